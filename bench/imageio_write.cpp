@@ -1,0 +1,176 @@
+// Writing one 8-bit RGB image of about 50 megapixels through imageio's destinations,
+// beside what the same work costs without them: libjpeg-turbo alone for JPEG, a plain
+// sequential write of the same bytes for TIFF. Prints both ratios at the end.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "imageio/ImageDestination.h"
+#include "imageio/ImageProperties.h"
+
+namespace {
+
+constexpr std::size_t kWidth = 8660;
+constexpr std::size_t kHeight = 5800;  // 50.2 megapixels
+constexpr int kQuality = 75;
+
+const std::vector<std::uint8_t>& pixels() {
+  static const std::vector<std::uint8_t> data = [] {
+    std::vector<std::uint8_t> d(kWidth * kHeight * 3);
+    for (std::size_t y = 0; y < kHeight; ++y)
+      for (std::size_t x = 0; x < kWidth; ++x) {
+        std::uint8_t* p = &d[(y * kWidth + x) * 3];
+        p[0] = std::uint8_t(x * 255 / kWidth);
+        p[1] = std::uint8_t(y * 255 / kHeight);
+        p[2] = std::uint8_t((x ^ y) & 0xFF);
+      }
+    return d;
+  }();
+  return data;
+}
+
+std::string folder() {
+  static const std::string dir = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/imageio-bench-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back(0);
+    return std::string(mkdtemp(buf.data()));
+  }();
+  return dir;
+}
+
+std::map<std::string, double>& seconds() {
+  static std::map<std::string, double> s;
+  return s;
+}
+
+// Best time of the runs of one benchmark.
+template <class Fn>
+void timed(benchmark::State& state, const char* name, Fn fn) {
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    bool ok = fn();
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok) state.SkipWithError("write failed");
+    state.SetIterationTime(s);
+    auto& best = seconds()[name];
+    if (best == 0 || s < best) best = s;
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pixels().size()));
+}
+
+imageio::ImageRef layerImage() {
+  // Rows are handed over by a positional provider, as the save pipeline's blocks are.
+  imageio::DataProviderDirectCallbacks cb;
+  cb.getBytesAtPosition = [](void* buffer, std::int64_t position, std::size_t count) -> std::size_t {
+    const auto& px = pixels();
+    std::size_t n = std::min(count, px.size() - std::size_t(position));
+    std::memcpy(buffer, px.data() + position, n);
+    return n;
+  };
+  return imageio::Image::create(kWidth, kHeight, 8, 24, kWidth * 3, imageio::ColorSpace::sRGB(), {},
+                                imageio::DataProvider::createDirect(std::int64_t(pixels().size()), cb));
+}
+
+bool writeThroughLayer(imageio::ImageType type, const std::string& path) {
+  auto dest = imageio::ImageDestination::createWithPath(path, type, 1);
+  if (!dest) return false;
+  dest->addImage(layerImage(), {{imageio::kCGImagePropertyDPIWidth, 600.0},
+                                {imageio::kCGImagePropertyDPIHeight, 600.0},
+                                {imageio::kCGImageDestinationLossyCompressionQuality, kQuality / 100.0}});
+  return dest->finalize();
+}
+
+bool writeJpegDirect(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  jpeg_stdio_dest(&cinfo, f);
+  cinfo.image_width = kWidth;
+  cinfo.image_height = kHeight;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, kQuality, TRUE);
+  cinfo.density_unit = 1;
+  cinfo.X_density = cinfo.Y_density = 600;
+  jpeg_start_compress(&cinfo, TRUE);
+  const auto& px = pixels();
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPLE*>(&px[std::size_t(cinfo.next_scanline) * kWidth * 3]);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return std::fclose(f) == 0;
+}
+
+bool writePlain(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  const auto& px = pixels();
+  std::size_t done = 0;
+  while (done < px.size()) {
+    std::size_t n = std::min<std::size_t>(1 << 20, px.size() - done);
+    ssize_t w = ::write(fd, px.data() + done, n);
+    if (w <= 0) {
+      ::close(fd);
+      return false;
+    }
+    done += std::size_t(w);
+  }
+  return ::close(fd) == 0;
+}
+
+void BM_JpegThroughImageio(benchmark::State& state) {
+  timed(state, "jpeg-imageio", [] { return writeThroughLayer(imageio::ImageType::JPEG, folder() + "/layer.jpg"); });
+}
+void BM_JpegLibjpegTurboAlone(benchmark::State& state) {
+  timed(state, "jpeg-direct", [] { return writeJpegDirect(folder() + "/direct.jpg"); });
+}
+void BM_TiffThroughImageio(benchmark::State& state) {
+  timed(state, "tiff-imageio", [] { return writeThroughLayer(imageio::ImageType::TIFF, folder() + "/layer.tif"); });
+}
+void BM_TiffPlainWrite(benchmark::State& state) {
+  timed(state, "tiff-plain", [] { return writePlain(folder() + "/plain.raw"); });
+}
+
+BENCHMARK(BM_JpegLibjpegTurboAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_JpegThroughImageio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_TiffPlainWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_TiffThroughImageio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pixels();  // made once, before any timing
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  auto& s = seconds();
+  std::printf("\nimage: %zu x %zu RGB, 8 bits (%.1f megapixels)\n", kWidth, kHeight, kWidth * kHeight / 1e6);
+  if (s["jpeg-direct"] > 0 && s["jpeg-imageio"] > 0)
+    std::printf("JPEG: imageio %.3f s, libjpeg-turbo alone %.3f s, ratio %.3f\n", s["jpeg-imageio"], s["jpeg-direct"],
+                s["jpeg-imageio"] / s["jpeg-direct"]);
+  if (s["tiff-plain"] > 0 && s["tiff-imageio"] > 0)
+    std::printf("TIFF: imageio %.3f s, plain write %.3f s, ratio %.3f\n", s["tiff-imageio"], s["tiff-plain"],
+                s["tiff-imageio"] / s["tiff-plain"]);
+  std::filesystem::remove_all(folder());
+  return 0;
+}
