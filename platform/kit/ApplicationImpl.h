@@ -1,0 +1,48 @@
+#pragma once
+
+// Private to kit: the state of the application, shared by its files and the input filter.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "kit/Application.h"
+
+namespace kit {
+
+class InputFilter;
+
+struct ModalSession {
+  Window* window = nullptr;
+  int code = kModalResponseContinue;
+  bool done = false;
+  std::uint64_t id = 0;
+};
+
+
+struct Application::Impl {
+  ApplicationDelegate* delegate = nullptr;
+  std::vector<Window*> windows;
+  Window* key = nullptr;
+  Window* main = nullptr;
+  std::deque<Event> queue;
+  std::vector<std::unique_ptr<ModalSession>> sessions;  // innermost last
+  std::uint64_t nextSessionId = 1;
+  std::deque<std::function<void(Window&)>> responders;
+  std::function<EventHookResult(const Event&)> hook;
+  bool launched = false;
+  bool running = false;
+  bool terminated = false;
+  bool active = false;
+  int tracking = 0;
+  bool dispatchScheduled = false;
+  bool needsUpdate = false;  // an event was handled since the windows were last updated
+  fnd::Point mouse;
+  int attentionCount = 0;
+  int nextAttention = 1;
+  InputFilter* filter = nullptr;
+};
+
+}  // namespace kit
