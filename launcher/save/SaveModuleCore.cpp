@@ -1,0 +1,612 @@
+#include "launcher/save/SaveModuleCore.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "foundation/Bookmark.h"
+#include "foundation/Paths.h"
+#include "launcher/save/CMFileSystem.h"
+#include "launcher/save/SMCodes.h"
+
+namespace {
+
+bool IsRefusedOutput(std::uint32_t out) { return out == SM_FORMAT_REFUSED_A || out == SM_FORMAT_REFUSED_B; }
+
+// How a delivered line becomes the line the writer takes.
+enum class LineConversion {
+  None,
+  OneToGrey,       // 1-bit to 8-bit grey (bit 1 is white)
+  OneToRgb,        // 1-bit to 8-bit RGB
+  InvertBits,      // 1-bit, every bit inverted
+  GreyToRgb,       // 8-bit grey to RGB
+  SixteenToEight,  // 16-bit to 8-bit (high byte)
+  SixteenToRgb,    // 16-bit grey to 8-bit RGB
+  SwapRedBlue,     // 24-bit, red and blue swapped
+  ReduceRgb,       // 48-bit to 24-bit (high bytes)
+  ReduceSwapRgb,   // 48-bit to 24-bit, red and blue swapped
+};
+
+// Target row bytes and conversion for a depth and the writer's output format; false for a
+// depth other than 1, 8, 16, 24, 48.
+bool PlanLines(std::uint32_t depth, std::uint32_t m, std::uint64_t w, std::uint64_t* rowBytes, LineConversion* conv) {
+  const bool noFile = m == SM_FORMAT_REFUSED_A || m == SM_FORMAT_REFUSED_B || m == SM_FORMAT_NONE;
+  switch (depth) {
+    case 1:
+      if (m == SM_FORMAT_JPEG) *rowBytes = w, *conv = LineConversion::OneToGrey;
+      else if (m == SM_FORMAT_JPEG_EXIF) *rowBytes = 3 * w, *conv = LineConversion::OneToRgb;
+      else *rowBytes = (w + 7) / 8, *conv = noFile ? LineConversion::InvertBits : LineConversion::None;
+      return true;
+    case 8:
+      if (m == SM_FORMAT_JPEG_EXIF) *rowBytes = 3 * w, *conv = LineConversion::GreyToRgb;
+      else *rowBytes = w, *conv = LineConversion::None;
+      return true;
+    case 16:
+      if (m == SM_FORMAT_JPEG || m == SM_FORMAT_PICT || noFile) *rowBytes = w, *conv = LineConversion::SixteenToEight;
+      else if (m == SM_FORMAT_JPEG_EXIF) *rowBytes = 3 * w, *conv = LineConversion::SixteenToRgb;
+      else *rowBytes = 2 * w, *conv = LineConversion::None;
+      return true;
+    case 24:
+      *rowBytes = 3 * w;
+      *conv = noFile ? LineConversion::SwapRedBlue : LineConversion::None;
+      return true;
+    case 48:
+      if (m == SM_FORMAT_JPEG || m == SM_FORMAT_JPEG_EXIF) *rowBytes = 3 * w, *conv = LineConversion::ReduceRgb;
+      else if (m == SM_FORMAT_PICT || noFile) *rowBytes = 3 * w, *conv = LineConversion::ReduceSwapRgb;
+      else *rowBytes = 6 * w, *conv = LineConversion::None;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Packed bytes of a delivered line of the depth.
+std::uint64_t SourceRowBytes(std::uint32_t depth, std::uint64_t w) {
+  return depth == 1 ? (w + 7) / 8 : w * (depth / 8);
+}
+
+// One line; 16-bit samples are little-endian, so their high byte is the second in memory.
+void ConvertLine(LineConversion conv, const std::uint8_t* src, std::uint8_t* dst, std::uint64_t w, std::uint64_t rowBytes) {
+  auto bit = [src](std::uint64_t x) { return (src[x >> 3] >> (7 - (x & 7))) & 1; };
+  switch (conv) {
+    case LineConversion::None:
+      std::memcpy(dst, src, rowBytes);
+      break;
+    case LineConversion::OneToGrey:
+      for (std::uint64_t x = 0; x < w; ++x) dst[x] = bit(x) ? 255 : 0;
+      break;
+    case LineConversion::OneToRgb:
+      for (std::uint64_t x = 0; x < w; ++x) std::memset(dst + 3 * x, bit(x) ? 255 : 0, 3);
+      break;
+    case LineConversion::InvertBits:
+      for (std::uint64_t i = 0; i < rowBytes; ++i) dst[i] = std::uint8_t(~src[i]);
+      break;
+    case LineConversion::GreyToRgb:
+      for (std::uint64_t x = 0; x < w; ++x) std::memset(dst + 3 * x, src[x], 3);
+      break;
+    case LineConversion::SixteenToEight:
+      for (std::uint64_t x = 0; x < w; ++x) dst[x] = src[2 * x + 1];
+      break;
+    case LineConversion::SixteenToRgb:
+      for (std::uint64_t x = 0; x < w; ++x) std::memset(dst + 3 * x, src[2 * x + 1], 3);
+      break;
+    case LineConversion::SwapRedBlue:
+      for (std::uint64_t x = 0; x < w; ++x) {
+        dst[3 * x] = src[3 * x + 2];
+        dst[3 * x + 1] = src[3 * x + 1];
+        dst[3 * x + 2] = src[3 * x];
+      }
+      break;
+    case LineConversion::ReduceRgb:
+      for (std::uint64_t i = 0; i < 3 * w; ++i) dst[i] = src[2 * i + 1];
+      break;
+    case LineConversion::ReduceSwapRgb:
+      for (std::uint64_t x = 0; x < w; ++x) {
+        dst[3 * x] = src[6 * x + 5];
+        dst[3 * x + 1] = src[6 * x + 3];
+        dst[3 * x + 2] = src[6 * x + 1];
+      }
+      break;
+  }
+}
+
+std::string FormatTempName(const ICMSTR_CLASS* folder, const char* format, std::uint32_t slot) {
+  char name[64];
+  std::snprintf(name, sizeof name, format, unsigned(slot % SaveModuleCore::kSlotCount));
+  const std::string* text = folder ? folder->GetNSString() : nullptr;
+  return (text ? *text : std::string()) + name;
+}
+
+void RemoveIfThere(const std::string& path) {
+  if (!path.empty()) CM_RemoveFile(&path);
+}
+
+}  // namespace
+
+SaveModuleCore::SaveModuleCore() {
+  CM_CreateString(&m_wszTempFolderPath, 1024);
+  CM_CreateString(&m_wszDicFolderPath, 1024);
+  CM_CreateMutex(&m_mxTotalImgCount);
+  CM_CreateMutex(&m_mxFinishedImgCount);
+  CM_CreateMutex(&m_mxEndXformFlag);
+  CM_CreateMutex(&m_mxErrorMessage);
+  CM_CreateMutex(&m_mxQueue);
+}
+
+SaveModuleCore::~SaveModuleCore() {
+  Terminate();
+  if (!m_WorkerThreads.empty()) {
+    // Terminate gave up on a worker still in a pass: it was asked to stop, and leaves at its
+    // next cancellation point. Nothing it uses may go before it has.
+    m_bStopWorkers = true;
+    for (CMThreadStruct* record : m_WorkerThreads) CM_CancelThread(record);
+    WaitForWorkers(CM_WAIT_FOREVER);
+  }
+}
+
+CMResult SaveModuleCore::Initialize() {
+  return CM_Guard([&]() -> CMResult {
+    for (auto* mutex : {&m_mxTotalImgCount, &m_mxFinishedImgCount, &m_mxEndXformFlag, &m_mxErrorMessage, &m_mxQueue})
+      if (!*mutex && CM_CreateMutex(mutex) != CM_OK) CM_ThrowIfError(SM_ERR_CREATE);
+    for (auto* text : {&m_wszTempFolderPath, &m_wszDicFolderPath})
+      if (!*text && CM_CreateString(text, 1024) != CM_OK) CM_ThrowIfError(SM_ERR_CREATE);
+    // Workers read the slots: they go first.
+    m_bStopWorkers = false;
+    SetEndXformFlag(1);
+    CM_ThrowIfError(WaitForWorkers(kWorkerWaitMs));
+    CM_ThrowIfError(m_ImageXformer.Initialize());
+    CloseOpenImage();
+    m_pXformInfo.reset();
+    if (m_wszTempFolderPath->GetNSString()->empty()) {
+      std::string folder = fnd::Paths::tempDir();
+      m_wszTempFolderPath->SetNSString(&folder);
+      m_wszTempFolderPath->AddPathSeparator();
+    }
+    // Temporary files of images that never finished (an earlier run) go too.
+    for (std::uint32_t i = 0; i <= kSlotCount; ++i) ReleaseSlot(i, true, nullptr);
+    m_QueuedSlots.clear();
+    m_ImageXformer.SetTempFolderPath(m_wszTempFolderPath->GetNSString());
+    SetEndXformFlag(1);
+    m_uiErrorMessage = 0;
+    m_uiTotalImgCount = 0;
+    m_uiFinishedImgCount = 0;
+    return CM_OK;
+  });
+}
+
+CMResult SaveModuleCore::Terminate() {
+  return CM_Guard([&]() -> CMResult {
+    SetEndXformFlag(1);
+    m_bStopWorkers = true;
+    CMResult waited = WaitForWorkers(kWorkerWaitMs);
+    if (waited != CM_OK) {
+      for (CMThreadStruct* record : m_WorkerThreads) CM_CancelThread(record);
+      CM_ThrowIfError(waited);
+    }
+    m_bStopWorkers = false;
+    if (m_bImageOpen) CancelXformImage();
+    for (std::uint32_t i = 0; i <= kSlotCount; ++i) ReleaseSlot(i, true, nullptr);
+    m_QueuedSlots.clear();
+    m_pXformInfo.reset();
+    m_ImageXformer.Terminate();
+    m_uiErrorMessage = 0;
+    m_fileName.clear();
+    m_filePath.clear();
+    m_bookmark.clear();
+    m_pfPath.reset();
+    return CM_OK;
+  });
+}
+
+CMResult SaveModuleCore::SetTempFolderPath(const ICMSTR_CLASS* folder) {
+  return CM_Guard([&]() -> CMResult {
+    if (!folder || !folder->GetNSString()) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    if (!m_wszTempFolderPath) CM_ThrowIfError(SM_ERR_CREATE);
+    CM_ThrowIfError(m_wszTempFolderPath->SetNSString(folder->GetNSString()));
+    CM_ThrowIfError(m_wszTempFolderPath->AddPathSeparator());
+    CM_ThrowIfError(m_ImageXformer.SetTempFolderPath(m_wszTempFolderPath->GetNSString()));
+    // A new scan request: an error of an earlier request must not fail this one.
+    pthread_mutex_lock(&m_mxErrorMessage->handle);
+    m_uiErrorMessage = 0;
+    pthread_mutex_unlock(&m_mxErrorMessage->handle);
+    return CM_OK;
+  });
+}
+
+CMResult SaveModuleCore::SetXformInfo(const ISM_XFORM_INFO* xform) {
+  return CM_Guard([&]() -> CMResult {
+    if (!xform) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    std::unique_ptr<ISM_XFORM_INFO> copy;
+    CM_ThrowIfError(SM_CopyXformInfo(&copy, xform));
+    m_pXformInfo = std::move(copy);
+    return CM_OK;
+  });
+}
+
+CMResult SaveModuleCore::SetSaveFileInfo(const std::string* fileName, const std::string* filePath,
+                                         const std::string* bookmarkPath, std::uint32_t writerFormat,
+                                         std::uint32_t compression, std::uint32_t colorSetting,
+                                         const std::string* profilePath) {
+  return CM_Guard([&]() -> CMResult {
+    if (!fileName || fileName->empty() || !filePath || filePath->empty()) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    m_fileName = *fileName;
+    m_filePath = *filePath;
+    m_bookmark = bookmarkPath ? *bookmarkPath : std::string();
+    m_saveFileFormat = writerFormat;
+    m_compression = compression;
+    m_colorSetting = colorSetting;
+    CM_ThrowIfError(m_ImageXformer.SetColorSetting(colorSetting, profilePath));
+    m_pfPath = profilePath && !profilePath->empty() ? std::make_unique<std::string>(*profilePath) : nullptr;
+    m_FinalFormat = 0xFFFF;
+    return CM_OK;
+  });
+}
+
+bool SaveModuleCore::SlotInUse(std::uint32_t slot) const {
+  return m_SlotBusy[slot].load() || m_wszOutFileArray[slot] || m_wszTmpFileArray[slot] || m_OptionInfoArray[slot];
+}
+
+CMResult SaveModuleCore::StartXformImage(const ISM_IMAGE_INFO* image) {
+  bool opened = false;
+  std::uint32_t slot = 0;
+  CMResult rc = CM_Guard([&]() -> CMResult {
+    if (!image || !image->GetProperty() || !image->GetOutputPath()) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    if (!m_pXformInfo || m_bImageOpen) CM_ThrowIfError(SM_ERR_XFORM_OPEN);
+    slot = GetTotalImgCount() % kSlotCount;
+    if (m_pXformInfo->GetInFormat() != SM_FORMAT_RAW || IsRefusedOutput(m_pXformInfo->GetOutFormat()))
+      CM_ThrowIfError(SM_ERR_UNSUPPORTED);
+    // Lines of a resize request would go nowhere and the image would count as saved.
+    if (m_pXformInfo->GetSwitch1() == SM_SWITCH_4080 || m_pXformInfo->GetSwitch2() == SM_SWITCH_4080)
+      CM_ThrowIfError(SM_ERR_UNSUPPORTED);
+    // The large TIFF writer is not part of this driver yet: refused rather than lost.
+    if (m_saveFileFormat == SM_FORMAT_LARGE_TIFF) CM_ThrowIfError(SM_ERR_UNSUPPORTED);
+    if (SlotInUse(slot)) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    // From here the slot is this image's: a failure frees it again.
+    m_SlotBusy[slot] = true;
+    opened = true;
+    m_uiOpenSlot = slot;
+
+    m_RawImageProperty = *image->GetProperty();
+    const std::uint32_t depth = m_RawImageProperty.uiBitsPerSample * m_RawImageProperty.uiSamplePerPixel;
+    std::uint64_t rowBytes = 0;
+    LineConversion conv{};
+    if (!PlanLines(depth, SM_FORMAT_TIFF, m_RawImageProperty.uiImageWidth, &rowBytes, &conv))
+      CM_ThrowIfError(SM_ERR_UNSUPPORTED);
+
+    CM_ThrowIfError(m_ImageXformer.Initialize());
+    CM_ThrowIfError(m_ImageXformer.SetTempFolderPath(m_wszTempFolderPath->GetNSString()));
+    // Security-scoped access to the save folder outlasts the image and its passes.
+    if (!m_bookmark.empty() && m_bookmark.rfind(fnd::Paths::picturesDir(), 0) != 0)
+      fnd::Bookmark::startAccessingSecurityScopedResource(m_bookmark);
+
+    std::unique_ptr<ISM_XFORM_INFO> xform;
+    CM_ThrowIfError(SM_CopyXformInfo(&xform, m_pXformInfo.get()));
+    std::unique_ptr<ISM_IMAGE_INFO> copy;
+    CM_ThrowIfError(SM_CopyImageInfo(&copy, image));
+    bool needsFinalName = false;
+    Route route = Route::Final;
+    std::string outputPath;
+    std::unique_ptr<ICMSTR_CLASS> extension;
+    if (ICMSTR_CLASS* path = image->GetOutputPathString()) extension = path->GetPathExtension();
+    if (m_saveFileFormat == SM_FORMAT_TIFF && extension && *extension->GetNSString() == "jpg") {
+      // A JPEG is first written as a temporary TIFF; the workers make the final file.
+      outputPath = TempTiffPath(slot);
+      CM_ThrowIfError(CreateFileName(slot, 2));
+      CM_ThrowIfError(m_wszTmpFileArray[slot]->SetNSString(&outputPath));
+      xform->SetFormat(SM_FORMAT_RAW, SM_FORMAT_TIFF);
+      needsFinalName = true;
+      route = Route::TiffToJpeg;
+    } else if (m_saveFileFormat == SM_FORMAT_TIFF) {
+      outputPath = *image->GetOutputPath();
+      xform->SetFormat(SM_FORMAT_RAW, SM_FORMAT_TIFF);
+    } else if (m_pXformInfo->GetOutFormat() == SM_FORMAT_JPEG_EXIF) {
+      // A JPEG to be finished by the EXIF pass: written as a JPEG, so that it is one.
+      outputPath = TempExifPath(slot);
+      CM_ThrowIfError(CreateFileName(slot, 2));
+      CM_ThrowIfError(m_wszTmpFileArray[slot]->SetNSString(&outputPath));
+      xform->SetFormat(SM_FORMAT_RAW, SM_FORMAT_JPEG);
+      needsFinalName = true;
+      route = Route::ExifOnly;
+    } else {
+      outputPath = *image->GetOutputPath();
+    }
+    CM_ThrowIfError(copy->SetOutputPath(&outputPath));
+    CM_ThrowIfError(m_ImageXformer.StartXform(xform.get(), copy.get()));
+    if (needsFinalName) {
+      CM_ThrowIfError(CreateFileName(slot, 1));
+      CM_ThrowIfError(m_wszOutFileArray[slot]->SetNSString(image->GetOutputPath()));
+    }
+    m_SlotRoute[slot] = route;
+    m_bImageOpen = true;
+    m_OpenWriter = OpenWriter::Image;
+    m_uiLinesWritten = 0;
+    m_uiWriterOutFormat = xform->GetOutFormat();
+    m_OpenOutputPath = outputPath;
+    return CM_OK;
+  });
+  if (rc != CM_OK && opened) {
+    m_ImageXformer.AbortXform();
+    ReleaseSlot(slot, true, nullptr);
+    CloseOpenImage();
+  }
+  return rc;
+}
+
+CMResult SaveModuleCore::WriteImageLines(std::uint32_t yOffset, std::uint32_t rows, std::uint32_t bytesPerRow,
+                                         std::uint64_t blockSize, const void* data) {
+  CMResult rc = CM_Guard([&]() -> CMResult {
+    if (!m_bImageOpen) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    if (rows == 0) return CM_OK;
+    if (!data) CM_ThrowIfError(SM_ERR_BAD_SIZE);
+    const SM_ImageProperty_Struct& p = m_RawImageProperty;
+    const std::uint32_t depth = p.uiBitsPerSample * p.uiSamplePerPixel;
+    // In line order, inside the image and inside the block.
+    if (yOffset != m_uiLinesWritten || std::uint64_t(yOffset) + rows > p.uiImageLength ||
+        std::uint64_t(bytesPerRow) * rows > blockSize)
+      CM_ThrowIfError(SM_ERR_BAD_SIZE);
+    std::uint64_t target = 0;
+    LineConversion conv{};
+    if (!PlanLines(depth, m_uiWriterOutFormat, p.uiImageWidth, &target, &conv)) CM_ThrowIfError(SM_ERR_UNSUPPORTED);
+    if (bytesPerRow < SourceRowBytes(depth, p.uiImageWidth)) CM_ThrowIfError(SM_ERR_BAD_SIZE);
+
+    const std::uint8_t* lines = static_cast<const std::uint8_t*>(data);
+    std::unique_ptr<std::uint8_t[]> converted;
+    if (conv != LineConversion::None || bytesPerRow != target) {
+      converted.reset(new (std::nothrow) std::uint8_t[target * rows]);
+      if (!converted) CM_ThrowIfError(SM_ERR_CREATE);
+      for (std::uint32_t y = 0; y < rows; ++y)
+        ConvertLine(conv, lines + std::uint64_t(y) * bytesPerRow, converted.get() + y * target, p.uiImageWidth, target);
+      lines = converted.get();
+    }
+    const bool writesFile = !(IsRefusedOutput(m_uiWriterOutFormat) || m_uiWriterOutFormat == SM_FORMAT_NONE);
+    if (writesFile && m_OpenWriter == OpenWriter::Image)
+      CM_ThrowIfError(m_ImageXformer.WriteLines(yOffset, rows, std::uint32_t(target), target * rows, lines));
+    m_uiLinesWritten += rows;
+    return CM_OK;
+  });
+  if (rc != CM_OK) SetErrorMessage(rc);
+  return rc;
+}
+
+CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
+  return CM_Guard([&]() -> CMResult {
+    if (!m_bImageOpen) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    const std::uint32_t slot = m_uiOpenSlot;
+    CMResult rc = CM_OK;
+    if (m_pXformInfo && IsRefusedOutput(m_pXformInfo->GetOutFormat())) rc = SM_ERR_UNSUPPORTED;
+    if (rc == CM_OK && option) {
+      m_OptionInfoArray[slot].reset();
+      rc = SM_CopyOptionInfo(&m_OptionInfoArray[slot], option);
+    }
+    if (rc == CM_OK && !m_OptionInfoArray[slot]) rc = SM_ERR_OPTION_COPY1;
+    if (rc != CM_OK) SetErrorMessage(rc);
+
+    // Close the writer; an image with lines missing cannot be finished.
+    if (m_uiLinesWritten != m_RawImageProperty.uiImageLength) {
+      m_ImageXformer.AbortXform();
+      SetErrorMessage(SM_ERR_NO_LINES);
+    } else {
+      CMResult closed = m_ImageXformer.EndXform();
+      if (closed != CM_OK) SetErrorMessage(closed);
+    }
+
+    const Route route = m_SlotRoute[slot];
+    CMResult recorded = GetErrorMessage();
+    if (recorded == CM_OK) {
+      IncTotalImgCount();
+      if (route == Route::Final) {
+        // Nothing more to do for this image: its file is final.
+        ReleaseSlot(slot, false, nullptr);
+        IncFinishedImgCount();
+      } else {
+        pthread_mutex_lock(&m_mxQueue->handle);
+        m_QueuedSlots.push_back(slot);
+        pthread_mutex_unlock(&m_mxQueue->handle);
+      }
+    } else {
+      // Nothing of a failed image stays: not its final file, not its temporary files.
+      if (m_wszOutFileArray[slot]) RemoveIfThere(*m_wszOutFileArray[slot]->GetNSString());
+      RemoveIfThere(m_OpenOutputPath);
+      ReleaseSlot(slot, true, nullptr);
+    }
+    CloseOpenImage();
+    return recorded;
+  });
+}
+
+CMResult SaveModuleCore::CancelXformImage() {
+  CMResult rc = CM_Guard([&]() -> CMResult {
+    if (!m_pXformInfo || !m_bImageOpen) return CM_OK;
+    const std::uint32_t slot = m_uiOpenSlot;
+    CMResult aborted = m_ImageXformer.AbortXform();
+    if (aborted == SM_ERR_NO_XFORM) aborted = CM_OK;
+    // A dropped image leaves no file behind.
+    RemoveIfThere(m_OpenOutputPath);
+    ReleaseSlot(slot, true, nullptr);
+    CloseOpenImage();
+    return aborted;
+  });
+  if (rc != CM_OK) SetErrorMessage(rc);
+  return rc;
+}
+
+CMResult SaveModuleCore::EndXform() {
+  SetEndXformFlag(1);
+  if (m_pXformInfo && IsRefusedOutput(m_pXformInfo->GetOutFormat())) return SM_ERR_UNSUPPORTED;
+  return CM_OK;
+}
+
+void SaveModuleCore::CloseOpenImage() {
+  m_bImageOpen = false;
+  m_OpenWriter = OpenWriter::None;
+  m_uiLinesWritten = 0;
+  m_uiWriterOutFormat = 0;
+  m_OpenOutputPath.clear();
+}
+
+void SaveModuleCore::ReleaseSlot(std::uint32_t slot, bool deleteTemporaries, const ICMSTR_CLASS* tempFolder) {
+  if (slot > kSlotCount) return;
+  if (deleteTemporaries && slot < kSlotCount) {
+    if (m_wszTmpFileArray[slot]) RemoveIfThere(*m_wszTmpFileArray[slot]->GetNSString());
+    const ICMSTR_CLASS* folder = tempFolder ? tempFolder : m_wszTempFolderPath.get();
+    if (folder && folder->GetNSString() && !folder->GetNSString()->empty())
+      for (const char* format : {"PVTO_tmpTF%03u.TIF", "PVTO_tmpEX%03u.JPG", "PVTO_tmpRT%03u.TIF"})
+        RemoveIfThere(FormatTempName(folder, format, slot));
+  }
+  ReleaseOutFileName(slot);
+  ReleaseTmpFileName(slot);
+  ReleaseOptionInfo(slot);
+  if (slot < kSlotCount) m_SlotBusy[slot] = false;
+}
+
+CMResult SaveModuleCore::SetEndXformFlag(std::uint8_t flag) {
+  if (!m_mxEndXformFlag) return SM_ERR_CREATE;
+  pthread_mutex_lock(&m_mxEndXformFlag->handle);
+  m_bEndXformFlag = flag;
+  pthread_mutex_unlock(&m_mxEndXformFlag->handle);
+  return CM_OK;
+}
+
+std::uint8_t SaveModuleCore::GetEndXformFlag() const {
+  if (!m_mxEndXformFlag) return m_bEndXformFlag;
+  pthread_mutex_lock(&m_mxEndXformFlag->handle);
+  std::uint8_t flag = m_bEndXformFlag;
+  pthread_mutex_unlock(&m_mxEndXformFlag->handle);
+  return flag;
+}
+
+CMResult SaveModuleCore::GetErrorMessage() const {
+  std::uint32_t code = 0;
+  LockedRead(m_mxErrorMessage, m_uiErrorMessage, &code);
+  return code;
+}
+
+CMResult SaveModuleCore::SetErrorMessage(CMResult code) {
+  if (!m_mxErrorMessage) return SM_ERR_CREATE;
+  pthread_mutex_lock(&m_mxErrorMessage->handle);
+  if (m_uiErrorMessage == 0) m_uiErrorMessage = code;
+  pthread_mutex_unlock(&m_mxErrorMessage->handle);
+  return CM_OK;
+}
+
+CMResult SaveModuleCore::LockedRead(const std::unique_ptr<CMMutex>& mutex, const std::uint32_t& value,
+                                    std::uint32_t* out) const {
+  if (!mutex) {
+    *out = value;
+    return SM_ERR_CREATE;
+  }
+  pthread_mutex_lock(&mutex->handle);
+  *out = value;
+  pthread_mutex_unlock(&mutex->handle);
+  return CM_OK;
+}
+
+std::uint32_t SaveModuleCore::GetTotalImgCount() const {
+  std::uint32_t n = 0;
+  LockedRead(m_mxTotalImgCount, m_uiTotalImgCount, &n);
+  return n;
+}
+
+CMResult SaveModuleCore::IncTotalImgCount() {
+  if (!m_mxTotalImgCount) return SM_ERR_CREATE;
+  pthread_mutex_lock(&m_mxTotalImgCount->handle);
+  ++m_uiTotalImgCount;
+  pthread_mutex_unlock(&m_mxTotalImgCount->handle);
+  return CM_OK;
+}
+
+std::uint32_t SaveModuleCore::GetFinishedImgCount() const {
+  std::uint32_t n = 0;
+  LockedRead(m_mxFinishedImgCount, m_uiFinishedImgCount, &n);
+  return n;
+}
+
+CMResult SaveModuleCore::IncFinishedImgCount() {
+  if (!m_mxFinishedImgCount) return SM_ERR_CREATE;
+  pthread_mutex_lock(&m_mxFinishedImgCount->handle);
+  ++m_uiFinishedImgCount;
+  pthread_mutex_unlock(&m_mxFinishedImgCount->handle);
+  return CM_OK;
+}
+
+ICMSTR_CLASS* SaveModuleCore::GetOutFileName(std::uint32_t index) {
+  if (index >= kSlotCount) {
+    SetErrorMessage(SM_ERR_BAD_COUNT);
+    return m_wszOutFileArray[kSlotCount].get();
+  }
+  return m_wszOutFileArray[index].get();
+}
+
+ICMSTR_CLASS* SaveModuleCore::GetTmpFileName(std::uint32_t index) {
+  if (index >= kSlotCount) {
+    SetErrorMessage(SM_ERR_BAD_COUNT);
+    return m_wszTmpFileArray[kSlotCount].get();
+  }
+  return m_wszTmpFileArray[index].get();
+}
+
+ISM_OPTION_INFO* SaveModuleCore::GetOptionInfo(std::uint32_t index) {
+  if (index >= kSlotCount) {
+    SetErrorMessage(SM_ERR_BAD_COUNT);
+    return nullptr;
+  }
+  return m_OptionInfoArray[index].get();
+}
+
+CMResult SaveModuleCore::CreateFileName(std::uint32_t index, std::uint32_t kind) {
+  if (kind == 3) return CM_OK;
+  if (kind != 1 && kind != 2) return SM_ERR_BAD_SIZE;
+  if (index > kSlotCount) return SM_ERR_BAD_COUNT;
+  auto& slot = kind == 1 ? m_wszOutFileArray[index] : m_wszTmpFileArray[index];
+  if (slot) return SM_ERR_NO_XFORM;
+  if (CM_CreateString(&slot, 1024) != CM_OK) return kind == 1 ? SM_ERR_NAME_CREATE1 : SM_ERR_NAME_CREATE2;
+  return CM_OK;
+}
+
+CMResult SaveModuleCore::ReleaseOutFileName(std::uint32_t index) {
+  if (index > kSlotCount) return SM_ERR_BAD_COUNT;
+  if (m_wszOutFileArray[index]) CM_ReleaseString(&m_wszOutFileArray[index]);
+  return CM_OK;
+}
+
+CMResult SaveModuleCore::ReleaseTmpFileName(std::uint32_t index) {
+  if (index > kSlotCount) return SM_ERR_BAD_COUNT;
+  if (m_wszTmpFileArray[index]) CM_ReleaseString(&m_wszTmpFileArray[index]);
+  return CM_OK;
+}
+
+CMResult SaveModuleCore::ReleaseOptionInfo(std::uint32_t index) {
+  if (index > kSlotCount) return SM_ERR_BAD_COUNT;
+  if (m_OptionInfoArray[index]) SM_ReleaseOptionInfo(&m_OptionInfoArray[index]);
+  return CM_OK;
+}
+
+CMResult SaveModuleCore::GetXformType(std::uint32_t* pair) const {
+  if (!m_pXformInfo) return SM_ERR_XFORM_OPEN;
+  if (!pair) return SM_ERR_NO_XFORM;
+  *pair = m_pXformInfo->GetFormatPair();
+  return CM_OK;
+}
+
+CMResult SaveModuleCore::SetExifOptionInfo(const ISM_XFORM_INFO* xform, ISM_OPTION_INFO* option) const {
+  return CM_Guard([&]() -> CMResult {
+    if (!xform || !option) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    const std::string maker = "Vantrel";
+    CM_ThrowIfError(option->SetMakerName(&maker));
+    if (const std::string* app = xform->GetAppName()) CM_ThrowIfError(option->SetAppName(app));
+    if (const std::string* device = xform->GetDeviceName()) CM_ThrowIfError(option->SetDeviceName(device));
+    return CM_OK;
+  });
+}
+
+std::string SaveModuleCore::TempTiffPath(std::uint32_t slot) const {
+  return FormatTempName(m_wszTempFolderPath.get(), "PVTO_tmpTF%03u.TIF", slot);
+}
+
+std::string SaveModuleCore::TempExifPath(std::uint32_t slot) const {
+  return FormatTempName(m_wszTempFolderPath.get(), "PVTO_tmpEX%03u.JPG", slot);
+}
+
+std::string SaveModuleCore::TempRotatePath(std::uint32_t slot) const {
+  return FormatTempName(m_wszTempFolderPath.get(), "PVTO_tmpRT%03u.TIF", slot);
+}
