@@ -1,0 +1,208 @@
+// The launcher's message functions, its message box and its wait notice.
+#include <atomic>
+#include <thread>
+
+#include "LauncherTestSupport.h"
+#include "foundation/Bundle.h"
+#include "foundation/Lock.h"
+#include "foundation/NotificationCenter.h"
+#include "kit/ImageView.h"
+#include "kit/TextField.h"
+#include "launcher/DSBundleStr.h"
+#include "launcher/GetMainWindowObj.h"
+#include "launcher/KModal.h"
+#include "launcher/LauncherMessage.h"
+#include "launcher/PVLocalizedBundle.h"
+#include "launcher/PVLocalizedString.h"
+#include "launcher/ProcessImageDialog.h"
+#include "launcher/ProcessImagePanel.h"
+
+namespace launchertest {
+namespace {
+
+using MessageTest = LauncherTest;
+
+TEST_F(MessageTest, ErrorNumbersFollowTheTextAsACodeLine) {
+  answerNextMessage();
+  EXPECT_EQ(MES_ShowLauncherMessage("PVTO_ERROR_08", "PictavoTrivo", 1, 2, 3), 1);
+  answerNextMessage();
+  MES_ShowLauncherMessage("PVTO_ERROR_08", "PictavoTrivo", 0, 0, 0);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], textOf("PVTO_ERROR_08") + "\r\rCode:1,2,3");
+  EXPECT_EQ(messages[1], textOf("PVTO_ERROR_08"));
+}
+
+TEST_F(MessageTest, AMissingKeyShowsAnEmptyTextWithOkAlone) {
+  answerNextMessage();
+  EXPECT_EQ(MES_ShowLauncherMessage("PVTO_NO_SUCH_KEY", "PictavoTrivo", 0, 0, 0), 1);
+  EXPECT_EQ(messages, std::vector<std::string>{""});
+  EXPECT_EQ(cancelShown, std::vector<bool>{false});
+  std::int32_t type = -1, kind = -1, flag = -1;
+  EXPECT_EQ(MES_GetLauncherMessageString("PVTO_NO_SUCH_KEY", std::nullopt, "NoSuchTable", &type, &kind, &flag), "");
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(flag, 0);
+}
+
+TEST_F(MessageTest, ObjectArgumentsAreFilledInAndNeverReadAsFormats) {
+  // The text marks the name's place with "%s"; the name carries characters a printf would
+  // act on.
+  answerNextMessage();
+  MES_ShowLauncherMessage("PVTO_ERROR_10", "PictavoTrivo", 0, 0, 0, "%@", {fnd::Value("scan%n%s%10d")});
+  ASSERT_EQ(messages.size(), 1u);
+  std::string expected = textOf("PVTO_ERROR_10");
+  expected.replace(expected.find("%s"), 2, "scan%n%s%10d");
+  EXPECT_EQ(messages[0], expected);
+
+  // Without argument types the text is shown as it stands, "%s" and all.
+  EXPECT_EQ(MES_GetLauncherMessageString("PVTO_ERROR_10", std::nullopt, "PictavoTrivo", nullptr, nullptr, nullptr),
+            textOf("PVTO_ERROR_10"));
+  // With types other than objects nothing is converted.
+  EXPECT_EQ(MES_GetLauncherMessageString("PVTO_ERROR_10", "%d", "PictavoTrivo", nullptr, nullptr, nullptr),
+            textOf("PVTO_ERROR_10"));
+  // A missing argument leaves the place as written.
+  answerNextMessage();
+  MES_ShowLauncherMessage("PVTO_ERROR_10", "PictavoTrivo", 0, 0, 0, "%@", {});
+  EXPECT_NE(messages.at(1).find("%@"), std::string::npos);
+}
+
+TEST_F(MessageTest, LocalisedTextsComeFromPictavoTrivo) {
+  const std::string id = Zorvik_PVLocalizedBundle().getLocalizedBundleStr();
+  EXPECT_EQ(id, fnd::Bundle::main().identifier());
+  EXPECT_EQ(MES_GetLauncherLocalizedString("PVTO_ERROR_08", std::nullopt), textOf("PVTO_ERROR_08"));
+  // Also "IDS_" keys are looked up there; without a text there the key itself is the answer.
+  EXPECT_EQ(MES_GetLauncherLocalizedString("IDS_ERROR_08", id), "IDS_ERROR_08");
+  EXPECT_EQ(MES_LauncherLocalizedStringForKey(nullptr, "PVTO_MENU_CUT"), textOf("PVTO_MENU_CUT"));
+  EXPECT_FALSE(MES_LauncherLocalizedStringForKey(nullptr, std::nullopt));
+  // An unknown bundle gives no text.
+  EXPECT_EQ(MES_GetLauncherLocalizedString("PVTO_ERROR_08", "org.example.none"), "");
+}
+
+TEST_F(MessageTest, TheBoxHoldsTheDriversLocksWhileItShows) {
+  fnd::Lock endScan, message;
+  kit::Window mainWindow(fnd::Rect{{0, 0}, {300, 200}}, kit::kTitledWindowMask);
+  fnd::NotificationCenter::Token answer = fnd::NotificationCenter::defaultCenter().observe(
+      "setMainWindowObjectMesPost", nullptr, [&](const fnd::Notification& n) {
+        auto carrier = n.info()->get("SetToMN").toObject<Zorvik_GetMainWindowObj>();
+        carrier->setMainWindowObject(&mainWindow);
+        carrier->setEndScanLockObject(&endScan);
+        carrier->setMessageLockObject(&message);
+      });
+  bool heldDuringBox = false;
+  kit::Application::shared().onNextModalWindow([&](kit::Window& w) {
+    heldDuringBox = !endScan.tryLock() && !message.tryLock();
+    static_cast<Zorvik_ShowMessageDialog&>(w).okButton()->performClick();
+  });
+  MES_ShowLauncherMessage("PVTO_ERROR_08", "PictavoTrivo", 0, 0, 0);
+  EXPECT_TRUE(heldDuringBox);
+  EXPECT_TRUE(endScan.tryLock());
+  EXPECT_TRUE(message.tryLock());
+  endScan.unlock();
+  message.unlock();
+  EXPECT_TRUE(mainWindow.isVisible());
+}
+
+TEST_F(MessageTest, BoxLayoutAndButtonKinds) {
+  {
+    Zorvik_ShowMessageDialog box("One line.", 0, 0);
+    EXPECT_EQ(box.contentRectSize(), (fnd::Size{420, 145}));
+    EXPECT_EQ(box.level(), Zorvik_ShowMessageDialog::kLevel);
+    EXPECT_TRUE(box.cancelButton()->isHidden());
+    EXPECT_EQ(box.okButton()->keyEquivalent(), "\r");
+    EXPECT_EQ(box.okButton()->title(), "OK");
+    EXPECT_EQ(box.okButton()->frame(), (fnd::Rect{{305, 12}, {100, 32}}));
+    EXPECT_EQ(box.cancelButton()->frame(), (fnd::Rect{{200, 12}, {100, 32}}));
+    // The program's own icon badges the box when no driver answers.
+    EXPECT_TRUE(box.badgeView()->image().isValid());
+  }
+  {
+    Zorvik_ShowMessageDialog box("Question?", 2, 0);
+    EXPECT_FALSE(box.cancelButton()->isHidden());
+    EXPECT_EQ(box.okButton()->keyEquivalent(), "");
+    EXPECT_EQ(box.cancelButton()->keyEquivalent(), "\r");
+  }
+  {
+    Zorvik_ShowMessageDialog box("Question?", 1, 0);
+    EXPECT_EQ(box.cancelButton()->keyEquivalent(), "\x1b");
+  }
+  {
+    // A long text grows the box in height only, unless the message type widens it.
+    std::string longText(2000, 'w');
+    for (std::size_t i = 7; i < longText.size(); i += 8) longText[i] = ' ';
+    Zorvik_ShowMessageDialog tall(longText, 0, 0);
+    EXPECT_EQ(tall.contentRectSize().width, 420);
+    EXPECT_GT(tall.contentRectSize().height, 145);
+    Zorvik_ShowMessageDialog wide(longText, 0, 1);
+    EXPECT_GT(wide.contentRectSize().width, 420);
+  }
+  // No screen or a narrow one still leaves the standard text width.
+  EXPECT_EQ(Zorvik_ShowMessageDialog::maximumTextWidth(0), 300);
+  EXPECT_EQ(Zorvik_ShowMessageDialog::maximumTextWidth(1000), 780);
+}
+
+TEST_F(MessageTest, CancelAnswersZeroAndASecondClickDoesNothing) {
+  Zorvik_KModal modal;
+  modal.makeShowMessage("Go on?", 3, 0, false);
+  kit::Application::shared().onNextModalWindow([](kit::Window& w) {
+    auto& box = static_cast<Zorvik_ShowMessageDialog&>(w);
+    box.cancelButton()->performClick();
+    EXPECT_FALSE(box.cancelButton()->hasAction());
+  });
+  EXPECT_EQ(modal.onMainThread(), 0);
+}
+
+TEST_F(MessageTest, AMessageFromAnotherThreadRunsOnTheMainThread) {
+  std::int32_t answer = -1;
+  std::atomic<bool> finished{false};
+  kit::Application::shared().onNextModalWindow([](kit::Window& w) {
+    static_cast<Zorvik_ShowMessageDialog&>(w).okButton()->performClick();
+  });
+  std::thread worker([&] {
+    Zorvik_KModal modal;
+    modal.makeShowMessage("From a worker.", 0, 0, false);
+    answer = modal.DoInMainThread();
+    finished = true;
+  });
+  runUntil([&] { return finished.load(); });
+  worker.join();
+  EXPECT_EQ(answer, 1);
+}
+
+TEST_F(MessageTest, WaitNoticeShowsItsTextAndIsRebuiltAfterAClose) {
+  Zorvik_ProcessImageDialog notice;
+  notice.closeProcessImageDialog();  // nothing to close yet
+  notice.showProcessImageDialog("IDMAC_SEARCHING_SCANNER", "Message");
+  Zorvik_ProcessImagePanel* first = notice.panel();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(notice.isShowing());
+  EXPECT_EQ(notice.text(), fnd::Bundle::main().localizedString("IDMAC_SEARCHING_SCANNER", "", "Message"));
+  EXPECT_EQ(first->title(), textOf("PVTO_PVTO_TITLE"));
+  EXPECT_EQ(first->level(), Zorvik_ProcessImageDialog::kLevel);
+  EXPECT_TRUE(first->worksWhenModal());
+  EXPECT_EQ(first->contentRectSize(), (fnd::Size{400, 100}));
+  // A second show brings the same panel forward.
+  notice.showProcessImageDialog("IDMAC_SEARCHING_SCANNER", "Message");
+  EXPECT_EQ(notice.panel(), first);
+
+  notice.closeProcessImageDialog();
+  EXPECT_FALSE(notice.panel());
+  EXPECT_FALSE(notice.isShowing());
+  notice.showProcessImageDialog("PVTO_ERROR_15", "PictavoTrivo");
+  ASSERT_TRUE(notice.panel());
+  EXPECT_TRUE(notice.isShowing());
+  EXPECT_EQ(notice.text(), textOf("PVTO_ERROR_15"));
+}
+
+TEST(LauncherStrings, RemapThroughTheUserInterfaceTable) {
+  const Zorvik_PVLocalizedString strings(fnd::Bundle::main().identifier());
+  ASSERT_TRUE(strings.bundleStr());
+  EXPECT_EQ(strings.ls_localizedStringForKey("PVTO_PVTO_TITLE", "PictavoTrivo"),
+            fnd::Bundle::main().localizedString("PVTO_PVTO_TITLE", "", "PictavoTrivo"));
+  EXPECT_EQ(strings.ls_localizedStringForKey("NO_SUCH_KEY", "PictavoTrivo"), "none");
+  EXPECT_EQ(strings.ls_localizedStringForKey("NO_SUCH_KEY", "fallback", "PictavoTrivo"), "fallback");
+  const Zorvik_PVLocalizedString none("");
+  EXPECT_FALSE(none.ls_localizedStringForKey("PVTO_PVTO_TITLE", "PictavoTrivo"));
+}
+
+}  // namespace
+}  // namespace launchertest
