@@ -1,6 +1,12 @@
 // The trivolan program: the launcher's application delegate on the application's main loop.
+// "--request FILE" opens the driver with the request dictionary of that property list (a scan
+// without the main window, or the quiet-mode or automatic-power dialog alone).
 #include <QApplication>
 
+#include <cstdio>
+#include <string>
+
+#include "foundation/PropertyList.h"
 #include "kit/Application.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DataSourcePort.h"
@@ -8,6 +14,19 @@
 int main(int argc, char** argv) {
   QApplication qtApp(argc, argv);
   Zorvik_AppDelegate delegate(&Zorvik_MakeDirectTWAIN);
+  const QStringList arguments = QApplication::arguments();
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] != QLatin1String("--request")) continue;
+    const std::string path = i + 1 < arguments.size() ? arguments[i + 1].toStdString() : std::string();
+    const fnd::PropertyList::Result read = fnd::PropertyList::readFile(path);
+    if (path.empty() || !read.ok() || !read.value->isDictionary()) {
+      std::fprintf(stderr, "trivolan: --request needs a readable property list holding a dictionary: %s\n",
+                   path.c_str());
+      return 2;
+    }
+    delegate.setRequest(read.value->toDictionary());
+    ++i;
+  }
   kit::Application& app = kit::Application::shared();
   app.setDelegate(&delegate);
   const int result = app.run();
