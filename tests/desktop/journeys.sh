@@ -29,6 +29,15 @@ BRIGHTNESS_FIELD=(172 38 48 22)
 HELP_BUTTON=(343 24)
 INFO_BUTTON=(302 24)
 ADV_PREFS_FROM_BOTTOM=(1254 28)
+FAVORITES_POPUP=(1429 44)
+# The favourites dialog, from its bottom edge.
+FAV_NAME_FROM_BOTTOM=(115 229)
+FAV_ADD_FROM_BOTTOM=(62 190)
+FAV_DELETE_FROM_BOTTOM=(162 190)
+FAV_SAVE_FROM_BOTTOM=(287 26)
+FAV_FIRST_ROW=(300 54)
+IMAGE_TYPE_POPUP=(1417 148)
+IMAGE_TYPE_VALUE=(1385 140 90 16)
 # The preferences dialog (its Save tab) and the folder chooser.
 PREFS_SAVE_TAB=(323 11)
 PREFS_FORMAT=(216 185)
@@ -326,6 +335,70 @@ journey_information() {
   close_main
 }
 
+# (d) favourites, after a scan in the basic tab: the advanced tab takes over with its controls
+# back; the current settings saved as a favourite, picked from the menu, then deleted.
+journey_favorites() {
+  start_display wm
+  start_app
+  main_window >/dev/null
+  preview
+  scan_and_answer_notice 1 click
+  to_advanced_tab
+  local w f color grey; w=$(main_window)
+  wait_blue_button "$w" "${ADV_PREVIEW[@]}" 30 || fail "the advanced tab stayed disabled after the scan"
+  screenshot advanced-after-scan
+  color=$(region_sum "$w" "${IMAGE_TYPE_VALUE[@]}")
+  # Saved: Add/Delete... from the menu, a name typed, Add, Save.
+  click_in "$w" "${FAVORITES_POPUP[@]}"
+  sleep 0.5
+  screenshot favorites-menu
+  key Down Down Down Return  # the menu opens with no item lit: the third is "Add/Delete..."
+  f=$(find_window "Favorite Settings" 400 500 10) || fail "no favourites dialog"
+  sleep 0.5
+  screenshot favorites-dialog
+  click_bottom "$f" "${FAV_NAME_FROM_BOTTOM[@]}"
+  key ctrl+a
+  xdotool type --delay 50 Journey
+  click_bottom "$f" "${FAV_ADD_FROM_BOTTOM[@]}"
+  screenshot favorite-added
+  click_bottom "$f" "${FAV_SAVE_FROM_BOTTOM[@]}"
+  wait_gone "Favorite Settings" 400 500 10 || fail "the favourites dialog stayed after Save"
+  grep -q '<string>Journey</string>' "$home/config/trivolan/Favorite.xml" || fail "the favourite was not written"
+  # Picked: the image type changed to the second kind, then the favourite brings colour back.
+  click_in "$w" "${IMAGE_TYPE_POPUP[@]}"
+  key Down Down Return
+  sleep 0.5
+  grey=$(region_sum "$w" "${IMAGE_TYPE_VALUE[@]}")
+  [ "$grey" != "$color" ] || fail "the image type did not change"
+  click_in "$w" "${FAVORITES_POPUP[@]}"
+  sleep 0.5
+  screenshot favorites-menu-with-journey
+  key Down Down Down Return  # "Custom Settings", "Default Settings", then the favourite
+  sleep 1
+  screenshot favorite-picked
+  [ "$(region_sum "$w" "${IMAGE_TYPE_VALUE[@]}")" = "$color" ] || fail "picking the favourite did not bring its image type back"
+  # Deleted: its row chosen in the dialog, Delete, Save.
+  click_in "$w" "${FAVORITES_POPUP[@]}"
+  sleep 0.5
+  key Down Down Down Down Return  # past the favourite to "Add/Delete..."
+  f=$(find_window "Favorite Settings" 400 500 10) || fail "no favourites dialog the second time"
+  sleep 0.5
+  click_in "$f" "${FAV_FIRST_ROW[@]}"
+  click_bottom "$f" "${FAV_DELETE_FROM_BOTTOM[@]}"
+  local q qw
+  q=$(find_window trivolan 300 800 10) || fail "no question before the delete"
+  screenshot delete-question
+  # Return means Cancel in this question (a deletion): OK is clicked, 65 points in from the right.
+  read -r _ _ _ qw _ <<<"$q"
+  click_bottom "$q" $((qw - 65)) 28
+  wait_gone trivolan 300 800 10 || fail "the delete question stayed after OK"
+  screenshot favorite-deleted
+  click_bottom "$f" "${FAV_SAVE_FROM_BOTTOM[@]}"
+  wait_gone "Favorite Settings" 400 500 10 || fail "the favourites dialog stayed after Save"
+  ! grep -q '<string>Journey</string>' "$home/config/trivolan/Favorite.xml" || fail "the favourite was not deleted"
+  close_main
+}
+
 case "$JOURNEY" in
   save_notice) journey_save_notice wm ;;
   save_notice_no_wm) journey_save_notice none ;;
@@ -336,6 +409,7 @@ case "$JOURNEY" in
   help) journey_help ;;
   preferences) journey_preferences ;;
   information) journey_information ;;
+  favorites) journey_favorites ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"
