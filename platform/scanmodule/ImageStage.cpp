@@ -34,28 +34,29 @@ RenderSpec deviceSpec(const RenderSpec& area, bool thresholdHere, double scalePe
 }
 
 bool thresholdsHere(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
-                    const ImageStage::Orientation& o, double scalePercent) {
-  return isBlackWhite(area) && (toneChanges(tone) || changesOrientation(o) || scales(scalePercent));
+                    const ImageStage::Orientation& o, double scalePercent, const ShapeMask& mask) {
+  return isBlackWhite(area) && (toneChanges(tone) || changesOrientation(o) || scales(scalePercent) || !mask.empty());
 }
 
 }  // namespace
 
 ImageStage::ImageStage(const Scene& scene, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
                        Orientation orientation, double scalePercent, std::unique_ptr<HSLFilter> hsl,
-                       std::unique_ptr<ColourMatch> colour)
-    : device_(scene, deviceSpec(area, thresholdsHere(area, tone, orientation, scalePercent), scalePercent)),
+                       std::unique_ptr<ColourMatch> colour, ShapeMask mask)
+    : device_(scene, deviceSpec(area, thresholdsHere(area, tone, orientation, scalePercent, mask), scalePercent)),
       output_(ImageRenderer(scene, area).renderSpec()),
       tone_(toneChanges(tone) ? std::move(tone) : nullptr),
       hsl_(device_.samplesPerPixel() == 3 ? std::move(hsl) : nullptr),
       colour_(device_.samplesPerPixel() == 3 ? std::move(colour) : nullptr),
+      mask_(std::move(mask)),
       rotation_(settledRotation(orientation.rotation)),
       mirror_(orientation.mirror) {
   const RenderSpec& d = device_.renderSpec();
   plainWidth_ = output_.width;
   plainHeight_ = output_.height;
   const bool scaled = d.width != plainWidth_ || d.height != plainHeight_;
-  thresholdHere_ = isBlackWhite(output_) && (tone_ || rotation_ != 0 || mirror_ || scaled);
-  passThrough_ = !colour_ && !tone_ && !hsl_ && rotation_ == 0 && !mirror_ && !scaled;
+  thresholdHere_ = isBlackWhite(output_) && (tone_ || rotation_ != 0 || mirror_ || scaled || !mask_.empty());
+  passThrough_ = !colour_ && !tone_ && !hsl_ && rotation_ == 0 && !mirror_ && !scaled && mask_.empty();
   if (rotation_ == 1 || rotation_ == 3) std::swap(output_.width, output_.height);
   pixelBytes_ = static_cast<std::size_t>(device_.samplesPerPixel()) * (d.bitsPerSample == 16 ? 2 : 1);
   if (!passThrough_) work_.resize(pixelBytes_ * static_cast<std::size_t>(std::max(plainWidth_, plainHeight_)));
@@ -83,8 +84,13 @@ void ImageStage::deviceRow(int row, std::uint8_t* out) {
 }
 
 bool ImageStage::plainRow(int row, std::uint8_t* out) {
-  if (scaler_) return scaler_->produceRow(row, out);
-  deviceRow(row, out);
+  if (scaler_) {
+    if (!scaler_->produceRow(row, out)) return false;
+  } else {
+    deviceRow(row, out);
+  }
+  // Outside the frame's outline is bare paper, whatever the tone made of it.
+  mask_.apply(out, row, plainWidth_, device_.samplesPerPixel(), device_.renderSpec().bitsPerSample);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/RowScaler.h"
 #include "scanmodule/RowSpill.h"
+#include "scanmodule/ShapeMask.h"
 #include "scanmodule/ToneTables.h"
 
 namespace velmor {
@@ -18,10 +19,12 @@ namespace velmor {
 // at a time, in order, with memory independent of the image's height. Previews' crop
 // corrections and scans go through it alike.
 //
-// What it does: colour matching (ColourMatch, colour only); the user's tone tables; colour balance and saturation (HSLFilter, colour only); the scale to the output size (RowScaler); then the
-// frame's orientation (quarter turns and a
-// mirror, as the preview shows the frame); then, for black and white, the threshold. Black and
-// white with tone or a new orientation asks the device for 8-bit grey (the tone works on levels,
+// What it does: colour matching (ColourMatch, colour only); the user's tone tables; colour
+// balance and saturation (HSLFilter, colour only); the scale to the output size (RowScaler);
+// the frame's outline (ShapeMask: white outside a four-corner frame); then the frame's
+// orientation (quarter turns and a mirror, as the preview shows the frame); then, for black and
+// white, the threshold. Black and white with tone, a shape or a new orientation asks the device
+// for 8-bit grey (the tone works on levels,
 // and the threshold comes last, as the adjustment dialogs show it). A turn needs the whole image
 // before its first row: the toned rows wait in a temporary file and come back a band of output
 // rows at a time (at most kBandBytes in memory).
@@ -37,10 +40,12 @@ class ImageStage {
 
   // `area` is what the request asks for, in the platen's orientation: its origin on the platen,
   // and its size after scaling by `scalePercent` (the device reads width and height times
-  // 100 / scalePercent from the origin). `tone` may be null (no user tone).
+  // 100 / scalePercent from the origin). `tone` may be null (no user tone). `mask` lies over the
+  // scaled rows before the turn.
   ImageStage(const Scene& scene, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
              Orientation orientation = Orientation{0, false}, double scalePercent = 100.0,
-             std::unique_ptr<HSLFilter> hsl = nullptr, std::unique_ptr<ColourMatch> colour = nullptr);
+             std::unique_ptr<HSLFilter> hsl = nullptr, std::unique_ptr<ColourMatch> colour = nullptr,
+             ShapeMask mask = ShapeMask());
 
   // The rows handed out: the request's area after settling, turned.
   const RenderSpec& renderSpec() const { return output_; }
@@ -72,6 +77,7 @@ class ImageStage {
   std::shared_ptr<const ToneTables> tone_;
   std::unique_ptr<HSLFilter> hsl_;
   std::unique_ptr<ColourMatch> colour_;
+  ShapeMask mask_;
   int rotation_ = 0;
   bool mirror_ = false;
   bool thresholdHere_ = false;

@@ -267,7 +267,8 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     ImageStage renderer(scene, area, toneFor(area.userGamma, 1.0, area.bitsPerSample == 16),
                         ImageStage::Orientation{area.rotation, area.mirror}, area.scale,
                         HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
-                        ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample));
+                        ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample),
+                        area.mask);
     const RenderSpec& renderSpec = renderer.renderSpec();
 
     // A device may report its first page as a placeholder first; the data source treats it

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "scanmodule/CropFrame.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/ImageStage.h"
@@ -89,7 +90,7 @@ class SimController final : public Velmor_SMController {
   // Name of the file a backup writes in its folder.
   static constexpr const char* kBackupFileName = "PreviewBackup.sm";
   // Resolution of the preview, dots per inch.
-  static constexpr int kPreviewResolution = 75;
+  static constexpr int kPreviewResolution = CropFrame::kPreviewResolution;
   // The area a per-crop request asks for, in preview pixels from the top left: for a
   // four-corner frame ("CropShape" format 4) the box around the corners, else its "ScanRect".
   // The dictionary form is read with the crop reader first.
