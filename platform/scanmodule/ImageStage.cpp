@@ -134,6 +134,11 @@ bool ImageStage::spillAll() {
   spill_ = std::make_unique<RowSpill>(pixelBytes_ * static_cast<std::size_t>(plainWidth_));
   std::vector<std::uint8_t> row(pixelBytes_ * static_cast<std::size_t>(plainWidth_));
   for (int r = 0; r < plainHeight_; ++r) {
+    if (cancelCheck_ && cancelCheck_()) {
+      cancelled_ = true;
+      spill_.reset();  // the rows set aside go at once, not with the stage
+      return false;
+    }
     if (!plainRow(r, row.data()) || !spill_->append(row.data())) return false;
   }
   return spill_->ok();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,8 +55,15 @@ class ImageStage {
   int rows() const { return output_.height; }
 
   // Writes output row `row` (0 = top) into out, rowBytes() long. Rows are asked for in order.
-  // False when the rows set aside for a turn could not be written or read back.
+  // False when the rows set aside for a turn could not be written or read back, or when the
+  // cancel check answered true while they were being set aside (cancelled() tells which).
   bool produceRow(int row, std::uint8_t* out);
+
+  // Asked once for every row set aside before a turn's first row: true stops there. A turn
+  // reads the whole image before its first row, which on a large scan takes long enough for
+  // the user to cancel.
+  void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
+  bool cancelled() const { return cancelled_; }
 
   // Tone on one row in place: `samples` 1 (grey, through the green table) or 3, 8 or 16 bits.
   static void applyTone(const ToneTables& tone, int samples, int bitsPerSample, std::uint8_t* row, int width);
@@ -87,6 +95,8 @@ class ImageStage {
   int plainWidth_ = 0, plainHeight_ = 0;  // the area's size before the turn
   std::unique_ptr<RowScaler> scaler_;
   std::unique_ptr<RowSpill> spill_;
+  std::function<bool()> cancelCheck_;
+  bool cancelled_ = false;
   // A band of output rows of a quarter turn: the input columns it takes, each a whole column.
   std::vector<std::uint8_t> band_;
   int bandFirst_ = -1, bandRows_ = 0;

@@ -1,12 +1,33 @@
 #include "scanmodule/RowSpill.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "foundation/RunTempFolder.h"
 
 namespace velmor {
 
-RowSpill::RowSpill(std::size_t rowBytes) : rowBytes_(rowBytes) {
-  file_ = std::tmpfile();  // in $TMPDIR, unlinked at once
-  if (file_) fd_ = ::fileno(file_);
+RowSpill::RowSpill(std::size_t rowBytes, const std::string& folder) : rowBytes_(rowBytes) {
+  const std::string where = folder.empty() ? fnd::RunTempFolder::path() : folder;
+  int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = where + "/rows-XXXXXX";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(buffer.data());
+  }
+  if (fd < 0) return;
+  file_ = ::fdopen(fd, "w+b");
+  if (!file_) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
 }
 
 RowSpill::~RowSpill() {

@@ -3,15 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace velmor {
 
-// Rows of one image set aside in an unnamed temporary file (gone when closed, also after a
-// crash), so that a stage that must see the whole image before its first output row (a quarter
+// Rows of one image set aside in an unnamed temporary file in the program's own temporary folder
+// (it has no name there, so it is gone when closed, also after a crash or a cancel), so that a stage that must see the whole image before its first output row (a quarter
 // turn, a half turn) holds a row or a band in memory, not the image.
 class RowSpill {
  public:
-  explicit RowSpill(std::size_t rowBytes);
+  // The file goes into `folder` (the program's temporary folder when empty).
+  explicit RowSpill(std::size_t rowBytes, const std::string& folder = std::string());
   ~RowSpill();
   RowSpill(const RowSpill&) = delete;
   RowSpill& operator=(const RowSpill&) = delete;
