@@ -174,25 +174,38 @@ void ImageStage::reversePixels(std::uint8_t* row, int width) const {
 }
 
 void ImageStage::applyTone(const ToneTables& tone, int samples, int bitsPerSample, std::uint8_t* row, int width) {
+  applyTone(tone, samples, bitsPerSample, row, row, width);
+}
+
+void ImageStage::applyTone(const ToneTables& tone, int samples, int bitsPerSample, const std::uint8_t* in,
+                           std::uint8_t* out, int width) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(samples);
   if (bitsPerSample == 16) {
     for (std::size_t i = 0; i < n; ++i) {
       std::uint16_t v;
-      std::memcpy(&v, row + 2 * i, 2);
+      std::memcpy(&v, in + 2 * i, 2);
       v = tone.map16(samples == 1 ? 1 : static_cast<int>(i % 3), v);
-      std::memcpy(row + 2 * i, &v, 2);
+      std::memcpy(out + 2 * i, &v, 2);
     }
     return;
   }
-  if (bitsPerSample != 8) return;
+  if (bitsPerSample != 8) {
+    if (in != out) std::memcpy(out, in, n);
+    return;
+  }
+  // Local copies of the tables: the compiler knows no store into the row can change them, so
+  // the loop keeps them at hand instead of reloading them after every sample.
+  std::uint8_t t[3][256];
+  for (int c = 0; c < 3; ++c) std::memcpy(t[c], tone.table8(c), 256);
   if (samples == 1) {
-    for (std::size_t i = 0; i < n; ++i) row[i] = tone.map8(1, row[i]);
+    for (std::size_t i = 0; i < n; ++i) out[i] = t[1][in[i]];
     return;
   }
   for (std::size_t i = 0; i + 2 < n; i += 3) {
-    row[i] = tone.map8(0, row[i]);
-    row[i + 1] = tone.map8(1, row[i + 1]);
-    row[i + 2] = tone.map8(2, row[i + 2]);
+    const std::uint8_t r = in[i], g = in[i + 1], b = in[i + 2];
+    out[i] = t[0][r];
+    out[i + 1] = t[1][g];
+    out[i + 2] = t[2][b];
   }
 }
 

@@ -67,6 +67,9 @@ class ImageStage {
 
   // Tone on one row in place: `samples` 1 (grey, through the green table) or 3, 8 or 16 bits.
   static void applyTone(const ToneTables& tone, int samples, int bitsPerSample, std::uint8_t* row, int width);
+  // The same from `in` to `out` (the two may be one), so a copy and the tone are one pass.
+  static void applyTone(const ToneTables& tone, int samples, int bitsPerSample, const std::uint8_t* in,
+                        std::uint8_t* out, int width);
   // 8-bit grey to black and white: a level at or above `threshold` is white (1), packed eight
   // pixels a byte, most significant bit first.
   static void threshold(const std::uint8_t* grey, int width, int threshold, std::uint8_t* out);

@@ -286,9 +286,16 @@ void SimController::smCropCorrect(const fnd::Dictionary& request) {
       std::memcpy(was, src, static_cast<std::size_t>(w) * 3);
       mask.apply(was, y, w, 3, 8);
     }
-    std::memcpy(out, src, static_cast<std::size_t>(w) * 3);
-    if (colour) colour->apply(out, w);
-    if (tone) ImageStage::applyTone(*tone, 3, 8, out, w);
+    // The copy and the tone in one pass when nothing comes before the tone.
+    if (colour) {
+      std::memcpy(out, src, static_cast<std::size_t>(w) * 3);
+      colour->apply(out, w);
+      if (tone) ImageStage::applyTone(*tone, 3, 8, out, w);
+    } else if (tone) {
+      ImageStage::applyTone(*tone, 3, 8, src, out, w);
+    } else {
+      std::memcpy(out, src, static_cast<std::size_t>(w) * 3);
+    }
     if (hsl) hsl->apply(out, w, 8);
     if (grey) {
       for (int x = 0; x < w; ++x) {
