@@ -105,25 +105,16 @@ bool ImageStage::produceRow(int row, std::uint8_t* out) {
     if (!plainRow(row, levels)) return false;
     if (mirror_) reversePixels(levels, width);
   } else {
-    if (!spill_ && !spillAll()) return false;
+    if (!spill_ && !turn_ && !spillAll()) return false;
     if (rotation_ == 2) {
       // A half turn reads the rows bottom up, each right to left; the mirror undoes the latter.
       if (!spill_->read(plainHeight_ - 1 - row, 0, pixelBytes_ * static_cast<std::size_t>(plainWidth_), levels)) return false;
       if (!mirror_) reversePixels(levels, width);
     } else {
-      if ((bandFirst_ < 0 || row < bandFirst_ || row >= bandFirst_ + bandRows_) && !loadBand(row)) return false;
       // Output row `row` is one input column, read down the input's rows (a clockwise turn reads
       // them bottom up); the mirror reverses the direction.
-      const int column = rotation_ == 1 ? plainWidth_ - 1 - row : row;
-      const int firstColumn = rotation_ == 1 ? plainWidth_ - bandFirst_ - bandRows_ : bandFirst_;
-      const std::uint8_t* source = band_.data() + static_cast<std::size_t>(column - firstColumn) *
-                                                      static_cast<std::size_t>(plainHeight_) * pixelBytes_;
-      const bool upwards = (rotation_ == 3) != mirror_;
-      for (int x = 0; x < width; ++x) {
-        const int from = upwards ? plainHeight_ - 1 - x : x;
-        std::memcpy(levels + static_cast<std::size_t>(x) * pixelBytes_, source + static_cast<std::size_t>(from) * pixelBytes_,
-                    pixelBytes_);
-      }
+      if (!turn_->column(rotation_ == 1 ? plainWidth_ - 1 - row : row, levels)) return false;
+      if ((rotation_ == 3) != mirror_) reversePixels(levels, width);
     }
   }
   if (thresholdHere_) threshold(levels, width, output_.threshold, out);
@@ -131,45 +122,43 @@ bool ImageStage::produceRow(int row, std::uint8_t* out) {
 }
 
 bool ImageStage::spillAll() {
-  spill_ = std::make_unique<RowSpill>(pixelBytes_ * static_cast<std::size_t>(plainWidth_));
-  std::vector<std::uint8_t> row(pixelBytes_ * static_cast<std::size_t>(plainWidth_));
+  const std::size_t rowBytes = pixelBytes_ * static_cast<std::size_t>(plainWidth_);
+  if (rotation_ == 2)
+    spill_ = std::make_unique<RowSpill>(rowBytes);
+  else
+    turn_ = std::make_unique<QuarterTurn>(plainWidth_, plainHeight_, pixelBytes_, kBandBytes);
+  std::vector<std::uint8_t> row(rowBytes);
   for (int r = 0; r < plainHeight_; ++r) {
     if (cancelCheck_ && cancelCheck_()) {
       cancelled_ = true;
-      spill_.reset();  // the rows set aside go at once, not with the stage
+      // The rows set aside go at once, not with the stage.
+      spill_.reset();
+      turn_.reset();
       return false;
     }
-    if (!plainRow(r, row.data()) || !spill_->append(row.data())) return false;
+    if (!plainRow(r, row.data())) return false;
+    if (!(spill_ ? spill_->append(row.data()) : turn_->add(row.data()))) return false;
   }
-  return spill_->ok();
-}
-
-bool ImageStage::loadBand(int firstOutputRow) {
-  const std::size_t column = static_cast<std::size_t>(plainHeight_) * pixelBytes_;
-  const int fits = static_cast<int>(std::max<std::size_t>(1, kBandBytes / std::max<std::size_t>(1, column)));
-  bandFirst_ = firstOutputRow;
-  bandRows_ = std::min(fits, output_.height - firstOutputRow);
-  band_.resize(column * static_cast<std::size_t>(bandRows_));
-  // The band's input columns, as one run of each input row.
-  const int firstColumn = rotation_ == 1 ? plainWidth_ - bandFirst_ - bandRows_ : bandFirst_;
-  std::vector<std::uint8_t> run(pixelBytes_ * static_cast<std::size_t>(bandRows_));
-  for (int y = 0; y < plainHeight_; ++y) {
-    if (!spill_->read(y, pixelBytes_ * static_cast<std::size_t>(firstColumn), run.size(), run.data())) return false;
-    for (int c = 0; c < bandRows_; ++c)
-      std::memcpy(band_.data() + static_cast<std::size_t>(c) * column + static_cast<std::size_t>(y) * pixelBytes_,
-                  run.data() + static_cast<std::size_t>(c) * pixelBytes_, pixelBytes_);
-  }
-  return true;
+  return spill_ ? spill_->ok() : turn_->ok();
 }
 
 void ImageStage::reversePixels(std::uint8_t* row, int width) const {
+  if (pixelBytes_ == 1) {
+    std::reverse(row, row + width);
+    return;
+  }
+  if (pixelBytes_ == 3) {
+    for (std::uint8_t *a = row, *b = row + 3 * static_cast<std::size_t>(width - 1); a < b; a += 3, b -= 3) {
+      std::swap(a[0], b[0]);
+      std::swap(a[1], b[1]);
+      std::swap(a[2], b[2]);
+    }
+    return;
+  }
   for (int a = 0, b = width - 1; a < b; ++a, --b) {
     std::uint8_t* pa = row + static_cast<std::size_t>(a) * pixelBytes_;
     std::uint8_t* pb = row + static_cast<std::size_t>(b) * pixelBytes_;
-    std::uint8_t tmp[8];
-    std::memcpy(tmp, pa, pixelBytes_);
-    std::memcpy(pa, pb, pixelBytes_);
-    std::memcpy(pb, tmp, pixelBytes_);
+    std::swap_ranges(pa, pa + pixelBytes_, pb);
   }
 }
 

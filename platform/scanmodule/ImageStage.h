@@ -10,6 +10,7 @@
 #include "scanmodule/HSLFilter.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/RowScaler.h"
+#include "scanmodule/QuarterTurn.h"
 #include "scanmodule/RowSpill.h"
 #include "scanmodule/ShapeMask.h"
 #include "scanmodule/ToneTables.h"
@@ -27,8 +28,8 @@ namespace velmor {
 // white, the threshold. Black and white with tone, a shape or a new orientation asks the device
 // for 8-bit grey (the tone works on levels,
 // and the threshold comes last, as the adjustment dialogs show it). A turn needs the whole image
-// before its first row: the toned rows wait in a temporary file and come back a band of output
-// rows at a time (at most kBandBytes in memory).
+// before its first row: the toned rows wait in a temporary file (RowSpill for a half turn,
+// QuarterTurn for a quarter turn, at most a few kBandBytes in memory).
 class ImageStage {
  public:
   // Rotation codes of a crop: 1 a quarter turn counter-clockwise, 2 a half turn, 3 a quarter turn
@@ -80,7 +81,6 @@ class ImageStage {
   // The next row scaled to the area's size (still in the platen's orientation).
   bool plainRow(int row, std::uint8_t* out);
   bool spillAll();
-  bool loadBand(int firstOutputRow);
   void reversePixels(std::uint8_t* row, int width) const;
 
   ImageRenderer device_;
@@ -97,12 +97,10 @@ class ImageStage {
   std::vector<std::uint8_t> work_;
   int plainWidth_ = 0, plainHeight_ = 0;  // the area's size before the turn
   std::unique_ptr<RowScaler> scaler_;
-  std::unique_ptr<RowSpill> spill_;
+  std::unique_ptr<RowSpill> spill_;   // a half turn's rows
+  std::unique_ptr<QuarterTurn> turn_;  // a quarter turn's
   std::function<bool()> cancelCheck_;
   bool cancelled_ = false;
-  // A band of output rows of a quarter turn: the input columns it takes, each a whole column.
-  std::vector<std::uint8_t> band_;
-  int bandFirst_ = -1, bandRows_ = 0;
 };
 
 }  // namespace velmor

@@ -41,6 +41,32 @@ bool RowSpill::append(const std::uint8_t* row) {
     return false;
   }
   ++rows_;
+  size_ += rowBytes_;
+  return true;
+}
+
+bool RowSpill::appendBytes(const std::uint8_t* data, std::size_t length) {
+  if (!ok()) return false;
+  if (std::fwrite(data, 1, length, file_) != length) {
+    failed_ = true;
+    return false;
+  }
+  size_ += length;
+  return true;
+}
+
+bool RowSpill::readBytes(std::uint64_t offset, std::size_t length, std::uint8_t* out) {
+  if (!ok() || offset + length > size_) return false;
+  if (std::fflush(file_) != 0) {
+    failed_ = true;
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
   return true;
 }
 

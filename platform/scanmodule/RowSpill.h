@@ -24,12 +24,16 @@ class RowSpill {
   int rows() const { return rows_; }
   // `length` bytes of row `row` from byte `offset` into out; false when they cannot be read.
   bool read(int row, std::size_t offset, std::size_t length, std::uint8_t* out);
+  // The same file as a run of bytes, for a caller that lays it out its own way (no rows).
+  bool appendBytes(const std::uint8_t* data, std::size_t length);
+  bool readBytes(std::uint64_t offset, std::size_t length, std::uint8_t* out);
 
  private:
   std::FILE* file_ = nullptr;
   int fd_ = -1;
   std::size_t rowBytes_;
   int rows_ = 0;
+  std::uint64_t size_ = 0;
   bool failed_ = false;
 };
 
