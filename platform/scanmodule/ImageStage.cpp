@@ -59,6 +59,7 @@ ImageStage::ImageStage(const Scene& scene, const RenderSpec& area, std::shared_p
   passThrough_ = !colour_ && !tone_ && !hsl_ && rotation_ == 0 && !mirror_ && !scaled && mask_.empty();
   if (rotation_ == 1 || rotation_ == 3) std::swap(output_.width, output_.height);
   pixelBytes_ = static_cast<std::size_t>(device_.samplesPerPixel()) * (d.bitsPerSample == 16 ? 2 : 1);
+  if (d.bitsPerSample == 8 && (tone_ || hsl_)) folded_ = foldTables(tone_.get(), hsl_.get(), foldedTables_);
   if (!passThrough_) work_.resize(pixelBytes_ * static_cast<std::size_t>(std::max(plainWidth_, plainHeight_)));
   if (scaled)
     scaler_ = std::make_unique<RowScaler>(d.width, d.height, plainWidth_, plainHeight_, device_.samplesPerPixel(),
@@ -78,6 +79,10 @@ void ImageStage::deviceRow(int row, std::uint8_t* out) {
   // The device's colours into the output profile first: the user's adjustments work on what
   // the user sees.
   if (colour_) colour_->apply(out, d.width);
+  if (folded_) {
+    applyTables8(foldedTables_, device_.samplesPerPixel(), out, out, d.width);
+    return;
+  }
   if (tone_) applyTone(*tone_, device_.samplesPerPixel(), d.bitsPerSample, out, d.width);
   // The plug-in refuses only a row it cannot hold, which this stage never hands it.
   if (hsl_) hsl_->apply(out, d.width, d.bitsPerSample);
@@ -182,10 +187,18 @@ void ImageStage::applyTone(const ToneTables& tone, int samples, int bitsPerSampl
     if (in != out) std::memcpy(out, in, n);
     return;
   }
+  std::uint8_t t[3][256];
+  for (int c = 0; c < 3; ++c) std::memcpy(t[c], tone.table8(c), 256);
+  applyTables8(t, samples, in, out, width);
+}
+
+void ImageStage::applyTables8(const std::uint8_t (*tables)[256], int samples, const std::uint8_t* in,
+                              std::uint8_t* out, int width) {
   // Local copies of the tables: the compiler knows no store into the row can change them, so
   // the loop keeps them at hand instead of reloading them after every sample.
   std::uint8_t t[3][256];
-  for (int c = 0; c < 3; ++c) std::memcpy(t[c], tone.table8(c), 256);
+  std::memcpy(t, tables, sizeof t);
+  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(samples);
   if (samples == 1) {
     for (std::size_t i = 0; i < n; ++i) out[i] = t[1][in[i]];
     return;
@@ -196,6 +209,17 @@ void ImageStage::applyTone(const ToneTables& tone, int samples, int bitsPerSampl
     out[i + 1] = t[1][g];
     out[i + 2] = t[2][b];
   }
+}
+
+bool ImageStage::foldTables(const ToneTables* tone, HSLFilter* hsl, std::uint8_t (*tables)[256]) {
+  std::uint8_t balance[3][256];
+  if (hsl && !hsl->channelTables(balance)) return false;
+  for (int c = 0; c < 3; ++c)
+    for (int v = 0; v < 256; ++v) {
+      const std::uint8_t toned = tone ? tone->map8(c, static_cast<std::uint8_t>(v)) : static_cast<std::uint8_t>(v);
+      tables[c][v] = hsl ? balance[c][toned] : toned;
+    }
+  return true;
 }
 
 void ImageStage::threshold(const std::uint8_t* grey, int width, int threshold, std::uint8_t* out) {

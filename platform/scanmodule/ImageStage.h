@@ -71,6 +71,12 @@ class ImageStage {
   // The same from `in` to `out` (the two may be one), so a copy and the tone are one pass.
   static void applyTone(const ToneTables& tone, int samples, int bitsPerSample, const std::uint8_t* in,
                         std::uint8_t* out, int width);
+  // 8-bit samples through three tables (red, green, blue; grey through green), `in` to `out`.
+  static void applyTables8(const std::uint8_t (*tables)[256], int samples, const std::uint8_t* in, std::uint8_t* out,
+                           int width);
+  // The user's tone followed by the balance as one set of 8-bit tables, when the balance moves
+  // each channel on its own (`tone` and `hsl` may each be null). False when they cannot fold.
+  static bool foldTables(const ToneTables* tone, HSLFilter* hsl, std::uint8_t (*tables)[256]);
   // 8-bit grey to black and white: a level at or above `threshold` is white (1), packed eight
   // pixels a byte, most significant bit first.
   static void threshold(const std::uint8_t* grey, int width, int threshold, std::uint8_t* out);
@@ -88,6 +94,9 @@ class ImageStage {
   std::shared_ptr<const ToneTables> tone_;
   std::unique_ptr<HSLFilter> hsl_;
   std::unique_ptr<ColourMatch> colour_;
+  // Tone and balance folded into one look-up (8-bit rows), when they fold.
+  bool folded_ = false;
+  std::uint8_t foldedTables_[3][256] = {};
   ShapeMask mask_;
   int rotation_ = 0;
   bool mirror_ = false;

@@ -267,6 +267,8 @@ void SimController::smCropCorrect(const fnd::Dictionary& request) {
   const int w = x1 - x0, h = y1 - y0;
   if (w <= 0 || h <= 0) return;
   const ShapeMask mask = area.mask(1.0, x0, y0, 100.0);
+  std::uint8_t tables[3][256];
+  const bool folded = (tone || hsl) && ImageStage::foldTables(tone.get(), hsl.get(), tables);
 
   const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
   // The requester adopts both blocks and frees them with free().
@@ -286,17 +288,18 @@ void SimController::smCropCorrect(const fnd::Dictionary& request) {
       std::memcpy(was, src, static_cast<std::size_t>(w) * 3);
       mask.apply(was, y, w, 3, 8);
     }
-    // The copy and the tone in one pass when nothing comes before the tone.
+    // The copy, the tone and the balance in one pass when they fold into one set of tables.
     if (colour) {
       std::memcpy(out, src, static_cast<std::size_t>(w) * 3);
       colour->apply(out, w);
-      if (tone) ImageStage::applyTone(*tone, 3, 8, out, w);
-    } else if (tone) {
-      ImageStage::applyTone(*tone, 3, 8, src, out, w);
-    } else {
-      std::memcpy(out, src, static_cast<std::size_t>(w) * 3);
     }
-    if (hsl) hsl->apply(out, w, 8);
+    if (folded) {
+      ImageStage::applyTables8(tables, 3, colour ? out : src, out, w);
+    } else {
+      if (!colour) std::memcpy(out, src, static_cast<std::size_t>(w) * 3);
+      if (tone) ImageStage::applyTone(*tone, 3, 8, out, w);
+      if (hsl) hsl->apply(out, w, 8);
+    }
     if (grey) {
       for (int x = 0; x < w; ++x) {
         unsigned char* px = out + x * 3;
