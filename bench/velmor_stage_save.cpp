@@ -13,6 +13,7 @@
 // temporary file, not in memory). Each saved file is checked to read back whole.
 // Short mode: one round on 1000 x 800, the child on 2000 x 1500.
 #include <lcms2.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,11 +151,22 @@ bool save(const std::string& path, int width, int height, Feed feed) {
   return core.GetFinishedImgCount() == core.GetTotalImgCount() && core.GetErrorMessage() == CM_OK;
 }
 
+// This thread's processor time (user and system), in seconds: the stage runs on the calling
+// thread, so this is its own work, less disturbed by a loaded machine than the clock.
+double threadSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_THREAD, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 template <class Fn>
-double timed(Fn fn, bool* ok) {
+double timed(Fn fn, bool* ok, double* processor = nullptr) {
+  const double cpu = threadSeconds();
   const auto start = Clock::now();
   *ok = fn() && *ok;
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  if (processor) *processor = threadSeconds() - cpu;
+  return wall;
 }
 
 std::string freshPath(const char* stem) {
@@ -216,7 +228,7 @@ int main() {
   const std::size_t rowBytes = std::size_t(kWidth) * 3;
   const int perBlock = static_cast<int>(kBlockBytes / rowBytes);
 
-  std::vector<double> saveAlone, deviceAlone, staged, chain, ratios;
+  std::vector<double> saveAlone, deviceAlone, staged, chain, ratios, deviceCpu, stagedCpu, cpuRatios;
   for (int round = 0; round < kRounds; ++round) {
     bool ok = true;
     const std::string alonePath = freshPath("alone"), chainPath = freshPath("chain");
@@ -233,18 +245,19 @@ int main() {
           });
         },
         &ok);
+    double dc = 0, tc = 0;
     const double d = timed(
         [&] {
           velmor::ImageStage plain(scene, areaOf(kWidth, kHeight), nullptr);
           return inBlocks(plain, [](int, int, const std::uint8_t*) { return true; });
         },
-        &ok);
+        &ok, &dc);
     const double t = timed(
         [&] {
           auto stage = correctedStage(scene, kWidth, kHeight);
           return inBlocks(*stage, [](int, int, const std::uint8_t*) { return true; });
         },
-        &ok);
+        &ok, &tc);
     const double c = timed(
         [&] {
           auto stage = correctedStage(scene, kWidth, kHeight);
@@ -262,6 +275,9 @@ int main() {
     staged.push_back(t);
     chain.push_back(c);
     ratios.push_back((t - d) / s);
+    deviceCpu.push_back(dc);
+    stagedCpu.push_back(tc);
+    cpuRatios.push_back((tc - dc) / s);
   }
 
   std::printf("image stage beside the save pipeline: %d x %d RGB (%.1f MP), 1 MiB blocks, %d rounds\n", kWidth, kHeight,
@@ -278,6 +294,10 @@ int main() {
   line("the stage's added time:", added);
   std::printf("  added time / save pipeline alone: median of rounds %.3f, best %.3f (goal at most 0.5)\n",
               medianOf(ratios), *std::min_element(ratios.begin(), ratios.end()));
+  line("the same by this thread's processor time, device alone:", deviceCpu);
+  line("                                          with the stage:", stagedCpu);
+  std::printf("  added processor time / save pipeline alone: median of rounds %.3f, best %.3f\n", medianOf(cpuRatios),
+              *std::min_element(cpuRatios.begin(), cpuRatios.end()));
   std::printf("1-gigapixel corrected scan (%d x %d RGB, tone, colour matching, quarter turn) in a child:\n", kBigWidth,
               kBigHeight);
   std::printf("  resident before %.1f MiB, peak %.1f MiB, above: %.1f MiB (goal at most 64 MiB above the 1 MiB block)\n",
