@@ -5,6 +5,7 @@
 
 #include "foundation/Value.h"
 #include "scanmodule/DeviceModel.h"
+#include "scanmodule/ShapeMask.h"
 #include "scanmodule/ImageRenderer.h"
 
 namespace velmor {
@@ -41,6 +42,8 @@ struct ScanRequest {
     double scale = 100.0;
     // Colour balance and saturation, -100 .. 100.
     int cyanRed = 0, magentaGreen = 0, yellowBlue = 0, saturation = 0;
+    // A four-corner frame's outline over the output rows before the turn (white outside).
+    ShapeMask mask;
   };
   // One area per crop to scan, in order; the feeder repeats the first for every page.
   std::vector<Area> areas;

@@ -267,7 +267,15 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     ImageStage renderer(scene, area, toneFor(area.userGamma, 1.0, area.bitsPerSample == 16),
                         ImageStage::Orientation{area.rotation, area.mirror}, area.scale,
                         HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
-                        ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample));
+                        ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample),
+                        area.mask);
+    // A turn sets the whole page aside before its first row: a cancel stops that too.
+    rowsParked_ = 0;
+    renderer.setCancelCheck([this] {
+      ++rowsParked_;
+      std::lock_guard lock(mutex_);
+      return cancel_ || stopping_;
+    });
     const RenderSpec& renderSpec = renderer.renderSpec();
 
     // A device may report its first page as a placeholder first; the data source treats it
@@ -361,6 +369,11 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
   }
 }
 
+SimController::Outcome SimController::stoppedOutcome() {
+  std::lock_guard lock(mutex_);
+  return stopping_ ? Outcome::Stopping : Outcome::Cancelled;
+}
+
 SimController::Outcome SimController::deliverPage(ImageStage& renderer, const DeviceModel& model, int page) {
   const int lostAt = model.connectionLostAtLine > 0 && model.connectionLostAtPage == page + 1 ? model.connectionLostAtLine : -1;
   std::string folder;
@@ -418,6 +431,7 @@ SimController::Outcome SimController::deliverLines(ImageStage& renderer, const D
     }
     buffer.resize(rowBytes);
     if (!renderer.produceRow(row, buffer.data())) {
+      if (renderer.cancelled()) return stoppedOutcome();
       wakeReader();
       postError(errors::kNoMemory, page + 1, row);
       return Outcome::Failed;
@@ -498,6 +512,7 @@ SimController::Outcome SimController::deliverWhole(ImageStage& renderer, const D
     std::uint8_t* dest = toFile ? row.data() : block.get() + rowBytes * static_cast<std::size_t>(r);
     if (!renderer.produceRow(r, dest) || (toFile && std::fwrite(dest, 1, rowBytes, out) != rowBytes)) {
       abandon();
+      if (renderer.cancelled()) return stoppedOutcome();
       postError(errors::kNoMemory, page + 1, r);
       return Outcome::Failed;
     }

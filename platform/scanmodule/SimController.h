@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "scanmodule/CropFrame.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/ImageStage.h"
@@ -89,7 +91,7 @@ class SimController final : public Velmor_SMController {
   // Name of the file a backup writes in its folder.
   static constexpr const char* kBackupFileName = "PreviewBackup.sm";
   // Resolution of the preview, dots per inch.
-  static constexpr int kPreviewResolution = 75;
+  static constexpr int kPreviewResolution = CropFrame::kPreviewResolution;
   // The area a per-crop request asks for, in preview pixels from the top left: for a
   // four-corner frame ("CropShape" format 4) the box around the corners, else its "ScanRect".
   // The dictionary form is read with the crop reader first.
@@ -102,6 +104,8 @@ class SimController final : public Velmor_SMController {
 
   // Rows the module has rendered for the current page (for tests).
   int rowsProduced() const;
+  // Rows the image stage has set aside for a turn in the current page so far (for tests).
+  int rowsParked() const { return rowsParked_.load(); }
   // Rows waiting in the line queue at most: the scanner's buffer, deep enough that rendering
   // goes on while the reader on the main thread is busy with a window for a moment.
   static constexpr std::size_t kQueueDepth = 64;
@@ -177,6 +181,9 @@ class SimController final : public Velmor_SMController {
   int decisionPage_ = -1;
   int decision_ = 0;
   int rowsProduced_ = 0;
+  std::atomic<int> rowsParked_{0};
+  // The outcome of a page whose stage stopped: a cancel or the module's stop, else a failure.
+  Outcome stoppedOutcome();
   bool linesOver_ = false;  // every row of the page is queued (or read)
   bool queueFull_ = false;  // the renderer filled the queue and waits for a batch's room
   std::deque<std::vector<std::uint8_t>> rows_;

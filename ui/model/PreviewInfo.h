@@ -406,7 +406,9 @@ class Quirel_PreviewInfo {
     explicit operator bool() const { return bytes != nullptr; }
   };
   // Null when there is no preview.
-  WorkCopy previewCopy(int* width, int* height) const;
+  // `withPixels` false: the copy's bytes are left as they are (every one is about to be
+  // overwritten), only its size is the preview's.
+  WorkCopy previewCopy(int* width, int* height, bool withPixels = true) const;
   void showCopy(WorkCopy copy);
   void postProgress();
   struct ScanWide;
