@@ -30,6 +30,14 @@ HELP_BUTTON=(343 24)
 INFO_BUTTON=(302 24)
 ADV_PREFS_FROM_BOTTOM=(1254 28)
 FAVORITES_POPUP=(1429 44)
+OUTPUT_SIZE_POPUP=(1377 255)
+OUTPUT_SIZE_EDIT_ITEM=(1347 581)  # "Add/Delete..." in its menu, opened on "Flexible"
+# The output-size dialog.
+OS_NAME=(116 54)
+OS_WIDTH=(150 88)
+OS_HEIGHT=(150 117)
+OS_ADD_FROM_BOTTOM=(64 91)
+OS_SAVE_FROM_BOTTOM=(289 28)
 # The favourites dialog, from its bottom edge.
 FAV_NAME_FROM_BOTTOM=(115 229)
 FAV_ADD_FROM_BOTTOM=(62 190)
@@ -399,6 +407,51 @@ journey_favorites() {
   close_main
 }
 
+# (d) the output-size editor: a size added in it, then used by a scan.
+journey_output_size() {
+  start_display wm
+  start_app
+  main_window >/dev/null
+  preview
+  local w d; w=$(main_window)
+  click_in "$w" "${OUTPUT_SIZE_POPUP[@]}"
+  sleep 0.5
+  screenshot output-size-menu
+  click_in "$w" "${OUTPUT_SIZE_EDIT_ITEM[@]}"
+  d=$(find_window "Output Size Settings" 400 500 10) || fail "no output-size dialog"
+  sleep 0.5
+  screenshot output-size-dialog
+  local field value
+  for field in "NAME Journey" "WIDTH 100" "HEIGHT 50"; do
+    read -r field value <<<"$field"
+    local at="OS_${field}[@]"
+    click_in "$d" "${!at}"
+    key ctrl+a
+    xdotool type --delay 50 "$value"
+  done
+  click_bottom "$d" "${OS_ADD_FROM_BOTTOM[@]}"
+  screenshot output-size-added
+  click_bottom "$d" "${OS_SAVE_FROM_BOTTOM[@]}"
+  wait_gone "Output Size Settings" 400 500 10 || fail "the output-size dialog stayed after Save"
+  screenshot output-size-chosen
+  # Escape cancels the dialog.
+  click_in "$w" "${OUTPUT_SIZE_POPUP[@]}"
+  sleep 0.5
+  key Up Return  # from no lit item, Up lights the last one: "Add/Delete..."
+  find_window "Output Size Settings" 400 500 10 >/dev/null || fail "no output-size dialog the second time"
+  sleep 0.5
+  key Escape
+  wait_gone "Output Size Settings" 400 500 10 || fail "Escape left the output-size dialog open"
+  scan_and_answer_notice 1 click
+  # 100 x 50 mm at the basic mode's 300 dpi.
+  local size
+  size=$(identify -format '%w %h' "$(find "$home/pictures" -name 'IMG_*.jpg' | head -1)")
+  read -r sw sh <<<"$size"
+  [ $((sw - 1181)) -ge -3 ] && [ $((sw - 1181)) -le 3 ] && [ $((sh - 591)) -ge -3 ] && [ $((sh - 591)) -le 3 ] ||
+    fail "the scan is $size pixels, not the 100 x 50 mm size added"
+  close_main
+}
+
 case "$JOURNEY" in
   save_notice) journey_save_notice wm ;;
   save_notice_no_wm) journey_save_notice none ;;
@@ -410,6 +463,7 @@ case "$JOURNEY" in
   preferences) journey_preferences ;;
   information) journey_information ;;
   favorites) journey_favorites ;;
+  output_size) journey_output_size ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

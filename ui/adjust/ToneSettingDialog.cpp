@@ -1,3 +1,4 @@
+#include "kit/Event.h"
 #include "ui/adjust/ToneSettingDialog.h"
 
 #include <algorithm>
@@ -110,6 +111,8 @@ void Quirel_ToneSettingDialog::createToneSetDialog() {
   mSaveBtn = makeButton("IDC_OUTPUT_SAVE_BTN_STR", "ToneSetSavePost", 240, 12);
   mSaveBtn->setEnabled(false);
   mCancelBtn = makeButton("IDMAC_CANCEL_BTN", "ToneSetCancelPost", 340, 12);
+  // Escape cancels, as in every dialog of the desktop.
+  mCancelBtn->getPushBT()->setKeyEquivalent(std::string(1, kit::keys::kEscape));
 
   setToolTipsToneSettingD();
   mToneSetListView->reloadData();

@@ -1,3 +1,4 @@
+#include "kit/Event.h"
 #include "ui/settings/OutputSizeDialog.h"
 
 #include <algorithm>
@@ -206,6 +207,8 @@ void Quirel_OutputSizeDialog::buildControls(double top) {
   mSaveBtn = makeButton("IDC_OUTPUT_SAVE_BTN_STR", "SaveBtnPost", 240, 12);
   mSaveBtn->setEnabled(false);
   mCancelBtn = makeButton("IDMAC_CANCEL_BTN", "CancelBtnPost", 340, 12);
+  // Escape cancels, as in every dialog of the desktop.
+  mCancelBtn->getPushBT()->setKeyEquivalent(std::string(1, kit::keys::kEscape));
 }
 
 void Quirel_OutputSizeDialog::observe(const std::string& name, const void* sender,
