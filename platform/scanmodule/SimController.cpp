@@ -595,6 +595,10 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
     documentPending_ = false;
     documentRunning_ = true;
   }
+  if (!model.saneName.empty()) {
+    runSanePreview(model);
+    return;
+  }
   const bool film = inputSource >= 3 && inputSource <= 7;
   const Scene scene = film ? Scene::filmStrip(model.filmFrames) : Scene::platen(model.platenWidth, model.platenHeight);
   RenderSpec renderSpec;

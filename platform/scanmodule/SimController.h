@@ -124,9 +124,9 @@ class SimController final : public Velmor_SMController {
   // The pages of a SANE device: each started, read through the image stage and delivered as the
   // simulated scanner's; the feeder's until SANE says it is empty. Sets the document's status.
   void runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped);
-  // A SANE device's preview: the whole area at the preview resolution, read as it is sent. The
-  // device error number when it failed (then nothing is kept), SaneDevice::kCancelled, or 0.
-  int runSanePreview(const DeviceModel& model);
+  // A SANE device's preview: a low-resolution scan of the whole area, sent block by block as it
+  // is read. A failure is reported as the device's error, and nothing of it is kept.
+  void runSanePreview(const DeviceModel& model);
   Outcome deliverWhole(ImageStage& stage, const DeviceModel& model, int page, int lostAt, const std::string& folder,
                        bool toFile);
   // The tables of user tone table `number` with `masterGamma` for the monitor gamma; null for

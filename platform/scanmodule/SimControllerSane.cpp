@@ -1,5 +1,6 @@
 // The scan module's controller over a SANE device: the pages of a document and the preview.
 #include <algorithm>
+#include <cstring>
 
 #include "scanmodule/SaneRows.h"
 #include "scanmodule/ScanReports.h"
@@ -122,6 +123,92 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
   }
   // The document is over for the device too (a cancelled or failed page included).
   device->finish();
+}
+
+}  // namespace velmor
+
+namespace velmor {
+
+void SimController::runSanePreview(const DeviceModel& model) {
+  post(report::kCreateProgressWindow);
+  post(report::kShowProgressWindow);
+  SaneDevice* device = sane_.get();
+  RenderSpec area;
+  area.resolution = kPreviewResolution;
+  area.width = static_cast<int>(model.platenWidth * kPreviewResolution);
+  area.height = static_cast<int>(model.platenHeight * kPreviewResolution);
+  area.mode = ColourMode::Colour;
+  area.bitsPerSample = 8;
+
+  int error = device ? 0 : errors::kConnectionLost;
+  std::unique_ptr<SaneRows> rows;
+  if (device) {
+    device->configure(area, Source::Platen);
+    error = device->start();
+    if (error == 0) {
+      rows = std::make_unique<SaneRows>(*device, kPreviewResolution);
+      error = rows->prepare();
+    }
+  }
+  bool cancelled = error == SaneDevice::kCancelled;
+  if (error == 0) {
+    const RenderSpec& spec = rows->renderSpec();
+    Preview preview;
+    preview.width = spec.width;
+    preview.height = spec.height;
+    preview.rgb.resize(static_cast<std::size_t>(spec.width) * 3 * static_cast<std::size_t>(spec.height));
+    std::vector<std::uint8_t> row(rows->rowBytes());
+    // The device's rows as 8-bit RGB, whatever it sent; a failed read leaves the rest white.
+    const auto readRows = [&](int first, int count) {
+      for (int r = first; r < first + count; ++r) {
+        std::uint8_t* out = preview.rgb.data() + static_cast<std::size_t>(r) * 3 * static_cast<std::size_t>(spec.width);
+        if (error != 0 || !rows->readRow(r, row.data())) {
+          if (error == 0) error = rows->error();
+          std::fill(out, out + 3 * static_cast<std::size_t>(spec.width), std::uint8_t{255});
+          continue;
+        }
+        const int samples = rows->samplesPerPixel();
+        for (int x = 0; x < spec.width; ++x) {
+          for (int c = 0; c < 3; ++c) {
+            const int i = x * samples + (samples == 3 ? c : 0);
+            std::uint8_t v;
+            if (spec.bitsPerSample == 1) {
+              v = row[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8)) ? 255 : 0;
+            } else if (spec.bitsPerSample == 16) {
+              std::uint16_t w;
+              std::memcpy(&w, row.data() + 2 * i, 2);
+              v = static_cast<std::uint8_t>(w >> 8);
+            } else {
+              v = row[static_cast<std::size_t>(i)];
+            }
+            out[3 * x + c] = v;
+          }
+        }
+      }
+    };
+    cancelled = !sendPreview(preview, readRows) || error == SaneDevice::kCancelled;
+    if (!cancelled && error == 0) keepPreview(std::move(preview));
+  }
+  if (device) device->finish();
+  const bool failed = error != 0 && error != SaneDevice::kCancelled;
+  if (failed) postError(error, 1, 0);
+
+  bool stopping;
+  {
+    std::lock_guard lock(mutex_);
+    stopping = stopping_;
+  }
+  endRunning();
+  if (stopping) return;
+  // No documents are found on a SANE device's preview: the user draws the frames.
+  fnd::Dictionary end{{"PreviewFilmSize", 0},
+                      {"PreviewFilmPosiNega", 3},
+                      {"PreviewCancelFlag", cancelled ? 1 : 0},
+                      {"PreviewErrorFlag", failed ? 1 : 0},
+                      {"MC2DuplicateAuto", 0}};
+  if (!cancelled && !failed) end.set("AutoMultiRect", fnd::Array{});
+  post(report::kCloseProgressWindow);
+  post(report::kEndPreview, std::move(end));
 }
 
 }  // namespace velmor

@@ -309,3 +309,35 @@ TEST_F(SaneControllerTest, TheModelComesFromTheOptionDescriptors) {
   EXPECT_EQ(caps->dictionary("Flatbed"), ui.dictionary("Flatbed"));
   EXPECT_EQ(caps->intValue("AvailableADF"), 1);
 }
+
+TEST_F(SaneControllerTest, ThePreviewIsALowResolutionScanOfTheWholeArea) {
+  testenv::SaneTestBackend sane("test-picture \"Color pattern\"\n");
+  const std::string pnm = temp + "/preview.pnm";
+  ASSERT_EQ(std::system(("scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 0 -t 0 -x 200 -y 200 "
+                         "--format=pnm > " + pnm + " 2>/dev/null").c_str()),
+            0);
+  const Picture expected = readPnm(pnm);
+
+  std::vector<std::uint8_t> sent;
+  std::mutex m;
+  SimController c;
+  ReportLog log(&c);
+  log.setHook([&](const fnd::Notification& n) {
+    std::lock_guard lock(m);
+    if (n.name == std::string(report::kSetPreviewData)) {
+      const fnd::Data& data = n.info()->get("PreviewSendData").toData();
+      sent.insert(sent.end(), data.begin(), data.end());
+    }
+  });
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
+  ASSERT_TRUE(log.waitFor(report::kEndPreview));
+  const fnd::Dictionary end = log.last(report::kEndPreview).info;
+  EXPECT_EQ(end.intValue("PreviewErrorFlag"), 0);
+  EXPECT_EQ(end.intValue("PreviewCancelFlag"), 0);
+  const fnd::Dictionary size = log.last(report::kSetPreviewMakeSize).info;
+  EXPECT_EQ(size.intValue("PreviewWidth"), expected.width);
+  EXPECT_EQ(size.intValue("PreviewHeight"), expected.height);
+  std::lock_guard lock(m);
+  EXPECT_TRUE(std::vector<int>(sent.begin(), sent.end()) == expected.values) << "the preview's pixels are the device's";
+}
