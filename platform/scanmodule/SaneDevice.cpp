@@ -74,11 +74,51 @@ std::unique_ptr<SaneDevice> SaneDevice::open(const std::string& name, int& error
   }
   device->handle_ = handle;
   device->describe();
+  device->watchdog_ = std::thread([d = device.get()] { d->watch(); });
   return device;
+}
+
+void SaneDevice::watch() {
+  std::unique_lock lock(watchMutex_);
+  while (!watchStop_) {
+    if (waiting_ && std::chrono::steady_clock::now() >= deadline_) {
+      // The device stopped answering: the call in progress answers cancelled at once.
+      timedOut_ = true;
+      waiting_ = false;
+      sane_cancel(handleOf(handle_));
+    }
+    if (waiting_) {
+      watchChanged_.wait_until(lock, deadline_);
+    } else {
+      watchChanged_.wait(lock);
+    }
+  }
+}
+
+template <class Call>
+int SaneDevice::watched(Call call) {
+  {
+    std::lock_guard lock(watchMutex_);
+    waiting_ = true;
+    timedOut_ = false;
+    deadline_ = std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kAnswerTimeout));
+  }
+  watchChanged_.notify_all();
+  const int status = call();
+  std::lock_guard lock(watchMutex_);
+  waiting_ = false;
+  return timedOut_ ? -1 : status;
 }
 
 SaneDevice::~SaneDevice() {
   if (!handle_) return;
+  {
+    std::lock_guard lock(watchMutex_);
+    watchStop_ = true;
+  }
+  watchChanged_.notify_all();
+  if (watchdog_.joinable()) watchdog_.join();
   if (started_) sane_cancel(handleOf(handle_));
   std::lock_guard lock(session_->mutex());
   sane_close(handleOf(handle_));
@@ -224,8 +264,11 @@ void SaneDevice::configure(const RenderSpec& area, Source source) {
 }
 
 int SaneDevice::start() {
-  const SANE_Status status = sane_start(handleOf(handle_));
-  started_ = status == SANE_STATUS_GOOD;
+  // Counted as started before the call, so that a cancel reaches a start in progress.
+  started_ = true;
+  const int status = watched([&] { return static_cast<int>(sane_start(handleOf(handle_))); });
+  // A failed start is ended by finish() too, as SANE asks.
+  if (status < 0) return errors::kConnectionLost;
   return errorForStatus(status);
 }
 
@@ -252,7 +295,9 @@ int SaneDevice::read(std::uint8_t* data, std::size_t size, std::size_t& length, 
   ended = false;
   SANE_Int got = 0;
   const SANE_Int max = static_cast<SANE_Int>(std::min<std::size_t>(size, 1u << 30));
-  const SANE_Status status = sane_read(handleOf(handle_), data, max, &got);
+  const int answer = watched([&] { return static_cast<int>(sane_read(handleOf(handle_), data, max, &got)); });
+  if (answer < 0) return errors::kConnectionLost;
+  const auto status = static_cast<SANE_Status>(answer);
   if (status == SANE_STATUS_EOF) {
     ended = true;
     return 0;

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/SaneSession.h"
@@ -16,6 +20,8 @@ namespace velmor {
 // One open SANE device: opened with the SANE session held, closed when it goes. Its options are
 // set by name (mode, depth, resolution, the scan area, source); a page is started, read and
 // cancelled here. Use from one thread at a time, except cancel(), which any thread may call.
+// A start or a read that the device leaves unanswered for kAnswerTimeout is cancelled and
+// answers errors::kConnectionLost, so no wait on the device lasts for ever.
 class SaneDevice {
  public:
   // What the device's option descriptors say it can do.
@@ -65,6 +71,8 @@ class SaneDevice {
   static int errorForStatus(int status);
   static constexpr int kNoDocuments = -1;  // the feeder is empty: not an error after the first page
   static constexpr int kCancelled = -2;
+  // Longest wait for the device's answer to a start or a read, seconds.
+  static constexpr double kAnswerTimeout = 60.0;
 
  private:
   SaneDevice() = default;
@@ -73,11 +81,24 @@ class SaneDevice {
   bool setString(const char* name, const std::string& value);
   std::vector<std::string> strings(const char* name) const;
   void describe();
+  // Runs a call to the device under the watch; the status it answered, or the time-out's.
+  template <class Call>
+  int watched(Call call);
+  void watch();
 
   std::shared_ptr<capture::SaneSession> session_;
   void* handle_ = nullptr;
   Description description_;
   std::atomic<bool> started_{false};
+
+  // The watch over calls that wait for the device.
+  std::mutex watchMutex_;
+  std::condition_variable watchChanged_;
+  bool waiting_ = false;
+  bool timedOut_ = false;
+  bool watchStop_ = false;
+  std::chrono::steady_clock::time_point deadline_;
+  std::thread watchdog_;
 };
 
 }  // namespace velmor
