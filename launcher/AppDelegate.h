@@ -196,6 +196,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // Whether the name is one of the names (exactly, case-sensitive).
   static bool isSupportedDevice(const std::vector<std::string>& names, const std::string& name);
   bool isConnectDevice() const;
+  // The entry handed to the data source when this device is opened: the device list's entry
+  // for a device of the maker, one made from the device for a SANE device (the scan module
+  // drives every SANE device); nothing for a device the program does not open.
+  static std::optional<fnd::Dictionary> deviceEntry(const capture::ScannerDevice& device);
   void didAddDevice(capture::DeviceBrowser& browser, capture::ScannerDevice& device, bool moreComing) override;
   void didRemoveDevice(capture::DeviceBrowser& browser, capture::ScannerDevice& device, bool moreGoing) override;
   void didEnumerateLocalDevices(capture::DeviceBrowser& browser) override;

@@ -49,10 +49,15 @@ bool Zorvik_AppDelegate::isSupportedDevice(const std::vector<std::string>& names
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool Zorvik_AppDelegate::isConnectDevice() const {
-  if (!mDevice) return false;
+bool Zorvik_AppDelegate::isConnectDevice() const { return mDevice && deviceEntry(*mDevice); }
+
+std::optional<fnd::Dictionary> Zorvik_AppDelegate::deviceEntry(const capture::ScannerDevice& device) {
+  if (device.definition().isSane()) {
+    return fnd::Dictionary{{"DeviceName", device.name()}, {"ModelName", device.name()}, {"SANEName", device.UUIDString()}};
+  }
   const std::optional<fnd::Dictionary> list = getVantrelDevicePlist();
-  return list && list->contains(mDevice->name());
+  if (!list || !list->contains(device.name())) return std::nullopt;
+  return list->dictionary(device.name());
 }
 
 void Zorvik_AppDelegate::sortDeviceNames() {
@@ -88,10 +93,12 @@ void Zorvik_AppDelegate::clearTableSelection() {
 void Zorvik_AppDelegate::didAddDevice(capture::DeviceBrowser&, capture::ScannerDevice& device, bool moreComing) {
   if (mUINotOpen == 0) return;
   const std::optional<fnd::Dictionary> list = getVantrelDevicePlist();
+  // The maker's USB devices of the device list, and every SANE device.
   const bool kept = (device.type() & capture::kDeviceTypeScanner) != 0 &&
-                    device.transportType() == capture::TransportType::USB &&
-                    device.usbVendorID() == capture::kMakerUsbVendorId && list &&
-                    isSupportedDevice(list->keys(), device.name());
+                    (device.definition().isSane() ||
+                     (device.transportType() == capture::TransportType::USB &&
+                      device.usbVendorID() == capture::kMakerUsbVendorId && list &&
+                      isSupportedDevice(list->keys(), device.name())));
   if (kept) {
     std::shared_ptr<capture::ScannerDevice> shared = device.shared_from_this();
     {

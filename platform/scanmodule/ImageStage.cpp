@@ -33,6 +33,13 @@ RenderSpec deviceSpec(const RenderSpec& area, bool thresholdHere, double scalePe
   return render;
 }
 
+// The renderer's settling of a request (black and white is 1 bit, other depths 8 or 16, sizes
+// at least 1), without a scene.
+RenderSpec settledSpec(const RenderSpec& area) {
+  static const Scene none = Scene::platen(1, 1);
+  return ImageRenderer(none, area).renderSpec();
+}
+
 bool thresholdsHere(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
                     const ImageStage::Orientation& o, double scalePercent, const ShapeMask& mask) {
   return isBlackWhite(area) && (toneChanges(tone) || changesOrientation(o) || scales(scalePercent) || !mask.empty());
@@ -43,67 +50,82 @@ bool thresholdsHere(const RenderSpec& area, const std::shared_ptr<const ToneTabl
 ImageStage::ImageStage(const Scene& scene, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
                        Orientation orientation, double scalePercent, std::unique_ptr<HSLFilter> hsl,
                        std::unique_ptr<ColourMatch> colour, ShapeMask mask)
-    : device_(scene, deviceSpec(area, thresholdsHere(area, tone, orientation, scalePercent, mask), scalePercent)),
-      output_(ImageRenderer(scene, area).renderSpec()),
+    // `tone` is copied, not moved: the arguments are made in no set order.
+    : ImageStage(std::make_unique<SceneRows>(scene, deviceSpec(area, tone, orientation, scalePercent, mask)), area,
+                 tone, orientation, scalePercent, std::move(hsl), std::move(colour), std::move(mask)) {}
+
+RenderSpec ImageStage::deviceSpec(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
+                                  Orientation orientation, double scalePercent, const ShapeMask& mask) {
+  return velmor::deviceSpec(area, thresholdsHere(area, tone, orientation, scalePercent, mask), scalePercent);
+}
+
+ImageStage::ImageStage(std::unique_ptr<RowSource> device, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
+                       Orientation orientation, double scalePercent, std::unique_ptr<HSLFilter> hsl,
+                       std::unique_ptr<ColourMatch> colour, ShapeMask mask)
+    : device_(std::move(device)),
+      output_(settledSpec(area)),
       tone_(toneChanges(tone) ? std::move(tone) : nullptr),
-      hsl_(device_.samplesPerPixel() == 3 ? std::move(hsl) : nullptr),
-      colour_(device_.samplesPerPixel() == 3 ? std::move(colour) : nullptr),
+      hsl_(device_->samplesPerPixel() == 3 ? std::move(hsl) : nullptr),
+      colour_(device_->samplesPerPixel() == 3 ? std::move(colour) : nullptr),
       mask_(std::move(mask)),
       rotation_(settledRotation(orientation.rotation)),
       mirror_(orientation.mirror) {
-  const RenderSpec& d = device_.renderSpec();
+  const RenderSpec& d = device_->renderSpec();
+  const RenderSpec asked = deviceSpec(area, tone_, orientation, scalePercent);
+  // A device that settled on another size than asked: the output keeps the scale to it.
+  if (d.width != asked.width || d.height != asked.height) {
+    const double k = scales(scalePercent) ? scalePercent / 100.0 : 1.0;
+    output_.width = std::max(1, static_cast<int>(std::lround(d.width * k)));
+    output_.height = std::max(1, static_cast<int>(std::lround(d.height * k)));
+  }
   plainWidth_ = output_.width;
   plainHeight_ = output_.height;
   const bool scaled = d.width != plainWidth_ || d.height != plainHeight_;
   thresholdHere_ = isBlackWhite(output_) && (tone_ || rotation_ != 0 || mirror_ || scaled || !mask_.empty());
   passThrough_ = !colour_ && !tone_ && !hsl_ && rotation_ == 0 && !mirror_ && !scaled && mask_.empty();
   if (rotation_ == 1 || rotation_ == 3) std::swap(output_.width, output_.height);
-  pixelBytes_ = static_cast<std::size_t>(device_.samplesPerPixel()) * (d.bitsPerSample == 16 ? 2 : 1);
+  pixelBytes_ = static_cast<std::size_t>(device_->samplesPerPixel()) * (d.bitsPerSample == 16 ? 2 : 1);
   if (d.bitsPerSample == 8 && (tone_ || hsl_)) folded_ = foldTables(tone_.get(), hsl_.get(), foldedTables_);
   if (!passThrough_) work_.resize(pixelBytes_ * static_cast<std::size_t>(std::max(plainWidth_, plainHeight_)));
   if (scaled)
-    scaler_ = std::make_unique<RowScaler>(d.width, d.height, plainWidth_, plainHeight_, device_.samplesPerPixel(),
-                                          d.bitsPerSample, [this](int row, std::uint8_t* out) {
-                                            deviceRow(row, out);
-                                            return true;
-                                          });
+    scaler_ = std::make_unique<RowScaler>(d.width, d.height, plainWidth_, plainHeight_, device_->samplesPerPixel(),
+                                          d.bitsPerSample,
+                                          [this](int row, std::uint8_t* out) { return deviceRow(row, out); });
 }
 
 std::size_t ImageStage::rowBytes() const {
   return ImageRenderer::rowBytesFor(output_.width, samplesPerPixel(), output_.bitsPerSample);
 }
 
-void ImageStage::deviceRow(int row, std::uint8_t* out) {
-  const RenderSpec& d = device_.renderSpec();
-  device_.renderRow(row, out);
+bool ImageStage::deviceRow(int row, std::uint8_t* out) {
+  const RenderSpec& d = device_->renderSpec();
+  if (!device_->readRow(row, out)) return false;
   // The device's colours into the output profile first: the user's adjustments work on what
   // the user sees.
   if (colour_) colour_->apply(out, d.width);
   if (folded_) {
-    applyTables8(foldedTables_, device_.samplesPerPixel(), out, out, d.width);
-    return;
+    applyTables8(foldedTables_, device_->samplesPerPixel(), out, out, d.width);
+    return true;
   }
-  if (tone_) applyTone(*tone_, device_.samplesPerPixel(), d.bitsPerSample, out, d.width);
+  if (tone_) applyTone(*tone_, device_->samplesPerPixel(), d.bitsPerSample, out, d.width);
   // The plug-in refuses only a row it cannot hold, which this stage never hands it.
   if (hsl_) hsl_->apply(out, d.width, d.bitsPerSample);
+  return true;
 }
 
 bool ImageStage::plainRow(int row, std::uint8_t* out) {
   if (scaler_) {
     if (!scaler_->produceRow(row, out)) return false;
-  } else {
-    deviceRow(row, out);
+  } else if (!deviceRow(row, out)) {
+    return false;
   }
   // Outside the frame's outline is bare paper, whatever the tone made of it.
-  mask_.apply(out, row, plainWidth_, device_.samplesPerPixel(), device_.renderSpec().bitsPerSample);
+  mask_.apply(out, row, plainWidth_, device_->samplesPerPixel(), device_->renderSpec().bitsPerSample);
   return true;
 }
 
 bool ImageStage::produceRow(int row, std::uint8_t* out) {
-  if (passThrough_) {
-    device_.renderRow(row, out);
-    return true;
-  }
+  if (passThrough_) return device_->readRow(row, out);
   std::uint8_t* levels = thresholdHere_ ? work_.data() : out;
   const int width = output_.width;
   if (rotation_ == 0) {

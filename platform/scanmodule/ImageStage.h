@@ -11,6 +11,7 @@
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/RowScaler.h"
 #include "scanmodule/QuarterTurn.h"
+#include "scanmodule/RowSource.h"
 #include "scanmodule/RowSpill.h"
 #include "scanmodule/ShapeMask.h"
 #include "scanmodule/ToneTables.h"
@@ -48,6 +49,19 @@ class ImageStage {
              Orientation orientation = Orientation{0, false}, double scalePercent = 100.0,
              std::unique_ptr<HSLFilter> hsl = nullptr, std::unique_ptr<ColourMatch> colour = nullptr,
              ShapeMask mask = ShapeMask());
+  // The same over rows of a device: `device` gives what deviceSpec() asks of it (a real device
+  // may settle on another size; the area's size then follows it).
+  ImageStage(std::unique_ptr<RowSource> device, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
+             Orientation orientation = Orientation{0, false}, double scalePercent = 100.0,
+             std::unique_ptr<HSLFilter> hsl = nullptr, std::unique_ptr<ColourMatch> colour = nullptr,
+             ShapeMask mask = ShapeMask());
+
+  // What the stage asks the device for, for a request: the area before scaling, in 8-bit grey
+  // when black and white is made here.
+  static RenderSpec deviceSpec(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
+                               Orientation orientation, double scalePercent, const ShapeMask& mask = ShapeMask());
+  // The device error number of the failure that made produceRow answer false (0: none known).
+  int deviceError() const { return device_->error(); }
 
   // The rows handed out: the request's area after settling, turned.
   const RenderSpec& renderSpec() const { return output_; }
@@ -82,14 +96,15 @@ class ImageStage {
   static void threshold(const std::uint8_t* grey, int width, int threshold, std::uint8_t* out);
 
  private:
-  // The device's next row with the tone applied, into `row` (device width).
-  void deviceRow(int row, std::uint8_t* out);
+  // The device's next row with the tone applied, into `row` (device width); false when the
+  // device failed.
+  bool deviceRow(int row, std::uint8_t* out);
   // The next row scaled to the area's size (still in the platen's orientation).
   bool plainRow(int row, std::uint8_t* out);
   bool spillAll();
   void reversePixels(std::uint8_t* row, int width) const;
 
-  ImageRenderer device_;
+  std::unique_ptr<RowSource> device_;
   RenderSpec output_;
   std::shared_ptr<const ToneTables> tone_;
   std::unique_ptr<HSLFilter> hsl_;

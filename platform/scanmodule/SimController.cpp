@@ -67,6 +67,21 @@ void SimController::initScanM() {}
 
 int SimController::smInitSetting(const fnd::Dictionary& settings) {
   DeviceModel model = DeviceModel::resolve(settings);
+  if (!model.saneName.empty()) {
+    {
+      std::lock_guard lock(mutex_);
+      if (documentRunning_ || documentPending_) return 1;
+    }
+    int error = 0;
+    sane_.reset();
+    sane_ = SaneDevice::open(model.saneName, error);
+    if (!sane_) {
+      enqueue([this, error] { postError(error, 0, 0); });
+      return 1;
+    }
+    const SaneDevice::Description& d = sane_->description();
+    model.describeSane(d.widthInches, d.heightInches, d.maxResolution, d.feeder);
+  }
   const bool refuse = model.refuseInitialSetting;
   {
     std::lock_guard lock(mutex_);
@@ -173,12 +188,15 @@ void SimController::smCancelScan() {
   std::lock_guard lock(mutex_);
   cancel_ = true;
   rows_.clear();
+  // A SANE read in progress answers at once.
+  if (sane_) sane_->cancel();
   changed_.notify_all();
 }
 
 int SimController::smCheckADFPaperStatus(int /*unit*/) {
   std::lock_guard lock(mutex_);
-  return model_.feederPages > 0 && !model_.noPaper ? 1 : 0;
+  // SANE says whether paper is loaded only when a page starts.
+  return (model_.feederPages > 0 && !model_.noPaper) || model_.saneFeeder ? 1 : 0;
 }
 
 void SimController::releaseScanM() {
@@ -186,9 +204,13 @@ void SimController::releaseScanM() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     tasks_.clear();
+    if (sane_) sane_->cancel();
     changed_.notify_all();
   }
-  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
+    worker_.join();
+    sane_.reset();
+  }
 }
 
 int SimController::rowsProduced() const {
@@ -243,16 +265,19 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
                                                     {"DetailInfo", true}});
   postDocumentExtras(model);
 
+  const bool sane = !model.saneName.empty();
   const int pages = request.source == Source::Feeder ? model.feederPages : static_cast<int>(request.areas.size());
   int status = report::kStatusDone;
   bool stopped = false;
+  if (sane) runSanePages(request, model, status, stopped);
 
   auto fail = [&](int error, int page, int line) {
     postError(error, page, line);
     status = report::kStatusError;
   };
 
-  if (model.coverOpen) {
+  if (sane) {
+  } else if (model.coverOpen) {
     fail(errors::kCoverOpen, 1, 0);
   } else if (request.source == Source::Feeder && (model.noPaper || pages == 0)) {
     fail(errors::kPaperOut, 1, 0);
@@ -260,7 +285,7 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     fail(errors::kPaperJam, 1, 0);
   }
 
-  for (int page = 0; status == report::kStatusDone && page < pages; ++page) {
+  for (int page = 0; !sane && status == report::kStatusDone && page < pages; ++page) {
     const ScanRequest::Area& area = request.areas[request.source == Source::Feeder ? 0 : static_cast<std::size_t>(page)];
     const Scene scene = sceneFor(request, model, page);
     // A saved file takes the user's tone without the monitor's gamma.
@@ -433,7 +458,15 @@ SimController::Outcome SimController::deliverLines(ImageStage& renderer, const D
     if (!renderer.produceRow(row, buffer.data())) {
       if (renderer.cancelled()) return stoppedOutcome();
       wakeReader();
-      postError(errors::kNoMemory, page + 1, row);
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return Outcome::Stopping;
+        if (cancel_) return Outcome::Cancelled;
+      }
+      // A device that stopped the page itself (its own cancel button) ends it as cancelled.
+      const int error = renderer.deviceError();
+      if (error == SaneDevice::kCancelled) return Outcome::Cancelled;
+      postError(error > 0 ? error : errors::kNoMemory, page + 1, row);
       return Outcome::Failed;
     }
     {
@@ -576,6 +609,10 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
     std::lock_guard lock(mutex_);
     documentPending_ = false;
     documentRunning_ = true;
+  }
+  if (!model.saneName.empty()) {
+    runSanePreview(model);
+    return;
   }
   const bool film = inputSource >= 3 && inputSource <= 7;
   const Scene scene = film ? Scene::filmStrip(model.filmFrames) : Scene::platen(model.platenWidth, model.platenHeight);

@@ -18,6 +18,7 @@
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/ImageStage.h"
+#include "scanmodule/SaneDevice.h"
 #include "scanmodule/ToneTables.h"
 #include "scanmodule/SMController.h"
 #include "scanmodule/ScanRequest.h"
@@ -124,6 +125,12 @@ class SimController final : public Velmor_SMController {
   void runDocument(const ScanRequest& request, const DeviceModel& model);
   Outcome deliverPage(ImageStage& stage, const DeviceModel& model, int page);
   Outcome deliverLines(ImageStage& stage, const DeviceModel& model, int page, int lostAt);
+  // The pages of a SANE device: each started, read through the image stage and delivered as the
+  // simulated scanner's; the feeder's until SANE says it is empty. Sets the document's status.
+  void runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped);
+  // A SANE device's preview: a low-resolution scan of the whole area, sent block by block as it
+  // is read. A failure is reported as the device's error, and nothing of it is kept.
+  void runSanePreview(const DeviceModel& model);
   Outcome deliverWhole(ImageStage& stage, const DeviceModel& model, int page, int lostAt, const std::string& folder,
                        bool toFile);
   // The tables of user tone table `number` with `masterGamma` for the monitor gamma; null for
@@ -203,6 +210,11 @@ class SimController final : public Velmor_SMController {
 
   // Touched only by the caller of smReadScan.
   std::vector<std::uint8_t> current_;
+
+  // The SANE device of a SANE model, open from the initial setting to the release. Set on the
+  // data source's thread while no document runs; the module's thread reads from it, and
+  // smCancelScan cancels it from the data source's.
+  std::unique_ptr<SaneDevice> sane_;
 
   std::thread worker_;
 };

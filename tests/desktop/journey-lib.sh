@@ -62,8 +62,12 @@ start_display() {
   fi
 }
 
-# start_app [args]: the program with its settings, pictures and temporary folders in this journey's home.
+# start_app [args]: the program with its settings, pictures and temporary folders in this journey's home,
+# and SANE's configuration in it too (SANE_CONFIG_DIR, when the journey sets none: an empty folder,
+# so the machine's scanners stay out).
 start_app() {
+  mkdir -p "$home/sane"
+  SANE_CONFIG_DIR="${SANE_CONFIG_DIR:-$home/sane}" \
   XDG_CONFIG_HOME="$home/config" TRIVOLAN_PICTURES_DIR="$home/pictures" TMPDIR="$home/tmp" \
     QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$home/tmp" "$TRIVOLAN_BIN" "$@" >>"$home/app.log" 2>&1 &
   app_pid=$!

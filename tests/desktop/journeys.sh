@@ -128,6 +128,14 @@ journey_save_notice() {
   [ -z "$(find "$home/tmp" -maxdepth 1 -name 'trivolan-run-*' 2>/dev/null)" ] || fail "the program's temporary folder was left"
 }
 
+# (a) on SANE's test device in place of the virtual scanner.
+journey_save_notice_sane() {
+  mkdir -p "$home/sane"
+  echo test >"$home/sane/dll.conf"
+  printf 'number_of_devices 1\ntest-picture "Color pattern"\n' >"$home/sane/test.conf"
+  journey_save_notice wm
+}
+
 # (f) the window manager's close button; the next start brings back the tab and the frame.
 journey_reopen() {
   start_display wm
@@ -455,6 +463,7 @@ journey_output_size() {
 case "$JOURNEY" in
   save_notice) journey_save_notice wm ;;
   save_notice_no_wm) journey_save_notice none ;;
+  save_notice_sane) journey_save_notice_sane ;;
   reopen) journey_reopen ;;
   advanced) journey_advanced ;;
   two_scanners) journey_two_scanners ;;
