@@ -230,8 +230,9 @@ void Quirel_PrefsDialog::setFrameScannerView() {
 
 std::string Quirel_PrefsDialog::shownPath(const std::string& path, bool allowFile) const {
   if (launcherMode()) return path;
-  const std::string display = Quirel_FileManager().makeDisplayFilePath(path, allowFile);
-  return display.empty() ? path : display;
+  // A path with no display form (gone, or a file where a folder is wanted) shows as an empty
+  // field; the record keeps it, and the field is never read back.
+  return Quirel_FileManager().makeDisplayFilePath(path, allowFile);
 }
 
 void Quirel_PrefsDialog::setDataToScannerView() {
