@@ -139,7 +139,9 @@ void Quirel_ColorBalanceDialog::createColorBalanceDialog(fnd::Size size) {
 
   addSeparator(mBackgroundView, fnd::Rect(8, 34, 204, 1));
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
-    return addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    widenToTitle(*b);
+    return b;
   };
   mResetBtn = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { resetBtnClick(); });
   mCloseBtn = makeButton("IDC_MAINSHEET_CLOSE_STR", 114, [this] { closeBtnClick(); });

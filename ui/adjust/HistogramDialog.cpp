@@ -157,7 +157,7 @@ void Quirel_HistogramDialog::createHistoDialog(fnd::Size size) {
   }
   mImageViews.push_back(addImage(v1500 ? fnd::Rect(22, 92, 16, 16) : fnd::Rect(20, 90, 20, 20), {"PICK.tiff", "TotalColorSetting"}));
   for (int color = 0; color < 2; ++color) {
-    auto readout = std::make_unique<Quirel_FRPixelValueView>(fnd::Rect(54, 88, 150, 19), 0, color);
+    auto readout = std::make_unique<Quirel_FRPixelValueView>(fnd::Rect(54, 88, color == 0 ? 160 : 40, 19), 0, color);
     readout->setRedTitle(localized("IDC_PGHS_SPUIT_R_LABEL_STR"));
     readout->setGreenTitle(localized("IDC_PGHS_SPUIT_G_LABEL_STR"));
     readout->setBlueTitle(localized("IDC_PGHS_SPUIT_B_LABEL_STR"));
@@ -168,7 +168,9 @@ void Quirel_HistogramDialog::createHistoDialog(fnd::Size size) {
   }
 
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
-    return addPushButton(mBackgroundView, key, fnd::Rect(x, 4 + lift, 98, 28), small, std::move(action));
+    Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4 + lift, 98, 28), small, std::move(action));
+    widenToTitle(*b);
+    return b;
   };
   mBtnReset = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { resetBtnClick(); });
   mBtnClose = makeButton("IDC_MAINSHEET_CLOSE_STR", 114, [this] { closeBtnClick(); });

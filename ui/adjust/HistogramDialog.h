@@ -98,6 +98,8 @@ class Quirel_HistogramDialog : public Quirel_FloatingDialog, public kit::TextFie
   int popupSelected() const { return mPopupSelected; }
   bool colorReadoutShown() const;
   bool grayReadoutShown() const;
+  Quirel_FRPixelValueView* colorReadout() const { return mColorReadout; }
+  Quirel_FRPixelValueView* grayReadout() const { return mGrayReadout; }
   std::string readoutText() const;
 
  protected:

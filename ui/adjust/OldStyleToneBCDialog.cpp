@@ -72,7 +72,9 @@ void Quirel_OldStyleToneBCDialog::createToneBCDialog(fnd::Size size) {
 
   addSeparator(mBackgroundView, fnd::Rect(10, 36, size.width - 20, 1));
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
-    return addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    widenToTitle(*b);
+    return b;
   };
   mResetBtn = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { Quirel_ToneBCDialog::resetBtnClick(); });
   mCloseBtn = makeButton("IDC_MAINSHEET_CLOSE_STR", 114, [this] { Quirel_ToneBCDialog::closeBtnClick(); });

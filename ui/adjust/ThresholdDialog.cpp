@@ -103,7 +103,9 @@ void Quirel_ThresholdDialog::createThresholdDialog(fnd::Size size) {
 
   addSeparator(mSubContentView, fnd::Rect(10, 36, size.width - 20, 1));
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
-    return addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    widenToTitle(*b);
+    return b;
   };
   mBtnReset = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { resetBtnClick(); });
   mBtnClose = makeButton("IDC_MAINSHEET_CLOSE_STR", 114, [this] { closeBtnClick(); });
@@ -348,8 +350,8 @@ bool Quirel_ThresholdDialog::checkTheValue() {
   const int v = mThresholdInput->getIntValue();
   if (v > kThresholdMax || roundDownForString(text, 0) == "nan" || text.empty()) {
     const int restore = storedThreshold();
-    showValueMessage();
-    bringToFrontAsKey();
+    // The information panel hears that it may become key only once this panel is key again.
+    showValueMessage(true);
     mTextAlert = false;
     setAll(restore);
     focusField();

@@ -112,8 +112,11 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   mToneCrvPopupBtn = std::make_unique<Quirel_CTRLS_ToneCurvePopup>();
   const std::string presetTitle = localized("IDC_PGCRV_SPECIAL_LABEL_STR");
   mToneCrvPopupBtn->setTitleTxtTitle(presetTitle);
-  const bool tall = small.widthOfString(presetTitle) > 190;
-  mToneCrvPopupBtn->setTitleTxtRect(23, 172, 190, tall ? 30 : 16);
+  // A caption too long for one line gets two: past 190 points in the newer layout, past 140 in
+  // the older one, where it also narrows to 140.
+  const double oneLine = mOlderLayout ? 140 : 190;
+  const bool tall = small.widthOfString(presetTitle) > oneLine;
+  mToneCrvPopupBtn->setTitleTxtRect(23, 172, tall ? oneLine : 190, tall ? 30 : 16);
   mToneCrvPopupBtn->setTitleTxtFont(small);
   mToneCrvPopupBtn->setPopupBTRect(20, tall ? 134 : 148, 180, 22);
   mToneCrvPopupBtn->setPopupBTFont(small);
@@ -130,9 +133,7 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   addSeparator(mBackgroundView, fnd::Rect(10, 38 + lift, 200, 1));
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
     Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4 + lift, 98, 28), small, std::move(action));
-    // A longer translated title widens its button.
-    const double wanted = std::ceil(small.widthOfString(b->title())) + 24;
-    if (wanted > 98) b->setFrame(fnd::Rect(x, 4 + lift, wanted, 28));
+    widenToTitle(*b);
     return b;
   };
   mBtnReset = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { resetBtnClick(); });
