@@ -1,6 +1,7 @@
 #include "ui/settings/InfoDialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kit/Panel.h"
 #include "kit/ScrollView.h"
@@ -112,10 +113,15 @@ void Quirel_InfoDialog::createScanInfoDialog() {
 
   observe("CONTROL_SET_YES", [this] { mCloseOKFlg = mZoomBtnFlg = true; });
   observe("CONTROL_YES", [this] { mCloseOKFlg = mZoomBtnFlg = true; });
-  for (Other o : {Other::COLOR, Other::TONEBC, Other::HIST, Other::THRESHOLD}) {
+  using ValueFix = void (Quirel_InfoDialog::*)();
+  const std::pair<Other, ValueFix> valueFixes[] = {{Other::COLOR, &Quirel_InfoDialog::colorValueFixChanging},
+                                                   {Other::TONEBC, &Quirel_InfoDialog::toneBCValueFixChanging},
+                                                   {Other::HIST, &Quirel_InfoDialog::histValueFixChanging},
+                                                   {Other::THRESHOLD, &Quirel_InfoDialog::thresholdFixChanging}};
+  for (const auto& [o, valueFix] : valueFixes) {
     const std::string x = infoOtherName(o);
     observe(x + "_CHG_TO_DLG", [this, o] { otherChanging(o); });
-    observe(x + "_VALUE_FIX", [this, o] { otherValueFix(o); });
+    observe(x + "_VALUE_FIX", [this, valueFix] { (this->*valueFix)(); });
     observe(x + "_FIX_TO_DLG", [this, o] { otherFix(o); });
   }
   observe("MAIN_CHG_TO_DLG", [this] { mainChanging(); });

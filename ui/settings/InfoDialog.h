@@ -171,6 +171,11 @@ class Quirel_InfoDialog : public kit::WindowDelegate {
   void post(const std::string& name) const;
   void otherChanging(Other o);
   void otherValueFix(Other o);
+  // The same answer, by the name of the dialog whose value became valid.
+  void colorValueFixChanging() { otherValueFix(Other::COLOR); }
+  void toneBCValueFixChanging() { otherValueFix(Other::TONEBC); }
+  void histValueFixChanging() { otherValueFix(Other::HIST); }
+  void thresholdFixChanging() { otherValueFix(Other::THRESHOLD); }
   void otherFix(Other o);
   void mainChanging();
   void setTitleDown(bool on);

@@ -51,8 +51,8 @@ void Quirel_PrefsDialog::createScannerView() {
   button(mQuietModeSettingBtn, "PrefQuietModeSettingOpenPost", [this] { QuietModeSettingOpen(); });
   button(mTempFileBtn, "PrefTempDirBrowsPost", [this] { TempDirBrowsOpen(); });
   button(mPlaySoundBtn, "PrefPlaySoundBrowsPost", [this] { PlaySoundBrowsOpen(); });
-  button(mPlatenCalibrationBtn, "PrefCalibrationStartPost", [this] { CalibrationStart(1); });
-  button(mFilmCalibrationBtn, "PrefCalibrationStartPost", [this] { CalibrationStart(2); });
+  button(mPlatenCalibrationBtn, "PrefCalibrationStartPost", [this] { PlatenCalibrationStart(); });
+  button(mFilmCalibrationBtn, "PrefCalibrationStartPost", [this] { FilmCalibrationStart(); });
   button(mScanTestBtn, "PrefScanTestStartPost", [this] { ScanTestStart(); });
   if (mQuietModeCbx) {
     observe("PrefQuietModeCheckPost", mQuietModeCbx->getCheckBox(), [this] { QuietModeCheck(); });
@@ -106,16 +106,20 @@ void Quirel_PrefsDialog::createScannerView_QuietMode() {
   if (!(info.isVer1300Later() ? info.quietMode() : (info.isCCD() && info.isSFS()))) return;
   mQuietModeView = makeGroup(mQuietModeSep, kScannerRowGroupHeight);
   if (info.quietModeSettingType() == 1 || info.quietModeSettingType() == 2) {
-    mQuietModeTitle = std::make_unique<Quirel_CTRLS_PREFText>();
-    placeText(mQuietModeView.get(), *mQuietModeTitle, text("IDC_PGPREF_SILENT_LABEL_STR"), 15, 15, 150);
-    mQuietModeSettingBtn = std::make_unique<Quirel_CTRLS_PushButton>();
-    placeButton(mQuietModeView.get(), *mQuietModeSettingBtn, text("IDC_PGADV_OPENSIDE_BTN_STR"), 6, 163);
-    mQuietModeSettingBtn->setPushBTActionPostNtf("PrefQuietModeSettingOpenPost");
+    createScannerView_QuietModeSettingBtn();
   } else {
     mQuietModeCbx = std::make_unique<Quirel_CTRLS_CheckBox>();
     placeCheckBox(mQuietModeView.get(), *mQuietModeCbx, text("IDC_PGPREF_SILENT_CHK_STR"), 15, 14);
     mQuietModeCbx->setCheckBoxActionPostNtf("PrefQuietModeCheckPost");
   }
+}
+
+void Quirel_PrefsDialog::createScannerView_QuietModeSettingBtn() {
+  mQuietModeTitle = std::make_unique<Quirel_CTRLS_PREFText>();
+  placeText(mQuietModeView.get(), *mQuietModeTitle, text("IDC_PGPREF_SILENT_LABEL_STR"), 15, 15, 150);
+  mQuietModeSettingBtn = std::make_unique<Quirel_CTRLS_PushButton>();
+  placeButton(mQuietModeView.get(), *mQuietModeSettingBtn, text("IDC_PGADV_OPENSIDE_BTN_STR"), 6, 163);
+  mQuietModeSettingBtn->setPushBTActionPostNtf("PrefQuietModeSettingOpenPost");
 }
 
 void Quirel_PrefsDialog::createScannerView_TempDir() {
