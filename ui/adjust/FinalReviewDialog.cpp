@@ -134,7 +134,7 @@ void Quirel_FinalReviewDialog::createFinalReviewDialog(fnd::Size size) {
   mCloseBtn = addPushButton(mBackgroundView, "IDC_MAINSHEET_CLOSE_STR", fnd::Rect(114, 4 + lift, 98, 28), small,
                             [this] { closeBtnClick(); });
   if (mOlderLayout) widenToTitle(*mCloseBtn);
-  setEnabledToolTips();
+  setToolTipsFinalReview();
 
   observe(Quirel_CTRLS_FinalChannelPopup::kChangePost, mChannelPopupBtn->getPopupBT(), [this] { popupClick(); });
   observe(Quirel_NoFocusPopUpButton::kSetValuePost, mChannelPopupBtn->getPopupBT(), [] {});

@@ -50,6 +50,8 @@ class Quirel_FinalReviewDialog : public Quirel_FloatingDialog {
   void resetSelectChanel() { mFinalRevChannel = 0; }
   void setNeedsDisplayInGraph();
   void setEnabledToolTips() override;
+  // Every tooltip, at build (when every control is enabled).
+  void setToolTipsFinalReview() { setEnabledToolTips(); }
 
   // Handlers.
   virtual void popupClick();

@@ -213,11 +213,27 @@ void Quirel_FloatingDialog::showValueMessage(bool keyBeforeReopening) {
 }
 
 void Quirel_FloatingDialog::registerSyncObservers() {
+  using Answer = void (Quirel_FloatingDialog::*)();
+  struct Answers {
+    Code code;
+    Answer changing, valueFixChanging, fix;
+  };
+  static constexpr Answers kAnswers[] = {
+      {Code::TONEBC, &Quirel_FloatingDialog::toneBCChanging, &Quirel_FloatingDialog::toneBCValueFixChanging,
+       &Quirel_FloatingDialog::toneBCFix},
+      {Code::HIST, &Quirel_FloatingDialog::histChanging, &Quirel_FloatingDialog::histValueFixChanging,
+       &Quirel_FloatingDialog::histFix},
+      {Code::COLOR, &Quirel_FloatingDialog::colorChanging, &Quirel_FloatingDialog::colorValueFixChanging,
+       &Quirel_FloatingDialog::colorFix},
+  };
   for (Code other : mWatched) {
     const std::string x = codeName(other);
-    observe(x + "_CHG_TO_DLG", nullptr, [this, other] { otherChanging(other); });
-    observe(x + "_VALUE_FIX", nullptr, [this, other] { otherValueFixChanging(other); });
-    observe(x + "_FIX_TO_DLG", nullptr, [this, other] { otherFix(other); });
+    for (const Answers& a : kAnswers) {
+      if (a.code != other) continue;
+      observe(x + "_CHG_TO_DLG", nullptr, [this, a] { (this->*a.changing)(); });
+      observe(x + "_VALUE_FIX", nullptr, [this, a] { (this->*a.valueFixChanging)(); });
+      observe(x + "_FIX_TO_DLG", nullptr, [this, a] { (this->*a.fix)(); });
+    }
     observe("DLG_NOT_KEY_FROM_" + x, nullptr, [this] { keyBecomeNo(); });
     observe("DLG_BECOME_KEY_FROM_" + x, nullptr, [this] { keyBecomeYes(); });
   }

@@ -101,6 +101,16 @@ class Quirel_FloatingDialog : public kit::WindowDelegate {
   virtual void otherChanging(Code other);
   virtual void otherValueFixChanging(Code other);
   virtual void otherFix(Code other);
+  // The same answers, by the name of the dialog whose edit state they follow.
+  void toneBCChanging() { otherChanging(Code::TONEBC); }
+  void toneBCValueFixChanging() { otherValueFixChanging(Code::TONEBC); }
+  void toneBCFix() { otherFix(Code::TONEBC); }
+  void histChanging() { otherChanging(Code::HIST); }
+  void histValueFixChanging() { otherValueFixChanging(Code::HIST); }
+  void histFix() { otherFix(Code::HIST); }
+  void colorChanging() { otherChanging(Code::COLOR); }
+  void colorValueFixChanging() { otherValueFixChanging(Code::COLOR); }
+  void colorFix() { otherFix(Code::COLOR); }
   // A press on the dialog's background or pictures.
   virtual void dlgMouseDown() {}
 

@@ -62,8 +62,8 @@ void Quirel_OldStyleThresholdDialog::createThresholdDialog(fnd::Size size) {
     widenToTitle(*b);
     return b;
   };
-  mBtnReset = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", x0 + 8, [this] { Quirel_ThresholdDialog::resetBtnClick(); });
-  mBtnClose = makeButton("IDC_MAINSHEET_CLOSE_STR", x0 + 114, [this] { Quirel_ThresholdDialog::closeBtnClick(); });
+  mBtnReset = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", x0 + 8, [this] { act_resetBtnClick(); });
+  mBtnClose = makeButton("IDC_MAINSHEET_CLOSE_STR", x0 + 114, [this] { act_closeBtnClick(); });
 
   setToolTipsThreshold();
   registerThresholdObservers();

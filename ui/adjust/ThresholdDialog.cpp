@@ -211,11 +211,13 @@ bool Quirel_ThresholdDialog::checkUpdateThresholdSelectedCrop(int value) const {
   return false;
 }
 
+void Quirel_ThresholdDialog::updateCropByThreshold(int value, Quirel_CropInfo& crop) { crop.setThreshold(value); }
+
 void Quirel_ThresholdDialog::setThresholdSelectedCrop() {
   const int v = mThresholdInput->getIntValue();
   const bool v1700 = mScannerInfo && mScannerInfo->isVer1700Later();
   const bool changed = v1700 && checkUpdateThresholdSelectedCrop(v);
-  for (Quirel_CropInfo* crop : targetCrops()) crop->setThreshold(v);
+  for (Quirel_CropInfo* crop : targetCrops()) updateCropByThreshold(v, *crop);
   if (v1700 && changed) {
     postDialogValueChange(true);
     mNeedRemakeCropCorrection = true;

@@ -69,8 +69,9 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   const double lift = mOlderLayout ? 48 : 0;
   createPanel(size, "IDD_PAGE_TONE_CURVE_STR", true);
   if (!v1400 || mOlderLayout) {
-    // The older title style: our window frame has no room of its own for a caption view, so
-    // the window keeps the title and the caption view carries the same text.
+    // The older title style: the window manager draws the frame, so a title wider than 156
+    // points cannot go into it as a view; the window keeps its title whatever the width, and
+    // the caption view, never placed, only carries the same text.
     mWindowTitleView = std::make_unique<Quirel_WindowTitleView>(fnd::Rect(0, 0, 156, 16), "IDD_PAGE_TONE_CURVE_STR");
     mWindow->setFinalZoomRect(mWindow->standardWindowButtonFrame(kit::WindowButton::Zoom));
   }
@@ -142,7 +143,7 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   setColorMode(3);
   mChannelPopupBtn->setMenuOnOff(true);
   mToneCrvPopupBtn->setMenuOnOff(true);
-  setEnabledToolTips();
+  setToolTipsToneCurve();
 
   observe(Quirel_CTRLS_ToneCurvePopup::kChangePost, mChannelPopupBtn->getPopupBT(), [this] { popup1Click(); });
   observe(Quirel_CTRLS_ToneCurvePopup::kChangePost, mToneCrvPopupBtn->getPopupBT(), [this] { popup2Click(); });
