@@ -118,6 +118,7 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   const double oneLine = mOlderLayout ? 140 : 190;
   const bool tall = small.widthOfString(presetTitle) > oneLine;
   mToneCrvPopupBtn->setTitleTxtRect(23, 172, tall ? oneLine : 190, tall ? 30 : 16);
+  if (tall) mToneCrvPopupBtn->getTitleTxt()->setLineBreakMode(kit::LineBreakMode::WordWrapping);
   mToneCrvPopupBtn->setTitleTxtFont(small);
   mToneCrvPopupBtn->setPopupBTRect(20, tall ? 134 : 148, 180, 22);
   mToneCrvPopupBtn->setPopupBTFont(small);

@@ -233,6 +233,8 @@ TEST(AdjustLayout, TheTonePresetCaptionTakesTwoLinesPastItsLayoutsWidth) {
       ASSERT_LT(width, 190);
     }
     EXPECT_EQ(d->presetPopup()->getTitleTxtRect(), c.caption);
+    // Two lines where the caption is 30 high: the text wraps instead of being clipped.
+    EXPECT_EQ(d->presetPopup()->getTitleTxt()->isWrapping(), c.caption.size.height == 30);
     EXPECT_EQ(d->presetPopup()->getPopupBT()->frame().origin.y, c.popupY);
     if (c.older && c.longCaption) grab(*d->getWindow(), "adjust-long-older-tone-caption.png");
     d->getWindow()->orderOut();
