@@ -94,7 +94,7 @@ void Quirel_InfoDialog::createScanInfoDialog() {
     mDocumentView->addSubview(r->getTitleTxt());
     mDocumentView->addSubview(r->getValueTxt());
     mRows[static_cast<std::size_t>(i)] = std::move(r);
-    measureRow(rowId);
+    setTextFieldRect(rowId);
   }
   for (auto& s : mSeparators) {
     s = std::make_unique<Quirel_CTRLS_Separator>();
@@ -185,7 +185,7 @@ void Quirel_InfoDialog::setEnabledAllControl(bool enabled) {
 
 // --- rows
 
-void Quirel_InfoDialog::measureRow(Row r) {
+void Quirel_InfoDialog::setTextFieldRect(Row r) {
   Quirel_CTRLS_ScanInfoText* line = row(r);
   if (!line) return;
   const double valueHeight = line->getValueTxt()->heightForWidth(kValueWidth);
@@ -205,7 +205,7 @@ void Quirel_InfoDialog::setRowValue(Row r, const std::string& text, bool measure
   Quirel_CTRLS_ScanInfoText* line = row(r);
   if (!line) return;
   line->setValueTxtTitle(text.c_str());
-  if (measure) measureRow(r);
+  if (measure) setTextFieldRect(r);
 }
 
 std::string Quirel_InfoDialog::valueText(Row r) const {

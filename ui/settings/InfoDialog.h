@@ -164,7 +164,7 @@ class Quirel_InfoDialog : public kit::WindowDelegate {
   std::string localized(const std::string& key) const;
   void setRowText(Row r, const char* text, bool measure);
   void setRowValue(Row r, const std::string& text, bool measure);
-  void measureRow(Row r);
+  void setTextFieldRect(Row r);
   void layoutRows();
   void applyRows(const Quirel_InfoDialogRows::Shown& shown);
   void observe(const std::string& name, std::function<void()> handler);
