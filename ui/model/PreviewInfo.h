@@ -129,7 +129,7 @@ class Quirel_PreviewInfo {
   // Null for codes outside 0..6 or without preferences; a malloc'ed copy otherwise (caller frees).
   static char* getSourceProfilePathToSM(int inputSource, const Quirel_PreferenceInfo* preferences);
   static char* getOutputProfilePathToSM(const Quirel_PreferenceInfo* preferences);
-  static int getBackGhostClearAt(int index, int colorModeIndex, int imageAdjust, int copyGamma, int colorSetting,
+  static int getBackGhostClearAtImageSource(int index, int colorModeIndex, int imageAdjust, int copyGamma, int colorSetting,
                                  bool hasPreview, int mode, const Quirel_UIScannerInfo* scanner);
   int getUISettingDocumentToSM(int index, int colorSetting, int colorModeIndex, bool preview, int imageAdjust,
                                int copyGamma, int autoFine, int mode) const;

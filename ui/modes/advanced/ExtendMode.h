@@ -491,7 +491,7 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   void favoriteSettingChangeToDialog();
   void favoriteDialogClose(const fnd::Notification& n);
   // The named size lies across the crop's output: its longer side is the crop's shorter one.
-  static bool isOutputSizeRotate(const Quirel_OutputSize& size, const Quirel_CropInfo& crop);
+  static bool isOutputSizeRotate_OutputSize(const Quirel_OutputSize& size, const Quirel_CropInfo& crop);
   // The favourite's tone values equal those of its named tone setting in "Tone.xml".
   bool compareFavoriteToneWithTone(const Quirel_FavoriteSetting& favorite) const;
   // ---- Default settings and applying a favourite (ExtendModeFavoriteApply.cpp).
