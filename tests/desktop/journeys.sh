@@ -179,10 +179,13 @@ journey_advanced() {
   after=$(region_sum "$d" "${BRIGHTNESS_FIELD[@]}")
   screenshot brightness-dragged
   [ "$before" != "$after" ] || fail "dragging the brightness slider left its value as it was"
-  for i in "${!ADV_DIALOG_TITLES[@]}"; do
-    d=$(find_window "${ADV_DIALOG_TITLES[$i]}" 150 400 5) || fail "${ADV_DIALOG_TITLES[$i]} went away"
+  # Closed from the front one back (they open in a cascade, each over the one before, and the
+  # dragged one was brought to the front), each brought to the front by its title bar first.
+  for title in Brightness/Contrast "Final Review" "Tone Curve" Histogram "Color Balance"; do
+    d=$(find_window "$title" 150 400 5) || fail "$title went away"
+    click_title "$d"
     click_bottom "$d" "${DIALOG_CLOSE_FROM_BOTTOM[@]}"
-    wait_gone "${ADV_DIALOG_TITLES[$i]}" 150 400 5 || fail "${ADV_DIALOG_TITLES[$i]} did not close"
+    wait_gone "$title" 150 400 5 || fail "$title did not close"
   done
   screenshot dialogs-closed
   preview 4 "${ADV_PREVIEW[*]}"
