@@ -416,6 +416,7 @@ void Zorvik_AppDelegate::startScan() {
     return;
   }
   fnd::Dictionary device = std::move(*entry);
+  // The data source opens this very device, so it travels with its entry of the device list.
   device.set("ICScannerDevice", fnd::Value::object(chosen));
   const std::int32_t opened = mDirectTWAIN->dtScannerOpenDevice(device);
   m_SerchDeviceDlg->closeProcessImageDialog();
@@ -464,6 +465,7 @@ void Zorvik_AppDelegate::terminatePVTO() {
 }
 
 kit::TerminateReply Zorvik_AppDelegate::applicationShouldTerminate(kit::Application& app) {
+  // Not while a transfer runs either: its images would be lost half written.
   if (app.modalWindow() || mScanning || mModal || mTransferring) return kit::TerminateReply::Cancel;
   return kit::TerminateReply::Now;
 }

@@ -124,6 +124,7 @@ void Zorvik_AppDelegate::ntfQuirel_SaveInfo(const fnd::Notification& notificatio
   // A "/" would make the name a folder; a NUL would end the path at it, so that every number
   // named the same file.
   std::string name = info.string("SaveFileName");
+  // No name at all is named like a missing one, rather than files called only by their number.
   if (name.empty()) name = "IMG";
   std::replace(name.begin(), name.end(), '/', ':');
   std::replace(name.begin(), name.end(), '\0', ':');
@@ -181,6 +182,7 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
     defaults.synchronize();
   }
   const std::string folder = folderOfPath(path);
+  // A plain prefix test is enough: access scopes change nothing on this system.
   if (folder.rfind(fnd::Paths::picturesDir(), 0) != 0) fnd::Bookmark::startAccessingSecurityScopedResource(folder);
 
   // The image at its own depth, in 64 bits: 16 bits a sample take twice the bytes of 8.

@@ -152,7 +152,8 @@ void Zorvik_AppDelegate::xferReady() {
         mSaveModule.CancelXformImage();
         cancelRest();
         showLauncherMessage("PVTO_ERROR_10", kTransferStrings, {fnd::Value(m_SaveFileName)});
-        // The application closes the data source and ends once the run has told it.
+        // The application closes the data source and ends once the run has told it, rather than
+        // at once: the data source must hear how the run ended before it goes.
         mCloseAfterRun = true;
         broken = true;
         break;
@@ -295,6 +296,8 @@ void Zorvik_AppDelegate::xferReady() {
       m_SerchDeviceDlg->closeProcessImageDialog();
       tellOnce(2);
     } else {
+      // The final files keep the dates their writing gave them: stamping them again was only
+      // ever needed on one old system.
       tellOnce(failed ? 1 : 0);
     }
   }

@@ -346,7 +346,8 @@ class Quirel_PreviewInfo {
   void setdcnt(int count) { mdcnt = count; }
   int getdcnt() const { return mdcnt; }
   // Shows `buffer` (current preview width × height × 3 bytes) in the basic (mMode 0) or advanced
-  // (mMode 1) mode; other modes draw nothing. The buffer is copied once.
+  // (mMode 1) mode; other modes draw nothing. The buffer is copied once. The crop handlers use
+  // showCopy instead, which hands their work copy over with no second copy.
   void changeDrawPreviewArea(const std::uint8_t* buffer);
 
  private:

@@ -9,6 +9,7 @@
 #include "kit/Box.h"
 #include "kit/Button.h"
 #include "kit/ProgressIndicator.h"
+#include "kit/Screen.h"
 #include "kit/TextField.h"
 #include "kit/View.h"
 #include "kit/Window.h"
@@ -46,6 +47,9 @@ std::string percentString(int value) { return fnd::stringWithFormat("%d%@", valu
 Quirel_ProgressWindow::Quirel_ProgressWindow(fnd::NotificationCenter& center)
     : mCenter(center), mPLSobj(MES_LocalizerForBundle(Quirel_PVLocalizedBundle::askDataSource(center))) {
   liveProgressWindows().insert(this);
+  // Every height this window takes is scaled by its screen's factor (1 with no screen).
+  const kit::Screen screen = kit::Screen::mainScreen();
+  mUserSpaceScaleFactor = screen.exists() ? screen.userSpaceScaleFactor() : 1.0;
 }
 
 Quirel_ProgressWindow::~Quirel_ProgressWindow() {

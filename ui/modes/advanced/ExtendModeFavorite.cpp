@@ -78,8 +78,7 @@ void Quirel_ExtendMode::favoriteSettingChangeToDialog() {
     d.setCalibrationOpen(mCalibrationOpenBtn && mCalibrationOpenBtn->isOnState());
   if (ver(&Quirel_UIScannerInfo::isVer1700Later)) {
     const fnd::SharedDictionary states = fnd::makeShared();
-    fnd::NotificationCenter::defaultCenter().post("getChangeTabMessageStateFromExtendModePost", selfIdentity(),
-                                                  states);
+    mCenter.post("getChangeTabMessageStateFromExtendModePost", selfIdentity(), states);
     auto flag = [&states](const char* key) {
       const fnd::Value* v = states->find(key);
       return v ? v->toBool() : true;
