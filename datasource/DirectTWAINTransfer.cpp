@@ -10,6 +10,10 @@ std::int32_t Dravon_DirectTWAIN::dtScannerGetImageInfo(DT_IMAGEINFO* info) {
   mIsFinalLine = false;
   mImageInfoFailure = 0;
   if (waited != 0) {
+    // A Cancel met by the wait itself has not been through the error check yet: there the
+    // feeder's cancel is shown and the error settled, as for a cancel met in a block.
+    if ((waited == kErrCancelFeeder || waited == kErrCancel) && deviceError() == waited)
+      dsCheckError(lastErrorReport(), 1);
     // The error was met (and shown) by the wait; the next transfer answers the same class
     // instead of starting the scanner for an image that is not there.
     const std::int16_t cls = dsGetErrorInfo();

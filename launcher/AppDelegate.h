@@ -252,7 +252,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // Waits, turning the main loop, until the save driver runs no worker (at most 180000 ms).
   void waitForSaveWorkers(bool turnLoop);
   // How the wait for an image's final JPEG ended.
-  enum class JpegWaitEnd { Saved, FolderRefused, Failed };
+  // ImageFailed: the image's passes failed (shown, its files gone); the next image goes on.
+  enum class JpegWaitEnd { Saved, FolderRefused, ImageFailed, Failed };
   JpegWaitEnd waitForFinalJpeg();
   std::string localizedDialogText(const fnd::Dictionary& strings, const char* key) const;
 

@@ -7,7 +7,9 @@
 #include "TestEnvironment.h"
 #include "ProgramRoadSupport.h"
 #include "datasource/DirectTWAIN.h"
+#include "datasource/UIController.h"
 #include "datasource/UIRoot.h"
+#include "datasource/windows/QuirelRoot.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringFormat.h"
 #include "foundation/Timer.h"
@@ -15,6 +17,8 @@
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/Scene.h"
+#include "ui/windows/ProgressWindow.h"
+#include "ui/windows/ShowMessageDialog.h"
 
 namespace launchertest {
 namespace {
@@ -49,8 +53,10 @@ class WatchedDataSource final : public Zorvik_DataSourcePort {
     return real_->dtScannerSetupMemorySize(size);
   }
   std::int32_t dtScannerGetImageInfo(DT_IMAGEINFO* info) override {
+    if (beforeImageInfo) beforeImageInfo();
     const std::int32_t answer = real_->dtScannerGetImageInfo(info);
     if (info) log_->images.push_back(*info);
+    imageInfoAnswers.push_back(answer);
     return answer;
   }
   std::int32_t dtScannerImageMemoryTransfer(TW_IMAGEMEMXFER* xfer) override {
@@ -68,6 +74,9 @@ class WatchedDataSource final : public Zorvik_DataSourcePort {
   const void* notificationSender() const override { return real_->notificationSender(); }
 
   Dravon_DirectTWAIN& dataSource() const { return static_cast<Zorvik_DirectTWAINPort&>(*real_).dataSource(); }
+
+  std::function<void()> beforeImageInfo;  // runs as each description is asked for
+  std::vector<std::int32_t> imageInfoAnswers;
 
  private:
   std::unique_ptr<Zorvik_DataSourcePort> real_;
@@ -143,6 +152,25 @@ class EndToEnd : public ProgramRoadTest {
         deviceFile);
     kit::Application::shared().setDelegate(delegate.get());
     launch();
+  }
+
+  WatchedDataSource* watched() const {
+    return delegate ? dynamic_cast<WatchedDataSource*>(delegate->dataSource()) : nullptr;
+  }
+  // The progress window of the driver's user interface, while there is one.
+  Quirel_ProgressWindow* progressWindow() const {
+    Dravon_UIController* ui = dataSource() ? dataSource()->uiController() : nullptr;
+    auto* root = ui ? dynamic_cast<Dravon_QuirelRoot*>(ui->progressRoot()) : nullptr;
+    return root ? dynamic_cast<Quirel_ProgressWindow*>(root->quirel().progressWindow()) : nullptr;
+  }
+  // A device file with the virtual scanner of `model` and `behaviour`.
+  static std::string deviceFile(const std::string& folder, fnd::Dictionary model, const fnd::Dictionary& behaviour) {
+    const fs::path devices = testenv::freshFolder(folder) / "Devices.plist";
+    model.set("ModelWord", "TS800");
+    const fnd::Dictionary device{{"Name", kScanner},  {"Identifier", "E2E-" + folder}, {"Transport", "USB"},
+                                 {"LocationID", 1},   {"Model", model},                {"Behaviour", behaviour}};
+    EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", fnd::Array{device}}}), devices.string()));
+    return devices.string();
   }
 
   // The product's data source behind the watching one.
@@ -245,6 +273,66 @@ TEST_F(EndToEnd, ConnectionLostInThePageLeavesNoFileAndTellsTwo) {
   EXPECT_FALSE(delegate->isScanning());
   // A device error of class 1 closes the driver.
   EXPECT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }));
+}
+
+// A feeder scan whose second page never comes: Cancel pressed while the data source waits for
+// it, or a jam feeding it on a model that counts its pages itself. The user sees one message,
+// the data source's own, never "could not be saved"; the first page's file stays whole; the data
+// source hears 1 after the cancel and 2 after the error, which closes the driver.
+TEST_F(EndToEnd, NoSecondFeederPageKeepsTheFirstAndShowsOnlyItsOwnMessage) {
+  struct Case {
+    const char* what;
+    int modelYear;
+    fnd::Dictionary behaviour;
+    bool cancel;
+    std::int32_t infoAnswer;
+    std::int32_t told;
+  };
+  const std::vector<Case> cases = {
+      {"cancel", 2014, {}, true, TWRC_CANCEL, 1},
+      {"jam", 2007, {{"JamAtPage", 2}}, false, TWRC_FAILURE, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    launchProgram(deviceFile(std::string("feeder-") + c.what, {{"FeederPages", 3}, {"ModelYear", c.modelYear}}, c.behaviour));
+    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0; }));
+    int described = 0;
+    watched()->beforeImageInfo = [&] {
+      if (++described != 2 || !c.cancel) return;
+      Quirel_ProgressWindow* progress = progressWindow();
+      ASSERT_NE(progress, nullptr);
+      ASSERT_NE(progress->cancelButton(), nullptr);
+      progress->cancelButton()->performClick();
+    };
+    const fs::path folder = testenv::freshFolder(std::string("feeder-saved-") + c.what);
+    fnd::Dictionary request = scanRequest({{0, 0, 300, 200}}, 100, 1);
+    request.set("InputSource", 1);
+    ASSERT_TRUE(scan(folder, 1, request));
+
+    EXPECT_EQ(watched()->imageInfoAnswers, (std::vector<std::int32_t>{TWRC_SUCCESS, c.infoAnswer}));
+    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{c.told});
+    ASSERT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.tif"});
+    const SavedImage first = readSavedImage(folder / "IMG_20170325_0001.tif");
+    ASSERT_TRUE(first.ok);
+    EXPECT_EQ(first.width, 300u);
+    EXPECT_EQ(first.height, 200u);
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), typeid(Zorvik_ShowMessageDialog).name()), 0)
+        << "the launcher adds no box of its own";
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), typeid(Quirel_ShowMessageDialog).name()), 1)
+        << "the data source's message, once";
+    EXPECT_FALSE(anyTemporaryFileLeft());
+    EXPECT_FALSE(delegate->isScanning());
+
+    kit::Application& app = kit::Application::shared();
+    if (c.told == 2) {
+      EXPECT_TRUE(runUntil([&] { return app.isTerminated(); })) << "the error closes the driver";
+    }
+    boxes.clear();
+    log->finishStatuses.clear();
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+  }
 }
 
 }  // namespace

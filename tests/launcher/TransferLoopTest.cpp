@@ -272,21 +272,51 @@ TEST_F(TransferTest, AFileSizeLimitReachedAtTheEndFailsTheImage) {
   EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
 }
 
-TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeAndTellsTwo) {
-  Zorvik_AppDelegate& d = launched();
-  const fs::path folder = testenv::freshFolder("worker-error");
-  d.saveModule().SetFilePasses([](ImageToImageXform&, const ISM_XFORM_INFO*, const ISM_IMAGE_INFO*,
-                                  const ISM_OPTION_INFO*) -> CMResult { return SM_ERR_IMAGE; },
-                               &SaveModuleCore::RunExifJpegPass);
-  log->images = {image(300, 200, 24), image(300, 200, 24)};
-  postSaveInfo(folder.string(), 0);
-  ASSERT_TRUE(runTransfer());
-  d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
-  EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDS_ERROR_01");
-  EXPECT_FALSE(d.searchingNotice().isShowing());
-  EXPECT_TRUE(namesIn(folder).empty());
-  EXPECT_EQ(log->pendingModes, (std::vector<std::int32_t>{0, 1}));
-  EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+// A worker's error loses only the image it was saving: "IDS_ERROR_01" in the notice, the other
+// images saved under the next free numbers, and the data source told 2 at the end.
+TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) {
+  struct Case {
+    const char* what;
+    std::vector<int> failing;  // the images (from 1) whose conversion pass fails
+    std::vector<std::size_t> savedHeights;
+  };
+  const std::vector<Case> cases = {
+      {"the second of three", {2}, {200, 250}},
+      {"the first of three", {1}, {150, 250}},
+      {"every image", {1, 2, 3}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Zorvik_AppDelegate& d = launched();
+    const fs::path folder = testenv::freshFolder("worker-error");
+    int pass = 0;
+    d.saveModule().SetFilePasses(
+        [&](ImageToImageXform& writer, const ISM_XFORM_INFO* xform, const ISM_IMAGE_INFO* image,
+            const ISM_OPTION_INFO* option) -> CMResult {
+          if (std::count(c.failing.begin(), c.failing.end(), ++pass)) return SM_ERR_IMAGE;
+          return SaveModuleCore::RunConversionPass(writer, xform, image, option);
+        },
+        &SaveModuleCore::RunExifJpegPass);
+    log->images = {image(300, 200, 24), image(300, 150, 24), image(300, 250, 24)};
+    postSaveInfo(folder.string(), 0);
+    ASSERT_TRUE(runTransfer());
+    d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
+    EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDS_ERROR_01");
+    EXPECT_FALSE(d.searchingNotice().isShowing());
+    const std::vector<std::string> names = namesIn(folder);
+    ASSERT_EQ(names.size(), c.savedHeights.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(names[i], fnd::stringWithFormat("IMG_20170325_%04d.jpg", int(i + 1)));
+      const SavedImage saved = readSavedImage(folder / names[i]);
+      ASSERT_TRUE(saved.ok) << names[i];
+      EXPECT_EQ(saved.height, c.savedHeights[i]);
+    }
+    EXPECT_EQ(log->pendingModes, (std::vector<std::int32_t>{0, 0, 0})) << "nothing was given up";
+    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+    EXPECT_FALSE(anyTemporaryFileLeft());
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(TransferTest, UnusableImagesAndMissingSettingsEndTheRunInOrder) {
