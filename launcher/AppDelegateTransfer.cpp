@@ -138,7 +138,7 @@ void Zorvik_AppDelegate::xferReady() {
   auto endWithError = [&] {
     mSaveModule.CancelXformImage();
     cancelRest();
-    showLauncherMessage("IDS_ERROR_08", kTransferMessages);
+    if (!showCodecModuleMissing()) showLauncherMessage("IDS_ERROR_08", kTransferMessages);
     broken = true;
   };
 

@@ -352,6 +352,38 @@ TEST_F(TransferTest, UnusableImagesAndMissingSettingsEndTheRunInOrder) {
   }
 }
 
+// A save that fails while the image file module cannot be loaded: the message names the module
+// and why, in place of the bare "could not be saved" (which stays for any other cause).
+TEST_F(TransferTest, AFailedSaveNamesAMissingImageFileModule) {
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "module missing" : "module there");
+    launched();
+    messages.clear();
+    if (missing) {
+      Zorvik_AppDelegate::setCodecCheck([](std::string* why) {
+        *why = "no image codecs: libimageiocodecs.so: cannot open shared object file";
+        return false;
+      });
+    }
+    const fs::path folder = testenv::freshFolder("codecs");
+    log->images = {DT_IMAGEINFO{300, 300, 100, 100, 1, 12}};
+    postSaveInfo(folder.string(), 1);
+    answerNextMessage();
+    ASSERT_TRUE(runTransfer());
+    ASSERT_EQ(messages.size(), 1u);
+    if (missing) {
+      EXPECT_NE(messages[0].find("“libimageiocodecs.so”"), std::string::npos) << messages[0];
+      EXPECT_NE(messages[0].find("cannot open shared object file"), std::string::npos) << messages[0];
+    } else {
+      EXPECT_EQ(messages[0], text("IDS_ERROR_08", "Message"));
+    }
+    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+    EXPECT_TRUE(namesIn(folder).empty());
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(TransferTest, NoFreeNumberShowsError10CancelsAndCloses) {
   Zorvik_AppDelegate& d = launched();
   const fs::path folder = testenv::freshFolder("no-number");
