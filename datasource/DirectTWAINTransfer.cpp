@@ -184,7 +184,9 @@ std::int32_t Dravon_DirectTWAIN::pendingCount() {
   mXferReady = false;
   mRowsTransfered = 0;
   mRemainTransData = false;
-  return static_cast<std::int16_t>(count);
+  // A count the module announced before it ended its document has no image behind it.
+  const auto answer = static_cast<std::int16_t>(count);
+  return answer > 0 ? 0 : answer;
 }
 
 std::int32_t Dravon_DirectTWAIN::dtScannerNotifyDidFinishSaving(std::int32_t status) {
