@@ -35,6 +35,7 @@ void Quirel_ExtendMode::resetAndSetStandardModeData(Quirel_BaseScanMode& basic) 
   mPlatenThumbnail = basic.getPlatenThumbnail();
   mFilmThumbnail = basic.getFilmThumbnail();
 
+  if (!getImgSrcSettingAtIndex(mImageSource)) mImageSource = 0;
   const ImgSrcSetting record = *getImgSrcSettingAtIndex(mImageSource);
   const int colorMode = record.colorMode[colorModeSlot(mImageSource)];
   const bool autoTone = isAlwaysAutoTone(colorMode);
