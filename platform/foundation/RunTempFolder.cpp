@@ -102,12 +102,15 @@ void RunTempFolder::remove() {
 int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir()); }
 
 int RunTempFolder::sweepAbandonedIn(const std::string& base) {
-  const std::string prefix = kPrefix;
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    // Finished folders, and folders a program was killed in the middle of making.
+    auto named = [&name](const std::string& prefix) {
+      return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+    };
+    if (!named(kPrefix) && !named(kNewPrefix)) continue;
     const std::string folder = it->path().string();
     // Only a real folder of this user: never follow a link someone else put there.
     struct stat st {};

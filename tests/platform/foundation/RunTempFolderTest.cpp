@@ -126,6 +126,10 @@ TEST(RunTempFolder, AStartSweepsOnlyTheFoldersOfProgramsThatAreGone) {
   // Left half made or half removed: no owner file, so nobody's.
   const std::string halfMade = fnd::Paths::tempDir() + "/" + fnd::RunTempFolder::kPrefix + "abc123";
   fs::create_directories(halfMade);
+  // Killed while making its folder, before the folder took its final name.
+  const std::string killedWhileMaking = fnd::Paths::tempDir() + "/trivolan-new-xyz789";
+  fs::create_directories(killedWhileMaking);
+  std::ofstream(killedWhileMaking + "/" + fnd::RunTempFolder::kOwnerFile) << "";
   // Not ours to touch: a file and a link that merely look like folders of ours.
   const std::string plainFile = fnd::Paths::tempDir() + "/" + fnd::RunTempFolder::kPrefix + "file00";
   std::ofstream(plainFile) << "x";
@@ -135,8 +139,9 @@ TEST(RunTempFolder, AStartSweepsOnlyTheFoldersOfProgramsThatAreGone) {
   fs::create_directory_symlink(target, link);
 
   // The other program runs: its folder stays.
-  EXPECT_EQ(fnd::RunTempFolder::sweepAbandoned(), 1);
+  EXPECT_EQ(fnd::RunTempFolder::sweepAbandoned(), 2);
   EXPECT_FALSE(fs::exists(halfMade));
+  EXPECT_FALSE(fs::exists(killedWhileMaking));
   EXPECT_TRUE(fs::exists(theirs + "/PVTO_tmpTF000.TIF"));
 
   ASSERT_EQ(::kill(other, SIGKILL), 0);
