@@ -1,9 +1,12 @@
 // The transfer loop against the recording data source and the real save driver: blocks in,
 // files out, and the data source told the end of saving once, whatever ends the run.
+#include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -270,6 +273,52 @@ TEST_F(TransferTest, AFileSizeLimitReachedAtTheEndFailsTheImage) {
   EXPECT_EQ(messages, std::vector<std::string>{text("IDS_ERROR_08", "Message")});
   EXPECT_TRUE(namesIn(folder).empty());
   EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+}
+
+// A save folder on a full disk: a small file system of its own (mounted where the machine allows
+// it), its free space reported as plenty so that the writes themselves meet the full disk. Each
+// format shows the message, and nothing half-written stays under a final name or in the
+// temporary folder; an earlier file there stays whole.
+TEST_F(TransferTest, AFullDiskShowsTheMessageAndLeavesNoHalfFile) {
+  const fs::path folder = testenv::freshFolder("full-disk");
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    fs::path folder;
+    ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  std::ofstream(folder / "IMG_20170325_0001.jpg") << std::string(1000, 'k');
+  for (std::int64_t format : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "format " << format);
+    launched();
+    messages.clear();
+    Zorvik_AppDelegate::setFreeSpaceSource(
+        [](const std::string&) { return std::optional<std::uint64_t>(std::uint64_t{1} << 40); });
+    // 4,320,000 bytes of pixels that hardly compress: no format fits in 256 KiB (a JPEG of them takes about 540 KiB).
+    log->images = {image(1200, 1200, 24)};
+    log->transferAnswer = [&](TW_IMAGEMEMXFER* xfer, const std::function<std::int32_t()>& deliver) {
+      const std::int32_t code = deliver();
+      auto* bytes = static_cast<std::uint8_t*>(xfer->Memory.TheMem);
+      std::uint32_t noise = 12345 + xfer->YOffset;
+      for (std::uint32_t i = 0; i < xfer->BytesWritten; ++i) bytes[i] = std::uint8_t((noise = noise * 1103515245 + 12345) >> 16);
+      return code;
+    };
+    postSaveInfo(folder.string(), format);
+    if (format != 0) answerNextMessage();
+    ASSERT_TRUE(runTransfer());
+    if (format == 0) {
+      // The JPEG is written by its final pass, whose failure shows in the notice.
+      EXPECT_EQ(delegate->searchingNotice().lastShownKey(), "IDS_ERROR_01");
+    } else {
+      EXPECT_EQ(messages, std::vector<std::string>{text("IDS_ERROR_08", "Message")});
+    }
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.jpg"}) << "no half file";
+    EXPECT_EQ(fs::file_size(folder / "IMG_20170325_0001.jpg"), 1000u);
+    EXPECT_FALSE(anyTemporaryFileLeft());
+    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+    TearDown();
+    SetUp();
+  }
 }
 
 // A worker's error loses only the image it was saving: "IDS_ERROR_01" in the notice, the other
