@@ -11,6 +11,7 @@
 #include "foundation/Paths.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UserDefaults.h"
+#include "imageio/CodecModule.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/LauncherMessage.h"
 #include "launcher/save/ISM_XFORM_INFO.h"
@@ -39,6 +40,11 @@ fnd::FileManager::FreeSpaceSource& saveFreeSpace() {
 std::function<bool(const std::string&)>& saveWritable() {
   static std::function<bool(const std::string&)> source;
   return source;
+}
+
+Zorvik_AppDelegate::CodecCheck& codecCheck() {
+  static Zorvik_AppDelegate::CodecCheck check;
+  return check;
 }
 
 // The folder part and the last component of a path, as the platform's path helpers split it.
@@ -87,6 +93,16 @@ void Zorvik_AppDelegate::setFreeSpaceSource(fnd::FileManager::FreeSpaceSource so
 
 void Zorvik_AppDelegate::setWritableSource(std::function<bool(const std::string& folder)> source) {
   saveWritable() = std::move(source);
+}
+
+void Zorvik_AppDelegate::setCodecCheck(CodecCheck check) { codecCheck() = std::move(check); }
+
+bool Zorvik_AppDelegate::showCodecModuleMissing() {
+  std::string why;
+  const bool loads = codecCheck() ? codecCheck()(&why) : imageio::codecModule(&why) != nullptr;
+  if (loads) return false;
+  showLauncherMessage("PVTO_ERROR_CODECS", kSaveTable, {fnd::Value(imageio::kCodecModuleFile), fnd::Value(why)});
+  return true;
 }
 
 // --- Save settings

@@ -163,13 +163,19 @@ int SimController::smContinousScan2(int /*source*/) {
   std::unique_lock lock(mutex_);
   auto decided = [&] { return pagesEnded_ > 0 && decisionPage_ == pagesEnded_ - 1; };
   if (!documentRunning_ && !documentPending_) return lastStatus_ == report::kStatusError ? report::kPendingError : 0;
+  // The document asked about: the running one (a pending one has not started, so the question
+  // is still about the one before it).
+  const int asked = document_;
+  auto over = [&] { return document_ != asked || (!documentRunning_ && !documentPending_); };
   if (!decided()) {
     continueAsked_ = true;
     changed_.notify_all();
     const bool answered = changed_.wait_for(lock, std::chrono::duration<double>(kAnswerTimeout), [&] {
-      return decided() || stopping_ || (!documentRunning_ && !documentPending_);
+      return decided() || stopping_ || over();
     });
     continueAsked_ = false;
+    // The next document started meanwhile: the answer is the one the asked document ended with.
+    if (document_ != asked) return finishedDocument_ == asked ? finishedAnswer_ : 0;
     if (!answered) {
       // The module thread did not answer: give up the document and say why.
       cancel_ = true;
@@ -247,6 +253,7 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     std::lock_guard lock(mutex_);
     documentPending_ = false;
     documentRunning_ = true;
+    ++document_;
     startRequests_ = endRequests_ = pagesEnded_ = 0;
     decisionPage_ = -1;
     decision_ = 0;
@@ -383,6 +390,9 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     std::lock_guard lock(mutex_);
     if (status != report::kStatusDone && cancel_ && status != report::kStatusError) status = report::kStatusCancelled;
     lastStatus_ = status;
+    const bool decidedLast = pagesEnded_ > 0 && decisionPage_ == pagesEnded_ - 1;
+    finishedDocument_ = document_;
+    finishedAnswer_ = decidedLast ? decision_ : status == report::kStatusError ? report::kPendingError : 0;
     documentRunning_ = false;
     changed_.notify_all();
   }

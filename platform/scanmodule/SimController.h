@@ -180,6 +180,11 @@ class SimController final : public Velmor_SMController {
   bool cancel_ = false;
   bool documentRunning_ = false;
   bool documentPending_ = false;
+  // Documents are numbered as they start. A reader still asking about one that is over (the next
+  // may have started and reset the page counts meanwhile) gets that document's last answer.
+  int document_ = 0;
+  int finishedDocument_ = 0;
+  int finishedAnswer_ = 0;
   int lastStatus_ = 0;
   int startRequests_ = 0;
   int endRequests_ = 0;

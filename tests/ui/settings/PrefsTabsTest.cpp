@@ -416,6 +416,23 @@ TEST(PrefsScannerTab, LampOffTimesAndSavePathsAndFreeSpace) {
     EXPECT_TRUE(messages.shown.empty());
   }
 
+  // A disc-burn folder is refused as a save folder with 1220, the folder beside it is taken.
+  for (const char* name : {"Disc.fpbf", "Disc"}) {
+    const std::filesystem::path folder = base / name;
+    std::filesystem::create_directories(folder);
+    auto d = tabsDialog(launcherFlags());
+    d->setPanelRunner([&](kit::OpenPanel&) { return std::optional<std::string>(folder.string()); });
+    messages.shown.clear();
+    d->SaveDirBrowsOpen();
+    if (std::string(name) == "Disc") {
+      EXPECT_EQ(Quirel_PrefsDialog::deleteLastSlashAtPath(d->getData()->getSavePath().value_or("")), folder.string());
+      EXPECT_TRUE(messages.shown.empty());
+    } else {
+      EXPECT_FALSE(d->getData()->getSavePath().has_value());
+      EXPECT_EQ(messages.shown, std::vector<std::string>{"message:1220,0,0,0"});
+    }
+  }
+
   // Free space: exactly 10 MiB passes, a byte less is refused with 1640.
   const std::string folder = testenv::freshFolder("free-space").string();
   for (std::uint64_t free : {std::uint64_t{10} * 1024 * 1024, std::uint64_t{10} * 1024 * 1024 - 1}) {

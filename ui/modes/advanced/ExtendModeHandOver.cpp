@@ -35,6 +35,7 @@ void Quirel_ExtendMode::resetAndSetStandardModeData(Quirel_BaseScanMode& basic) 
   mPlatenThumbnail = basic.getPlatenThumbnail();
   mFilmThumbnail = basic.getFilmThumbnail();
 
+  if (!getImgSrcSettingAtIndex(mImageSource)) mImageSource = 0;
   const ImgSrcSetting record = *getImgSrcSettingAtIndex(mImageSource);
   // The colour mode of the source's own slot (slot 1 for the negative films), by the one rule
   // every per-source read follows, rather than always slot 0.
