@@ -28,7 +28,7 @@ class RowSource {
 // The simulated scanner's rows: an area of a scene. The scene must outlive it.
 class SceneRows final : public RowSource {
  public:
-  SceneRows(const Scene& scene, const RenderSpec& spec) : renderer_(scene, spec) {}
+  SceneRows(const Scene& scene, const RenderSpec& area) : renderer_(scene, area) {}
   const RenderSpec& renderSpec() const override { return renderer_.renderSpec(); }
   bool readRow(int row, std::uint8_t* out) override {
     renderer_.renderRow(row, out);

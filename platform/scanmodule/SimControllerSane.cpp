@@ -49,13 +49,13 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
     ImageStage stage(std::move(rows), area, std::move(tone), orientation, area.scale,
                      HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
                      ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample));
-    const RenderSpec& spec = stage.renderSpec();
+    const RenderSpec& rendered = stage.renderSpec();
     const int total = feeder ? page + 1 : areas;
     post(report::kImageInfo, fnd::Dictionary{{"SAMPLES", stage.samplesPerPixel()},
-                                             {"PIXELS", spec.bitsPerSample},
-                                             {"WIDTH", spec.width},
-                                             {"HEIGHT", spec.height},
-                                             {"RESOLUTION", spec.resolution},
+                                             {"PIXELS", rendered.bitsPerSample},
+                                             {"WIDTH", rendered.width},
+                                             {"HEIGHT", rendered.height},
+                                             {"RESOLUTION", rendered.resolution},
                                              {"SOURCETYPE", request.imageSource},
                                              {"InputSource", request.inputSource},
                                              {"NoCloseUI", request.noCloseUI},
@@ -152,29 +152,29 @@ void SimController::runSanePreview(const DeviceModel& model) {
   }
   bool cancelled = error == SaneDevice::kCancelled;
   if (error == 0) {
-    const RenderSpec& spec = rows->renderSpec();
+    const RenderSpec& delivered = rows->renderSpec();
     Preview preview;
-    preview.width = spec.width;
-    preview.height = spec.height;
-    preview.rgb.resize(static_cast<std::size_t>(spec.width) * 3 * static_cast<std::size_t>(spec.height));
+    preview.width = delivered.width;
+    preview.height = delivered.height;
+    preview.rgb.resize(static_cast<std::size_t>(delivered.width) * 3 * static_cast<std::size_t>(delivered.height));
     std::vector<std::uint8_t> row(rows->rowBytes());
     // The device's rows as 8-bit RGB, whatever it sent; a failed read leaves the rest white.
     const auto readRows = [&](int first, int count) {
       for (int r = first; r < first + count; ++r) {
-        std::uint8_t* out = preview.rgb.data() + static_cast<std::size_t>(r) * 3 * static_cast<std::size_t>(spec.width);
+        std::uint8_t* out = preview.rgb.data() + static_cast<std::size_t>(r) * 3 * static_cast<std::size_t>(delivered.width);
         if (error != 0 || !rows->readRow(r, row.data())) {
           if (error == 0) error = rows->error();
-          std::fill(out, out + 3 * static_cast<std::size_t>(spec.width), std::uint8_t{255});
+          std::fill(out, out + 3 * static_cast<std::size_t>(delivered.width), std::uint8_t{255});
           continue;
         }
         const int samples = rows->samplesPerPixel();
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < delivered.width; ++x) {
           for (int c = 0; c < 3; ++c) {
             const int i = x * samples + (samples == 3 ? c : 0);
             std::uint8_t v;
-            if (spec.bitsPerSample == 1) {
+            if (delivered.bitsPerSample == 1) {
               v = row[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8)) ? 255 : 0;
-            } else if (spec.bitsPerSample == 16) {
+            } else if (delivered.bitsPerSample == 16) {
               std::uint16_t w;
               std::memcpy(&w, row.data() + 2 * i, 2);
               v = static_cast<std::uint8_t>(w >> 8);
