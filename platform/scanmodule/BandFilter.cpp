@@ -46,7 +46,7 @@ struct BandFilter::Plan {
     if (level(c.descreen) > 0) descreenSigma = std::max(0.8, res / 150.0);
     if (level(c.grain) > 0) grainSize = level(c.grain) == 1 ? 3 : 5;
     if (level(c.unsharp) > 0 || c.autoDocument > 0) {
-      sharpenSigma = std::max(0.6, res * 0.004);
+      sharpenSigma = std::max(0.3, res * 0.004);
       static constexpr double kAmount[] = {0.8, 0.6, 1.0, 1.5};
       sharpenAmount = kAmount[level(c.unsharp)];
     }

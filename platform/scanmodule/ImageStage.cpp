@@ -34,16 +34,17 @@ RenderSpec deviceSpec(const RenderSpec& area, bool thresholdHere, double scalePe
 }
 
 bool thresholdsHere(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
-                    const ImageStage::Orientation& o, double scalePercent) {
-  return isBlackWhite(area) && (toneChanges(tone) || changesOrientation(o) || scales(scalePercent));
+                    const ImageStage::Orientation& o, double scalePercent, const CorrectionSet& corrections) {
+  return isBlackWhite(area) &&
+         (toneChanges(tone) || changesOrientation(o) || scales(scalePercent) || corrections.any());
 }
 
 }  // namespace
 
 ImageStage::ImageStage(const Scene& scene, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
                        Orientation orientation, double scalePercent, std::unique_ptr<HSLFilter> hsl,
-                       std::unique_ptr<ColourMatch> colour)
-    : device_(scene, deviceSpec(area, thresholdsHere(area, tone, orientation, scalePercent), scalePercent)),
+                       std::unique_ptr<ColourMatch> colour, const CorrectionSet& corrections)
+    : device_(scene, deviceSpec(area, thresholdsHere(area, tone, orientation, scalePercent, corrections), scalePercent)),
       output_(ImageRenderer(scene, area).renderSpec()),
       tone_(toneChanges(tone) ? std::move(tone) : nullptr),
       hsl_(device_.samplesPerPixel() == 3 ? std::move(hsl) : nullptr),
@@ -51,11 +52,12 @@ ImageStage::ImageStage(const Scene& scene, const RenderSpec& area, std::shared_p
       rotation_(settledRotation(orientation.rotation)),
       mirror_(orientation.mirror) {
   const RenderSpec& d = device_.renderSpec();
+  corrections_ = Corrections::open(scene, d, corrections);
   plainWidth_ = output_.width;
   plainHeight_ = output_.height;
   const bool scaled = d.width != plainWidth_ || d.height != plainHeight_;
-  thresholdHere_ = isBlackWhite(output_) && (tone_ || rotation_ != 0 || mirror_ || scaled);
-  passThrough_ = !colour_ && !tone_ && !hsl_ && rotation_ == 0 && !mirror_ && !scaled;
+  thresholdHere_ = isBlackWhite(output_) && (tone_ || rotation_ != 0 || mirror_ || scaled || corrections_);
+  passThrough_ = !corrections_ && !colour_ && !tone_ && !hsl_ && rotation_ == 0 && !mirror_ && !scaled;
   if (rotation_ == 1 || rotation_ == 3) std::swap(output_.width, output_.height);
   pixelBytes_ = static_cast<std::size_t>(device_.samplesPerPixel()) * (d.bitsPerSample == 16 ? 2 : 1);
   if (!passThrough_) work_.resize(pixelBytes_ * static_cast<std::size_t>(std::max(plainWidth_, plainHeight_)));
@@ -73,7 +75,8 @@ std::size_t ImageStage::rowBytes() const {
 
 void ImageStage::deviceRow(int row, std::uint8_t* out) {
   const RenderSpec& d = device_.renderSpec();
-  device_.renderRow(row, out);
+  // The corrections' filters never fail on the device's rows.
+  if (!corrections_ || !corrections_->produceRow(row, out)) device_.renderRow(row, out);
   // The device's colours into the output profile first: the user's adjustments work on what
   // the user sees.
   if (colour_) colour_->apply(out, d.width);

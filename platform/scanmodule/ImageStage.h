@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "scanmodule/ColourMatch.h"
+#include "scanmodule/CorrectionSet.h"
+#include "scanmodule/Corrections.h"
 #include "scanmodule/HSLFilter.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/RowScaler.h"
@@ -18,7 +20,7 @@ namespace velmor {
 // at a time, in order, with memory independent of the image's height. Previews' crop
 // corrections and scans go through it alike.
 //
-// What it does: colour matching (ColourMatch, colour only); the user's tone tables; colour balance and saturation (HSLFilter, colour only); the scale to the output size (RowScaler); then the
+// What it does: the crop's corrections on the device's rows (Corrections); colour matching (ColourMatch, colour only); the user's tone tables; colour balance and saturation (HSLFilter, colour only); the scale to the output size (RowScaler); then the
 // frame's orientation (quarter turns and a
 // mirror, as the preview shows the frame); then, for black and white, the threshold. Black and
 // white with tone or a new orientation asks the device for 8-bit grey (the tone works on levels,
@@ -40,7 +42,8 @@ class ImageStage {
   // 100 / scalePercent from the origin). `tone` may be null (no user tone).
   ImageStage(const Scene& scene, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
              Orientation orientation = Orientation{0, false}, double scalePercent = 100.0,
-             std::unique_ptr<HSLFilter> hsl = nullptr, std::unique_ptr<ColourMatch> colour = nullptr);
+             std::unique_ptr<HSLFilter> hsl = nullptr, std::unique_ptr<ColourMatch> colour = nullptr,
+             const CorrectionSet& corrections = {});
 
   // The rows handed out: the request's area after settling, turned.
   const RenderSpec& renderSpec() const { return output_; }
@@ -72,6 +75,7 @@ class ImageStage {
   std::shared_ptr<const ToneTables> tone_;
   std::unique_ptr<HSLFilter> hsl_;
   std::unique_ptr<ColourMatch> colour_;
+  std::unique_ptr<Corrections> corrections_;
   int rotation_ = 0;
   bool mirror_ = false;
   bool thresholdHere_ = false;

@@ -13,7 +13,23 @@ namespace {
 
 int toInt(double v) { return static_cast<int>(std::lround(v)); }
 
+
 }  // namespace
+
+CorrectionSet ScanRequest::correctionsOf(const CropSetting& crop) {
+  CorrectionSet c;
+  c.unsharp = crop.UnsharpMask;
+  c.descreen = crop.Descreen;
+  c.dust = crop.ReduceDust;
+  c.grain = crop.GrainCorrect;
+  c.fading = crop.FadingCorrect;
+  c.backlight = crop.BacklightCorrect;
+  c.gutter = crop.CuBS;
+  c.autoTone = crop.AutoTone;
+  c.autoPhoto = crop.AUTOFINEPHOTO;
+  c.autoDocument = crop.AUTOFINEDOCUMENT;
+  return c;
+}
 
 ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const DeviceModel& model) {
   // Read with the user interface's own reader, so both sides agree on every key.
@@ -51,13 +67,14 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
     renderSpec.resolution = std::min(asked > 0 ? asked : 300, maxRes);
     if (first && first->Threshold > 0) renderSpec.threshold = first->Threshold;
     const double k = renderSpec.resolution;
-    const Scene platen = Scene::platen(model.platenWidth, model.platenHeight);
+    const Scene platen = Scene::platen(model.platenWidth, model.platenHeight, model.sceneDefects);
     for (const Scene::Document& d : platen.documents()) {
       renderSpec.x = std::max(0, toInt(d.x * k));
       renderSpec.y = std::max(0, toInt(d.y * k));
       renderSpec.width = std::max(1, toInt(d.width * k));
       renderSpec.height = std::max(1, toInt(d.height * k));
       r.areas.push_back(Area{renderSpec, first ? first->UserGamma : 0, 0, false});
+      if (first) r.areas.back().corrections = correctionsOf(*first);
     }
     return r;
   }
@@ -83,6 +100,7 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
     const double scale = std::isfinite(crop->Scale) && crop->Scale > 0 ? crop->Scale : 100.0;
     r.areas.push_back(Area{renderSpec, crop->UserGamma, crop->Rotation, crop->Mirror != 0, scale, crop->HSLCyanRed,
                            crop->HSLMagentaGreen, crop->HSLYellowBlue, crop->HSLSaturation});
+    r.areas.back().corrections = correctionsOf(*crop);
   }
 
   if (r.areas.empty()) {

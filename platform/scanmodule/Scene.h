@@ -17,19 +17,27 @@ struct Rgb {
 // Coordinates are inches from the top-left corner of the scene.
 class Scene {
  public:
-  enum class DocumentKind { Photo, TextPage, ColourPatches, GreyRamp, FilmFrame };
+  // The last five carry what the module's corrections are for: dust specks and a hair on a
+  // photo; a photo faded with a colour cast, a grey step strip along its bottom; a backlit photo
+  // (dark ground, bright sky); a photo printed as a halftone screen; a book page darkening
+  // toward its fold on the left.
+  enum class DocumentKind {
+    Photo, TextPage, ColourPatches, GreyRamp, FilmFrame,
+    DustyPhoto, FadedPhoto, BacklitPhoto, HalftonePrint, BookPage
+  };
   struct Document {
     DocumentKind kind;
     double x, y, width, height;  // inches
     std::uint32_t seed;
   };
 
-  // The platen of the given size with a few documents laid on it.
-  static Scene platen(double widthInch, double heightInch);
+  // The platen of the given size with a few documents laid on it; with `defects`, documents
+  // that need correcting instead (the device file's "Scene" set to "Defects").
+  static Scene platen(double widthInch, double heightInch, bool defects = false);
   // Page `index` (from 0) of the document feeder, a page of the given size.
   static Scene feederPage(double widthInch, double heightInch, int index);
-  // A strip of 35 mm frames in the film holder.
-  static Scene filmStrip(int frames);
+  // A strip of 35 mm frames in the film holder; with `grain`, the frames are grainy.
+  static Scene filmStrip(int frames, bool grain = false);
 
   double width() const { return width_; }
   double height() const { return height_; }
@@ -43,6 +51,18 @@ class Scene {
 
   // The colour seen at a point; outside the scene the lid (or the holder) shows.
   Rgb colourAt(double x, double y) const;
+
+  // The dust specks on a DustyPhoto: centre and radius, inches from the document's top left.
+  struct Speck {
+    double x, y, radius;
+  };
+  static std::vector<Speck> specks(const Document& document);
+  // Screen of a HalftonePrint, lines an inch; the book page's gutter, inches from its left edge.
+  static constexpr double kHalftoneLines = 85;
+  static constexpr double kGutterWidth = 0.6;
+  // Grey steps along a FadedPhoto's bottom: the strip's share of its height, the steps' number.
+  static constexpr double kStepStripShare = 0.16;
+  static constexpr int kSteps = 8;
 
   // Size and gap of one film frame, inches.
   // The most frames a film strip holds: more than a whole roll. A device file asking for more
@@ -60,6 +80,7 @@ class Scene {
   double height_;
   Rgb background_;
   bool film_;
+  bool grain_ = false;
   std::vector<Document> documents_;
 };
 

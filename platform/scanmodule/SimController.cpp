@@ -29,11 +29,11 @@ Scene sceneFor(const ScanRequest& request, const DeviceModel& model, int page) {
     case Source::Feeder:
       return Scene::feederPage(model.feederWidth, model.feederHeight, page);
     case Source::Film:
-      return Scene::filmStrip(model.filmFrames);
+      return Scene::filmStrip(model.filmFrames, model.sceneDefects);
     case Source::Platen:
       break;
   }
-  return Scene::platen(model.platenWidth, model.platenHeight);
+  return Scene::platen(model.platenWidth, model.platenHeight, model.sceneDefects);
 }
 
 }  // namespace
@@ -267,7 +267,8 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     ImageStage renderer(scene, area, toneFor(area.userGamma, 1.0, area.bitsPerSample == 16),
                         ImageStage::Orientation{area.rotation, area.mirror}, area.scale,
                         HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
-                        ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample));
+                        ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample),
+                        area.corrections);
     const RenderSpec& renderSpec = renderer.renderSpec();
 
     // A device may report its first page as a placeholder first; the data source treats it
@@ -563,7 +564,8 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
     documentRunning_ = true;
   }
   const bool film = inputSource >= 3 && inputSource <= 7;
-  const Scene scene = film ? Scene::filmStrip(model.filmFrames) : Scene::platen(model.platenWidth, model.platenHeight);
+  const Scene scene = film ? Scene::filmStrip(model.filmFrames, model.sceneDefects)
+                           : Scene::platen(model.platenWidth, model.platenHeight, model.sceneDefects);
   RenderSpec renderSpec;
   renderSpec.resolution = kPreviewResolution;
   renderSpec.width = static_cast<int>(scene.width() * renderSpec.resolution);

@@ -22,6 +22,8 @@
 #include "kit/Application.h"
 #include "kit/Window.h"
 #include "launcher/DirectTWAINPort.h"
+#include "scanmodule/CorrectionSet.h"
+#include "scanmodule/Corrections.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/Scene.h"
@@ -37,8 +39,26 @@ namespace launchertest {
 // The simulated scanner the road tests scan with.
 constexpr const char* kVirtualRoadScanner = "Vantrel TS-800 Virtual";
 
-// The area of the platen at `resolution`, as the simulated scanner renders it.
-inline std::vector<std::uint8_t> roadRenderedArea(int x, int y, int width, int height, int resolution) {
+// The corrections a request's crop entry asks the scanner for.
+inline velmor::CorrectionSet roadCorrections(const fnd::Dictionary& crop) {
+  velmor::CorrectionSet c;
+  c.unsharp = crop.intValue("UnsharpMask");
+  c.descreen = crop.intValue("Descreen");
+  c.dust = crop.intValue("ReduceDust");
+  c.grain = crop.intValue("GrainCorrect");
+  c.fading = crop.intValue("FadingCorrect");
+  c.backlight = crop.intValue("BacklightCorrect");
+  c.gutter = crop.intValue("CuBS");
+  c.autoTone = crop.intValue("AutoTone");
+  c.autoPhoto = crop.intValue("AUTOFINEPHOTO");
+  c.autoDocument = crop.intValue("AUTOFINEDOCUMENT");
+  return c;
+}
+
+// The area of the platen at `resolution`, as the simulated scanner renders it, through the
+// scanner's corrections when `corrections` asks for any.
+inline std::vector<std::uint8_t> roadRenderedArea(int x, int y, int width, int height, int resolution,
+                                                  const velmor::CorrectionSet& corrections = {}) {
   const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kVirtualRoadScanner}});
   const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
   velmor::RenderSpec request;
@@ -49,7 +69,11 @@ inline std::vector<std::uint8_t> roadRenderedArea(int x, int y, int width, int h
   request.height = height;
   const velmor::ImageRenderer renderer(scene, request);
   std::vector<std::uint8_t> bytes(renderer.rowBytes() * std::size_t(renderer.rows()));
-  for (int r = 0; r < renderer.rows(); ++r) renderer.renderRow(r, bytes.data() + renderer.rowBytes() * std::size_t(r));
+  const std::unique_ptr<velmor::Corrections> corrected = velmor::Corrections::open(scene, renderer.renderSpec(), corrections);
+  for (int r = 0; r < renderer.rows(); ++r) {
+    std::uint8_t* row = bytes.data() + renderer.rowBytes() * std::size_t(r);
+    if (!corrected || !corrected->produceRow(r, row)) renderer.renderRow(r, row);
+  }
   return bytes;
 }
 
