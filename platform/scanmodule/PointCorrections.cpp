@@ -186,7 +186,8 @@ void PointCorrections::buildTables(std::vector<std::uint8_t>& sample, int sw, in
     }
   }
   if (set_.backlight > 0) {
-    const double a = 0.75 + 0.75 * level(set_.backlight);
+    // At most 5 levels added above three quarters of the scale.
+    const double a = 1.5 + 0.5 * level(set_.backlight);
     for (int ch = 0; ch < channels; ++ch)
       then(ch, [a](double x) { return x + a * x * (1 - x) * (1 - x) * (1 - x); });
   }
