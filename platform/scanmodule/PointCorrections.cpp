@@ -34,11 +34,12 @@ std::uint8_t lumaOf(const std::uint8_t* p) { return static_cast<std::uint8_t>((p
 float interpolated(const std::vector<float>& gains, int i, int n) {
   const int m = static_cast<int>(gains.size());
   if (m == 1) return gains[0];
-  const double at = std::clamp((i + 0.5) * m / n - 0.5, 0.0, m - 1.0);
-  const int a = static_cast<int>(at);
-  const int b = std::min(a + 1, m - 1);
+  // Straight on past the first and last sample positions: a fold darkens fastest at the edge.
+  const double at = (i + 0.5) * m / n - 0.5;
+  const int a = std::clamp(static_cast<int>(std::floor(at)), 0, m - 2);
   const double t = at - a;
-  return static_cast<float>(gains[static_cast<std::size_t>(a)] * (1 - t) + gains[static_cast<std::size_t>(b)] * t);
+  const double g = gains[static_cast<std::size_t>(a)] * (1 - t) + gains[static_cast<std::size_t>(a + 1)] * t;
+  return static_cast<float>(std::clamp(g, 1.0, 3.0));
 }
 
 // The paper's level along one line of the sample: a level brighter than most of it, so that the
@@ -49,23 +50,19 @@ std::uint8_t paperLevel(std::vector<std::uint8_t>& line) {
   return *at;
 }
 
-// Gains that lift each line's paper to the page's, smoothed over three lines; the darkening's
-// mean gain above 1 in `strength`.
+// Gains that lift each line's paper to the page's; the darkening's mean gain above 1 in
+// `strength`.
 std::vector<float> gainsFor(const std::vector<std::uint8_t>& paper, double& strength) {
   std::vector<std::uint8_t> sorted = paper;
   std::sort(sorted.begin(), sorted.end());
   const double page = sorted[sorted.size() * 9 / 10];
-  std::vector<float> raw(paper.size());
-  for (std::size_t i = 0; i < paper.size(); ++i)
-    raw[i] = static_cast<float>(std::clamp(page / std::max<double>(1, paper[i]), 1.0, 3.0));
-  std::vector<float> out(raw.size());
+  std::vector<float> out(paper.size());
   strength = 0;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const std::size_t a = i > 0 ? i - 1 : i, b = std::min(raw.size() - 1, i + 1);
-    out[i] = std::max(raw[i], (raw[a] + raw[i] + raw[b]) / 3);
+  for (std::size_t i = 0; i < paper.size(); ++i) {
+    out[i] = static_cast<float>(std::clamp(page / std::max<double>(1, paper[i]), 1.0, 3.0));
     strength += out[i] - 1;
   }
-  strength /= static_cast<double>(std::max<std::size_t>(1, raw.size()));
+  strength /= static_cast<double>(std::max<std::size_t>(1, paper.size()));
   return out;
 }
 
@@ -155,8 +152,9 @@ void PointCorrections::buildTables(std::vector<std::uint8_t>& sample, int sw, in
     for (double& v : curve[static_cast<std::size_t>(ch)]) v = std::clamp(g(v), 0.0, 1.0);
     identity_ = false;
   };
-  const auto stretch = [&](int ch, int lo, int hi) {
-    if (hi - lo < 16 || (lo <= 0 && hi >= 255)) return;
+  // `slack`: levels short of either end that still count as the whole scale.
+  const auto stretch = [&](int ch, int lo, int hi, int slack = 0) {
+    if (hi - lo < 16 || (lo <= slack && hi >= 255 - slack)) return;
     const double a = lo / 255.0, b = hi / 255.0;
     then(ch, [a, b](double x) { return (x - a) / (b - a); });
   };
@@ -174,7 +172,8 @@ void PointCorrections::buildTables(std::vector<std::uint8_t>& sample, int sw, in
   if (set_.autoTone > 0) {
     const Histogram h = histogram(-1);
     const int lo = percentile(h, 0.005), hi = percentile(h, 0.995);
-    for (int ch = 0; ch < channels; ++ch) stretch(ch, lo, hi);
+    // A picture that nearly spans the scale is left as it is.
+    for (int ch = 0; ch < channels; ++ch) stretch(ch, lo, hi, 4);
   }
   if (set_.autoDocument > 0) {
     for (int ch = 0; ch < channels; ++ch) {

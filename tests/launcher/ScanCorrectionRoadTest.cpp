@@ -279,5 +279,26 @@ TEST_F(ScanCorrectionRoad, UnsharpMaskSharpensTheEdges) {
   EXPECT_GT(sharpened, across * 1.2) << "edge steps " << across << " without, " << sharpened << " with";
 }
 
+// A book page darkening toward its fold: with gutter shadow correction the paper along the
+// fold is within 10 levels of the page's.
+TEST_F(ScanCorrectionRoad, GutterShadowCorrectionBrightensTheFold) {
+  openAndPreview();
+  const velmor::Scene::Document doc = document(velmor::Scene::DocumentKind::BookPage);
+  frameOn(doc, 0.02);
+  const auto [off, on] = offAndOn("gutter", "CuBS", 1, [](Quirel_CropInfo& c, int v) { c.setBookCorrect(v); });
+  ASSERT_GT(on.width, 300);
+  // Paper only: the page's top margin, a band along the fold and a stretch in the middle.
+  const auto mean = [](const Picture& p, double x0, double x1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = int(0.05 * 300); y < int(0.3 * 300); ++y)
+      for (int x = int(x0 * 300); x < int(x1 * 300); ++x, ++n) sum += p.luma(x, y);
+    return sum / std::max(1, n);
+  };
+  const double middle = doc.width / 2;
+  EXPECT_GT(mean(off, middle - 0.5, middle + 0.5) - mean(off, 0, 0.15), 10) << "the fold is dark without it";
+  EXPECT_LE(std::abs(mean(on, middle - 0.5, middle + 0.5) - mean(on, 0, 0.15)), 10) << "the fold is as light as the page";
+}
+
 }  // namespace
 }  // namespace launchertest
