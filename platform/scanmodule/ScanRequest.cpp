@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "foundation/RunTempFolder.h"
+#include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ScanInfoRecord.h"
+#include "scanmodule/SimController.h"
 #include "scanmodule/Scene.h"
 
 namespace velmor {
@@ -66,9 +68,17 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
     RenderSpec renderSpec = base;
     renderSpec.resolution = std::min(asked > 0 ? asked : 300, maxRes);
     if (first && first->Threshold > 0) renderSpec.threshold = first->Threshold;
-    const double k = renderSpec.resolution;
-    const Scene platen = Scene::platen(model.platenWidth, model.platenHeight, model.sceneDefects);
-    for (const Scene::Document& d : platen.documents()) {
+    // The documents as a quick look at the platen shows them, each scanned as the box around it.
+    const Scene platen = Scene::platen(model.platenWidth, model.platenHeight, Scene::layoutNamed(model.scene));
+    RenderSpec look;
+    look.resolution = SimController::kPreviewResolution;
+    look.width = static_cast<int>(platen.width() * look.resolution);
+    look.height = static_cast<int>(platen.height() * look.resolution);
+    const ImageRenderer quick(platen, look);
+    std::vector<std::uint8_t> rgb(quick.rowBytes() * static_cast<std::size_t>(quick.rows()));
+    for (int row = 0; row < quick.rows(); ++row) quick.renderRow(row, rgb.data() + quick.rowBytes() * static_cast<std::size_t>(row));
+    const double k = renderSpec.resolution / double(look.resolution);
+    for (const DocumentFinder::Found& d : DocumentFinder::find(rgb.data(), look.width, look.height, look.resolution)) {
       renderSpec.x = std::max(0, toInt(d.x * k));
       renderSpec.y = std::max(0, toInt(d.y * k));
       renderSpec.width = std::max(1, toInt(d.width * k));

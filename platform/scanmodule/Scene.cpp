@@ -209,10 +209,49 @@ std::vector<Scene::Speck> Scene::specks(const Document& d) {
   return out;
 }
 
-Scene Scene::platen(double widthInch, double heightInch, bool defects) {
+Scene::Layout Scene::layoutNamed(const std::string& name) {
+  if (name == "Defects") return Layout::Defects;
+  if (name == "TurnedPhotos") return Layout::TurnedPhotos;
+  if (name == "Empty") return Layout::Empty;
+  if (name == "WhiteDocument") return Layout::WhiteDocument;
+  return Layout::Tidy;
+}
+
+std::array<std::array<double, 2>, 4> Scene::corners(const Document& d) {
+  const double cx = d.x + d.width / 2, cy = d.y + d.height / 2;
+  const double a = d.angle * kPi / 180, c = std::cos(a), s = std::sin(a);
+  std::array<std::array<double, 2>, 4> out;
+  const double dx[4] = {-1, 1, 1, -1}, dy[4] = {-1, -1, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    const double u = dx[i] * d.width / 2, v = dy[i] * d.height / 2;
+    // Counter-clockwise as seen on the page, whose y runs down.
+    out[static_cast<std::size_t>(i)] = {cx + u * c + v * s, cy - u * s + v * c};
+  }
+  return out;
+}
+
+Scene Scene::platen(double widthInch, double heightInch, Layout layout) {
   Scene s(widthInch, heightInch, Rgb{0.985, 0.985, 0.98}, false);
   const double W = widthInch, H = heightInch;
-  if (defects) {
+  if (layout == Layout::Empty) return s;
+  if (layout == Layout::WhiteDocument) {
+    s.documents_ = {{DocumentKind::BlankPage, 0.2 * W, 0.15 * H, 0.5 * W, 0.45 * H, 0}};
+    return s;
+  }
+  if (layout == Layout::TurnedPhotos) {
+    // Four photos of 3.5 x 2.5 inches, one in each quarter of the platen at a place and a turn
+    // of up to 5 degrees drawn from a fixed seed.
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      const double qx = (i % 2) * W / 2, qy = (i / 2) * H / 2;
+      const double w = 3.5, h = 2.5;
+      const double x = qx + 0.3 + (W / 2 - w - 0.6) * unit(hash(77, i, 1));
+      const double y = qy + 0.3 + (H / 2 - h - 0.6) * unit(hash(77, i, 2));
+      const double angle = -5 + 10 * unit(hash(77, i, 3));
+      s.documents_.push_back({DocumentKind::Photo, x, y, w, h, 60 + i, angle});
+    }
+    return s;
+  }
+  if (layout == Layout::Defects) {
     s.documents_ = {
         {DocumentKind::DustyPhoto, 0.06 * W, 0.04 * H, 0.42 * W, 0.22 * H, 11},
         {DocumentKind::FadedPhoto, 0.54 * W, 0.04 * H, 0.40 * W, 0.22 * H, 31},
@@ -270,9 +309,18 @@ Scene Scene::filmStrip(int frames, bool grain) {
   return s;
 }
 
-Rgb Scene::colourAt(double x, double y) const {
+Rgb Scene::colourAt(double px, double py) const {
   for (auto it = documents_.rbegin(); it != documents_.rend(); ++it) {
     const Document& d = *it;
+    double x = px, y = py;
+    if (d.angle != 0) {
+      // The point in the document's own frame: turned back about its middle.
+      const double cx = d.x + d.width / 2, cy = d.y + d.height / 2;
+      const double a = d.angle * kPi / 180, c = std::cos(a), s = std::sin(a);
+      const double u = px - cx, v = py - cy;
+      x = cx + u * c - v * s;
+      y = cy + u * s + v * c;
+    }
     if (x < d.x || y < d.y || x >= d.x + d.width || y >= d.y + d.height) continue;
     const double lx = x - d.x, ly = y - d.y;
     switch (d.kind) {
@@ -299,6 +347,8 @@ Rgb Scene::colourAt(double x, double y) const {
         return backlitPhoto(lx / d.width, ly / d.height, d.width / d.height, d.seed);
       case DocumentKind::HalftonePrint:
         return halftone(lx, ly, photo(lx / d.width, ly / d.height, d.width / d.height, d.seed));
+      case DocumentKind::BlankPage:
+        return {1.0, 1.0, 1.0};
       case DocumentKind::BookPage: {
         const Rgb c = textPage(lx, ly, d.width, d.height, d.seed);
         const double shade = 1.0 - 0.6 * std::exp(-lx / (kGutterWidth / 3));
@@ -312,6 +362,7 @@ Rgb Scene::colourAt(double x, double y) const {
         return greyRamp(lx / d.width, ly / d.height);
     }
   }
+  const double x = px, y = py;
   if (film_ && y >= 0 && y < height_) {
     // Sprocket holes along both edges of the strip let the light through.
     const double edge = (kStripHeight - kFrameHeight) / 2;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace velmor {
@@ -23,17 +25,23 @@ class Scene {
   // toward its fold on the left.
   enum class DocumentKind {
     Photo, TextPage, ColourPatches, GreyRamp, FilmFrame,
-    DustyPhoto, FadedPhoto, BacklitPhoto, HalftonePrint, BookPage
+    DustyPhoto, FadedPhoto, BacklitPhoto, HalftonePrint, BookPage,
+    BlankPage  // plain white paper
   };
   struct Document {
     DocumentKind kind;
-    double x, y, width, height;  // inches
+    double x, y, width, height;  // inches, before the turn
     std::uint32_t seed;
+    double angle = 0;  // degrees, turned counter-clockwise about its middle
   };
+  // What lies on the platen (the device file's "Scene"): the tidy default; "Defects", documents
+  // that need correcting (and grainy film); "TurnedPhotos", four photos at scattered places, each
+  // turned a few degrees; "Empty", nothing; "WhiteDocument", one blank white page.
+  enum class Layout { Tidy, Defects, TurnedPhotos, Empty, WhiteDocument };
+  static Layout layoutNamed(const std::string& name);
 
-  // The platen of the given size with a few documents laid on it; with `defects`, documents
-  // that need correcting instead (the device file's "Scene" set to "Defects").
-  static Scene platen(double widthInch, double heightInch, bool defects = false);
+  // The platen of the given size with a few documents laid on it as `layout` says.
+  static Scene platen(double widthInch, double heightInch, Layout layout = Layout::Tidy);
   // Page `index` (from 0) of the document feeder, a page of the given size.
   static Scene feederPage(double widthInch, double heightInch, int index);
   // A strip of 35 mm frames in the film holder; with `grain`, the frames are grainy.
@@ -48,6 +56,10 @@ class Scene {
     double x = 0, y = 0, width = 0, height = 0;
   };
   Area documentsArea() const;
+
+  // A document's corners on the scene after its turn (inches): top left, top right, bottom
+  // right, bottom left as it lies before the turn.
+  static std::array<std::array<double, 2>, 4> corners(const Document& document);
 
   // The colour seen at a point; outside the scene the lid (or the holder) shows.
   Rgb colourAt(double x, double y) const;

@@ -83,7 +83,7 @@ class ScanCorrectionRoad : public ProgramRoadTest {
   // The document of that kind on the defect scene's platen.
   static velmor::Scene::Document document(velmor::Scene::DocumentKind kind) {
     const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kVirtualRoadScanner}});
-    const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight, true);
+    const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight, velmor::Scene::Layout::Defects);
     for (const auto& d : scene.documents())
       if (d.kind == kind) return d;
     ADD_FAILURE() << "no such document";
