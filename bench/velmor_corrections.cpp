@@ -3,7 +3,8 @@
 // blocks, against OpenCV running the same filters over the whole image held in memory (its
 // rows past the edges made as the bands make them), in interleaved rounds. Then the band
 // filter's peak memory on a 1-gigapixel scan whose rows are made as they are asked for, above
-// what the rows' source and the caller's block take.
+// what the rows' source and the caller's block take. Last, finding the documents on a
+// 1200 x 1700 preview of the platen.
 // Checks outside the clock that the bands give the same pixels as the whole image.
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "BenchSupport.h"
 #include "scanmodule/BandFilter.h"
+#include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/Scene.h"
 
@@ -116,5 +118,28 @@ int main() {
   std::printf("  %d x %d RGB (%.2f gigapixels) in %.1f s: peak memory %.1f MiB above the caller's block "
               "(goal at most 64)\n",
               bigWidth, bigHeight, bigWidth * double(bigHeight) / 1e9, seconds(start), peak);
+
+  // Finding the documents on a 1200 x 1700 preview of the platen (141 dpi).
+  {
+    const int pw = 1200, ph = 1700, dpi = 141;
+    const velmor::Scene platen = velmor::Scene::platen(pw / double(dpi), ph / double(dpi));
+    velmor::RenderSpec spec;
+    spec.resolution = dpi;
+    spec.width = pw;
+    spec.height = ph;
+    const velmor::ImageRenderer renderer(platen, spec);
+    std::vector<std::uint8_t> preview(renderer.rowBytes() * std::size_t(ph));
+    for (int r = 0; r < ph; ++r) renderer.renderRow(r, preview.data() + renderer.rowBytes() * std::size_t(r));
+    std::vector<double> times;
+    std::size_t found = 0;
+    for (int round = 0; round < benchsupport::rounds(15); ++round) {
+      const auto begin = Clock::now();
+      found = velmor::DocumentFinder::find(preview.data(), pw, ph, dpi).size();
+      times.push_back(seconds(begin));
+    }
+    benchsupport::check(found == platen.documents().size(), "every document on the preview is found");
+    std::printf("  documents found on a %d x %d preview: %zu in %.1f ms (median of %zu; goal at most 30)\n", pw, ph,
+                found, benchsupport::medianOf(times) * 1000, times.size());
+  }
   return benchsupport::exitStatus();
 }

@@ -48,11 +48,11 @@ std::vector<DocumentFinder::Found> DocumentFinder::find(const std::uint8_t* rgb,
   const Background background = backgroundOf(image);
 
   // Pixels apart from the background in any channel.
-  cv::Mat difference;
-  cv::absdiff(image, cv::Scalar(background.colour[0], background.colour[1], background.colour[2]), difference);
-  cv::Mat largest = difference.reshape(1, static_cast<int>(difference.total()));
-  cv::reduce(largest, largest, 1, cv::REDUCE_MAX);
-  cv::Mat mask = largest.reshape(1, height) > std::max(2, 3 * background.spread);
+  const int t = std::max(2, 3 * background.spread);
+  const cv::Vec3b& b = background.colour;
+  cv::Mat mask;
+  cv::inRange(image, cv::Scalar(b[0] - t, b[1] - t, b[2] - t), cv::Scalar(b[0] + t, b[1] + t, b[2] + t), mask);
+  cv::bitwise_not(mask, mask);
   // Close gaps narrower than about 1/25 inch (between words, along a faint stretch of edge),
   // then drop specks of the same size.
   const int gap = std::max(3, static_cast<int>(std::lround(res / 25)) | 1);
