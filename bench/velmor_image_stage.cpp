@@ -25,8 +25,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 8660;
-constexpr int kHeight = 5800;  // 50.2 megapixels
+// Short mode: one round on 1000 x 800.
+const int kWidth = benchsupport::pick(8660, 1000);
+const int kHeight = benchsupport::pick(5800, 800);  // 50.2 megapixels
 
 std::string profile(const std::string& path, double gamma) {
   cmsCIExyY white;
@@ -68,7 +69,7 @@ int main() {
 
   std::vector<double> plain, staged, copies;
   double peakPlain = 0, peakStaged = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < benchsupport::rounds(3); ++round) {
     benchsupport::resetPeakMemory();
     velmor::ImageStage device(scene, render, nullptr);
     plain.push_back(run(device));

@@ -180,6 +180,11 @@ class Dravon_DirectTWAIN {
   static constexpr std::int16_t kInternalFailure = 255;
   // The longest wait for the error report of a document the module ended with an error.
   static constexpr double kPendingErrorTimeout = 30.0;
+  // The waits for the module's page start, page end, document end, forecast error and the
+  // progress window's close end with an internal error once the module has said nothing for
+  // this long: a module that stopped answering never holds the program (the close included).
+  static constexpr double kSilentModuleTimeout = 30.0;
+  void setSilentModuleTimeout(double seconds) { mSilentModuleTimeout = seconds; }
   // Describes the image of the data source's current page (waiting for its image report when
   // the main user interface is open). 0; a failed wait describes an empty image and answers
   // the wait's result.
@@ -325,6 +330,8 @@ class Dravon_DirectTWAIN {
   // --- State (written by the open, the scan events and the calls)
   std::atomic<std::int16_t> mCurrentState{kStateDefault};
   std::atomic<std::int16_t> mMainLoopCount{0};      // a data-source call or wait is running
+  std::atomic<std::uint64_t> mModuleReports{0};     // reports of the scan module so far
+  std::atomic<double> mSilentModuleTimeout{kSilentModuleTimeout};
   std::atomic<std::int16_t> mShowErrorDialog{0};    // >0: a message shows or is kept back
   std::atomic<std::int32_t> mErrWillOccur{0};       // an error report is announced
   std::atomic<std::int16_t> mImageInfoDummy{0};     // 0, 10 placeholder report, 20 ignore errors
@@ -422,6 +429,11 @@ class Dravon_DirectTWAIN {
   void pauseForReport();
   // The cancel of a wait: cancels the scan and sets and answers 10000 (feeder) or 10002.
   std::int16_t cancelFromWait();
+  // True once the module has reported nothing since the scope's wait began or its last report
+  // for mSilentModuleTimeout.
+  bool moduleSilent(WaitScope& scope) const;
+  // The end of a wait whose module fell silent: the internal error, checked and answered.
+  std::int16_t endSilentWait();
   std::int16_t waitForPage(bool pageStart);  // kinds 2 and 3
   std::int16_t waitForPageEnd();             // kind 4
   std::int16_t waitForDocumentEnd();         // kind 5

@@ -64,6 +64,12 @@ std::vector<std::pair<std::string, Handler>> Dravon_DirectTWAIN::groupObservatio
         const ModuleEventRelay* r = &relay;
         list.emplace_back(relay.notification, [this, r](const fnd::Notification& note) { relayModuleEvent(*r, note); });
       }
+      // Every report is a sign of life for the waits' time-out.
+      for (auto& entry : list)
+        entry.second = [this, handler = std::move(entry.second)](const fnd::Notification& note) {
+          ++mModuleReports;
+          handler(note);
+        };
       break;
     case 5:
       add(Dravon_UIController::kApplicationWillTerminate, &Dravon_DirectTWAIN::getTerminateApp);

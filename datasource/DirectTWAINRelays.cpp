@@ -169,6 +169,8 @@ void Dravon_DirectTWAIN::setPercentageNtf(const fnd::Notification& note) {
 }
 
 void Dravon_DirectTWAIN::displayCalibrationProcWindowNtf(const fnd::Notification& note) {
+  // Reached only past the indicator check, so a dropped event's dictionary is left unmarked;
+  // nobody reads it then.
   if (fnd::Dictionary* info = note.info()) info->set("ModelYear", mModelYear);
   if (!myUICtrl) return;
   myUICtrl->uiControlMethod(note.userInfo, 109);

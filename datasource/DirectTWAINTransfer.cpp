@@ -10,6 +10,10 @@ std::int32_t Dravon_DirectTWAIN::dtScannerGetImageInfo(DT_IMAGEINFO* info) {
   mIsFinalLine = false;
   mImageInfoFailure = 0;
   if (waited != 0) {
+    // A Cancel met by the wait itself has not been through the error check yet: there the
+    // feeder's cancel is shown and the error settled, as for a cancel met in a block.
+    if ((waited == kErrCancelFeeder || waited == kErrCancel) && deviceError() == waited)
+      dsCheckError(lastErrorReport(), 1);
     // The error was met (and shown) by the wait; the next transfer answers the same class
     // instead of starting the scanner for an image that is not there.
     const std::int16_t cls = dsGetErrorInfo();
@@ -180,7 +184,9 @@ std::int32_t Dravon_DirectTWAIN::pendingCount() {
   mXferReady = false;
   mRowsTransfered = 0;
   mRemainTransData = false;
-  return static_cast<std::int16_t>(count);
+  // A count the module announced before it ended its document has no image behind it.
+  const auto answer = static_cast<std::int16_t>(count);
+  return answer > 0 ? 0 : answer;
 }
 
 std::int32_t Dravon_DirectTWAIN::dtScannerNotifyDidFinishSaving(std::int32_t status) {

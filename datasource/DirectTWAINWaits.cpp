@@ -3,7 +3,9 @@
 // an event of the windows (so Cancel works) or a queued request; at the latest every 100 ms,
 // so a change nothing announces is still seen. Every wait also ends
 // when the application ends or the data source stops waiting, answering 10002: nothing on the
-// main thread waits for a module that will not report any more.
+// main thread waits for a module that will not report any more. The waits for the module's
+// page start, page end, document end and announced error, and for the progress window's close,
+// end too once the module has said nothing for kSilentModuleTimeout.
 #include "datasource/DirectTWAIN.h"
 #include "foundation/Thread.h"
 
@@ -11,7 +13,10 @@
 class Dravon_DirectTWAIN::WaitScope {
  public:
   explicit WaitScope(Dravon_DirectTWAIN& owner)
-      : owner_(owner), status(std::make_shared<Quirel_progressCancelStatus>()) {
+      : owner_(owner),
+        status(std::make_shared<Quirel_progressCancelStatus>()),
+        reportsSeen(owner.mModuleReports.load()),
+        quietSince(tickCount()) {
     ++owner_.mMainLoopCount;
   }
   ~WaitScope() { --owner_.mMainLoopCount; }
@@ -23,7 +28,31 @@ class Dravon_DirectTWAIN::WaitScope {
 
  public:
   std::shared_ptr<Quirel_progressCancelStatus> status;
+  std::uint64_t reportsSeen;  // the module's reports when last looked at
+  std::int64_t quietSince;    // ticks: since then the module has said nothing
 };
+
+bool Dravon_DirectTWAIN::moduleSilent(WaitScope& scope) const {
+  const std::uint64_t reports = mModuleReports.load();
+  const std::int64_t now = tickCount();
+  if (reports != scope.reportsSeen) {
+    scope.reportsSeen = reports;
+    scope.quietSince = now;
+    return false;
+  }
+  return static_cast<double>(now - scope.quietSince) > mSilentModuleTimeout.load() * 60;
+}
+
+std::int16_t Dravon_DirectTWAIN::endSilentWait() {
+  if (deviceError() == 0) setDeviceError(kErrInternal, kInternalNumbers);
+  const auto error = static_cast<std::int16_t>(deviceError());
+  // Its document is taken as over, so that no later wait (the progress window's close, the
+  // close of the driver) waits for it again.
+  dsCancelScan();
+  orBits(kBitDocumentEnd);
+  dsCheckError(lastErrorReport(), 1);
+  return error;
+}
 
 void Dravon_DirectTWAIN::pauseForReport() {
   if (myPMethod) {
@@ -82,6 +111,7 @@ std::int16_t Dravon_DirectTWAIN::waitForPage(bool pageStart) {
     if (!pollEvents(scope.status, 400)) return kErrCancel;
     if (scope.status->getCancelNum() == 1) return cancelFromWait();
     if (arrived()) return 0;
+    if (pageStart && moduleSilent(scope)) return endSilentWait();
     pauseForReport();
 
     if (!pageStart && mDoingDSpage.load() >= 2 && mDoingSMpage.load() < mDoingDSpage.load()) dsEndScan(0);
@@ -130,6 +160,7 @@ std::int16_t Dravon_DirectTWAIN::waitForPageEnd() {
       setDeviceError(kErrCancel);
       return kErrCancel;
     }
+    if (moduleSilent(scope)) return endSilentWait();
     pauseForReport();
   }
 }
@@ -148,6 +179,7 @@ std::int16_t Dravon_DirectTWAIN::waitForDocumentEnd() {
     if ((mReceivedSMnc.load() & kBitDocumentEnd) != 0) return 0;
     // Nothing is left to end the document.
     if (!myScan) return 0;
+    if (moduleSilent(scope)) return endSilentWait();
     pauseForReport();
   }
 }
@@ -199,6 +231,11 @@ std::int16_t Dravon_DirectTWAIN::waitForProgressClosed() {
       myUICtrl->uiControlMethod(nullptr, 102);
       continue;
     }
+    if (moduleSilent(scope)) {
+      // The module will not end its document: the window is closed without it.
+      if (!closeSent) myUICtrl->uiControlMethod(nullptr, 102);
+      return 0;
+    }
     pauseForReport();
   }
 }
@@ -211,6 +248,11 @@ std::int16_t Dravon_DirectTWAIN::waitForErrorReport() {
     if (!pollEvents(scope.status, 400)) return kErrCancel;
     if (scope.status->getCancelNum() == 1) return cancelFromWait();
     if (mErrWillOccur.load() == 0) return 0;
+    if (moduleSilent(scope)) {
+      // The announced report never came.
+      mErrWillOccur = 0;
+      return endSilentWait();
+    }
     pauseForReport();
   }
 }

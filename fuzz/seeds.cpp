@@ -20,6 +20,7 @@
 #include "ui/model/OutputSize.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/ThumbnailInfo.h"
+#include "ui/model/ToneSetting.h"
 
 namespace fs = std::filesystem;
 using namespace imageio;
@@ -125,6 +126,27 @@ void settingsSeeds(const fs::path& folder) {
   writePlist(folder / "OutputSize.xml", Quirel_OutputSize().getDictionary());
   Quirel_ThumbnailInfo thumbnail(1);
   writePlist(folder / "ThumbnailInfo.xml", thumbnail.getDictionary());
+  // Tone.xml is an array of records.
+  writePlist(folder / "Tone.xml", fnd::Value(fnd::Array{Quirel_ToneSetting(1, "Bright", 2).getDictionary(),
+                                                      Quirel_ToneSetting(2, "Line art", 0).getDictionary()}));
+}
+
+// Scan settings as the user interface sends them: a platen scan of two crops and a feeder scan.
+void scanSettingsSeeds(const fs::path& folder) {
+  auto crop = [](int x, int y, int w, int h) {
+    return fnd::Value(fnd::Dictionary{{"Resolution", 300}, {"AutoTone", 1}, {"Rotation", 0},
+                                      {"ScanRect", fnd::Dictionary{{"X", x}, {"Y", y}, {"width", w}, {"height", h}}}});
+  };
+  const fnd::Dictionary setting{{"ColorMode", 2}, {"TemporaryPath", "/tmp"}, {"NoCloseUI", 1}};
+  writePlist(folder / "platen.plist", fnd::Value(fnd::Dictionary{{"ScanSetting", setting},
+                                                                 {"InputSource", 0},
+                                                                 {"BitDepth", 8},
+                                                                 {"CropItem", fnd::Array{fnd::Dictionary{}, crop(0, 0, 600, 400),
+                                                                                         crop(700, 100, 300, 300)}}}));
+  writePlist(folder / "feeder.plist", fnd::Value(fnd::Dictionary{{"ScanSetting", setting},
+                                                                 {"InputSource", 1},
+                                                                 {"BitDepth", 16},
+                                                                 {"CropItem", fnd::Array{fnd::Dictionary{}, crop(0, 0, 2550, 3300)}}}));
 }
 
 }  // namespace
@@ -135,7 +157,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  for (const char* target : {"image_source", "exif_segment", "save_tiff_reader", "save_jpeg_header", "settings_records"})
+  for (const char* target :
+       {"image_source", "exif_segment", "save_tiff_reader", "save_jpeg_header", "settings_records", "scan_settings"})
     fs::create_directories(root / target);
   imageSeeds(root / "image_source", root / "save_jpeg_header", root / "exif_segment");
   largeTiffSeeds(root / "save_tiff_reader");
@@ -144,5 +167,6 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(root / "save_tiff_reader"))
     fs::copy_file(entry.path(), root / "image_source" / entry.path().filename(), fs::copy_options::overwrite_existing);
   settingsSeeds(root / "settings_records");
+  scanSettingsSeeds(root / "scan_settings");
   return 0;
 }

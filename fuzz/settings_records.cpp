@@ -10,6 +10,7 @@
 #include "ui/model/OutputSize.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/ThumbnailInfo.h"
+#include "ui/model/ToneSetting.h"
 #include "ui/model/UIScannerInfo.h"
 
 namespace {
@@ -20,6 +21,7 @@ void readRecords(const fnd::Dictionary& d) {
   Quirel_CropInfo(d).getDictionary();
   Quirel_OutputSize(d).getDictionary();
   Quirel_ThumbnailInfo(d, SSizeDouble{1000, 1400}).getDictionary();
+  Quirel_ToneSetting(d).getDictionary();
   Quirel_UIScannerInfo info(d);
   (void)info;
 }

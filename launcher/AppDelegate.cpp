@@ -341,6 +341,9 @@ void Zorvik_AppDelegate::selectScanner_OkButtonClick(kit::Control*) {
   std::shared_ptr<capture::ScannerDevice> chosen = selectedScanner(mScannersTableView->selectedRow());
   if (!chosen) return;
   if (!chosen->hasOpenSession()) chosen->requestOpenSession();
+  // The user has chosen: the scanner of last time is no longer offered (with two scanners of one
+  // name, as SANE lists two devices of one model, it would take the choice back to the first).
+  mSelectDevice = true;
   // The capability message goes to the scanner about to be opened.
   mDevice = chosen;
   if (!sendMessageforOpenUSB()) return;
@@ -363,7 +366,9 @@ std::shared_ptr<capture::ScannerDevice> Zorvik_AppDelegate::GetICDevice() {
   if (timedOut || !mDevice) return nullptr;
   std::lock_guard<std::mutex> lock(mScannersLock);
   for (const auto& scanner : mScanners) {
-    if (scanner->name() == mDevice->name() && scanner->transportType() == capture::TransportType::USB) return scanner;
+    if (scanner->name() == mDevice->name() &&
+        (scanner->transportType() == capture::TransportType::USB || scanner->definition().isSane()))
+      return scanner;
   }
   return nullptr;
 }
@@ -399,8 +404,8 @@ void Zorvik_AppDelegate::startScan() {
   if (count > 1) chosen = selectedScanner(mScannersTableView->selectedRow());
   if (!chosen) return;
   mDevice = chosen;
-  const std::optional<fnd::Dictionary> list = getVantrelDevicePlist();
-  if (!list || !list->contains(chosen->name())) return;
+  std::optional<fnd::Dictionary> entry = deviceEntry(*chosen);
+  if (!entry) return;
   if (!sendMessageforOpenUSB()) return;
 
   if (!mDirectTWAIN) {
@@ -410,7 +415,8 @@ void Zorvik_AppDelegate::startScan() {
     terminateApplication();
     return;
   }
-  fnd::Dictionary device = list->dictionary(chosen->name());
+  fnd::Dictionary device = std::move(*entry);
+  // The data source opens this very device, so it travels with its entry of the device list.
   device.set("ICScannerDevice", fnd::Value::object(chosen));
   const std::int32_t opened = mDirectTWAIN->dtScannerOpenDevice(device);
   m_SerchDeviceDlg->closeProcessImageDialog();
@@ -459,6 +465,7 @@ void Zorvik_AppDelegate::terminatePVTO() {
 }
 
 kit::TerminateReply Zorvik_AppDelegate::applicationShouldTerminate(kit::Application& app) {
+  // Not while a transfer runs either: its images would be lost half written.
   if (app.modalWindow() || mScanning || mModal || mTransferring) return kit::TerminateReply::Cancel;
   return kit::TerminateReply::Now;
 }

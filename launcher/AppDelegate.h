@@ -173,6 +173,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // Tests: whether a folder can be written to (empty: the system's answer, which is always
   // yes for the superuser).
   static void setWritableSource(std::function<bool(const std::string& folder)> source);
+  // Tests: whether the image file module loads, with why not (empty: the module's own answer).
+  using CodecCheck = std::function<bool(std::string* why)>;
+  static void setCodecCheck(CodecCheck check);
 
   std::uint32_t saveFileFormat() const { return mSaveFileFormat; }
   const std::string& saveFilePath() const { return m_SaveFilePath; }
@@ -196,6 +199,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // Whether the name is one of the names (exactly, case-sensitive).
   static bool isSupportedDevice(const std::vector<std::string>& names, const std::string& name);
   bool isConnectDevice() const;
+  // The entry handed to the data source when this device is opened: the device list's entry
+  // for a device of the maker, one made from the device for a SANE device (the scan module
+  // drives every SANE device); nothing for a device the program does not open.
+  static std::optional<fnd::Dictionary> deviceEntry(const capture::ScannerDevice& device);
   void didAddDevice(capture::DeviceBrowser& browser, capture::ScannerDevice& device, bool moreComing) override;
   void didRemoveDevice(capture::DeviceBrowser& browser, capture::ScannerDevice& device, bool moreGoing) override;
   void didEnumerateLocalDevices(capture::DeviceBrowser& browser) override;
@@ -249,10 +256,14 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void terminateApplication();
   // Shows a launcher message of `table` with the modal flag raised around it.
   void showLauncherMessage(const char* key, const char* table, const fnd::Array& args = {});
+  // After a failed save: when the image file module cannot be loaded (so that no image can be
+  // saved at all), a message naming it and why; true when it was shown.
+  bool showCodecModuleMissing();
   // Waits, turning the main loop, until the save driver runs no worker (at most 180000 ms).
   void waitForSaveWorkers(bool turnLoop);
   // How the wait for an image's final JPEG ended.
-  enum class JpegWaitEnd { Saved, FolderRefused, Failed };
+  // ImageFailed: the image's passes failed (shown, its files gone); the next image goes on.
+  enum class JpegWaitEnd { Saved, FolderRefused, ImageFailed, Failed };
   JpegWaitEnd waitForFinalJpeg();
   std::string localizedDialogText(const fnd::Dictionary& strings, const char* key) const;
 

@@ -49,10 +49,15 @@ bool Zorvik_AppDelegate::isSupportedDevice(const std::vector<std::string>& names
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool Zorvik_AppDelegate::isConnectDevice() const {
-  if (!mDevice) return false;
+bool Zorvik_AppDelegate::isConnectDevice() const { return mDevice && deviceEntry(*mDevice); }
+
+std::optional<fnd::Dictionary> Zorvik_AppDelegate::deviceEntry(const capture::ScannerDevice& device) {
+  if (device.definition().isSane()) {
+    return fnd::Dictionary{{"DeviceName", device.name()}, {"ModelName", device.name()}, {"SANEName", device.UUIDString()}};
+  }
   const std::optional<fnd::Dictionary> list = getVantrelDevicePlist();
-  return list && list->contains(mDevice->name());
+  if (!list || !list->contains(device.name())) return std::nullopt;
+  return list->dictionary(device.name());
 }
 
 void Zorvik_AppDelegate::sortDeviceNames() {
@@ -66,6 +71,8 @@ void Zorvik_AppDelegate::rearregeDevice() {
     if (mScanners[i]->name() == mDeviceName[i]) continue;
     for (std::size_t j = i + 1; j < mScanners.size(); ++j) {
       if (mScanners[j]->name() == mDeviceName[i]) {
+        // Each added scanner is put in place at once, so at most one scanner is out of place
+        // and the first match is the one: twins keep their order of arrival.
         std::swap(mScanners[i], mScanners[j]);
         break;
       }
@@ -88,10 +95,12 @@ void Zorvik_AppDelegate::clearTableSelection() {
 void Zorvik_AppDelegate::didAddDevice(capture::DeviceBrowser&, capture::ScannerDevice& device, bool moreComing) {
   if (mUINotOpen == 0) return;
   const std::optional<fnd::Dictionary> list = getVantrelDevicePlist();
+  // The maker's USB devices of the device list, and every SANE device.
   const bool kept = (device.type() & capture::kDeviceTypeScanner) != 0 &&
-                    device.transportType() == capture::TransportType::USB &&
-                    device.usbVendorID() == capture::kMakerUsbVendorId && list &&
-                    isSupportedDevice(list->keys(), device.name());
+                    (device.definition().isSane() ||
+                     (device.transportType() == capture::TransportType::USB &&
+                      device.usbVendorID() == capture::kMakerUsbVendorId && list &&
+                      isSupportedDevice(list->keys(), device.name())));
   if (kept) {
     std::shared_ptr<capture::ScannerDevice> shared = device.shared_from_this();
     {
@@ -110,7 +119,8 @@ void Zorvik_AppDelegate::didAddDevice(capture::DeviceBrowser&, capture::ScannerD
 }
 
 void Zorvik_AppDelegate::didEnumerateLocalDevices(capture::DeviceBrowser& browser) {
-  // A file with no devices at all reports none, so no last device says "nothing more".
+  // A file with no devices at all reports none, so no last device says "nothing more"; without
+  // this the program would wait with an empty dialog that nothing can fill.
   if (browser.devices().empty() && mUINotOpen != 0 && !isTerminating()) noScannerFound();
 }
 
@@ -199,6 +209,8 @@ bool Zorvik_AppDelegate::sendMessageforOpenUSB() {
 
   fnd::Dictionary suspend{{"type", "TWON_ONEVALUE"}, {"value", 1}};
   fnd::Dictionary message{{"CCAP_SUSPEND_POLLING", suspend}, {"AppName", kAppName}};
+  // The payload is an XML property list: the platform layer has no keyed archiver, and the
+  // device reads it the same way.
   const std::optional<std::string> archive = fnd::PropertyList::write(fnd::Value(message));
   if (!archive) return false;
   const fnd::Data data(archive->begin(), archive->end());
@@ -221,6 +233,7 @@ bool Zorvik_AppDelegate::sendMessageforOpenUSB() {
     ++mLastWaitRounds;
     if (waited > kWaitRounds * kRoundSeconds) break;
   }
+  // An answer that carries an error is no answer: the scanner would be opened unprepared.
   if (!answer->done || answer->error != capture::kErrorNone) {
     if (!isTerminating()) showLauncherError("PVTO_ERROR_08");
     return false;

@@ -11,6 +11,7 @@
 #include "foundation/Paths.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UserDefaults.h"
+#include "imageio/CodecModule.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/LauncherMessage.h"
 #include "launcher/save/ISM_XFORM_INFO.h"
@@ -39,6 +40,11 @@ fnd::FileManager::FreeSpaceSource& saveFreeSpace() {
 std::function<bool(const std::string&)>& saveWritable() {
   static std::function<bool(const std::string&)> source;
   return source;
+}
+
+Zorvik_AppDelegate::CodecCheck& codecCheck() {
+  static Zorvik_AppDelegate::CodecCheck check;
+  return check;
 }
 
 // The folder part and the last component of a path, as the platform's path helpers split it.
@@ -89,6 +95,16 @@ void Zorvik_AppDelegate::setWritableSource(std::function<bool(const std::string&
   saveWritable() = std::move(source);
 }
 
+void Zorvik_AppDelegate::setCodecCheck(CodecCheck check) { codecCheck() = std::move(check); }
+
+bool Zorvik_AppDelegate::showCodecModuleMissing() {
+  std::string why;
+  const bool loads = codecCheck() ? codecCheck()(&why) : imageio::codecModule(&why) != nullptr;
+  if (loads) return false;
+  showLauncherMessage("PVTO_ERROR_CODECS", kSaveTable, {fnd::Value(imageio::kCodecModuleFile), fnd::Value(why)});
+  return true;
+}
+
 // --- Save settings
 
 void Zorvik_AppDelegate::ntfQuirel_SaveInfo(const fnd::Notification& notification) {
@@ -124,6 +140,7 @@ void Zorvik_AppDelegate::ntfQuirel_SaveInfo(const fnd::Notification& notificatio
   // A "/" would make the name a folder; a NUL would end the path at it, so that every number
   // named the same file.
   std::string name = info.string("SaveFileName");
+  // No name at all is named like a missing one, rather than files called only by their number.
   if (name.empty()) name = "IMG";
   std::replace(name.begin(), name.end(), '/', ':');
   std::replace(name.begin(), name.end(), '\0', ':');
@@ -181,6 +198,7 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
     defaults.synchronize();
   }
   const std::string folder = folderOfPath(path);
+  // A plain prefix test is enough: access scopes change nothing on this system.
   if (folder.rfind(fnd::Paths::picturesDir(), 0) != 0) fnd::Bookmark::startAccessingSecurityScopedResource(folder);
 
   // The image at its own depth, in 64 bits: 16 bits a sample take twice the bytes of 8.

@@ -77,7 +77,7 @@ bool Zorvik_AppDelegate::finalJpegPassEnded() {
 Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
   auto workerFailed = [this] {
     m_SerchDeviceDlg->showProcessImageDialog("IDS_ERROR_01", kTransferMessages);
-    return JpegWaitEnd::Failed;
+    return JpegWaitEnd::ImageFailed;
   };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerWaitMs);
   for (;;) {
@@ -120,6 +120,8 @@ void Zorvik_AppDelegate::xferReady() {
   bool broken = false;         // ended by an error: the data source is told 2
   bool told = false;           // the data source was told the end of saving already
   bool cancelledRest = false;  // the remaining transfers were given up
+  bool cancelledBefore = false;  // cancelled before the next image was described
+  bool imageLost = false;        // an image's final pass failed; the others were saved
   std::int32_t pending = 0;
   auto cancelRest = [&] {
     if (!cancelledRest) ds.dtScannerPendingTransfers(1);
@@ -136,7 +138,7 @@ void Zorvik_AppDelegate::xferReady() {
   auto endWithError = [&] {
     mSaveModule.CancelXformImage();
     cancelRest();
-    showLauncherMessage("IDS_ERROR_08", kTransferMessages);
+    if (!showCodecModuleMissing()) showLauncherMessage("IDS_ERROR_08", kTransferMessages);
     broken = true;
   };
 
@@ -146,13 +148,26 @@ void Zorvik_AppDelegate::xferReady() {
   } else {
     do {
       DT_IMAGEINFO info{};
-      ds.dtScannerGetImageInfo(&info);
+      const std::int32_t described = ds.dtScannerGetImageInfo(&info);
+      // No image to describe: a Cancel, a jam or an early end while the data source waited for
+      // the next page. Its message was shown there; the images saved before it stay.
+      if (described == TWRC_CANCEL) {
+        cancelRest();
+        cancelledBefore = true;
+        break;
+      }
+      if (described != TWRC_SUCCESS) {
+        cancelRest();
+        broken = true;
+        break;
+      }
 
       if (mFileIndexOver) {
         mSaveModule.CancelXformImage();
         cancelRest();
         showLauncherMessage("PVTO_ERROR_10", kTransferStrings, {fnd::Value(m_SaveFileName)});
-        // The application closes the data source and ends once the run has told it.
+        // The application closes the data source and ends once the run has told it, rather than
+        // at once: the data source must hear how the run ended before it goes.
         mCloseAfterRun = true;
         broken = true;
         break;
@@ -270,6 +285,13 @@ void Zorvik_AppDelegate::xferReady() {
             cancelRest();
             tellOnce(2);
             break;
+          case JpegWaitEnd::ImageFailed:
+            // Only that image is lost: once its worker is done, its error is forgotten and the
+            // next image is saved as usual.
+            waitForSaveWorkers(true);
+            mSaveModule.ClearErrorMessage();
+            imageLost = true;
+            break;
           case JpegWaitEnd::Failed:
             cancelRest();
             broken = true;
@@ -285,9 +307,11 @@ void Zorvik_AppDelegate::xferReady() {
   tempFolder.reset();
   waitForSaveWorkers(true);
   if (!told) {
-    if (broken) {
+    if (broken || imageLost) {
       m_SerchDeviceDlg->closeProcessImageDialog();
       tellOnce(2);
+    } else if (cancelledBefore) {
+      tellOnce(1);
     } else if (!IsFile(m_SaveFilePath) && mSaveModule.GetEndXformFlag()) {
       cancelRest();
       tellOnce(2);
@@ -295,6 +319,8 @@ void Zorvik_AppDelegate::xferReady() {
       m_SerchDeviceDlg->closeProcessImageDialog();
       tellOnce(2);
     } else {
+      // The final files keep the dates their writing gave them: stamping them again was only
+      // ever needed on one old system.
       tellOnce(failed ? 1 : 0);
     }
   }

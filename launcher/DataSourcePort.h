@@ -30,7 +30,9 @@ class Zorvik_DataSourcePort {
   // Pulling the images after "MSG_XFERREADY". The records and the buffer are the launcher's.
   // Answers 0 and keeps nothing (the block size is each transfer's Memory.Length).
   virtual std::int32_t dtScannerSetupMemorySize(std::uint32_t size) = 0;
-  // Fills the description of the image about to be transferred.
+  // Fills the description of the image about to be transferred: TWRC_SUCCESS; TWRC_CANCEL
+  // when the scan was cancelled or ended before it, TWRC_FAILURE when it failed (the data
+  // source has shown why; the description is zero).
   virtual std::int32_t dtScannerGetImageInfo(DT_IMAGEINFO* info) = 0;
   // One block of rows: TWRC_SUCCESS more follow, TWRC_XFERDONE the image's last block,
   // TWRC_FAILURE or TWRC_CANCEL the image failed.

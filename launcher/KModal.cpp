@@ -47,7 +47,8 @@ std::int32_t Zorvik_KModal::onMainThread() {
 }
 
 std::int32_t Zorvik_KModal::DoInMainThread() {
-  // The driver's hop: on the main thread the box simply runs; from a worker it runs on the
+  // The driver's hop stands in for a thread loop of our own, so launcher and driver boxes cross
+  // threads one way. On the main thread the box simply runs; from a worker it runs on the
   // main thread (modal runs included) and the wait ends with the box, the application's end
   // or a main thread that never takes it up.
   const std::int32_t answer = Quirel_MessageThreadHop::run(

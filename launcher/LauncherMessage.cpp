@@ -19,6 +19,8 @@ std::string MES_GetLauncherMessageString(std::string_view key, std::optional<std
                                          std::int32_t* buttonKind, std::int32_t* selectorFlag) {
   const fnd::Dictionary strings = Zorvik_LauncherStrings::readTable(fnd::Bundle::main(), table);
   std::string text = strings.string(key);
+  // The launcher's own tables carry no "MessageType" or "BTN" entries, so every launcher
+  // message is an OK-only box of type 0: none of them asks a question that Cancel would answer.
   if (messageType) *messageType = strings.intValue("MessageType");
   if (buttonKind) *buttonKind = strings.dictionary("BTN").intValue(text);
   if (selectorFlag) *selectorFlag = 0;

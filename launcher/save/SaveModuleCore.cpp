@@ -552,6 +552,13 @@ CMResult SaveModuleCore::SetErrorMessage(CMResult code) {
   return CM_OK;
 }
 
+void SaveModuleCore::ClearErrorMessage() {
+  if (!m_mxErrorMessage) return;
+  pthread_mutex_lock(&m_mxErrorMessage->handle);
+  m_uiErrorMessage = 0;
+  pthread_mutex_unlock(&m_mxErrorMessage->handle);
+}
+
 void SaveModuleCore::Signal() {
   {
     std::lock_guard guard(m_SignalMutex);

@@ -118,6 +118,8 @@ class SaveModuleCore {
   CMResult GetErrorMessage() const;
   // Keeps the first non-zero code.
   CMResult SetErrorMessage(CMResult code);
+  // Forgets the recorded error once its image is dropped, so that the next image is saved.
+  void ClearErrorMessage();
   std::uint32_t GetTotalImgCount() const;
   CMResult IncTotalImgCount();
   std::uint32_t GetFinishedImgCount() const;

@@ -1,32 +1,50 @@
 #include "capture/DeviceBrowser.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "capture/SaneSession.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Thread.h"
+#include "foundation/Timer.h"
 
 namespace capture {
 
-// Shared with the queued reports, which check that the browser still exists.
+// Shared with the queued reports and SANE's thread, which check that the browser still exists.
 struct DeviceBrowser::State {
   DeviceBrowser* owner = nullptr;
   std::string file;
+  bool fileNamed = false;  // the file's devices are listed even beside SANE's
   DeviceBrowserDelegate* delegate = nullptr;
   unsigned mask = kDeviceTypeScanner | kDeviceLocationMask;
   bool started = false;
   bool browsing = false;
+  bool reported = false;  // SANE answered or the time-out passed
+  std::shared_ptr<fnd::Timer> timeout;
   std::vector<std::shared_ptr<ScannerDevice>> devices;
 };
 
-DeviceBrowser::DeviceBrowser() : DeviceBrowser(DeviceDefinition::defaultFile()) {}
+namespace {
+
+bool named() {
+  const char* file = std::getenv(kDeviceFileVariable);
+  return file && *file;
+}
+
+}  // namespace
+
+DeviceBrowser::DeviceBrowser() : DeviceBrowser(DeviceDefinition::defaultFile()) { state_->fileNamed = named(); }
 
 DeviceBrowser::DeviceBrowser(std::string definitionFile) : state_(std::make_shared<State>()) {
   state_->owner = this;
   state_->file = std::move(definitionFile);
+  state_->fileNamed = true;
 }
 
 DeviceBrowser::~DeviceBrowser() {
   state_->owner = nullptr;
   state_->browsing = false;
+  if (state_->timeout) state_->timeout->invalidate();
 }
 
 void DeviceBrowser::setDelegate(DeviceBrowserDelegate* delegate) { state_->delegate = delegate; }
@@ -41,30 +59,51 @@ void DeviceBrowser::start() {
   state_->started = true;
   state_->browsing = true;
 
+  std::weak_ptr<State> weak = state_;
+  state_->timeout = fnd::RunLoop::main().performAfterDelay(kSaneTimeout, [weak] {
+    if (auto state = weak.lock()) report(state, {});
+  });
+  const bool running = fnd::Thread::detach(
+      [weak] {
+        std::vector<DeviceDefinition> found;
+        if (auto session = SaneSession::acquire()) {
+          for (const SaneSession::Device& d : session->devices()) found.push_back(DeviceDefinition::fromSane(d));
+        }
+        fnd::RunLoop::performOnMainThread([weak, found = std::move(found)]() mutable {
+          if (auto state = weak.lock()) report(state, std::move(found));
+        });
+      },
+      "sane-devices");
+  if (!running) report(state_, {});
+}
+
+void DeviceBrowser::report(const std::shared_ptr<State>& state, std::vector<DeviceDefinition> sane) {
+  if (state->reported) return;
+  state->reported = true;
+  if (state->timeout) state->timeout->invalidate();
+  if (!state->browsing || !state->owner) return;
+
+  std::vector<DeviceDefinition> all;
+  if (state->fileNamed || sane.empty()) all = DeviceDefinition::loadFile(state->file);
+  for (DeviceDefinition& def : sane) all.push_back(std::move(def));
+
   std::vector<std::shared_ptr<ScannerDevice>> found;
-  const unsigned mask = state_->mask;
-  for (DeviceDefinition& def : DeviceDefinition::loadFile(state_->file)) {
+  const unsigned mask = state->mask;
+  for (DeviceDefinition& def : all) {
     const unsigned type = def.type();
     if ((type & mask & kDeviceTypeMask) == 0 || (type & mask & kDeviceLocationMask) == 0) continue;
     found.push_back(ScannerDevice::create(std::move(def)));
   }
 
-  // One queued report per device, then the end of the enumeration.
-  std::weak_ptr<State> weak = state_;
+  // One report per device, then the end of the enumeration; a delegate may stop the browser or
+  // let it go between two reports.
   for (std::size_t i = 0; i < found.size(); ++i) {
-    const bool moreComing = i + 1 < found.size();
-    fnd::RunLoop::performOnMainThread([weak, device = found[i], moreComing] {
-      auto state = weak.lock();
-      if (!state || !state->browsing || !state->owner) return;
-      state->devices.push_back(device);
-      if (auto* d = state->delegate) d->didAddDevice(*state->owner, *device, moreComing);
-    });
+    if (!state->browsing || !state->owner) return;
+    state->devices.push_back(found[i]);
+    if (auto* d = state->delegate) d->didAddDevice(*state->owner, *found[i], i + 1 < found.size());
   }
-  fnd::RunLoop::performOnMainThread([weak] {
-    auto state = weak.lock();
-    if (!state || !state->browsing || !state->owner) return;
-    if (auto* d = state->delegate) d->didEnumerateLocalDevices(*state->owner);
-  });
+  if (!state->browsing || !state->owner) return;
+  if (auto* d = state->delegate) d->didEnumerateLocalDevices(*state->owner);
 }
 
 void DeviceBrowser::stop() { state_->browsing = false; }

@@ -9,11 +9,18 @@
 
 namespace capture {
 
-// Finds the scanners of the device definition file and reports them to its delegate, one call
-// per device on the main thread after start(), as a real browser reports devices that it
-// discovers. Use from the main thread; the delegate is not owned (clear it before it goes).
+// Finds the scanners SANE reaches and those of the device definition file, and reports them to
+// its delegate, one call per device on the main thread after start(), as a real browser reports
+// devices that it discovers. SANE lists its devices on a thread of its own, never longer than
+// kSaneTimeout (a later answer is dropped); every device is then reported in one round, the
+// file's first. The file's devices (the virtual scanner) are reported when SANE found none, or
+// always when the file was named (the constructor's argument or TRIVOLAN_DEVICE_FILE).
+// Use from the main thread; the delegate is not owned (clear it before it goes).
 class DeviceBrowser {
  public:
+  // Longest wait for SANE's list of devices, seconds.
+  static constexpr double kSaneTimeout = 10.0;
+
   // The default device definition file (DeviceDefinition::defaultFile()).
   DeviceBrowser();
   explicit DeviceBrowser(std::string definitionFile);
@@ -29,7 +36,8 @@ class DeviceBrowser {
   void setBrowsedDeviceTypeMask(unsigned mask);
   unsigned browsedDeviceTypeMask() const;
 
-  // Reads the definition file and reports its devices; a second start does nothing.
+  // Asks SANE for its devices, reads the definition file and reports the devices; a second
+  // start does nothing.
   void start();
   // No further reports; the devices found stay listed.
   void stop();
@@ -44,6 +52,8 @@ class DeviceBrowser {
 
  private:
   struct State;
+  // Reports SANE's devices and, per the rule above, the file's: on the main thread, once.
+  static void report(const std::shared_ptr<State>& state, std::vector<DeviceDefinition> sane);
   std::shared_ptr<State> state_;
 };
 

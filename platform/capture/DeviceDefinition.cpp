@@ -27,6 +27,26 @@ bool DeviceDefinition::fromDictionary(const fnd::Dictionary& entry, int position
   return true;
 }
 
+DeviceDefinition DeviceDefinition::fromSane(const SaneSession::Device& device) {
+  DeviceDefinition out;
+  out.saneName = device.name;
+  out.identifier = device.name;
+  out.name = device.vendor.empty() ? device.model : device.model.empty() ? device.vendor : device.vendor + " " + device.model;
+  if (out.name.empty()) out.name = device.name;
+  out.transport = saneTransport(device.name);
+  out.usbVendorId = 0;
+  return out;
+}
+
+TransportType DeviceDefinition::saneTransport(const std::string& saneName) {
+  // The backends that reach scanners over the network name them "<backend>:<address>"; an
+  // address in a URL form marks a network device of any other backend.
+  const std::string backend = saneName.substr(0, saneName.find(':'));
+  const bool network = backend == "net" || backend == "escl" || backend == "airscan" ||
+                       saneName.find("://") != std::string::npos;
+  return network ? TransportType::TCPIP : TransportType::USB;
+}
+
 std::string DeviceDefinition::defaultFile() {
   if (const char* file = std::getenv(kDeviceFileVariable); file && *file) return file;
   return fnd::Paths::resourceDir() + "/devices/VirtualDevices.plist";

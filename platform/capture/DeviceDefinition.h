@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "capture/Constants.h"
+#include "capture/SaneSession.h"
 #include "foundation/Value.h"
 
 namespace capture {
@@ -31,12 +32,22 @@ struct DeviceDefinition {
   std::uint32_t usbLocationId = 0;
   fnd::Dictionary model;
   fnd::Dictionary behaviour;
+  // The device's SANE name when SANE found it; empty for a device of the file.
+  std::string saneName;
+
+  bool isSane() const { return !saneName.empty(); }
 
   // Scanner bit plus the location bit of the transport.
   unsigned type() const;
 
   // The entry at `position` of the file; false when it has no name.
   static bool fromDictionary(const fnd::Dictionary& entry, int position, DeviceDefinition& out);
+
+  // A device SANE found: its SANE name as identifier, "Vendor Model" as name, and TCP/IP for
+  // the network backends' devices, USB for the others. No maker's vendor identifier.
+  static DeviceDefinition fromSane(const SaneSession::Device& device);
+  // The transport of a SANE device name: TCP/IP for a network backend's device.
+  static TransportType saneTransport(const std::string& saneName);
 
   // TRIVOLAN_DEVICE_FILE when set, else devices/VirtualDevices.plist in the resource folder.
   static std::string defaultFile();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -20,16 +21,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// This program's folder in each base folder it was asked for, with its locked owner file.
+struct Made {
+  std::string path;
+  int ownerFd = -1;
+};
+
 std::mutex gMutex;
-std::string gPath;
-int gOwnerFd = -1;
+std::map<std::string, Made> gFolders;
 
 // A folder is made as "trivolan-new-XXXXXX", gets its locked owner file, and only then takes its
 // final name: a sweep never sees a folder in use without its lock.
 constexpr const char* kNewPrefix = "trivolan-new-";
 
-std::string makeFolder() {
-  const std::string base = Paths::tempDir();
+std::string runFolderBase(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+Made makeFolder(const std::string& base) {
   std::string pattern = base + "/" + kNewPrefix + "XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
@@ -50,36 +60,57 @@ std::string makeFolder() {
     fs::remove_all(made, ignored);
     return {};
   }
-  gOwnerFd = fd;
-  return final;
+  return Made{final, fd};
+}
+
+// This program's folder in `base`, or `fallback` when it cannot be made.
+std::string folderIn(const std::string& base, const std::string& fallback) {
+  std::lock_guard guard(gMutex);
+  Made& made = gFolders[base];
+  if (made.path.empty()) made = makeFolder(base);
+  return made.path.empty() ? fallback : made.path;
 }
 
 }  // namespace
 
-std::string RunTempFolder::path() {
-  std::lock_guard guard(gMutex);
-  if (gPath.empty()) gPath = makeFolder();
-  return gPath.empty() ? Paths::tempDir() : gPath;
+std::string RunTempFolder::path() { return folderIn(runFolderBase(Paths::tempDir()), Paths::tempDir()); }
+
+std::string RunTempFolder::pathIn(const std::string& base) {
+  const std::string folder = runFolderBase(base);
+  if (folder.empty()) return path();
+  {
+    std::lock_guard guard(gMutex);
+    const auto found = gFolders.find(folder);
+    if (found != gFolders.end() && !found->second.path.empty()) return found->second.path;
+  }
+  // The first use of a folder of the user's: what programs that are gone left there goes first.
+  sweepAbandonedIn(folder);
+  return folderIn(folder, base);
 }
 
 void RunTempFolder::remove() {
   std::lock_guard guard(gMutex);
-  if (gPath.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(gPath, ignored);
-  if (gOwnerFd >= 0) ::close(gOwnerFd);
-  gOwnerFd = -1;
-  gPath.clear();
+  for (auto& [base, made] : gFolders) {
+    if (made.path.empty()) continue;
+    std::error_code ignored;
+    fs::remove_all(made.path, ignored);
+    if (made.ownerFd >= 0) ::close(made.ownerFd);
+  }
+  gFolders.clear();
 }
 
-int RunTempFolder::sweepAbandoned() {
-  const std::string base = Paths::tempDir();
-  const std::string prefix = kPrefix;
+int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir()); }
+
+int RunTempFolder::sweepAbandonedIn(const std::string& base) {
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    // Finished folders, and folders a program was killed in the middle of making.
+    auto named = [&name](const std::string& prefix) {
+      return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+    };
+    if (!named(kPrefix) && !named(kNewPrefix)) continue;
     const std::string folder = it->path().string();
     // Only a real folder of this user: never follow a link someone else put there.
     struct stat st {};

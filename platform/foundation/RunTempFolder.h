@@ -16,12 +16,17 @@ class RunTempFolder {
   // The folder (no trailing slash), made on first use. Falls back to Paths::tempDir() when it
   // cannot be made.
   static std::string path();
-  // Removes the folder with all it holds (the normal end of the program). A later path() makes
-  // a new one.
+  // This program's folder of the same kind inside `base` (a temporary folder the user chose, one
+  // that other programs may share), made on first use after the folders of programs that are gone
+  // were swept from `base`. Falls back to `base` when it cannot be made; path() for an empty one.
+  static std::string pathIn(const std::string& base);
+  // Removes every folder path() and pathIn() made, with all they hold (the normal end of the
+  // program). A later call makes a new one.
   static void remove();
-  // Removes the folders of programs that are gone, never one whose program still runs. Answers
-  // how many went.
+  // Removes the folders of programs that are gone from Paths::tempDir() (or from `base`), never
+  // one whose program still runs. Answers how many went.
   static int sweepAbandoned();
+  static int sweepAbandonedIn(const std::string& base);
 };
 
 }  // namespace fnd

@@ -124,6 +124,17 @@ void Button::drawTitleAndImage(const Rect& area, bool enabled) {
   look::textLine(title_, area, font(), color, TextAlignment::Center);
 }
 
+fnd::Size Button::cellSize() const {
+  if (type_ != ButtonType::Switch && type_ != ButtonType::Radio) return frame().size;
+  double width = kMarkSize + 4;
+  double height = kMarkSize + 4;
+  if (!title_.empty()) {
+    width += kMarkGap + std::ceil(font().widthOfString(title_));
+    height = std::max(height, std::ceil(font().lineHeight()));
+  }
+  return fnd::Size(width, height);
+}
+
 void Button::drawRect(const Rect&) {
   Rect b = bounds();
   bool enabled = isEnabled();

@@ -57,6 +57,10 @@ class Button : public Control {
   void setKeyEquivalentModifierMask(unsigned mask) { keyModifiers_ = mask; }
   bool performKeyEquivalent(const Event& event) override;
 
+  // The size a check box or radio button needs: its mark with a margin of 2 all round, then
+  // its title in its font. Other kinds answer their frame's size.
+  fnd::Size cellSize() const;
+
   void drawRect(const fnd::Rect& dirty) override;
 
  protected:

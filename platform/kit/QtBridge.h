@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 #include <QTransform>
+#include <functional>
 #include <string>
 
 #include "foundation/Geometry.h"
@@ -17,6 +18,8 @@
 #include "kit/Color.h"
 #include "kit/Font.h"
 #include "kit/Image.h"
+
+class QWidget;
 
 namespace kit {
 class Cursor;
@@ -54,5 +57,9 @@ bool savePngAtomically(const QImage& image, const std::string& path);
 // True on a real window system, where a window manager activates, stacks and decorates our
 // windows; false on the offscreen platform the tests use, where only our own calls do.
 bool hasWindowSystem();
+
+// Hides a window (through `hide`) that is shown again at once, and on a desktop waits (less than
+// a second) until the window manager has withdrawn it, so the next show is taken as a new map.
+void hideUntilWithdrawn(QWidget* widget, const std::function<void()>& hide);
 
 }  // namespace kit::bridge

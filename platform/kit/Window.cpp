@@ -358,9 +358,14 @@ void Window::applyStacking(bool stayOnTop, Window* transientParent) {
   QWidget* w = d_->widget;
   if (d_->stayOnTop != stayOnTop) {
     d_->stayOnTop = stayOnTop;
-    bool shown = w->isVisible();
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop);
-    if (shown) w->show();  // changing the flags hides a window
+    // Changing the flags hides a window.
+    const bool shown = w->isVisible();
+    const auto change = [w, stayOnTop] { w->setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop); };
+    if (shown)
+      bridge::hideUntilWithdrawn(w, change);
+    else
+      change();
+    if (shown) w->show();
   }
   if (d_->modalOver) transientParent = d_->modalOver;
   if (QWindow* handle = w->windowHandle()) {
@@ -400,7 +405,7 @@ void Window::setPlatformModality(bool modal, Window* over) {
   // Qt reads a window's modality when it is shown, and a modal window hidden after its modality
   // was cleared would block the others for ever: change it only while hidden.
   const bool shown = w->isVisible();
-  if (shown) w->hide();
+  if (shown) bridge::hideUntilWithdrawn(w, [w] { w->hide(); });
   // A dialog to the window system, which then names the window it stands over (a plain window
   // names none, and the window manager would stack it anywhere).
   Qt::WindowFlags flags = (w->windowFlags() & ~Qt::WindowType_Mask) | (modal ? Qt::Dialog : Qt::Window);

@@ -24,18 +24,19 @@ RenderSpec quickLook(const RenderSpec& device) {
 
 }  // namespace
 
-std::unique_ptr<Corrections> Corrections::open(const Scene& scene, const RenderSpec& device,
-                                               const CorrectionSet& corrections) {
-  if (!corrections.any() || device.mode == ColourMode::BlackWhite || device.bitsPerSample == 1) return nullptr;
-  return std::unique_ptr<Corrections>(new Corrections(scene, device, corrections));
+std::unique_ptr<Corrections> Corrections::open(RowSource& device, const CorrectionSet& corrections) {
+  const RenderSpec& d = device.renderSpec();
+  if (!corrections.any() || d.mode == ColourMode::BlackWhite || d.bitsPerSample == 1) return nullptr;
+  auto made = std::unique_ptr<Corrections>(new Corrections(device, corrections));
+  if (!made->point_ && !made->band_) return nullptr;
+  return made;
 }
 
-Corrections::Corrections(const Scene& scene, const RenderSpec& device, const CorrectionSet& corrections)
-    : device_(scene, device) {
+Corrections::Corrections(RowSource& device, const CorrectionSet& corrections) : device_(device) {
   const RenderSpec& d = device_.renderSpec();
   const int samples = device_.samplesPerPixel();
-  if (corrections.needsStatistics()) {
-    const ImageRenderer look(scene, quickLook(d));
+  if (corrections.needsStatistics() && device_.scene()) {
+    const ImageRenderer look(*device_.scene(), quickLook(d));
     std::vector<std::uint8_t> sample(look.rowBytes() * static_cast<std::size_t>(look.rows()));
     for (int r = 0; r < look.rows(); ++r) look.renderRow(r, sample.data() + look.rowBytes() * static_cast<std::size_t>(r));
     point_ = std::make_unique<PointCorrections>(corrections, sample.data(), look.renderSpec().width, look.rows(), samples,
@@ -44,18 +45,18 @@ Corrections::Corrections(const Scene& scene, const RenderSpec& device, const Cor
   }
   if (corrections.needsNeighbours())
     band_ = std::make_unique<BandFilter>(d.width, d.height, samples, d.bitsPerSample, d.resolution, corrections,
-                                         [this](int row, std::uint8_t* out) {
-                                           device_.renderRow(row, out);
-                                           if (point_) point_->apply(row, out);
-                                           return true;
-                                         });
+                                         [this](int row, std::uint8_t* out) { return pointRow(row, out); });
+}
+
+bool Corrections::pointRow(int row, std::uint8_t* out) {
+  if (!device_.readRow(row, out)) return false;
+  if (point_) point_->apply(row, out);
+  return true;
 }
 
 bool Corrections::produceRow(int row, std::uint8_t* out) {
   if (band_) return band_->produceRow(row, out);
-  device_.renderRow(row, out);
-  if (point_) point_->apply(row, out);
-  return true;
+  return pointRow(row, out);
 }
 
 }  // namespace velmor

@@ -7,6 +7,7 @@
 #include "scanmodule/CorrectionSet.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/PointCorrections.h"
+#include "scanmodule/RowSource.h"
 
 namespace velmor {
 
@@ -16,20 +17,23 @@ namespace velmor {
 // Works on 8 or 16-bit grey or colour rows.
 class Corrections {
  public:
-  // Null when `corrections` asks for nothing or the device's rows are black and white.
-  static std::unique_ptr<Corrections> open(const Scene& scene, const RenderSpec& device, const CorrectionSet& corrections);
+  // Null when `corrections` asks for nothing or the device's rows are black and white. `device`
+  // must outlive the corrections. The statistics come from a quick look at the device's scene;
+  // a real device offers none, so the corrections that need them are left out there.
+  static std::unique_ptr<Corrections> open(RowSource& device, const CorrectionSet& corrections);
 
-  // Writes corrected device row `row` into out (the device's row bytes). Rows come in order;
-  // an earlier row starts again from the top.
+  // Writes corrected device row `row` into out (the device's row bytes). Rows come in order.
+  // False when the device failed.
   bool produceRow(int row, std::uint8_t* out);
 
   // The longest side of the quick look, pixels.
   static constexpr int kSampleSide = 512;
 
  private:
-  Corrections(const Scene& scene, const RenderSpec& device, const CorrectionSet& corrections);
+  Corrections(RowSource& device, const CorrectionSet& corrections);
+  bool pointRow(int row, std::uint8_t* out);
 
-  ImageRenderer device_;
+  RowSource& device_;
   std::unique_ptr<PointCorrections> point_;
   std::unique_ptr<BandFilter> band_;
 };

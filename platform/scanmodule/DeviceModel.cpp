@@ -43,6 +43,12 @@ DeviceModel DeviceModel::fromDefinition(const capture::DeviceDefinition& definit
   m.filmFrames = std::clamp(model.intValue("FilmFrames"), 0, Scene::kMaxFilmFrames);
   m.scene = model.string("Scene");
 
+  m.saneName = definition.saneName;
+  if (!m.saneName.empty()) {
+    m.modelWord = kSaneModelWord;
+    m.network = definition.transport == capture::TransportType::TCPIP;
+  }
+
   m.lineDelay = seconds(b.real("LineDelay"));
   const std::string delivery = b.string("PageDelivery");
   m.delivery = delivery == "File" ? Delivery::File : delivery == "Memory" ? Delivery::Memory : Delivery::Line;
@@ -77,6 +83,18 @@ DeviceModel DeviceModel::resolve(const fnd::Dictionary& dictionary) {
   return DeviceModel{};
 }
 
+void DeviceModel::describeSane(double widthInches, double heightInches, int maxResolution, bool feeder) {
+  if (widthInches > 0) platenWidth = inches(widthInches);
+  if (heightInches > 0) platenHeight = inches(heightInches);
+  if (maxResolution > 0) opticalResolution = maximumResolution = std::min(maxResolution, kMaxResolution);
+  saneFeeder = feeder;
+  if (feeder) {
+    feederWidth = platenWidth;
+    feederHeight = platenHeight;
+  }
+  filmFrames = 0;
+}
+
 fnd::Dictionary DeviceModel::capabilities() const {
   const double opt = opticalResolution;
   fnd::Dictionary caps;
@@ -85,7 +103,7 @@ fnd::Dictionary DeviceModel::capabilities() const {
   fnd::Dictionary flatbed = area(0, 0, platenWidth * opt, platenHeight * opt);
   flatbed.set("PreviewResX", 75);
   caps.set("Flatbed", flatbed);
-  if (feederPages > 0 || noPaper) {
+  if (feederPages > 0 || noPaper || saneFeeder) {
     caps.set("ADF", area(0, 0, feederWidth * opt, feederHeight * opt));
     caps.set("SupportMethod", 3);
     caps.set("AvailableADF", 1);

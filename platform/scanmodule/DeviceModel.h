@@ -35,6 +35,10 @@ struct DeviceModel {
   // a dark gutter) and makes the film grainy; "TurnedPhotos", "Empty" and "WhiteDocument" are
   // for finding documents; anything else, or none, the tidy scene.
   std::string scene;
+  // A SANE device: its SANE name (empty for the simulated scanner), and whether it has a feeder.
+  // Its area, resolutions and feeder come from its option descriptors (SaneDevice), not a file.
+  std::string saneName;
+  bool saneFeeder = false;
 
   // "Behaviour"
   double lineDelay = 0;             // "LineDelay": seconds per row; 0 delivers at once
@@ -65,6 +69,10 @@ struct DeviceModel {
   static constexpr double kMaxDelaySeconds = 5;  // a row's delay, the scan start's delay
 
   static DeviceModel fromDefinition(const capture::DeviceDefinition& definition);
+  // The model word of every SANE device: its user-interface parameters offer what SANE has.
+  static constexpr const char* kSaneModelWord = "SANE";
+  // A SANE device's model from what its option descriptors say (SaneDevice::Description).
+  void describeSane(double widthInches, double heightInches, int maxResolution, bool feeder);
 
   // The device behind a device dictionary: the device object under "ICScannerDevice"; else
   // the definition named "DeviceName" in the device definition file; else its first device;

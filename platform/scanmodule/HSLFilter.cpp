@@ -79,4 +79,15 @@ bool HSLFilter::apply(std::uint8_t* row, int width, int bitsPerSample) {
   return table->process(handle_, &params, row) == 0;
 }
 
+bool HSLFilter::channelTables(std::uint8_t (*tables)[256]) {
+  if (settings_.saturation != 0) return false;
+  // A row of the 256 greys: each channel of pixel v is level v.
+  std::uint8_t ramp[256 * 3];
+  for (int v = 0; v < 256; ++v) ramp[3 * v] = ramp[3 * v + 1] = ramp[3 * v + 2] = static_cast<std::uint8_t>(v);
+  if (!apply(ramp, 256, 8)) return false;
+  for (int c = 0; c < 3; ++c)
+    for (int v = 0; v < 256; ++v) tables[c][v] = ramp[3 * v + c];
+  return true;
+}
+
 }  // namespace velmor

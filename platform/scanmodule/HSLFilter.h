@@ -20,6 +20,10 @@ class HSLFilter {
 
   // In place on one row of RGB samples, 8 or 16 bits; false when the plug-in refuses it.
   bool apply(std::uint8_t* row, int width, int bitsPerSample);
+  // Balance alone (no saturation change) moves each channel on its own: the plug-in's answer
+  // for every 8-bit level of each channel, so the caller can fold it into its own tables.
+  // False when the saturation changes too, or the plug-in refuses.
+  bool channelTables(std::uint8_t (*tables)[256]);
 
  private:
   HSLFilter() = default;

@@ -33,94 +33,124 @@ RenderSpec deviceSpec(const RenderSpec& area, bool thresholdHere, double scalePe
   return render;
 }
 
+// The renderer's settling of a request (black and white is 1 bit, other depths 8 or 16, sizes
+// at least 1), without a scene.
+RenderSpec settledSpec(const RenderSpec& area) {
+  static const Scene none = Scene::platen(1, 1);
+  return ImageRenderer(none, area).renderSpec();
+}
+
 bool thresholdsHere(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
-                    const ImageStage::Orientation& o, double scalePercent, const CorrectionSet& corrections) {
-  return isBlackWhite(area) &&
-         (toneChanges(tone) || changesOrientation(o) || scales(scalePercent) || corrections.any());
+                    const ImageStage::Orientation& o, double scalePercent, const ShapeMask& mask,
+                    const CorrectionSet& corrections) {
+  return isBlackWhite(area) && (toneChanges(tone) || changesOrientation(o) || scales(scalePercent) || !mask.empty() ||
+                                corrections.any());
 }
 
 }  // namespace
 
 ImageStage::ImageStage(const Scene& scene, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
                        Orientation orientation, double scalePercent, std::unique_ptr<HSLFilter> hsl,
-                       std::unique_ptr<ColourMatch> colour, const CorrectionSet& corrections)
-    : device_(scene, deviceSpec(area, thresholdsHere(area, tone, orientation, scalePercent, corrections), scalePercent)),
-      output_(ImageRenderer(scene, area).renderSpec()),
+                       std::unique_ptr<ColourMatch> colour, ShapeMask mask,
+                       const CorrectionSet& corrections)
+    // `tone` is copied, not moved: the arguments are made in no set order.
+    : ImageStage(std::make_unique<SceneRows>(scene, deviceSpec(area, tone, orientation, scalePercent, mask, corrections)),
+                 area, tone, orientation, scalePercent, std::move(hsl), std::move(colour), std::move(mask), corrections) {}
+
+RenderSpec ImageStage::deviceSpec(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
+                                  Orientation orientation, double scalePercent, const ShapeMask& mask,
+                                  const CorrectionSet& corrections) {
+  return velmor::deviceSpec(area, thresholdsHere(area, tone, orientation, scalePercent, mask, corrections),
+                            scalePercent);
+}
+
+ImageStage::ImageStage(std::unique_ptr<RowSource> device, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
+                       Orientation orientation, double scalePercent, std::unique_ptr<HSLFilter> hsl,
+                       std::unique_ptr<ColourMatch> colour, ShapeMask mask,
+                       const CorrectionSet& corrections)
+    : device_(std::move(device)),
+      output_(settledSpec(area)),
       tone_(toneChanges(tone) ? std::move(tone) : nullptr),
-      hsl_(device_.samplesPerPixel() == 3 ? std::move(hsl) : nullptr),
-      colour_(device_.samplesPerPixel() == 3 ? std::move(colour) : nullptr),
+      hsl_(device_->samplesPerPixel() == 3 ? std::move(hsl) : nullptr),
+      colour_(device_->samplesPerPixel() == 3 ? std::move(colour) : nullptr),
+      mask_(std::move(mask)),
       rotation_(settledRotation(orientation.rotation)),
       mirror_(orientation.mirror) {
-  const RenderSpec& d = device_.renderSpec();
-  corrections_ = Corrections::open(scene, d, corrections);
+  const RenderSpec& d = device_->renderSpec();
+  const RenderSpec asked = deviceSpec(area, tone_, orientation, scalePercent, mask_, corrections);
+  // A device that settled on another size than asked: the output keeps the scale to it.
+  if (d.width != asked.width || d.height != asked.height) {
+    const double k = scales(scalePercent) ? scalePercent / 100.0 : 1.0;
+    output_.width = std::max(1, static_cast<int>(std::lround(d.width * k)));
+    output_.height = std::max(1, static_cast<int>(std::lround(d.height * k)));
+  }
+  correcting_ = corrections.any();
+  corrections_ = Corrections::open(*device_, corrections);
   plainWidth_ = output_.width;
   plainHeight_ = output_.height;
   const bool scaled = d.width != plainWidth_ || d.height != plainHeight_;
-  thresholdHere_ = isBlackWhite(output_) && (tone_ || rotation_ != 0 || mirror_ || scaled || corrections_);
-  passThrough_ = !corrections_ && !colour_ && !tone_ && !hsl_ && rotation_ == 0 && !mirror_ && !scaled;
+  thresholdHere_ = isBlackWhite(output_) && (tone_ || rotation_ != 0 || mirror_ || scaled || !mask_.empty() ||
+                                           correcting_);
+  passThrough_ = !correcting_ && !colour_ && !tone_ && !hsl_ && rotation_ == 0 && !mirror_ && !scaled && mask_.empty();
   if (rotation_ == 1 || rotation_ == 3) std::swap(output_.width, output_.height);
-  pixelBytes_ = static_cast<std::size_t>(device_.samplesPerPixel()) * (d.bitsPerSample == 16 ? 2 : 1);
+  pixelBytes_ = static_cast<std::size_t>(device_->samplesPerPixel()) * (d.bitsPerSample == 16 ? 2 : 1);
+  if (d.bitsPerSample == 8 && (tone_ || hsl_)) folded_ = foldTables(tone_.get(), hsl_.get(), foldedTables_);
   if (!passThrough_) work_.resize(pixelBytes_ * static_cast<std::size_t>(std::max(plainWidth_, plainHeight_)));
   if (scaled)
-    scaler_ = std::make_unique<RowScaler>(d.width, d.height, plainWidth_, plainHeight_, device_.samplesPerPixel(),
-                                          d.bitsPerSample, [this](int row, std::uint8_t* out) {
-                                            deviceRow(row, out);
-                                            return true;
-                                          });
+    scaler_ = std::make_unique<RowScaler>(d.width, d.height, plainWidth_, plainHeight_, device_->samplesPerPixel(),
+                                          d.bitsPerSample,
+                                          [this](int row, std::uint8_t* out) { return deviceRow(row, out); });
 }
 
 std::size_t ImageStage::rowBytes() const {
   return ImageRenderer::rowBytesFor(output_.width, samplesPerPixel(), output_.bitsPerSample);
 }
 
-void ImageStage::deviceRow(int row, std::uint8_t* out) {
-  const RenderSpec& d = device_.renderSpec();
-  // The corrections' filters never fail on the device's rows.
-  if (!corrections_ || !corrections_->produceRow(row, out)) device_.renderRow(row, out);
+bool ImageStage::deviceRow(int row, std::uint8_t* out) {
+  const RenderSpec& d = device_->renderSpec();
+  if (!(corrections_ ? corrections_->produceRow(row, out) : device_->readRow(row, out))) return false;
   // The device's colours into the output profile first: the user's adjustments work on what
   // the user sees.
   if (colour_) colour_->apply(out, d.width);
-  if (tone_) applyTone(*tone_, device_.samplesPerPixel(), d.bitsPerSample, out, d.width);
+  if (folded_) {
+    applyTables8(foldedTables_, device_->samplesPerPixel(), out, out, d.width);
+    return true;
+  }
+  if (tone_) applyTone(*tone_, device_->samplesPerPixel(), d.bitsPerSample, out, d.width);
   // The plug-in refuses only a row it cannot hold, which this stage never hands it.
   if (hsl_) hsl_->apply(out, d.width, d.bitsPerSample);
+  return true;
 }
 
 bool ImageStage::plainRow(int row, std::uint8_t* out) {
-  if (scaler_) return scaler_->produceRow(row, out);
-  deviceRow(row, out);
+  if (scaler_) {
+    if (!scaler_->produceRow(row, out)) return false;
+  } else if (!deviceRow(row, out)) {
+    return false;
+  }
+  // Outside the frame's outline is bare paper, whatever the tone made of it.
+  mask_.apply(out, row, plainWidth_, device_->samplesPerPixel(), device_->renderSpec().bitsPerSample);
   return true;
 }
 
 bool ImageStage::produceRow(int row, std::uint8_t* out) {
-  if (passThrough_) {
-    device_.renderRow(row, out);
-    return true;
-  }
+  if (passThrough_) return device_->readRow(row, out);
   std::uint8_t* levels = thresholdHere_ ? work_.data() : out;
   const int width = output_.width;
   if (rotation_ == 0) {
     if (!plainRow(row, levels)) return false;
     if (mirror_) reversePixels(levels, width);
   } else {
-    if (!spill_ && !spillAll()) return false;
+    if (!spill_ && !turn_ && !spillAll()) return false;
     if (rotation_ == 2) {
       // A half turn reads the rows bottom up, each right to left; the mirror undoes the latter.
       if (!spill_->read(plainHeight_ - 1 - row, 0, pixelBytes_ * static_cast<std::size_t>(plainWidth_), levels)) return false;
       if (!mirror_) reversePixels(levels, width);
     } else {
-      if ((bandFirst_ < 0 || row < bandFirst_ || row >= bandFirst_ + bandRows_) && !loadBand(row)) return false;
       // Output row `row` is one input column, read down the input's rows (a clockwise turn reads
       // them bottom up); the mirror reverses the direction.
-      const int column = rotation_ == 1 ? plainWidth_ - 1 - row : row;
-      const int firstColumn = rotation_ == 1 ? plainWidth_ - bandFirst_ - bandRows_ : bandFirst_;
-      const std::uint8_t* source = band_.data() + static_cast<std::size_t>(column - firstColumn) *
-                                                      static_cast<std::size_t>(plainHeight_) * pixelBytes_;
-      const bool upwards = (rotation_ == 3) != mirror_;
-      for (int x = 0; x < width; ++x) {
-        const int from = upwards ? plainHeight_ - 1 - x : x;
-        std::memcpy(levels + static_cast<std::size_t>(x) * pixelBytes_, source + static_cast<std::size_t>(from) * pixelBytes_,
-                    pixelBytes_);
-      }
+      if (!turn_->column(rotation_ == 1 ? plainWidth_ - 1 - row : row, levels)) return false;
+      if ((rotation_ == 3) != mirror_) reversePixels(levels, width);
     }
   }
   if (thresholdHere_) threshold(levels, width, output_.threshold, out);
@@ -128,64 +158,99 @@ bool ImageStage::produceRow(int row, std::uint8_t* out) {
 }
 
 bool ImageStage::spillAll() {
-  spill_ = std::make_unique<RowSpill>(pixelBytes_ * static_cast<std::size_t>(plainWidth_));
-  std::vector<std::uint8_t> row(pixelBytes_ * static_cast<std::size_t>(plainWidth_));
+  const std::size_t rowBytes = pixelBytes_ * static_cast<std::size_t>(plainWidth_);
+  if (rotation_ == 2)
+    spill_ = std::make_unique<RowSpill>(rowBytes);
+  else
+    turn_ = std::make_unique<QuarterTurn>(plainWidth_, plainHeight_, pixelBytes_, kBandBytes);
+  std::vector<std::uint8_t> row(rowBytes);
   for (int r = 0; r < plainHeight_; ++r) {
-    if (!plainRow(r, row.data()) || !spill_->append(row.data())) return false;
+    if (cancelCheck_ && cancelCheck_()) {
+      cancelled_ = true;
+      // The rows set aside go at once, not with the stage.
+      spill_.reset();
+      turn_.reset();
+      return false;
+    }
+    if (!plainRow(r, row.data())) return false;
+    if (!(spill_ ? spill_->append(row.data()) : turn_->add(row.data()))) return false;
   }
-  return spill_->ok();
-}
-
-bool ImageStage::loadBand(int firstOutputRow) {
-  const std::size_t column = static_cast<std::size_t>(plainHeight_) * pixelBytes_;
-  const int fits = static_cast<int>(std::max<std::size_t>(1, kBandBytes / std::max<std::size_t>(1, column)));
-  bandFirst_ = firstOutputRow;
-  bandRows_ = std::min(fits, output_.height - firstOutputRow);
-  band_.resize(column * static_cast<std::size_t>(bandRows_));
-  // The band's input columns, as one run of each input row.
-  const int firstColumn = rotation_ == 1 ? plainWidth_ - bandFirst_ - bandRows_ : bandFirst_;
-  std::vector<std::uint8_t> run(pixelBytes_ * static_cast<std::size_t>(bandRows_));
-  for (int y = 0; y < plainHeight_; ++y) {
-    if (!spill_->read(y, pixelBytes_ * static_cast<std::size_t>(firstColumn), run.size(), run.data())) return false;
-    for (int c = 0; c < bandRows_; ++c)
-      std::memcpy(band_.data() + static_cast<std::size_t>(c) * column + static_cast<std::size_t>(y) * pixelBytes_,
-                  run.data() + static_cast<std::size_t>(c) * pixelBytes_, pixelBytes_);
-  }
-  return true;
+  return spill_ ? spill_->ok() : turn_->ok();
 }
 
 void ImageStage::reversePixels(std::uint8_t* row, int width) const {
+  if (pixelBytes_ == 1) {
+    std::reverse(row, row + width);
+    return;
+  }
+  if (pixelBytes_ == 3) {
+    for (std::uint8_t *a = row, *b = row + 3 * static_cast<std::size_t>(width - 1); a < b; a += 3, b -= 3) {
+      std::swap(a[0], b[0]);
+      std::swap(a[1], b[1]);
+      std::swap(a[2], b[2]);
+    }
+    return;
+  }
   for (int a = 0, b = width - 1; a < b; ++a, --b) {
     std::uint8_t* pa = row + static_cast<std::size_t>(a) * pixelBytes_;
     std::uint8_t* pb = row + static_cast<std::size_t>(b) * pixelBytes_;
-    std::uint8_t tmp[8];
-    std::memcpy(tmp, pa, pixelBytes_);
-    std::memcpy(pa, pb, pixelBytes_);
-    std::memcpy(pb, tmp, pixelBytes_);
+    std::swap_ranges(pa, pa + pixelBytes_, pb);
   }
 }
 
 void ImageStage::applyTone(const ToneTables& tone, int samples, int bitsPerSample, std::uint8_t* row, int width) {
+  applyTone(tone, samples, bitsPerSample, row, row, width);
+}
+
+void ImageStage::applyTone(const ToneTables& tone, int samples, int bitsPerSample, const std::uint8_t* in,
+                           std::uint8_t* out, int width) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(samples);
   if (bitsPerSample == 16) {
     for (std::size_t i = 0; i < n; ++i) {
       std::uint16_t v;
-      std::memcpy(&v, row + 2 * i, 2);
+      std::memcpy(&v, in + 2 * i, 2);
       v = tone.map16(samples == 1 ? 1 : static_cast<int>(i % 3), v);
-      std::memcpy(row + 2 * i, &v, 2);
+      std::memcpy(out + 2 * i, &v, 2);
     }
     return;
   }
-  if (bitsPerSample != 8) return;
+  if (bitsPerSample != 8) {
+    if (in != out) std::memcpy(out, in, n);
+    return;
+  }
+  std::uint8_t t[3][256];
+  for (int c = 0; c < 3; ++c) std::memcpy(t[c], tone.table8(c), 256);
+  applyTables8(t, samples, in, out, width);
+}
+
+void ImageStage::applyTables8(const std::uint8_t (*tables)[256], int samples, const std::uint8_t* in,
+                              std::uint8_t* out, int width) {
+  // Local copies of the tables: the compiler knows no store into the row can change them, so
+  // the loop keeps them at hand instead of reloading them after every sample.
+  std::uint8_t t[3][256];
+  std::memcpy(t, tables, sizeof t);
+  const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(samples);
   if (samples == 1) {
-    for (std::size_t i = 0; i < n; ++i) row[i] = tone.map8(1, row[i]);
+    for (std::size_t i = 0; i < n; ++i) out[i] = t[1][in[i]];
     return;
   }
   for (std::size_t i = 0; i + 2 < n; i += 3) {
-    row[i] = tone.map8(0, row[i]);
-    row[i + 1] = tone.map8(1, row[i + 1]);
-    row[i + 2] = tone.map8(2, row[i + 2]);
+    const std::uint8_t r = in[i], g = in[i + 1], b = in[i + 2];
+    out[i] = t[0][r];
+    out[i + 1] = t[1][g];
+    out[i + 2] = t[2][b];
   }
+}
+
+bool ImageStage::foldTables(const ToneTables* tone, HSLFilter* hsl, std::uint8_t (*tables)[256]) {
+  std::uint8_t balance[3][256];
+  if (hsl && !hsl->channelTables(balance)) return false;
+  for (int c = 0; c < 3; ++c)
+    for (int v = 0; v < 256; ++v) {
+      const std::uint8_t toned = tone ? tone->map8(c, static_cast<std::uint8_t>(v)) : static_cast<std::uint8_t>(v);
+      tables[c][v] = hsl ? balance[c][toned] : toned;
+    }
+  return true;
 }
 
 void ImageStage::threshold(const std::uint8_t* grey, int width, int threshold, std::uint8_t* out) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include "scanmodule/HSLFilter.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/RowScaler.h"
+#include "scanmodule/QuarterTurn.h"
+#include "scanmodule/RowSource.h"
 #include "scanmodule/RowSpill.h"
+#include "scanmodule/ShapeMask.h"
 #include "scanmodule/ToneTables.h"
 
 namespace velmor {
@@ -20,13 +24,16 @@ namespace velmor {
 // at a time, in order, with memory independent of the image's height. Previews' crop
 // corrections and scans go through it alike.
 //
-// What it does: the crop's corrections on the device's rows (Corrections); colour matching (ColourMatch, colour only); the user's tone tables; colour balance and saturation (HSLFilter, colour only); the scale to the output size (RowScaler); then the
-// frame's orientation (quarter turns and a
-// mirror, as the preview shows the frame); then, for black and white, the threshold. Black and
-// white with tone or a new orientation asks the device for 8-bit grey (the tone works on levels,
+// What it does: the crop's corrections on the device's rows (Corrections); colour matching
+// (ColourMatch, colour only); the user's tone tables; colour balance and saturation (HSLFilter,
+// colour only); the scale to the output size (RowScaler); the frame's outline (ShapeMask: white
+// outside a four-corner frame); then the frame's orientation (quarter turns and a mirror, as the
+// preview shows the frame); then, for black and white, the threshold. Black and white with
+// corrections, tone, a shape or a new orientation asks the device for 8-bit grey (the tone works
+// on levels,
 // and the threshold comes last, as the adjustment dialogs show it). A turn needs the whole image
-// before its first row: the toned rows wait in a temporary file and come back a band of output
-// rows at a time (at most kBandBytes in memory).
+// before its first row: the toned rows wait in a temporary file (RowSpill for a half turn,
+// QuarterTurn for a quarter turn, at most a few kBandBytes in memory).
 class ImageStage {
  public:
   // Rotation codes of a crop: 1 a quarter turn counter-clockwise, 2 a half turn, 3 a quarter turn
@@ -39,11 +46,26 @@ class ImageStage {
 
   // `area` is what the request asks for, in the platen's orientation: its origin on the platen,
   // and its size after scaling by `scalePercent` (the device reads width and height times
-  // 100 / scalePercent from the origin). `tone` may be null (no user tone).
+  // 100 / scalePercent from the origin). `tone` may be null (no user tone). `mask` lies over the
+  // scaled rows before the turn.
   ImageStage(const Scene& scene, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
              Orientation orientation = Orientation{0, false}, double scalePercent = 100.0,
              std::unique_ptr<HSLFilter> hsl = nullptr, std::unique_ptr<ColourMatch> colour = nullptr,
-             const CorrectionSet& corrections = {});
+             ShapeMask mask = ShapeMask(), const CorrectionSet& corrections = {});
+  // The same over rows of a device: `device` gives what deviceSpec() asks of it (a real device
+  // may settle on another size; the area's size then follows it).
+  ImageStage(std::unique_ptr<RowSource> device, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
+             Orientation orientation = Orientation{0, false}, double scalePercent = 100.0,
+             std::unique_ptr<HSLFilter> hsl = nullptr, std::unique_ptr<ColourMatch> colour = nullptr,
+             ShapeMask mask = ShapeMask(), const CorrectionSet& corrections = {});
+
+  // What the stage asks the device for, for a request: the area before scaling, in 8-bit grey
+  // when black and white is made here.
+  static RenderSpec deviceSpec(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
+                               Orientation orientation, double scalePercent, const ShapeMask& mask = ShapeMask(),
+                               const CorrectionSet& corrections = {});
+  // The device error number of the failure that made produceRow answer false (0: none known).
+  int deviceError() const { return device_->error(); }
 
   // The rows handed out: the request's area after settling, turned.
   const RenderSpec& renderSpec() const { return output_; }
@@ -52,30 +74,51 @@ class ImageStage {
   int rows() const { return output_.height; }
 
   // Writes output row `row` (0 = top) into out, rowBytes() long. Rows are asked for in order.
-  // False when the rows set aside for a turn could not be written or read back.
+  // False when the rows set aside for a turn could not be written or read back, or when the
+  // cancel check answered true while they were being set aside (cancelled() tells which).
   bool produceRow(int row, std::uint8_t* out);
+
+  // Asked once for every row set aside before a turn's first row: true stops there. A turn
+  // reads the whole image before its first row, which on a large scan takes long enough for
+  // the user to cancel.
+  void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
+  bool cancelled() const { return cancelled_; }
 
   // Tone on one row in place: `samples` 1 (grey, through the green table) or 3, 8 or 16 bits.
   static void applyTone(const ToneTables& tone, int samples, int bitsPerSample, std::uint8_t* row, int width);
+  // The same from `in` to `out` (the two may be one), so a copy and the tone are one pass.
+  static void applyTone(const ToneTables& tone, int samples, int bitsPerSample, const std::uint8_t* in,
+                        std::uint8_t* out, int width);
+  // 8-bit samples through three tables (red, green, blue; grey through green), `in` to `out`.
+  static void applyTables8(const std::uint8_t (*tables)[256], int samples, const std::uint8_t* in, std::uint8_t* out,
+                           int width);
+  // The user's tone followed by the balance as one set of 8-bit tables, when the balance moves
+  // each channel on its own (`tone` and `hsl` may each be null). False when they cannot fold.
+  static bool foldTables(const ToneTables* tone, HSLFilter* hsl, std::uint8_t (*tables)[256]);
   // 8-bit grey to black and white: a level at or above `threshold` is white (1), packed eight
   // pixels a byte, most significant bit first.
   static void threshold(const std::uint8_t* grey, int width, int threshold, std::uint8_t* out);
 
  private:
-  // The device's next row with the tone applied, into `row` (device width).
-  void deviceRow(int row, std::uint8_t* out);
+  // The device's next row with the tone applied, into `row` (device width); false when the
+  // device failed.
+  bool deviceRow(int row, std::uint8_t* out);
   // The next row scaled to the area's size (still in the platen's orientation).
   bool plainRow(int row, std::uint8_t* out);
   bool spillAll();
-  bool loadBand(int firstOutputRow);
   void reversePixels(std::uint8_t* row, int width) const;
 
-  ImageRenderer device_;
+  std::unique_ptr<RowSource> device_;
   RenderSpec output_;
   std::shared_ptr<const ToneTables> tone_;
   std::unique_ptr<HSLFilter> hsl_;
   std::unique_ptr<ColourMatch> colour_;
   std::unique_ptr<Corrections> corrections_;
+  bool correcting_ = false;  // the request asks for corrections
+  // Tone and balance folded into one look-up (8-bit rows), when they fold.
+  bool folded_ = false;
+  std::uint8_t foldedTables_[3][256] = {};
+  ShapeMask mask_;
   int rotation_ = 0;
   bool mirror_ = false;
   bool thresholdHere_ = false;
@@ -84,10 +127,10 @@ class ImageStage {
   std::vector<std::uint8_t> work_;
   int plainWidth_ = 0, plainHeight_ = 0;  // the area's size before the turn
   std::unique_ptr<RowScaler> scaler_;
-  std::unique_ptr<RowSpill> spill_;
-  // A band of output rows of a quarter turn: the input columns it takes, each a whole column.
-  std::vector<std::uint8_t> band_;
-  int bandFirst_ = -1, bandRows_ = 0;
+  std::unique_ptr<RowSpill> spill_;   // a half turn's rows
+  std::unique_ptr<QuarterTurn> turn_;  // a quarter turn's
+  std::function<bool()> cancelCheck_;
+  bool cancelled_ = false;
 };
 
 }  // namespace velmor

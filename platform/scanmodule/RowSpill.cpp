@@ -1,12 +1,33 @@
 #include "scanmodule/RowSpill.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "foundation/RunTempFolder.h"
 
 namespace velmor {
 
-RowSpill::RowSpill(std::size_t rowBytes) : rowBytes_(rowBytes) {
-  file_ = std::tmpfile();  // in $TMPDIR, unlinked at once
-  if (file_) fd_ = ::fileno(file_);
+RowSpill::RowSpill(std::size_t rowBytes, const std::string& folder) : rowBytes_(rowBytes) {
+  const std::string where = folder.empty() ? fnd::RunTempFolder::path() : folder;
+  int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = where + "/rows-XXXXXX";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(buffer.data());
+  }
+  if (fd < 0) return;
+  file_ = ::fdopen(fd, "w+b");
+  if (!file_) {
+    ::close(fd);
+    return;
+  }
+  fd_ = fd;
 }
 
 RowSpill::~RowSpill() {
@@ -20,6 +41,32 @@ bool RowSpill::append(const std::uint8_t* row) {
     return false;
   }
   ++rows_;
+  size_ += rowBytes_;
+  return true;
+}
+
+bool RowSpill::appendBytes(const std::uint8_t* data, std::size_t length) {
+  if (!ok()) return false;
+  if (std::fwrite(data, 1, length, file_) != length) {
+    failed_ = true;
+    return false;
+  }
+  size_ += length;
+  return true;
+}
+
+bool RowSpill::readBytes(std::uint64_t offset, std::size_t length, std::uint8_t* out) {
+  if (!ok() || offset + length > size_) return false;
+  if (std::fflush(file_) != 0) {
+    failed_ = true;
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
   return true;
 }
 

@@ -3,15 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace velmor {
 
-// Rows of one image set aside in an unnamed temporary file (gone when closed, also after a
-// crash), so that a stage that must see the whole image before its first output row (a quarter
+// Rows of one image set aside in an unnamed temporary file in the program's own temporary folder
+// (it has no name there, so it is gone when closed, also after a crash or a cancel), so that a stage that must see the whole image before its first output row (a quarter
 // turn, a half turn) holds a row or a band in memory, not the image.
 class RowSpill {
  public:
-  explicit RowSpill(std::size_t rowBytes);
+  // The file goes into `folder` (the program's temporary folder when empty).
+  explicit RowSpill(std::size_t rowBytes, const std::string& folder = std::string());
   ~RowSpill();
   RowSpill(const RowSpill&) = delete;
   RowSpill& operator=(const RowSpill&) = delete;
@@ -22,12 +24,16 @@ class RowSpill {
   int rows() const { return rows_; }
   // `length` bytes of row `row` from byte `offset` into out; false when they cannot be read.
   bool read(int row, std::size_t offset, std::size_t length, std::uint8_t* out);
+  // The same file as a run of bytes, for a caller that lays it out its own way (no rows).
+  bool appendBytes(const std::uint8_t* data, std::size_t length);
+  bool readBytes(std::uint64_t offset, std::size_t length, std::uint8_t* out);
 
  private:
   std::FILE* file_ = nullptr;
   int fd_ = -1;
   std::size_t rowBytes_;
   int rows_ = 0;
+  std::uint64_t size_ = 0;
   bool failed_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "foundation/RunTempFolder.h"
 #include "scanmodule/DocumentFinder.h"
+#include "scanmodule/CropFrame.h"
 #include "scanmodule/ScanInfoRecord.h"
 #include "scanmodule/SimController.h"
 #include "scanmodule/Scene.h"
@@ -92,24 +93,31 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
     const CropSetting* crop = record.crop(i);
     if (!crop) continue;
     const int res = crop->Resolution;
-    double x = crop->ScanRect.x, y = crop->ScanRect.y, w = crop->ScanRect.width, h = crop->ScanRect.height;
-    if (res <= 0 || w < 1 || h < 1) continue;  // an unused slot
+    if (res <= 0) continue;  // an unused slot
+    // A four-corner frame comes in the preview's pixels, the size read from the platen; any
+    // other crop in pixels at its resolution, the size the file gets.
+    const CropFrame frame = CropFrame::of(*crop, model.opticalResolution);
+    double unit = frame.cornered ? double(res) / CropFrame::kPreviewResolution : 1.0;
+    double x = frame.x * unit, y = frame.y * unit, w = frame.width * unit, h = frame.height * unit;
+    if (w < 1 || h < 1) continue;
     RenderSpec renderSpec = base;
     renderSpec.resolution = res;
     if (res > maxRes) {  // the sensor cannot go further: same area at the highest resolution
       const double k = double(maxRes) / res;
-      x *= k, y *= k, w *= k, h *= k;
+      x *= k, y *= k, w *= k, h *= k, unit *= k;
       renderSpec.resolution = maxRes;
     }
+    // No magnification (0, or one that is not a number) leaves the size as it is.
+    const double scale = std::isfinite(crop->Scale) && crop->Scale > 0 ? crop->Scale : 100.0;
+    if (frame.cornered) w *= scale / 100.0, h *= scale / 100.0;
     renderSpec.x = std::max(0, toInt(x));
     renderSpec.y = std::max(0, toInt(y));
     renderSpec.width = std::max(1, toInt(w));
     renderSpec.height = std::max(1, toInt(h));
     if (crop->Threshold > 0) renderSpec.threshold = crop->Threshold;
-    // No magnification (0, or one that is not a number) leaves the size as it is.
-    const double scale = std::isfinite(crop->Scale) && crop->Scale > 0 ? crop->Scale : 100.0;
     r.areas.push_back(Area{renderSpec, crop->UserGamma, crop->Rotation, crop->Mirror != 0, scale, crop->HSLCyanRed,
-                           crop->HSLMagentaGreen, crop->HSLYellowBlue, crop->HSLSaturation});
+                           crop->HSLMagentaGreen, crop->HSLYellowBlue, crop->HSLSaturation,
+                           frame.mask(unit, renderSpec.x, renderSpec.y, scale)});
     r.areas.back().corrections = correctionsOf(*crop);
   }
 

@@ -6,6 +6,7 @@
 #include "foundation/Value.h"
 #include "scanmodule/CorrectionSet.h"
 #include "scanmodule/DeviceModel.h"
+#include "scanmodule/ShapeMask.h"
 #include "scanmodule/ImageRenderer.h"
 #include "ui/model/SM_COMMON/ScanInfo.h"
 
@@ -43,6 +44,8 @@ struct ScanRequest {
     double scale = 100.0;
     // Colour balance and saturation, -100 .. 100.
     int cyanRed = 0, magentaGreen = 0, yellowBlue = 0, saturation = 0;
+    // A four-corner frame's outline over the output rows before the turn (white outside).
+    ShapeMask mask;
     // The crop's corrections.
     CorrectionSet corrections;
   };

@@ -68,6 +68,21 @@ void SimController::initScanM() {}
 
 int SimController::smInitSetting(const fnd::Dictionary& settings) {
   DeviceModel model = DeviceModel::resolve(settings);
+  if (!model.saneName.empty()) {
+    {
+      std::lock_guard lock(mutex_);
+      if (documentRunning_ || documentPending_) return 1;
+    }
+    int error = 0;
+    sane_.reset();
+    sane_ = SaneDevice::open(model.saneName, error);
+    if (!sane_) {
+      enqueue([this, error] { postError(error, 0, 0); });
+      return 1;
+    }
+    const SaneDevice::Description& d = sane_->description();
+    model.describeSane(d.widthInches, d.heightInches, d.maxResolution, d.feeder);
+  }
   const bool refuse = model.refuseInitialSetting;
   {
     std::lock_guard lock(mutex_);
@@ -149,13 +164,19 @@ int SimController::smContinousScan2(int /*source*/) {
   std::unique_lock lock(mutex_);
   auto decided = [&] { return pagesEnded_ > 0 && decisionPage_ == pagesEnded_ - 1; };
   if (!documentRunning_ && !documentPending_) return lastStatus_ == report::kStatusError ? report::kPendingError : 0;
+  // The document asked about: the running one (a pending one has not started, so the question
+  // is still about the one before it).
+  const int asked = document_;
+  auto over = [&] { return document_ != asked || (!documentRunning_ && !documentPending_); };
   if (!decided()) {
     continueAsked_ = true;
     changed_.notify_all();
     const bool answered = changed_.wait_for(lock, std::chrono::duration<double>(kAnswerTimeout), [&] {
-      return decided() || stopping_ || (!documentRunning_ && !documentPending_);
+      return decided() || stopping_ || over();
     });
     continueAsked_ = false;
+    // The next document started meanwhile: the answer is the one the asked document ended with.
+    if (document_ != asked) return finishedDocument_ == asked ? finishedAnswer_ : 0;
     if (!answered) {
       // The module thread did not answer: give up the document and say why.
       cancel_ = true;
@@ -174,12 +195,15 @@ void SimController::smCancelScan() {
   std::lock_guard lock(mutex_);
   cancel_ = true;
   rows_.clear();
+  // A SANE read in progress answers at once.
+  if (sane_) sane_->cancel();
   changed_.notify_all();
 }
 
 int SimController::smCheckADFPaperStatus(int /*unit*/) {
   std::lock_guard lock(mutex_);
-  return model_.feederPages > 0 && !model_.noPaper ? 1 : 0;
+  // SANE says whether paper is loaded only when a page starts.
+  return (model_.feederPages > 0 && !model_.noPaper) || model_.saneFeeder ? 1 : 0;
 }
 
 void SimController::releaseScanM() {
@@ -187,9 +211,13 @@ void SimController::releaseScanM() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
     tasks_.clear();
+    if (sane_) sane_->cancel();
     changed_.notify_all();
   }
-  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
+    worker_.join();
+    sane_.reset();
+  }
 }
 
 int SimController::rowsProduced() const {
@@ -226,6 +254,7 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     std::lock_guard lock(mutex_);
     documentPending_ = false;
     documentRunning_ = true;
+    ++document_;
     startRequests_ = endRequests_ = pagesEnded_ = 0;
     decisionPage_ = -1;
     decision_ = 0;
@@ -244,16 +273,19 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
                                                     {"DetailInfo", true}});
   postDocumentExtras(model);
 
+  const bool sane = !model.saneName.empty();
   const int pages = request.source == Source::Feeder ? model.feederPages : static_cast<int>(request.areas.size());
   int status = report::kStatusDone;
   bool stopped = false;
+  if (sane) runSanePages(request, model, status, stopped);
 
   auto fail = [&](int error, int page, int line) {
     postError(error, page, line);
     status = report::kStatusError;
   };
 
-  if (model.coverOpen) {
+  if (sane) {
+  } else if (model.coverOpen) {
     fail(errors::kCoverOpen, 1, 0);
   } else if (request.source == Source::Feeder && (model.noPaper || pages == 0)) {
     fail(errors::kPaperOut, 1, 0);
@@ -261,7 +293,7 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     fail(errors::kPaperJam, 1, 0);
   }
 
-  for (int page = 0; status == report::kStatusDone && page < pages; ++page) {
+  for (int page = 0; !sane && status == report::kStatusDone && page < pages; ++page) {
     const ScanRequest::Area& area = request.areas[request.source == Source::Feeder ? 0 : static_cast<std::size_t>(page)];
     const Scene scene = sceneFor(request, model, page);
     // A saved file takes the user's tone without the monitor's gamma.
@@ -269,7 +301,14 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
                         ImageStage::Orientation{area.rotation, area.mirror}, area.scale,
                         HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
                         ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample),
-                        area.corrections);
+                        area.mask, area.corrections);
+    // A turn sets the whole page aside before its first row: a cancel stops that too.
+    rowsParked_ = 0;
+    renderer.setCancelCheck([this] {
+      ++rowsParked_;
+      std::lock_guard lock(mutex_);
+      return cancel_ || stopping_;
+    });
     const RenderSpec& renderSpec = renderer.renderSpec();
 
     // A device may report its first page as a placeholder first; the data source treats it
@@ -352,6 +391,9 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     std::lock_guard lock(mutex_);
     if (status != report::kStatusDone && cancel_ && status != report::kStatusError) status = report::kStatusCancelled;
     lastStatus_ = status;
+    const bool decidedLast = pagesEnded_ > 0 && decisionPage_ == pagesEnded_ - 1;
+    finishedDocument_ = document_;
+    finishedAnswer_ = decidedLast ? decision_ : status == report::kStatusError ? report::kPendingError : 0;
     documentRunning_ = false;
     changed_.notify_all();
   }
@@ -361,6 +403,11 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     post(report::kStopNoSleep);
     post(report::kEndScan);
   }
+}
+
+SimController::Outcome SimController::stoppedOutcome() {
+  std::lock_guard lock(mutex_);
+  return stopping_ ? Outcome::Stopping : Outcome::Cancelled;
 }
 
 SimController::Outcome SimController::deliverPage(ImageStage& renderer, const DeviceModel& model, int page) {
@@ -420,8 +467,17 @@ SimController::Outcome SimController::deliverLines(ImageStage& renderer, const D
     }
     buffer.resize(rowBytes);
     if (!renderer.produceRow(row, buffer.data())) {
+      if (renderer.cancelled()) return stoppedOutcome();
       wakeReader();
-      postError(errors::kNoMemory, page + 1, row);
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return Outcome::Stopping;
+        if (cancel_) return Outcome::Cancelled;
+      }
+      // A device that stopped the page itself (its own cancel button) ends it as cancelled.
+      const int error = renderer.deviceError();
+      if (error == SaneDevice::kCancelled) return Outcome::Cancelled;
+      postError(error > 0 ? error : errors::kNoMemory, page + 1, row);
       return Outcome::Failed;
     }
     {
@@ -500,6 +556,7 @@ SimController::Outcome SimController::deliverWhole(ImageStage& renderer, const D
     std::uint8_t* dest = toFile ? row.data() : block.get() + rowBytes * static_cast<std::size_t>(r);
     if (!renderer.produceRow(r, dest) || (toFile && std::fwrite(dest, 1, rowBytes, out) != rowBytes)) {
       abandon();
+      if (renderer.cancelled()) return stoppedOutcome();
       postError(errors::kNoMemory, page + 1, r);
       return Outcome::Failed;
     }
@@ -563,6 +620,10 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
     std::lock_guard lock(mutex_);
     documentPending_ = false;
     documentRunning_ = true;
+  }
+  if (!model.saneName.empty()) {
+    runSanePreview(model);
+    return;
   }
   const bool film = inputSource >= 3 && inputSource <= 7;
   const Scene scene = film ? Scene::filmStrip(model.filmFrames, Scene::layoutNamed(model.scene) == Scene::Layout::Defects)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -13,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "scanmodule/CropFrame.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/ImageStage.h"
+#include "scanmodule/SaneDevice.h"
 #include "scanmodule/ToneTables.h"
 #include "scanmodule/SMController.h"
 #include "scanmodule/ScanRequest.h"
@@ -89,7 +92,7 @@ class SimController final : public Velmor_SMController {
   // Name of the file a backup writes in its folder.
   static constexpr const char* kBackupFileName = "PreviewBackup.sm";
   // Resolution of the preview, dots per inch.
-  static constexpr int kPreviewResolution = 75;
+  static constexpr int kPreviewResolution = CropFrame::kPreviewResolution;
   // The area a per-crop request asks for, in preview pixels from the top left: for a
   // four-corner frame ("CropShape" format 4) the box around the corners, else its "ScanRect".
   // The dictionary form is read with the crop reader first.
@@ -102,6 +105,8 @@ class SimController final : public Velmor_SMController {
 
   // Rows the module has rendered for the current page (for tests).
   int rowsProduced() const;
+  // Rows the image stage has set aside for a turn in the current page so far (for tests).
+  int rowsParked() const { return rowsParked_.load(); }
   // Rows waiting in the line queue at most: the scanner's buffer, deep enough that rendering
   // goes on while the reader on the main thread is busy with a window for a moment.
   static constexpr std::size_t kQueueDepth = 64;
@@ -120,6 +125,12 @@ class SimController final : public Velmor_SMController {
   void runDocument(const ScanRequest& request, const DeviceModel& model);
   Outcome deliverPage(ImageStage& stage, const DeviceModel& model, int page);
   Outcome deliverLines(ImageStage& stage, const DeviceModel& model, int page, int lostAt);
+  // The pages of a SANE device: each started, read through the image stage and delivered as the
+  // simulated scanner's; the feeder's until SANE says it is empty. Sets the document's status.
+  void runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped);
+  // A SANE device's preview: a low-resolution scan of the whole area, sent block by block as it
+  // is read. A failure is reported as the device's error, and nothing of it is kept.
+  void runSanePreview(const DeviceModel& model);
   Outcome deliverWhole(ImageStage& stage, const DeviceModel& model, int page, int lostAt, const std::string& folder,
                        bool toFile);
   // The tables of user tone table `number` with `masterGamma` for the monitor gamma; null for
@@ -169,6 +180,11 @@ class SimController final : public Velmor_SMController {
   bool cancel_ = false;
   bool documentRunning_ = false;
   bool documentPending_ = false;
+  // Documents are numbered as they start. A reader still asking about one that is over (the next
+  // may have started and reset the page counts meanwhile) gets that document's last answer.
+  int document_ = 0;
+  int finishedDocument_ = 0;
+  int finishedAnswer_ = 0;
   int lastStatus_ = 0;
   int startRequests_ = 0;
   int endRequests_ = 0;
@@ -177,6 +193,9 @@ class SimController final : public Velmor_SMController {
   int decisionPage_ = -1;
   int decision_ = 0;
   int rowsProduced_ = 0;
+  std::atomic<int> rowsParked_{0};
+  // The outcome of a page whose stage stopped: a cancel or the module's stop, else a failure.
+  Outcome stoppedOutcome();
   bool linesOver_ = false;  // every row of the page is queued (or read)
   bool queueFull_ = false;  // the renderer filled the queue and waits for a batch's room
   std::deque<std::vector<std::uint8_t>> rows_;
@@ -196,6 +215,11 @@ class SimController final : public Velmor_SMController {
 
   // Touched only by the caller of smReadScan.
   std::vector<std::uint8_t> current_;
+
+  // The SANE device of a SANE model, open from the initial setting to the release. Set on the
+  // data source's thread while no document runs; the module's thread reads from it, and
+  // smCancelScan cancels it from the data source's.
+  std::unique_ptr<SaneDevice> sane_;
 
   std::thread worker_;
 };

@@ -214,18 +214,8 @@ std::shared_ptr<const ToneTables> SimController::toneFor(int number, double mast
 }
 
 SimController::CropArea SimController::cropAreaOf(const CropSetting& crop) {
-  CropArea area{crop.ScanRect.x, crop.ScanRect.y, crop.ScanRect.width, crop.ScanRect.height};
-  // A four-corner frame is the frame itself, whatever rectangle comes with it (a thumbnail's
-  // request carries the thumbnail's whole rectangle beside its corners).
-  if (crop.CropShape.Format == kCornerShape) {
-    std::int32_t v[8];
-    std::memcpy(v, crop.CropShape.Shape, sizeof v);
-    const std::int32_t left = std::min({v[0], v[2], v[4], v[6]}), right = std::max({v[0], v[2], v[4], v[6]});
-    const std::int32_t top = std::min({v[1], v[3], v[5], v[7]}), bottom = std::max({v[1], v[3], v[5], v[7]});
-    // The corners are the frame's outermost pixels: the box holds them.
-    area = CropArea{double(left), double(top), double(right) - left + 1, double(bottom) - top + 1};
-  }
-  return area;
+  const CropFrame frame = CropFrame::of(crop, 0);
+  return CropArea{frame.x, frame.y, frame.width, frame.height};
 }
 
 SimController::CropArea SimController::cropAreaOf(const fnd::Dictionary& crop) {
@@ -269,15 +259,19 @@ void SimController::smCropCorrect(const fnd::Dictionary& request) {
   if (preview.rgb.empty()) return;
 
   // The crop's area on the preview, in the preview's own pixels (top left origin) whatever
-  // resolution the crop asks for: its rectangle, or, for a four-corner frame sent without one
-  // (a thumbnail of a document found on the platen), the box around its corners.
-  const CropArea area = cropAreaOf(*crop);
+  // resolution the crop asks for: its rectangle, or, for a four-corner frame (a thumbnail of a
+  // document found on the platen), the box around its corners narrowed to its trim, white
+  // outside the corners as the scan saves it.
+  const CropFrame area = CropFrame::of(*crop, currentModel().opticalResolution);
   const int x0 = std::clamp(static_cast<int>(area.x), 0, preview.width);
   const int y0 = std::clamp(static_cast<int>(area.y), 0, preview.height);
   const int x1 = std::clamp(static_cast<int>(area.x + area.width), x0, preview.width);
   const int y1 = std::clamp(static_cast<int>(area.y + area.height), y0, preview.height);
   const int w = x1 - x0, h = y1 - y0;
   if (w <= 0 || h <= 0) return;
+  const ShapeMask mask = area.mask(1.0, x0, y0, 100.0);
+  std::uint8_t tables[3][256];
+  const bool folded = (tone || hsl) && ImageStage::foldTables(tone.get(), hsl.get(), tables);
 
   const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
   // The requester adopts both blocks and frees them with free().
@@ -291,7 +285,11 @@ void SimController::smCropCorrect(const fnd::Dictionary& request) {
   const bool grey = record.setting().ColorMode == 1;
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* src = preview.rgb.data() + (static_cast<std::size_t>(y0 + y) * preview.width + x0) * 3;
-    if (before) std::memcpy(before + static_cast<std::size_t>(y) * w * 3, src, static_cast<std::size_t>(w) * 3);
+    unsigned char* was = before ? before + static_cast<std::size_t>(y) * w * 3 : nullptr;
+    if (was) {
+      std::memcpy(was, src, static_cast<std::size_t>(w) * 3);
+      mask.apply(was, y, w, 3, 8);
+    }
     std::memcpy(corrected + static_cast<std::size_t>(y) * w * 3, src, static_cast<std::size_t>(w) * 3);
   }
   // The crop's corrections as the scan makes them, the crop itself giving the statistics.
@@ -304,14 +302,20 @@ void SimController::smCropCorrect(const fnd::Dictionary& request) {
   for (int y = 0; y < h; ++y) {
     unsigned char* out = corrected + static_cast<std::size_t>(y) * w * 3;
     if (colour) colour->apply(out, w);
-    if (tone) ImageStage::applyTone(*tone, 3, 8, out, w);
-    if (hsl) hsl->apply(out, w, 8);
+    // The tone and the balance in one pass when they fold into one set of tables.
+    if (folded) {
+      ImageStage::applyTables8(tables, 3, out, out, w);
+    } else {
+      if (tone) ImageStage::applyTone(*tone, 3, 8, out, w);
+      if (hsl) hsl->apply(out, w, 8);
+    }
     if (grey) {
       for (int x = 0; x < w; ++x) {
         unsigned char* px = out + x * 3;
         px[0] = px[1] = px[2] = static_cast<std::uint8_t>((px[0] * 299 + px[1] * 587 + px[2] * 114) / 1000);
       }
     }
+    mask.apply(out, y, w, 3, 8);
   }
   *cellWidth = w;
   *cellHeight = h;

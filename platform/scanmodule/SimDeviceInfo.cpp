@@ -1,12 +1,21 @@
 #include "scanmodule/SimDeviceInfo.h"
 
 #include "foundation/Paths.h"
+#include "scanmodule/SaneDevice.h"
 
 namespace velmor {
 
 void SimDeviceInfo::setDeviceDictionary(const fnd::Dictionary& device) {
   device_ = device;
   model_ = DeviceModel::resolve(device);
+  // A SANE device says what it can do when it is opened: a look now, closed again at once.
+  if (!model_.saneName.empty()) {
+    int error = 0;
+    if (auto sane = SaneDevice::open(model_.saneName, error)) {
+      const SaneDevice::Description& d = sane->description();
+      model_.describeSane(d.widthInches, d.heightInches, d.maxResolution, d.feeder);
+    }
+  }
 }
 
 std::string SimDeviceInfo::getDSPrefPath() { return fnd::Paths::configDir() + "/"; }

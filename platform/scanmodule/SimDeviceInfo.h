@@ -16,7 +16,7 @@ class SimDeviceInfo final : public Velmor_DeviceInfo {
   std::string getDevNameForWebMStr() override { return model_.modelWord; }
   int getDSLangNum() override { return 7; }
   int getDeviceFunction() override { return model_.deviceFunction; }
-  int getADFFunction() override { return model_.feederPages > 0 || model_.noPaper ? 1 : 0; }
+  int getADFFunction() override { return model_.feederPages > 0 || model_.noPaper || model_.saneFeeder ? 1 : 0; }
   int getNetworkFunction() override { return model_.network ? 1 : 0; }
   int getModelYear() override { return model_.modelYear; }
   int getCancelInterval() override { return model_.cancelInterval; }

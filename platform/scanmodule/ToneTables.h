@@ -23,6 +23,7 @@ class ToneTables {
 
   // Channel 0 red, 1 green, 2 blue.
   std::uint8_t map8(int channel, std::uint8_t v) const { return table8_[channel][v]; }
+  const std::uint8_t* table8(int channel) const { return table8_[channel].data(); }
   // 16-bit samples; the 8-bit table stretched when no 16-bit one was made.
   std::uint16_t map16(int channel, std::uint16_t v) const;
   bool hasTable16() const { return !table16_[0].empty(); }

@@ -431,6 +431,18 @@ TEST(ImageDelivery, RecordsThatCannotTakeARowAreRefusedAtOnce) {
   EXPECT_EQ(o.ds.dtScannerImageMemoryTransfer(nullptr), TWRC_FAILURE);
 }
 
+// A module that announced more pages and then ended its document: no image follows, so none
+// is counted, and the data source is back at its main window.
+TEST(ImageDelivery, AnEndedDocumentHasNoPendingImageWhateverTheModuleAnnounced) {
+  ReportedImage o;
+  o.scan().continueAnswer = 2;
+  o.ds.mXferCount = 2;
+  o.report(report::kDocumentEnd, fnd::makeShared(fnd::Dictionary{{"STATUS", 0}}));
+  EXPECT_EQ(o.ds.dtScannerPendingTransfers(0), 0);
+  EXPECT_EQ(o.ds.mCurrentState.load(), Dravon_DirectTWAIN::kStateUIOpen);
+  EXPECT_FALSE(o.ds.mXferReady.load());
+}
+
 TEST(ImageDelivery, ADocumentEndingBeforeItsImageReportDescribesNoImage) {
   OpenedOnDoubles o;
   o.report(report::kDocumentStart);

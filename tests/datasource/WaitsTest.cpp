@@ -165,6 +165,64 @@ TEST(Waits, EveryKindEndsWhenTheProgramEnds) {
   EXPECT_EQ(o.ds.dsWaitForNextEvent(5), 10002);
 }
 
+// A module that stops answering: each wait for it ends once it has been silent for the time-out,
+// with the internal error shown (the progress window's close simply ends), and so does the close
+// of the driver with a document that never ends.
+TEST(Waits, AModuleThatFallsSilentEndsTheWaitsForIt) {
+  const Step startedProgress = [](OpenedOnDoubles& o) {
+    kProgressOfARunningDocument(o);
+    o.ds.mStartedScan = true;
+  };
+  const Step nothing = [](OpenedOnDoubles&) {};
+  const Case cases[] = {
+      {"page start", 3, kPage, nothing, Dravon_DirectTWAIN::kErrInternal},
+      {"page end", 4, kPageStarted, nothing, Dravon_DirectTWAIN::kErrInternal},
+      {"document end", 5, kDocument, nothing, Dravon_DirectTWAIN::kErrInternal},
+      {"progress closed", 8, startedProgress, nothing, 0},
+      {"forecast error", 9, kForecast, nothing, Dravon_DirectTWAIN::kErrInternal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenedOnDoubles o;
+    o.ds.setSilentModuleTimeout(0.3);
+    EXPECT_EQ(runCase(c, o), c.expected);
+    if (c.expected != 0) {
+      EXPECT_TRUE(o.factory.log->contains("showMessage:1216,0,30,0"));
+      EXPECT_EQ(o.ds.dsGetErrorInfo(), 1);
+    }
+  }
+  {
+    SCOPED_TRACE("close");
+    OpenedOnDoubles o;
+    o.ds.setSilentModuleTimeout(0.3);
+    say(o, report::kDocumentStart);
+    o.ds.mStartedScan = true;
+    EXPECT_EQ(o.ds.dtScannerCloseUserInterface(), 0);
+    EXPECT_GE(o.scan().cancels.load(), 1);
+    EXPECT_EQ(o.ds.mMainLoopCount.load(), 0);
+  }
+  {
+    SCOPED_TRACE("a module that keeps reporting is waited for");
+    OpenedOnDoubles o;
+    o.ds.setSilentModuleTimeout(1.0);
+    kPageStarted(o);
+    int polls = 0;
+    // A report every poll for well past the time-out, then the page end.
+    std::function<void()> keepTalking = [&] {
+      if (++polls < 40) {
+        say(o, report::kStartNoSleep);
+        fnd::RunLoop::main().performAfterDelay(0.05, keepTalking, fnd::kCommonModes);
+      } else {
+        say(o, report::kPageEnd, {{"CROPS", 1}});
+      }
+    };
+    fnd::RunLoop::main().performAfterDelay(0.05, keepTalking, fnd::kCommonModes);
+    EXPECT_EQ(o.ds.dsWaitForNextEvent(4), 0);
+    EXPECT_EQ(polls, 40);
+    say(o, report::kDocumentEnd, {{"STATUS", 0}});
+  }
+}
+
 TEST(Waits, KindsWithNothingToWaitForAnswerAtOnce) {
   OpenedOnDoubles o;
   for (int kind : {3, 4, 5, 6, 9, 1, 7, 11}) {

@@ -62,8 +62,12 @@ start_display() {
   fi
 }
 
-# start_app [args]: the program with its settings, pictures and temporary folders in this journey's home.
+# start_app [args]: the program with its settings, pictures and temporary folders in this journey's home,
+# and SANE's configuration in it too (SANE_CONFIG_DIR, when the journey sets none: an empty folder,
+# so the machine's scanners stay out).
 start_app() {
+  mkdir -p "$home/sane"
+  SANE_CONFIG_DIR="${SANE_CONFIG_DIR:-$home/sane}" \
   XDG_CONFIG_HOME="$home/config" TRIVOLAN_PICTURES_DIR="$home/pictures" TMPDIR="$home/tmp" \
     QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$home/tmp" "$TRIVOLAN_BIN" "$@" >>"$home/app.log" 2>&1 &
   app_pid=$!
@@ -97,7 +101,8 @@ windows() {
 # find_window TITLE MINW MAXW [SECONDS]: prints "id x y w h" of a shown window with that title and a width in range.
 find_window() {
   local title=$1 minw=$2 maxw=$3 secs=${4:-20} line
-  for _ in $(seq $((secs * 10))); do
+  # At least one look, also with no time to wait (wait_gone asks that way).
+  for _ in $(seq $((secs > 0 ? secs * 10 : 1))); do
     line=$(windows | awk -v t="$title" -v a="$minw" -v b="$maxw" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
       n == t && $4 >= a && $4 <= b { print $1, $2, $3, $4, $5; exit }')
     if [ -n "$line" ]; then echo "$line"; return 0; fi

@@ -29,6 +29,23 @@ BRIGHTNESS_FIELD=(172 38 48 22)
 HELP_BUTTON=(343 24)
 INFO_BUTTON=(302 24)
 ADV_PREFS_FROM_BOTTOM=(1254 28)
+FAVORITES_POPUP=(1429 44)
+OUTPUT_SIZE_POPUP=(1377 255)
+OUTPUT_SIZE_EDIT_ITEM=(1347 581)  # "Add/Delete..." in its menu, opened on "Flexible"
+# The output-size dialog.
+OS_NAME=(116 54)
+OS_WIDTH=(150 88)
+OS_HEIGHT=(150 117)
+OS_ADD_FROM_BOTTOM=(64 91)
+OS_SAVE_FROM_BOTTOM=(289 28)
+# The favourites dialog, from its bottom edge.
+FAV_NAME_FROM_BOTTOM=(115 229)
+FAV_ADD_FROM_BOTTOM=(62 190)
+FAV_DELETE_FROM_BOTTOM=(162 190)
+FAV_SAVE_FROM_BOTTOM=(287 26)
+FAV_FIRST_ROW=(300 54)
+IMAGE_TYPE_POPUP=(1417 148)
+IMAGE_TYPE_VALUE=(1385 140 90 16)
 # The preferences dialog (its Save tab) and the folder chooser.
 PREFS_SAVE_TAB=(323 11)
 PREFS_FORMAT=(216 185)
@@ -111,6 +128,14 @@ journey_save_notice() {
   [ -z "$(find "$home/tmp" -maxdepth 1 -name 'trivolan-run-*' 2>/dev/null)" ] || fail "the program's temporary folder was left"
 }
 
+# (a) on SANE's test device in place of the virtual scanner.
+journey_save_notice_sane() {
+  mkdir -p "$home/sane"
+  echo test >"$home/sane/dll.conf"
+  printf 'number_of_devices 1\ntest-picture "Color pattern"\n' >"$home/sane/test.conf"
+  journey_save_notice wm
+}
+
 # (f) the window manager's close button; the next start brings back the tab and the frame.
 journey_reopen() {
   start_display wm
@@ -179,10 +204,13 @@ journey_advanced() {
   after=$(region_sum "$d" "${BRIGHTNESS_FIELD[@]}")
   screenshot brightness-dragged
   [ "$before" != "$after" ] || fail "dragging the brightness slider left its value as it was"
-  for i in "${!ADV_DIALOG_TITLES[@]}"; do
-    d=$(find_window "${ADV_DIALOG_TITLES[$i]}" 150 400 5) || fail "${ADV_DIALOG_TITLES[$i]} went away"
+  # Closed from the front one back (they open in a cascade, each over the one before, and the
+  # dragged one was brought to the front), each brought to the front by its title bar first.
+  for title in Brightness/Contrast "Final Review" "Tone Curve" Histogram "Color Balance"; do
+    d=$(find_window "$title" 150 400 5) || fail "$title went away"
+    click_title "$d"
     click_bottom "$d" "${DIALOG_CLOSE_FROM_BOTTOM[@]}"
-    wait_gone "${ADV_DIALOG_TITLES[$i]}" 150 400 5 || fail "${ADV_DIALOG_TITLES[$i]} did not close"
+    wait_gone "$title" 150 400 5 || fail "$title did not close"
   done
   screenshot dialogs-closed
   preview 4 "${ADV_PREVIEW[*]}"
@@ -323,9 +351,119 @@ journey_information() {
   close_main
 }
 
+# (d) favourites, after a scan in the basic tab: the advanced tab takes over with its controls
+# back; the current settings saved as a favourite, picked from the menu, then deleted.
+journey_favorites() {
+  start_display wm
+  start_app
+  main_window >/dev/null
+  preview
+  scan_and_answer_notice 1 click
+  to_advanced_tab
+  local w f color grey; w=$(main_window)
+  wait_blue_button "$w" "${ADV_PREVIEW[@]}" 30 || fail "the advanced tab stayed disabled after the scan"
+  screenshot advanced-after-scan
+  color=$(region_sum "$w" "${IMAGE_TYPE_VALUE[@]}")
+  # Saved: Add/Delete... from the menu, a name typed, Add, Save.
+  click_in "$w" "${FAVORITES_POPUP[@]}"
+  sleep 0.5
+  screenshot favorites-menu
+  key Down Down Down Return  # the menu opens with no item lit: the third is "Add/Delete..."
+  f=$(find_window "Favorite Settings" 400 500 10) || fail "no favourites dialog"
+  sleep 0.5
+  screenshot favorites-dialog
+  click_bottom "$f" "${FAV_NAME_FROM_BOTTOM[@]}"
+  key ctrl+a
+  xdotool type --delay 50 Journey
+  click_bottom "$f" "${FAV_ADD_FROM_BOTTOM[@]}"
+  screenshot favorite-added
+  click_bottom "$f" "${FAV_SAVE_FROM_BOTTOM[@]}"
+  wait_gone "Favorite Settings" 400 500 10 || fail "the favourites dialog stayed after Save"
+  grep -q '<string>Journey</string>' "$home/config/trivolan/Favorite.xml" || fail "the favourite was not written"
+  # Picked: the image type changed to the second kind, then the favourite brings colour back.
+  click_in "$w" "${IMAGE_TYPE_POPUP[@]}"
+  key Down Down Return
+  sleep 0.5
+  grey=$(region_sum "$w" "${IMAGE_TYPE_VALUE[@]}")
+  [ "$grey" != "$color" ] || fail "the image type did not change"
+  click_in "$w" "${FAVORITES_POPUP[@]}"
+  sleep 0.5
+  screenshot favorites-menu-with-journey
+  key Down Down Down Return  # "Custom Settings", "Default Settings", then the favourite
+  sleep 1
+  screenshot favorite-picked
+  [ "$(region_sum "$w" "${IMAGE_TYPE_VALUE[@]}")" = "$color" ] || fail "picking the favourite did not bring its image type back"
+  # Deleted: its row chosen in the dialog, Delete, Save.
+  click_in "$w" "${FAVORITES_POPUP[@]}"
+  sleep 0.5
+  key Down Down Down Down Return  # past the favourite to "Add/Delete..."
+  f=$(find_window "Favorite Settings" 400 500 10) || fail "no favourites dialog the second time"
+  sleep 0.5
+  click_in "$f" "${FAV_FIRST_ROW[@]}"
+  click_bottom "$f" "${FAV_DELETE_FROM_BOTTOM[@]}"
+  local q qw
+  q=$(find_window trivolan 300 800 10) || fail "no question before the delete"
+  screenshot delete-question
+  # Return means Cancel in this question (a deletion): OK is clicked, 65 points in from the right.
+  read -r _ _ _ qw _ <<<"$q"
+  click_bottom "$q" $((qw - 65)) 28
+  wait_gone trivolan 300 800 10 || fail "the delete question stayed after OK"
+  screenshot favorite-deleted
+  click_bottom "$f" "${FAV_SAVE_FROM_BOTTOM[@]}"
+  wait_gone "Favorite Settings" 400 500 10 || fail "the favourites dialog stayed after Save"
+  ! grep -q '<string>Journey</string>' "$home/config/trivolan/Favorite.xml" || fail "the favourite was not deleted"
+  close_main
+}
+
+# (d) the output-size editor: a size added in it, then used by a scan.
+journey_output_size() {
+  start_display wm
+  start_app
+  main_window >/dev/null
+  preview
+  local w d; w=$(main_window)
+  click_in "$w" "${OUTPUT_SIZE_POPUP[@]}"
+  sleep 0.5
+  screenshot output-size-menu
+  click_in "$w" "${OUTPUT_SIZE_EDIT_ITEM[@]}"
+  d=$(find_window "Output Size Settings" 400 500 10) || fail "no output-size dialog"
+  sleep 0.5
+  screenshot output-size-dialog
+  local field value
+  for field in "NAME Journey" "WIDTH 100" "HEIGHT 50"; do
+    read -r field value <<<"$field"
+    local at="OS_${field}[@]"
+    click_in "$d" "${!at}"
+    key ctrl+a
+    xdotool type --delay 50 "$value"
+  done
+  click_bottom "$d" "${OS_ADD_FROM_BOTTOM[@]}"
+  screenshot output-size-added
+  click_bottom "$d" "${OS_SAVE_FROM_BOTTOM[@]}"
+  wait_gone "Output Size Settings" 400 500 10 || fail "the output-size dialog stayed after Save"
+  screenshot output-size-chosen
+  # Escape cancels the dialog.
+  click_in "$w" "${OUTPUT_SIZE_POPUP[@]}"
+  sleep 0.5
+  key Up Return  # from no lit item, Up lights the last one: "Add/Delete..."
+  find_window "Output Size Settings" 400 500 10 >/dev/null || fail "no output-size dialog the second time"
+  sleep 0.5
+  key Escape
+  wait_gone "Output Size Settings" 400 500 10 || fail "Escape left the output-size dialog open"
+  scan_and_answer_notice 1 click
+  # 100 x 50 mm at the basic mode's 300 dpi.
+  local size
+  size=$(identify -format '%w %h' "$(find "$home/pictures" -name 'IMG_*.jpg' | head -1)")
+  read -r sw sh <<<"$size"
+  [ $((sw - 1181)) -ge -3 ] && [ $((sw - 1181)) -le 3 ] && [ $((sh - 591)) -ge -3 ] && [ $((sh - 591)) -le 3 ] ||
+    fail "the scan is $size pixels, not the 100 x 50 mm size added"
+  close_main
+}
+
 case "$JOURNEY" in
   save_notice) journey_save_notice wm ;;
   save_notice_no_wm) journey_save_notice none ;;
+  save_notice_sane) journey_save_notice_sane ;;
   reopen) journey_reopen ;;
   advanced) journey_advanced ;;
   two_scanners) journey_two_scanners ;;
@@ -333,6 +471,8 @@ case "$JOURNEY" in
   help) journey_help ;;
   preferences) journey_preferences ;;
   information) journey_information ;;
+  favorites) journey_favorites ;;
+  output_size) journey_output_size ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

@@ -12,6 +12,7 @@
 #include "datasource/windows/QuirelRoot.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "foundation/Timer.h"
 #include "kit/Menu.h"
 #include "kit/Window.h"
 #include "launcher/DirectTWAINPort.h"
@@ -19,11 +20,19 @@
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/Scene.h"
 #include "scanmodule/SimController.h"
+#include "ui/adjust/ColorBalanceDialog.h"
+#include "ui/adjust/FinalReviewDialog.h"
+#include "ui/adjust/HistogramDialog.h"
+#include "ui/adjust/ToneBCDialog.h"
+#include "ui/adjust/ToneCurveDialog.h"
+#include "ui/controls/ImageDataProcessPanel.h"
+#include "ui/controls/NoFocusButton.h"
 #include "ui/controls/CTRLS_ADVPreviewButton.h"
 #include "ui/controls/CTRLS_ADVScanButton.h"
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/controls/CTRLS_PushButton.h"
 #include "ui/controls/CTRLS_ResolutionComboBox.h"
+#include "ui/controls/CTRLS_TabView.h"
 #include "ui/controls/ColorButton.h"
 #include "ui/controls/MainWindow.h"
 #include "ui/controls/NoFocusPopUpButton.h"
@@ -172,6 +181,53 @@ TEST_F(AdvancedScanRoad, PreviewFramesTheFirstDocumentAndScanAt600SavesItsJpeg) 
     }
   EXPECT_LT(best, 2.5);
   EXPECT_TRUE(controlsEnabled());
+}
+
+// Adjustment dialogs the user closed with their Close buttons stay closed through the next
+// preview and scan: nothing the road does on the way shows them again.
+TEST_F(AdvancedScanRoad, DialogsClosedByTheirButtonsStayClosedThroughPreviewAndScan) {
+  // The way a new user comes: the basic tab first, then the advanced tab chosen.
+  launchProgram();
+  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+  Quirel_UserInterfaceModule& c = *controller();
+  ASSERT_TRUE(c.getTabView()->getTabView()->selectTabViewItem(c.getTabView()->extendTabItem()));
+  ASSERT_TRUE(runUntil([&] { return c.getMode() == 1 && mode(); }, 400)) << "the mode question answered";
+  Quirel_ExtendMode& m = *mode();
+  ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
+  m.ntf_colorBalanceOpen(fnd::Notification{"", nullptr});
+  m.ntf_contrastOpen(fnd::Notification{"", nullptr});
+  m.ntf_histogramOpen(fnd::Notification{"", nullptr});
+  m.ntf_toneCurveOpen(fnd::Notification{"", nullptr});
+  m.ntf_finalReviewOpen(fnd::Notification{"", nullptr});
+  std::vector<std::pair<kit::Window*, kit::Button*>> dialogs;
+  const auto add = [&](auto* dialog) { dialogs.emplace_back(dialog->getWindow(), dialog->closeButton()); };
+  add(m.getColorBalanceDialog());
+  add(m.getToneBCDialog());
+  add(m.getHistogramDialog());
+  add(m.getToneCurveDialog());
+  add(m.getFinalReviewDialog());
+  for (const auto& [window, close] : dialogs) {
+    ASSERT_TRUE(window && window->isVisible());
+    ASSERT_TRUE(close->performClick());
+    ASSERT_FALSE(window->isVisible());
+  }
+  std::vector<std::string> shown;
+  auto watch = fnd::Timer::scheduled(
+      0.01, true,
+      [&](fnd::Timer&) {
+        for (const auto& [window, close] : dialogs)
+          if (window->isVisible()) shown.push_back(window->title());
+      },
+      fnd::kCommonModes);
+  ASSERT_TRUE(m.getPreviewButton()->getColorPushBT()->performClick());
+  ASSERT_TRUE(runUntil([&] { return controlsEnabled() && m.getHasPreview(); }, 1200));
+  controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder("advanced-road-closed-dialogs").string());
+  ASSERT_TRUE(m.getScanButton()->getColorPushBT()->performClick());
+  ASSERT_TRUE(runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled() &&
+                                    fs::exists(saveFolder()) && !fs::is_empty(saveFolder()); },
+                       2400));
+  watch->invalidate();
+  EXPECT_TRUE(shown.empty()) << "shown again: " << shown.front();
 }
 
 }  // namespace

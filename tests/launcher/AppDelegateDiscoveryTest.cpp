@@ -43,6 +43,26 @@ TEST_F(LauncherTest, NothingKeptAfterTheLastReportShowsError08AndEnds) {
   EXPECT_TRUE(d.deviceNames().empty());
 }
 
+TEST_F(LauncherTest, EverySaneDeviceIsKeptAndTheDialogOpensTheChosenOne) {
+  testenv::SaneTestBackend sane;
+  // The file's device of another maker stays out; both of SANE's test devices are kept.
+  const std::string file = writeDeviceFile("sane", {{"Other Maker Scanner", "ID-VENDOR", "USB", 0x1234}});
+  Zorvik_AppDelegate& d = makeDelegate(file);
+  launch();
+  ASSERT_TRUE(runUntil([&] { return d.deviceSelectWindow()->isVisible(); }));
+  const auto scanners = d.scanners();
+  ASSERT_EQ(scanners.size(), 2u);
+  EXPECT_EQ(scanners[0]->UUIDString(), "test:0");
+  EXPECT_EQ(scanners[1]->UUIDString(), "test:1");
+  EXPECT_EQ(d.scannersTableView()->valueAt(0, 1).toString(), "Noname frontend-tester");
+  // Two devices of one name: the second is the one opened.
+  d.scannersTableView()->selectRow(1, false);
+  ASSERT_TRUE(d.okButton()->performClick());
+  ASSERT_EQ(log->devices.size(), 1u);
+  EXPECT_EQ(log->devices.at(0).string("DeviceName"), "Noname frontend-tester");
+  EXPECT_EQ(log->devices.at(0).get("ICScannerDevice").toObject<capture::ScannerDevice>()->UUIDString(), "test:1");
+}
+
 TEST(LauncherNames, SupportedNamesMatchExactly) {
   const std::vector<std::string> names = {"Vantrel TS-800 Virtual", "B"};
   EXPECT_TRUE(Zorvik_AppDelegate::isSupportedDevice(names, "Vantrel TS-800 Virtual"));

@@ -33,11 +33,13 @@
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/controls/CTRLS_OutputSizePopup.h"
 #include "ui/controls/CTRLS_PushButton.h"
+#include "ui/controls/CTRLS_TabView.h"
 #include "ui/controls/MainWindow.h"
 #include "ui/frontdoor/Quirel.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreferenceInfo.h"
+#include "ui/modes/advanced/ExtendMode.h"
 #include "ui/modes/basic/StandardMode.h"
 #include "ui/settings/InfoDialog.h"
 #include "ui/windows/CloseSelectWindow.h"
@@ -521,6 +523,24 @@ TEST_F(BasicModeRoad, ClosingKeepsTheBasicModesSettingsAndTheNextStartRestoresTh
   EXPECT_EQ(again.intValue("Destination"), 1);
   EXPECT_FALSE(again.boolean("ShowLargePicMsg"));
   EXPECT_EQ(again.dictionary("Template").intValue("Resolution"), templateResolution);
+}
+
+// Changing to the advanced tab after a scan: the advanced mode takes the basic mode's preview
+// (a preview remade from the scanner's kept data) and gives the user its controls back.
+TEST_F(BasicModeRoad, AfterAScanTheAdvancedTabTakesThePreviewAndGivesTheControlsBack) {
+  RoadPosts posts({"Preview_Scan"});
+  openToTheBasicTab();
+  preview(posts);
+  freshSaveFolder("basic-road-then-advanced");
+  scan();
+  Quirel_UserInterfaceModule& c = *controller();
+  ASSERT_TRUE(c.getTabView()->getTabView()->selectTabViewItem(c.getTabView()->extendTabItem()));
+  ASSERT_TRUE(runUntil([&] { return c.getMode() == 1 && c.getExtendMode(); }, 400)) << "the mode question answered";
+  Quirel_ExtendMode& advanced = *c.getExtendMode();
+  EXPECT_TRUE(runUntil([&] { return window()->isEnabled() && !advanced.hasDisabledOverlay(); }, 1200))
+      << "the advanced controls given back";
+  EXPECT_TRUE(advanced.getImgSrcPopup()->getPopupBT()->isEnabled());
+  EXPECT_TRUE(advanced.getHasPreview());
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // scanner, a frame given brightness, contrast, levels or tone curves, Scan saving a TIFF; the
 // file's pixels are the platen's under the frame through the tables the tone mathematics gives
 // for those values (the curves the final-review graph draws, the monitor's gamma left out).
+#include <lcms2.h>
+#include <tiffio.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -451,6 +454,106 @@ TEST_F(ScanToneRoad, ColourBalanceAndSaturationShowInTheSavedPixels) {
     largest = std::max({largest, std::abs(int(got[i + 1]) - int(raw[i + 1])), std::abs(int(got[i + 2]) - int(raw[i + 2]))});
   }
   EXPECT_LE(largest, 2);
+}
+
+// An RGB profile of the given gamma and primaries, written to `path`.
+std::string writeProfile(const std::string& path, double gamma, const cmsCIExyYTRIPLE& primaries) {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsSaveProfileToFile(p, path.c_str());
+  cmsCloseProfile(p);
+  cmsFreeToneCurve(curve);
+  return path;
+}
+
+// The colour profile a saved TIFF carries (empty when none).
+std::vector<std::uint8_t> embeddedProfile(const fs::path& file) {
+  std::vector<std::uint8_t> bytes;
+  TIFF* tif = TIFFOpen(file.c_str(), "r");
+  if (!tif) return bytes;
+  std::uint32_t size = 0;
+  void* data = nullptr;
+  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &data) && data)
+    bytes.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+  TIFFClose(tif);
+  return bytes;
+}
+
+// 8-bit RGB pixels from one profile into another, with Little CMS.
+std::vector<std::uint8_t> converted(const std::vector<std::uint8_t>& rgb, cmsHPROFILE from, cmsHPROFILE to) {
+  std::vector<std::uint8_t> out(rgb.size());
+  cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  if (!t) return {};
+  cmsDoTransform(t, rgb.data(), out.data(), static_cast<cmsUInt32Number>(rgb.size() / 3));
+  cmsDeleteTransform(t);
+  return out;
+}
+
+// Each colour setting of the preferences, carried out on the scan and told by the file: the
+// profile the saved file carries describes its pixels. Automatic colour matching (0) leaves the
+// scanner's colours (the simulated scanner's are sRGB) and the file says sRGB; colour matching
+// (1) takes the pixels from the preferences' input profile to their output profile, and the file
+// carries the output profile, so read through it the pixels give back the colours the input
+// profile names. Device colour (2) leaves the scanner's colours too, and with no device profile
+// (this scanner's model names none) the file claims no profile at all.
+TEST_F(ScanToneRoad, EachColourSettingSavesPixelsTheEmbeddedProfileDescribes) {
+  openAndPreview();
+  const fs::path folder = testenv::freshFolder("colour-road-profiles");
+  // The scanner's colours taken as linear light; the output a wider gamut at gamma 2.2.
+  const std::string input = writeProfile((folder / "input.icc").string(), 1.0, {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}});
+  const std::string output =
+      writeProfile((folder / "output.icc").string(), 2.2, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}});
+  Quirel_PreferenceInfo& prefs = *controller()->getPreferenceInfo();
+  prefs.setInputPf_FilePath(0, input);
+  prefs.setOutputPf_FilePath(output);
+  cmsHPROFILE inputProfile = cmsOpenProfileFromFile(input.c_str(), "r");
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  const struct {
+    const char* what;
+    int setting;
+  } cases[] = {{"automatic colour matching", 0}, {"colour matching with the chosen profiles", 1}, {"device colour", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int mode : {0, 1, 3}) prefs.setColorSetting(mode, c.setting);
+    const Scanned s = scan("colour-road-" + std::to_string(c.setting));
+    ASSERT_TRUE(s.saved.ok);
+    fs::path file;
+    for (const auto& e : fs::directory_iterator(saveFolder())) file = e.path();
+    const std::vector<std::uint8_t> icc = embeddedProfile(file);
+    const std::vector<std::uint8_t> got = roadPackedRows(s.saved);
+    const std::vector<std::uint8_t> raw =
+        roadRenderedArea(s.x, s.y, int(s.saved.width), int(s.saved.height), s.resolution, s.corrections);
+    ASSERT_EQ(got.size(), raw.size());
+    if (c.setting == 2) {
+      EXPECT_TRUE(icc.empty()) << "device colour with no device profile is untagged";
+      EXPECT_EQ(got, raw) << "the scanner's colours as they came";
+      continue;
+    }
+    ASSERT_FALSE(icc.empty()) << "the file carries a profile";
+    cmsHPROFILE carried = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+    ASSERT_NE(carried, nullptr);
+    // The file's pixels through the profile it carries, in the profile the scanner's colours are
+    // named in for this setting.
+    const std::vector<std::uint8_t> seen = converted(got, carried, c.setting == 1 ? inputProfile : srgb);
+    ASSERT_EQ(seen.size(), raw.size());
+    int largest = 0;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      largest = std::max(largest, std::abs(int(seen[i]) - int(raw[i])));
+      changed += got[i] != raw[i];
+    }
+    EXPECT_LE(largest, 2) << "the carried profile describes the pixels";
+    if (c.setting == 1)
+      EXPECT_GT(changed, raw.size() / 2) << "the pixels were matched";
+    else
+      EXPECT_EQ(changed, 0u) << "the scanner's colours as they came";
+    cmsCloseProfile(carried);
+  }
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(inputProfile);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The transfer loop against the recording data source and the real save driver: blocks in,
 // files out, and the data source told the end of saving once, whatever ends the run.
+#include <sys/mount.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -272,21 +275,97 @@ TEST_F(TransferTest, AFileSizeLimitReachedAtTheEndFailsTheImage) {
   EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
 }
 
-TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeAndTellsTwo) {
-  Zorvik_AppDelegate& d = launched();
-  const fs::path folder = testenv::freshFolder("worker-error");
-  d.saveModule().SetFilePasses([](ImageToImageXform&, const ISM_XFORM_INFO*, const ISM_IMAGE_INFO*,
-                                  const ISM_OPTION_INFO*) -> CMResult { return SM_ERR_IMAGE; },
-                               &SaveModuleCore::RunExifJpegPass);
-  log->images = {image(300, 200, 24), image(300, 200, 24)};
-  postSaveInfo(folder.string(), 0);
-  ASSERT_TRUE(runTransfer());
-  d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
-  EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDS_ERROR_01");
-  EXPECT_FALSE(d.searchingNotice().isShowing());
-  EXPECT_TRUE(namesIn(folder).empty());
-  EXPECT_EQ(log->pendingModes, (std::vector<std::int32_t>{0, 1}));
-  EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+// A save folder on a full disk: a small file system of its own (mounted where the machine allows
+// it), its free space reported as plenty so that the writes themselves meet the full disk. Each
+// format shows the message, and nothing half-written stays under a final name or in the
+// temporary folder; an earlier file there stays whole.
+TEST_F(TransferTest, AFullDiskShowsTheMessageAndLeavesNoHalfFile) {
+  const fs::path folder = testenv::freshFolder("full-disk");
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    fs::path folder;
+    ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  std::ofstream(folder / "IMG_20170325_0001.jpg") << std::string(1000, 'k');
+  for (std::int64_t format : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "format " << format);
+    launched();
+    messages.clear();
+    Zorvik_AppDelegate::setFreeSpaceSource(
+        [](const std::string&) { return std::optional<std::uint64_t>(std::uint64_t{1} << 40); });
+    // 4,320,000 bytes of pixels that hardly compress: no format fits in 256 KiB (a JPEG of them takes about 540 KiB).
+    log->images = {image(1200, 1200, 24)};
+    log->transferAnswer = [&](TW_IMAGEMEMXFER* xfer, const std::function<std::int32_t()>& deliver) {
+      const std::int32_t code = deliver();
+      auto* bytes = static_cast<std::uint8_t*>(xfer->Memory.TheMem);
+      std::uint32_t noise = 12345 + xfer->YOffset;
+      for (std::uint32_t i = 0; i < xfer->BytesWritten; ++i) bytes[i] = std::uint8_t((noise = noise * 1103515245 + 12345) >> 16);
+      return code;
+    };
+    postSaveInfo(folder.string(), format);
+    if (format != 0) answerNextMessage();
+    ASSERT_TRUE(runTransfer());
+    if (format == 0) {
+      // The JPEG is written by its final pass, whose failure shows in the notice.
+      EXPECT_EQ(delegate->searchingNotice().lastShownKey(), "IDS_ERROR_01");
+    } else {
+      EXPECT_EQ(messages, std::vector<std::string>{text("IDS_ERROR_08", "Message")});
+    }
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.jpg"}) << "no half file";
+    EXPECT_EQ(fs::file_size(folder / "IMG_20170325_0001.jpg"), 1000u);
+    EXPECT_FALSE(anyTemporaryFileLeft());
+    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+    TearDown();
+    SetUp();
+  }
+}
+
+// A worker's error loses only the image it was saving: "IDS_ERROR_01" in the notice, the other
+// images saved under the next free numbers, and the data source told 2 at the end.
+TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) {
+  struct Case {
+    const char* what;
+    std::vector<int> failing;  // the images (from 1) whose conversion pass fails
+    std::vector<std::size_t> savedHeights;
+  };
+  const std::vector<Case> cases = {
+      {"the second of three", {2}, {200, 250}},
+      {"the first of three", {1}, {150, 250}},
+      {"every image", {1, 2, 3}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Zorvik_AppDelegate& d = launched();
+    const fs::path folder = testenv::freshFolder("worker-error");
+    int pass = 0;
+    d.saveModule().SetFilePasses(
+        [&](ImageToImageXform& writer, const ISM_XFORM_INFO* xform, const ISM_IMAGE_INFO* image,
+            const ISM_OPTION_INFO* option) -> CMResult {
+          if (std::count(c.failing.begin(), c.failing.end(), ++pass)) return SM_ERR_IMAGE;
+          return SaveModuleCore::RunConversionPass(writer, xform, image, option);
+        },
+        &SaveModuleCore::RunExifJpegPass);
+    log->images = {image(300, 200, 24), image(300, 150, 24), image(300, 250, 24)};
+    postSaveInfo(folder.string(), 0);
+    ASSERT_TRUE(runTransfer());
+    d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
+    EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDS_ERROR_01");
+    EXPECT_FALSE(d.searchingNotice().isShowing());
+    const std::vector<std::string> names = namesIn(folder);
+    ASSERT_EQ(names.size(), c.savedHeights.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(names[i], fnd::stringWithFormat("IMG_20170325_%04d.jpg", int(i + 1)));
+      const SavedImage saved = readSavedImage(folder / names[i]);
+      ASSERT_TRUE(saved.ok) << names[i];
+      EXPECT_EQ(saved.height, c.savedHeights[i]);
+    }
+    EXPECT_EQ(log->pendingModes, (std::vector<std::int32_t>{0, 0, 0})) << "nothing was given up";
+    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+    EXPECT_FALSE(anyTemporaryFileLeft());
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(TransferTest, UnusableImagesAndMissingSettingsEndTheRunInOrder) {
@@ -317,6 +396,38 @@ TEST_F(TransferTest, UnusableImagesAndMissingSettingsEndTheRunInOrder) {
     EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
     EXPECT_TRUE(namesIn(folder).empty());
     EXPECT_FALSE(delegate->isScanning());
+    TearDown();
+    SetUp();
+  }
+}
+
+// A save that fails while the image file module cannot be loaded: the message names the module
+// and why, in place of the bare "could not be saved" (which stays for any other cause).
+TEST_F(TransferTest, AFailedSaveNamesAMissingImageFileModule) {
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "module missing" : "module there");
+    launched();
+    messages.clear();
+    if (missing) {
+      Zorvik_AppDelegate::setCodecCheck([](std::string* why) {
+        *why = "no image codecs: libimageiocodecs.so: cannot open shared object file";
+        return false;
+      });
+    }
+    const fs::path folder = testenv::freshFolder("codecs");
+    log->images = {DT_IMAGEINFO{300, 300, 100, 100, 1, 12}};
+    postSaveInfo(folder.string(), 1);
+    answerNextMessage();
+    ASSERT_TRUE(runTransfer());
+    ASSERT_EQ(messages.size(), 1u);
+    if (missing) {
+      EXPECT_NE(messages[0].find("“libimageiocodecs.so”"), std::string::npos) << messages[0];
+      EXPECT_NE(messages[0].find("cannot open shared object file"), std::string::npos) << messages[0];
+    } else {
+      EXPECT_EQ(messages[0], text("IDS_ERROR_08", "Message"));
+    }
+    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+    EXPECT_TRUE(namesIn(folder).empty());
     TearDown();
     SetUp();
   }

@@ -77,6 +77,7 @@ class TransferTest : public LauncherTest {
     Zorvik_AppDelegate::setWritableSource({});
   }
   void TearDown() override {
+    Zorvik_AppDelegate::setCodecCheck({});
     Zorvik_AppDelegate::setClock({});
     Zorvik_AppDelegate::setFreeSpaceSource({});
     Zorvik_AppDelegate::setWritableSource({});

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -26,6 +27,17 @@ fs::path freshFolder(const std::string& name) {
   return folder;
 }
 
+SaneTestBackend::SaneTestBackend(const std::string& testConf) {
+  std::ofstream(root() / "sane" / "dll.conf") << "test\n";
+  if (!testConf.empty()) std::ofstream(root() / "sane" / "test.conf") << testConf;
+}
+
+SaneTestBackend::~SaneTestBackend() {
+  std::error_code ec;
+  fs::remove(root() / "sane" / "dll.conf", ec);
+  fs::remove(root() / "sane" / "test.conf", ec);
+}
+
 fs::path sourceDir() { return fs::path(TRIVOLAN_TEST_SOURCE_DIR); }
 
 void setUp() {
@@ -39,9 +51,13 @@ void setUp() {
   fs::create_directories(root() / "config");
   fs::create_directories(root() / "pictures");
   fs::create_directories(root() / "tmp");
+  // SANE reads its configuration from this folder only: empty, it reaches no device, and a test
+  // that wants SANE's test backend writes its own folder. The machine's scanners stay out.
+  fs::create_directories(root() / "sane");
   ::setenv("XDG_CONFIG_HOME", (root() / "config").c_str(), 1);
   ::setenv("TRIVOLAN_PICTURES_DIR", (root() / "pictures").c_str(), 1);
   ::setenv("TMPDIR", (root() / "tmp").c_str(), 1);
+  ::setenv("SANE_CONFIG_DIR", (root() / "sane").c_str(), 1);
   if (std::getenv("TRIVOLAN_RESOURCE_DIR") == nullptr) {
     ::setenv("TRIVOLAN_RESOURCE_DIR", TRIVOLAN_TEST_RESOURCE_DIR, 1);
   }

@@ -13,6 +13,18 @@ const std::filesystem::path& root();
 // A fresh, empty folder below root() for one test.
 std::filesystem::path freshFolder(const std::string& name);
 
+// SANE's test backend for a scope: a dll.conf naming only it (and `testConf` as its test.conf
+// when not empty) in the process's SANE folder, removed at the end. SANE takes its folder once
+// per process (SANE_CONFIG_DIR, set by setUp to an empty folder below root()) but reads the
+// files at every start, so a session started inside the scope sees the test backend.
+class SaneTestBackend {
+ public:
+  explicit SaneTestBackend(const std::string& testConf = {});
+  ~SaneTestBackend();
+  SaneTestBackend(const SaneTestBackend&) = delete;
+  SaneTestBackend& operator=(const SaneTestBackend&) = delete;
+};
+
 // The folder with the test suites' fixtures (tests/ in the source tree).
 std::filesystem::path sourceDir();
 

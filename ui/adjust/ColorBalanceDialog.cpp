@@ -139,7 +139,9 @@ void Quirel_ColorBalanceDialog::createColorBalanceDialog(fnd::Size size) {
 
   addSeparator(mBackgroundView, fnd::Rect(8, 34, 204, 1));
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
-    return addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    widenToTitle(*b);
+    return b;
   };
   mResetBtn = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { resetBtnClick(); });
   mCloseBtn = makeButton("IDC_MAINSHEET_CLOSE_STR", 114, [this] { closeBtnClick(); });
@@ -150,10 +152,19 @@ void Quirel_ColorBalanceDialog::createColorBalanceDialog(fnd::Size size) {
   mHasOpened = false;
 
   // The dialog's own controls.
+  using Handler = void (Quirel_ColorBalanceDialog::*)();
+  static constexpr Handler kSliderMoved[4] = {
+      &Quirel_ColorBalanceDialog::ChromaChangeForSlider, &Quirel_ColorBalanceDialog::CyanRedChangeForSlider,
+      &Quirel_ColorBalanceDialog::MagentaGreenChangeForSlider, &Quirel_ColorBalanceDialog::YellowBlueChangeForSlider};
+  static constexpr Handler kStepperUp[4] = {
+      &Quirel_ColorBalanceDialog::ChromaChangeForStepperUp, &Quirel_ColorBalanceDialog::CyanRedChangeForStepperUp,
+      &Quirel_ColorBalanceDialog::MagentaGreenChangeForStepperUp,
+      &Quirel_ColorBalanceDialog::YellowBlueChangeForStepperUp};
   for (int g = 0; g < 4; ++g) {
     Quirel_CTRLS_TextFAndStepper* grp = group(g);
-    observe(Quirel_CTRLS_TextFAndStepper::kSliderPost, grp->getSlider(), [this, g] { sliderChanged(g); });
-    observe(Quirel_StepperCell::kStopTrackingPost, grp->getStepperCell(), [this, g] { stepperUp(g); });
+    const Handler moved = kSliderMoved[g], up = kStepperUp[g];
+    observe(Quirel_CTRLS_TextFAndStepper::kSliderPost, grp->getSlider(), [this, moved] { (this->*moved)(); });
+    observe(Quirel_StepperCell::kStopTrackingPost, grp->getStepperCell(), [this, up] { (this->*up)(); });
     observe(Quirel_SliderCell::kStopTrackingPost, grp->getSliderCell(), [this] { mouseUpOnSlider(); });
     observe(Quirel_Slider::kSliderMovePost, grp->getSlider(), [this] { sliderMoveChk(); });
     observe(Quirel_NoFocusStepper::kStepperDownPost, grp->getStepper(), [this] { stepperDownChk(); });
@@ -271,15 +282,17 @@ void Quirel_ColorBalanceDialog::setSelectedCrop(int g) {
   const bool v1700 = mScannerInfo && mScannerInfo->isVer1700Later();
   const bool changed = v1700 && checkUpdateSelectedCrop(g);
   const int v = group(g)->getIntValue();
-  for (Quirel_CropInfo* crop : targetCrops()) {
-    ColorBalanceValues values = crop->getColorBalance();
-    setColorBalanceComponent(values, g, v);
-    crop->setColorBalance(values);
-  }
+  for (Quirel_CropInfo* crop : targetCrops()) updateCropBy(*crop, g, v);
   if (v1700 && changed) {
     post(kDialogValueChangePost);
     mNeedRemakeCropCorrection = true;
   }
+}
+
+void Quirel_ColorBalanceDialog::updateCropBy(Quirel_CropInfo& crop, int g, int value) {
+  ColorBalanceValues values = crop.getColorBalance();
+  setColorBalanceComponent(values, g, value);
+  crop.setColorBalance(values);
 }
 
 void Quirel_ColorBalanceDialog::focusGroup(int g) {

@@ -60,6 +60,34 @@ class Quirel_ColorBalanceDialog : public Quirel_FloatingDialog, public kit::Text
   virtual void buttonDownChk(bool reset);
   void dlgMouseDown() override;
 
+  // The group operations by the name of their value: saturation (chroma), cyan-red,
+  // magenta-green and yellow-blue.
+  void ChromaChangeForSlider() { sliderChanged(kChroma); }
+  void CyanRedChangeForSlider() { sliderChanged(kCyanRed); }
+  void MagentaGreenChangeForSlider() { sliderChanged(kMagentaGreen); }
+  void YellowBlueChangeForSlider() { sliderChanged(kYellowBlue); }
+  void ChromaChangeForStepperUp() { stepperUp(kChroma); }
+  void CyanRedChangeForStepperUp() { stepperUp(kCyanRed); }
+  void MagentaGreenChangeForStepperUp() { stepperUp(kMagentaGreen); }
+  void YellowBlueChangeForStepperUp() { stepperUp(kYellowBlue); }
+  bool checkChroma() { return checkGroup(kChroma); }
+  bool checkCyanRed() { return checkGroup(kCyanRed); }
+  bool checkMagenaGreen() { return checkGroup(kMagentaGreen); }
+  bool checkYellowBlue() { return checkGroup(kYellowBlue); }
+  void setChromaSelectedCrop() { setSelectedCrop(kChroma); }
+  void setCyanRedSelectedCrop() { setSelectedCrop(kCyanRed); }
+  void setMagentaGreenSelectedCrop() { setSelectedCrop(kMagentaGreen); }
+  void setYellowBlueSelectedCrop() { setSelectedCrop(kYellowBlue); }
+  bool checkUpdateChromaSelectedCrop() const { return checkUpdateSelectedCrop(kChroma); }
+  bool checkUpdateCyanRedSelectedCrop() const { return checkUpdateSelectedCrop(kCyanRed); }
+  bool checkUpdateMagentaGreenSelectedCrop() const { return checkUpdateSelectedCrop(kMagentaGreen); }
+  bool checkUpdateYellowBlueSelectedCrop() const { return checkUpdateSelectedCrop(kYellowBlue); }
+  // One component of a crop's colour balance replaced, the other three kept.
+  static void updateCropByChroma(Quirel_CropInfo& crop, int value) { updateCropBy(crop, kChroma, value); }
+  static void updateCropByCyanRed(Quirel_CropInfo& crop, int value) { updateCropBy(crop, kCyanRed, value); }
+  static void updateCropByMagentaGreen(Quirel_CropInfo& crop, int value) { updateCropBy(crop, kMagentaGreen, value); }
+  static void updateCropByYellowBlue(Quirel_CropInfo& crop, int value) { updateCropBy(crop, kYellowBlue, value); }
+
   // Text field delegate.
   void controlTextDidChange(kit::TextField& field) override;
   void controlTextDidEndEditing(kit::TextField& field) override;
@@ -84,6 +112,7 @@ class Quirel_ColorBalanceDialog : public Quirel_FloatingDialog, public kit::Text
   // The component stored in the focused crop (0 when none has the focus) or the template.
   int storedComponent(int g) const;
   void setSelectedCrop(int g);
+  static void updateCropBy(Quirel_CropInfo& crop, int g, int value);
   bool checkUpdateSelectedCrop(int g) const;
   void resetValue();
   void setGroupValue(int g, int value);

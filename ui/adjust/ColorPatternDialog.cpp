@@ -175,12 +175,11 @@ void Quirel_ColorPatternDialog::createThumbnailArea() {
     auto cell = std::make_unique<Quirel_ColorPatternInfo>();
     cell->setFrameView(frameView);
     cell->setImageView(imageView);
-    // Absolute balances, not added to the crop's own.
-    cell->setColorBalance(ColorBalanceValues{0, row.r, row.g, row.b});
+    cell->setColorBalance(makeColorBalance_R(row.r, row.g, row.b));
     const auto& e = row.enabled;
-    cell->setEnableBtn(e[kButtonR], e[kButtonG], e[kButtonB], e[kButtonC], e[kButtonM], e[kButtonY]);
+    cell->setEnableBtn_R(e[kButtonR], e[kButtonG], e[kButtonB], e[kButtonC], e[kButtonM], e[kButtonY]);
     const auto& n = row.next;
-    cell->setNextIndex(n[kButtonR], n[kButtonG], n[kButtonB], n[kButtonC], n[kButtonM], n[kButtonY]);
+    cell->setNextIndex_R(n[kButtonR], n[kButtonG], n[kButtonB], n[kButtonC], n[kButtonM], n[kButtonY]);
     mPatternList.push_back(std::move(cell));
   }
   makeThumbnailImages();

@@ -24,6 +24,7 @@ class TextField;
 class Window;
 }  // namespace kit
 class Quirel_ColorPatternDlgWindow;
+struct UIM_PLUGIN;
 class Quirel_ColorPatternImageView;
 class Quirel_CropInfo;
 class Quirel_IconBezelButton;
@@ -71,6 +72,8 @@ class Quirel_ColorPatternDialog : public kit::WindowDelegate {
 
   // The reduced size of a W x H picture: the longer side 100, the other in proportion, never 0.
   static void reducedSize(int width, int height, int* targetWidth, int* targetHeight);
+  // A cell's balance from its offsets: absolute values, not added to the crop's own.
+  static ColorBalanceValues makeColorBalance_R(int r, int g, int b) { return ColorBalanceValues{0, r, g, b}; }
 
   // No crop, no scanner record, scan mode 0.
   Quirel_ColorPatternDialog();
@@ -150,10 +153,13 @@ class Quirel_ColorPatternDialog : public kit::WindowDelegate {
   std::vector<std::uint8_t> getBaseImageBuffer(int* width, int* height);
   void makeThumbnailImages();
   bool resizeBaseImageBuffer(std::vector<std::uint8_t>& buffer, int* width, int* height);
-  bool resizeBaseImageCallSM(std::vector<std::uint8_t>& buffer, int* width, int* height);
+  bool resizeBaseImageCallSM_Buffer(std::vector<std::uint8_t>& buffer, int* width, int* height);
   void createThumbnailImages(const std::vector<std::uint8_t>& reduced, int width, int height);
+  // One cell's picture through the HSL plug-in.
+  static kit::Image makeImage_HSL(UIM_PLUGIN* plugin, const ColorBalanceValues& balance, int width, int height,
+                                  const std::vector<std::uint8_t>& reduced);
   void createThumbnailImagesCallSM(const std::vector<std::uint8_t>& reduced, int width, int height);
-  std::optional<kit::Image> makeHSLImageCallSM(const ColorBalanceValues& balance, int width, int height,
+  std::optional<kit::Image> makeHSLImageCallSM_ColorBalance(const ColorBalanceValues& balance, int width, int height,
                                                const std::vector<std::uint8_t>& reduced);
   int postRequest(const char* name, fnd::Dictionary userInfo);
   const void* requestSender() const { return mUIMObject ? mUIMObject : this; }

@@ -183,7 +183,7 @@ int Quirel_ColorPatternDialog::postRequest(const char* name, fnd::Dictionary use
   return *result;
 }
 
-bool Quirel_ColorPatternDialog::resizeBaseImageCallSM(std::vector<std::uint8_t>& buffer, int* width, int* height) {
+bool Quirel_ColorPatternDialog::resizeBaseImageCallSM_Buffer(std::vector<std::uint8_t>& buffer, int* width, int* height) {
   int tw = 0, th = 0;
   reducedSize(*width, *height, &tw, &th);
   std::vector<std::uint8_t> target;
@@ -221,7 +221,7 @@ void Quirel_ColorPatternDialog::makeThumbnailImages() {
     if (mPluginInfo)
       resizeBaseImageBuffer(buffer, &w, &h);
     else
-      resizeBaseImageCallSM(buffer, &w, &h);
+      resizeBaseImageCallSM_Buffer(buffer, &w, &h);
   }
   mReducedWidth = w;
   mReducedHeight = h;
@@ -240,22 +240,24 @@ void Quirel_ColorPatternDialog::createThumbnailImages(const std::vector<std::uin
   if (loaded != 0 || !plugin) return;
   const int rotation = cellRotation();
   const bool mirror = cellMirror();
-  for (const auto& cell : mPatternList) {
-    const ColorBalanceValues b = cell->getColorBalance();
-    std::vector<std::uint8_t> bitmap = reduced;
-    UIM_HSL_STATE* state = nullptr;
-    if (UIM_pHSL_Initialize(plugin.get(), &state, width, height, b.cyanRed, b.magentaGreen, b.yellowBlue, 0, 3, 8) ==
-            0 &&
-        state) {
-      // A plug-in that fails leaves the copy as it was given.
-      if (UIM_pHSL_Set_and_Get_line(state, bitmap.data()) != 0) bitmap = reduced;
-    }
-    UIM_pHSL_Terminate(&state);
-    cell->setImage(kit::Image::fromRGB(bitmap.data(), width, height), rotation, mirror);
-  }
+  for (const auto& cell : mPatternList)
+    cell->setImage(makeImage_HSL(plugin.get(), cell->getColorBalance(), width, height, reduced), rotation, mirror);
 }
 
-std::optional<kit::Image> Quirel_ColorPatternDialog::makeHSLImageCallSM(const ColorBalanceValues& balance, int width,
+kit::Image Quirel_ColorPatternDialog::makeImage_HSL(UIM_PLUGIN* plugin, const ColorBalanceValues& b, int width,
+                                                    int height, const std::vector<std::uint8_t>& reduced) {
+  std::vector<std::uint8_t> bitmap = reduced;
+  UIM_HSL_STATE* state = nullptr;
+  if (UIM_pHSL_Initialize(plugin, &state, width, height, b.cyanRed, b.magentaGreen, b.yellowBlue, 0, 3, 8) == 0 &&
+      state) {
+    // A plug-in that fails leaves the copy as it was given.
+    if (UIM_pHSL_Set_and_Get_line(state, bitmap.data()) != 0) bitmap = reduced;
+  }
+  UIM_pHSL_Terminate(&state);
+  return kit::Image::fromRGB(bitmap.data(), width, height);
+}
+
+std::optional<kit::Image> Quirel_ColorPatternDialog::makeHSLImageCallSM_ColorBalance(const ColorBalanceValues& balance, int width,
                                                                         int height,
                                                                         const std::vector<std::uint8_t>& reduced) {
   std::vector<std::uint8_t> bitmap = reduced;
@@ -280,5 +282,5 @@ void Quirel_ColorPatternDialog::createThumbnailImagesCallSM(const std::vector<st
   const int rotation = cellRotation();
   const bool mirror = cellMirror();
   for (const auto& cell : mPatternList)
-    cell->setImage(makeHSLImageCallSM(cell->getColorBalance(), width, height, reduced), rotation, mirror);
+    cell->setImage(makeHSLImageCallSM_ColorBalance(cell->getColorBalance(), width, height, reduced), rotation, mirror);
 }

@@ -37,7 +37,7 @@ void Quirel_ColorPatternInfo::setBased(bool on) {
   }
 }
 
-void Quirel_ColorPatternInfo::setEnableBtn(bool r, bool g, bool b, bool c, bool m, bool y) {
+void Quirel_ColorPatternInfo::setEnableBtn_R(bool r, bool g, bool b, bool c, bool m, bool y) {
   mEnableBtn_R = r;
   mEnableBtn_G = g;
   mEnableBtn_B = b;
@@ -46,7 +46,7 @@ void Quirel_ColorPatternInfo::setEnableBtn(bool r, bool g, bool b, bool c, bool 
   mEnableBtn_Y = y;
 }
 
-void Quirel_ColorPatternInfo::setNextIndex(int r, int g, int b, int c, int m, int y) {
+void Quirel_ColorPatternInfo::setNextIndex_R(int r, int g, int b, int c, int m, int y) {
   mNextIndex_R = r;
   mNextIndex_G = g;
   mNextIndex_B = b;

@@ -39,7 +39,7 @@ class Quirel_ColorPatternInfo {
   void setBased(bool on);
   bool isBased() const { return mBased; }
 
-  void setEnableBtn(bool r, bool g, bool b, bool c, bool m, bool y);
+  void setEnableBtn_R(bool r, bool g, bool b, bool c, bool m, bool y);
   bool isEnableBtn_R() const { return mEnableBtn_R; }
   bool isEnableBtn_G() const { return mEnableBtn_G; }
   bool isEnableBtn_B() const { return mEnableBtn_B; }
@@ -47,7 +47,7 @@ class Quirel_ColorPatternInfo {
   bool isEnableBtn_M() const { return mEnableBtn_M; }
   bool isEnableBtn_Y() const { return mEnableBtn_Y; }
 
-  void setNextIndex(int r, int g, int b, int c, int m, int y);
+  void setNextIndex_R(int r, int g, int b, int c, int m, int y);
   int nextIndex_R() const { return mNextIndex_R; }
   int nextIndex_G() const { return mNextIndex_G; }
   int nextIndex_B() const { return mNextIndex_B; }

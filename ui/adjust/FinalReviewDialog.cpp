@@ -11,6 +11,7 @@
 #include "ui/adjust/FRPixelValueView.h"
 #include "ui/adjust/FRZoomView.h"
 #include "ui/adjust/FinalReviewGraph.h"
+#include "ui/adjust/GraphFrameView.h"
 #include "ui/controls/CTRLS_FinalReviewGraph.h"
 #include "ui/controls/CTRLS_FinalReviewZoomView.h"
 #include "ui/controls/DlgBackgroundView.h"
@@ -70,6 +71,8 @@ void Quirel_FinalReviewDialog::createFinalReviewDialog(fnd::Size size) {
   if (!mPendingZoomView && !mOlderLayout) mPendingZoomView = std::make_unique<Quirel_FRZoomView>();
   kit::View* graphView = mPendingGraphView ? mPendingGraphView->linkedView() : nullptr;
   mGraphFrame = std::make_unique<Quirel_CTRLS_FinalReviewGraph>(std::move(mPendingGraphView));
+  mFrame = static_cast<Quirel_GraphFrameView*>(
+      mBackgroundView->addSubview(std::make_unique<Quirel_GraphFrameView>(fnd::Rect(36, 211, 152, 152))));
   if (graphView) {
     mBackgroundView->addSubview(graphView);
     mGraphFrame->setGraphViewRect(37, 212, 150, 150);
@@ -130,7 +133,8 @@ void Quirel_FinalReviewDialog::createFinalReviewDialog(fnd::Size size) {
   addSeparator(mBackgroundView, fnd::Rect(8, 38 + lift, 204, 1));
   mCloseBtn = addPushButton(mBackgroundView, "IDC_MAINSHEET_CLOSE_STR", fnd::Rect(114, 4 + lift, 98, 28), small,
                             [this] { closeBtnClick(); });
-  setEnabledToolTips();
+  if (mOlderLayout) widenToTitle(*mCloseBtn);
+  setToolTipsFinalReview();
 
   observe(Quirel_CTRLS_FinalChannelPopup::kChangePost, mChannelPopupBtn->getPopupBT(), [this] { popupClick(); });
   observe(Quirel_NoFocusPopUpButton::kSetValuePost, mChannelPopupBtn->getPopupBT(), [] {});

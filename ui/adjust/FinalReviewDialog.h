@@ -15,6 +15,7 @@ class Quirel_CTRLS_FinalReviewZoomView;
 class Quirel_DlgBackgroundView;
 class Quirel_DlgImageView;
 class Quirel_FRPixelValueView;
+class Quirel_GraphFrameView;
 class Quirel_NoFocusButton;
 class Quirel_PreferenceInfo;
 namespace kit {
@@ -49,6 +50,8 @@ class Quirel_FinalReviewDialog : public Quirel_FloatingDialog {
   void resetSelectChanel() { mFinalRevChannel = 0; }
   void setNeedsDisplayInGraph();
   void setEnabledToolTips() override;
+  // Every tooltip, at build (when every control is enabled).
+  void setToolTipsFinalReview() { setEnabledToolTips(); }
 
   // Handlers.
   virtual void popupClick();
@@ -63,6 +66,7 @@ class Quirel_FinalReviewDialog : public Quirel_FloatingDialog {
   Quirel_CTRLS_FinalReviewGraph* graph() const { return mGraphFrame.get(); }
   Quirel_CTRLS_FinalReviewZoomView* zoomView() const { return mZoomView.get(); }
   Quirel_NoFocusButton* closeButton() const { return mCloseBtn; }
+  Quirel_GraphFrameView* graphFrameView() const { return mFrame; }
   int popupSelected() const { return mPopupSelected; }
   bool colorReadoutShown() const;
   bool grayReadoutShown() const;
@@ -94,6 +98,7 @@ class Quirel_FinalReviewDialog : public Quirel_FloatingDialog {
   std::unique_ptr<Quirel_CTRLS_FinalReviewZoomView> mZoomView;
   Quirel_DlgBackgroundView* mContentView = nullptr;  // owned by the view tree
   Quirel_DlgBackgroundView* mBackgroundView = nullptr;
+  Quirel_GraphFrameView* mFrame = nullptr;
   std::vector<Quirel_DlgImageView*> mImageViews;
   Quirel_FRPixelValueView* mColorPixelValueView = nullptr;
   Quirel_FRPixelValueView* mGrayPixelValueView = nullptr;

@@ -7,6 +7,7 @@
 #include "kit/GraphicsContext.h"
 #include "ui/adjust/ToneGraphLook.h"
 #include "ui/model/SM_COMMON/CSpline.h"
+#include "ui/model/TonePresetPoints.h"
 
 namespace {
 void storeFour(std::uint32_t* out, ChannelValues v) {
@@ -86,27 +87,27 @@ void Quirel_FinalReviewGraph::setToneSelectTable(ChannelValues values) {
                               &toneParam.blueCurve};
   for (int c = 0; c < 4; ++c) {
     TagPoint* list = userCurvePoint[c];
-    list[0] = {0, 0};
-    list[1] = {255, 255};
+    list[0] = sDefaultBlackPoint;
+    list[1] = sDefaultWhitePoint;
     int count = 2;
     switch (presets[c]) {
       case 1:
-        list[2] = {30, 103};
-        list[3] = {100, 195};
+        list[2] = sOverExposed2;
+        list[3] = sOverExposed3;
         count = 4;
         break;
       case 2:
-        list[2] = {155, 131};
+        list[2] = sUnderExposed;
         count = 3;
         break;
       case 3:
-        list[2] = {75, 40};
-        list[3] = {175, 225};
+        list[2] = sHighContrast2;
+        list[3] = sHighContrast3;
         count = 4;
         break;
       case 4:
-        list[0] = {0, 255};
-        list[1] = {255, 0};
+        list[0] = sNegaPosi0;
+        list[1] = sNegaPosi1;
         break;
       case 5:
         count = std::clamp(mSetPointCount[c], 2, kToneMaxPoints);

@@ -8,6 +8,7 @@
 
 #include "foundation/Value.h"
 #include "kit/Box.h"
+#include "kit/Button.h"
 #include "kit/Font.h"
 #include "kit/Image.h"
 #include "kit/View.h"
@@ -115,7 +116,9 @@ void Quirel_FloatingDialog::createPanel(fnd::Size contentSize, const std::string
   mWindow->setFloatingPanel(true);
   mWindow->setDelegate(this);
   floatingDialogLevelChange();
-  // Without zoom and miniaturise in the style the panel shows neither button on any model.
+  // Without zoom and miniaturise in the style the panel shows neither button on any model: the
+  // window manager draws the title bar and gives a utility window no zoom button, so the panel
+  // folds to its title bar through Window > Zoom, which reaches windowShouldZoom all the same.
 }
 
 void Quirel_FloatingDialog::storeContentHeights() {
@@ -199,21 +202,38 @@ void Quirel_FloatingDialog::postRemakeRequest() const {
   fnd::NotificationCenter::defaultCenter().post(kRemakePost, this, info);
 }
 
-void Quirel_FloatingDialog::showValueMessage() const {
+void Quirel_FloatingDialog::showValueMessage(bool keyBeforeReopening) {
   const std::string own = codeName(mOwnCode);
   post("DLG_NOT_KEY_FROM_" + own);
   post(kShowErrorPost);
   MES_ShowMessageAndNumberMainThreadMode(kValueMessage, 0, 0, 0);
   post(kCloseErrorPost);
+  if (keyBeforeReopening) bringToFrontAsKey();
   post("DLG_BECOME_KEY_FROM_" + own);
 }
 
 void Quirel_FloatingDialog::registerSyncObservers() {
+  using Answer = void (Quirel_FloatingDialog::*)();
+  struct Answers {
+    Code code;
+    Answer changing, valueFixChanging, fix;
+  };
+  static constexpr Answers kAnswers[] = {
+      {Code::TONEBC, &Quirel_FloatingDialog::toneBCChanging, &Quirel_FloatingDialog::toneBCValueFixChanging,
+       &Quirel_FloatingDialog::toneBCFix},
+      {Code::HIST, &Quirel_FloatingDialog::histChanging, &Quirel_FloatingDialog::histValueFixChanging,
+       &Quirel_FloatingDialog::histFix},
+      {Code::COLOR, &Quirel_FloatingDialog::colorChanging, &Quirel_FloatingDialog::colorValueFixChanging,
+       &Quirel_FloatingDialog::colorFix},
+  };
   for (Code other : mWatched) {
     const std::string x = codeName(other);
-    observe(x + "_CHG_TO_DLG", nullptr, [this, other] { otherChanging(other); });
-    observe(x + "_VALUE_FIX", nullptr, [this, other] { otherValueFixChanging(other); });
-    observe(x + "_FIX_TO_DLG", nullptr, [this, other] { otherFix(other); });
+    for (const Answers& a : kAnswers) {
+      if (a.code != other) continue;
+      observe(x + "_CHG_TO_DLG", nullptr, [this, a] { (this->*a.changing)(); });
+      observe(x + "_VALUE_FIX", nullptr, [this, a] { (this->*a.valueFixChanging)(); });
+      observe(x + "_FIX_TO_DLG", nullptr, [this, a] { (this->*a.fix)(); });
+    }
     observe("DLG_NOT_KEY_FROM_" + x, nullptr, [this] { keyBecomeNo(); });
     observe("DLG_BECOME_KEY_FROM_" + x, nullptr, [this] { keyBecomeYes(); });
   }
@@ -395,6 +415,15 @@ Quirel_NoFocusButton* Quirel_FloatingDialog::addPushButton(kit::View* parent, co
   b->setFont(font);
   b->setAction(std::move(action));
   return static_cast<Quirel_NoFocusButton*>(parent->addSubview(std::move(b)));
+}
+
+void Quirel_FloatingDialog::widenToTitle(kit::Button& button) {
+  constexpr double kBezelMargins = 24;
+  const double cell = std::ceil(button.font().widthOfString(button.title())) + kBezelMargins;
+  fnd::Rect frame = button.frame();
+  if (cell <= frame.size.width) return;
+  frame.size.width = cell;
+  button.setFrame(frame);
 }
 
 double Quirel_FloatingDialog::columnX(double width) { return width > 220 ? std::floor((width - 220) / 2) : 0; }

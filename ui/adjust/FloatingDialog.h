@@ -22,6 +22,7 @@ class Quirel_ImageDataProcessPanel;
 class Quirel_PVLocalizedString;
 class Quirel_UIScannerInfo;
 namespace kit {
+class Button;
 class Font;
 class View;
 class Window;
@@ -100,6 +101,16 @@ class Quirel_FloatingDialog : public kit::WindowDelegate {
   virtual void otherChanging(Code other);
   virtual void otherValueFixChanging(Code other);
   virtual void otherFix(Code other);
+  // The same answers, by the name of the dialog whose edit state they follow.
+  void toneBCChanging() { otherChanging(Code::TONEBC); }
+  void toneBCValueFixChanging() { otherValueFixChanging(Code::TONEBC); }
+  void toneBCFix() { otherFix(Code::TONEBC); }
+  void histChanging() { otherChanging(Code::HIST); }
+  void histValueFixChanging() { otherValueFixChanging(Code::HIST); }
+  void histFix() { otherFix(Code::HIST); }
+  void colorChanging() { otherChanging(Code::COLOR); }
+  void colorValueFixChanging() { otherValueFixChanging(Code::COLOR); }
+  void colorFix() { otherFix(Code::COLOR); }
   // A press on the dialog's background or pictures.
   virtual void dlgMouseDown() {}
 
@@ -138,8 +149,9 @@ class Quirel_FloatingDialog : public kit::WindowDelegate {
   void stopObserving() { mTokens.clear(); }
   void post(const std::string& name) const;
   void postRemakeRequest() const;
-  // Shows the refused-value message between the dialogs' and the main window's brackets.
-  void showValueMessage() const;
+  // Shows the refused-value message between the dialogs' and the main window's brackets. With
+  // `keyBeforeReopening` the panel is key again before the others hear that it may be.
+  void showValueMessage(bool keyBeforeReopening = false);
   std::string localized(const std::string& key, const std::string& table = "UserInterface") const;
 
   // Lets the dialog's controls take presses (true) or swallow the next press (false).
@@ -175,6 +187,9 @@ class Quirel_FloatingDialog : public kit::WindowDelegate {
   // The reset and close buttons' kind: a rounded push button titled by `key`, added to `parent`.
   Quirel_NoFocusButton* addPushButton(kit::View* parent, const char* key, const fnd::Rect& frame, const kit::Font& font,
                                       std::function<void()> action) const;
+  // Widens a push button to its title's cell (the text and the rounded bezel's margins) when
+  // that is wider than its frame; the left edge stays.
+  static void widenToTitle(kit::Button& button);
   static void addSeparator(kit::View* parent, const fnd::Rect& frame);
   // The channel menu's colour entries: master, red, green and blue, named the newer way from
   // 1400 on (the older layouts keep the older names).

@@ -157,7 +157,7 @@ void Quirel_HistogramDialog::createHistoDialog(fnd::Size size) {
   }
   mImageViews.push_back(addImage(v1500 ? fnd::Rect(22, 92, 16, 16) : fnd::Rect(20, 90, 20, 20), {"PICK.tiff", "TotalColorSetting"}));
   for (int color = 0; color < 2; ++color) {
-    auto readout = std::make_unique<Quirel_FRPixelValueView>(fnd::Rect(54, 88, 150, 19), 0, color);
+    auto readout = std::make_unique<Quirel_FRPixelValueView>(fnd::Rect(54, 88, color == 0 ? 160 : 40, 19), 0, color);
     readout->setRedTitle(localized("IDC_PGHS_SPUIT_R_LABEL_STR"));
     readout->setGreenTitle(localized("IDC_PGHS_SPUIT_G_LABEL_STR"));
     readout->setBlueTitle(localized("IDC_PGHS_SPUIT_B_LABEL_STR"));
@@ -168,7 +168,9 @@ void Quirel_HistogramDialog::createHistoDialog(fnd::Size size) {
   }
 
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
-    return addPushButton(mBackgroundView, key, fnd::Rect(x, 4 + lift, 98, 28), small, std::move(action));
+    Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4 + lift, 98, 28), small, std::move(action));
+    widenToTitle(*b);
+    return b;
   };
   mBtnReset = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { resetBtnClick(); });
   mBtnClose = makeButton("IDC_MAINSHEET_CLOSE_STR", 114, [this] { closeBtnClick(); });
@@ -184,7 +186,7 @@ void Quirel_HistogramDialog::createHistoDialog(fnd::Size size) {
   mFirstBlk = fieldValue(Marker::Black);
   mFirstMid = fieldValue(Marker::Mid);
   mFirstWht = fieldValue(Marker::White);
-  setEnabledToolTips();
+  setToolTipsHistogram();
 
   observe(Quirel_CTRLS_HistoChannelPopup::kChangePost, mChannelPopupBtn->getPopupBT(), [this] { popupBtnClick(); });
   observe(Quirel_NoFocusPopUpButton::kSetValuePost, mChannelPopupBtn->getPopupBT(), [this] { popupBtnMouseDown(); });
@@ -198,13 +200,22 @@ void Quirel_HistogramDialog::createHistoDialog(fnd::Size size) {
   observe(kDlgMouseDownPost, mBackgroundView, [this] { dlgMouseDown(); });
   if (graphView) observe(kDlgMouseDownPost, graphView, [this] { dlgMouseDown(); });
   for (Quirel_DlgImageView* v : mImageViews) observe(kDlgMouseDownPost, v, [this] { dlgMouseDown(); });
-  const std::pair<const char*, Marker> markerNamesByPost[3] = {
-      {"BLACK", Marker::Black}, {"MID", Marker::Mid}, {"WHITE", Marker::White}};
-  for (const auto& [word, m] : markerNamesByPost) {
-    const Marker which = m;
-    observe(std::string("MOUSE_DOWN_") + word, nullptr, [this, which] { mouseDownOnPoint(which); });
-    observe(std::string("MOUSE_DRAG_") + word, nullptr, [this, which] { mouseDragOnPoint(which); });
-    observe(std::string("MOUSE_UP_") + word, nullptr, [this, which] { mouseUpOnPoint(which); });
+  using Handler = void (Quirel_HistogramDialog::*)();
+  struct MarkerPosts {
+    const char* word;
+    Handler down, drag, up;
+  };
+  static constexpr MarkerPosts kMarkerPosts[3] = {
+      {"BLACK", &Quirel_HistogramDialog::mouseDownOnBlackPoint, &Quirel_HistogramDialog::mouseDragOnBlackPoint,
+       &Quirel_HistogramDialog::mouseUpOnBlackPoint},
+      {"MID", &Quirel_HistogramDialog::mouseDownOnMidPoint, &Quirel_HistogramDialog::mouseDragOnMidPoint,
+       &Quirel_HistogramDialog::mouseUpOnMidPoint},
+      {"WHITE", &Quirel_HistogramDialog::mouseDownOnWhitePoint, &Quirel_HistogramDialog::mouseDragOnWhitePoint,
+       &Quirel_HistogramDialog::mouseUpOnWhitePoint}};
+  for (const MarkerPosts& m : kMarkerPosts) {
+    observe(std::string("MOUSE_DOWN_") + m.word, nullptr, [this, h = m.down] { (this->*h)(); });
+    observe(std::string("MOUSE_DRAG_") + m.word, nullptr, [this, h = m.drag] { (this->*h)(); });
+    observe(std::string("MOUSE_UP_") + m.word, nullptr, [this, h = m.up] { (this->*h)(); });
   }
   observe(kHistRefreshPost, nullptr, [this] {
     if (isVisible()) {
@@ -320,7 +331,7 @@ void Quirel_HistogramDialog::setSliderSelectedCrop() {
     f.origin.x = HistMath::markerX(fieldValue(static_cast<Marker>(m)));
     mMarkers[m]->setFrame(f);
   }
-  mPopupChannel = mChannelPopupBtn->selected();
+  popupChannel = mChannelPopupBtn->selected();
 }
 
 void Quirel_HistogramDialog::popupBtnClick() {
@@ -346,6 +357,30 @@ bool Quirel_HistogramDialog::checkUpdateBlkMidWhtSelectedCrop(int c) const {
   return false;
 }
 
+void Quirel_HistogramDialog::updateCropByBlkPt(Quirel_CropInfo& crop, const ChannelValues& black) {
+  HistogramValues h = crop.getHistogram();
+  h.black = black;
+  crop.setHistogram(h);
+}
+
+void Quirel_HistogramDialog::updateCropByMidPt(Quirel_CropInfo& crop, const ChannelValues& mid) {
+  HistogramValues h = crop.getHistogram();
+  h.mid = mid;
+  crop.setHistogram(h);
+}
+
+void Quirel_HistogramDialog::updateCropByWhitePt(Quirel_CropInfo& crop, const ChannelValues& white) {
+  HistogramValues h = crop.getHistogram();
+  h.white = white;
+  crop.setHistogram(h);
+}
+
+void Quirel_HistogramDialog::updateCropByGrayPt(Quirel_CropInfo& crop, const ChannelValues& gray) {
+  HistogramValues h = crop.getHistogram();
+  h.gray = gray;
+  crop.setHistogram(h);
+}
+
 void Quirel_HistogramDialog::setBlkMidWhtSelectedCrop() {
   const bool v1700 = mScannerInfo && mScannerInfo->isVer1700Later();
   const int c = mChannelPopupBtn->selected();
@@ -354,13 +389,16 @@ void Quirel_HistogramDialog::setBlkMidWhtSelectedCrop() {
   const int b = fieldValue(Marker::Black), m = fieldValue(Marker::Mid), w = fieldValue(Marker::White);
   std::optional<HistogramValues> last;
   for (Quirel_CropInfo* crop : targetCrops()) {
-    HistogramValues h = crop->getHistogram();
-    HistMath::setElement(h.black, c, b);
-    HistMath::setElement(h.mid, c, m);
-    HistMath::setElement(h.white, c, w);
-    h.gray = mGrayPt;
-    crop->setHistogram(h);
-    last = h;
+    const HistogramValues h = crop->getHistogram();
+    ChannelValues black = h.black, mid = h.mid, white = h.white;
+    HistMath::setElement(black, c, b);
+    HistMath::setElement(mid, c, m);
+    HistMath::setElement(white, c, w);
+    updateCropByBlkPt(*crop, black);
+    updateCropByMidPt(*crop, mid);
+    updateCropByWhitePt(*crop, white);
+    updateCropByGrayPt(*crop, mGrayPt);
+    last = crop->getHistogram();
   }
   if (!last && mTemplateCrop) last = mTemplateCrop->getHistogram();
   if (last && mGraphFrame) {
@@ -378,7 +416,7 @@ void Quirel_HistogramDialog::setBlkMidWhtSelectedCrop() {
 // --- reset and close
 
 void Quirel_HistogramDialog::initDropDownList() {
-  mPopupChannel = 0;
+  popupChannel = 0;
   for (bool& c : mTxtChg) c = false;
 }
 

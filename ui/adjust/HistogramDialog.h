@@ -50,6 +50,8 @@ class Quirel_HistogramDialog : public Quirel_FloatingDialog, public kit::TextFie
   void mainBtnOpenSet() { mMainBtnOpen = true; }
   virtual void willCloseDlg();
   void setEnabledToolTips() override;
+  // Every tooltip, at build (when every control is enabled).
+  void setToolTipsHistogram() { setEnabledToolTips(); }
   void setNeedsDisplayInGraph();
 
   // Eyedropper.
@@ -67,6 +69,16 @@ class Quirel_HistogramDialog : public Quirel_FloatingDialog, public kit::TextFie
   virtual void mouseDownOnPoint(Marker marker);
   virtual void mouseDragOnPoint(Marker marker);
   virtual void mouseUpOnPoint(Marker marker);
+  // The same, by the marker's name.
+  void mouseDownOnBlackPoint() { mouseDownOnPoint(Marker::Black); }
+  void mouseDragOnBlackPoint() { mouseDragOnPoint(Marker::Black); }
+  void mouseUpOnBlackPoint() { mouseUpOnPoint(Marker::Black); }
+  void mouseDownOnMidPoint() { mouseDownOnPoint(Marker::Mid); }
+  void mouseDragOnMidPoint() { mouseDragOnPoint(Marker::Mid); }
+  void mouseUpOnMidPoint() { mouseUpOnPoint(Marker::Mid); }
+  void mouseDownOnWhitePoint() { mouseDownOnPoint(Marker::White); }
+  void mouseDragOnWhitePoint() { mouseDragOnPoint(Marker::White); }
+  void mouseUpOnWhitePoint() { mouseUpOnPoint(Marker::White); }
   // Commits the changed value (black, mid, white: the first flagged); false when refused.
   bool checkTheValue();
 
@@ -98,6 +110,8 @@ class Quirel_HistogramDialog : public Quirel_FloatingDialog, public kit::TextFie
   int popupSelected() const { return mPopupSelected; }
   bool colorReadoutShown() const;
   bool grayReadoutShown() const;
+  Quirel_FRPixelValueView* colorReadout() const { return mColorReadout; }
+  Quirel_FRPixelValueView* grayReadout() const { return mGrayReadout; }
   std::string readoutText() const;
 
  protected:
@@ -117,6 +131,14 @@ class Quirel_HistogramDialog : public Quirel_FloatingDialog, public kit::TextFie
   void perMidCalc(int side);
   void synchroMidPointSet(int side);
   bool checkValue(Marker m);
+  bool checkBlackValue() { return checkValue(Marker::Black); }
+  bool checkMidValue() { return checkValue(Marker::Mid); }
+  bool checkWhiteValue() { return checkValue(Marker::White); }
+  // One drag step of a marker, from the pointer's position.
+  void movingPoint(Marker m);
+  void movingBlackPoint() { movingPoint(Marker::Black); }
+  void movingMidPoint() { movingPoint(Marker::Mid); }
+  void movingWhitePoint() { movingPoint(Marker::White); }
   void applyValue(Marker m);
   std::optional<Marker> changedMarker() const;
   void setChanged(Marker m);
@@ -126,11 +148,25 @@ class Quirel_HistogramDialog : public Quirel_FloatingDialog, public kit::TextFie
   void resetDropDownList();
   void setSliderSelectedCrop();
   void setBlkMidWhtSelectedCrop();
+  // One point set of a crop replaced, the others kept.
+  static void updateCropByBlkPt(Quirel_CropInfo& crop, const ChannelValues& black);
+  static void updateCropByMidPt(Quirel_CropInfo& crop, const ChannelValues& mid);
+  static void updateCropByWhitePt(Quirel_CropInfo& crop, const ChannelValues& white);
+  static void updateCropByGrayPt(Quirel_CropInfo& crop, const ChannelValues& gray);
   bool checkUpdateBlkMidWhtSelectedCrop(int channel) const;
   const Quirel_CropInfo* focusedCrop() const;
   void focusField(Marker m);
   void armSpoit(int button);
   void spoitPoint(Marker m);
+  void spoitBlackPoint() { spoitPoint(Marker::Black); }
+  void spoitMidPoint() { spoitPoint(Marker::Mid); }
+  void spoitWhitePoint() { spoitPoint(Marker::White); }
+  // A colour picked with the master channel shown, applied per channel to the red, green and
+  // blue points of every target crop: black (and mid), mid, or white (and mid).
+  void calcPickedPerChannel(Marker which, int red, int green, int blue);
+  void calcBlkMidPoint(int red, int green, int blue) { calcPickedPerChannel(Marker::Black, red, green, blue); }
+  void calcMidPoint(int red, int green, int blue) { calcPickedPerChannel(Marker::Mid, red, green, blue); }
+  void calcMidWhitePoint(int red, int green, int blue) { calcPickedPerChannel(Marker::White, red, green, blue); }
   void spoitGrayPoint();
   void fillColorMenu();
   void clearReadouts();
@@ -154,7 +190,7 @@ class Quirel_HistogramDialog : public Quirel_FloatingDialog, public kit::TextFie
 
   // Dialog state.
   int mPopupSelected = 3;
-  int mPopupChannel = 0;
+  int popupChannel = 0;
   int mSelectedChannel = 0;
   bool mHasPreview = false;
   SRectDouble mcropCorRect{};

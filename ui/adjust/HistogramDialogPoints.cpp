@@ -278,6 +278,12 @@ void Quirel_HistogramDialog::mouseDownOnPoint(Marker m) {
 }
 
 void Quirel_HistogramDialog::mouseDragOnPoint(Marker m) {
+  movingPoint(m);
+  setBlkMidWhtSelectedCrop();
+  setNeedsDisplayInGraph();
+}
+
+void Quirel_HistogramDialog::movingPoint(Marker m) {
   const fnd::Point at = kit::Application::shared().mouseLocation();
   const fnd::Rect panel = mWindow ? mWindow->frame() : fnd::Rect();
   const double cur = at.x - (panel.origin.x + 10);
@@ -297,8 +303,6 @@ void Quirel_HistogramDialog::mouseDragOnPoint(Marker m) {
   if (m == Marker::Black) synchroMidPointSet(0);
   if (m == Marker::White) synchroMidPointSet(1);
   redrawSlider();
-  setBlkMidWhtSelectedCrop();
-  setNeedsDisplayInGraph();
 }
 
 void Quirel_HistogramDialog::mouseUpOnPoint(Marker m) {

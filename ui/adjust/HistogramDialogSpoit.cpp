@@ -109,6 +109,33 @@ void Quirel_HistogramDialog::spoitPoint(Marker m) {
   postDialogValueChange(true);
 }
 
+void Quirel_HistogramDialog::calcPickedPerChannel(Marker which, int red, int green, int blue) {
+  const int rgb[3] = {red, green, blue};
+  for (Quirel_CropInfo* crop : targetCrops()) {
+    const HistogramValues h = crop->getHistogram();
+    mBlkPt = h.black, mMidPt = h.mid, mWhtPt = h.white;
+    for (int c = 1; c <= 3; ++c) {
+      const int b = SpoitMath::element(mBlkPt, c), mid = SpoitMath::element(mMidPt, c);
+      const int w = SpoitMath::element(mWhtPt, c);
+      if (which == Marker::Black) {
+        const SpoitMath::Pair p = SpoitMath::calcBlkMid(rgb[c - 1], b, mid, w);
+        SpoitMath::setElement(mBlkPt, c, p.first);
+        SpoitMath::setElement(mMidPt, c, p.second);
+      } else if (which == Marker::Mid) {
+        SpoitMath::setElement(mMidPt, c, SpoitMath::calcMid(rgb[c - 1], b, w));
+      } else {
+        const SpoitMath::Pair p = SpoitMath::calcMidWhite(rgb[c - 1], b, mid, w);
+        SpoitMath::setElement(mWhtPt, c, p.first);
+        SpoitMath::setElement(mMidPt, c, p.second);
+      }
+    }
+    updateCropByBlkPt(*crop, mBlkPt);
+    updateCropByMidPt(*crop, mMidPt);
+    updateCropByWhitePt(*crop, mWhtPt);
+  }
+  if (which != Marker::Mid && mScannerInfo && mScannerInfo->isVer1700Later()) mNeedRemakeCropCorrection = true;
+}
+
 void Quirel_HistogramDialog::spoitGrayPoint() {
   setBlkMidWhtSelectedCrop();
   setNeedsDisplayInGraph();
@@ -130,35 +157,8 @@ void Quirel_HistogramDialog::spoitValueSet(const fnd::Dictionary* values) {
   auto setFieldText = [this](Marker m, const std::string& text) {
     if (field(m)) field(m)->setStringValue(text);
   };
-  const bool v1700 = mScannerInfo && mScannerInfo->isVer1700Later();
-  // The picked colour applied per channel to the red, green and blue points of every target.
-  auto applyPerChannel = [&](Marker which) {
-    for (Quirel_CropInfo* crop : targetCrops()) {
-      HistogramValues h = crop->getHistogram();
-      mBlkPt = h.black, mMidPt = h.mid, mWhtPt = h.white;
-      for (int c = 1; c <= 3; ++c) {
-        const int b = SpoitMath::element(mBlkPt, c), mid = SpoitMath::element(mMidPt, c);
-        const int w = SpoitMath::element(mWhtPt, c);
-        if (which == Marker::Black) {
-          const SpoitMath::Pair p = SpoitMath::pickBlack(rgb[c - 1], b, mid, w);
-          SpoitMath::setElement(mBlkPt, c, p.first);
-          SpoitMath::setElement(mMidPt, c, p.second);
-        } else if (which == Marker::Mid) {
-          SpoitMath::setElement(mMidPt, c, SpoitMath::pickMid(rgb[c - 1], b, w));
-        } else {
-          const SpoitMath::Pair p = SpoitMath::pickWhite(rgb[c - 1], b, mid, w);
-          SpoitMath::setElement(mWhtPt, c, p.first);
-          SpoitMath::setElement(mMidPt, c, p.second);
-        }
-      }
-      h = crop->getHistogram();
-      h.black = mBlkPt, h.mid = mMidPt, h.white = mWhtPt;
-      crop->setHistogram(h);
-    }
-    if (which != Marker::Mid && v1700) mNeedRemakeCropCorrection = true;
-  };
 
-  const int channel = mPopupChannel;
+  const int channel = popupChannel;
   if (isSpoitColorMode(mPopupSelected)) {
     const bool single = channel >= 1 && channel <= 3;
     if (armed(0)) {
@@ -167,30 +167,30 @@ void Quirel_HistogramDialog::spoitValueSet(const fnd::Dictionary* values) {
         setFieldText(Marker::Black, spoitString(*values, channelKeys[channel]));
       } else {
         setFieldValue(Marker::Black, 0);
-        applyPerChannel(Marker::Black);
+        calcBlkMidPoint(rgb[0], rgb[1], rgb[2]);
       }
       mSpoitBtns[0]->setState(0);
-      spoitPoint(Marker::Black);
+      spoitBlackPoint();
       mPerBlkToMid = mPerMidToWht = 0.0f;
     } else if (armed(1)) {
       if (single) {
         setFieldText(Marker::Mid, spoitString(*values, channelKeys[channel]));
       } else {
         setFieldValue(Marker::Mid, 128);
-        applyPerChannel(Marker::Mid);
+        calcMidPoint(rgb[0], rgb[1], rgb[2]);
       }
       mSpoitBtns[1]->setState(0);
-      spoitPoint(Marker::Mid);
+      spoitMidPoint();
     } else if (armed(2)) {
       anchors();
       if (single) {
         setFieldText(Marker::White, spoitString(*values, channelKeys[channel]));
       } else {
         setFieldValue(Marker::White, 255);
-        applyPerChannel(Marker::White);
+        calcMidWhitePoint(rgb[0], rgb[1], rgb[2]);
       }
       mSpoitBtns[2]->setState(0);
-      spoitPoint(Marker::White);
+      spoitWhitePoint();
       mPerBlkToMid = mPerMidToWht = 0.0f;
     } else if (armed(3)) {
       mGrayPt = ChannelValues{128, rgb[0], rgb[1], rgb[2]};

@@ -136,7 +136,7 @@ int boundedHistogramMid(int mid, int black, int white) {
 }
 }  // namespace
 
-Quirel_HistogramPointMath::Pair Quirel_HistogramPointMath::pickBlack(int picked, int black, int mid, int white) {
+Quirel_HistogramPointMath::Pair Quirel_HistogramPointMath::calcBlkMid(int picked, int black, int mid, int white) {
   const int newBlack = std::min(picked, white - 10);
   const int span = white - black;
   if (span <= 0) return {newBlack, mid};
@@ -145,11 +145,11 @@ Quirel_HistogramPointMath::Pair Quirel_HistogramPointMath::pickBlack(int picked,
   return {newBlack, boundedHistogramMid(moved, newBlack, white)};
 }
 
-int Quirel_HistogramPointMath::pickMid(int picked, int black, int white) {
+int Quirel_HistogramPointMath::calcMid(int picked, int black, int white) {
   return boundedHistogramMid(picked, black, white);
 }
 
-Quirel_HistogramPointMath::Pair Quirel_HistogramPointMath::pickWhite(int picked, int black, int mid, int white) {
+Quirel_HistogramPointMath::Pair Quirel_HistogramPointMath::calcMidWhite(int picked, int black, int mid, int white) {
   const int newWhite = std::max(picked, black + 10);
   const int span = white - black;
   if (span <= 0) return {newWhite, mid};

@@ -69,9 +69,9 @@ class Quirel_HistogramPointMath {
     int first;
     int second;
   };
-  static Pair pickBlack(int picked, int black, int mid, int white);  // {black, mid}
-  static int pickMid(int picked, int black, int white);
-  static Pair pickWhite(int picked, int black, int mid, int white);  // {white, mid}
+  static Pair calcBlkMid(int picked, int black, int mid, int white);  // {black, mid}
+  static int calcMid(int picked, int black, int white);
+  static Pair calcMidWhite(int picked, int black, int mid, int white);  // {white, mid}
 
   // Element c (0 master, 1 red, 2 green, 3 blue) of a point set; other c: fallback.
   static int element(const ChannelValues& v, int c, int fallback = 0);

@@ -58,10 +58,12 @@ void Quirel_OldStyleThresholdDialog::createThresholdDialog(fnd::Size size) {
   addSeparator(mBackgroundView, fnd::Rect(10, 40, size.width - 20, 1));
   const kit::Font small = kit::Font::systemFont(10);
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
-    return addPushButton(mBackgroundView, key, fnd::Rect(x, 6, 98, 28), small, std::move(action));
+    Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 6, 98, 28), small, std::move(action));
+    widenToTitle(*b);
+    return b;
   };
-  mBtnReset = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", x0 + 8, [this] { Quirel_ThresholdDialog::resetBtnClick(); });
-  mBtnClose = makeButton("IDC_MAINSHEET_CLOSE_STR", x0 + 114, [this] { Quirel_ThresholdDialog::closeBtnClick(); });
+  mBtnReset = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", x0 + 8, [this] { act_resetBtnClick(); });
+  mBtnClose = makeButton("IDC_MAINSHEET_CLOSE_STR", x0 + 114, [this] { act_closeBtnClick(); });
 
   setToolTipsThreshold();
   registerThresholdObservers();

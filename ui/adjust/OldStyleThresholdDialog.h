@@ -10,4 +10,7 @@ class Quirel_OldStyleThresholdDialog : public Quirel_ThresholdDialog {
  public:
   using Quirel_ThresholdDialog::Quirel_ThresholdDialog;
   void createThresholdDialog(fnd::Size contentSize) override;
+  // The buttons' actions: the threshold dialog's own operations.
+  void act_resetBtnClick() { Quirel_ThresholdDialog::resetBtnClick(); }
+  void act_closeBtnClick() { Quirel_ThresholdDialog::closeBtnClick(); }
 };

@@ -52,7 +52,7 @@ void Quirel_OldStyleToneBCDialog::createToneBCDialog(fnd::Size size) {
   fold->setBordered(false);
   fold->setImagePosition(kit::ImagePosition::ImageLeft);
   fold->setImage(kit::Image::fromFile(getFileName("Folditem")));
-  fold->setAction([this] { Quirel_ToneBCDialog::changeBtnClick(); });
+  fold->setAction([this] { act_changeBtnClick(); });
   mChangeBtn = static_cast<Quirel_NoFocusButton*>(mBackgroundView->addSubview(std::move(fold)));
 
   // Graph area.
@@ -72,17 +72,19 @@ void Quirel_OldStyleToneBCDialog::createToneBCDialog(fnd::Size size) {
 
   addSeparator(mBackgroundView, fnd::Rect(10, 36, size.width - 20, 1));
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
-    return addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    widenToTitle(*b);
+    return b;
   };
-  mResetBtn = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { Quirel_ToneBCDialog::resetBtnClick(); });
-  mCloseBtn = makeButton("IDC_MAINSHEET_CLOSE_STR", 114, [this] { Quirel_ToneBCDialog::closeBtnClick(); });
+  mResetBtn = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { act_resetBtnClick(); });
+  mCloseBtn = makeButton("IDC_MAINSHEET_CLOSE_STR", 114, [this] { act_closeBtnClick(); });
 
   popupSelected = 3;
   fillChannelMenu();
   mToneBCChannel = 0;
   mChannelPopupBtn->select(0);
   mChgBtnOnOffState = true;
-  setEnabledToolTips();
+  setToolTipsToneBC();
   registerToneBCObservers({Code::HIST, Code::CURVE, Code::FINAL, Code::INFO});
   storeContentHeights();
   mContentHeight_Close = mContentHeight_Open - kGraphAreaHeight;

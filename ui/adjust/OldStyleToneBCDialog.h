@@ -10,4 +10,8 @@ class Quirel_OldStyleToneBCDialog : public Quirel_ToneBCDialog {
  public:
   using Quirel_ToneBCDialog::Quirel_ToneBCDialog;
   void createToneBCDialog(fnd::Size contentSize) override;
+  // The buttons' actions: the brightness and contrast dialog's own operations.
+  void act_changeBtnClick() { Quirel_ToneBCDialog::changeBtnClick(); }
+  void act_resetBtnClick() { Quirel_ToneBCDialog::resetBtnClick(); }
+  void act_closeBtnClick() { Quirel_ToneBCDialog::closeBtnClick(); }
 };

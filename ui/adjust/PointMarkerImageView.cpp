@@ -20,8 +20,8 @@ void Quirel_PointMarkerImageView::drawRect(const fnd::Rect& dirtyRect) {
   }
   kit::GraphicsContext* ctx = kit::GraphicsContext::current();
   if (!ctx) return;
-  // The knob fills the marker, which the dialog sizes to it; drawn further left and down
-  // it would fall outside the marker and show as a sliver.
+  // Drawn at the marker's origin, not moved by (-5, -10): the knob fills the marker, which the
+  // dialog sizes to it, and moved left and down it would fall outside and show as a sliver.
   const fnd::Size size = mKnobImage.size();
   ctx->drawImage(mKnobImage, fnd::Rect(bounds().origin.x, bounds().origin.y, size.width, size.height), fnd::Rect(),
                  1.0);

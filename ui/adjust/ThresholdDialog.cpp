@@ -103,7 +103,9 @@ void Quirel_ThresholdDialog::createThresholdDialog(fnd::Size size) {
 
   addSeparator(mSubContentView, fnd::Rect(10, 36, size.width - 20, 1));
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
-    return addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    widenToTitle(*b);
+    return b;
   };
   mBtnReset = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { resetBtnClick(); });
   mBtnClose = makeButton("IDC_MAINSHEET_CLOSE_STR", 114, [this] { closeBtnClick(); });
@@ -209,11 +211,13 @@ bool Quirel_ThresholdDialog::checkUpdateThresholdSelectedCrop(int value) const {
   return false;
 }
 
+void Quirel_ThresholdDialog::updateCropByThreshold(int value, Quirel_CropInfo& crop) { crop.setThreshold(value); }
+
 void Quirel_ThresholdDialog::setThresholdSelectedCrop() {
   const int v = mThresholdInput->getIntValue();
   const bool v1700 = mScannerInfo && mScannerInfo->isVer1700Later();
   const bool changed = v1700 && checkUpdateThresholdSelectedCrop(v);
-  for (Quirel_CropInfo* crop : targetCrops()) crop->setThreshold(v);
+  for (Quirel_CropInfo* crop : targetCrops()) updateCropByThreshold(v, *crop);
   if (v1700 && changed) {
     postDialogValueChange(true);
     mNeedRemakeCropCorrection = true;
@@ -348,8 +352,8 @@ bool Quirel_ThresholdDialog::checkTheValue() {
   const int v = mThresholdInput->getIntValue();
   if (v > kThresholdMax || roundDownForString(text, 0) == "nan" || text.empty()) {
     const int restore = storedThreshold();
-    showValueMessage();
-    bringToFrontAsKey();
+    // The information panel hears that it may become key only once this panel is key again.
+    showValueMessage(true);
     mTextAlert = false;
     setAll(restore);
     focusField();

@@ -39,6 +39,7 @@ class Quirel_ThresholdDialog : public Quirel_FloatingDialog, public kit::TextFie
   virtual bool checkTheValue();
   void setThresholdSelectedCrop();
   bool checkUpdateThresholdSelectedCrop(int value) const;
+  static void updateCropByThreshold(int value, Quirel_CropInfo& crop);
 
   // Controls, for the mode and for tests.
   Quirel_CTRLS_ThresholdInputTextF* input() const { return mThresholdInput.get(); }

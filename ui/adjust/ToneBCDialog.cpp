@@ -158,7 +158,9 @@ void Quirel_ToneBCDialog::createToneBCDialog(fnd::Size size) {
 
   addSeparator(mSubContentView, fnd::Rect(10, 36, size.width - 20, 1));
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
-    return addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4, 98, 28), small, std::move(action));
+    widenToTitle(*b);
+    return b;
   };
   mResetBtn = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { resetBtnClick(); });
   mCloseBtn = makeButton("IDC_MAINSHEET_CLOSE_STR", 114, [this] { closeBtnClick(); });
@@ -168,7 +170,7 @@ void Quirel_ToneBCDialog::createToneBCDialog(fnd::Size size) {
   mToneBCChannel = 0;
   mChannelPopupBtn->select(0);
   mChgBtnOnOffState = true;
-  setEnabledToolTips();
+  setToolTipsToneBC();
 
   registerToneBCObservers({Code::COLOR, Code::HIST, Code::CURVE, Code::FINAL, Code::INFO});
 
@@ -437,9 +439,13 @@ void Quirel_ToneBCDialog::setSelectedCrop(int r) {
   ToneBCValues last{};
   for (Quirel_CropInfo* crop : targetCrops()) {
     ToneBCValues values = crop->getToneBC();
-    setToneBCComponent(toneBCHalf(values, r), mToneBCChannel, v);
-    crop->setToneBC(values);
-    last = values;
+    ChannelValues half = toneBCHalf(values, r);
+    setToneBCComponent(half, mToneBCChannel, v);
+    if (r == kBrightness)
+      updateCropByBrightness(half, *crop);
+    else
+      updateCropByContrast(half, *crop);
+    last = crop->getToneBC();
   }
   // The graph shows the last record written, the zero record when no crop took the value.
   if (mGraphFrame) {
@@ -451,6 +457,18 @@ void Quirel_ToneBCDialog::setSelectedCrop(int r) {
     post(kDialogValueChangePost);
     mNeedRemakeCropCorrection = true;
   }
+}
+
+void Quirel_ToneBCDialog::updateCropByBrightness(const ChannelValues& brightness, Quirel_CropInfo& crop) {
+  ToneBCValues values = crop.getToneBC();
+  values.brightness = brightness;
+  crop.setToneBC(values);
+}
+
+void Quirel_ToneBCDialog::updateCropByContrast(const ChannelValues& contrast, Quirel_CropInfo& crop) {
+  ToneBCValues values = crop.getToneBC();
+  values.contrast = contrast;
+  crop.setToneBC(values);
 }
 
 void Quirel_ToneBCDialog::focusRow(int r) {

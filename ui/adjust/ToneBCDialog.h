@@ -41,6 +41,8 @@ class Quirel_ToneBCDialog : public Quirel_FloatingDialog, public kit::TextFieldD
   void mainBtnOpenSet() { mMainBtnOpen = true; }
   virtual void willCloseDlg();
   void setEnabledToolTips() override;
+  // Every tooltip, at build (when every control is enabled).
+  void setToolTipsToneBC() { setEnabledToolTips(); }
   void setSelectChanel(int channel) { mToneBCChannel = channel; }
   int getSelectChanel() const { return mToneBCChannel; }
   void resetSelectChanel() { mToneBCChannel = 0; }
@@ -104,7 +106,14 @@ class Quirel_ToneBCDialog : public Quirel_FloatingDialog, public kit::TextFieldD
   // The shown crop's value of the popup channel for the row; the value last shown without one.
   int storedValue(int r) const;
   bool checkUpdateSelectedCrop(int r) const;
+  bool checkUpdateBrightnessSelectedCrop() const { return checkUpdateSelectedCrop(kBrightness); }
+  bool checkUpdateContrastSelectedCrop() const { return checkUpdateSelectedCrop(kContrast); }
   void setSelectedCrop(int r);
+  void setBrightnessSelectedCrop() { setSelectedCrop(kBrightness); }
+  void setContrastSelectedCrop() { setSelectedCrop(kContrast); }
+  // One half of a crop's record replaced, the other kept.
+  static void updateCropByBrightness(const ChannelValues& brightness, Quirel_CropInfo& crop);
+  static void updateCropByContrast(const ChannelValues& contrast, Quirel_CropInfo& crop);
   void resetDropDownList();
   void setRowValue(int r, int value);
   void focusRow(int r);

@@ -69,8 +69,9 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   const double lift = mOlderLayout ? 48 : 0;
   createPanel(size, "IDD_PAGE_TONE_CURVE_STR", true);
   if (!v1400 || mOlderLayout) {
-    // The older title style: our window frame has no room of its own for a caption view, so
-    // the window keeps the title and the caption view carries the same text.
+    // The older title style: the window manager draws the frame, so a title wider than 156
+    // points cannot go into it as a view; the window keeps its title whatever the width, and
+    // the caption view, never placed, only carries the same text.
     mWindowTitleView = std::make_unique<Quirel_WindowTitleView>(fnd::Rect(0, 0, 156, 16), "IDD_PAGE_TONE_CURVE_STR");
     mWindow->setFinalZoomRect(mWindow->standardWindowButtonFrame(kit::WindowButton::Zoom));
   }
@@ -112,8 +113,12 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   mToneCrvPopupBtn = std::make_unique<Quirel_CTRLS_ToneCurvePopup>();
   const std::string presetTitle = localized("IDC_PGCRV_SPECIAL_LABEL_STR");
   mToneCrvPopupBtn->setTitleTxtTitle(presetTitle);
-  const bool tall = small.widthOfString(presetTitle) > 190;
-  mToneCrvPopupBtn->setTitleTxtRect(23, 172, 190, tall ? 30 : 16);
+  // A caption too long for one line gets two: past 190 points in the newer layout, past 140 in
+  // the older one, where it also narrows to 140.
+  const double oneLine = mOlderLayout ? 140 : 190;
+  const bool tall = small.widthOfString(presetTitle) > oneLine;
+  mToneCrvPopupBtn->setTitleTxtRect(23, 172, tall ? oneLine : 190, tall ? 30 : 16);
+  if (tall) mToneCrvPopupBtn->getTitleTxt()->setLineBreakMode(kit::LineBreakMode::WordWrapping);
   mToneCrvPopupBtn->setTitleTxtFont(small);
   mToneCrvPopupBtn->setPopupBTRect(20, tall ? 134 : 148, 180, 22);
   mToneCrvPopupBtn->setPopupBTFont(small);
@@ -130,9 +135,7 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   addSeparator(mBackgroundView, fnd::Rect(10, 38 + lift, 200, 1));
   auto makeButton = [&](const char* key, double x, std::function<void()> action) {
     Quirel_NoFocusButton* b = addPushButton(mBackgroundView, key, fnd::Rect(x, 4 + lift, 98, 28), small, std::move(action));
-    // A longer translated title widens its button.
-    const double wanted = std::ceil(small.widthOfString(b->title())) + 24;
-    if (wanted > 98) b->setFrame(fnd::Rect(x, 4 + lift, wanted, 28));
+    widenToTitle(*b);
     return b;
   };
   mBtnReset = makeButton("IDC_PGADV_IPROC_RESET_BTN_STR", 8, [this] { resetBtnClick(); });
@@ -141,7 +144,7 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   setColorMode(3);
   mChannelPopupBtn->setMenuOnOff(true);
   mToneCrvPopupBtn->setMenuOnOff(true);
-  setEnabledToolTips();
+  setToolTipsToneCurve();
 
   observe(Quirel_CTRLS_ToneCurvePopup::kChangePost, mChannelPopupBtn->getPopupBT(), [this] { popup1Click(); });
   observe(Quirel_CTRLS_ToneCurvePopup::kChangePost, mToneCrvPopupBtn->getPopupBT(), [this] { popup2Click(); });

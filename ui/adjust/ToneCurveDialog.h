@@ -49,6 +49,8 @@ class Quirel_ToneCurveDialog : public Quirel_FloatingDialog {
   virtual void postDialogValueChangePostNotification_IsUpdateCropValue(bool updated);
   virtual void postRemakeCropFromCorrection();
   void setEnabledToolTips() override;
+  // Every tooltip, at build (when every control is enabled).
+  void setToolTipsToneCurve() { setEnabledToolTips(); }
   void setSelectChanel(int channel) { mToneCurveChannel = channel; }
   int getSelectChanel() const { return mToneCurveChannel; }
   void resetSelectChanel() { mToneCurveChannel = 0; }

@@ -74,6 +74,11 @@ void Quirel_ToneCurveGraphView::drawRect(const fnd::Rect& r) {
   ctx->setStrokeColor(kit::Color::calibratedRGB(0.667, 0.667, 0.667, 1.0));
   ctx->strokePath(grid);
 
+  setCustomCurve(*ctx, r);
+}
+
+void Quirel_ToneCurveGraphView::setCustomCurve(kit::GraphicsContext& gc, const fnd::Rect& r) {
+  kit::GraphicsContext* ctx = &gc;
   ctx->setShouldAntialias(true);
   std::uint8_t red[256], green[256], blue[256];
   mEditor.outputCurves(red, green, blue);
@@ -95,14 +100,16 @@ void Quirel_ToneCurveGraphView::drawRect(const fnd::Rect& r) {
     return;
   }
   ctx->setShouldAntialias(false);
-  for (const TagPoint& m : mEditor.markerCorners()) {
-    ctx->setFillColor(kit::Color::white());
-    ctx->fillRect(fnd::Rect(m.h, m.v, 5, 5));
-    ctx->setFillColor(kit::Color::black());
-    ctx->fillRect(fnd::Rect(m.h + 2, m.v + 2, 1, 1));
-    kit::BezierPath frame = kit::BezierPath::withRect(fnd::Rect(m.h + 0.5, m.v + 0.5, 4, 4));
-    frame.setLineWidth(1);
-    ctx->setStrokeColor(kit::Color::black());
-    ctx->strokePath(frame);
-  }
+  for (const TagPoint& m : mEditor.markerCorners()) drawSquare(*ctx, m.h, m.v);
+}
+
+void Quirel_ToneCurveGraphView::drawSquare(kit::GraphicsContext& ctx, double x, double y) {
+  ctx.setFillColor(kit::Color::white());
+  ctx.fillRect(fnd::Rect(x, y, 5, 5));
+  ctx.setFillColor(kit::Color::black());
+  ctx.fillRect(fnd::Rect(x + 2, y + 2, 1, 1));
+  kit::BezierPath frame = kit::BezierPath::withRect(fnd::Rect(x + 0.5, y + 0.5, 4, 4));
+  frame.setLineWidth(1);
+  ctx.setStrokeColor(kit::Color::black());
+  ctx.strokePath(frame);
 }

@@ -38,6 +38,10 @@ class Quirel_ToneCurveGraphView : public kit::View, public Quirel_ToneCurveGraph
 
  private:
   fnd::Point pointOf(const kit::Event& event) const;
+  // The curves of the shown channel and their markers, in the drawn rectangle.
+  void setCustomCurve(kit::GraphicsContext& ctx, const fnd::Rect& r);
+  // One marker: a white 5 x 5 square, framed, with a dot in its middle.
+  static void drawSquare(kit::GraphicsContext& ctx, double x, double y);
   void replaceTrackingRect();
 
   Quirel_ToneCurvePointEditor mEditor;

@@ -62,7 +62,7 @@ void Quirel_ToneGraphLook::drawHistogram(kit::GraphicsContext& ctx, const std::i
   kit::BezierPath bars;
   for (int i = 0; i < 256; ++i) {
     const double height = static_cast<double>(counts[i]) * (h - 1) / static_cast<double>(divisor);
-    if (height == 0) continue;
+    if (height == 0) continue;  // a bar of no height would draw nothing
     bars.moveTo(fnd::Point(i * w / 255, 0));
     bars.lineTo(fnd::Point(i * w / 255, height));
   }

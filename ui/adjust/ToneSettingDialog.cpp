@@ -1,3 +1,4 @@
+#include "kit/Event.h"
 #include "ui/adjust/ToneSettingDialog.h"
 
 #include <algorithm>
@@ -110,6 +111,8 @@ void Quirel_ToneSettingDialog::createToneSetDialog() {
   mSaveBtn = makeButton("IDC_OUTPUT_SAVE_BTN_STR", "ToneSetSavePost", 240, 12);
   mSaveBtn->setEnabled(false);
   mCancelBtn = makeButton("IDMAC_CANCEL_BTN", "ToneSetCancelPost", 340, 12);
+  // Escape cancels, as in every dialog of the desktop.
+  mCancelBtn->getPushBT()->setKeyEquivalent(std::string(1, kit::keys::kEscape));
 
   setToolTipsToneSettingD();
   mToneSetListView->reloadData();
@@ -313,12 +316,14 @@ bool Quirel_ToneSettingDialog::askSaveNotice() {
   return true;
 }
 
-void Quirel_ToneSettingDialog::afterEntryStored(const std::string& name) {
+void Quirel_ToneSettingDialog::afterEntryStored(const std::string& name, int row) {
   if (currentList().size() >= static_cast<std::size_t>(kMaxEntries)) {
+    // A full list keeps the stored entry selected beside its name, as the favourites manager
+    // does: the row and the name field never name two different entries.
     mToneSetListView->reloadData();
     mToneSetNameTxtF->setStringValue(name);
-    mToneSetListView->selectRow(kMaxEntries - 1, false);
-    mToneSetListView->scrollRowToVisible(kMaxEntries - 1);
+    mToneSetListView->selectRow(row, false);
+    mToneSetListView->scrollRowToVisible(row);
     focusName();
     mDeleteBtn->setEnabled(true);
   } else {
@@ -361,7 +366,7 @@ void Quirel_ToneSettingDialog::AddBtnOn() {
   list.push_back(std::move(entry));
   setColumnWidth();
   mLastAddIndex = index;
-  afterEntryStored(name);
+  afterEntryStored(name, static_cast<int>(list.size()) - 1);
 }
 
 void Quirel_ToneSettingDialog::endUpdateDialog(const std::string& name) {
@@ -373,7 +378,7 @@ void Quirel_ToneSettingDialog::endUpdateDialog(const std::string& name) {
   entry.setValue(entry.getIndex(), name, mColorMode);
   fillEntry(entry);
   mLastAddIndex = entry.getIndex();
-  afterEntryStored(name);
+  afterEntryStored(name, row);
 }
 
 void Quirel_ToneSettingDialog::DeleteBtnOn() {

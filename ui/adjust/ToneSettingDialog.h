@@ -103,8 +103,8 @@ class Quirel_ToneSettingDialog : public kit::TextFieldDelegate,
   // The save notice; false when the user cancelled it.
   bool askSaveNotice();
   void fillEntry(Quirel_ToneSetting& entry) const;
-  // After an add or overwrite: the full list shows the entry at row 20, else a fresh name.
-  void afterEntryStored(const std::string& name);
+  // After an add or overwrite: a full list shows the stored entry's row, else a fresh name.
+  void afterEntryStored(const std::string& name, int row);
   void focusName();
   int message(int number, const char* argTypes, const fnd::Array& args) const;
 

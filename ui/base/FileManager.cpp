@@ -156,7 +156,11 @@ bool Quirel_FileManager::isNetworkPath(std::string_view path) const {
   return e && MountTable::isNetworkType(e->fsType);
 }
 
-bool Quirel_FileManager::isWritableCDPath(std::string_view) const { return false; }
+bool Quirel_FileManager::isWritableCDPath(std::string_view path) const {
+  std::string p(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return fs::path(p).extension() == ".fpbf";
+}
 
 bool Quirel_FileManager::isSymbolicLinkPath(std::string_view path) const {
   if (path.empty()) return false;

@@ -39,7 +39,8 @@ class Quirel_FileManager {
   std::string makeDisplayFilePath(std::string_view path, bool allowFile) const;
   // "/Network" itself, or a path whose folder lies on a network file system.
   bool isNetworkPath(std::string_view path) const;
-  // Burn folders do not exist on this system: always false.
+  // A disc-burn folder: the last component's extension is exactly "fpbf" (such a folder is only
+  // gathered for a disc, so nothing is saved into it).
   bool isWritableCDPath(std::string_view path) const;
   // The item itself (not followed) is a symbolic link.
   bool isSymbolicLinkPath(std::string_view path) const;

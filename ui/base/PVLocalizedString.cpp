@@ -19,6 +19,8 @@ Quirel_PVLocalizedString::Quirel_PVLocalizedString(std::string_view bundleStr)
   if (r.ok() && r.value->isDictionary()) localizeKeyDic = r.value->toDictionary();
 }
 
+// The two language bundles are resource folders of ours: there are no system framework folders
+// to look in here.
 std::string Quirel_PVLocalizedString::bundlePathForLanguage(std::int32_t languageNum) {
   const char* folder = languageNum == 7 ? kLanguage7Folder : languageNum == 4 ? kLanguage4Folder : nullptr;
   if (!folder) return {};

@@ -8,9 +8,9 @@
 // read it from its own thread.
 class Quirel_progressCancelStatus {
  public:
-  std::int32_t getCancelNum() const { return cancelSts_.load(); }
-  void setCancelNum(std::int32_t num) { cancelSts_.store(num); }
+  std::int32_t getCancelNum() const { return cancelSts.load(); }
+  void setCancelNum(std::int32_t num) { cancelSts.store(num); }
 
  private:
-  std::atomic<std::int32_t> cancelSts_{0};
+  std::atomic<std::int32_t> cancelSts{0};
 };

@@ -9,6 +9,7 @@ Quirel_CTRLS_ExposureField::Quirel_CTRLS_ExposureField()
       mStepperCell(std::make_unique<Quirel_ExposureStepperCell>()),
       mUnitTxt(std::make_unique<Quirel_NoFocusTextField>()) {
   mNumberTxtF->setFormatter(std::make_unique<Quirel_NumberFieldFormatter>(0, 0, 4));
+  // kit's fields act on Return and at the end of editing only; no other event kind reaches them.
   mNumberTxtF->setSendsActionOnEndEditing(true);
   mNumberTxtF->setAction([this](kit::Control&) { NumberFieldAction(); });
   mStepper->setMinValue(50);

@@ -22,6 +22,7 @@ Quirel_CTRLS_PREFLampOffTimeTextF::Quirel_CTRLS_PREFLampOffTimeTextF()
       Stepper(std::make_unique<Quirel_NoFocusStepper>()),
       Unit(makeLampOffCaption()) {
   TextF->setFormatter(std::make_unique<Quirel_NumberFieldFormatter>(0, 0, 4));
+  // kit's fields act on Return and at the end of editing only; no other event kind reaches them.
   TextF->setSendsActionOnEndEditing(true);
   TextF->setAction([this](kit::Control&) { NumberFieldAction(); });
   Stepper->setIncrement(4);

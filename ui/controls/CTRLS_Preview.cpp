@@ -12,8 +12,8 @@ std::unique_ptr<Quirel_CTRLS_Preview> Quirel_CTRLS_Preview::initForStandardMode(
 
 std::unique_ptr<Quirel_CTRLS_Preview> Quirel_CTRLS_Preview::initForExtendMode() {
   std::unique_ptr<Quirel_CTRLS_Preview> p(new Quirel_CTRLS_Preview(Quirel_PreviewView::initForExtendMode()));
-  // 280 points, as the advanced mode has always had it.
-  p->mTitleTxt->setFont(kit::Font::systemFont(280));
+  // A label that fits the empty preview: ten times this size showed one giant, clipped word.
+  p->mTitleTxt->setFont(kit::Font::systemFont(kExtendTitlePoints));
   p->mTitleTxt->setTextColor(kit::Color::gray());
   return p;
 }

@@ -19,6 +19,8 @@ class Quirel_CTRLS_Preview {
  public:
   static std::unique_ptr<Quirel_CTRLS_Preview> initForStandardMode();
   static std::unique_ptr<Quirel_CTRLS_Preview> initForExtendMode();
+  // The point size of the advanced mode's label on its empty preview.
+  static constexpr double kExtendTitlePoints = 28;
   ~Quirel_CTRLS_Preview();
   Quirel_CTRLS_Preview(const Quirel_CTRLS_Preview&) = delete;
   Quirel_CTRLS_Preview& operator=(const Quirel_CTRLS_Preview&) = delete;

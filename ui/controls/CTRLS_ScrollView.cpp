@@ -12,9 +12,8 @@ Quirel_CTRLS_ScrollView::Quirel_CTRLS_ScrollView(double x, double y, double widt
   mClipView = std::make_unique<kit::ClipView>(r);
   mScrollView = std::make_unique<kit::ScrollView>(r);
   mScrollView->setHasVerticalScroller(true);
+  // Both scrollers stay on, so a list keeps one look however many names it holds.
   mScrollView->setHasHorizontalScroller(true);
-  // The scrollers show only when the names do not fit, the way the lists look elsewhere.
-  mScrollView->setAutohidesScrollers(true);
   mScrollView->setBorderType(kit::BorderType::BezelBorder);
   mScrollView->setAutoresizingMask(kit::kViewHeightSizable);
 }

@@ -18,6 +18,8 @@ class WheelFreeClipView : public kit::ClipView {
 
 }  // namespace
 
+// kit's scroll view has no rulers and never fills a background, and its clip view is ours
+// for the wheel: the rulers and background settings have nothing to set here.
 Quirel_PreviewScrollView::Quirel_PreviewScrollView(const fnd::Rect& frame) : kit::ScrollView(frame) {
   setContentView(std::make_unique<WheelFreeClipView>());
 }

@@ -4,7 +4,8 @@
 #include "ui/model/ThumbnailFrameViewLink.h"
 
 // The cell of one thumbnail: a rounded background, and a blue mark while the frame is
-// selected (thicker while it has the focus). A press only reports the cell number.
+// selected (thicker while it has the focus). A press only reports the cell number, so a
+// double press is two reports: views here have no multi-click setting to turn off.
 class Quirel_ThumbnailFrameView : public kit::View, public ThumbnailFrameViewLink {
  public:
   static constexpr const char* kMouseEventPost = "MouseEventOnThumbnailFramePost";

@@ -254,6 +254,8 @@ void Quirel::closeScannerConnectWindow() {
 
 std::int32_t Quirel::showMessage(std::int32_t messageNumber, std::int32_t errNum1, std::int32_t errNum2,
                                  std::int32_t errNum3) {
+  // Through the port the program installs, so the root needs no window layer of its own; with
+  // none installed (a library test) there is nobody to answer, which reads as Cancel.
   Quirel_MessagePort* port = Quirel_MessagePort::installed();
   return port ? port->MES_ShowMessageAndNumberMainThreadMode(messageNumber, errNum1, errNum2, errNum3) : 0;
 }

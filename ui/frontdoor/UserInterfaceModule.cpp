@@ -318,7 +318,8 @@ void Quirel_UserInterfaceModule::terminateMainWindowMainThreadMode() {
     return;
   }
   mdsBundleURL.reset();
-  // An end-of-page dialog still open would outlive the window it is attached to.
+  // An end-of-page dialog, or an after-scan window, still open would outlive the window it is
+  // attached to: they go with it, not only with the controller.
   mMultiPDFDialog.reset();
   releaseAfterScanWindows();
   mMultiMode.reset();

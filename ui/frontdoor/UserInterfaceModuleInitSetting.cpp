@@ -325,11 +325,11 @@ void Quirel_UserInterfaceModule::setUIInitSetting_LastSetting(const std::optiona
       mStandardMode->setLastSetting(*standard);
     mMultiMode->setLastSetting(uimDictionaryAt(&initSetting, "MultiScanMode"));
   }
-  // The advanced mode keeps its entry as read, whatever happens to the others, until it builds
-  // its own from the panel.
+  // The controller keeps the advanced mode's entry as read, applied or not, until the mode
+  // builds its own from the panel: a film setting read without the film unit is not lost.
   if (const fnd::Dictionary* extend = uimDictionaryAt(&initSetting, "ExtendMode")) {
     mExtendModeLastSetting = *extend;
-    mExtendMode->setLastSetting(*extend);
+    if (restoreModes) mExtendMode->setLastSetting(*extend);
   }
   // The restored crops keep their data-retain numbers: the preview model must not hand them out again.
   if (restoreModes && mPreviewInfo) mPreviewInfo->setRetainTable(mExtendMode->getCropList());

@@ -4,6 +4,7 @@
 #include "foundation/RunLoop.h"
 #include "ui/base/MainWindowLayout.h"
 #include "ui/controls/CTRLS_MainWindow.h"
+#include "ui/controls/MainWindow.h"
 #include "ui/controls/CTRLS_Preview.h"
 #include "ui/controls/CTRLS_PreviewFrame.h"
 #include "ui/controls/CTRLS_TabView.h"
@@ -229,6 +230,12 @@ void Quirel_UserInterfaceModule::setEnableControlMainWindowScanEnd(bool enable) 
 }
 
 void Quirel_UserInterfaceModule::setEnableControlMainWindowRule(bool enable, bool scanEnd) {
+  // The data source disables the whole window when a progress window comes, and after a scan
+  // it does so again for the next one, even for a redraw-only preview (the advanced tab taking
+  // the basic tab's preview): such a preview needs no scan, so without this the window would
+  // stay disabled for good.
+  const Quirel_MainWindow* window = mMainWindow ? mMainWindow->getWindow() : nullptr;
+  const bool disabledWindow = enable && window && !window->isEnabled();
   if (mMode == 2) {
     if (!mMultiMode) return;
     // The result list keeps the window disabled until its window has closed after the scan.
@@ -245,7 +252,7 @@ void Quirel_UserInterfaceModule::setEnableControlMainWindowRule(bool enable, boo
     const bool leaveAsIs = scanEnd && mExtendMode->getProgressStatus() == 0 && mPreferenceInfo &&
                            mPreferenceInfo->getAutoExit() == 1;
     if (!leaveAsIs) {
-      if (mExtendMode->getNeedScan() || mExtendMode->getDoublePreview()) {
+      if (mExtendMode->getNeedScan() || mExtendMode->getDoublePreview() || disabledWindow) {
         mExtendMode->setEnabledAllControl(enable);
         mExtendMode->setEnabledToolTips();
         mExtendMode->setDoublePreview(false);
@@ -264,7 +271,7 @@ void Quirel_UserInterfaceModule::setEnableControlMainWindowRule(bool enable, boo
   if (mMode != 0 || !mStandardMode) return;
   const bool leaveAsIs = scanEnd && mStandardMode->getProgressStatus() == 0 && mPreferenceInfo &&
                          mPreferenceInfo->getAutoExit() == 1;
-  if (!leaveAsIs && mStandardMode->getNeedScan()) {
+  if (!leaveAsIs && (mStandardMode->getNeedScan() || disabledWindow)) {
     mStandardMode->setEnabledAllControl(enable);
     mStandardMode->setEnabledToolTips();
   }

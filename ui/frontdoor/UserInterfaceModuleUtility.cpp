@@ -121,7 +121,8 @@ std::int32_t Quirel_UserInterfaceModule::showMultiPagePDFPullScanEndDialog(std::
   if (mMultiPDFDialog) mMultiPDFDialog->closeDialog();
   mMultiPDFDialog = std::make_unique<Quirel_MultiPDFDialog>(parameters, mCenter);
   mMultiPDFDialog->setNotificationSender(identity());
-  mMultiPDFDialog->createMultiPagePDFPullScanEndDialog(kind == 1);
+  // Any kind but 0 asks; only kind 1 sits on the main window.
+  mMultiPDFDialog->createMultiPagePDFPullScanEndDialog(kind != 0);
   if (kind == 1 && mMainWindow && mMainWindow->getWindow())
     mMultiPDFDialog->setParentWindow(mMainWindow->getWindow(), identity());
   mMultiPDFDialog->showDialog();

@@ -86,6 +86,7 @@ Quirel_PreviewInfo::~Quirel_PreviewInfo() {
 void Quirel_PreviewInfo::setScannerInfo(std::shared_ptr<Quirel_UIScannerInfo> info) {
   if (!info) return;
   mUIScannerInfo = std::move(info);
+  // Set here as well as by the request fillers, so it is right before the first request.
   mCIS = mUIScannerInfo->isCIS();
 }
 

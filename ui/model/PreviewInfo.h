@@ -129,7 +129,7 @@ class Quirel_PreviewInfo {
   // Null for codes outside 0..6 or without preferences; a malloc'ed copy otherwise (caller frees).
   static char* getSourceProfilePathToSM(int inputSource, const Quirel_PreferenceInfo* preferences);
   static char* getOutputProfilePathToSM(const Quirel_PreferenceInfo* preferences);
-  static int getBackGhostClearAt(int index, int colorModeIndex, int imageAdjust, int copyGamma, int colorSetting,
+  static int getBackGhostClearAtImageSource(int index, int colorModeIndex, int imageAdjust, int copyGamma, int colorSetting,
                                  bool hasPreview, int mode, const Quirel_UIScannerInfo* scanner);
   int getUISettingDocumentToSM(int index, int colorSetting, int colorModeIndex, bool preview, int imageAdjust,
                                int copyGamma, int autoFine, int mode) const;
@@ -346,7 +346,8 @@ class Quirel_PreviewInfo {
   void setdcnt(int count) { mdcnt = count; }
   int getdcnt() const { return mdcnt; }
   // Shows `buffer` (current preview width × height × 3 bytes) in the basic (mMode 0) or advanced
-  // (mMode 1) mode; other modes draw nothing. The buffer is copied once.
+  // (mMode 1) mode; other modes draw nothing. The buffer is copied once. The crop handlers use
+  // showCopy instead, which hands their work copy over with no second copy.
   void changeDrawPreviewArea(const std::uint8_t* buffer);
 
  private:
@@ -406,7 +407,9 @@ class Quirel_PreviewInfo {
     explicit operator bool() const { return bytes != nullptr; }
   };
   // Null when there is no preview.
-  WorkCopy previewCopy(int* width, int* height) const;
+  // `withPixels` false: the copy's bytes are left as they are (every one is about to be
+  // overwritten), only its size is the preview's.
+  WorkCopy previewCopy(int* width, int* height, bool withPixels = true) const;
   void showCopy(WorkCopy copy);
   void postProgress();
   struct ScanWide;

@@ -73,11 +73,11 @@ bool Quirel_PreviewInfo::setImageSettingInCropSettingExt(CropSetting* s, const Q
   if (preview) {
     if (idx == 0) s->CuBS = c->getBookCorrect();
     if (cs == 2 && cidx != 0) copySetValues(s, c);
+    // Under colour matching the corrections always go; only automatic tone waits for a newer
+    // scanner, as in the basic mode and in a scan without the main window.
     if (cs == 1 && colour) {
-      if (older)
-        copySetValues(s, c);
-      else
-        s->AutoTone = c->getAutoTone();
+      if (!older) s->AutoTone = c->getAutoTone();
+      copySetValues(s, c);
     }
     if (cs == 0 && cidx != 0) {
       s->AutoTone = c->getAutoTone();
@@ -274,6 +274,8 @@ fnd::Dictionary Quirel_PreviewInfo::setUserGammaValue(const Quirel_CropInfo* cro
     bc = crop->getToneBC();
     h = crop->getHistogram();
   }
+  // Sent as the crop holds them, not clamped as in the fixed record: the record needs bytes,
+  // the dictionary does not, and the dialogs only ever set values within range.
   return fnd::Dictionary{{"Brightness", fourInts(bc.brightness, 128)},
                          {"Contrast", fourInts(bc.contrast, 128)},
                          {"Shadow", fourInts(h.black, 0)},

@@ -88,16 +88,23 @@ void Quirel_PreviewInfo::retainSettingFromExt(const CropList& crops, bool zoomRe
     if (*it && (*it)->isFocus()) crop = it->get();
   if (!crop && !crops.empty()) crop = crops.front().get();
   if (!crop) return;
+  // The request builder writes the crop's corrected-image rectangle; no image is fetched here, so
+  // each crop keeps the rectangle of the corrected image it holds (never a stale image under a
+  // new rectangle).
+  const SRectDouble cropRect = crop->getcropCorRect();
   ScanInfo a;
   const int autoTone = cropSettingDataSM(&a, 1, crop);
+  crop->setcropCorRect(cropRect);
   if (autoTone == 5) {
     Quirel_CropInfo* target = zoomRetain ? crop->getBaseCropOfDataPersistence() : crop;
     if (target) {
       const int r = searchRetainNumber();
       mTgtRetainNum = r;
       crop->setRetainNumber(r);
+      const SRectDouble targetRect = target->getcropCorRect();
       ScanInfo b;
       cropSettingDataSM(&b, 1, target);
+      target->setcropCorRect(targetRect);
       if (b.CropItem[1]) {
         b.CropItem[1]->SetDataRetain = r;
         if (auto dict = UIM_CreateDictionary_ScanInfoDT(&b, mNeedDocumentType, 0))

@@ -25,6 +25,18 @@ void pasteClipped(std::uint8_t* dst, int bw, int bh, const std::uint8_t* src, in
   }
 }
 
+// True when the corrected picture of one of the crops covers the whole width x height picture.
+bool oneCoversAll(const CropList& crops, int width, int height) {
+  for (const auto& c : crops) {
+    if (!c || !c->getcropCorData()) continue;
+    const SRectDouble r = c->getcropCorRect();
+    const int x = static_cast<int>(r.origin.x), y = static_cast<int>(r.origin.y);
+    if (x <= 0 && y <= 0 && x + static_cast<int>(r.size.width) >= width && y + static_cast<int>(r.size.height) >= height)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int Quirel_PreviewInfo::setCropImagedataSM(Quirel_CropInfo* crop, int keepRetain) {
@@ -115,7 +127,7 @@ void Quirel_PreviewInfo::reMakeAllCropPrevAndHistData(std::uint8_t* buffer, std:
   pass([](const Quirel_CropInfo& c) { return c.isFocus(); });
 }
 
-Quirel_PreviewInfo::WorkCopy Quirel_PreviewInfo::previewCopy(int* width, int* height) const {
+Quirel_PreviewInfo::WorkCopy Quirel_PreviewInfo::previewCopy(int* width, int* height, bool withPixels) const {
   *width = getPreviewWidth();
   *height = getPreviewHeight();
   const std::uint8_t* shown = getOriginalPixel24();
@@ -125,7 +137,10 @@ Quirel_PreviewInfo::WorkCopy Quirel_PreviewInfo::previewCopy(int* width, int* he
   // made): a fresh copy of a preview's size is touched page by page for the first time.
   std::lock_guard guard(mWorkCopyMutex);
   if (!mWorkCopyBytes || mWorkCopyBytes.use_count() != 1) mWorkCopyBytes = std::make_shared<std::vector<std::uint8_t>>();
-  mWorkCopyBytes->assign(shown, shown + size);
+  if (withPixels)
+    mWorkCopyBytes->assign(shown, shown + size);
+  else
+    mWorkCopyBytes->resize(size);
   return {mWorkCopyBytes};
 }
 
@@ -176,8 +191,9 @@ void Quirel_PreviewInfo::updateImageSetAllSelected(int mode, const CropList* cro
   mMode = mode;
   if (!crops || crops->empty()) return;
   int w = 0, h = 0;
-  WorkCopy copy = previewCopy(&w, &h);
+  WorkCopy copy;
   if (multiCropMode) {
+    copy = previewCopy(&w, &h);
     for (auto it = crops->rbegin(); it != crops->rend(); ++it) {
       Quirel_CropInfo* c = it->get();
       if (!c || !c->isMultiCrop()) continue;
@@ -193,6 +209,9 @@ void Quirel_PreviewInfo::updateImageSetAllSelected(int mode, const CropList* cro
       setCropImagedataSM((*crops)[i].get(), static_cast<int>(i) + 1);
       postProgress();
     }
+    // A crop over the whole preview (the common case of one frame on a document) paints every
+    // pixel of the copy: the preview's own pixels need not be copied first.
+    copy = previewCopy(&w, &h, !oneCoversAll(*crops, getPreviewWidth(), getPreviewHeight()));
     if (copy) reMakeAllCropPrevAndHistData(copy.get(), getBeforeAdjustPixel24(), *crops, w, h, w, h);
   }
   showCopy(std::move(copy));

@@ -201,6 +201,8 @@ bool Quirel_PreviewInfo::scanSettingPlatenCropFromStd(ScanInfo* info, StandardMo
   const bool adf = idx >= 6 && idx <= 11;
   const CropList& crops = mode->getCropList();
   const ThumbnailList& thumbnails = mode->getThumbnailList();
+  // In thumbnail mode the thumbnails are the crops that count: with none, the template crop
+  // goes alone, whatever the crop list holds.
   const bool none = thumbnail ? thumbnails.empty() : crops.empty();
 
   if (none) {

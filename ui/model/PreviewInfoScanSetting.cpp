@@ -47,12 +47,10 @@ Quirel_CropInfo* lastFocused(const CropList& crops) {
 }  // namespace
 
 char* Quirel_PreviewInfo::newTemporaryPath(const Quirel_PreferenceInfo* preferences) {
-  std::string path = preferences ? preferences->getTempPath().value_or("") : "";
-  if (path.empty()) {
-    // An unset folder must not reach the scan module as an empty or made-up text.
-    path = fnd::RunTempFolder::path();
-  }
-  return copyText(path);
+  const std::string chosen = preferences ? preferences->getTempPath().value_or("") : "";
+  // The scan module's working files go into this program's own folder inside the chosen one (two
+  // programs on one settings folder share that), or inside the temporary folder when none is set.
+  return copyText(chosen.empty() ? fnd::RunTempFolder::path() : fnd::RunTempFolder::pathIn(chosen));
 }
 
 void Quirel_PreviewInfo::fillRequestCommon(ScanInfo* info, const Quirel_PreferenceInfo* preferences,

@@ -232,7 +232,7 @@ char* Quirel_PreviewInfo::getOutputProfilePathToSM(const Quirel_PreferenceInfo* 
   return preferences ? copyString(preferences->getOutputPf_FilePath()) : nullptr;
 }
 
-int Quirel_PreviewInfo::getBackGhostClearAt(int index, int colorModeIndex, int imageAdjust, int copyGamma,
+int Quirel_PreviewInfo::getBackGhostClearAtImageSource(int index, int colorModeIndex, int imageAdjust, int copyGamma,
                                             int colorSetting, bool hasPreview, int mode,
                                             const Quirel_UIScannerInfo* scanner) {
   if (!scanner || !scanner->useRACS2()) return -1;
@@ -261,7 +261,7 @@ int Quirel_PreviewInfo::getUISettingDocumentToSM(int index, int colorSetting, in
     return pick(basic, index, 0);
   }
   if (mode != 1) return 0;
-  const int g = getBackGhostClearAt(index, colorModeIndex, imageAdjust, copyGamma, colorSetting, preview, mode,
+  const int g = getBackGhostClearAtImageSource(index, colorModeIndex, imageAdjust, copyGamma, colorSetting, preview, mode,
                                     mUIScannerInfo.get());
   const bool k = colorSetting == 0 && colorModeIndex >= 1 && colorModeIndex <= 4;
   // By g: 1 and 2 pick the RACS2 codes, anything else the plain one.

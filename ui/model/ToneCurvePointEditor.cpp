@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ui/model/SM_COMMON/CSpline.h"
+#include "ui/model/TonePresetPoints.h"
 
 namespace {
 
@@ -26,11 +27,11 @@ struct PresetTable {
 };
 
 constexpr PresetTable kPresets[5] = {
-    {2, {{0, 0}, {255, 255}}, {{0, 0}, {145, 145}}},
-    {4, {{0, 0}, {255, 255}, {30, 103}, {100, 195}}, {{0, 0}, {145, 145}, {15, 58}, {57, 112}}},
-    {3, {{0, 0}, {255, 255}, {155, 131}}, {{0, 0}, {145, 145}, {89, 75}}},
-    {4, {{0, 0}, {255, 255}, {75, 40}, {175, 225}}, {{0, 0}, {145, 145}, {42, 22}, {100, 130}}},
-    {2, {{0, 255}, {255, 0}}, {{0, 145}, {145, 0}}},
+    {2, {sDefaultBlackPoint, sDefaultWhitePoint}, {{0, 0}, {145, 145}}},
+    {4, {sDefaultBlackPoint, sDefaultWhitePoint, sOverExposed2, sOverExposed3}, {{0, 0}, {145, 145}, {15, 58}, {57, 112}}},
+    {3, {sDefaultBlackPoint, sDefaultWhitePoint, sUnderExposed}, {{0, 0}, {145, 145}, {89, 75}}},
+    {4, {sDefaultBlackPoint, sDefaultWhitePoint, sHighContrast2, sHighContrast3}, {{0, 0}, {145, 145}, {42, 22}, {100, 130}}},
+    {2, {sNegaPosi0, sNegaPosi1}, {{0, 145}, {145, 0}}},
 };
 
 int selectionOf(const ChannelValues& v, int channel) {
@@ -228,7 +229,7 @@ void Quirel_ToneCurvePointEditor::mouseDown(double x, double y, bool control) {
   if (n < kMaxPoints) {
     mMouseDownSet = true;
     ++n;
-    sUserSetPoint[mChannel][n - 1] = {h, v};
+    newUserCurvePoint({h, v});
     mSquarePoint[mChannel][n - 1] = {cornerOf(sSquarePoint.h), cornerOf(sSquarePoint.v)};
     post("SET_CUSTOM_POINT");
   }
@@ -275,7 +276,7 @@ void Quirel_ToneCurvePointEditor::mouseDragged(double x, double y) {
     }
     auto recreate = [&] {
       ++n;
-      P[n - 1] = {h, v};
+      newUserCurvePoint({h, v});
       S[n - 1] = {sSquarePoint.h - 2, sSquarePoint.v - 2};
       post("DLG_MOUSE_DRAGGED");
       mEditUserPoint = false;
@@ -339,7 +340,7 @@ void Quirel_ToneCurvePointEditor::mouseDragged(double x, double y) {
     mXPointSame = false;
     if (n < kMaxPoints) ++n;
   }
-  P[n - 1] = {h, v};
+  newUserCurvePoint({h, v});
   S[n - 1] = {sSquarePoint.h - 2, sSquarePoint.v - 2};
   post("DLG_MOUSE_DRAGGED");
 }
@@ -349,6 +350,8 @@ void Quirel_ToneCurvePointEditor::mouseUp(double x, double y) {
   if (x < 0 || x > 149 || y < 0 || y > 149) arrow();
   post("CustumCurveSet");
 }
+
+void Quirel_ToneCurvePointEditor::newUserCurvePoint(TagPoint point) { sUserSetPoint[mChannel][count() - 1] = point; }
 
 std::vector<TagPoint> Quirel_ToneCurvePointEditor::markerCorners() {
   std::vector<TagPoint> corners;
@@ -360,20 +363,30 @@ std::vector<TagPoint> Quirel_ToneCurvePointEditor::markerCorners() {
     return corners;
   }
   if (selection != kCustom) return corners;
+  return mEditUserPoint ? drawEditUserPoint() : drawCustomPoint();
+}
+
+std::vector<TagPoint> Quirel_ToneCurvePointEditor::drawCustomPoint() {
+  std::vector<TagPoint> corners;
   const int n = std::clamp(iCustomPointCount[mChannel], 2, kMaxPoints);
   const TagPoint mouseCorner{cornerOf(sSquarePoint.h), cornerOf(sSquarePoint.v)};
-  if (mEditUserPoint) {
-    if (!mMouseDraggedExited && !mXPointSame && n != 2) corners.push_back(mouseCorner);
-  } else {
-    if (!mMouseDraggedExited && mMouseDownSet && !mXPointSame && !mSelectPopupFIVE) {
-      corners.push_back(mouseCorner);
-      if (mToneCurveSelect >= 0 && mToneCurveSelect <= 4)
-        setDefaultPoint(mToneCurveSelect, mouseCorner.h, mouseCorner.v, mChannel, true);
-      else if (mToneCurveSelect == kCustom)
-        mSquarePoint[mChannel][n - 1] = mouseCorner;
-    }
-    mSelectPopupFIVE = false;
+  if (!mMouseDraggedExited && mMouseDownSet && !mXPointSame && !mSelectPopupFIVE) {
+    corners.push_back(mouseCorner);
+    if (mToneCurveSelect >= 0 && mToneCurveSelect <= 4)
+      setDefaultPoint(mToneCurveSelect, mouseCorner.h, mouseCorner.v, mChannel, true);
+    else if (mToneCurveSelect == kCustom)
+      mSquarePoint[mChannel][n - 1] = mouseCorner;
   }
+  mSelectPopupFIVE = false;
+  for (int i = 0; i < n; ++i) corners.push_back(mSquarePoint[mChannel][i]);
+  return corners;
+}
+
+std::vector<TagPoint> Quirel_ToneCurvePointEditor::drawEditUserPoint() {
+  std::vector<TagPoint> corners;
+  const int n = std::clamp(iCustomPointCount[mChannel], 2, kMaxPoints);
+  if (!mMouseDraggedExited && !mXPointSame && n != 2)
+    corners.push_back(TagPoint{cornerOf(sSquarePoint.h), cornerOf(sSquarePoint.v)});
   for (int i = 0; i < n; ++i) corners.push_back(mSquarePoint[mChannel][i]);
   return corners;
 }

@@ -74,6 +74,12 @@ class Quirel_ToneCurvePointEditor {
   void identityCurve(int channel);
   void deleteUserCurvePoint(int index, int channel);
   void setDefaultPoint(int preset, int x, int y, int channel, bool withNew);
+  // The custom points' marker corners, with the one under the mouse while placing a new point
+  // (drawCustomPoint) or while moving one (drawEditUserPoint).
+  std::vector<TagPoint> drawCustomPoint();
+  std::vector<TagPoint> drawEditUserPoint();
+  // The shown channel's newest point.
+  void newUserCurvePoint(TagPoint point);
   bool nearAny(int h, int from, int to, int skip) const;
   int firstNear(int h, int count) const;
   int& count() { return iCustomPointCount[mChannel]; }

@@ -1,3 +1,4 @@
+#include "kit/Event.h"
 #include "ui/settings/FavoriteDialog.h"
 
 #include <algorithm>
@@ -151,6 +152,8 @@ void Quirel_FavoriteDialog::buildControls() {
   mSaveBtn = makeButton("IDC_OUTPUT_SAVE_BTN_STR", "FavoriteSavePost", 240, 12);
   mSaveBtn->setEnabled(false);
   mCancelBtn = makeButton("IDMAC_CANCEL_BTN", "FavoriteCancelPost", 340, 12);
+  // Escape cancels, as in every dialog of the desktop.
+  mCancelBtn->getPushBT()->setKeyEquivalent(std::string(1, kit::keys::kEscape));
 }
 
 void Quirel_FavoriteDialog::observe(const std::string& name, const void* sender,

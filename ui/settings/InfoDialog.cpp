@@ -1,6 +1,7 @@
 #include "ui/settings/InfoDialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kit/Panel.h"
 #include "kit/ScrollView.h"
@@ -93,7 +94,7 @@ void Quirel_InfoDialog::createScanInfoDialog() {
     mDocumentView->addSubview(r->getTitleTxt());
     mDocumentView->addSubview(r->getValueTxt());
     mRows[static_cast<std::size_t>(i)] = std::move(r);
-    measureRow(rowId);
+    setTextFieldRect(rowId);
   }
   for (auto& s : mSeparators) {
     s = std::make_unique<Quirel_CTRLS_Separator>();
@@ -112,10 +113,15 @@ void Quirel_InfoDialog::createScanInfoDialog() {
 
   observe("CONTROL_SET_YES", [this] { mCloseOKFlg = mZoomBtnFlg = true; });
   observe("CONTROL_YES", [this] { mCloseOKFlg = mZoomBtnFlg = true; });
-  for (Other o : {Other::COLOR, Other::TONEBC, Other::HIST, Other::THRESHOLD}) {
+  using ValueFix = void (Quirel_InfoDialog::*)();
+  const std::pair<Other, ValueFix> valueFixes[] = {{Other::COLOR, &Quirel_InfoDialog::colorValueFixChanging},
+                                                   {Other::TONEBC, &Quirel_InfoDialog::toneBCValueFixChanging},
+                                                   {Other::HIST, &Quirel_InfoDialog::histValueFixChanging},
+                                                   {Other::THRESHOLD, &Quirel_InfoDialog::thresholdFixChanging}};
+  for (const auto& [o, valueFix] : valueFixes) {
     const std::string x = infoOtherName(o);
     observe(x + "_CHG_TO_DLG", [this, o] { otherChanging(o); });
-    observe(x + "_VALUE_FIX", [this, o] { otherValueFix(o); });
+    observe(x + "_VALUE_FIX", [this, valueFix] { (this->*valueFix)(); });
     observe(x + "_FIX_TO_DLG", [this, o] { otherFix(o); });
   }
   observe("MAIN_CHG_TO_DLG", [this] { mainChanging(); });
@@ -179,7 +185,7 @@ void Quirel_InfoDialog::setEnabledAllControl(bool enabled) {
 
 // --- rows
 
-void Quirel_InfoDialog::measureRow(Row r) {
+void Quirel_InfoDialog::setTextFieldRect(Row r) {
   Quirel_CTRLS_ScanInfoText* line = row(r);
   if (!line) return;
   const double valueHeight = line->getValueTxt()->heightForWidth(kValueWidth);
@@ -199,7 +205,7 @@ void Quirel_InfoDialog::setRowValue(Row r, const std::string& text, bool measure
   Quirel_CTRLS_ScanInfoText* line = row(r);
   if (!line) return;
   line->setValueTxtTitle(text.c_str());
-  if (measure) measureRow(r);
+  if (measure) setTextFieldRect(r);
 }
 
 std::string Quirel_InfoDialog::valueText(Row r) const {

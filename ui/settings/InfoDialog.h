@@ -164,13 +164,18 @@ class Quirel_InfoDialog : public kit::WindowDelegate {
   std::string localized(const std::string& key) const;
   void setRowText(Row r, const char* text, bool measure);
   void setRowValue(Row r, const std::string& text, bool measure);
-  void measureRow(Row r);
+  void setTextFieldRect(Row r);
   void layoutRows();
   void applyRows(const Quirel_InfoDialogRows::Shown& shown);
   void observe(const std::string& name, std::function<void()> handler);
   void post(const std::string& name) const;
   void otherChanging(Other o);
   void otherValueFix(Other o);
+  // The same answer, by the name of the dialog whose value became valid.
+  void colorValueFixChanging() { otherValueFix(Other::COLOR); }
+  void toneBCValueFixChanging() { otherValueFix(Other::TONEBC); }
+  void histValueFixChanging() { otherValueFix(Other::HIST); }
+  void thresholdFixChanging() { otherValueFix(Other::THRESHOLD); }
   void otherFix(Other o);
   void mainChanging();
   void setTitleDown(bool on);

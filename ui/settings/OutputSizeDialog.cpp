@@ -1,3 +1,4 @@
+#include "kit/Event.h"
 #include "ui/settings/OutputSizeDialog.h"
 
 #include <algorithm>
@@ -111,8 +112,8 @@ void Quirel_OutputSizeDialog::createOutputSizeDialog() {
     mAddBtn->setEnabled(true);
   }
   setMenusOn(true);
-  setPrintColumnWidth();
-  setDisplayColumnWidth();
+  checkPrintMaxWidth();
+  checkDispMaxWidth();
   registerObservers();
   setEnabledToolTips();
 }
@@ -206,6 +207,8 @@ void Quirel_OutputSizeDialog::buildControls(double top) {
   mSaveBtn = makeButton("IDC_OUTPUT_SAVE_BTN_STR", "SaveBtnPost", 240, 12);
   mSaveBtn->setEnabled(false);
   mCancelBtn = makeButton("IDMAC_CANCEL_BTN", "CancelBtnPost", 340, 12);
+  // Escape cancels, as in every dialog of the desktop.
+  mCancelBtn->getPushBT()->setKeyEquivalent(std::string(1, kit::keys::kEscape));
 }
 
 void Quirel_OutputSizeDialog::observe(const std::string& name, const void* sender,
@@ -304,12 +307,12 @@ void Quirel_OutputSizeDialog::showDefaultsFor(int destination) {
 void Quirel_OutputSizeDialog::setDefaultOutputSizeName() {
   const std::string base = localized("IDS_CUSTOM_ENTRYNAME");
   const std::string name = Quirel_NamedListRules::defaultName(base, [this](const std::string& candidate) {
-    return findByName(mPrintOutputSizeList, candidate) >= 0 || findByName(mDisplayOutputSizeList, candidate) >= 0;
+    return outputSetAtName(mPrintOutputSizeList, candidate) >= 0 || outputSetAtName(mDisplayOutputSizeList, candidate) >= 0;
   });
   mSetNameTxtF->setStringValue(name);
 }
 
-void Quirel_OutputSizeDialog::setPrintColumnWidth() {
+void Quirel_OutputSizeDialog::checkPrintMaxWidth() {
   const bool v1700 = mScannerInfo && mScannerInfo->isVer1700Later();
   const kit::Font font = v1700 ? mPrintList->getTableView()->font() : mSetNameTxtF->getTextF()->font();
   std::vector<double> widths;
@@ -319,7 +322,7 @@ void Quirel_OutputSizeDialog::setPrintColumnWidth() {
   mPrintList->getTableView()->tile();
 }
 
-void Quirel_OutputSizeDialog::setDisplayColumnWidth() {
+void Quirel_OutputSizeDialog::checkDispMaxWidth() {
   const bool v1700 = mScannerInfo && mScannerInfo->isVer1700Later();
   const kit::Font font = v1700 ? mDisplayList->getTableView()->font() : mSetNameTxtF->getTextF()->font();
   std::vector<double> widths;
@@ -374,7 +377,7 @@ Quirel_CTRLS_OUTSizeListView* Quirel_OutputSizeDialog::tableOf(int destination) 
                                  : static_cast<Quirel_CTRLS_OUTSizeListView*>(mPrintList.get());
 }
 
-int Quirel_OutputSizeDialog::findByName(const std::vector<Quirel_OutputSize>& list, const std::string& name) const {
+int Quirel_OutputSizeDialog::outputSetAtName(const std::vector<Quirel_OutputSize>& list, const std::string& name) const {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i].getName() && fnd::equalsIgnoringCase(*list[i].getName(), name)) return static_cast<int>(i);
   }

@@ -97,8 +97,8 @@ class Quirel_OutputSizeDialog : public kit::TextFieldDelegate,
   void showDefaultsFor(int destination);
   void showValues(const OutputSizeLength& width, const OutputSizeLength& height, int unit);
   void setDefaultOutputSizeName();
-  void setPrintColumnWidth();
-  void setDisplayColumnWidth();
+  void checkPrintMaxWidth();
+  void checkDispMaxWidth();
   void setEnabledToolTips();
   void setMenusOn(bool on);
 
@@ -107,7 +107,7 @@ class Quirel_OutputSizeDialog : public kit::TextFieldDelegate,
     return destination == kDisplay ? mDisplayOutputSizeList : mPrintOutputSizeList;
   }
   Quirel_CTRLS_OUTSizeListView* tableOf(int destination) const;
-  int findByName(const std::vector<Quirel_OutputSize>& list, const std::string& name) const;
+  int outputSetAtName(const std::vector<Quirel_OutputSize>& list, const std::string& name) const;
   bool isUsedIndex(int index) const;
   bool isDefaultName(const std::string& name) const;
   int createIndex() const;
@@ -121,8 +121,8 @@ class Quirel_OutputSizeDialog : public kit::TextFieldDelegate,
   bool validate(int which);
   bool checkRange(int which, int unit, double value, bool silent);
   bool checkTheValue();
-  void updateKeptFromField(int which, int unit);
-  bool nameIsUsable() const;
+  void updateOutputWHIfNeeded_TargetOutput(int which, int unit);
+  bool setNameCheck() const;
 
   // Handlers.
   void mouseDownEvent();

@@ -53,7 +53,7 @@ OutputSizeRange outputSizeRangeOf(int unit) {
 
 int Quirel_OutputSizeDialog::popupUnit() const { return mUnitPopup->getRepresentedNumber(); }
 
-bool Quirel_OutputSizeDialog::nameIsUsable() const {
+bool Quirel_OutputSizeDialog::setNameCheck() const {
   return Quirel_NamedListRules::hasNonBlank(mSetNameTxtF->getStringValue(), mEmSpace);
 }
 
@@ -101,7 +101,7 @@ bool Quirel_OutputSizeDialog::checkRange(int which, int unit, double value, bool
   } else {
     field.setStringValue(fnd::stringWithFormat("%.2f", bound));
   }
-  if (mRoundDownValue) updateKeptFromField(which, unit);
+  if (mRoundDownValue) updateOutputWHIfNeeded_TargetOutput(which, unit);
   return false;
 }
 
@@ -117,11 +117,11 @@ bool Quirel_OutputSizeDialog::validate(int which) {
   field.getNumberTxtF()->setFocus(true);
   if (!ok) return false;
   field.setStringValue(shown);
-  if (mRoundDownValue) updateKeptFromField(which, unit);
+  if (mRoundDownValue) updateOutputWHIfNeeded_TargetOutput(which, unit);
   return true;
 }
 
-void Quirel_OutputSizeDialog::updateKeptFromField(int which, int unit) {
+void Quirel_OutputSizeDialog::updateOutputWHIfNeeded_TargetOutput(int which, int unit) {
   Quirel_CTRLS_NumberTextField& field =
       which == 0 ? static_cast<Quirel_CTRLS_NumberTextField&>(*mWidthTxtF) : *mHeightTxtF;
   OutputSizeLength& kept = which == 0 ? mOutputW : mOutputH;
@@ -160,11 +160,11 @@ bool Quirel_OutputSizeDialog::checkTheValue() {
 void Quirel_OutputSizeDialog::controlTextDidChange(kit::TextField& field) {
   if (&field == mSetNameTxtF->getTextF()) {
     mAddBtnEnabled = true;
-    mAddBtn->setEnabled(nameIsUsable());
+    mAddBtn->setEnabled(setNameCheck());
   } else if (&field == mWidthTxtF->getNumberTxtF() || &field == mHeightTxtF->getNumberTxtF()) {
     const int which = &field == mWidthTxtF->getNumberTxtF() ? 0 : 1;
     (which == 0 ? mWidthChg : mHeightChg) = true;
-    if (nameIsUsable()) mAddBtn->setEnabled(true);
+    if (setNameCheck()) mAddBtn->setEnabled(true);
     const int unit = popupUnit();
     const bool v1300 = mScannerInfo && mScannerInfo->isVer1300Later();
     const double value = outputSizeRounded(field.stringValue(), unit, v1300).second;
@@ -342,12 +342,12 @@ void Quirel_OutputSizeDialog::AddBtnOn() {
     mWindow->makeFirstResponder(mSetNameTxtF->getTextF());
     setEnabledToolTips();
   };
-  if (isDefaultName(name) || findByName(listOf(dest == kPrint ? kDisplay : kPrint), name) >= 0) {
+  if (isDefaultName(name) || outputSetAtName(listOf(dest == kPrint ? kDisplay : kPrint), name) >= 0) {
     outputSizeMessage(1461, "%@", {fnd::Value(name)});
     focusName();
     return;
   }
-  if (findByName(listOf(dest), name) >= 0) {
+  if (outputSetAtName(listOf(dest), name) >= 0) {
     if (outputSizeMessage(1460, "%@", {fnd::Value(name)}) == 1) endUpdateDialog(name);
     focusName();
     return;
@@ -368,7 +368,7 @@ void Quirel_OutputSizeDialog::AddBtnOn() {
   afterEntryStored(dest, static_cast<int>(list.size()) - 1);
   (dest == kDisplay ? mLastDisplayIndex : mLastPrintIndex) = index;
   mLastIndex = index;
-  dest == kDisplay ? setDisplayColumnWidth() : setPrintColumnWidth();
+  dest == kDisplay ? checkDispMaxWidth() : checkPrintMaxWidth();
   mSaveBtn->setEnabled(true);
   focusName();
 }
@@ -376,7 +376,7 @@ void Quirel_OutputSizeDialog::AddBtnOn() {
 void Quirel_OutputSizeDialog::endUpdateDialog(const std::string& name) {
   const int dest = mDestination;
   std::vector<Quirel_OutputSize>& list = listOf(dest);
-  const int row = findByName(list, name);
+  const int row = outputSetAtName(list, name);
   if (row < 0) return;
   const int unit = popupUnit();
   Quirel_OutputSize& entry = list[static_cast<std::size_t>(row)];
@@ -435,7 +435,7 @@ void Quirel_OutputSizeDialog::endDeleteDialog() {
   setDefaultOutputSizeName();
   mDeleteBtn->setEnabled(false);
   mAddBtn->setEnabled(true);
-  dest == kDisplay ? setDisplayColumnWidth() : setPrintColumnWidth();
+  dest == kDisplay ? checkDispMaxWidth() : checkPrintMaxWidth();
 }
 
 void Quirel_OutputSizeDialog::SaveClose() {

@@ -1,3 +1,4 @@
+#include "kit/Event.h"
 #include "ui/settings/PVUtilityDialog.h"
 
 #include "kit/Application.h"
@@ -95,6 +96,8 @@ void Quirel_PVUtilityDialog::createControl() {
                             &Quirel_PVUtilityDialog::actionDefaultButton);
   mCancelBtn = addButton(content, fnd::Rect(kUtilityWidth - 220, 10, 100, kUtilityButtonHeight), "IDMAC_CANCEL_BTN",
                          &Quirel_PVUtilityDialog::actionCancelButton);
+  // Escape cancels, as in every dialog of the desktop.
+  mCancelBtn->setKeyEquivalent(std::string(1, kit::keys::kEscape));
   mOKBtn = addButton(content, fnd::Rect(kUtilityWidth - 115, 10, 100, kUtilityButtonHeight), "IDMAC_OK_BTN",
                      &Quirel_PVUtilityDialog::actionOKButton);
   mWindow->setDefaultButton(mOKBtn);

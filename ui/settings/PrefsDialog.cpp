@@ -1,3 +1,4 @@
+#include "kit/Event.h"
 #include "ui/settings/PrefsDialog.h"
 
 #include <cmath>
@@ -169,6 +170,8 @@ void Quirel_PrefsDialog::createPreferenceDialog() {
   mCancelBtn = std::make_unique<Quirel_CTRLS_PushButton>();
   mCancelBtn->setPushBTTitle(text("IDMAC_CANCEL_BTN"));
   mCancelBtn->setPushBTActionPostNtf("PreferenceCancelPost");
+  // Escape cancels, as in every dialog of the desktop.
+  mCancelBtn->getPushBT()->setKeyEquivalent(std::string(1, kit::keys::kEscape));
   kit::View* content = mWindow->contentView();
   content->addSubview(mTabView->getTabView());
   content->addSubview(mCancelBtn->getPushBT());

@@ -126,6 +126,8 @@ class Quirel_PrefsDialog : public kit::WindowDelegate, public kit::TabViewDelega
   void PlaySoundBrowsOpen();
   void CalibrationChange();
   void CalibrationStart(int mode);
+  void PlatenCalibrationStart() { CalibrationStart(1); }
+  void FilmCalibrationStart() { CalibrationStart(2); }
   void manualCalibrationErrorFromSM(const fnd::Notification& notification);
   void ScanTestStart();
   bool FileNameChange();
@@ -235,10 +237,14 @@ class Quirel_PrefsDialog : public kit::WindowDelegate, public kit::TabViewDelega
   void createColorView_AutoTone();
   void createColorView_MonitorGammma();
   void createSaveView();
+  void createSaveView_FileName();
+  void createSaveView_SavePath();
+  void createSaveView_FileFormat();
   void createScannerView();
   void createScannerView_EnergySaveMode();
   void createScannerView_AutoPowerSetting();
   void createScannerView_QuietMode();
+  void createScannerView_QuietModeSettingBtn();
   void createScannerView_TempDir();
   void createScannerView_Sound();
   void createScannerView_Calibration();

@@ -36,7 +36,25 @@ std::size_t saveUtf16Length(const std::string& text) {
 
 void Quirel_PrefsDialog::createSaveView() {
   mTabView->setSaveTabViewLabel(text("PVTO_SAVE_SETTING", "PictavoTrivo"));
+  createSaveView_FileName();
+  createSaveView_SavePath();
+  createSaveView_FileFormat();
 
+  addGroupToTab(Quirel_CTRLS_PREFTabView::kSave, mFileNameView.get());
+  addGroupToTab(Quirel_CTRLS_PREFTabView::kSave, mFilePathView.get());
+  addGroupToTab(Quirel_CTRLS_PREFTabView::kSave, mFileFormatView.get());
+
+  observe("PrefSaveDirBrowsPost", mSaveFileBtn->getPushBT(), [this] { SaveDirBrowsOpen(); });
+  observeDown("BUTTON_DOWN", mSaveFileBtn->getPushBT());
+  observe(Quirel_CTRLS_PREFFileFormatPopup::kChangePost, mFileFormatTitlePopup->getPopupBT(),
+          [this] { FileFormatChange(); });
+  observeDown("POPUP_DOWN", mFileFormatTitlePopup->getPopupBT());
+  observe(Quirel_CTRLS_PREFQualityPopup::kChangePost, mQualityTitlePopup->getPopupBT(), [this] { QualityChange(); });
+  observeDown("POPUP_DOWN", mQualityTitlePopup->getPopupBT());
+  observe(Quirel_CTRLS_PREFFileNameTextF::kChangePost, mFilenameTextF->getTitle(), [this] { FileNameChange(); });
+}
+
+void Quirel_PrefsDialog::createSaveView_FileName() {
   mFileNameView = makeGroup(mFileNameSep, kSaveNameHeight);
   mFileNameTitle = std::make_unique<Quirel_CTRLS_PREFFileNameTitle>();
   mFileNameTitle->setTitle(text("PVTO_FILE_NAME", "PictavoTrivo"), 15, 12, 90, 18);
@@ -45,7 +63,9 @@ void Quirel_PrefsDialog::createSaveView() {
   mFilenameTextF->setDelegate(this);
   mFileNameView->addSubview(mFileNameTitle->getTitle());
   mFileNameView->addSubview(mFilenameTextF->getTitle());
+}
 
+void Quirel_PrefsDialog::createSaveView_SavePath() {
   mFilePathView = makeGroup(mFilePathSep, kSavePathHeight);
   mFilePathTitle = std::make_unique<Quirel_CTRLS_PREFText>();
   placeText(mFilePathView.get(), *mFilePathTitle, text("PVTO_SAVE_IN", "PictavoTrivo"), 15, kSavePathHeight - 29, 300);
@@ -57,7 +77,9 @@ void Quirel_PrefsDialog::createSaveView() {
   mSaveFileBtn = std::make_unique<Quirel_CTRLS_PushButton>();
   placeButton(mFilePathView.get(), *mSaveFileBtn, text("IDC_PGPREF_REFERENCE_STR"), 7, 80);
   mSaveFileBtn->setPushBTActionPostNtf("PrefSaveDirBrowsPost");
+}
 
+void Quirel_PrefsDialog::createSaveView_FileFormat() {
   mFileFormatView = makeGroup(mFileFormatSep, kSaveFormatHeight);
   mFileFormatTitlePopup = std::make_unique<Quirel_CTRLS_PREFFileFormatPopup>();
   mFileFormatTitlePopup->setTitleTxtTitle(text("PVTO_FILE_TYPE", "PictavoTrivo"));
@@ -77,19 +99,6 @@ void Quirel_PrefsDialog::createSaveView() {
     mFileFormatView->addSubview(p->getTitleTxt());
     mFileFormatView->addSubview(p->getPopupBT());
   }
-
-  addGroupToTab(Quirel_CTRLS_PREFTabView::kSave, mFileNameView.get());
-  addGroupToTab(Quirel_CTRLS_PREFTabView::kSave, mFilePathView.get());
-  addGroupToTab(Quirel_CTRLS_PREFTabView::kSave, mFileFormatView.get());
-
-  observe("PrefSaveDirBrowsPost", mSaveFileBtn->getPushBT(), [this] { SaveDirBrowsOpen(); });
-  observeDown("BUTTON_DOWN", mSaveFileBtn->getPushBT());
-  observe(Quirel_CTRLS_PREFFileFormatPopup::kChangePost, mFileFormatTitlePopup->getPopupBT(),
-          [this] { FileFormatChange(); });
-  observeDown("POPUP_DOWN", mFileFormatTitlePopup->getPopupBT());
-  observe(Quirel_CTRLS_PREFQualityPopup::kChangePost, mQualityTitlePopup->getPopupBT(), [this] { QualityChange(); });
-  observeDown("POPUP_DOWN", mQualityTitlePopup->getPopupBT());
-  observe(Quirel_CTRLS_PREFFileNameTextF::kChangePost, mFilenameTextF->getTitle(), [this] { FileNameChange(); });
 }
 
 void Quirel_PrefsDialog::setDataToSaveView() {

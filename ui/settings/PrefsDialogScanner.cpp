@@ -51,8 +51,8 @@ void Quirel_PrefsDialog::createScannerView() {
   button(mQuietModeSettingBtn, "PrefQuietModeSettingOpenPost", [this] { QuietModeSettingOpen(); });
   button(mTempFileBtn, "PrefTempDirBrowsPost", [this] { TempDirBrowsOpen(); });
   button(mPlaySoundBtn, "PrefPlaySoundBrowsPost", [this] { PlaySoundBrowsOpen(); });
-  button(mPlatenCalibrationBtn, "PrefCalibrationStartPost", [this] { CalibrationStart(1); });
-  button(mFilmCalibrationBtn, "PrefCalibrationStartPost", [this] { CalibrationStart(2); });
+  button(mPlatenCalibrationBtn, "PrefCalibrationStartPost", [this] { PlatenCalibrationStart(); });
+  button(mFilmCalibrationBtn, "PrefCalibrationStartPost", [this] { FilmCalibrationStart(); });
   button(mScanTestBtn, "PrefScanTestStartPost", [this] { ScanTestStart(); });
   if (mQuietModeCbx) {
     observe("PrefQuietModeCheckPost", mQuietModeCbx->getCheckBox(), [this] { QuietModeCheck(); });
@@ -106,16 +106,20 @@ void Quirel_PrefsDialog::createScannerView_QuietMode() {
   if (!(info.isVer1300Later() ? info.quietMode() : (info.isCCD() && info.isSFS()))) return;
   mQuietModeView = makeGroup(mQuietModeSep, kScannerRowGroupHeight);
   if (info.quietModeSettingType() == 1 || info.quietModeSettingType() == 2) {
-    mQuietModeTitle = std::make_unique<Quirel_CTRLS_PREFText>();
-    placeText(mQuietModeView.get(), *mQuietModeTitle, text("IDC_PGPREF_SILENT_LABEL_STR"), 15, 15, 150);
-    mQuietModeSettingBtn = std::make_unique<Quirel_CTRLS_PushButton>();
-    placeButton(mQuietModeView.get(), *mQuietModeSettingBtn, text("IDC_PGADV_OPENSIDE_BTN_STR"), 6, 163);
-    mQuietModeSettingBtn->setPushBTActionPostNtf("PrefQuietModeSettingOpenPost");
+    createScannerView_QuietModeSettingBtn();
   } else {
     mQuietModeCbx = std::make_unique<Quirel_CTRLS_CheckBox>();
     placeCheckBox(mQuietModeView.get(), *mQuietModeCbx, text("IDC_PGPREF_SILENT_CHK_STR"), 15, 14);
     mQuietModeCbx->setCheckBoxActionPostNtf("PrefQuietModeCheckPost");
   }
+}
+
+void Quirel_PrefsDialog::createScannerView_QuietModeSettingBtn() {
+  mQuietModeTitle = std::make_unique<Quirel_CTRLS_PREFText>();
+  placeText(mQuietModeView.get(), *mQuietModeTitle, text("IDC_PGPREF_SILENT_LABEL_STR"), 15, 15, 150);
+  mQuietModeSettingBtn = std::make_unique<Quirel_CTRLS_PushButton>();
+  placeButton(mQuietModeView.get(), *mQuietModeSettingBtn, text("IDC_PGADV_OPENSIDE_BTN_STR"), 6, 163);
+  mQuietModeSettingBtn->setPushBTActionPostNtf("PrefQuietModeSettingOpenPost");
 }
 
 void Quirel_PrefsDialog::createScannerView_TempDir() {
@@ -230,8 +234,9 @@ void Quirel_PrefsDialog::setFrameScannerView() {
 
 std::string Quirel_PrefsDialog::shownPath(const std::string& path, bool allowFile) const {
   if (launcherMode()) return path;
-  const std::string display = Quirel_FileManager().makeDisplayFilePath(path, allowFile);
-  return display.empty() ? path : display;
+  // A path with no display form (gone, or a file where a folder is wanted) shows as an empty
+  // field; the record keeps it, and the field is never read back.
+  return Quirel_FileManager().makeDisplayFilePath(path, allowFile);
 }
 
 void Quirel_PrefsDialog::setDataToScannerView() {

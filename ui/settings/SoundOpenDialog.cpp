@@ -17,6 +17,8 @@ std::string soundText(const Quirel_PVLocalizedString& strings, const std::string
 }
 }  // namespace
 
+// Files here carry no four-character type codes: the quoted codes stay in the lists as given and
+// only the extensions filter (extensionsOf).
 std::optional<std::vector<std::string>> Quirel_SoundOpenDialog::fileTypesForIndex(int index) {
   static const std::vector<std::string> midi = {"'MIDI'", "mid", "'MIDI'", "rmi", "'MIDI'", "midi"};
   static const std::vector<std::string> wave = {"'AIFF'", "aiff", "'AIF'", "aif", "'WAVE'", "wav"};

@@ -36,7 +36,8 @@ std::vector<std::string> splitCheckBoxLines(const std::string& text) {
   return lines;
 }
 
-// The window is made before its views know their sizes; the question is asked once here.
+// The window is made before its views know their sizes; the question is asked once here,
+// before the dialog exists, so it goes out with no sender: the controller answers any sender.
 std::string askCheckBoxBundle() { return Quirel_PVLocalizedBundle::askWindowController(nullptr); }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "kit/Event.h"
 #include "ui/windows/OrientationDialog.h"
 
 #include "kit/Color.h"
@@ -210,6 +211,8 @@ void Quirel_OrientationDialog::buildLayout(const Layout& layout) {
   };
   mOkBtn = button(fnd::Rect(280, 7, 120, 32), "IDMAC_OK_BTN", &Quirel_OrientationDialog::okButtonClick);
   mCancelBtn = button(fnd::Rect(160, 7, 120, 32), "IDMAC_CANCEL_BTN", &Quirel_OrientationDialog::cancelButtonClick);
+  // Escape cancels, as in every dialog of the desktop.
+  mCancelBtn->setKeyEquivalent(std::string(1, kit::keys::kEscape));
   setToolTips();
 }
 

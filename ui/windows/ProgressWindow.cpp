@@ -9,6 +9,7 @@
 #include "kit/Box.h"
 #include "kit/Button.h"
 #include "kit/ProgressIndicator.h"
+#include "kit/Screen.h"
 #include "kit/TextField.h"
 #include "kit/View.h"
 #include "kit/Window.h"
@@ -46,6 +47,9 @@ std::string percentString(int value) { return fnd::stringWithFormat("%d%@", valu
 Quirel_ProgressWindow::Quirel_ProgressWindow(fnd::NotificationCenter& center)
     : mCenter(center), mPLSobj(MES_LocalizerForBundle(Quirel_PVLocalizedBundle::askDataSource(center))) {
   liveProgressWindows().insert(this);
+  // Every height this window takes is scaled by its screen's factor (1 with no screen).
+  const kit::Screen screen = kit::Screen::mainScreen();
+  mUserSpaceScaleFactor = screen.exists() ? screen.userSpaceScaleFactor() : 1.0;
 }
 
 Quirel_ProgressWindow::~Quirel_ProgressWindow() {
@@ -111,7 +115,7 @@ std::string Quirel_ProgressWindow::messageText(std::int32_t number) const {
   return MES_GetMessageStringAndInfomation(number, std::nullopt, bundle, nullptr, nullptr, nullptr);
 }
 
-kit::TextField* Quirel_ProgressWindow::addLabel(kit::View* parent, const fnd::Rect& frame, int alignment,
+kit::TextField* Quirel_ProgressWindow::setTextFieldInfo(kit::View* parent, const fnd::Rect& frame, int alignment,
                                                 const char* key, bool wrapping) {
   const std::string text = key ? uiText(key) : std::string();
   auto field = wrapping ? kit::TextField::wrappingLabelWithString(text, frame) : kit::TextField::labelWithString(text, frame);
@@ -192,7 +196,7 @@ void Quirel_ProgressWindow::buildMessageBox(double width) {
   }
   Message2->setHidden(true);
 
-  ProgressText = addLabel(MessageBox, fnd::Rect(kSideMargin, 48, inner, 18), static_cast<int>(kit::TextAlignment::Center),
+  ProgressText = setTextFieldInfo(MessageBox, fnd::Rect(kSideMargin, 48, inner, 18), static_cast<int>(kit::TextAlignment::Center),
                           nullptr);
   if (!newer) ProgressText->setFont(kit::Font::systemFont(14));
   ProgressText->setStringValue(percentString(0));
@@ -226,14 +230,14 @@ void Quirel_ProgressWindow::buildInfoBox(double width, double top) {
   const double valueX = kSideMargin + kStatusLabelWidth + 2;
   const double valueWidth = width - valueX - kSideMargin;
   const int left = static_cast<int>(kit::TextAlignment::Left);
-  ScanStLabel = addLabel(InfoBox, fnd::Rect(kSideMargin, 12, kStatusLabelWidth, kRowHeight), left,
+  ScanStLabel = setTextFieldInfo(InfoBox, fnd::Rect(kSideMargin, 12, kStatusLabelWidth, kRowHeight), left,
                          "IDC_PROGRESS_SCAN_CROP_STR");
-  ScanStInfo = addLabel(InfoBox, fnd::Rect(valueX, 12, valueWidth, kRowHeight), left, nullptr);
-  RemainTimeLabel = addLabel(InfoBox, fnd::Rect(kSideMargin, 34, kStatusLabelWidth, kRowHeight), left,
+  ScanStInfo = setTextFieldInfo(InfoBox, fnd::Rect(valueX, 12, valueWidth, kRowHeight), left, nullptr);
+  RemainTimeLabel = setTextFieldInfo(InfoBox, fnd::Rect(kSideMargin, 34, kStatusLabelWidth, kRowHeight), left,
                              "IDC_PROGRESS_SCAN_CROP2_STR");
   RemainTimeInfoRect = fnd::Rect(valueX, 34, valueWidth, kRowHeight);
   RemainTimeProcRect = fnd::Rect(kSideMargin, 34, width - 2 * kSideMargin, kRowHeight);
-  RemainTimeInfo = addLabel(InfoBox, RemainTimeInfoRect, left, nullptr);
+  RemainTimeInfo = setTextFieldInfo(InfoBox, RemainTimeInfoRect, left, nullptr);
 
   auto disclosure = std::make_unique<kit::Button>(fnd::Rect(kSideMargin, 60, kDisclosureSide, kDisclosureSide));
   disclosure->setBezelStyle(kit::BezelStyle::ShadowlessSquare);
@@ -248,7 +252,7 @@ void Quirel_ProgressWindow::buildInfoBox(double width, double top) {
     DisclosereButton->setState(DisclosereButton->state() ? 0 : 1);
     DisclosereBTAction();
   });
-  DetailInfoLabel = addLabel(InfoBox, fnd::Rect(kSideMargin + kDisclosureSide + 4, 62, 240, kRowHeight), left,
+  DetailInfoLabel = setTextFieldInfo(InfoBox, fnd::Rect(kSideMargin + kDisclosureSide + 4, 62, 240, kRowHeight), left,
                              "IDC_PROGRESS_INFORMATION_STR");
 }
 
@@ -269,9 +273,9 @@ void Quirel_ProgressWindow::buildDetailBox(double width, double top) {
       "IDC_PGADV_GRAINCORRECT_TXT_STR", "IDC_PGADV_BACKLIGHT_TXT_STR",   "IDC_PGADV_CUBS_TXT_STR"};
   const double column = Layout::detailColumnWidth(layoutType);
   for (int i = 0; i < kDetailRows; ++i) {
-    mDetailLabels[i] = addLabel(DetailView, fnd::Rect(Layout::kDetailLabelX, 0, column, 16),
+    mDetailLabels[i] = setTextFieldInfo(DetailView, fnd::Rect(Layout::kDetailLabelX, 0, column, 16),
                                 static_cast<int>(kit::TextAlignment::Left), kLabelKeys[i], true);
-    mDetailValues[i] = addLabel(DetailView, fnd::Rect(Layout::kDetailLabelX + column + 2, 0, column, 16),
+    mDetailValues[i] = setTextFieldInfo(DetailView, fnd::Rect(Layout::kDetailLabelX + column + 2, 0, column, 16),
                                 static_cast<int>(kit::TextAlignment::Left), nullptr, true);
   }
 }

@@ -175,7 +175,7 @@ class Quirel_ProgressWindow : public Quirel_ProgressWindowPort, public ProgressW
   void buildMessageBox(double width);
   void buildInfoBox(double width, double top);
   void buildDetailBox(double width, double top);
-  kit::TextField* addLabel(kit::View* parent, const fnd::Rect& frame, int alignment, const char* key,
+  kit::TextField* setTextFieldInfo(kit::View* parent, const fnd::Rect& frame, int alignment, const char* key,
                            bool wrapping = false);
   std::string uiText(const std::string& key) const;
   std::string messageText(std::int32_t number) const;
@@ -183,8 +183,8 @@ class Quirel_ProgressWindow : public Quirel_ProgressWindowPort, public ProgressW
   void freeCrops();
 
   // The information dictionary's steps.
-  void updateMessageBox(const fnd::Dictionary& info, const Overrides& ov, std::int32_t dflg, double* runningHeight);
-  void updateInfoBox(const fnd::Dictionary& info, double* runningHeight);
+  void setInfomationDataMessageBox(const fnd::Dictionary& info, const Overrides& ov, std::int32_t dflg, double* runningHeight);
+  void setInfomationDataInfoBoxBox(const fnd::Dictionary& info, double* runningHeight);
   void copyCropSettings(const fnd::Dictionary& info);
   void resizeKeepingTop(double contentHeight, bool animate);
   // Puts the boxes under one another; with `showing`, also shows and hides them by the state.

@@ -85,7 +85,7 @@ void Quirel_ProgressWindow::setInformationDataMainThread_NRT(const fnd::Dictiona
 
   // 6. Message box.
   double running = mMessageBoxHeight;
-  updateMessageBox(info, ov, dflg, &running);
+  setInfomationDataMessageBox(info, ov, dflg, &running);
 
   // 7. Information area or not.
   std::int32_t decision = dflg;
@@ -106,7 +106,7 @@ void Quirel_ProgressWindow::setInformationDataMainThread_NRT(const fnd::Dictiona
     const bool keySimple = info.boolean("DetailInfoSimple");
     if (layoutType == InfoLayout::kNewerLayout ? (dsflg == 1 || simple1 == 1 || keySimple) : keySimple)
       DetailSimpleDisp = false;
-    updateInfoBox(info, &running);
+    setInfomationDataInfoBoxBox(info, &running);
     if (DetailSimpleDisp) {
       state = DisclosereButton->state() == 1 ? InfoLayout::kStateUnfolded : InfoLayout::kStateFolded;
     } else {
@@ -156,7 +156,7 @@ void Quirel_ProgressWindow::copyCropSettings(const fnd::Dictionary& info) {
   UIM_Clear_ScanInfo(&record);
 }
 
-void Quirel_ProgressWindow::updateMessageBox(const fnd::Dictionary& info, const Overrides& given, std::int32_t dflg,
+void Quirel_ProgressWindow::setInfomationDataMessageBox(const fnd::Dictionary& info, const Overrides& given, std::int32_t dflg,
                                              double* runningHeight) {
   const std::optional<std::int32_t> message = overrideOr(given.message, info, "MessageID");
   const std::optional<std::int32_t> percent = overrideOr(given.percent, info, "PercentText");
@@ -234,7 +234,7 @@ void Quirel_ProgressWindow::updateMessageBox(const fnd::Dictionary& info, const 
   }
 }
 
-void Quirel_ProgressWindow::updateInfoBox(const fnd::Dictionary& info, double* runningHeight) {
+void Quirel_ProgressWindow::setInfomationDataInfoBoxBox(const fnd::Dictionary& info, double* runningHeight) {
   DisclosereButton->setHidden(false);
   DetailInfoLabel->setHidden(false);
   const bool remaining = info.boolean("RemainTimeInfo");

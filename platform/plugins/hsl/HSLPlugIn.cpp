@@ -19,7 +19,11 @@ struct HostState {
 };
 
 struct Handle {
-  int unused = 0;
+  // The channel tables of the last colour balance asked for, kept for the next call (a filter
+  // is called once a row).
+  bool balanceReady = false;
+  std::int32_t balance[3] = {0, 0, 0};
+  std::uint8_t table[3][256] = {};
 };
 
 std::uint8_t create(void* hostState) {
@@ -63,6 +67,30 @@ void scaleSaturation(double& r, double& g, double& b, double factor) {
   b = hueToChannel(p, q, h - 1.0 / 3);
 }
 
+// Balance alone moves each channel on its own: 8-bit samples go through three tables.
+void balance8(Handle& h, const PlugInHSLParams& params, std::uint8_t* image) {
+  const std::int32_t asked[3] = {params.cyanRed, params.magentaGreen, params.yellowBlue};
+  if (!h.balanceReady || !std::equal(asked, asked + 3, h.balance)) {
+    for (int i = 0; i < 3; ++i) {
+      const double shift = clampSetting(asked[i]) / 2;
+      for (int v = 0; v < 256; ++v) h.table[i][v] = std::uint8_t(std::lround(clamp01(v / 255.0 + shift) * 255.0));
+      h.balance[i] = asked[i];
+    }
+    h.balanceReady = true;
+  }
+  std::uint8_t t[3][256];
+  std::memcpy(t, h.table, sizeof t);
+  const std::size_t rowBytes = std::size_t(params.bytesPerLine);
+  for (std::int32_t y = 0; y < params.height; ++y) {
+    std::uint8_t* px = image + rowBytes * std::size_t(y);
+    for (std::int32_t x = 0; x < params.width; ++x, px += 3) {
+      px[0] = t[0][px[0]];
+      px[1] = t[1][px[1]];
+      px[2] = t[2][px[2]];
+    }
+  }
+}
+
 template <class Sample>
 void adjust(const PlugInHSLParams& params, std::uint8_t* image, double maxValue) {
   // A full step of 100 moves a channel by half its range.
@@ -70,6 +98,7 @@ void adjust(const PlugInHSLParams& params, std::uint8_t* image, double maxValue)
                            clampSetting(params.yellowBlue) / 2};
   const double factor = 1 + clampSetting(params.saturation);
   const std::size_t rowBytes = std::size_t(params.bytesPerLine);
+
   for (std::int32_t y = 0; y < params.height; ++y) {
     std::uint8_t* row = image + rowBytes * std::size_t(y);
     for (std::int32_t x = 0; x < params.width; ++x) {
@@ -89,7 +118,10 @@ std::uint8_t process(void* handle, const PlugInHSLParams* params, std::uint8_t* 
   switch (params->format) {
     case PLUGIN_HSL_FORMAT_RGB8:
       if (params->bytesPerLine < params->width * 3) return 1;
-      adjust<std::uint8_t>(*params, image, 255.0);
+      if (clampSetting(params->saturation) == 0)
+        balance8(*static_cast<Handle*>(handle), *params, image);
+      else
+        adjust<std::uint8_t>(*params, image, 255.0);
       return 0;
     case PLUGIN_HSL_FORMAT_RGB16:
       if (params->bytesPerLine < params->width * 6) return 1;

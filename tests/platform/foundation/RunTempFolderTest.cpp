@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kChildReport = "TRIVOLAN_RUN_TEMP_CHILD_REPORT";
 constexpr const char* kChildTemp = "TRIVOLAN_RUN_TEMP_CHILD_TMPDIR";
+constexpr const char* kChildBase = "TRIVOLAN_RUN_TEMP_CHILD_BASE";
 
 std::string readWhole(const fs::path& path) {
   std::ifstream in(path);
@@ -47,10 +48,12 @@ bool waitForLine(const fs::path& path) {
 
 // Another program using the same temporary folder: this binary again, running only the helper
 // below, which makes its own folder, reports it and waits to be killed.
-pid_t startOtherProgram(const fs::path& report) {
+// With `base`, its folder is the one it makes inside that shared folder.
+pid_t startOtherProgram(const fs::path& report, const std::string& base = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.push_back(std::string(kChildReport) + "=" + report.string());
+  if (!base.empty()) env.push_back(std::string(kChildBase) + "=" + base);
   env.push_back(std::string(kChildTemp) + "=" + fnd::Paths::tempDir());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -81,7 +84,8 @@ TEST(RunTempFolderOtherProgram, HoldsItsFolderUntilKilled) {
   const char* temp = std::getenv(kChildTemp);
   if (!report || !temp) GTEST_SKIP() << "runs only as the other program";
   ::setenv("TMPDIR", temp, 1);
-  const std::string mine = fnd::RunTempFolder::path();
+  const char* base = std::getenv(kChildBase);
+  const std::string mine = base ? fnd::RunTempFolder::pathIn(base) : fnd::RunTempFolder::path();
   std::ofstream(mine + "/PVTO_tmpTF000.TIF") << "half a page";
   std::ofstream(std::string(report) + ".part") << mine << "\n";
   fs::rename(std::string(report) + ".part", report);
@@ -122,6 +126,10 @@ TEST(RunTempFolder, AStartSweepsOnlyTheFoldersOfProgramsThatAreGone) {
   // Left half made or half removed: no owner file, so nobody's.
   const std::string halfMade = fnd::Paths::tempDir() + "/" + fnd::RunTempFolder::kPrefix + "abc123";
   fs::create_directories(halfMade);
+  // Killed while making its folder, before the folder took its final name.
+  const std::string killedWhileMaking = fnd::Paths::tempDir() + "/trivolan-new-xyz789";
+  fs::create_directories(killedWhileMaking);
+  std::ofstream(killedWhileMaking + "/" + fnd::RunTempFolder::kOwnerFile) << "";
   // Not ours to touch: a file and a link that merely look like folders of ours.
   const std::string plainFile = fnd::Paths::tempDir() + "/" + fnd::RunTempFolder::kPrefix + "file00";
   std::ofstream(plainFile) << "x";
@@ -131,8 +139,9 @@ TEST(RunTempFolder, AStartSweepsOnlyTheFoldersOfProgramsThatAreGone) {
   fs::create_directory_symlink(target, link);
 
   // The other program runs: its folder stays.
-  EXPECT_EQ(fnd::RunTempFolder::sweepAbandoned(), 1);
+  EXPECT_EQ(fnd::RunTempFolder::sweepAbandoned(), 2);
   EXPECT_FALSE(fs::exists(halfMade));
+  EXPECT_FALSE(fs::exists(killedWhileMaking));
   EXPECT_TRUE(fs::exists(theirs + "/PVTO_tmpTF000.TIF"));
 
   ASSERT_EQ(::kill(other, SIGKILL), 0);
@@ -148,4 +157,52 @@ TEST(RunTempFolder, AStartSweepsOnlyTheFoldersOfProgramsThatAreGone) {
   EXPECT_TRUE(fs::exists(target / "keep"));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(runFolders().size(), 3u);  // ours, the file and the link
+}
+
+// A temporary folder two programs share (the one beside the settings, or one the user chose):
+// each program works in a folder of its own inside it, which its end removes, and a later first
+// use sweeps only the folders of programs that are gone. What else the shared folder holds stays.
+TEST(RunTempFolder, InASharedFolderEachProgramHasItsOwn) {
+  const fs::path shared = testenv::freshFolder("shared-temp");
+  std::ofstream(shared / "PreviewBackup.plist") << "kept between runs";
+  const std::string halfMade = (shared / (std::string(fnd::RunTempFolder::kPrefix) + "old000")).string();
+  fs::create_directories(halfMade);
+
+  const fs::path report = testenv::freshFolder("other-program-shared") / "report";
+  const pid_t other = startOtherProgram(report, shared.string());
+  ASSERT_GT(other, 0);
+  const bool reported = waitForLine(report);
+  if (!reported) ::kill(other, SIGKILL);
+  ASSERT_TRUE(reported);
+  const std::string theirs = readWhole(report);
+  EXPECT_EQ(fs::path(theirs).parent_path(), shared);
+
+  const std::string mine = fnd::RunTempFolder::pathIn(shared.string() + "/");
+  EXPECT_EQ(fs::path(mine).parent_path(), shared);
+  EXPECT_NE(mine, theirs);
+  EXPECT_NE(mine, fnd::RunTempFolder::path());
+  EXPECT_EQ(fnd::RunTempFolder::pathIn(shared.string()), mine) << "one folder for the whole run";
+  EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(halfMade)) << "nobody's folder went at the first use";
+  EXPECT_TRUE(fs::exists(theirs + "/PVTO_tmpTF000.TIF")) << "a running program's stays";
+
+  // Our end takes our folders, not theirs, not the shared folder's own files.
+  fnd::RunTempFolder::remove();
+  EXPECT_FALSE(fs::exists(mine));
+  EXPECT_TRUE(fs::exists(theirs + "/PVTO_tmpTF000.TIF"));
+  EXPECT_TRUE(fs::exists(shared / "PreviewBackup.plist"));
+
+  ASSERT_EQ(::kill(other, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  // Killed, it left its folder; the next run's first use takes it away.
+  const std::string next = fnd::RunTempFolder::pathIn(shared.string());
+  EXPECT_FALSE(fs::exists(theirs));
+  EXPECT_TRUE(fs::is_directory(next));
+  EXPECT_TRUE(fs::exists(shared / "PreviewBackup.plist"));
+
+  // A folder that is not there cannot hold one: the folder itself is answered, as given.
+  const std::string missing = (shared / "missing").string() + "/";
+  EXPECT_EQ(fnd::RunTempFolder::pathIn(missing), missing);
+  fnd::RunTempFolder::remove();
 }

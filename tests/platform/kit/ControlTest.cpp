@@ -298,4 +298,32 @@ TEST_F(ControlTest, SliderFollowsTheDragAndStopsTrackingOnce) {
   EXPECT_DOUBLE_EQ(s->doubleValue(), 0);
 }
 
+// A check box or radio button measures its mark with its margin, then its title; other kinds
+// answer their frame.
+TEST(ButtonCell, MarkButtonsMeasureMarkAndTitle) {
+  struct Case {
+    ButtonType type;
+    const char* title;
+    bool titled;
+  };
+  const Case cases[] = {{ButtonType::Switch, "", false}, {ButtonType::Radio, "", false},
+                        {ButtonType::Switch, "Descreening", true}, {ButtonType::Radio, "Film", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Button b(Rect(0, 0, 300, 40));
+    b.setButtonType(c.type);
+    b.setTitle(c.title);
+    const fnd::Size size = b.cellSize();
+    if (!c.titled) {
+      EXPECT_EQ(size, fnd::Size(18, 18));
+    } else {
+      EXPECT_EQ(size.width, 18 + 4 + std::ceil(b.font().widthOfString(c.title)));
+      EXPECT_EQ(size.height, std::max(18.0, std::ceil(b.font().lineHeight())));
+    }
+  }
+  Button push(Rect(5, 5, 96, 32));
+  push.setTitle("Scan");
+  EXPECT_EQ(push.cellSize(), fnd::Size(96, 32));
+}
+
 }  // namespace

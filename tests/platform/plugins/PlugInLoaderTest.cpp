@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -84,6 +86,28 @@ TEST(PlugInLoader, HSLPlugInMovesEachAxisAndSaturation) {
   EXPECT_GT(more.r, 150);
   EXPECT_LT(more.g, 100);
   EXPECT_EQ(more.g, more.b);
+}
+
+// Balance alone on 8-bit rows: every level of every channel moves by its share of the range,
+// rounded and held inside it, row after row of one state (as a filter runs a whole image).
+TEST(PlugInLoader, HSLBalanceMovesEveryEightBitLevelOnEveryRow) {
+  auto plugin = load(hslEntry());
+  const int width = 256, height = 3;
+  std::vector<std::uint8_t> image(std::size_t(width) * height * 3);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = std::uint8_t((i / 3) % 256);
+  UIM_HSL_STATE* state = nullptr;
+  ASSERT_EQ(UIM_pHSL_Initialize(plugin.get(), &state, width, 1, 37, -64, 100, 0, 3, 8), 0);
+  ASSERT_NE(state, nullptr);
+  for (int y = 0; y < height; ++y)
+    ASSERT_EQ(UIM_pHSL_Set_and_Get_line(state, image.data() + std::size_t(y) * width * 3), 0);
+  UIM_pHSL_Terminate(&state);
+  const double shift[3] = {0.37 / 2, -0.64 / 2, 1.0 / 2};
+  for (int y = 0; y < height; ++y)
+    for (int v = 0; v < width; ++v)
+      for (int c = 0; c < 3; ++c) {
+        const long want = std::lround(std::clamp(v / 255.0 + shift[c], 0.0, 1.0) * 255.0);
+        ASSERT_EQ(image[(std::size_t(y) * width + std::size_t(v)) * 3 + std::size_t(c)], want) << y << " " << v << " " << c;
+      }
 }
 
 TEST(PlugInLoader, HSLAdjustsEveryPixelOf16BitImages) {

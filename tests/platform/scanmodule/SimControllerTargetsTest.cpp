@@ -382,6 +382,63 @@ TEST_F(SimControllerTargetsTest, CropCorrectionOfAFourCornerFrameCutsTheBoxAroun
   std::free(image);
 }
 
+// A tilted four-corner frame with a trim drawn inside it (in pixels at the optical resolution
+// from the box's top left): the cells hold the trimmed part of the box, the preview's pixels
+// inside the corners and white outside, in the corrected and the unadjusted picture alike.
+TEST_F(SimControllerTargetsTest, CropCorrectionOfATiltedTrimmedFrameIsWhiteOutsideItsCorners) {
+  SimController c;
+  ReportLog log(&c);
+  fnd::Data previewBytes;
+  log.setHook([&](const fnd::Notification& n) {
+    if (n.name == report::kSetPreviewData) {
+      const fnd::Data& d = n.info()->get("PreviewSendData").toData();
+      previewBytes.insert(previewBytes.end(), d.begin(), d.end());
+    }
+  });
+  ASSERT_EQ(0, c.smInitSetting(deviceWith({})));
+  preview(c, log);
+  const int previewWidth = log.last(report::kSetPreviewMakeSize).info.intValue("PreviewWidth");
+  // Box (40, 30) to (99, 69); the left side leans from (60, 30) down to (40, 69).
+  const std::int32_t corners[8] = {60, 30, 99, 30, 99, 69, 40, 69};
+  fnd::Data shape(32, 0);
+  std::memcpy(shape.data(), corners, sizeof corners);
+  const double optical = 4800.0 / SimController::kPreviewResolution;  // optical pixels a preview pixel
+  std::int32_t width = -1, height = -1;
+  unsigned char* image = nullptr;
+  unsigned char* before = nullptr;
+  fnd::Dictionary crop{{"Resolution", 300},
+                       {"CropShape", fnd::Dictionary{{"Format", 4}, {"Shape", shape}}},
+                       {"TRIMRECT", fnd::Dictionary{{"X", 0.0}, {"Y", 2 * optical}, {"width", 30 * optical}, {"height", 20 * optical}}},
+                       {"DATA_WIDTH", fnd::Value::pointer(&width)},
+                       {"DATA_HEIGHT", fnd::Value::pointer(&height)},
+                       {"DATA_P", fnd::Value::pointer(&image)},
+                       {"DATA_H", fnd::Value::pointer(&before)}};
+  c.smCropCorrect(fnd::Dictionary{{"OnePass", 8}, {"CropItem", fnd::Array{fnd::Dictionary{}, crop}}});
+  ASSERT_EQ(width, 30);
+  ASSERT_EQ(height, 20);
+  ASSERT_NE(image, nullptr);
+  ASSERT_NE(before, nullptr);
+  // The left side runs from the corner pixel (60, 30) down to (40, 69); row y of the cells is
+  // preview row 32 + y, column x preview column 40 + x.
+  std::size_t white = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const double edge = 60.0 - 20.0 * (32 + y - 30) / 39.0;  // the side's column on this row
+      const int px = 40 + x;
+      if (std::abs(px - edge) < 1.5) continue;
+      for (const unsigned char* cells : {image, before})
+        for (int ch = 0; ch < 3; ++ch) {
+          const int got = cells[(y * width + x) * 3 + ch];
+          const int want = px > edge ? previewBytes[(static_cast<std::size_t>(32 + y) * previewWidth + px) * 3 + ch] : 255;
+          ASSERT_EQ(got, want) << x << "," << y;
+          white += px < edge;
+        }
+    }
+  EXPECT_GT(white, 100u);
+  std::free(image);
+  std::free(before);
+}
+
 TEST_F(SimControllerTargetsTest, AutomaticCropAnswersTheDocumentUnderTheFrame) {
   SimController c;
   ReportLog log(&c);

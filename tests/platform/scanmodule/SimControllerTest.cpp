@@ -17,6 +17,7 @@
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/PageFile.h"
+#include "foundation/RunTempFolder.h"
 #include "scanmodule/PageMemory.h"
 #include "scanmodule/ScanReports.h"
 
@@ -356,6 +357,76 @@ TEST_F(SimControllerTest, CancelAtLineHundredStopsThePageWithinAFewLines) {
   EXPECT_TRUE(log.waitFor(report::kCloseProgressWindow));
 }
 
+// The open files of this process that lie in `folder` (an unnamed file there too), but the
+// folder's lock file.
+std::vector<std::string> openFilesIn(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+    if (!ec && target.rfind(folder + "/", 0) == 0 && target.find(fnd::RunTempFolder::kOwnerFile) == std::string::npos)
+      found.push_back(target);
+  }
+  return found;
+}
+
+// A quarter turn sets the whole page aside in a temporary file before its first row; a cancel
+// meanwhile stops the setting aside, ends the scan as cancelled, leaves neither the page's file
+// nor the rows set aside, and the next turned scan runs whole.
+TEST_F(SimControllerTest, CancelWhileATurnedPageIsSetAsideLeavesNoFileAndTheNextScanWorks) {
+  for (const char* delivery : {"Line", "File"}) {
+    SCOPED_TRACE(delivery);
+    const std::string spillFolder = fnd::RunTempFolder::path();
+    SimController c;
+    ReportLog log(&c);
+    ASSERT_EQ(0, c.smInitSetting(settingsFor({{"PageDelivery", delivery}})));
+    auto turned = [&](int res, double w, double h) {
+      fnd::Dictionary r = request(temp, 2, 8, res, 0, 0, w, h);
+      fnd::Array items = r.array("CropItem");
+      fnd::Dictionary crop = items[1].toDictionary();
+      crop.set("Rotation", 1);
+      items[1] = crop;
+      r.set("CropItem", items);
+      return r;
+    };
+    // The whole platen at 400 dpi: 3400 rows to set aside.
+    c.smStartScanEvent(turned(400, 3400, 4680));
+    ASSERT_TRUE(log.waitFor(report::kImageInfo));
+    c.smStartScan();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (c.rowsParked() < 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_GE(c.rowsParked(), 20);
+    c.smCancelScan();
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
+    EXPECT_LT(c.rowsParked(), 4680) << "the setting aside stopped";
+    EXPECT_EQ(c.rowsProduced(), 0);
+    EXPECT_EQ(log.count(report::kPageEnd), 0);
+    EXPECT_EQ(log.count(report::kErrorInformation), 0) << "a cancel is no failure";
+    EXPECT_EQ(nullptr, c.smReadScan());
+    EXPECT_EQ(c.smContinousScan2(0), 0);
+    EXPECT_TRUE(log.waitFor(report::kCloseProgressWindow));
+    EXPECT_TRUE(openFilesIn(spillFolder).empty()) << openFilesIn(spillFolder).front();
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << "no page file";
+
+    // The next turned scan runs whole: 60 x 40 turned is 40 x 60.
+    const int ends = log.count(report::kDocumentEnd);
+    c.smStartScanEvent(turned(100, 60, 40));
+    ASSERT_TRUE(log.waitFor(report::kImageInfo, 2));
+    EXPECT_EQ(log.last(report::kImageInfo).info.intValue("WIDTH"), 40);
+    EXPECT_EQ(log.last(report::kImageInfo).info.intValue("HEIGHT"), 60);
+    c.smStartScan();
+    if (std::string(delivery) == "Line") {
+      EXPECT_EQ(readRows(c, 60, 120).size(), 60u);
+    }
+    ASSERT_TRUE(log.waitFor(report::kPageEnd));
+    EXPECT_EQ(c.smContinousScan2(0), 0);
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd, ends + 1));
+    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+    EXPECT_TRUE(openFilesIn(spillFolder).empty());
+  }
+}
+
 TEST_F(SimControllerTest, ConnectionLostAtLineStopsTheRowsAndReportsTheError) {
   SimController c;
   ReportLog log(&c);
@@ -449,4 +520,39 @@ TEST_F(SimControllerTest, FilmScanReadsTheFrameOfTheCrop) {
   }
   ASSERT_TRUE(log.waitFor(report::kPageEnd));
   EXPECT_EQ(c.smContinousScan2(3), 0);
+}
+// The data source asks for the next scan as soon as it sees the end of the last one (its wait
+// ends on the report): a request made while that report is being posted is taken, not dropped
+// for a document that is over. A reader still waiting for the first document's answer when the
+// next one has started (and reset its page counts) gets the first's answer, not a time-out.
+TEST_F(SimControllerTest, AScanAskedForAsTheLastOneEndsIsTaken) {
+  for (const char* end : {report::kDocumentEnd, "endPreviewPost"}) {
+    SCOPED_TRACE(end);
+    SimController c;
+    ReportLog log(&c);
+    std::atomic<int> asked{0};
+    const fnd::Dictionary next = request(temp, 2, 8, 75, 0, 0, 30, 30);
+    log.setHook([&](const fnd::Notification& n) {
+      if (n.name != end || asked.exchange(1) != 0) return;
+      std::thread dataSource([&] { c.smStartScanEvent(next); });
+      dataSource.join();
+    });
+    ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
+    if (std::string(end) == report::kDocumentEnd) {
+      c.smStartScanEvent(next);
+      ASSERT_TRUE(log.waitFor(report::kImageInfo));
+      c.smStartScan();
+      ASSERT_EQ(readRows(c, 30, 90).size(), 30u);
+      ASSERT_TRUE(log.waitFor(report::kPageEnd));
+      EXPECT_EQ(c.smContinousScan2(0), 0);
+      c.smEndScan();
+    } else {
+      c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
+    }
+    ASSERT_TRUE(log.waitFor(end));
+    EXPECT_EQ(asked.load(), 1);
+    const int starts = std::string(end) == report::kDocumentEnd ? 2 : 1;
+    EXPECT_TRUE(log.waitFor(report::kDocumentStart, starts));
+    c.smCancelScan();
+  }
 }

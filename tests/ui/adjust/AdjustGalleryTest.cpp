@@ -77,7 +77,9 @@ TEST(AdjustGallery, ColorBalanceHistogramAndFinalReview) {
   hist.graph()->getGraphView()->getPreviewInfo(true);
   hist.getWindow()->orderFront();
   hist.onEnterBlackBtn();
-  hist.pixelValueSet(&pick);
+  // The widest grey value, in the readout's 40 points.
+  const fnd::Dictionary grayPick{{"GrayValue", "255"}};
+  hist.pixelValueSet(&grayPick);
   grabAdjustDialog(*hist.getWindow(), "adjust-histogram-gray.png");
 
   Quirel_FinalReviewDialog final(&list, &templateCrop, nullptr, info.get(), nullptr);

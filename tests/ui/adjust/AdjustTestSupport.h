@@ -31,20 +31,19 @@ namespace adjust_test {
 
 inline kit::Application& app() { return kit::Application::shared(); }
 
-// The main-window controller and the data source name the program's own resource bundle.
+// The main-window controller and the data source name the program's own resource bundle, or
+// the bundle of the identifier given.
 class TextsAnswer {
  public:
-  TextsAnswer()
+  explicit TextsAnswer(std::string bundle = fnd::Bundle::main().identifier())
       : localize_(fnd::NotificationCenter::defaultCenter().observe(
             Quirel_PVLocalizedBundle::kLocalizePostName, nullptr,
-            [](const fnd::Notification& n) {
-              if (auto carrier = Quirel_PVLocalizedBundle::fromLocalizeRequest(n))
-                carrier->setLocalizedBundleStr(fnd::Bundle::main().identifier());
+            [bundle](const fnd::Notification& n) {
+              if (auto carrier = Quirel_PVLocalizedBundle::fromLocalizeRequest(n)) carrier->setLocalizedBundleStr(bundle);
             })),
         dataSource_(fnd::NotificationCenter::defaultCenter().observe(
-            Quirel_PVLocalizedBundle::kDataSourcePostName, nullptr, [](const fnd::Notification& n) {
-              if (auto* c = Quirel_PVLocalizedBundle::fromNotification(n))
-                c->setLocalizedBundleStr(fnd::Bundle::main().identifier());
+            Quirel_PVLocalizedBundle::kDataSourcePostName, nullptr, [bundle](const fnd::Notification& n) {
+              if (auto* c = Quirel_PVLocalizedBundle::fromNotification(n)) c->setLocalizedBundleStr(bundle);
             })) {}
 
  private:

@@ -47,8 +47,8 @@ TEST(HistogramPointMath, NoRoomBetweenBlackAndWhiteGivesNoProportionAndTheMidSta
   }
   EXPECT_FALSE(M::followingMid(false, 10, 0, 255, std::nanf("")));
   // Picks leave the mid as it was.
-  EXPECT_EQ(M::pickBlack(40, 0, 0, 0).second, 0);
-  EXPECT_EQ(M::pickWhite(40, 0, 7, 0).second, 7);
+  EXPECT_EQ(M::calcBlkMid(40, 0, 0, 0).second, 0);
+  EXPECT_EQ(M::calcMidWhite(40, 0, 7, 0).second, 7);
 }
 
 TEST(HistogramPointMath, TypedValuesAreCheckedAgainstTheOtherPoints) {
@@ -122,17 +122,17 @@ TEST(HistogramPointMath, EyedropperPicksPerChannel) {
   // White (200, 180, 160) on 0/128/255 gives mids 101, 91, 81.
   const int whites[3] = {200, 180, 160}, mids[3] = {101, 91, 81};
   for (int i = 0; i < 3; ++i) {
-    const M::Pair p = M::pickWhite(whites[i], 0, 128, 255);
+    const M::Pair p = M::calcMidWhite(whites[i], 0, 128, 255);
     EXPECT_EQ(p.first, whites[i]);
     EXPECT_EQ(p.second, mids[i]);
   }
   // Black 250 under white 255 gives black 245 and mid 250.
-  EXPECT_EQ(M::pickBlack(250, 0, 128, 255).first, 245);
-  EXPECT_EQ(M::pickBlack(250, 0, 128, 255).second, 250);
+  EXPECT_EQ(M::calcBlkMid(250, 0, 128, 255).first, 245);
+  EXPECT_EQ(M::calcBlkMid(250, 0, 128, 255).second, 250);
   // Black (40, 60, 80) gives mids 147, 157, 167.
-  EXPECT_EQ(M::pickBlack(40, 0, 128, 255).second, 147);
-  EXPECT_EQ(M::pickBlack(60, 0, 128, 255).second, 157);
-  EXPECT_EQ(M::pickBlack(80, 0, 128, 255).second, 167);
-  EXPECT_EQ(M::pickMid(2, 0, 255), 5);
-  EXPECT_EQ(M::pickMid(254, 0, 255), 250);
+  EXPECT_EQ(M::calcBlkMid(40, 0, 128, 255).second, 147);
+  EXPECT_EQ(M::calcBlkMid(60, 0, 128, 255).second, 157);
+  EXPECT_EQ(M::calcBlkMid(80, 0, 128, 255).second, 167);
+  EXPECT_EQ(M::calcMid(2, 0, 255), 5);
+  EXPECT_EQ(M::calcMid(254, 0, 255), 250);
 }

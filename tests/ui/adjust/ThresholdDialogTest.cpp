@@ -282,3 +282,21 @@ TEST_F(Threshold, TheHistogramComesFromTheFocusedCropsBeforeCorrectionImage) {
   EXPECT_TRUE(view->hasPreview());
   EXPECT_EQ(view->threshold(), 110);
 }
+
+TEST_F(Threshold, ARefusedValueMakesThePanelKeyBeforeTheOthersMayBecomeKeyAgain) {
+  make({0, 2}, 1);
+  dialog->getWindow()->makeKeyAndOrderFront();
+  bool keyWhenReopened = false;
+  const auto token = fnd::NotificationCenter::defaultCenter().observe(
+      "DLG_BECOME_KEY_FROM_THRESHOLD", nullptr,
+      [&](const fnd::Notification&) { keyWhenReopened = dialog->getWindow()->isKeyWindow(); });
+  Posts posts({"DLG_NOT_KEY_FROM_THRESHOLD", "SHOW_ERROR_FROM_DLG", "CLOSE_ERROR_FROM_DLG",
+               "DLG_BECOME_KEY_FROM_THRESHOLD"});
+  type("300");
+  messages.expect();
+  click(*dialog->getWindow(), *dialog->graph()->getGraphView()->linkedView());
+  ASSERT_EQ(messages.texts.size(), 1u);
+  EXPECT_EQ(posts.seen, (std::vector<std::string>{"DLG_NOT_KEY_FROM_THRESHOLD", "SHOW_ERROR_FROM_DLG",
+                                                  "CLOSE_ERROR_FROM_DLG", "DLG_BECOME_KEY_FROM_THRESHOLD"}));
+  EXPECT_TRUE(keyWhenReopened);
+}

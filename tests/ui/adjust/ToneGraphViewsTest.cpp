@@ -585,3 +585,16 @@ TEST(ToneGraphLook, CountsEveryPixelOnceInEachChannel) {
 }
 
 }  // namespace tone_counts_test
+
+// The knob is drawn at the marker's own origin, whole: the dialog sizes each marker to its knob,
+// so a knob moved left and down by (5, 10) would leave only a sliver inside the marker.
+TEST(ToneGraphViews, AnOlderMarkersKnobFillsTheMarker) {
+  const std::vector<std::uint8_t> pixels(21 * 11 * 3, 40);
+  Quirel_BlackPointImageView marker(fnd::Rect(27, 188, 21, 11));
+  marker.setKnobImage(kit::Image::fromRGB(pixels.data(), 21, 11));
+  const auto ops = tone_views_test::drawn(marker);
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0].kind, kit::DrawOperation::Kind::Image);
+  EXPECT_EQ(ops[0].rect, fnd::Rect(0, 0, 21, 11));
+  EXPECT_EQ(ops[0].opacity, 1.0);
+}

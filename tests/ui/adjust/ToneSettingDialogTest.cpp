@@ -189,17 +189,18 @@ TEST_F(ToneSettingDialogTest, TwentyEntriesOpenOnRowTwentyAndRefuseANewName) {
   EXPECT_EQ(dialog->thresholdList()[3].getThreshold(), 51);
   EXPECT_EQ(dialog->thresholdList()[3].getColorBalance().cyanRed, 0);
   EXPECT_EQ(nameShown(), "T3");
-  EXPECT_EQ(dialog->listView()->selectedRow(), 19);
+  EXPECT_EQ(dialog->listView()->selectedRow(), 3);  // the overwritten row, beside its name
 }
 
-TEST_F(ToneSettingDialogTest, RowTwentySelectedIsScrolledIntoTheListsView) {
-  auto rowTwentyShown = [&] {
+TEST_F(ToneSettingDialogTest, TheSelectedRowOfAFullListIsScrolledIntoTheListsView) {
+  auto rowShown = [&](int n) {
     kit::TableView* table = dialog->listView()->getTableView();
     const fnd::Rect visible = table->visibleRect();
-    const fnd::Rect row = table->rectOfRow(19);
-    return dialog->listView()->selectedRow() == 19 && !row.isEmpty() && row.minY() >= visible.minY() &&
+    const fnd::Rect row = table->rectOfRow(n);
+    return dialog->listView()->selectedRow() == n && !row.isEmpty() && row.minY() >= visible.minY() &&
            row.maxY() <= visible.maxY();
   };
+  auto rowTwentyShown = [&] { return rowShown(19); };
   // Opening on a full list; a name wider than the list adds the horizontal scroller.
   fnd::Array entries;
   for (int i = 0; i < 20; ++i)
@@ -207,12 +208,10 @@ TEST_F(ToneSettingDialogTest, RowTwentySelectedIsScrolledIntoTheListsView) {
   writeFile(entries);
   open(0);
   EXPECT_TRUE(rowTwentyShown()) << "on opening";
-  // The user scrolls back to the top, then overwrites an entry.
-  dialog->listView()->getScrollView()->scrollToPoint({0, 0});
-  ASSERT_FALSE(rowTwentyShown());
+  // The first entry overwritten while the list shows its end.
   boxes.answer({1, 3});
-  add("T3");
-  EXPECT_TRUE(rowTwentyShown()) << "after overwriting";
+  add("t0");
+  EXPECT_TRUE(rowShown(0)) << "after overwriting";
   dialog->getWindow()->orderOut();
   dialog.reset();
 

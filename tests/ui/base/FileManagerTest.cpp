@@ -175,7 +175,14 @@ TEST(QuirelFileManager, VolumeTestsAnsweredFromTheMountTable) {
   EXPECT_TRUE(fm.hasFileSystemInfo((d / "disk").string()));
   EXPECT_FALSE(Quirel_FileManager((d / "no-mountinfo").string(), "").hasFileSystemInfo(d.string()));
 
-  EXPECT_FALSE(fm.isWritableCDPath((d / "Burn.fpbf").string()));
+  // A disc-burn folder by its extension alone, exactly as written.
+  const std::pair<std::string, bool> burnFolders[] = {
+      {(d / "Burn.fpbf").string(), true},  {(d / "Burn.fpbf").string() + "/", true},
+      {"/home/me/Old.fpbf", true},         {(d / "Burn.FPBF").string(), false},
+      {(d / "Burn.fpbf.old").string(), false}, {(d / "fpbf").string(), false},
+      {(d / "scans").string(), false},     {"", false},
+  };
+  for (const auto& [path, burn] : burnFolders) EXPECT_EQ(fm.isWritableCDPath(path), burn) << path;
   fs::create_directory_symlink(d / "disk", d / "link");
   fs::create_symlink(d / "nowhere", d / "dangling");
   EXPECT_TRUE(fm.isSymbolicLinkPath((d / "link").string()));

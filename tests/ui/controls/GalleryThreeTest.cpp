@@ -69,7 +69,7 @@ TEST(Gallery, MainWindowPreviewAreaToolbarAndPanel) {
   main.setWindowTitie("Controls gallery 3");
   win->setContentSize(fnd::Size(850, 638));
 
-  // Mode tabs on the right, the advanced page in front with an empty preview (280-point label).
+  // Mode tabs on the right, the advanced page in front with an empty preview (28-point label).
   Quirel_CTRLS_TabView tabs(true, true, true);
   tabs.getTabView()->setFrame(fnd::Rect(510, 0, 340, 638));
   main.addWindowItem(tabs.getTabView());
@@ -81,7 +81,7 @@ TEST(Gallery, MainWindowPreviewAreaToolbarAndPanel) {
   empty->setImageViewRect(fnd::Rect(0, 0, 290, 180));
   empty->setFilmTitle("Film");
   empty->changeTitle(false, true);
-  // The advanced label is 280 points high: far larger than the area, as it has always been.
+  // The advanced label fits the area.
   empty->setTitleRect(0, 0, 290, 330);
   Quirel_CTRLS_Separator separator;
   tabs.setExtendTabViewItem(separator.getSeparator(), fnd::Rect(10, 360, 300, 5));

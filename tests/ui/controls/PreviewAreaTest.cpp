@@ -109,7 +109,8 @@ TEST(PreviewArea, LabelTextFollowsTheSourceAndMissingTitlesAreEmpty) {
   p->setTitleRect(1, 2, 3, 4);
   EXPECT_EQ(p->getTitleRect(), fnd::Rect(1, 2, 3, 4));
   auto extend = Quirel_CTRLS_Preview::initForExtendMode();
-  EXPECT_EQ(extend->getTitleTxt()->font().pointSize(), 280);
+  // The advanced mode's label fits its preview.
+  EXPECT_EQ(extend->getTitleTxt()->font().pointSize(), 28);
 }
 
 TEST(PreviewArea, CropsJoinTheImageViewAndHidingDropsItsTrackingRect) {

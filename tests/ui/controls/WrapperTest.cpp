@@ -151,6 +151,10 @@ TEST(Wrappers, NumberTextFieldFormatsAndImage) {
 TEST(Wrappers, ScrollViewNestsOnlyAfterEndScrollView) {
   Quirel_CTRLS_ScrollView sv(0, 0, 200, 100);
   EXPECT_FALSE(sv.getTableView()->hasHeader());
+  // Both scrollers shown whether or not the rows fit.
+  EXPECT_TRUE(sv.getScrollView()->hasVerticalScroller());
+  EXPECT_TRUE(sv.getScrollView()->hasHorizontalScroller());
+  EXPECT_FALSE(sv.getScrollView()->autohidesScrollers());
   EXPECT_EQ(sv.getTableView()->numberOfColumns(), 1);
   EXPECT_EQ(sv.getTableView()->tableColumnAtIndex(0)->identifier, "column1");
   sv.setTableViewRect(0, 0, 180, 300);

@@ -103,6 +103,15 @@ TEST_F(ControllerDialogs, PullScanEndWithTheChoiceOffAnswersWithoutAWindow) {
   EXPECT_EQ(cancel->getCancelNum(), 1);
   uim.closeMultiPagePDFPullScanEndDialog();
 
+  // Any kind but 0 asks (Scan and the box); only kind 1 has its question switched off.
+  for (const std::int32_t kind : {0, 2}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(uim.showMultiPagePDFPullScanEndDialog(kind, init), 0);
+    ASSERT_NE(uim.getMultiPDFDialog(), nullptr);
+    EXPECT_EQ(uim.getMultiPDFDialog()->pullEndExitButton() == nullptr, kind != 0);
+    uim.closeMultiPagePDFPullScanEndDialog();
+  }
+
   // Without settings nothing is shown.
   EXPECT_EQ(uim.showMultiPagePDFPullScanEndDialog(0, nullptr), 0);
   EXPECT_EQ(uim.getMultiPDFDialog(), nullptr);

@@ -16,6 +16,7 @@
 #include "ui/model/SettingsSession.h"
 #include "ui/model/UIScannerInfo.h"
 #include "ui/modes/base/BaseScanMode.h"
+#include "ui/modes/advanced/ExtendMode.h"
 #include "ui/modes/basic/StandardMode.h"
 
 namespace uim_test {
@@ -122,6 +123,7 @@ struct RestoreCase {
   fnd::Rect firstRect;
   int imageSource;  // what the basic mode ends with
   bool pdfStartNotice, autoScanNotice;
+  bool modesRestored;  // every mode given its stored entry (the advanced mode's is added to each file)
 };
 
 // Start-up from stored settings: the frame comes back with "y" counted from the display's top
@@ -134,26 +136,28 @@ TEST(UserInterfaceModuleStartUp, TheLastStateComesBackFromInitSetting) {
       {"mode 0",
        fnd::Dictionary{{"MainWindow", windowEntry(100, 50, 900, 700, 0)}, {"Mode", 0}, {"StandardMode", standardEntry(false)},
                        {"UIOFFMode", uiOffBoth}},
-       false, 0, frameFromTop(100, 50, 900, 700), 1, true, false},
+       false, 0, frameFromTop(100, 50, 900, 700), 1, true, false, true},
       {"mode 2, hidden width",
        fnd::Dictionary{{"MainWindow", windowEntry(100, 50, 1250, 700, 350)}, {"Mode", 2}, {"BeforeMode", 0},
                        {"StandardMode", standardEntry(false)}},
-       false, 2, frameFromTop(100, 50, 1250, 700), 1, true, true},
+       false, 2, frameFromTop(100, 50, 1250, 700), 1, true, true, true},
       {"film without film unit",
        fnd::Dictionary{{"MainWindow", windowEntry(100, 50, 900, 700, 0)}, {"Mode", 0}, {"StandardMode", standardEntry(true)}},
-       false, 0, frameFromTop(100, 50, 900, 700), 0, true, true},
+       false, 0, frameFromTop(100, 50, 900, 700), 0, true, true, false},
       {"film with film unit",
        fnd::Dictionary{{"MainWindow", windowEntry(100, 50, 900, 700, 0)}, {"Mode", 0}, {"StandardMode", standardEntry(true)}},
-       true, 0, frameFromTop(100, 50, 900, 700), 4, true, true},
+       true, 0, frameFromTop(100, 50, 900, 700), 4, true, true, true},
       {"a notice flag missing",
        fnd::Dictionary{{"MainWindow", windowEntry(100, 50, 900, 700, 0)}, {"Mode", 0}, {"UIOFFMode", uiOffOne}},
-       false, 0, frameFromTop(100, 50, 900, 700), 0, false, true},
+       false, 0, frameFromTop(100, 50, 900, 700), 0, false, true, true},
   };
   for (const RestoreCase& k : cases) {
     SCOPED_TRACE(k.name);
     DataSourceStandIn ds;
     const std::string folder = freshSettingsFolder(std::string("restore-") + k.name);
-    writePlist(folder + "InitSetting.xml", k.file);
+    fnd::Dictionary file = k.file;
+    file.set("ExtendMode", fnd::Dictionary{{"ImageSource", 2}});
+    writePlist(folder + "InitSetting.xml", file);
     fnd::Dictionary initSetting = modelInitSetting(folder);
     if (k.filmUnit) initSetting.set("TPU_RGB", fnd::Dictionary{{"X", 100.0}, {"Y", 100.0}, {"W", 400.0}, {"H", 600.0}});
     Controller c(initSetting);
@@ -163,6 +167,10 @@ TEST(UserInterfaceModuleStartUp, TheLastStateComesBackFromInitSetting) {
     EXPECT_EQ(c->getOldWindowRect(), fnd::Rect(7, 8, 910, 710));
     EXPECT_EQ(c->getStandardMode()->getImageSource(), k.imageSource);
     EXPECT_EQ(c->getStandardMode()->getRotation(), k.imageSource == 0 ? 0 : 2);
+    EXPECT_EQ(c->getExtendMode()->getImageSource() == 2, k.modesRestored);
+    // Applied or not, the advanced mode's entry is kept to be written back.
+    ASSERT_TRUE(c->getExtendModeLastSetting());
+    EXPECT_EQ(c->getExtendModeLastSetting()->integer("ImageSource"), 2);
     EXPECT_EQ(c->getShowMultiPDFScanStartMsg(), k.pdfStartNotice);
     EXPECT_EQ(c->getShowAutoScanConfirmMsg(), k.autoScanNotice);
     // Read, not removed: a run that is killed leaves them as they were.

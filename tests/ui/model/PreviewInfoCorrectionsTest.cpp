@@ -113,9 +113,10 @@ TEST(PreviewInfoCorrections, AdvancedCases) {
       {true, 3, 0, 1, false, false, true, true, 1, 1, 1, 1, 0, 1, 1, 11, 0, 22},
       // film source 3: only the infrared dust removal of the film unit
       {true, 3, 0, 3, false, false, true, true, 1, 1, 1, 1, 0, 0, 1, 11, 0, 24},
-      // colour matching (cs 1), older scanner: the four set values instead of AutoTone
+      // colour matching (cs 1): the four set values always, AutoTone only on a newer scanner
       {true, 3, 1, 0, true, false, true, false, 0, 1, 0, 0, 1, 0, 0, 0, 0, 9},
-      {true, 3, 1, 0, false, false, true, false, 3, 0, 0, 0, 1, 0, 0, 0, 0, 9},
+      {true, 3, 1, 0, false, true, true, false, 0, 1, 0, 0, 1, 0, 0, 0, 0, 9},
+      {true, 3, 1, 0, false, false, true, false, 3, 1, 0, 0, 1, 0, 0, 0, 0, 9},
       // cs 2 on a film source with preview: document type, no AutoTone
       {true, 3, 2, 2, false, false, true, true, 0, 1, 0, 0, 0, 1, 1, 11, 12288, 21},
       // feeder source 5

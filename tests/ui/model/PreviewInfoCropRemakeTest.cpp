@@ -55,6 +55,31 @@ std::uint8_t* solid(int w, int h, std::uint8_t level) {
 
 }  // namespace
 
+// Keeping the settings for the advanced mode fetches no image: each crop keeps the rectangle of the
+// corrected image it holds, though its frame has moved since, so no later paste reads the old
+// image under a new, larger rectangle.
+TEST(PreviewInfoCropRemake, KeepingTheSettingsLeavesEachHeldImageWithItsRectangle) {
+  for (const int autoTone : {0, 1}) {
+    SCOPED_TRACE(autoTone);
+    Fixture f;
+    f.givePreview();
+    auto c = Fixture::crop(30, 20, 20);
+    c->setFocus(true);
+    c->setAutoTone(autoTone);
+    CropList crops{c};
+    f.model.updateImageSetAllSelected(0, &crops, false);
+    ASSERT_NE(c->getcropCorData(), nullptr);
+    const SRectDouble held = c->getcropCorRect();
+    ASSERT_GT(held.size.width, 0);
+    c->setInputRect_Pixel96(makeSRectDouble(5, 5, 100, 90));
+    f.model.retainSettingFromExt(crops, false);
+    EXPECT_EQ(c->getcropCorRect().origin.x, held.origin.x);
+    EXPECT_EQ(c->getcropCorRect().origin.y, held.origin.y);
+    EXPECT_EQ(c->getcropCorRect().size.width, held.size.width);
+    EXPECT_EQ(c->getcropCorRect().size.height, held.size.height);
+  }
+}
+
 TEST(PreviewInfoCropRemake, FocusedLiesOnTopThenSelectedThenUnselected) {
   Fixture f;
   f.givePreview();

@@ -220,18 +220,18 @@ TEST(PreviewInfoTranslation, CopyGammaAutoToneDocumentTypesFilmArea) {
 TEST(PreviewInfoTranslation, BackGhostAndUISettingDocument) {
   auto racs2 = std::make_shared<Quirel_UIScannerInfo>(fnd::Dictionary{{"RACS2", true}});
   Quirel_UIScannerInfo plain;
-  EXPECT_EQ(P::getBackGhostClearAt(0, 1, 3, 0, 0, true, 1, &plain), -1);
-  EXPECT_EQ(P::getBackGhostClearAt(0, 1, 3, 0, 0, true, 1, nullptr), -1);
-  EXPECT_EQ(P::getBackGhostClearAt(0, 1, 3, 0, 0, true, 1, racs2.get()), 1);
-  EXPECT_EQ(P::getBackGhostClearAt(0, 1, 4, 2, 0, true, 1, racs2.get()), 2);
-  EXPECT_EQ(P::getBackGhostClearAt(0, 1, 3, 0, 0, false, 1, racs2.get()), 0);  // no preview, no feeder
-  EXPECT_EQ(P::getBackGhostClearAt(5, 1, 3, 0, 0, false, 1, racs2.get()), 1);  // feeder
-  EXPECT_EQ(P::getBackGhostClearAt(2, 1, 3, 0, 0, true, 1, racs2.get()), 0);   // film
-  EXPECT_EQ(P::getBackGhostClearAt(0, 0, 3, 0, 0, true, 1, racs2.get()), 0);   // black and white
-  EXPECT_EQ(P::getBackGhostClearAt(0, 1, 3, 0, 1, true, 1, racs2.get()), 0);   // colour matching
-  EXPECT_EQ(P::getBackGhostClearAt(0, 1, 2, 0, 0, true, 1, racs2.get()), 0);
-  EXPECT_EQ(P::getBackGhostClearAt(2, 0, 3, 0, 0, true, 0, racs2.get()), 0);   // basic black and white
-  EXPECT_EQ(P::getBackGhostClearAt(7, 0, 4, 0, 0, false, 0, racs2.get()), 1);  // basic feeder
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(0, 1, 3, 0, 0, true, 1, &plain), -1);
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(0, 1, 3, 0, 0, true, 1, nullptr), -1);
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(0, 1, 3, 0, 0, true, 1, racs2.get()), 1);
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(0, 1, 4, 2, 0, true, 1, racs2.get()), 2);
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(0, 1, 3, 0, 0, false, 1, racs2.get()), 0);  // no preview, no feeder
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(5, 1, 3, 0, 0, false, 1, racs2.get()), 1);  // feeder
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(2, 1, 3, 0, 0, true, 1, racs2.get()), 0);   // film
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(0, 0, 3, 0, 0, true, 1, racs2.get()), 0);   // black and white
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(0, 1, 3, 0, 1, true, 1, racs2.get()), 0);   // colour matching
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(0, 1, 2, 0, 0, true, 1, racs2.get()), 0);
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(2, 0, 3, 0, 0, true, 0, racs2.get()), 0);   // basic black and white
+  EXPECT_EQ(P::getBackGhostClearAtImageSource(7, 0, 4, 0, 0, false, 0, racs2.get()), 1);  // basic feeder
 
   Quirel_PreviewInfo model;
   // g = 1, 2 and -1 (no RACS2) give 1014 / 2014 / 14 and 1012 / 2012 / 12.

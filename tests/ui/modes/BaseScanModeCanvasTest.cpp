@@ -186,7 +186,9 @@ TEST(BaseScanModeCanvas, ResizeFitsTheVisiblePreviewAndCentresTheScrollView) {
 }
 
 TEST(BaseScanModeCanvas, ResetClearsThePreviewAndSaysSoOnlyWhenOneExisted) {
-  TestScanMode mode;
+  // A centre of the mode's own: every post of the reset goes through it.
+  fnd::NotificationCenter center;
+  TestScanMode mode(center);
   int controller = 0;
   mode.setUIMObject(&controller);
   mode.buildPreviewArea(640, 480);
@@ -196,7 +198,7 @@ TEST(BaseScanModeCanvas, ResetClearsThePreviewAndSaysSoOnlyWhenOneExisted) {
   const std::vector<std::string> names = {Quirel_PostNotification::kOverrideNotification, "removeThumbnailImagePost"};
 
   {  // No preview yet: nothing is said.
-    PostLog log(names);
+    PostLog log(names, center);
     mode.resetPreview({2550, 3508}, true, false);
     EXPECT_TRUE(log.posts.empty());
     EXPECT_FALSE(mode.mPreview->getImageView()->getPreviewImage().has_value());
@@ -209,7 +211,7 @@ TEST(BaseScanModeCanvas, ResetClearsThePreviewAndSaysSoOnlyWhenOneExisted) {
     mode.mMirror = true;
     mode.mToolMode = 2;
     mode.mZoomScan = true;
-    PostLog log(names);
+    PostLog log(names, center);
     mode.resetPreview({1000, 2000}, false, true);
     EXPECT_TRUE(log.posts.empty());
     EXPECT_TRUE(mode.getHasPreview());
@@ -228,7 +230,7 @@ TEST(BaseScanModeCanvas, ResetClearsThePreviewAndSaysSoOnlyWhenOneExisted) {
     mode.mScanMode = 1;
     mode.mThumbnailCount = 3;
     mode.mEnableThumbnailBtn = false;
-    PostLog log(names);
+    PostLog log(names, center);
     mode.resetPreview({1000, 2000}, true, false);
     ASSERT_EQ(log.names(), (std::vector<std::string>{"removeThumbnailImagePost", "Clear_Preview"}));
     EXPECT_EQ(log.posts[1].sender, &controller);

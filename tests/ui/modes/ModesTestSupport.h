@@ -25,6 +25,8 @@ namespace modes_test {
 // The base with the operations later layers give it, and its fields open to the tests.
 class TestScanMode : public Quirel_BaseScanMode {
  public:
+  TestScanMode() = default;
+  explicit TestScanMode(fnd::NotificationCenter& center) : Quirel_BaseScanMode(center) {}
   using Quirel_BaseScanMode::mCropList;
   using Quirel_BaseScanMode::mHasPreview;
   using Quirel_BaseScanMode::mMultiCrop;
@@ -108,9 +110,10 @@ class PostLog {
     const void* sender;
     fnd::Dictionary info;
   };
-  explicit PostLog(const std::vector<std::string>& names) {
+  explicit PostLog(const std::vector<std::string>& names,
+                   fnd::NotificationCenter& center = fnd::NotificationCenter::defaultCenter()) {
     for (const std::string& name : names) {
-      tokens_.push_back(fnd::NotificationCenter::defaultCenter().observe(name, nullptr, [this](const fnd::Notification& n) {
+      tokens_.push_back(center.observe(name, nullptr, [this](const fnd::Notification& n) {
         Post p{n.name, n.sender, n.info() ? *n.info() : fnd::Dictionary()};
         if (n.name == Quirel_PostNotification::kOverrideNotification) {
           p.name = p.info.string(Quirel_PostNotification::kOverrideNotificationName);

@@ -226,6 +226,34 @@ TEST(StandardModeStart, LimitsShowTheirMessageAndSendNothing) {
   EXPECT_TRUE(rig.enabled());
 }
 
+// Thumbnails have a data limit of their own per colour mode (here 2 MB for colour), checked
+// before the scan's: a checked thumbnail over it stops the scan with the limit in the text.
+TEST(StandardModeStart, AThumbnailOverItsDataLimitShowsTheLimitAndSendsNothing) {
+  for (const double side : {40.0, 2000.0}) {
+    SCOPED_TRACE(side);
+    StartRig rig(itemFlags(1700, {{"ColorThumbSize", 2.0}}));
+    rig.mode.mScanMode = 1;
+    rig.mode.mHasPreview = true;
+    rig.mode.mTemplateCrop->setColorMode(3);
+    Quirel_ThumbnailInfo* thumbnail = rig.mode.createEmptyThumbnailWithIndex(0);
+    thumbnail->setChecked(true);
+    std::shared_ptr<Quirel_CropInfo> crop = thumbnail->getCropInfo();
+    crop->setColorMode(3);
+    crop->setResolution(600);
+    crop->setOutputSize_Pixel96({side, side});
+    const bool over = side > 100;
+    if (over) rig.answers.message();
+    PostLog log(kStartNames);
+    rig.clickScan();
+    const std::vector<std::string> expected =
+        over ? std::vector<std::string>{"The thumbnails would be too large. Keep each one under 2 MB by reducing the "
+                                        "resolution."}
+             : std::vector<std::string>{};
+    EXPECT_EQ(rig.answers.texts, expected);
+    EXPECT_EQ(log.count("StandardMode_Scan") == 0, over);
+  }
+}
+
 TEST(StandardModeStart, LargeImageQuestion) {
   StartRig rig(itemFlags(1700));
   rig.mode.mTemplateCrop->setResolution(1200);  // a letter page at 1200 dpi: far above 100 MiB

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "ModesTestSupport.h"
 #include "foundation/PropertyList.h"
@@ -319,10 +320,12 @@ TEST(StandardModeState, MalformedLastSettingReadsInRange) {
   for (int i = 0; i < 40; ++i) manyCrops.push_back(Quirel_CropInfo().getDictionary());
   manyCrops.push_back(fnd::Value("not a crop"));
   const Case cases[] = {
-      {"out of range", {{"ImageSource", 99}, {"Rotation", 7}, {"ZoomScan", 5}, {"Destination", -3}, {"CropList", manyCrops}}},
+      {"out of range", {{"ImageSource", 99}, {"Rotation", 7}, {"Destination", -3}, {"CropList", manyCrops}}},
       {"wrong kinds",
-       {{"ImageSource", "4"}, {"Rotation", 2.5}, {"ZoomScan", true}, {"FilmMode", 1}, {"PreviewDataSize", 3},
+       {{"ImageSource", "4"}, {"Rotation", "2"}, {"ZoomScan", "1"}, {"FilmMode", "YES"}, {"PreviewDataSize", 3},
         {"VisiblePreviewSize", fnd::Dictionary{{"width", "x"}}}, {"Template", 4}, {"CropList", 7}}},
+      {"numbers that are no numbers",
+       {{"Rotation", std::numeric_limits<double>::quiet_NaN()}, {"ImageSource", 1e300}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -336,6 +339,38 @@ TEST(StandardModeState, MalformedLastSettingReadsInRange) {
     EXPECT_EQ(mode.getDestination(), 0);
     EXPECT_EQ(mode.getScanMode(), 0);
     EXPECT_LE(mode.mCropList.size(), 10u);
+  }
+}
+
+// A file edited by hand may hold 1 for <true/>, or a real for an integer: each reads as the
+// number it is, as the program's own reads always did.
+TEST(StandardModeState, LastSettingNumbersOfAnotherKindReadAsTheirValue) {
+  struct Case {
+    const char* name;
+    fnd::Dictionary d;
+    int rotation, scanMode;
+    bool zoomScan, bookNotice, thumbnailButton;
+  };
+  const Case cases[] = {
+      {"as written", {{"Rotation", 2}, {"FilmMode", true}, {"ZoomScan", 1}, {"ShowBookCorrectMsg", true},
+                      {"HasThumPreview", true}}, 2, 2, true, true, true},
+      {"integers for flags", {{"FilmMode", 1}, {"ZoomScan", 5}, {"ShowBookCorrectMsg", 1}, {"HasThumPreview", 1}},
+       0, 2, true, true, true},
+      {"zeros for flags", {{"FilmMode", 0}, {"ZoomScan", false}, {"ShowBookCorrectMsg", 0}, {"HasThumPreview", 0.0}},
+       0, 0, false, false, false},
+      {"flag and real for integers", {{"Rotation", 2.9}, {"ZoomScan", true}}, 2, 0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StdTestMode mode;
+    mode.buildArea();
+    mode.setDefaultSetting(nullptr);
+    mode.setLastSetting(c.d);
+    EXPECT_EQ(mode.getRotation(), c.rotation);
+    EXPECT_EQ(mode.getScanMode(), c.scanMode);
+    EXPECT_EQ(mode.getZoomScan(), c.zoomScan);
+    EXPECT_EQ(mode.showBookCorrectMsg(), c.bookNotice);
+    EXPECT_EQ(mode.getEnableThumbnailBtn(), c.thumbnailButton);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "SettingsTestSupport.h"
 #include "foundation/FileManager.h"
@@ -415,6 +416,23 @@ TEST(PrefsScannerTab, LampOffTimesAndSavePathsAndFreeSpace) {
     EXPECT_TRUE(messages.shown.empty());
   }
 
+  // A disc-burn folder is refused as a save folder with 1220, the folder beside it is taken.
+  for (const char* name : {"Disc.fpbf", "Disc"}) {
+    const std::filesystem::path folder = base / name;
+    std::filesystem::create_directories(folder);
+    auto d = tabsDialog(launcherFlags());
+    d->setPanelRunner([&](kit::OpenPanel&) { return std::optional<std::string>(folder.string()); });
+    messages.shown.clear();
+    d->SaveDirBrowsOpen();
+    if (std::string(name) == "Disc") {
+      EXPECT_EQ(Quirel_PrefsDialog::deleteLastSlashAtPath(d->getData()->getSavePath().value_or("")), folder.string());
+      EXPECT_TRUE(messages.shown.empty());
+    } else {
+      EXPECT_FALSE(d->getData()->getSavePath().has_value());
+      EXPECT_EQ(messages.shown, std::vector<std::string>{"message:1220,0,0,0"});
+    }
+  }
+
   // Free space: exactly 10 MiB passes, a byte less is refused with 1640.
   const std::string folder = testenv::freshFolder("free-space").string();
   for (std::uint64_t free : {std::uint64_t{10} * 1024 * 1024, std::uint64_t{10} * 1024 * 1024 - 1}) {
@@ -472,4 +490,36 @@ TEST(PrefsScannerTab, GroupsAndCalibrationErrorsCloseWithTypeOne) {
   EXPECT_TRUE(d->isErrorClose());
   EXPECT_EQ(d->errorType(), 1);
   EXPECT_FALSE(d->isOkClose());
+}
+
+TEST(PrefsScannerTab, APathWithNoDisplayFormShowsAnEmptyFieldAndStaysInTheRecord) {
+  const std::filesystem::path base = testenv::freshFolder("display-form");
+  const std::filesystem::path folder = base / "scans";
+  const std::filesystem::path sound = base / "end.wav";
+  std::filesystem::create_directories(folder);
+  std::ofstream(sound) << "RIFF";
+  struct Case {
+    std::filesystem::path temp, sound;
+    bool shown;
+  };
+  for (const Case& c : {Case{folder, sound, true}, Case{base / "gone", base / "gone.wav", false}}) {
+    Opening o;
+    o.scanner = scanner(bareFlags());
+    o.prefs.setTempPath(c.temp.string());
+    o.prefs.setSound(true);
+    o.prefs.setSoundPath(c.sound.string());
+    auto d = openPrefs(o);
+    const std::string tempShown = d->mTempFileTxtF->getStringValue();
+    const std::string soundShown = d->mPlaySoundTxtF->getStringValue();
+    if (c.shown) {
+      // The display form: components joined by ":", ending in the item's own name.
+      EXPECT_TRUE(tempShown.ends_with(":scans")) << tempShown;
+      EXPECT_TRUE(soundShown.ends_with(":end.wav")) << soundShown;
+    } else {
+      EXPECT_EQ(tempShown, "");
+      EXPECT_EQ(soundShown, "");
+    }
+    EXPECT_EQ(Quirel_PrefsDialog::deleteLastSlashAtPath(d->getData()->getTempPath().value_or("")), c.temp.string());
+    EXPECT_EQ(d->getData()->getSoundPath().value_or(""), c.sound.string());
+  }
 }

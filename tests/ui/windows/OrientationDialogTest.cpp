@@ -132,6 +132,13 @@ TEST_F(Orientation, OkAndCancelAnswer) {
     EXPECT_FALSE(d.isOkClose());
     EXPECT_EQ(d.getDirection(), 1);
     EXPECT_EQ(d.getBinding(), 1);
+
+    // Escape is the Cancel button's key.
+    d.okButton()->performClick();
+    kit::Application::shared().sendEvent(
+        kit::Event::keyEvent(kit::EventType::KeyDown, std::string(1, kit::keys::kEscape), 0, d.getWindow()));
+    EXPECT_EQ(closes, 4);
+    EXPECT_FALSE(d.isOkClose());
     d.closeOrientationDialog();
   }
 }

@@ -491,7 +491,7 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   void favoriteSettingChangeToDialog();
   void favoriteDialogClose(const fnd::Notification& n);
   // The named size lies across the crop's output: its longer side is the crop's shorter one.
-  static bool isOutputSizeRotate(const Quirel_OutputSize& size, const Quirel_CropInfo& crop);
+  static bool isOutputSizeRotate_OutputSize(const Quirel_OutputSize& size, const Quirel_CropInfo& crop);
   // The favourite's tone values equal those of its named tone setting in "Tone.xml".
   bool compareFavoriteToneWithTone(const Quirel_FavoriteSetting& favorite) const;
   // ---- Default settings and applying a favourite (ExtendModeFavoriteApply.cpp).
@@ -643,7 +643,6 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   // ---- Dialogs: owned, except the toolbar's information panel, which is only referenced.
   std::unique_ptr<Quirel_FavoriteDialog> mFavoriteDialog;
   std::unique_ptr<Quirel_ToneSettingDialog> mToneSettingDialog;
-  std::unique_ptr<kit::Window> mOrientationDlg;
   std::unique_ptr<Quirel_ColorBalanceDialog> mColorBalanceDialog;
   std::unique_ptr<Quirel_ToneBCDialog> mToneBCDialog;
   std::unique_ptr<Quirel_HistogramDialog> mHistogramDialog;
@@ -664,7 +663,7 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   bool mDoublePreview = false;
   const std::uint8_t* befAdjust24 = nullptr;  // the window controller's, not owned
   // ---- Value display, enabling and the window and mode life.
-  std::shared_ptr<Quirel_OrientationDialog> mOrientationDialog;  // while it runs
+  std::shared_ptr<Quirel_OrientationDialog> mOrientationDlg;  // while it runs
   bool askSourceChange();
   Quirel_CropInfo& sourceCropOfCorrections();
   void saveSourceBeingLeft(int leaving, const Quirel_CropInfo& source);

@@ -166,6 +166,8 @@ void Quirel_ExtendMode::setDefaultSetting(const fnd::Dictionary* parameters) {
 
 void Quirel_ExtendMode::resetTemplateForSource(int sourceNumber, bool resetBasicSource, int colorMode,
                                                int resolution, const ImgSrcSetting& record) {
+  // A source no record stands for (a damaged settings file) is taken as the platen.
+  if (!getImgSrcSettingAtIndex(sourceNumber)) sourceNumber = 0;
   mImageSource = sourceNumber;
   mFavorite = 0;
   mToneCurve = 0;

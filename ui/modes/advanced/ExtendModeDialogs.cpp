@@ -402,6 +402,8 @@ void Quirel_ExtendMode::setImageDialogStates(const fnd::Dictionary& states) {
     if (!d) continue;
     const fnd::Value* v = states.find(key);
     const fnd::Dictionary empty;
+    // A dialog missing from the dictionary reads like one with every key absent: never opened,
+    // on channel 0. Favourites always store all six, so only a damaged file gets here.
     const fnd::Dictionary& e = v && v->isDictionary() ? v->toDictionary() : empty;
     d->setHasOpened(e.boolean("HasOpend"));
     setSelectedChannelOf(*this, d, e.intValue("Chanel"));

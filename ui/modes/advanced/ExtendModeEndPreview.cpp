@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "kit/View.h"
+#include "kit/Window.h"
 #include "ui/controls/CTRLS_Preview.h"
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/controls/MainWindow.h"
@@ -134,12 +136,14 @@ void Quirel_ExtendMode::endFilmPreview_previewInfo(Quirel_PreviewInfo* preview, 
     setValueOfSelectedCrop(0);
     setFrameInImageSettings();
     updatePreviewArea();
+    if (mMainWindow && mMainWindow->getWindow()) mMainWindow->getWindow()->contentView()->setNeedsDisplay(true);
     if (noFrame) showMessage(1500);
   }
   if (mCropList.empty()) mHasPreview = false;
   mCreateFilmCrop = false;
   mChangeThumbnailSize = false;
   setHiddenToolbar(mScanMode, static_cast<int>(mCropList.size()));
+  if (mMainWindow && mMainWindow->getWindow()) mMainWindow->getWindow()->contentView()->setNeedsDisplay(true);
 }
 
 // ---- thumbnails, automatic crop and multi-crop ---------------------------------------------------

@@ -78,8 +78,7 @@ void Quirel_ExtendMode::favoriteSettingChangeToDialog() {
     d.setCalibrationOpen(mCalibrationOpenBtn && mCalibrationOpenBtn->isOnState());
   if (ver(&Quirel_UIScannerInfo::isVer1700Later)) {
     const fnd::SharedDictionary states = fnd::makeShared();
-    fnd::NotificationCenter::defaultCenter().post("getChangeTabMessageStateFromExtendModePost", selfIdentity(),
-                                                  states);
+    mCenter.post("getChangeTabMessageStateFromExtendModePost", selfIdentity(), states);
     auto flag = [&states](const char* key) {
       const fnd::Value* v = states->find(key);
       return v ? v->toBool() : true;
@@ -90,7 +89,7 @@ void Quirel_ExtendMode::favoriteSettingChangeToDialog() {
     if (Quirel_CropInfo* focus = getFocusCrop(); focus && focus->getOutputSize() != 0)
       if (const std::shared_ptr<Quirel_OutputSize> size = getOutputSizeObject(focus->getOutputSize()))
         d.setOutputSizeName(size->getName(), size->getOutputWidth(), size->getOutputHeight(),
-                            isOutputSizeRotate(*size, *focus));
+                            isOutputSizeRotate_OutputSize(*size, *focus));
   }
   d.setDialogState(fnd::makeShared(getImageDialogStates()));
   registObserver(&d, [this](const fnd::Notification& n) { favoriteDialogClose(n); }, Quirel_FavoriteDialog::kSavePost);
@@ -123,7 +122,7 @@ void Quirel_ExtendMode::favoriteDialogClose(const fnd::Notification& n) {
   kit::Application::shared().stopModalWithCode(0);
 }
 
-bool Quirel_ExtendMode::isOutputSizeRotate(const Quirel_OutputSize& size, const Quirel_CropInfo& crop) {
+bool Quirel_ExtendMode::isOutputSizeRotate_OutputSize(const Quirel_OutputSize& size, const Quirel_CropInfo& crop) {
   const double W = favoriteLengthInUnit(size.getOutputWidth(), size.getUnit());
   const double H = favoriteLengthInUnit(size.getOutputHeight(), size.getUnit());
   const SSizeDouble out = crop.getOutputSize_Pixel96();

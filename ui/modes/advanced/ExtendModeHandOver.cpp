@@ -35,7 +35,10 @@ void Quirel_ExtendMode::resetAndSetStandardModeData(Quirel_BaseScanMode& basic) 
   mPlatenThumbnail = basic.getPlatenThumbnail();
   mFilmThumbnail = basic.getFilmThumbnail();
 
+  if (!getImgSrcSettingAtIndex(mImageSource)) mImageSource = 0;
   const ImgSrcSetting record = *getImgSrcSettingAtIndex(mImageSource);
+  // The colour mode of the source's own slot (slot 1 for the negative films), by the one rule
+  // every per-source read follows, rather than always slot 0.
   const int colorMode = record.colorMode[colorModeSlot(mImageSource)];
   const bool autoTone = isAlwaysAutoTone(colorMode);
   resetPreview(getPaperSizeWH_Pixel96(record.paperSize), true, false);

@@ -152,21 +152,21 @@ void Quirel_ExtendMode::filmSizeChange(const fnd::Notification&) {
 
 void Quirel_ExtendMode::orientationDialogOpen(const fnd::Notification&) {
   const bool twoSided = mScannerInfo && mScannerInfo->isTwoSidedADF();
-  mOrientationDialog = std::make_shared<Quirel_OrientationDialog>(mADFDirection, mADFBinding, twoSided,
+  mOrientationDlg = std::make_shared<Quirel_OrientationDialog>(mADFDirection, mADFBinding, twoSided,
                                                                    mImageSource == 6, mCenter);
-  mOrientationDialog->setScannerInfo(mScannerInfo.get());
-  mOrientationDialog->createOrientationDialog();
-  const void* dialog = mOrientationDialog.get();
+  mOrientationDlg->setScannerInfo(mScannerInfo.get());
+  mOrientationDlg->createOrientationDialog();
+  const void* dialog = mOrientationDlg.get();
   registObserver(dialog, [this](const fnd::Notification& n) { orientationDialogClose(n); },
                  Quirel_OrientationDialog::kClosePost);
   showModalDialog();
   Quirel_MainWindow* window = mMainWindow ? mMainWindow->getWindow() : nullptr;
-  mOrientationDialog->showOrientationDialog(window);
-  if (mOrientationDialog->getWindow()) kit::Application::shared().runModalForWindow(*mOrientationDialog->getWindow());
+  mOrientationDlg->showOrientationDialog(window);
+  if (mOrientationDlg->getWindow()) kit::Application::shared().runModalForWindow(*mOrientationDlg->getWindow());
 
-  if (mOrientationDialog->isOkClose()) {
-    const int direction = mOrientationDialog->getDirection();
-    const int binding = mOrientationDialog->getBinding();
+  if (mOrientationDlg->isOkClose()) {
+    const int direction = mOrientationDlg->getDirection();
+    const int binding = mOrientationDlg->getBinding();
     if (ver(&Quirel_UIScannerInfo::isVer1700Later) && (direction != mADFDirection || binding != mADFBinding))
       mToneCurve = 0;
     mADFDirection = direction;
@@ -182,12 +182,12 @@ void Quirel_ExtendMode::orientationDialogOpen(const fnd::Notification&) {
     }
   }
   removeObserver(dialog, Quirel_OrientationDialog::kClosePost);
-  mOrientationDialog.reset();
+  mOrientationDlg.reset();
   setValueOfSelectedCrop(0);
 }
 
 void Quirel_ExtendMode::orientationDialogClose(const fnd::Notification&) {
-  if (mOrientationDialog) mOrientationDialog->closeOrientationDialog();
+  if (mOrientationDlg) mOrientationDlg->closeOrientationDialog();
   closeModalDialog();
   if (Quirel_MainWindow* window = mMainWindow ? mMainWindow->getWindow() : nullptr) window->makeKeyAndOrderFront();
   kit::Application::shared().stopModalWithCode(0);

@@ -121,6 +121,7 @@ fnd::Dictionary Quirel_ExtendMode::sanitizedCropDictionary(const fnd::Dictionary
     const fnd::Value* v = d.find(key);
     if (v && (!v->isInteger() || v->toInteger() < low || v->toInteger() > high)) d.remove(key);
   };
+  keepIn("ImageSource", 0, kImageSourceCount - 1);
   keepIn("ColorMode", 0, 6);
   keepIn("Resolution", 25, 19200);
   keepIn("Unit", 0, 2);

@@ -21,7 +21,8 @@
 
 namespace {
 
-// The vertical room a box leaves above and below its rows.
+// The vertical room a box leaves above and below its rows: kit's boxes have no content margins
+// to ask, so the usual 5 stands for them.
 constexpr double kLayBoxMargin = 5;
 
 std::string layFormat(const char* format, int n) {

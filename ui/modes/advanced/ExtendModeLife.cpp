@@ -87,6 +87,7 @@ void Quirel_ExtendMode::setADFControl(bool adfLayout, int orientation) {
     mADFLayout = adfLayout;
   }
   setFrameExtendItem();
+  // Cleared even when the layout stayed: the feeder shows no preview, so nothing is lost.
   const ImgSrcSetting* record = getImgSrcSettingAtIndex(mImageSource);
   const SSizeDouble size = getPaperSizeWH_Pixel96(record ? record->paperSize : 0);
   resetPreview(extSwapped(size, isADFMode() && mADFDirection == 1), true, false);

@@ -157,6 +157,8 @@ std::optional<fnd::Dictionary> Quirel_ExtendMode::pixelValuesOfCrop(const Quirel
   d.set("AfterGrayValue", pixelText(after[1]));
   if (loupeImage && loupeImage->isValid()) {
     const std::vector<std::uint8_t> zoom = getZoomImageDataInView(loupeView, loupePoint, mirror, rotation, *loupeImage);
+    // Handed on as the picture the zoom view draws, not as its raw bytes: its one reader, the
+    // final review, would only make the same picture from them.
     if (!zoom.empty())
       d.set("ZoomViewData",
             fnd::Value::object(std::make_shared<kit::Image>(kit::Image::fromRGB(zoom.data(), kLoupeSide, kLoupeSide))));

@@ -113,6 +113,8 @@ void Quirel_ExtendMode::zoomScanForPlaten(Quirel_CropInfo& crop) {
   if (zoomedOut) {
     mCenter.post("retainSettingFromExtPost", self, std::make_shared<fnd::Dictionary>(fnd::Dictionary{{"Mode", 1LL}, {"CropList", extCropListValue(mCropList)}, {"ZoomRetain", 0LL}}));
     mZoomScan = false;
+    // Its rectangle is not needed: the kept picture always goes back whole (the base answers
+    // the zero rectangle), and the preview places it itself.
     updateCropByResetZoomScan(crop, paper.width, paper.height);
     // The unzoomed picture comes back, and the kept copy is dropped.
     if (mPreview && mTempImage) mPreview->setImage(*mTempImage);

@@ -117,6 +117,7 @@ void Quirel_ExtendMode::removeCropsForSourceChange() {
 }
 
 void Quirel_ExtendMode::enterSource(int previous, bool keepResolutionAndUnit) {
+  if (!getImgSrcSettingAtIndex(mImageSource)) mImageSource = 0;
   const ImgSrcSetting record = *getImgSrcSettingAtIndex(mImageSource);
   Quirel_CropInfo& templ = *mTemplateCrop;
   const int resolution = templ.getResolution();
@@ -147,11 +148,12 @@ void Quirel_ExtendMode::changeToPlaten(int source) {
   }
   if (from != 0) {
     saveSourceBeingLeft(from, crop);
-    ImgSrcSetting& left = *getImgSrcSettingAtIndex(from);
-    if (extIsFilmSource(from))
-      left.copyGamma = ver(&Quirel_UIScannerInfo::isVer1900Later) ? 0 : 2;
-    else
-      left.copyGamma = ver(&Quirel_UIScannerInfo::isVer1700Later) ? crop.getCopyGamma() : 2;
+    if (ImgSrcSetting* left = getImgSrcSettingAtIndex(from)) {
+      if (extIsFilmSource(from))
+        left->copyGamma = ver(&Quirel_UIScannerInfo::isVer1900Later) ? 0 : 2;
+      else
+        left->copyGamma = ver(&Quirel_UIScannerInfo::isVer1700Later) ? crop.getCopyGamma() : 2;
+    }
   }
   if (extIsADFSource(from)) setADFControl(false, mADFDirection);
   if (extIsFilmSource(from)) removeCropsForSourceChange();
@@ -200,12 +202,13 @@ void Quirel_ExtendMode::changeToADF(int source) {
   }
   if (!adfToAdf) {
     saveSourceBeingLeft(from, crop);
-    ImgSrcSetting& left = *getImgSrcSettingAtIndex(from);
-    if (from == 0) left.paperSize = 0;
-    if (extIsFilmSource(from))
-      left.copyGamma = 0;
-    else
-      left.copyGamma = racs2 ? crop.getCopyGamma() : 2;
+    if (ImgSrcSetting* left = getImgSrcSettingAtIndex(from)) {
+      if (from == 0) left->paperSize = 0;
+      if (extIsFilmSource(from))
+        left->copyGamma = 0;
+      else
+        left->copyGamma = racs2 ? crop.getCopyGamma() : 2;
+    }
     removeCropsForSourceChange();
     setADFControl(true, mADFDirection);
   }
@@ -253,10 +256,10 @@ void Quirel_ExtendMode::changeToFilm(int source) {
   }
   Quirel_CropInfo& crop = sourceCropOfCorrections();
   saveSourceBeingLeft(from, crop);
-  ImgSrcSetting& left = *getImgSrcSettingAtIndex(from);
   const bool v1700 = ver(&Quirel_UIScannerInfo::isVer1700Later);
   const bool racs2 = mScannerInfo && mScannerInfo->useRACS2();
-  left.copyGamma = v1700 && (extIsADFSource(from) || racs2) ? crop.getCopyGamma() : 2;
+  if (ImgSrcSetting* left = getImgSrcSettingAtIndex(from))
+    left->copyGamma = v1700 && (extIsADFSource(from) || racs2) ? crop.getCopyGamma() : 2;
   removeCropsForSourceChange();
   mScanMode = mFilmThumbnail ? 3 : 2;
   resetPreview(getPaperSizeWH_Pixel96(film.paperSize), true, true);

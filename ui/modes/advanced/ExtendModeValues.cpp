@@ -183,7 +183,8 @@ void Quirel_ExtendMode::setValueOfSelectedCrop(int quick) {
 
 void Quirel_ExtendMode::setKeyboardLoop() {
   // Preview, then the typed fields in the panel's order, the exposure last and back to the
-  // preview; Tab passes over whatever is hidden or disabled at the time.
+  // preview; Tab passes over whatever is hidden or disabled at the time. Every typed field is
+  // in the loop, not only the two the panel started with, so Tab reaches each of them.
   kit::View* preview = mPreview ? mPreview->getImageView() : nullptr;
   const std::array<kit::View*, 8> loop{
       preview,
@@ -402,6 +403,8 @@ void Quirel_ExtendMode::setValueColorAdjustmentPopupBT(int value) {
   const bool racs2 = mScannerInfo && mScannerInfo->useRACS2();
   const int menuMode = isFilmMode() ? 1 : (isADFMode() && racs2) ? 2 : 0;
   if (mColorAdjustPopup->nowMenuMode() != menuMode) mColorAdjustPopup->setMenuAtMode(menuMode);
+  // Read as: film always, the platen once there is a preview, the feeder with the newer
+  // correction. The cautious reading: the platen's choice means nothing before a preview.
   const bool shows = isFilmMode() || (!isADFMode() && mHasPreview) || (isADFMode() && racs2);
   mColorAdjustPopup->selectAtRepresentedNumber(shows ? value : 0);
 }

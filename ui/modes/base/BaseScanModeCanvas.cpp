@@ -182,7 +182,7 @@ void Quirel_BaseScanMode::resetPreview(const SSizeDouble& size, bool clearImage,
         mCenter.post("removeThumbnailImagePost", selfIdentity());
         mThumbnailCount = 0;
       }
-      Quirel_PostNotification().postExternalNotificationName("Clear_Preview", outwardObject(), nullptr);
+      Quirel_PostNotification(mCenter).postExternalNotificationName("Clear_Preview", outwardObject(), nullptr);
     }
     mHasPreview = false;
     mHasNonThumPreview = false;

@@ -312,7 +312,9 @@ void Quirel_BaseScanMode::updateCursorRectsOnThumbnailAtView(const kit::View* on
   if (!ver1700 && mModal) return;
   for (const auto& t : mThumbnailList) {
     Quirel_ThumbnailPreviewView* view = cursorsPreviewView(*t);
-    // Only the views rebuilt above take rectangles, so none piles up copies of its own.
+    // Only the views rebuilt above take rectangles, so none piles up copies of its own. That
+    // holds for the modal arrow too: on newer models every view asks for itself when the window
+    // invalidates them all, so each still gets its arrow once.
     if (!view || t->isHidden() || (only && view != only)) continue;
     auto add = [this, view](const fnd::Rect& rect, int index) {
       if (index < 0 || index >= kCursorCount) return;

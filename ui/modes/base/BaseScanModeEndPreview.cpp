@@ -352,6 +352,8 @@ void Quirel_BaseScanMode::updateImageSetAllSelectByPreview(int mode, bool multiC
     info.set("CropTemplate", fnd::Value::object(mTemplateCrop));
   const int count = static_cast<int>(mCropList.size());
   const int panel = inFilmMode() && count >= 2 && showPanel ? count : 0;
+  // Keys are ignored through every such post, panel or not: the handlers redraw the frames
+  // either way, and a key in between would act on frames half updated.
   mIgnoreKey = true;
   end_detail::postImageSet(mCenter, selfIdentity(), crops ? "updateImageSetAllSelectedPost" : "updateImageSetTemplatePost",
                            std::move(info), panel, mMainWindow.get());

@@ -207,6 +207,8 @@ Quirel_PrefsDialog& Quirel_BaseScanMode::preparePrefsDialog(bool film, int color
       mPreferenceInfo->setSavePathBookmarkURL(mDefaultSavePath);
     }
   }
+  // A fresh dialog for each opening: it takes every value from the records as it is built, so
+  // a kept one could only show what it had before.
   mPrefsDialog = std::make_unique<Quirel_PrefsDialog>();
   Quirel_PrefsDialog& dialog = *mPrefsDialog;
   dialog.setFilmMode(film, isThumbnailMode(), mZoomScan);

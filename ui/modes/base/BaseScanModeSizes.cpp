@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr std::array<double, 6> kBaseZoomRateTable{1.0, 1.5, 2.0, 3.0, 4.0, 0.0};
-constexpr std::array<double, 4> kBaseRotationRateTable{0, 90, 180, 270};
+constexpr std::array<double, 6> sZoomRate{1.0, 1.5, 2.0, 3.0, 4.0, 0.0};
+constexpr std::array<double, 4> sRotationRate{0, 90, 180, 270};
 
 bool isFilmHolderPaperIndex(int index) { return (index >= 21 && index <= 31) || index == 34; }
 
@@ -68,13 +68,13 @@ SSizeDouble Quirel_BaseScanMode::getDefaultOutputSizeWH(int index) const {
 }
 
 double Quirel_BaseScanMode::getSZoomRate(int index) {
-  if (index < 0 || index >= static_cast<int>(kBaseZoomRateTable.size())) return 0;
-  return kBaseZoomRateTable[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(sZoomRate.size())) return 0;
+  return sZoomRate[static_cast<std::size_t>(index)];
 }
 
 double Quirel_BaseScanMode::getSRotationRate(int index) {
-  if (index < 0 || index >= static_cast<int>(kBaseRotationRateTable.size())) return 0;
-  return kBaseRotationRateTable[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= static_cast<int>(sRotationRate.size())) return 0;
+  return sRotationRate[static_cast<std::size_t>(index)];
 }
 
 void Quirel_BaseScanMode::loadPaperSizeTableFromXmlFile(const fnd::Dictionary* parameters) {

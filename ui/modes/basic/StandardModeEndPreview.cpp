@@ -69,7 +69,10 @@ void Quirel_StandardMode::endPreviewClearImage() {
       // The focused frame is held here while it leaves the list.
       std::shared_ptr<Quirel_CropInfo> focus;
       for (const auto& crop : mCropList)
-        if (crop->isFocus()) focus = crop;
+        if (crop->isFocus()) {
+          focus = crop;
+          break;
+        }
       if (focus) {
         const int n = focus->getOutputSize();
         if (n != 0) {

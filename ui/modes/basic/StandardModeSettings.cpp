@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "ui/controls/CTRLS_Preview.h"
 #include "ui/model/CropInfo.h"
@@ -10,11 +11,16 @@
 
 namespace {
 
-// Readers of a stored last setting: a key of the wrong kind or out of range reads as missing,
-// so a hand-edited or damaged file never indexes past a table.
+// Readers of a stored last setting. Any number reads as a number and as a flag (a 1 written by
+// hand for <true/> is YES, a real is cut to its integer); anything else, or a value out of
+// range, reads as missing, so a hand-edited or damaged file never indexes past a table.
 std::optional<long long> stdLastInteger(const fnd::Dictionary& d, std::string_view key) {
   const fnd::Value* v = d.find(key);
-  if (!v || !v->isInteger()) return std::nullopt;
+  if (!v || !v->isNumber()) return std::nullopt;
+  if (v->isReal()) {
+    const double r = v->toReal();
+    if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0) return std::nullopt;
+  }
   return v->toInteger();
 }
 
@@ -25,7 +31,7 @@ int stdLastIntegerIn(const fnd::Dictionary& d, std::string_view key, long long l
 
 std::optional<bool> stdLastFlag(const fnd::Dictionary& d, std::string_view key) {
   const fnd::Value* v = d.find(key);
-  if (!v || !v->isBool()) return std::nullopt;
+  if (!v || !v->isNumber()) return std::nullopt;
   return v->toBool();
 }
 
@@ -331,6 +337,7 @@ void Quirel_StandardMode::restoreCrops(const fnd::Array& crops) {
 
 void Quirel_StandardMode::setLastSetting(const fnd::Dictionary& d) {
   mImageSource = stdLastIntegerIn(d, "ImageSource", 0, kImageSourceCount - 1, 0);
+  // Only the three destinations the pop-up offers: any other would select nothing in it.
   mDestination = stdLastIntegerIn(d, "Destination", 0, 2, 0);
   const bool film = stdLastBool(d, "FilmMode", false);
   const bool adf = stdLastBool(d, "ADF", false);
@@ -344,7 +351,7 @@ void Quirel_StandardMode::setLastSetting(const fnd::Dictionary& d) {
   mEnableThumbnailBtn = stdLastBool(d, "HasThumPreview", false);
   mRotation = stdLastIntegerIn(d, "Rotation", 0, 3, 0);
   mMirror = stdLastBool(d, "Mirror", false);
-  mZoomScan = stdLastIntegerIn(d, "ZoomScan", 0, 1, 0) == 1;
+  mZoomScan = stdLastBool(d, "ZoomScan", false);
   mADFDirection = stdLastIntegerIn(d, "ADFDirection", 0, 0x7fffffff, 0);
   mADFBinding = stdLastIntegerIn(d, "ADFBinding", 0, 0x7fffffff, 0);
   mPreviewDataSize = stdLastSize(d, "PreviewDataSize").value_or(SSizeDouble{0, 0});

@@ -23,7 +23,8 @@ struct StdToolForward {
   StdToolAction action;
 };
 
-// Rows 17 to 27 of the panel's forwarders: one action per toolbar post.
+// Rows 17 to 27 of the panel's forwarders: one action per toolbar post. A forwarder does
+// nothing but call its action, so a row of this table stands for it instead of a method.
 const StdToolForward kStdToolForwards[] = {
     {"ToolMirrorButtonPost", &Quirel_StandardMode::toolMirrorButtonClick},
     {"ToolLeftRotateButtonPost", &Quirel_StandardMode::toolLeftRotateButtonClick},

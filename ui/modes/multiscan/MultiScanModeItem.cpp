@@ -29,9 +29,6 @@
 namespace {
 
 constexpr const char* kMsPictureBundle = "quirel_r14";
-// The size of a check box's own cell (its title is a label of its own).
-constexpr double kMsBoxCellWidth = 18;
-constexpr double kMsBoxCellHeight = 18;
 
 // The size a label needs for its text within a box of maxWidth x maxHeight.
 fnd::Size msTextSize(const kit::TextField& field, double maxWidth, double maxHeight) {
@@ -153,8 +150,10 @@ std::unique_ptr<Quirel_CTRLS_CheckBox> Quirel_MultiScanMode::makeCheckBox(const 
   box->setCheckBoxTitle(localized(titleKey));
   kit::TextField* title = box->getCheckBoxTitleTxt();
   msMakeWrapping(*title);
-  const double bw = std::min(kMsBoxCellWidth, width - 30);
-  const double bh = kMsBoxCellHeight;
+  // The box's own cell (its title is a label of its own), measured within the row.
+  const fnd::Size cell = box->getCheckBox()->cellSize();
+  const double bw = std::min(cell.width, width - 30);
+  const double bh = std::min(cell.height, 100.0);
   const fnd::Size t = msTextSize(*title, width - 30 - bw, 100);
   const double h = std::max(bh, t.height);
   box->setCheckBoxRect(30, 5, bw + t.width, h);

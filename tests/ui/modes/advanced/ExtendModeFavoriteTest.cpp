@@ -52,7 +52,7 @@ TEST(ExtendModeFavorite, ANamedSizeLiesRotatedWhenItsLongerSideIsTheCropsShorter
     size.setOutputHeight(h);
     Quirel_CropInfo crop;
     crop.setOutputSize_Pixel96({r.cropW, r.cropH});
-    EXPECT_EQ(Quirel_ExtendMode::isOutputSizeRotate(size, crop), r.rotated)
+    EXPECT_EQ(Quirel_ExtendMode::isOutputSizeRotate_OutputSize(size, crop), r.rotated)
         << r.unit << ": " << r.w << "x" << r.h << " on " << r.cropW << "x" << r.cropH;
   }
 }

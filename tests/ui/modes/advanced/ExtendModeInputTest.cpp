@@ -379,16 +379,16 @@ TEST(ExtendModeInput, TheOrientationDialogTurnsThePaperOnOKAndKeepsItOnCancel) {
     const SSizeDouble a4 = m.getPaperSizeWH_Pixel96(10);
     ASSERT_NE(a4.width, a4.height);
     kit::Application::shared().onNextModalWindow([&](kit::Window&) {
-      ASSERT_TRUE(m.mOrientationDialog);
+      ASSERT_TRUE(m.mOrientationDlg);
       EXPECT_TRUE(m.isModal());
-      m.mOrientationDialog->directionMatrix()->performClickOnCell(1, 0);
+      m.mOrientationDlg->directionMatrix()->performClickOnCell(1, 0);
       if (ok)
-        m.mOrientationDialog->okButton()->performClick();
+        m.mOrientationDlg->okButton()->performClick();
       else
-        m.mOrientationDialog->cancelButton()->performClick();
+        m.mOrientationDlg->cancelButton()->performClick();
     });
     m.ntf_orientationDialogOpen(fnd::Notification{"", nullptr});
-    EXPECT_FALSE(m.mOrientationDialog) << "released after its run";
+    EXPECT_FALSE(m.mOrientationDlg) << "released after its run";
     EXPECT_FALSE(m.isModal());
     EXPECT_EQ(m.getADFDirection(), ok ? 1 : 0);
     const SSizeDouble in = panel.templ().getInputSize_Pixel96();

@@ -304,6 +304,37 @@ TEST(ExtendModeLastSetting, HostileEntriesLeaveEveryValueInRange) {
   }
 }
 
+// A template naming a source there is none of (a damaged file): it is never taken up, neither by
+// the per-source resets that read the template's source nor by the source change after them.
+TEST(ExtendModeLastSetting, ATemplateNamingNoSourceIsNeverTakenUp) {
+  WindowRig source;
+  fill(source);
+  for (const int bad : {99, -3, 7}) {
+    SCOPED_TRACE(bad);
+    fnd::Dictionary entry = source.mode.getLastSetting();
+    fnd::Dictionary t = entry.dictionary("Template");
+    t.set("ImageSource", bad);
+    entry.set("Template", std::move(t));
+    WindowRig to;
+    to.mode.setLastSetting(entry);
+    ASSERT_TRUE(to.mode.getTemplateCrop());
+    EXPECT_GE(to.mode.getTemplateCrop()->getImageSource(), 0);
+    EXPECT_LE(to.mode.getTemplateCrop()->getImageSource(), 6);
+    // A template that got the bad source some other way: the resets keep to the platen.
+    to.mode.getTemplateCrop()->setImageSource(bad);
+    to.mode.setDefaultSettingAtADF();
+    EXPECT_EQ(to.mode.getImageSource(), 0);
+    to.mode.getTemplateCrop()->setImageSource(bad);
+    to.mode.setDefaultSettingAtFilmWithResetColorFilm(true, false);
+    EXPECT_EQ(to.mode.getImageSource(), 0);
+    // The next source change goes through.
+    to.mode.changeToPlaten(0);
+    EXPECT_EQ(to.mode.getImageSource(), 0);
+    to.mode.changeToADF(5);
+    EXPECT_EQ(to.mode.getImageSource(), 5);
+  }
+}
+
 TEST(ExtendModeLastSetting, ADamagedSettingsFileGivesNoEntry) {
   // What reaches the mode from a truncated file or one whose top level is an array: nothing.
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ext-last-setting";

@@ -58,7 +58,7 @@ class ValuesMode : public extend_test::TestExtendMode {
   using Quirel_ExtendMode::mFilmThumbnail;
   using Quirel_ExtendMode::mClickCrop;
   using Quirel_ExtendMode::mLargePicMsg;
-  using Quirel_ExtendMode::mOrientationDialog;
+  using Quirel_ExtendMode::mOrientationDlg;
   using Quirel_ExtendMode::mOrientationBtn;
   using Quirel_ExtendMode::mDisplayArray;
 };

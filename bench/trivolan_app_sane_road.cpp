@@ -1,0 +1,255 @@
+// The whole road over SANE: in the real program (offscreen), Scan click to the final TIFF of a
+// 300 dpi colour scan of SANE's test device's whole area, against scanimage writing the same
+// scan as TIFF, in interleaved rounds of the same run. Goal: at most 1.15 times (medians).
+// SANE reads a configuration folder of this program's own (SANE_CONFIG_DIR), never the machine's.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "ReadBack.h"
+#include "datasource/DirectTWAIN.h"
+#include "datasource/UIRoot.h"
+#include "datasource/windows/QuirelRoot.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Paths.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
+#include "imageio/Image.h"
+#include "imageio/ImageSource.h"
+#include "kit/Application.h"
+#include "kit/Window.h"
+#include "launcher/AppDelegate.h"
+#include "launcher/DataSourcePort.h"
+#include "launcher/DirectTWAINPort.h"
+#include "ui/controls/CTRLS_ADVPreviewButton.h"
+#include "ui/controls/CTRLS_ADVScanButton.h"
+#include "ui/controls/CTRLS_MainWindow.h"
+#include "ui/controls/ColorButton.h"
+#include "ui/controls/MainWindow.h"
+#include "ui/frontdoor/Quirel.h"
+#include "ui/frontdoor/UserInterfaceModule.h"
+#include "ui/model/PreferenceInfo.h"
+#include "ui/modes/advanced/ExtendMode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::vector<double>>& times() {
+  static std::map<std::string, std::vector<double>> t;
+  return t;
+}
+
+bool runFor(const std::function<bool()>& done, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!done() && std::chrono::steady_clock::now() < end) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.001);
+  return done();
+}
+
+struct Road {
+  std::unique_ptr<Zorvik_AppDelegate> delegate;
+  std::shared_ptr<fnd::Timer> answerer;
+  bool ready = false;
+  std::string scanimage;  // the same scan's scanimage command, without its output
+
+  Dravon_DirectTWAIN* dataSource() const {
+    auto* port = delegate ? dynamic_cast<Zorvik_DirectTWAINPort*>(delegate->dataSource()) : nullptr;
+    return port ? &port->dataSource() : nullptr;
+  }
+  Quirel_UserInterfaceModule* controller() const {
+    auto* root = dataSource() ? dynamic_cast<Dravon_QuirelRoot*>(dataSource()->userInterfaceRoot()) : nullptr;
+    return root ? dynamic_cast<Quirel_UserInterfaceModule*>(root->quirel().windowController()) : nullptr;
+  }
+  Quirel_ExtendMode* mode() const { return controller() ? controller()->getExtendMode() : nullptr; }
+  bool enabled() const {
+    Quirel_UserInterfaceModule* c = controller();
+    Quirel_MainWindow* w = c && c->getMainWindow() ? c->getMainWindow()->getWindow() : nullptr;
+    return w && w->isVisible() && w->isEnabled() && mode() && mode()->getWindowMaskView() == nullptr &&
+           mode()->getScanButton()->getColorPushBT()->isEnabled() && !mode()->getScanLoop();
+  }
+};
+
+Road& road() {
+  static Road r;
+  return r;
+}
+
+// SANE's test device alone, with a picture that is not one colour.
+void configureSane(const std::string& base) {
+  const std::string folder = base + "/sane";
+  fs::create_directories(folder);
+  std::ofstream(folder + "/dll.conf") << "test\n";
+  std::ofstream(folder + "/test.conf") << "number_of_devices 1\ntest-picture \"Color pattern\"\n";
+  setenv("SANE_CONFIG_DIR", folder.c_str(), 1);
+  unsetenv("TRIVOLAN_DEVICE_FILE");
+}
+
+// The program in the advanced tab on the test device, a preview shown.
+bool startRoad() {
+  const std::string settings = fnd::Paths::configDir() + "/";
+  fs::create_directories(settings);
+  if (!fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}), settings + "InitSetting.xml"))
+    return false;
+  Road& r = road();
+  r.delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
+  r.answerer = fnd::Timer::scheduled(
+      0.05, true,
+      [](fnd::Timer&) {
+        kit::Application& a = kit::Application::shared();
+        if (a.modalWindow() && a.pendingModalResponders() == 0) a.stopModalWithCode(1);
+      },
+      fnd::kCommonModes);
+  kit::Application::shared().setDelegate(r.delegate.get());
+  r.delegate->applicationDidFinishLaunching(kit::Application::shared());
+  if (!runFor([&] { return r.delegate->uiNotOpen() == 0 && r.enabled(); }, 60)) return false;
+  if (!r.mode()->getPreviewButton()->getColorPushBT()->performClick()) return false;
+  r.ready = runFor([&] { return r.enabled() && r.mode()->getHasPreview(); }, 120);
+  if (r.ready) {
+    r.controller()->getPreferenceInfo()->setFileFormat(1);  // TIFF
+  }
+  return r.ready;
+}
+
+void stopRoad() {
+  Road& r = road();
+  if (!r.delegate) return;
+  r.delegate->closeRequest();
+  r.answerer->invalidate();
+  kit::Application::shared().setDelegate(nullptr);
+  r.delegate.reset();
+}
+
+std::string freshFolder(const char* name) {
+  const std::string folder = fnd::Paths::tempDir() + "/" + name;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  return folder;
+}
+
+// scanimage's options for the area a scan request named (pixels at its resolution): the device
+// rounds the near corner to whole millimetres and scanimage adds its sizes to the rounded corner.
+std::string scanimageFor(const fnd::Dictionary& request) {
+  for (const fnd::Value& item : request.array("CropItem")) {
+    const fnd::Dictionary& crop = item.toDictionary();
+    const fnd::Dictionary& rect = crop.dictionary("ScanRect");
+    const int res = crop.intValue("Resolution");
+    if (res <= 0 || rect.real("width") < 1) continue;
+    const double k = 254.0 / (res * 10.0);
+    const double l = std::lround(rect.real("X")) * k, t = std::lround(rect.real("Y")) * k;
+    const double r = (std::lround(rect.real("X")) + std::lround(rect.real("width"))) * k;
+    const double b = (std::lround(rect.real("Y")) + std::lround(rect.real("height"))) * k;
+    char cmd[256];
+    std::snprintf(cmd, sizeof cmd,
+                  "scanimage -d test:0 --mode Color --depth 8 --resolution %d -l %.6f -t %.6f -x %.6f -y %.6f "
+                  "--format=tiff",
+                  res, l, t, r - std::round(l), b - std::round(t));
+    return cmd;
+  }
+  return {};
+}
+
+void BM_ScanRoad(benchmark::State& state) {
+  Road& r = road();
+  if (!r.ready) return state.SkipWithError("the program did not show a preview of the SANE device");
+  fnd::Dictionary request;
+  auto token = fnd::NotificationCenter::defaultCenter().observe(
+      "AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
+        if (n.info()) request = *n.info();
+      });
+  std::size_t width = 0, height = 0;
+  for (auto _ : state) {
+    const std::string folder = freshFolder("saved");
+    r.controller()->getPreferenceInfo()->setSavePath(folder);
+    const auto start = std::chrono::steady_clock::now();
+    r.mode()->getScanButton()->getColorPushBT()->performClick();
+    const bool ok = runFor([&] { return r.enabled() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
+                                        !fs::is_empty(folder); },
+                           300);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ok) return state.SkipWithError("the scan was not saved");
+    times()["ScanRoad"].push_back(seconds);
+    state.SetIterationTime(seconds);
+    for (const auto& e : fs::directory_iterator(folder)) {
+      if (!benchsupport::readsBack(e.path().string())) return state.SkipWithError("the saved scan does not read back");
+      if (auto source = imageio::ImageSource::createWithPath(e.path().string())) {
+        if (auto image = source->count() ? source->createImageAtIndex(0) : nullptr)
+          width = image->width(), height = image->height();
+      }
+    }
+  }
+  r.scanimage = scanimageFor(request);
+  state.counters["megapixels"] = double(width) * double(height) / 1e6;
+}
+
+void BM_ScanimageTiff(benchmark::State& state) {
+  const std::string command = road().scanimage;
+  if (command.empty()) return state.SkipWithError("the road sent no scan to compare with");
+  for (auto _ : state) {
+    const std::string file = freshFolder("scanimage") + "/scan.tiff";
+    const std::string line = command + " > " + file + " 2>/dev/null";
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(line.c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status != 0) return state.SkipWithError("scanimage failed");
+    if (!benchsupport::readsBack(file)) return state.SkipWithError("scanimage's TIFF does not read back");
+    times()["ScanimageTiff"].push_back(seconds);
+    state.SetIterationTime(seconds);
+  }
+}
+
+void registerRoad() {
+  // Interleaved: a road round, then a scanimage round, as many times as there are rounds.
+  const int rounds = benchsupport::rounds(5);
+  for (int i = 0; i < rounds; ++i) {
+    benchmark::RegisterBenchmark("ScanRoad", BM_ScanRoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ScanimageTiff", BM_ScanimageTiff)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+void printRatios() {
+  const double road = benchsupport::medianOf(times()["ScanRoad"]);
+  const double alone = benchsupport::medianOf(times()["ScanimageTiff"]);
+  if (road > 0 && alone > 0)
+    std::printf("SANE scan road / scanimage --format=tiff: medians %.1f ms / %.1f ms = %.2f over %zu rounds "
+                "(target <= 1.15)\n",
+                road * 1e3, alone * 1e3, road / alone, times()["ScanRoad"].size());
+  std::printf("load: %s\n", benchsupport::loadAverage().c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string base = benchsupport::isolateProgramFolders("sane-road-bench");
+  configureSane(base);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+  QApplication qt(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (!startRoad()) std::fprintf(stderr, "the program did not show a preview of the SANE device\n");
+  registerRoad();
+  benchsupport::runBenchmarks();
+  benchmark::Shutdown();
+  printRatios();
+  stopRoad();
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  return benchsupport::exitStatus();
+}

@@ -1,0 +1,311 @@
+// The scan module's image stage beside the save pipeline, on a 50-megapixel 8-bit RGB scan of
+// the simulated platen in 1 MiB blocks. Each round measures, interleaved:
+//   - the save pipeline alone: the device's rows (made once, outside the clock) handed to the
+//     save driver in 1 MiB blocks, written as a TIFF;
+//   - the device's rows alone through the stage (nothing asked of it), into the same blocks;
+//   - the stage with a user tone table, colour matching (a linear input profile to a 2.2 output
+//     profile) and a quarter turn, into the same blocks;
+//   - that stage feeding the save driver, the whole chain.
+// The stage's added time is the third less the second; the goal is at most half the save
+// pipeline alone (medians of the rounds). Then, in a child process, a 1-gigapixel scan with the
+// same corrections into one 1 MiB block: its peak resident memory above what the process held
+// before, which must stay within 64 MiB above that block (the turn keeps the rows in a
+// temporary file, not in memory). Each saved file is checked to read back whole.
+// Short mode: one round on 1000 x 800, the child on 2000 x 1500.
+#include <lcms2.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "ReadBack.h"
+#include "launcher/save/CMSTR_CLASS.h"
+#include "launcher/save/SMCodes.h"
+#include "launcher/save/SaveModuleCore.h"
+#include "scanmodule/ColourMatch.h"
+#include "scanmodule/ImageStage.h"
+#include "scanmodule/Scene.h"
+#include "scanmodule/ToneTables.h"
+#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using benchsupport::medianOf;
+
+const int kWidth = benchsupport::pick(8660, 1000);
+const int kHeight = benchsupport::pick(5800, 800);  // 50.2 megapixels
+const int kBigWidth = benchsupport::pick(40000, 2000);
+const int kBigHeight = benchsupport::pick(25000, 1500);  // 1 gigapixel
+const int kRounds = benchsupport::rounds(5);
+constexpr std::size_t kBlockBytes = 0x100000;
+
+std::string folder() { return benchsupport::scratchFolder("stage-save-bench"); }
+
+std::string profile(const std::string& path, double gamma) {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+  cmsSaveProfileToFile(p, path.c_str());
+  cmsCloseProfile(p);
+  cmsFreeToneCurve(curve);
+  return path;
+}
+
+// A platen large enough for an area of width x height at 600 dpi.
+velmor::Scene platenFor(int width, int height) { return velmor::Scene::platen(width / 600.0 + 0.5, height / 600.0 + 0.5); }
+
+velmor::RenderSpec areaOf(int width, int height) {
+  velmor::RenderSpec r;
+  r.resolution = 600;
+  r.width = width;
+  r.height = height;
+  return r;
+}
+
+std::shared_ptr<const velmor::ToneTables> toneTables() {
+  UserToneSetting tone;
+  UIM_Neutral_UserToneSetting(&tone);
+  tone.Brightness[0] = 170;
+  tone.Contrast[0] = 150;
+  return velmor::ToneTables::fromSetting(tone, 1.0, false);
+}
+
+std::unique_ptr<velmor::ImageStage> correctedStage(const velmor::Scene& scene, int width, int height) {
+  return std::make_unique<velmor::ImageStage>(scene, areaOf(width, height), toneTables(),
+                                              velmor::ImageStage::Orientation{1, false}, 100.0, nullptr,
+                                              velmor::ColourMatch::open(folder() + "/in.icc", folder() + "/out.icc", 8));
+}
+
+// Hands the stage's rows out in 1 MiB blocks (as many whole rows as fit); `sink` takes each.
+template <class Sink>
+bool inBlocks(velmor::ImageStage& stage, Sink sink) {
+  const std::size_t rowBytes = stage.rowBytes();
+  const int perBlock = static_cast<int>(std::max<std::size_t>(1, kBlockBytes / rowBytes));
+  std::vector<std::uint8_t> block(kBlockBytes);
+  for (int y = 0; y < stage.rows(); y += perBlock) {
+    const int rows = std::min(perBlock, stage.rows() - y);
+    for (int r = 0; r < rows; ++r)
+      if (!stage.produceRow(y + r, block.data() + rowBytes * static_cast<std::size_t>(r))) return false;
+    if (!sink(y, rows, block.data())) return false;
+  }
+  return true;
+}
+
+// The save driver, readied once, as the launcher keeps it.
+SaveModuleCore& driver() {
+  static SaveModuleCore core;
+  return core;
+}
+
+bool readyDriver() {
+  if (driver().Initialize() != CM_OK) return false;
+  std::unique_ptr<ICMSTR_CLASS> temp;
+  const std::string tempText = folder();
+  CM_CreateStringWithNSString(&temp, &tempText, 1024);
+  return driver().SetTempFolderPath(temp.get()) == CM_OK;
+}
+
+// One TIFF of width x height RGB through the driver; `feed` hands it the blocks through the
+// write function it is given.
+template <class Feed>
+bool save(const std::string& path, int width, int height, Feed feed) {
+  SaveModuleCore& core = driver();
+  const std::string name = "bench", saveFolder = folder();
+  if (core.SetSaveFileInfo(&name, &path, &saveFolder, SM_FORMAT_TIFF, SM_COMPRESSION_HIGH, 0, nullptr) != CM_OK)
+    return false;
+  std::unique_ptr<ISM_XFORM_INFO> xform;
+  SM_CreateXformInfo(&xform);
+  xform->SetFormat(SM_FORMAT_RAW, SM_FORMAT_TIFF);
+  core.SetXformInfo(xform.get());
+  core.StartXformThread();
+  SM_ImageProperty_Struct property{std::uint32_t(width), std::uint32_t(height), 8, 3, 600.0, 600.0};
+  std::unique_ptr<ISM_IMAGE_INFO> image;
+  const std::string empty;
+  SM_CreateImageInfoWithProperty(&image, &property, &empty, &path);
+  if (core.StartXformImage(image.get()) != CM_OK) return false;
+  const std::uint32_t rowBytes = std::uint32_t(width) * 3;
+  const bool fed = feed([&](int y, int rows, const std::uint8_t* block) {
+    return core.WriteImageLines(std::uint32_t(y), std::uint32_t(rows), rowBytes, std::uint32_t(kBlockBytes),
+                                const_cast<std::uint8_t*>(block)) == CM_OK;
+  });
+  std::unique_ptr<ISM_OPTION_INFO> option;
+  SM_CreateOptionInfo(&option);
+  option->SetRotation(SM_ROTATE_0);
+  option->SetOptionSwitch(SM_SWITCH_4081);
+  if (core.EndXformImage(option.get()) != CM_OK || !fed) return false;
+  core.EndXform();
+  return core.GetFinishedImgCount() == core.GetTotalImgCount() && core.GetErrorMessage() == CM_OK;
+}
+
+// This thread's processor time (user and system), in seconds: the stage runs on the calling
+// thread, so this is its own work, less disturbed by a loaded machine than the clock.
+double threadSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_THREAD, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+template <class Fn>
+double timed(Fn fn, bool* ok, double* processor = nullptr) {
+  const double cpu = threadSeconds();
+  const auto start = Clock::now();
+  *ok = fn() && *ok;
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  if (processor) *processor = threadSeconds() - cpu;
+  return wall;
+}
+
+std::string freshPath(const char* stem) {
+  static int count = 0;
+  return folder() + "/" + stem + "-" + std::to_string(++count) + ".tif";
+}
+
+// In a child process: the 1-gigapixel corrected scan into one block; writes the resident memory
+// before and the peak during it (KiB) to `out`.
+void bigScanChild(int out) {
+  const velmor::Scene scene = platenFor(kBigWidth, kBigHeight);
+  benchsupport::resetPeakMemory();
+  const long before = benchsupport::statusKiB("VmRSS");
+  bool ok = true;
+  {
+    std::unique_ptr<velmor::ImageStage> stage = correctedStage(scene, kBigWidth, kBigHeight);
+    ok = inBlocks(*stage, [](int, int, const std::uint8_t*) { return true; });
+  }
+  const long figures[3] = {before, benchsupport::statusKiB("VmHWM"), ok ? 1 : 0};
+  if (::write(out, figures, sizeof figures) != static_cast<ssize_t>(sizeof figures)) _exit(2);
+  _exit(0);
+}
+
+}  // namespace
+
+int main() {
+  profile(folder() + "/in.icc", 1.0);
+  profile(folder() + "/out.icc", 2.2);
+  std::string loadBefore;
+  std::getline(std::ifstream("/proc/loadavg"), loadBefore);
+
+  // The peak memory first, before this process holds the 50-megapixel image.
+  int pipeEnds[2];
+  long child[3] = {0, 0, 0};
+  if (benchsupport::check(::pipe(pipeEnds) == 0, "a pipe to the child")) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pipeEnds[0]);
+      bigScanChild(pipeEnds[1]);
+    }
+    ::close(pipeEnds[1]);
+    const bool read = pid > 0 && ::read(pipeEnds[0], child, sizeof child) == static_cast<ssize_t>(sizeof child);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    benchsupport::check(read && child[2] == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                        "the 1-gigapixel corrected scan ran whole");
+  }
+
+  if (!benchsupport::check(readyDriver(), "the save driver could be readied")) return benchsupport::exitStatus();
+  const velmor::Scene scene = platenFor(kWidth, kHeight);
+  // The device's rows, made once.
+  std::vector<std::uint8_t> device;
+  {
+    velmor::ImageStage plain(scene, areaOf(kWidth, kHeight), nullptr);
+    device.resize(plain.rowBytes() * static_cast<std::size_t>(plain.rows()));
+    for (int r = 0; r < plain.rows(); ++r) plain.produceRow(r, device.data() + plain.rowBytes() * static_cast<std::size_t>(r));
+  }
+  const std::size_t rowBytes = std::size_t(kWidth) * 3;
+  const int perBlock = static_cast<int>(kBlockBytes / rowBytes);
+
+  std::vector<double> saveAlone, deviceAlone, staged, chain, ratios, deviceCpu, stagedCpu, cpuRatios;
+  for (int round = 0; round < kRounds; ++round) {
+    bool ok = true;
+    const std::string alonePath = freshPath("alone"), chainPath = freshPath("chain");
+    const double s = timed(
+        [&] {
+          return save(alonePath, kWidth, kHeight, [&](auto write) {
+            std::vector<std::uint8_t> block(kBlockBytes);
+            for (int y = 0; y < kHeight; y += perBlock) {
+              const int rows = std::min(perBlock, kHeight - y);
+              std::memcpy(block.data(), device.data() + rowBytes * std::size_t(y), rowBytes * std::size_t(rows));
+              if (!write(y, rows, block.data())) return false;
+            }
+            return true;
+          });
+        },
+        &ok);
+    double dc = 0, tc = 0;
+    const double d = timed(
+        [&] {
+          velmor::ImageStage plain(scene, areaOf(kWidth, kHeight), nullptr);
+          return inBlocks(plain, [](int, int, const std::uint8_t*) { return true; });
+        },
+        &ok, &dc);
+    const double t = timed(
+        [&] {
+          auto stage = correctedStage(scene, kWidth, kHeight);
+          return inBlocks(*stage, [](int, int, const std::uint8_t*) { return true; });
+        },
+        &ok, &tc);
+    const double c = timed(
+        [&] {
+          auto stage = correctedStage(scene, kWidth, kHeight);
+          // Turned: the file is as wide as the scan is high.
+          return save(chainPath, kHeight, kWidth, [&](auto write) { return inBlocks(*stage, write); });
+        },
+        &ok);
+    benchsupport::check(ok, "round " + std::to_string(round) + " ran whole");
+    benchsupport::check(benchsupport::readsBack(alonePath, std::size_t(kWidth), std::size_t(kHeight)), alonePath);
+    benchsupport::check(benchsupport::readsBack(chainPath, std::size_t(kHeight), std::size_t(kWidth)), chainPath);
+    std::filesystem::remove(alonePath);
+    std::filesystem::remove(chainPath);
+    saveAlone.push_back(s);
+    deviceAlone.push_back(d);
+    staged.push_back(t);
+    chain.push_back(c);
+    ratios.push_back((t - d) / s);
+    deviceCpu.push_back(dc);
+    stagedCpu.push_back(tc);
+    cpuRatios.push_back((tc - dc) / s);
+  }
+
+  std::printf("image stage beside the save pipeline: %d x %d RGB (%.1f MP), 1 MiB blocks, %d rounds\n", kWidth, kHeight,
+              kWidth * double(kHeight) / 1e6, kRounds);
+  auto line = [](const char* what, const std::vector<double>& v) {
+    std::printf("  %-52s median %.3f s, best %.3f s\n", what, medianOf(v), *std::min_element(v.begin(), v.end()));
+  };
+  line("save pipeline alone (TIFF):", saveAlone);
+  line("device rows through the stage, nothing asked:", deviceAlone);
+  line("stage with tone, colour matching, quarter turn:", staged);
+  line("that stage feeding the save pipeline:", chain);
+  std::vector<double> added;
+  for (std::size_t i = 0; i < staged.size(); ++i) added.push_back(staged[i] - deviceAlone[i]);
+  line("the stage's added time:", added);
+  std::printf("  added time / save pipeline alone: median of rounds %.3f, best %.3f (goal at most 0.5)\n",
+              medianOf(ratios), *std::min_element(ratios.begin(), ratios.end()));
+  line("the same by this thread's processor time, device alone:", deviceCpu);
+  line("                                          with the stage:", stagedCpu);
+  std::printf("  added processor time / save pipeline alone: median of rounds %.3f, best %.3f\n", medianOf(cpuRatios),
+              *std::min_element(cpuRatios.begin(), cpuRatios.end()));
+  std::printf("1-gigapixel corrected scan (%d x %d RGB, tone, colour matching, quarter turn) in a child:\n", kBigWidth,
+              kBigHeight);
+  std::printf("  resident before %.1f MiB, peak %.1f MiB, above: %.1f MiB (goal at most 64 MiB above the 1 MiB block)\n",
+              child[0] / 1024.0, child[1] / 1024.0, (child[1] - child[0]) / 1024.0);
+  std::string loadAfter;
+  std::getline(std::ifstream("/proc/loadavg"), loadAfter);
+  std::printf("machine load (1, 5, 15 min): before %s, after %s\n", loadBefore.c_str(), loadAfter.c_str());
+  driver().Terminate();
+  std::filesystem::remove_all(folder());
+  return benchsupport::exitStatus();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "scanmodule/ImageRenderer.h"
+
+namespace velmor {
+
+// Where the image stage takes the device's rows from: the simulated scanner's renderer or a
+// real device. Rows are asked for in order, each in the renderer's row layout (ImageRenderer.h).
+class RowSource {
+ public:
+  virtual ~RowSource() = default;
+  // The rows' size, mode and depth, settled as ImageRenderer settles them.
+  virtual const RenderSpec& renderSpec() const = 0;
+  // Writes row `row` (0 = top) into out; false when the device failed (see error()).
+  virtual bool readRow(int row, std::uint8_t* out) = 0;
+  // The device error number of the failure that made readRow answer false; 0 for none known.
+  virtual int error() const { return 0; }
+  // The scene the rows are rendered from, for a quick look at the whole area before the first
+  // row; null for a real device.
+  virtual const Scene* scene() const { return nullptr; }
+
+  int samplesPerPixel() const { return renderSpec().mode == ColourMode::Colour ? 3 : 1; }
+  std::size_t rowBytes() const {
+    return ImageRenderer::rowBytesFor(renderSpec().width, samplesPerPixel(), renderSpec().bitsPerSample);
+  }
+};
+
+// The simulated scanner's rows: an area of a scene. The scene must outlive it.
+class SceneRows final : public RowSource {
+ public:
+  SceneRows(const Scene& scene, const RenderSpec& spec) : scene_(scene), renderer_(scene, spec) {}
+  const RenderSpec& renderSpec() const override { return renderer_.renderSpec(); }
+  const Scene* scene() const override { return &scene_; }
+  bool readRow(int row, std::uint8_t* out) override {
+    renderer_.renderRow(row, out);
+    return true;
+  }
+
+ private:
+  const Scene& scene_;
+  ImageRenderer renderer_;
+};
+
+}  // namespace velmor

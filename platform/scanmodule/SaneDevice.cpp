@@ -1,0 +1,319 @@
+#include "scanmodule/SaneDevice.h"
+
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "scanmodule/ScanReports.h"
+
+namespace velmor {
+
+namespace {
+
+SANE_Handle handleOf(void* h) { return static_cast<SANE_Handle>(h); }
+
+bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+// The device's value of a number option in its own unit (mm or pixels) or as is.
+double toDevice(const SANE_Option_Descriptor& d, double inches, int resolution) {
+  if (d.unit == SANE_UNIT_MM) return inches * 25.4;
+  if (d.unit == SANE_UNIT_PIXEL) return inches * resolution;
+  return inches;
+}
+
+}  // namespace
+
+int SaneDevice::errorForStatus(int status) {
+  switch (static_cast<SANE_Status>(status)) {
+    case SANE_STATUS_GOOD:
+    case SANE_STATUS_EOF:
+      return 0;
+    case SANE_STATUS_CANCELLED:
+      return kCancelled;
+    case SANE_STATUS_NO_DOCS:
+      return kNoDocuments;
+    case SANE_STATUS_JAMMED:
+      return errors::kPaperJam;
+    case SANE_STATUS_COVER_OPEN:
+      return errors::kCoverOpen;
+    case SANE_STATUS_IO_ERROR:
+      return errors::kConnectionLost;
+    case SANE_STATUS_NO_MEM:
+      return errors::kNoMemory;
+    case SANE_STATUS_DEVICE_BUSY:
+      return errors::kDeviceBusy;
+    case SANE_STATUS_ACCESS_DENIED:
+      return errors::kAccessDenied;
+    default:
+      return errors::kDeviceError;
+  }
+}
+
+std::unique_ptr<SaneDevice> SaneDevice::open(const std::string& name, int& error) {
+  error = 0;
+  std::unique_ptr<SaneDevice> device(new SaneDevice);
+  device->session_ = capture::SaneSession::acquire();
+  if (!device->session_) {
+    error = errors::kConnectionLost;
+    return nullptr;
+  }
+  SANE_Handle handle = nullptr;
+  SANE_Status status;
+  {
+    std::lock_guard lock(device->session_->mutex());
+    status = sane_open(name.c_str(), &handle);
+  }
+  if (status != SANE_STATUS_GOOD || !handle) {
+    error = errorForStatus(status);
+    if (error <= 0) error = errors::kConnectionLost;
+    return nullptr;
+  }
+  device->handle_ = handle;
+  device->describe();
+  device->watchdog_ = std::thread([d = device.get()] { d->watch(); });
+  return device;
+}
+
+void SaneDevice::watch() {
+  std::unique_lock lock(watchMutex_);
+  while (!watchStop_) {
+    if (waiting_ && std::chrono::steady_clock::now() >= deadline_) {
+      // The device stopped answering: the call in progress answers cancelled at once.
+      timedOut_ = true;
+      waiting_ = false;
+      sane_cancel(handleOf(handle_));
+    }
+    if (waiting_) {
+      watchChanged_.wait_until(lock, deadline_);
+    } else {
+      watchChanged_.wait(lock);
+    }
+  }
+}
+
+template <class Call>
+int SaneDevice::watched(Call call) {
+  {
+    std::lock_guard lock(watchMutex_);
+    waiting_ = true;
+    timedOut_ = false;
+    deadline_ = std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kAnswerTimeout));
+  }
+  watchChanged_.notify_all();
+  const int status = call();
+  std::lock_guard lock(watchMutex_);
+  waiting_ = false;
+  return timedOut_ ? -1 : status;
+}
+
+SaneDevice::~SaneDevice() {
+  if (!handle_) return;
+  {
+    std::lock_guard lock(watchMutex_);
+    watchStop_ = true;
+  }
+  watchChanged_.notify_all();
+  if (watchdog_.joinable()) watchdog_.join();
+  if (started_) sane_cancel(handleOf(handle_));
+  std::lock_guard lock(session_->mutex());
+  sane_close(handleOf(handle_));
+}
+
+int SaneDevice::option(const char* name) const {
+  SANE_Int count = 0;
+  if (sane_control_option(handleOf(handle_), 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return -1;
+  for (SANE_Int i = 1; i < count; ++i) {
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), i);
+    if (d && d->name && std::strcmp(d->name, name) == 0) return SANE_OPTION_IS_ACTIVE(d->cap) ? i : -1;
+  }
+  return -1;
+}
+
+bool SaneDevice::setNumber(const char* name, double value) {
+  const int i = option(name);
+  if (i < 0) return false;
+  const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), i);
+  if (!d || !SANE_OPTION_IS_SETTABLE(d->cap) || d->size != sizeof(SANE_Word)) return false;
+  SANE_Word word;
+  if (d->type == SANE_TYPE_FIXED) {
+    word = SANE_FIX(value);
+  } else if (d->type == SANE_TYPE_INT) {
+    word = static_cast<SANE_Word>(std::lround(value));
+  } else {
+    return false;
+  }
+  if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range)
+    word = std::clamp(word, d->constraint.range->min, d->constraint.range->max);
+  return sane_control_option(handleOf(handle_), i, SANE_ACTION_SET_VALUE, &word, nullptr) == SANE_STATUS_GOOD;
+}
+
+bool SaneDevice::setString(const char* name, const std::string& value) {
+  const int i = option(name);
+  if (i < 0) return false;
+  const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), i);
+  if (!d || !SANE_OPTION_IS_SETTABLE(d->cap) || d->type != SANE_TYPE_STRING || d->size <= 0) return false;
+  std::vector<char> buffer(static_cast<std::size_t>(d->size), '\0');
+  std::memcpy(buffer.data(), value.data(), std::min(value.size(), buffer.size() - 1));
+  return sane_control_option(handleOf(handle_), i, SANE_ACTION_SET_VALUE, buffer.data(), nullptr) == SANE_STATUS_GOOD;
+}
+
+std::vector<std::string> SaneDevice::strings(const char* name) const {
+  std::vector<std::string> list;
+  const int i = option(name);
+  if (i < 0) return list;
+  const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), i);
+  if (!d || d->constraint_type != SANE_CONSTRAINT_STRING_LIST || !d->constraint.string_list) return list;
+  for (const SANE_String_Const* s = d->constraint.string_list; *s; ++s) list.emplace_back(*s);
+  return list;
+}
+
+void SaneDevice::describe() {
+  Description& out = description_;
+  for (const std::string& mode : strings(SANE_NAME_SCAN_MODE)) {
+    out.colour = out.colour || mode == SANE_VALUE_SCAN_MODE_COLOR;
+    out.grey = out.grey || mode == SANE_VALUE_SCAN_MODE_GRAY;
+    out.lineArt = out.lineArt || mode == SANE_VALUE_SCAN_MODE_LINEART;
+  }
+  if (const int i = option(SANE_NAME_BIT_DEPTH); i >= 0) {
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), i);
+    if (d && d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list) {
+      for (SANE_Int k = 1; k <= d->constraint.word_list[0]; ++k) {
+        out.sixteenBit = out.sixteenBit || d->constraint.word_list[k] == 16;
+        // Grey at one bit is line art.
+        out.lineArt = out.lineArt || (out.grey && d->constraint.word_list[k] == 1);
+      }
+    }
+  }
+  for (const std::string& source : strings(SANE_NAME_SCAN_SOURCE)) {
+    out.feeder = out.feeder || contains(source, "ADF") || contains(source, "Feeder");
+    out.film = out.film || contains(source, "Transparency") || contains(source, "Film") || contains(source, "Negative");
+  }
+  // The largest area: the geometry ranges' maxima, in inches.
+  auto extent = [&](const char* name) {
+    const int i = option(name);
+    if (i < 0) return 0.0;
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), i);
+    if (!d || d->constraint_type != SANE_CONSTRAINT_RANGE || !d->constraint.range) return 0.0;
+    const double max = d->type == SANE_TYPE_FIXED ? SANE_UNFIX(d->constraint.range->max) : d->constraint.range->max;
+    return d->unit == SANE_UNIT_MM ? max / 25.4 : max;  // pixels: taken as is until a resolution is known
+  };
+  out.widthInches = extent(SANE_NAME_SCAN_BR_X);
+  out.heightInches = extent(SANE_NAME_SCAN_BR_Y);
+  if (const int i = option(SANE_NAME_SCAN_RESOLUTION); i >= 0) {
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), i);
+    auto value = [&](SANE_Word w) { return d->type == SANE_TYPE_FIXED ? static_cast<int>(SANE_UNFIX(w)) : w; };
+    if (d && d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
+      out.minResolution = value(d->constraint.range->min);
+      out.maxResolution = value(d->constraint.range->max);
+    } else if (d && d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list) {
+      for (SANE_Int k = 1; k <= d->constraint.word_list[0]; ++k) {
+        const int r = value(d->constraint.word_list[k]);
+        out.minResolution = out.minResolution == 0 ? r : std::min(out.minResolution, r);
+        out.maxResolution = std::max(out.maxResolution, r);
+      }
+    }
+  }
+}
+
+void SaneDevice::configure(const RenderSpec& area, Source source) {
+  // The source first: it may change the area's ranges.
+  const std::vector<std::string> sources = strings(SANE_NAME_SCAN_SOURCE);
+  for (const std::string& s : sources) {
+    const bool feeder = contains(s, "ADF") || contains(s, "Feeder");
+    const bool film = contains(s, "Transparency") || contains(s, "Film") || contains(s, "Negative");
+    const bool wanted = source == Source::Feeder ? feeder : source == Source::Film ? film : !feeder && !film;
+    if (wanted) {
+      setString(SANE_NAME_SCAN_SOURCE, s);
+      break;
+    }
+  }
+  // Mode, then depth: the mode may change which depths there are.
+  const bool blackWhite = area.mode == ColourMode::BlackWhite || area.bitsPerSample == 1;
+  const std::vector<std::string> modes = strings(SANE_NAME_SCAN_MODE);
+  const bool lineArtMode = blackWhite &&
+                           std::find(modes.begin(), modes.end(), SANE_VALUE_SCAN_MODE_LINEART) != modes.end() &&
+                           setString(SANE_NAME_SCAN_MODE, SANE_VALUE_SCAN_MODE_LINEART);
+  if (!lineArtMode)
+    setString(SANE_NAME_SCAN_MODE, area.mode == ColourMode::Colour ? SANE_VALUE_SCAN_MODE_COLOR : SANE_VALUE_SCAN_MODE_GRAY);
+  setNumber(SANE_NAME_BIT_DEPTH, blackWhite ? 1 : area.bitsPerSample == 16 ? 16 : 8);
+  setNumber(SANE_NAME_SCAN_RESOLUTION, area.resolution);
+  // The area's corners in inches, from its pixels at its resolution, to the device's unit.
+  const double res = std::max(1, area.resolution);
+  const struct {
+    const char* name;
+    int pixels;
+  } corners[] = {{SANE_NAME_SCAN_TL_X, area.x},
+                 {SANE_NAME_SCAN_TL_Y, area.y},
+                 {SANE_NAME_SCAN_BR_X, area.x + area.width},
+                 {SANE_NAME_SCAN_BR_Y, area.y + area.height}};
+  for (const auto& c : corners) {
+    const int i = option(c.name);
+    if (i < 0) continue;
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), i);
+    // Whole numbers over the resolution, so that an area of whole millimetres or inches reaches
+    // the device as the same value a user would type.
+    const double inches = static_cast<double>(c.pixels) / res;
+    setNumber(c.name, d && d->unit == SANE_UNIT_MM ? static_cast<double>(c.pixels) * 254.0 / (res * 10.0)
+                                                   : toDevice(*d, inches, area.resolution));
+  }
+}
+
+int SaneDevice::start() {
+  // Counted as started before the call, so that a cancel reaches a start in progress.
+  started_ = true;
+  const int status = watched([&] { return static_cast<int>(sane_start(handleOf(handle_))); });
+  // A failed start is ended by finish() too, as SANE asks.
+  if (status < 0) return errors::kConnectionLost;
+  return errorForStatus(status);
+}
+
+bool SaneDevice::page(Page& out) {
+  SANE_Parameters p;
+  if (sane_get_parameters(handleOf(handle_), &p) != SANE_STATUS_GOOD) return false;
+  out = Page{};
+  out.width = p.pixels_per_line;
+  out.height = p.lines;
+  out.bytesPerLine = p.bytes_per_line;
+  out.bitsPerSample = p.depth;
+  out.lastFrame = p.last_frame != SANE_FALSE;
+  out.threePass = p.format == SANE_FRAME_RED || p.format == SANE_FRAME_GREEN || p.format == SANE_FRAME_BLUE;
+  if (out.threePass) out.frame = p.format - SANE_FRAME_RED;
+  if (!out.threePass && p.format != SANE_FRAME_RGB && p.format != SANE_FRAME_GRAY) return false;  // no pixels
+  out.mode = p.format == SANE_FRAME_RGB || out.threePass ? ColourMode::Colour
+             : p.depth == 1                                ? ColourMode::BlackWhite
+                                                           : ColourMode::Grey;
+  return out.width > 0 && out.bytesPerLine > 0 && (p.depth == 1 || p.depth == 8 || p.depth == 16);
+}
+
+int SaneDevice::read(std::uint8_t* data, std::size_t size, std::size_t& length, bool& ended) {
+  length = 0;
+  ended = false;
+  SANE_Int got = 0;
+  const SANE_Int max = static_cast<SANE_Int>(std::min<std::size_t>(size, 1u << 30));
+  const int answer = watched([&] { return static_cast<int>(sane_read(handleOf(handle_), data, max, &got)); });
+  if (answer < 0) return errors::kConnectionLost;
+  const auto status = static_cast<SANE_Status>(answer);
+  if (status == SANE_STATUS_EOF) {
+    ended = true;
+    return 0;
+  }
+  length = got > 0 ? static_cast<std::size_t>(got) : 0;
+  return errorForStatus(status);
+}
+
+void SaneDevice::cancel() {
+  if (started_) sane_cancel(handleOf(handle_));
+}
+
+void SaneDevice::finish() {
+  // Between the pages of a feeder the next start follows without it; after the last page it
+  // ends the document.
+  if (started_.exchange(false)) sane_cancel(handleOf(handle_));
+}
+
+}  // namespace velmor

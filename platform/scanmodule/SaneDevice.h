@@ -1,0 +1,104 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture/SaneSession.h"
+#include "scanmodule/ImageRenderer.h"
+#include "scanmodule/ScanRequest.h"
+
+namespace velmor {
+
+// One open SANE device: opened with the SANE session held, closed when it goes. Its options are
+// set by name (mode, depth, resolution, the scan area, source); a page is started, read and
+// cancelled here. Use from one thread at a time, except cancel(), which any thread may call.
+// A start or a read that the device leaves unanswered for kAnswerTimeout is cancelled and
+// answers errors::kConnectionLost, so no wait on the device lasts for ever.
+class SaneDevice {
+ public:
+  // What the device's option descriptors say it can do.
+  struct Description {
+    double widthInches = 0, heightInches = 0;  // the scan area's largest size
+    int minResolution = 0, maxResolution = 0;  // dpi
+    bool feeder = false, film = false;          // sources besides the flatbed
+    bool colour = false, grey = false, lineArt = false;
+    bool sixteenBit = false;
+  };
+  // One page as SANE reports it after its start.
+  struct Page {
+    ColourMode mode = ColourMode::Colour;
+    int bitsPerSample = 8;
+    int width = 0;           // pixels per line
+    int height = -1;         // lines; -1 while unknown (the device finds the end)
+    int bytesPerLine = 0;
+    bool threePass = false;  // colour comes as a red, a green and a blue frame
+    bool lastFrame = true;
+    int frame = 0;           // of a three-pass page: 0 red, 1 green, 2 blue
+  };
+
+  // The device with SANE's name; null with a device error number (errorForStatus) in `error`.
+  static std::unique_ptr<SaneDevice> open(const std::string& name, int& error);
+  ~SaneDevice();
+  SaneDevice(const SaneDevice&) = delete;
+  SaneDevice& operator=(const SaneDevice&) = delete;
+
+  const Description& description() const { return description_; }
+
+  // Sets the options for the next scan of `area` (its pixels at its resolution) from `source`.
+  // Options the device lacks are left as they are.
+  void configure(const RenderSpec& area, Source source);
+  // Starts a page (0) or answers its device error number. kNoDocuments: the feeder is empty.
+  int start();
+  // The started page's (or frame's) parameters; false when SANE could not give them.
+  bool page(Page& out);
+  // Up to `size` bytes of the page. 0 with `length` bytes read (0 at the end of the frame:
+  // `ended`); else the device error number.
+  int read(std::uint8_t* data, std::size_t size, std::size_t& length, bool& ended);
+  // Ends the page at once, from any thread (a read in progress answers cancelled).
+  void cancel();
+  // Ends the document once its last page is read (or when it stops early).
+  void finish();
+
+  // The device error numbers SANE's statuses map to. 0: none (good, end of file).
+  static int errorForStatus(int status);
+  static constexpr int kNoDocuments = -1;  // the feeder is empty: not an error after the first page
+  static constexpr int kCancelled = -2;
+  // Longest wait for the device's answer to a start or a read, seconds.
+  static constexpr double kAnswerTimeout = 60.0;
+
+ private:
+  SaneDevice() = default;
+  int option(const char* name) const;
+  bool setNumber(const char* name, double value);
+  bool setString(const char* name, const std::string& value);
+  std::vector<std::string> strings(const char* name) const;
+  void describe();
+  // Runs a call to the device under the watch; the status it answered, or the time-out's.
+  template <class Call>
+  int watched(Call call);
+  void watch();
+
+  std::shared_ptr<capture::SaneSession> session_;
+  void* handle_ = nullptr;
+  Description description_;
+  std::atomic<bool> started_{false};
+
+  // The watch over calls that wait for the device.
+  std::mutex watchMutex_;
+  std::condition_variable watchChanged_;
+  bool waiting_ = false;
+  bool timedOut_ = false;
+  bool watchStop_ = false;
+  std::chrono::steady_clock::time_point deadline_;
+  std::thread watchdog_;
+};
+
+}  // namespace velmor

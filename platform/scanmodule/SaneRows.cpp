@@ -1,0 +1,108 @@
+#include "scanmodule/SaneRows.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "scanmodule/ScanReports.h"
+
+namespace velmor {
+
+int SaneRows::prepare() {
+  if (!device_.page(page_)) return error_ = errors::kDeviceError;
+  spec_.mode = page_.mode;
+  spec_.bitsPerSample = page_.bitsPerSample;
+  spec_.width = page_.width;
+  spec_.height = page_.height;
+  line_.resize(static_cast<std::size_t>(page_.bytesPerLine));
+  if (!page_.threePass && page_.height > 0) return 0;
+
+  // Read whole: each frame into a file of its own (one frame unless three-pass).
+  const std::size_t frameBytes = page_.threePass ? rowBytes() / 3 : rowBytes();
+  int heights[3] = {0, 0, 0};
+  for (int frames = 0;; ++frames) {
+    const int f = page_.threePass ? std::clamp(page_.frame, 0, 2) : 0;
+    spills_[f] = std::make_unique<RowSpill>(frameBytes);
+    bool ended = false;
+    while (readLine(ended)) {
+      if (!spills_[f]->append(line_.data())) return error_ = errors::kNoMemory;
+    }
+    if (!ended) return error_;
+    heights[f] = spills_[f]->rows();
+    if (page_.lastFrame || frames >= 2) break;
+    // The next frame of the same page.
+    if (const int e = device_.start(); e != 0) return error_ = e;
+    SaneDevice::Page next;
+    if (!device_.page(next) || next.width != page_.width) return error_ = errors::kDeviceError;
+    page_.frame = next.frame;
+    page_.lastFrame = next.lastFrame;
+    page_.bytesPerLine = next.bytesPerLine;
+    line_.resize(static_cast<std::size_t>(page_.bytesPerLine));
+  }
+  if (page_.threePass) {
+    for (const auto& s : spills_)
+      if (!s) return error_ = errors::kDeviceError;  // a colour page without all three colours
+    spec_.height = std::min({heights[0], heights[1], heights[2]});
+  } else {
+    spec_.height = heights[0];
+  }
+  return spec_.height > 0 ? 0 : error_ = errors::kDeviceError;
+}
+
+bool SaneRows::readLine(bool& ended) {
+  ended = false;
+  std::size_t have = 0;
+  while (have < line_.size()) {
+    std::size_t got = 0;
+    const int e = device_.read(line_.data() + have, line_.size() - have, got, ended);
+    if (e != 0) {
+      error_ = e;
+      return false;
+    }
+    if (ended) {
+      // A line cut short by the end is no line.
+      if (have != 0) error_ = errors::kDeviceError;
+      ended = have == 0;
+      return false;
+    }
+    have += got;
+  }
+  return true;
+}
+
+void SaneRows::convert(const std::uint8_t* line, std::uint8_t* out) const {
+  const std::size_t bytes = rowBytes();
+  std::memcpy(out, line, bytes);
+  if (spec_.mode != ColourMode::BlackWhite) return;
+  for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
+  // The bits past the last pixel stay 0, as the renderer leaves them.
+  if (const int rest = spec_.width % 8; rest != 0) out[bytes - 1] &= static_cast<std::uint8_t>(0xFF00U >> rest);
+}
+
+bool SaneRows::readRow(int row, std::uint8_t* out) {
+  if (!page_.threePass && !spills_[0]) {
+    bool ended = false;
+    if (!readLine(ended)) {
+      if (ended) error_ = errors::kDeviceError;  // fewer lines than the page said
+      return false;
+    }
+    convert(line_.data(), out);
+    return true;
+  }
+  if (!page_.threePass) {
+    if (!spills_[0]->read(row, 0, rowBytes(), line_.data())) return (error_ = errors::kNoMemory), false;
+    convert(line_.data(), out);
+    return true;
+  }
+  // Three frames: one sample of each per pixel.
+  const std::size_t sample = spec_.bitsPerSample == 16 ? 2 : 1;
+  const std::size_t frameBytes = sample * static_cast<std::size_t>(spec_.width);
+  if (line_.size() < frameBytes) line_.resize(frameBytes);
+  for (std::size_t c = 0; c < 3; ++c) {
+    if (!spills_[c]->read(row, 0, frameBytes, line_.data())) return (error_ = errors::kNoMemory), false;
+    for (std::size_t x = 0; x < static_cast<std::size_t>(spec_.width); ++x)
+      std::memcpy(out + (3 * x + c) * sample, line_.data() + x * sample, sample);
+  }
+  return true;
+}
+
+}  // namespace velmor

@@ -1,0 +1,215 @@
+// The scan module's controller over a SANE device: the pages of a document and the preview.
+#include <algorithm>
+#include <cstring>
+
+#include "scanmodule/SaneRows.h"
+#include "scanmodule/ScanReports.h"
+#include "scanmodule/SimController.h"
+
+namespace velmor {
+
+void SimController::runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped) {
+  SaneDevice* device = sane_.get();
+  if (!device || request.areas.empty()) {
+    postError(errors::kConnectionLost, 1, 0);
+    status = report::kStatusError;
+    return;
+  }
+  const bool feeder = request.source == Source::Feeder;
+  const int areas = static_cast<int>(request.areas.size());
+  // A failure to end the page with, or the page to report: the device error number, or 0.
+  auto failed = [&](int error, int page) {
+    if (error == SaneDevice::kCancelled) {
+      status = report::kStatusCancelled;
+    } else {
+      postError(error == SaneDevice::kNoDocuments ? errors::kPaperOut : error, page, 0);
+      status = report::kStatusError;
+    }
+  };
+
+  bool started = false;  // the feeder's next page is started already
+  for (int page = 0; feeder || page < areas; ++page) {
+    const ScanRequest::Area& area = request.areas[feeder ? 0 : static_cast<std::size_t>(page)];
+    std::shared_ptr<const ToneTables> tone = toneFor(area.userGamma, 1.0, area.bitsPerSample == 16);
+    const ImageStage::Orientation orientation{area.rotation, area.mirror};
+    const RenderSpec asked = ImageStage::deviceSpec(area, tone, orientation, area.scale, ShapeMask(), area.corrections);
+    if (!started) {
+      device->configure(asked, request.source);
+      if (const int error = device->start(); error != 0) {
+        failed(error, page + 1);
+        break;
+      }
+    }
+    started = false;
+    auto rows = std::make_unique<SaneRows>(*device, asked.resolution);
+    if (const int error = rows->prepare(); error != 0) {
+      failed(error, page + 1);
+      break;
+    }
+    ImageStage stage(std::move(rows), area, std::move(tone), orientation, area.scale,
+                     HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
+                     ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample), ShapeMask(),
+                     area.corrections);
+    const RenderSpec& spec = stage.renderSpec();
+    const int total = feeder ? page + 1 : areas;
+    post(report::kImageInfo, fnd::Dictionary{{"SAMPLES", stage.samplesPerPixel()},
+                                             {"PIXELS", spec.bitsPerSample},
+                                             {"WIDTH", spec.width},
+                                             {"HEIGHT", spec.height},
+                                             {"RESOLUTION", spec.resolution},
+                                             {"SOURCETYPE", request.imageSource},
+                                             {"InputSource", request.inputSource},
+                                             {"NoCloseUI", request.noCloseUI},
+                                             {"TemporaryPath", request.temporaryPath}});
+    post(report::kSetScanningInfo,
+         fnd::Dictionary{{"NowVal", page + 1}, {"TotalVal", total}, {"SourceVal", request.inputSource}});
+
+    Outcome outcome;
+    {
+      std::unique_lock lock(mutex_);
+      outcome = waitFor(lock, [&] { return startRequests_ > page; });
+    }
+    if (outcome == Outcome::Done) outcome = deliverLines(stage, model, page, -1);
+    if (outcome == Outcome::Stopping) {
+      stopped = true;
+      break;
+    }
+    if (outcome == Outcome::Cancelled) {
+      status = report::kStatusCancelled;
+      break;
+    }
+    if (outcome == Outcome::Failed) {
+      status = report::kStatusError;
+      break;
+    }
+
+    // The feeder's next page is started now: that is how SANE says whether one follows.
+    int nextError = 0;
+    int remaining = areas - page - 1;
+    if (feeder) {
+      nextError = device->start();
+      started = nextError == 0;
+      remaining = nextError == SaneDevice::kNoDocuments ? 0 : 1;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      ++pagesEnded_;
+    }
+    post(report::kPageEnd, fnd::Dictionary{{"CROPS", remaining}});
+
+    std::unique_lock lock(mutex_);
+    outcome = waitFor(lock, [&] { return continueAsked_ || endRequests_ > page; });
+    if (outcome != Outcome::Done) {
+      stopped = outcome == Outcome::Stopping;
+      if (!stopped) status = report::kStatusCancelled;
+      break;
+    }
+    int answer = remaining;
+    if (remaining > 0 && nextError != 0) {
+      lock.unlock();
+      failed(nextError, page + 2);
+      lock.lock();
+      answer = status == report::kStatusError ? report::kPendingError : 0;
+    }
+    decision_ = answer;
+    decisionPage_ = page;
+    changed_.notify_all();
+    if (answer == 0 || answer == report::kPendingError) break;
+    outcome = waitFor(lock, [&] { return endRequests_ > page; });
+    if (outcome != Outcome::Done) {
+      stopped = outcome == Outcome::Stopping;
+      if (!stopped) status = report::kStatusCancelled;
+      break;
+    }
+  }
+  // The document is over for the device too (a cancelled or failed page included).
+  device->finish();
+}
+
+}  // namespace velmor
+
+namespace velmor {
+
+void SimController::runSanePreview(const DeviceModel& model) {
+  post(report::kCreateProgressWindow);
+  post(report::kShowProgressWindow);
+  SaneDevice* device = sane_.get();
+  RenderSpec area;
+  area.resolution = kPreviewResolution;
+  area.width = static_cast<int>(model.platenWidth * kPreviewResolution);
+  area.height = static_cast<int>(model.platenHeight * kPreviewResolution);
+  area.mode = ColourMode::Colour;
+  area.bitsPerSample = 8;
+
+  int error = device ? 0 : errors::kConnectionLost;
+  std::unique_ptr<SaneRows> rows;
+  if (device) {
+    device->configure(area, Source::Platen);
+    error = device->start();
+    if (error == 0) {
+      rows = std::make_unique<SaneRows>(*device, kPreviewResolution);
+      error = rows->prepare();
+    }
+  }
+  bool cancelled = error == SaneDevice::kCancelled;
+  if (error == 0) {
+    const RenderSpec& spec = rows->renderSpec();
+    Preview preview;
+    preview.width = spec.width;
+    preview.height = spec.height;
+    preview.rgb.resize(static_cast<std::size_t>(spec.width) * 3 * static_cast<std::size_t>(spec.height));
+    std::vector<std::uint8_t> row(rows->rowBytes());
+    // The device's rows as 8-bit RGB, whatever it sent; a failed read leaves the rest white.
+    const auto readRows = [&](int first, int count) {
+      for (int r = first; r < first + count; ++r) {
+        std::uint8_t* out = preview.rgb.data() + static_cast<std::size_t>(r) * 3 * static_cast<std::size_t>(spec.width);
+        if (error != 0 || !rows->readRow(r, row.data())) {
+          if (error == 0) error = rows->error();
+          std::fill(out, out + 3 * static_cast<std::size_t>(spec.width), std::uint8_t{255});
+          continue;
+        }
+        const int samples = rows->samplesPerPixel();
+        for (int x = 0; x < spec.width; ++x) {
+          for (int c = 0; c < 3; ++c) {
+            const int i = x * samples + (samples == 3 ? c : 0);
+            std::uint8_t v;
+            if (spec.bitsPerSample == 1) {
+              v = row[static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8)) ? 255 : 0;
+            } else if (spec.bitsPerSample == 16) {
+              std::uint16_t w;
+              std::memcpy(&w, row.data() + 2 * i, 2);
+              v = static_cast<std::uint8_t>(w >> 8);
+            } else {
+              v = row[static_cast<std::size_t>(i)];
+            }
+            out[3 * x + c] = v;
+          }
+        }
+      }
+    };
+    cancelled = !sendPreview(preview, readRows) || error == SaneDevice::kCancelled;
+    if (!cancelled && error == 0) keepPreview(std::move(preview));
+  }
+  if (device) device->finish();
+  const bool failed = error != 0 && error != SaneDevice::kCancelled;
+  if (failed) postError(error, 1, 0);
+
+  bool stopping;
+  {
+    std::lock_guard lock(mutex_);
+    stopping = stopping_;
+  }
+  endRunning();
+  if (stopping) return;
+  // No documents are found on a SANE device's preview: the user draws the frames.
+  fnd::Dictionary end{{"PreviewFilmSize", 0},
+                      {"PreviewFilmPosiNega", 3},
+                      {"PreviewCancelFlag", cancelled ? 1 : 0},
+                      {"PreviewErrorFlag", failed ? 1 : 0},
+                      {"MC2DuplicateAuto", 0}};
+  if (!cancelled && !failed) end.set("AutoMultiRect", fnd::Array{});
+  post(report::kCloseProgressWindow);
+  post(report::kEndPreview, std::move(end));
+}
+
+}  // namespace velmor

@@ -1,0 +1,343 @@
+// The scan module over SANE's test backend (a device nobody here wrote), against scanimage.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ReportLog.h"
+#include "TestEnvironment.h"
+#include "capture/DeviceDefinition.h"
+#include "capture/ScannerDevice.h"
+#include "scanmodule/ErrorInformation.h"
+#include "scanmodule/ScanReports.h"
+#include "scanmodule/SimController.h"
+#include "scanmodule/SimDeviceInfo.h"
+
+using velmor::SimController;
+namespace report = velmor::report;
+namespace errors = velmor::errors;
+
+namespace sane_controller {
+
+fnd::Dictionary saneSettings(const std::string& name = "test:0") {
+  const auto def = capture::DeviceDefinition::fromSane({name, "Noname", "frontend-tester", "virtual device"});
+  return fnd::Dictionary{{"ICScannerDevice", fnd::Value::object(capture::ScannerDevice::create(def))}};
+}
+
+// One crop in pixels at `res` (slot 0 unused, as the basic mode sends it).
+fnd::Dictionary saneRequest(const std::string& temp, int colorMode, int bitDepth, int res, int x, int y, int w, int h,
+                            int inputSource = 0) {
+  fnd::Dictionary crop{{"Resolution", res},
+                       {"ScanRect", fnd::Dictionary{{"X", x}, {"Y", y}, {"width", w}, {"height", h}}}};
+  return fnd::Dictionary{
+      {"ScanSetting", fnd::Dictionary{{"ColorMode", colorMode}, {"TemporaryPath", temp}, {"NoCloseUI", 1}}},
+      {"InputSource", inputSource},
+      {"BitDepth", bitDepth},
+      {"CropItem", fnd::Array{fnd::Dictionary{}, crop}}};
+}
+
+// A picture as one value per sample: line art 0 black, 1 white; 16-bit samples whole.
+struct Picture {
+  int width = 0, height = 0, samples = 0;
+  std::vector<int> values;
+};
+
+// scanimage's PNM: P4 (1 is black), P5 grey, P6 colour; 16-bit samples big-endian.
+Picture readPnm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int width = 0, height = 0, max = 1;
+  // Skips the blanks and comment lines before each header number.
+  auto number = [&in] {
+    int value = 0;
+    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
+    in >> value;
+    return value;
+  };
+  in >> magic;
+  width = number();
+  height = number();
+  if (magic != "P4") max = number();
+  in.get();
+  const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Picture p{width, height, magic == "P6" ? 3 : 1, {}};
+  if (magic == "P4") {
+    const int rowBytes = (width + 7) / 8;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y * rowBytes + x / 8);
+        p.values.push_back(at < data.size() && (data[at] & (0x80 >> (x % 8))) ? 0 : 1);
+      }
+    return p;
+  }
+  const std::size_t bytes = max > 255 ? 2 : 1;
+  for (std::size_t i = 0; i + bytes <= data.size(); i += bytes)
+    p.values.push_back(bytes == 2 ? data[i] << 8 | data[i + 1] : data[i]);
+  return p;
+}
+
+// The module's rows (our layout: line art 1 white, 16-bit in the host's order).
+Picture fromRows(const std::vector<std::vector<std::uint8_t>>& rows, int width, int samples, int bits) {
+  Picture p{width, static_cast<int>(rows.size()), samples, {}};
+  for (const auto& row : rows) {
+    for (int i = 0; i < width * samples; ++i) {
+      if (bits == 1) {
+        p.values.push_back(row[static_cast<std::size_t>(i / 8)] & (0x80 >> (i % 8)) ? 1 : 0);
+      } else if (bits == 16) {
+        std::uint16_t v;
+        std::memcpy(&v, row.data() + 2 * i, 2);
+        p.values.push_back(v);
+      } else {
+        p.values.push_back(row[static_cast<std::size_t>(i)]);
+      }
+    }
+  }
+  return p;
+}
+
+std::vector<std::vector<std::uint8_t>> readRows(SimController& c, int rows, std::size_t rowBytes, double seconds = 30) {
+  std::vector<std::vector<std::uint8_t>> out;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (static_cast<int>(out.size()) < rows && std::chrono::steady_clock::now() < deadline) {
+    if (const std::uint8_t* p = c.smReadScan()) {
+      out.emplace_back(p, p + rowBytes);
+    } else {
+      c.smWaitScan(0.05);
+    }
+  }
+  return out;
+}
+
+
+class SaneControllerTest : public ::testing::Test {
+ protected:
+  std::string temp = testenv::freshFolder("sane-velmor").string();
+};
+
+}  // namespace sane_controller
+
+using namespace sane_controller;
+
+TEST_F(SaneControllerTest, RowsEqualScanimagesForTheSameOptions) {
+  const struct {
+    const char* name;
+    int colorMode, bitDepth;  // ours
+    const char* mode;         // scanimage's
+    int depth;
+  } modes[] = {{"colour 8-bit", 2, 8, "Color", 8}, {"grey 16-bit", 1, 16, "Gray", 16}, {"line art", 0, 1, "Gray", 1}};
+  for (const char* picture : {"Color pattern", "Grid"}) {
+    testenv::SaneTestBackend sane(std::string("test-picture \"") + picture + "\"\n");
+    for (const auto& m : modes) {
+      for (const int res : {75, 300, 600}) {
+        SCOPED_TRACE(std::string(picture) + ", " + m.name + ", " + std::to_string(res) + " dpi");
+        // One inch from the top left, two inches wide and one high. The device rounds each corner
+        // to whole millimetres; scanimage sets the far corners from the rounded near ones (25 mm),
+        // so its sizes are given to reach the same corners as ours (76.2 mm, 50.8 mm).
+        const std::string pnm = temp + "/scanimage.pnm";
+        std::ostringstream cmd;
+        cmd << "scanimage -d test:0 --mode " << m.mode << " --depth " << m.depth << " --resolution " << res
+            << " -l 25.4 -t 25.4 -x 51.2 -y 25.8 --format=pnm > " << pnm << " 2>/dev/null";
+        ASSERT_EQ(std::system(cmd.str().c_str()), 0);
+        const Picture expected = readPnm(pnm);
+        ASSERT_GT(expected.width, 0);
+
+        SimController c;
+        ReportLog log(&c);
+        ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+        c.smStartScanEvent(saneRequest(temp, m.colorMode, m.bitDepth, res, res, res, 2 * res, res));
+        ASSERT_TRUE(log.waitFor(report::kImageInfo));
+        const fnd::Dictionary info = log.last(report::kImageInfo).info;
+        EXPECT_EQ(info.intValue("RESOLUTION"), res);
+        EXPECT_EQ(info.intValue("PIXELS"), m.depth);
+        const int width = info.intValue("WIDTH"), height = info.intValue("HEIGHT");
+        const int samples = info.intValue("SAMPLES");
+        c.smStartScan();
+        const std::size_t rowBytes =
+            m.depth == 1 ? static_cast<std::size_t>((width + 7) / 8) : static_cast<std::size_t>(width * samples * m.depth / 8);
+        const auto rows = readRows(c, height, rowBytes);
+        ASSERT_TRUE(log.waitFor(report::kPageEnd));
+        EXPECT_EQ(c.smContinousScan2(0), 0);
+        c.smEndScan();
+        ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+        EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+
+        const Picture got = fromRows(rows, width, samples, m.depth);
+        EXPECT_EQ(got.width, expected.width);
+        EXPECT_EQ(got.height, expected.height);
+        EXPECT_EQ(got.samples, expected.samples);
+        EXPECT_TRUE(got.values == expected.values) << "the pixels differ";
+      }
+    }
+  }
+}
+
+TEST_F(SaneControllerTest, TheFeederScansPageByPageUntilSaneHasNoDocuments) {
+  testenv::SaneTestBackend sane;
+  SimController c;
+  ReportLog log(&c);
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  EXPECT_NE(c.smGetDeviceInformation()->dictionary("ADF").real("W"), 0) << "the test device has a feeder";
+  c.smStartScanEvent(saneRequest(temp, 1, 8, 50, 0, 0, 40, 30, 1));
+  std::vector<int> counts;
+  for (int page = 1; page <= 12; ++page) {
+    ASSERT_TRUE(log.waitFor(report::kImageInfo, page));
+    const fnd::Dictionary info = log.last(report::kImageInfo).info;
+    c.smStartScan();
+    ASSERT_EQ(readRows(c, info.intValue("HEIGHT"), static_cast<std::size_t>(info.intValue("WIDTH"))).size(),
+              static_cast<std::size_t>(info.intValue("HEIGHT")));
+    ASSERT_TRUE(log.waitFor(report::kPageEnd, page));
+    counts.push_back(c.smContinousScan2(1));
+    c.smEndScan();
+    if (counts.back() == 0 || counts.back() == report::kPendingError) break;
+  }
+  // SANE's test feeder holds ten pages.
+  EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 0}));
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+  EXPECT_EQ(log.count(report::kErrorInformation), 0);
+}
+
+TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScannersErrorOfItsKind) {
+  const struct {
+    const char* status;
+    int error;  // 0: cancelled, no error
+  } cases[] = {
+      {"SANE_STATUS_JAMMED", errors::kPaperJam},        {"SANE_STATUS_NO_DOCS", errors::kPaperOut},
+      {"SANE_STATUS_COVER_OPEN", errors::kCoverOpen},   {"SANE_STATUS_IO_ERROR", errors::kConnectionLost},
+      {"SANE_STATUS_NO_MEM", errors::kNoMemory},        {"SANE_STATUS_DEVICE_BUSY", errors::kDeviceBusy},
+      {"SANE_STATUS_ACCESS_DENIED", errors::kAccessDenied}, {"SANE_STATUS_INVAL", errors::kDeviceError},
+      {"SANE_STATUS_CANCELLED", 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.status);
+    testenv::SaneTestBackend sane(std::string("read-status-code \"") + k.status + "\"\n");
+    std::shared_ptr<velmor::ErrorInformation> error;
+    std::mutex m;
+    SimController c;
+    ReportLog log(&c);
+    log.setHook([&](const fnd::Notification& n) {
+      std::lock_guard lock(m);
+      if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>();
+    });
+    ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+    c.smStartScanEvent(saneRequest(temp, 2, 8, 75, 0, 0, 75, 75));
+    ASSERT_TRUE(log.waitFor(report::kImageInfo));
+    c.smStartScan();  // the first read fails: no row comes
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"),
+              k.error ? report::kStatusError : report::kStatusCancelled);
+    std::lock_guard lock(m);
+    if (k.error) {
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->error, k.error);
+      EXPECT_EQ(error->n2, 1) << "the page";
+    } else {
+      EXPECT_FALSE(error);
+    }
+  }
+}
+
+TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
+  // Slow rows: a small read at a time, each after a pause.
+  testenv::SaneTestBackend sane("read-limit true\nread-limit-size 64\nread-delay true\nread-delay-duration 20000\n");
+  SimController c;
+  ReportLog log(&c);
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  c.smStartScanEvent(saneRequest(temp, 2, 8, 300, 0, 0, 600, 600));
+  ASSERT_TRUE(log.waitFor(report::kImageInfo));
+  c.smStartScan();
+  ASSERT_EQ(readRows(c, 2, 1800).size(), 2u);
+  c.smCancelScan();
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 1, 10));
+  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
+  EXPECT_EQ(log.count(report::kErrorInformation), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(temp)) << "nothing half-written";
+
+  // The device is free again.
+  c.smStartScanEvent(saneRequest(temp, 1, 8, 50, 0, 0, 20, 10));
+  ASSERT_TRUE(log.waitFor(report::kImageInfo, 2));
+  const fnd::Dictionary info = log.last(report::kImageInfo).info;
+  const int height = info.intValue("HEIGHT");
+  c.smStartScan();
+  EXPECT_EQ(readRows(c, height, static_cast<std::size_t>(info.intValue("WIDTH"))).size(), static_cast<std::size_t>(height));
+  ASSERT_TRUE(log.waitFor(report::kPageEnd));
+  EXPECT_EQ(c.smContinousScan2(0), 0);
+  c.smEndScan();
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 2));
+  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+}
+
+TEST_F(SaneControllerTest, ADeviceThatCannotBeOpenedRefusesTheInitialSetting) {
+  testenv::SaneTestBackend sane;
+  SimController c;
+  ReportLog log(&c);
+  EXPECT_NE(0, c.smInitSetting(saneSettings("test:9")));
+  ASSERT_TRUE(log.waitFor(report::kErrorInformation));
+  EXPECT_EQ(c.smGetDeviceInformation(), nullptr);
+}
+
+TEST_F(SaneControllerTest, TheModelComesFromTheOptionDescriptors) {
+  testenv::SaneTestBackend sane;
+  velmor::SimDeviceInfo info;
+  info.setDeviceDictionary(saneSettings());
+  EXPECT_EQ(info.getADFFunction(), 1);
+  fnd::Dictionary ui;
+  info.createUIMStartDic(ui, "app", 0);
+  EXPECT_EQ(ui.string("Model"), "SANE");
+  EXPECT_TRUE(std::filesystem::exists(ui.string("InitPath") + "PVSANE.xml")) << "the user interface's parameters";
+  // The test device: 200 mm each way, up to 1200 dpi, a flatbed and a feeder, no film unit.
+  EXPECT_EQ(ui.intValue("OpticalResolution"), 1200);
+  EXPECT_NEAR(ui.dictionary("Flatbed").real("W"), 200 / 25.4 * 1200, 1);
+  EXPECT_NEAR(ui.dictionary("Flatbed").real("H"), 200 / 25.4 * 1200, 1);
+  EXPECT_TRUE(ui.contains("ADF"));
+  EXPECT_FALSE(ui.contains("TPU_RGB"));
+
+  SimController c;
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  const fnd::SharedDictionary caps = c.smGetDeviceInformation();
+  ASSERT_TRUE(caps);
+  EXPECT_EQ(caps->dictionary("Flatbed"), ui.dictionary("Flatbed"));
+  EXPECT_EQ(caps->intValue("AvailableADF"), 1);
+}
+
+TEST_F(SaneControllerTest, ThePreviewIsALowResolutionScanOfTheWholeArea) {
+  testenv::SaneTestBackend sane("test-picture \"Color pattern\"\n");
+  const std::string pnm = temp + "/preview.pnm";
+  ASSERT_EQ(std::system(("scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 0 -t 0 -x 200 -y 200 "
+                         "--format=pnm > " + pnm + " 2>/dev/null").c_str()),
+            0);
+  const Picture expected = readPnm(pnm);
+
+  std::vector<std::uint8_t> sent;
+  std::mutex m;
+  SimController c;
+  ReportLog log(&c);
+  log.setHook([&](const fnd::Notification& n) {
+    std::lock_guard lock(m);
+    if (n.name == std::string(report::kSetPreviewData)) {
+      const fnd::Data& data = n.info()->get("PreviewSendData").toData();
+      sent.insert(sent.end(), data.begin(), data.end());
+    }
+  });
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
+  ASSERT_TRUE(log.waitFor(report::kEndPreview));
+  const fnd::Dictionary end = log.last(report::kEndPreview).info;
+  EXPECT_EQ(end.intValue("PreviewErrorFlag"), 0);
+  EXPECT_EQ(end.intValue("PreviewCancelFlag"), 0);
+  const fnd::Dictionary size = log.last(report::kSetPreviewMakeSize).info;
+  EXPECT_EQ(size.intValue("PreviewWidth"), expected.width);
+  EXPECT_EQ(size.intValue("PreviewHeight"), expected.height);
+  std::lock_guard lock(m);
+  EXPECT_TRUE(std::vector<int>(sent.begin(), sent.end()) == expected.values) << "the preview's pixels are the device's";
+}
