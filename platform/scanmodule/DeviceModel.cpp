@@ -41,6 +41,7 @@ DeviceModel DeviceModel::fromDefinition(const capture::DeviceDefinition& definit
   if (model.real("FeederWidth") > 0) m.feederWidth = inches(model.real("FeederWidth"));
   if (model.real("FeederHeight") > 0) m.feederHeight = inches(model.real("FeederHeight"));
   m.filmFrames = std::clamp(model.intValue("FilmFrames"), 0, Scene::kMaxFilmFrames);
+  m.scene = model.string("Scene");
 
   m.saneName = definition.saneName;
   if (!m.saneName.empty()) {

@@ -30,6 +30,11 @@ struct DeviceModel {
   double feederHeight = 11.0;       // "FeederHeight", inches
   int filmFrames = 0;               // "FilmFrames": frames in the film holder (at most
                                     // Scene::kMaxFilmFrames); 0 = no film unit
+  // "Scene": what lies on the platen (Scene::Layout): "Defects" lays documents that need
+  // correcting on it (dust and a hair, a faded, a backlit and a halftone photo, a book page with
+  // a dark gutter) and makes the film grainy; "TurnedPhotos", "Empty" and "WhiteDocument" are
+  // for finding documents; anything else, or none, the tidy scene.
+  std::string scene;
   // A SANE device: its SANE name (empty for the simulated scanner), and whether it has a feeder.
   // Its area, resolutions and feeder come from its option descriptors (SaneDevice), not a file.
   std::string saneName;

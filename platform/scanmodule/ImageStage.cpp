@@ -41,27 +41,33 @@ RenderSpec settledSpec(const RenderSpec& area) {
 }
 
 bool thresholdsHere(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
-                    const ImageStage::Orientation& o, double scalePercent, const ShapeMask& mask) {
-  return isBlackWhite(area) && (toneChanges(tone) || changesOrientation(o) || scales(scalePercent) || !mask.empty());
+                    const ImageStage::Orientation& o, double scalePercent, const ShapeMask& mask,
+                    const CorrectionSet& corrections) {
+  return isBlackWhite(area) && (toneChanges(tone) || changesOrientation(o) || scales(scalePercent) || !mask.empty() ||
+                                corrections.any());
 }
 
 }  // namespace
 
 ImageStage::ImageStage(const Scene& scene, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
                        Orientation orientation, double scalePercent, std::unique_ptr<HSLFilter> hsl,
-                       std::unique_ptr<ColourMatch> colour, ShapeMask mask)
+                       std::unique_ptr<ColourMatch> colour, ShapeMask mask,
+                       const CorrectionSet& corrections)
     // `tone` is copied, not moved: the arguments are made in no set order.
-    : ImageStage(std::make_unique<SceneRows>(scene, deviceSpec(area, tone, orientation, scalePercent, mask)), area,
-                 tone, orientation, scalePercent, std::move(hsl), std::move(colour), std::move(mask)) {}
+    : ImageStage(std::make_unique<SceneRows>(scene, deviceSpec(area, tone, orientation, scalePercent, mask, corrections)),
+                 area, tone, orientation, scalePercent, std::move(hsl), std::move(colour), std::move(mask), corrections) {}
 
 RenderSpec ImageStage::deviceSpec(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
-                                  Orientation orientation, double scalePercent, const ShapeMask& mask) {
-  return velmor::deviceSpec(area, thresholdsHere(area, tone, orientation, scalePercent, mask), scalePercent);
+                                  Orientation orientation, double scalePercent, const ShapeMask& mask,
+                                  const CorrectionSet& corrections) {
+  return velmor::deviceSpec(area, thresholdsHere(area, tone, orientation, scalePercent, mask, corrections),
+                            scalePercent);
 }
 
 ImageStage::ImageStage(std::unique_ptr<RowSource> device, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
                        Orientation orientation, double scalePercent, std::unique_ptr<HSLFilter> hsl,
-                       std::unique_ptr<ColourMatch> colour, ShapeMask mask)
+                       std::unique_ptr<ColourMatch> colour, ShapeMask mask,
+                       const CorrectionSet& corrections)
     : device_(std::move(device)),
       output_(settledSpec(area)),
       tone_(toneChanges(tone) ? std::move(tone) : nullptr),
@@ -71,18 +77,21 @@ ImageStage::ImageStage(std::unique_ptr<RowSource> device, const RenderSpec& area
       rotation_(settledRotation(orientation.rotation)),
       mirror_(orientation.mirror) {
   const RenderSpec& d = device_->renderSpec();
-  const RenderSpec asked = deviceSpec(area, tone_, orientation, scalePercent);
+  const RenderSpec asked = deviceSpec(area, tone_, orientation, scalePercent, mask_, corrections);
   // A device that settled on another size than asked: the output keeps the scale to it.
   if (d.width != asked.width || d.height != asked.height) {
     const double k = scales(scalePercent) ? scalePercent / 100.0 : 1.0;
     output_.width = std::max(1, static_cast<int>(std::lround(d.width * k)));
     output_.height = std::max(1, static_cast<int>(std::lround(d.height * k)));
   }
+  correcting_ = corrections.any();
+  corrections_ = Corrections::open(*device_, corrections);
   plainWidth_ = output_.width;
   plainHeight_ = output_.height;
   const bool scaled = d.width != plainWidth_ || d.height != plainHeight_;
-  thresholdHere_ = isBlackWhite(output_) && (tone_ || rotation_ != 0 || mirror_ || scaled || !mask_.empty());
-  passThrough_ = !colour_ && !tone_ && !hsl_ && rotation_ == 0 && !mirror_ && !scaled && mask_.empty();
+  thresholdHere_ = isBlackWhite(output_) && (tone_ || rotation_ != 0 || mirror_ || scaled || !mask_.empty() ||
+                                           correcting_);
+  passThrough_ = !correcting_ && !colour_ && !tone_ && !hsl_ && rotation_ == 0 && !mirror_ && !scaled && mask_.empty();
   if (rotation_ == 1 || rotation_ == 3) std::swap(output_.width, output_.height);
   pixelBytes_ = static_cast<std::size_t>(device_->samplesPerPixel()) * (d.bitsPerSample == 16 ? 2 : 1);
   if (d.bitsPerSample == 8 && (tone_ || hsl_)) folded_ = foldTables(tone_.get(), hsl_.get(), foldedTables_);
@@ -99,7 +108,7 @@ std::size_t ImageStage::rowBytes() const {
 
 bool ImageStage::deviceRow(int row, std::uint8_t* out) {
   const RenderSpec& d = device_->renderSpec();
-  if (!device_->readRow(row, out)) return false;
+  if (!(corrections_ ? corrections_->produceRow(row, out) : device_->readRow(row, out))) return false;
   // The device's colours into the output profile first: the user's adjustments work on what
   // the user sees.
   if (colour_) colour_->apply(out, d.width);

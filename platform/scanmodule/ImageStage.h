@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "scanmodule/ColourMatch.h"
+#include "scanmodule/CorrectionSet.h"
+#include "scanmodule/Corrections.h"
 #include "scanmodule/HSLFilter.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/RowScaler.h"
@@ -22,12 +24,13 @@ namespace velmor {
 // at a time, in order, with memory independent of the image's height. Previews' crop
 // corrections and scans go through it alike.
 //
-// What it does: colour matching (ColourMatch, colour only); the user's tone tables; colour
-// balance and saturation (HSLFilter, colour only); the scale to the output size (RowScaler);
-// the frame's outline (ShapeMask: white outside a four-corner frame); then the frame's
-// orientation (quarter turns and a mirror, as the preview shows the frame); then, for black and
-// white, the threshold. Black and white with tone, a shape or a new orientation asks the device
-// for 8-bit grey (the tone works on levels,
+// What it does: the crop's corrections on the device's rows (Corrections); colour matching
+// (ColourMatch, colour only); the user's tone tables; colour balance and saturation (HSLFilter,
+// colour only); the scale to the output size (RowScaler); the frame's outline (ShapeMask: white
+// outside a four-corner frame); then the frame's orientation (quarter turns and a mirror, as the
+// preview shows the frame); then, for black and white, the threshold. Black and white with
+// corrections, tone, a shape or a new orientation asks the device for 8-bit grey (the tone works
+// on levels,
 // and the threshold comes last, as the adjustment dialogs show it). A turn needs the whole image
 // before its first row: the toned rows wait in a temporary file (RowSpill for a half turn,
 // QuarterTurn for a quarter turn, at most a few kBandBytes in memory).
@@ -48,18 +51,19 @@ class ImageStage {
   ImageStage(const Scene& scene, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
              Orientation orientation = Orientation{0, false}, double scalePercent = 100.0,
              std::unique_ptr<HSLFilter> hsl = nullptr, std::unique_ptr<ColourMatch> colour = nullptr,
-             ShapeMask mask = ShapeMask());
+             ShapeMask mask = ShapeMask(), const CorrectionSet& corrections = {});
   // The same over rows of a device: `device` gives what deviceSpec() asks of it (a real device
   // may settle on another size; the area's size then follows it).
   ImageStage(std::unique_ptr<RowSource> device, const RenderSpec& area, std::shared_ptr<const ToneTables> tone,
              Orientation orientation = Orientation{0, false}, double scalePercent = 100.0,
              std::unique_ptr<HSLFilter> hsl = nullptr, std::unique_ptr<ColourMatch> colour = nullptr,
-             ShapeMask mask = ShapeMask());
+             ShapeMask mask = ShapeMask(), const CorrectionSet& corrections = {});
 
   // What the stage asks the device for, for a request: the area before scaling, in 8-bit grey
   // when black and white is made here.
   static RenderSpec deviceSpec(const RenderSpec& area, const std::shared_ptr<const ToneTables>& tone,
-                               Orientation orientation, double scalePercent, const ShapeMask& mask = ShapeMask());
+                               Orientation orientation, double scalePercent, const ShapeMask& mask = ShapeMask(),
+                               const CorrectionSet& corrections = {});
   // The device error number of the failure that made produceRow answer false (0: none known).
   int deviceError() const { return device_->error(); }
 
@@ -109,6 +113,8 @@ class ImageStage {
   std::shared_ptr<const ToneTables> tone_;
   std::unique_ptr<HSLFilter> hsl_;
   std::unique_ptr<ColourMatch> colour_;
+  std::unique_ptr<Corrections> corrections_;
+  bool correcting_ = false;  // the request asks for corrections
   // Tone and balance folded into one look-up (8-bit rows), when they fold.
   bool folded_ = false;
   std::uint8_t foldedTables_[3][256] = {};

@@ -18,6 +18,9 @@ class RowSource {
   virtual bool readRow(int row, std::uint8_t* out) = 0;
   // The device error number of the failure that made readRow answer false; 0 for none known.
   virtual int error() const { return 0; }
+  // The scene the rows are rendered from, for a quick look at the whole area before the first
+  // row; null for a real device.
+  virtual const Scene* scene() const { return nullptr; }
 
   int samplesPerPixel() const { return renderSpec().mode == ColourMode::Colour ? 3 : 1; }
   std::size_t rowBytes() const {
@@ -28,14 +31,16 @@ class RowSource {
 // The simulated scanner's rows: an area of a scene. The scene must outlive it.
 class SceneRows final : public RowSource {
  public:
-  SceneRows(const Scene& scene, const RenderSpec& area) : renderer_(scene, area) {}
+  SceneRows(const Scene& scene, const RenderSpec& area) : scene_(scene), renderer_(scene, area) {}
   const RenderSpec& renderSpec() const override { return renderer_.renderSpec(); }
+  const Scene* scene() const override { return &scene_; }
   bool readRow(int row, std::uint8_t* out) override {
     renderer_.renderRow(row, out);
     return true;
   }
 
  private:
+  const Scene& scene_;
   ImageRenderer renderer_;
 };
 

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "foundation/RunTempFolder.h"
+#include "scanmodule/DocumentFinder.h"
 #include "scanmodule/CropFrame.h"
 #include "scanmodule/ScanInfoRecord.h"
+#include "scanmodule/SimController.h"
 #include "scanmodule/Scene.h"
 
 namespace velmor {
@@ -14,7 +16,23 @@ namespace {
 
 int toInt(double v) { return static_cast<int>(std::lround(v)); }
 
+
 }  // namespace
+
+CorrectionSet ScanRequest::correctionsOf(const CropSetting& crop) {
+  CorrectionSet c;
+  c.unsharp = crop.UnsharpMask;
+  c.descreen = crop.Descreen;
+  c.dust = crop.ReduceDust;
+  c.grain = crop.GrainCorrect;
+  c.fading = crop.FadingCorrect;
+  c.backlight = crop.BacklightCorrect;
+  c.gutter = crop.CuBS;
+  c.autoTone = crop.AutoTone;
+  c.autoPhoto = crop.AUTOFINEPHOTO;
+  c.autoDocument = crop.AUTOFINEDOCUMENT;
+  return c;
+}
 
 ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const DeviceModel& model) {
   // Read with the user interface's own reader, so both sides agree on every key.
@@ -51,14 +69,23 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
     RenderSpec renderSpec = base;
     renderSpec.resolution = std::min(asked > 0 ? asked : 300, maxRes);
     if (first && first->Threshold > 0) renderSpec.threshold = first->Threshold;
-    const double k = renderSpec.resolution;
-    const Scene platen = Scene::platen(model.platenWidth, model.platenHeight);
-    for (const Scene::Document& d : platen.documents()) {
+    // The documents as a quick look at the platen shows them, each scanned as the box around it.
+    const Scene platen = Scene::platen(model.platenWidth, model.platenHeight, Scene::layoutNamed(model.scene));
+    RenderSpec look;
+    look.resolution = SimController::kPreviewResolution;
+    look.width = static_cast<int>(platen.width() * look.resolution);
+    look.height = static_cast<int>(platen.height() * look.resolution);
+    const ImageRenderer quick(platen, look);
+    std::vector<std::uint8_t> rgb(quick.rowBytes() * static_cast<std::size_t>(quick.rows()));
+    for (int row = 0; row < quick.rows(); ++row) quick.renderRow(row, rgb.data() + quick.rowBytes() * static_cast<std::size_t>(row));
+    const double k = renderSpec.resolution / double(look.resolution);
+    for (const DocumentFinder::Found& d : DocumentFinder::find(rgb.data(), look.width, look.height, look.resolution)) {
       renderSpec.x = std::max(0, toInt(d.x * k));
       renderSpec.y = std::max(0, toInt(d.y * k));
       renderSpec.width = std::max(1, toInt(d.width * k));
       renderSpec.height = std::max(1, toInt(d.height * k));
       r.areas.push_back(Area{renderSpec, first ? first->UserGamma : 0, 0, false});
+      if (first) r.areas.back().corrections = correctionsOf(*first);
     }
     return r;
   }
@@ -91,6 +118,7 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
     r.areas.push_back(Area{renderSpec, crop->UserGamma, crop->Rotation, crop->Mirror != 0, scale, crop->HSLCyanRed,
                            crop->HSLMagentaGreen, crop->HSLYellowBlue, crop->HSLSaturation,
                            frame.mask(unit, renderSpec.x, renderSpec.y, scale)});
+    r.areas.back().corrections = correctionsOf(*crop);
   }
 
   if (r.areas.empty()) {

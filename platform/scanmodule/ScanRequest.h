@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "foundation/Value.h"
+#include "scanmodule/CorrectionSet.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ShapeMask.h"
 #include "scanmodule/ImageRenderer.h"
+#include "ui/model/SM_COMMON/ScanInfo.h"
 
 namespace velmor {
 
@@ -44,11 +46,15 @@ struct ScanRequest {
     int cyanRed = 0, magentaGreen = 0, yellowBlue = 0, saturation = 0;
     // A four-corner frame's outline over the output rows before the turn (white outside).
     ShapeMask mask;
+    // The crop's corrections.
+    CorrectionSet corrections;
   };
   // One area per crop to scan, in order; the feeder repeats the first for every page.
   std::vector<Area> areas;
 
   static ScanRequest fromDictionary(const fnd::Dictionary& request, const DeviceModel& model);
+  // The corrections a crop of the scan-settings record asks for.
+  static CorrectionSet correctionsOf(const CropSetting& crop);
 };
 
 }  // namespace velmor

@@ -142,11 +142,125 @@ Rgb greyRamp(double u, double v) {
   return {g, g, g};
 }
 
+Rgb scaled(const Rgb& c, double r0, double r1, double g0, double g1, double b0, double b1) {
+  return {r0 + (r1 - r0) * c.r, g0 + (g1 - g0) * c.g, b0 + (b1 - b0) * c.b};
+}
+
+// The photo aged: its range squeezed toward the middle and toward red-yellow. A neutral step
+// strip along the bottom, black to white, ages with it.
+Rgb fadedPhoto(double u, double v, double aspect, std::uint32_t seed) {
+  Rgb c;
+  if (v >= 1.0 - Scene::kStepStripShare) {
+    const double g = std::min(Scene::kSteps - 1, static_cast<int>(u * Scene::kSteps)) / double(Scene::kSteps - 1);
+    c = {g, g, g};
+  } else {
+    c = photo(u, v / (1.0 - Scene::kStepStripShare), aspect, seed);
+  }
+  return scaled(c, 0.30, 0.86, 0.25, 0.78, 0.18, 0.66);
+}
+
+// The sun behind the subject: the sky stays bright, the ground below it sinks into shadow.
+Rgb backlitPhoto(double u, double v, double aspect, std::uint32_t seed) {
+  const Rgb c = photo(u, v, aspect, seed);
+  if (v < 0.45) return c;
+  const double k = 0.35;
+  return {c.r * c.r * k, c.g * c.g * k, c.b * c.b * k};
+}
+
+// Printed with a round-dot screen at 45 degrees, each ink's dot as large as its share of the
+// colour; (x, y) inches on the print.
+Rgb halftone(double x, double y, const Rgb& c) {
+  const double period = 1.0 / Scene::kHalftoneLines;
+  const double s = std::sqrt(0.5);
+  const double a = (x + y) * s / period, b = (x - y) * s / period;
+  const double fa = a - std::floor(a) - 0.5, fb = b - std::floor(b) - 0.5;
+  const double d2 = fa * fa + fb * fb;  // distance to the cell's centre, in cells, squared
+  // A dot of area share t has radius sqrt(t / pi) cells.
+  auto ink = [&](double level) { return d2 * kPi < (1.0 - level) ? 0.05 : 0.97; };
+  return {ink(c.r), ink(c.g), ink(c.b)};
+}
+
+// A fall of specks, 0.006 to 0.014 inch across, on a document of w x h inches: speck i.
+constexpr std::uint32_t kSpecks = 40;
+Scene::Speck speckOf(std::uint32_t i, double w, double h, std::uint32_t seed) {
+  return {0.08 * w + 0.84 * w * unit(hash(seed, i, 1)), 0.08 * h + 0.84 * h * unit(hash(seed, i, 2)),
+          0.003 + 0.004 * unit(hash(seed, i, 3))};
+}
+
+// The hair: a thin dark curve across the photo, 0.005 inch wide.
+bool onHair(double x, double y, double w, double h) {
+  const double path = h * (0.3 + 0.25 * x / w + 0.06 * std::sin(x * 3.1));
+  return x > 0.2 * w && x < 0.75 * w && std::abs(y - path) < 0.0025;
+}
+
+// Film grain: each grain 1/1600 inch, its own brightness.
+double grainAt(double x, double y) {
+  const auto gx = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(x * 1600)) & 0xffffffff);
+  const auto gy = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::floor(y * 1600)) & 0xffffffff);
+  return (unit(hash(gx, gy, 9)) - 0.5) * 0.22;
+}
+
 }  // namespace
 
-Scene Scene::platen(double widthInch, double heightInch) {
+std::vector<Scene::Speck> Scene::specks(const Document& d) {
+  std::vector<Speck> out;
+  if (d.kind != DocumentKind::DustyPhoto) return out;
+  for (std::uint32_t i = 0; i < kSpecks; ++i) out.push_back(speckOf(i, d.width, d.height, d.seed));
+  return out;
+}
+
+Scene::Layout Scene::layoutNamed(const std::string& name) {
+  if (name == "Defects") return Layout::Defects;
+  if (name == "TurnedPhotos") return Layout::TurnedPhotos;
+  if (name == "Empty") return Layout::Empty;
+  if (name == "WhiteDocument") return Layout::WhiteDocument;
+  return Layout::Tidy;
+}
+
+std::array<std::array<double, 2>, 4> Scene::corners(const Document& d) {
+  const double cx = d.x + d.width / 2, cy = d.y + d.height / 2;
+  const double a = d.angle * kPi / 180, c = std::cos(a), s = std::sin(a);
+  std::array<std::array<double, 2>, 4> out;
+  const double dx[4] = {-1, 1, 1, -1}, dy[4] = {-1, -1, 1, 1};
+  for (int i = 0; i < 4; ++i) {
+    const double u = dx[i] * d.width / 2, v = dy[i] * d.height / 2;
+    // Counter-clockwise as seen on the page, whose y runs down.
+    out[static_cast<std::size_t>(i)] = {cx + u * c + v * s, cy - u * s + v * c};
+  }
+  return out;
+}
+
+Scene Scene::platen(double widthInch, double heightInch, Layout layout) {
   Scene s(widthInch, heightInch, Rgb{0.985, 0.985, 0.98}, false);
   const double W = widthInch, H = heightInch;
+  if (layout == Layout::Empty) return s;
+  if (layout == Layout::WhiteDocument) {
+    s.documents_ = {{DocumentKind::BlankPage, 0.2 * W, 0.15 * H, 0.5 * W, 0.45 * H, 0}};
+    return s;
+  }
+  if (layout == Layout::TurnedPhotos) {
+    // Four photos of 3.5 x 2.5 inches, one in each quarter of the platen at a place and a turn
+    // of up to 5 degrees drawn from a fixed seed.
+    for (std::uint32_t i = 0; i < 4; ++i) {
+      const double qx = (i % 2) * W / 2, qy = (i / 2) * H / 2;
+      const double w = 3.5, h = 2.5;
+      const double x = qx + 0.3 + (W / 2 - w - 0.6) * unit(hash(77, i, 1));
+      const double y = qy + 0.3 + (H / 2 - h - 0.6) * unit(hash(77, i, 2));
+      const double angle = -5 + 10 * unit(hash(77, i, 3));
+      s.documents_.push_back({DocumentKind::Photo, x, y, w, h, 60 + i, angle});
+    }
+    return s;
+  }
+  if (layout == Layout::Defects) {
+    s.documents_ = {
+        {DocumentKind::DustyPhoto, 0.06 * W, 0.04 * H, 0.42 * W, 0.22 * H, 11},
+        {DocumentKind::FadedPhoto, 0.54 * W, 0.04 * H, 0.40 * W, 0.22 * H, 31},
+        {DocumentKind::BacklitPhoto, 0.06 * W, 0.30 * H, 0.42 * W, 0.22 * H, 41},
+        {DocumentKind::HalftonePrint, 0.54 * W, 0.30 * H, 0.40 * W, 0.22 * H, 51},
+        {DocumentKind::BookPage, 0.06 * W, 0.56 * H, 0.60 * W, 0.40 * H, 21},
+    };
+    return s;
+  }
   s.documents_ = {
       {DocumentKind::Photo, 0.06 * W, 0.04 * H, 0.52 * W, 0.28 * H, 11},
       {DocumentKind::ColourPatches, 0.64 * W, 0.04 * H, 0.30 * W, 0.20 * H, 0},
@@ -183,9 +297,10 @@ Scene Scene::feederPage(double widthInch, double heightInch, int index) {
   return s;
 }
 
-Scene Scene::filmStrip(int frames) {
+Scene Scene::filmStrip(int frames, bool grain) {
   const int n = std::clamp(frames, 1, kMaxFilmFrames);
   Scene s(n * (kFrameWidth + kFrameGap) + kFrameGap, kStripHeight, Rgb{0.04, 0.035, 0.03}, true);
+  s.grain_ = grain;
   const double top = (kStripHeight - kFrameHeight) / 2;
   for (int i = 0; i < n; ++i) {
     s.documents_.push_back({DocumentKind::FilmFrame, kFrameGap + i * (kFrameWidth + kFrameGap), top, kFrameWidth,
@@ -194,15 +309,51 @@ Scene Scene::filmStrip(int frames) {
   return s;
 }
 
-Rgb Scene::colourAt(double x, double y) const {
+Rgb Scene::colourAt(double px, double py) const {
   for (auto it = documents_.rbegin(); it != documents_.rend(); ++it) {
     const Document& d = *it;
+    double x = px, y = py;
+    if (d.angle != 0) {
+      // The point in the document's own frame: turned back about its middle.
+      const double cx = d.x + d.width / 2, cy = d.y + d.height / 2;
+      const double a = d.angle * kPi / 180, c = std::cos(a), s = std::sin(a);
+      const double u = px - cx, v = py - cy;
+      x = cx + u * c - v * s;
+      y = cy + u * s + v * c;
+    }
     if (x < d.x || y < d.y || x >= d.x + d.width || y >= d.y + d.height) continue;
     const double lx = x - d.x, ly = y - d.y;
     switch (d.kind) {
       case DocumentKind::Photo:
-      case DocumentKind::FilmFrame:
         return photo(lx / d.width, ly / d.height, d.width / d.height, d.seed);
+      case DocumentKind::FilmFrame: {
+        Rgb c = photo(lx / d.width, ly / d.height, d.width / d.height, d.seed);
+        if (!grain_) return c;
+        const double g = grainAt(x, y);
+        return {clamp01(c.r + g), clamp01(c.g + g), clamp01(c.b + g)};
+      }
+      case DocumentKind::DustyPhoto: {
+        if (onHair(lx, ly, d.width, d.height)) return {0.12, 0.1, 0.08};
+        for (std::uint32_t i = 0; i < kSpecks; ++i) {
+          const Speck k = speckOf(i, d.width, d.height, d.seed);
+          const double dx = lx - k.x, dy = ly - k.y;
+          if (dx * dx + dy * dy < k.radius * k.radius) return {0.96, 0.96, 0.95};
+        }
+        return photo(lx / d.width, ly / d.height, d.width / d.height, d.seed);
+      }
+      case DocumentKind::FadedPhoto:
+        return fadedPhoto(lx / d.width, ly / d.height, d.width / d.height, d.seed);
+      case DocumentKind::BacklitPhoto:
+        return backlitPhoto(lx / d.width, ly / d.height, d.width / d.height, d.seed);
+      case DocumentKind::HalftonePrint:
+        return halftone(lx, ly, photo(lx / d.width, ly / d.height, d.width / d.height, d.seed));
+      case DocumentKind::BlankPage:
+        return {1.0, 1.0, 1.0};
+      case DocumentKind::BookPage: {
+        const Rgb c = textPage(lx, ly, d.width, d.height, d.seed);
+        const double shade = 1.0 - 0.6 * std::exp(-lx / (kGutterWidth / 3));
+        return {c.r * shade, c.g * shade, c.b * shade};
+      }
       case DocumentKind::TextPage:
         return textPage(lx, ly, d.width, d.height, d.seed);
       case DocumentKind::ColourPatches:
@@ -211,6 +362,7 @@ Rgb Scene::colourAt(double x, double y) const {
         return greyRamp(lx / d.width, ly / d.height);
     }
   }
+  const double x = px, y = py;
   if (film_ && y >= 0 && y < height_) {
     // Sprocket holes along both edges of the strip let the light through.
     const double edge = (kStripHeight - kFrameHeight) / 2;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace velmor {
@@ -17,19 +19,33 @@ struct Rgb {
 // Coordinates are inches from the top-left corner of the scene.
 class Scene {
  public:
-  enum class DocumentKind { Photo, TextPage, ColourPatches, GreyRamp, FilmFrame };
+  // The last five carry what the module's corrections are for: dust specks and a hair on a
+  // photo; a photo faded with a colour cast, a grey step strip along its bottom; a backlit photo
+  // (dark ground, bright sky); a photo printed as a halftone screen; a book page darkening
+  // toward its fold on the left.
+  enum class DocumentKind {
+    Photo, TextPage, ColourPatches, GreyRamp, FilmFrame,
+    DustyPhoto, FadedPhoto, BacklitPhoto, HalftonePrint, BookPage,
+    BlankPage  // plain white paper
+  };
   struct Document {
     DocumentKind kind;
-    double x, y, width, height;  // inches
+    double x, y, width, height;  // inches, before the turn
     std::uint32_t seed;
+    double angle = 0;  // degrees, turned counter-clockwise about its middle
   };
+  // What lies on the platen (the device file's "Scene"): the tidy default; "Defects", documents
+  // that need correcting (and grainy film); "TurnedPhotos", four photos at scattered places, each
+  // turned a few degrees; "Empty", nothing; "WhiteDocument", one blank white page.
+  enum class Layout { Tidy, Defects, TurnedPhotos, Empty, WhiteDocument };
+  static Layout layoutNamed(const std::string& name);
 
-  // The platen of the given size with a few documents laid on it.
-  static Scene platen(double widthInch, double heightInch);
+  // The platen of the given size with a few documents laid on it as `layout` says.
+  static Scene platen(double widthInch, double heightInch, Layout layout = Layout::Tidy);
   // Page `index` (from 0) of the document feeder, a page of the given size.
   static Scene feederPage(double widthInch, double heightInch, int index);
-  // A strip of 35 mm frames in the film holder.
-  static Scene filmStrip(int frames);
+  // A strip of 35 mm frames in the film holder; with `grain`, the frames are grainy.
+  static Scene filmStrip(int frames, bool grain = false);
 
   double width() const { return width_; }
   double height() const { return height_; }
@@ -41,8 +57,24 @@ class Scene {
   };
   Area documentsArea() const;
 
+  // A document's corners on the scene after its turn (inches): top left, top right, bottom
+  // right, bottom left as it lies before the turn.
+  static std::array<std::array<double, 2>, 4> corners(const Document& document);
+
   // The colour seen at a point; outside the scene the lid (or the holder) shows.
   Rgb colourAt(double x, double y) const;
+
+  // The dust specks on a DustyPhoto: centre and radius, inches from the document's top left.
+  struct Speck {
+    double x, y, radius;
+  };
+  static std::vector<Speck> specks(const Document& document);
+  // Screen of a HalftonePrint, lines an inch; the book page's gutter, inches from its left edge.
+  static constexpr double kHalftoneLines = 85;
+  static constexpr double kGutterWidth = 0.6;
+  // Grey steps along a FadedPhoto's bottom: the strip's share of its height, the steps' number.
+  static constexpr double kStepStripShare = 0.16;
+  static constexpr int kSteps = 8;
 
   // Size and gap of one film frame, inches.
   // The most frames a film strip holds: more than a whole roll. A device file asking for more
@@ -60,6 +92,7 @@ class Scene {
   double height_;
   Rgb background_;
   bool film_;
+  bool grain_ = false;
   std::vector<Document> documents_;
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/PageFile.h"
@@ -29,11 +30,11 @@ Scene sceneFor(const ScanRequest& request, const DeviceModel& model, int page) {
     case Source::Feeder:
       return Scene::feederPage(model.feederWidth, model.feederHeight, page);
     case Source::Film:
-      return Scene::filmStrip(model.filmFrames);
+      return Scene::filmStrip(model.filmFrames, Scene::layoutNamed(model.scene) == Scene::Layout::Defects);
     case Source::Platen:
       break;
   }
-  return Scene::platen(model.platenWidth, model.platenHeight);
+  return Scene::platen(model.platenWidth, model.platenHeight, Scene::layoutNamed(model.scene));
 }
 
 }  // namespace
@@ -300,7 +301,7 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
                         ImageStage::Orientation{area.rotation, area.mirror}, area.scale,
                         HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
                         ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample),
-                        area.mask);
+                        area.mask, area.corrections);
     // A turn sets the whole page aside before its first row: a cancel stops that too.
     rowsParked_ = 0;
     renderer.setCancelCheck([this] {
@@ -625,7 +626,8 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
     return;
   }
   const bool film = inputSource >= 3 && inputSource <= 7;
-  const Scene scene = film ? Scene::filmStrip(model.filmFrames) : Scene::platen(model.platenWidth, model.platenHeight);
+  const Scene scene = film ? Scene::filmStrip(model.filmFrames, Scene::layoutNamed(model.scene) == Scene::Layout::Defects)
+                           : Scene::platen(model.platenWidth, model.platenHeight, Scene::layoutNamed(model.scene));
   RenderSpec renderSpec;
   renderSpec.resolution = kPreviewResolution;
   renderSpec.width = static_cast<int>(scene.width() * renderSpec.resolution);
@@ -650,14 +652,12 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
   const auto readRows = [&](int first, int count) {
     for (int r = first; r < first + count; ++r) renderer.renderRow(r, rows + rowBytes * static_cast<std::size_t>(r));
   };
-  if (!film) {
-    for (const auto& d : scene.documents()) {
-      const double k = kPreviewResolution;
-      preview.documents.push_back({static_cast<int>(d.x * k), static_cast<int>(d.y * k), static_cast<int>(d.width * k),
-                                   static_cast<int>(d.height * k)});
-    }
-  }
   const bool cancelled = !sendPreview(preview, readRows);
+  // The documents, or the film's frames, as the preview's pixels show them.
+  std::vector<DocumentFinder::Found> found;
+  if (!cancelled) found = DocumentFinder::find(preview.rgb.data(), preview.width, preview.height, kPreviewResolution);
+  if (!film)
+    for (const DocumentFinder::Found& f : found) preview.documents.push_back({f.x, f.y, f.width, f.height});
   if (!cancelled) keepPreview(std::move(preview));
   bool stopping;
   {
@@ -674,20 +674,32 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
     // Film frames are listed alone.
     fnd::Array crops;
     if (!cancelled) {
-      const double k = kPreviewResolution;
-      auto crop = [k](double x, double y, double width, double height) {
-        const long long x0 = std::lround(x * k), y0 = std::lround(y * k);
-        const long long x1 = std::lround((x + width) * k) - 1, y1 = std::lround((y + height) * k) - 1;
-        auto pt = [](long long px, long long py) { return fnd::Value(fnd::Dictionary{{"X", px}, {"Y", py}}); };
+      auto pt = [](long long px, long long py) { return fnd::Value(fnd::Dictionary{{"X", px}, {"Y", py}}); };
+      auto box = [&](int x, int y, int width, int height) {
+        const long long x0 = x, y0 = y, x1 = x + width - 1, y1 = y + height - 1;
         return fnd::Value(fnd::Dictionary{{"points", fnd::Array{pt(x0, y0), pt(x1, y0), pt(x1, y1), pt(x0, y1)}},
                                           {"min", pt(x0, y0)},
                                           {"max", pt(x1, y1)}});
       };
-      if (!film && !scene.documents().empty()) {
-        const Scene::Area all = scene.documentsArea();
-        crops.push_back(crop(all.x, all.y, all.width, all.height));
+      // A turned document's corners, each as the last pixel inside on its side of the middle.
+      auto turned = [&](const DocumentFinder::Found& f) {
+        const double cx = f.x + f.width / 2.0, cy = f.y + f.height / 2.0;
+        fnd::Array points;
+        for (const auto& c : f.corners)
+          points.push_back(pt(std::lround(c[0]) - (c[0] > cx ? 1 : 0), std::lround(c[1]) - (c[1] > cy ? 1 : 0)));
+        return fnd::Value(fnd::Dictionary{{"points", points},
+                                          {"min", pt(f.x, f.y)},
+                                          {"max", pt(f.x + f.width - 1, f.y + f.height - 1)}});
+      };
+      if (!film && !found.empty()) {
+        int x0 = found.front().x, y0 = found.front().y, x1 = x0 + found.front().width, y1 = y0 + found.front().height;
+        for (const auto& f : found) {
+          x0 = std::min(x0, f.x), y0 = std::min(y0, f.y);
+          x1 = std::max(x1, f.x + f.width), y1 = std::max(y1, f.y + f.height);
+        }
+        crops.push_back(box(x0, y0, x1 - x0, y1 - y0));
       }
-      for (const auto& d : scene.documents()) crops.push_back(crop(d.x, d.y, d.width, d.height));
+      for (const auto& f : found) crops.push_back(std::abs(f.angle) < 0.25 ? box(f.x, f.y, f.width, f.height) : turned(f));
     }
     fnd::Dictionary end{{"PreviewFilmSize", 0},
                         {"PreviewFilmPosiNega", film ? inputSource : 3},

@@ -32,7 +32,7 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
     const ScanRequest::Area& area = request.areas[feeder ? 0 : static_cast<std::size_t>(page)];
     std::shared_ptr<const ToneTables> tone = toneFor(area.userGamma, 1.0, area.bitsPerSample == 16);
     const ImageStage::Orientation orientation{area.rotation, area.mirror};
-    const RenderSpec asked = ImageStage::deviceSpec(area, tone, orientation, area.scale);
+    const RenderSpec asked = ImageStage::deviceSpec(area, tone, orientation, area.scale, ShapeMask(), area.corrections);
     if (!started) {
       device->configure(asked, request.source);
       if (const int error = device->start(); error != 0) {
@@ -48,7 +48,8 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
     }
     ImageStage stage(std::move(rows), area, std::move(tone), orientation, area.scale,
                      HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
-                     ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample));
+                     ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample), ShapeMask(),
+                     area.corrections);
     const RenderSpec& rendered = stage.renderSpec();
     const int total = feeder ? page + 1 : areas;
     post(report::kImageInfo, fnd::Dictionary{{"SAMPLES", stage.samplesPerPixel()},

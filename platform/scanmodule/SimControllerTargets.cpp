@@ -15,7 +15,10 @@
 #include "foundation/FileManager.h"
 #include "foundation/PropertyList.h"
 #include "imageio/AreaAverager.h"
+#include "scanmodule/BandFilter.h"
 #include "scanmodule/DeviceSettings.h"
+#include "scanmodule/PointCorrections.h"
+#include "scanmodule/ScanRequest.h"
 #include "scanmodule/ColourMatch.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HSLFilter.h"
@@ -282,21 +285,27 @@ void SimController::smCropCorrect(const fnd::Dictionary& request) {
   const bool grey = record.setting().ColorMode == 1;
   for (int y = 0; y < h; ++y) {
     const std::uint8_t* src = preview.rgb.data() + (static_cast<std::size_t>(y0 + y) * preview.width + x0) * 3;
-    unsigned char* out = corrected + static_cast<std::size_t>(y) * w * 3;
     unsigned char* was = before ? before + static_cast<std::size_t>(y) * w * 3 : nullptr;
     if (was) {
       std::memcpy(was, src, static_cast<std::size_t>(w) * 3);
       mask.apply(was, y, w, 3, 8);
     }
-    // The copy, the tone and the balance in one pass when they fold into one set of tables.
-    if (colour) {
-      std::memcpy(out, src, static_cast<std::size_t>(w) * 3);
-      colour->apply(out, w);
-    }
+    std::memcpy(corrected + static_cast<std::size_t>(y) * w * 3, src, static_cast<std::size_t>(w) * 3);
+  }
+  // The crop's corrections as the scan makes them, the crop itself giving the statistics.
+  const CorrectionSet corrections = ScanRequest::correctionsOf(*crop);
+  if (corrections.needsStatistics()) {
+    const PointCorrections point(corrections, corrected, w, h, 3, w, h, 8);
+    for (int y = 0; y < h; ++y) point.apply(y, corrected + static_cast<std::size_t>(y) * w * 3);
+  }
+  if (corrections.needsNeighbours()) BandFilter::filterWhole(corrected, w, h, 3, 8, kPreviewResolution, corrections);
+  for (int y = 0; y < h; ++y) {
+    unsigned char* out = corrected + static_cast<std::size_t>(y) * w * 3;
+    if (colour) colour->apply(out, w);
+    // The tone and the balance in one pass when they fold into one set of tables.
     if (folded) {
-      ImageStage::applyTables8(tables, 3, colour ? out : src, out, w);
+      ImageStage::applyTables8(tables, 3, out, out, w);
     } else {
-      if (!colour) std::memcpy(out, src, static_cast<std::size_t>(w) * 3);
       if (tone) ImageStage::applyTone(*tone, 3, 8, out, w);
       if (hsl) hsl->apply(out, w, 8);
     }

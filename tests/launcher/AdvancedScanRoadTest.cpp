@@ -129,6 +129,14 @@ TEST_F(AdvancedScanRoad, PreviewFramesTheFirstDocumentAndScanAt600SavesItsJpeg) 
   const int platen = m.getPlatenResolution();
   const double frameWidth = convertResolution(frame.getOutputWidth_Pixel96(), platen, 600);
   const double frameHeight = convertResolution(frame.getOutputHeight_Pixel96(), platen, 600);
+  // The corrections the frame asks the scanner for, as the request carries them.
+  velmor::CorrectionSet corrections;
+  auto scanToken = fnd::NotificationCenter::defaultCenter().observe(
+      "AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
+        if (!n.info()) return;
+        for (const fnd::Value& item : n.info()->array("CropItem"))
+          if (item.toDictionary().intValue("Resolution") > 0) corrections = roadCorrections(item.toDictionary());
+      });
   ASSERT_TRUE(m.getScanButton()->getColorPushBT()->performClick());
   ASSERT_TRUE(runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled() &&
                                     fs::exists(saveFolder()) && !fs::is_empty(saveFolder()); },
@@ -160,7 +168,7 @@ TEST_F(AdvancedScanRoad, PreviewFramesTheFirstDocumentAndScanAt600SavesItsJpeg) 
   const int w = int(saved.width), h = int(saved.height), wide = w + 2 * slack;
   const std::vector<std::uint8_t> around =
       roadRenderedArea(int(std::lround(doc.x * 600)) - slack, int(std::lround(doc.y * 600)) - slack, wide,
-                           h + 2 * slack, 600);
+                           h + 2 * slack, 600, corrections);
   ASSERT_EQ(around.size(), std::size_t(wide) * std::size_t(h + 2 * slack) * 3);
   double best = 1e9;
   std::vector<std::uint8_t> window(std::size_t(w) * std::size_t(h) * 3);

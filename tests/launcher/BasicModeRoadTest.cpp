@@ -80,6 +80,7 @@ struct RoadPosts {
 // simulated scanner places them (pixel rectangle at the entry's resolution, rounded).
 struct RequestedArea {
   int x, y, width, height, resolution;
+  velmor::CorrectionSet corrections;
 };
 std::vector<RequestedArea> requestedAreas(const fnd::Dictionary& request) {
   std::vector<RequestedArea> out;
@@ -89,7 +90,7 @@ std::vector<RequestedArea> requestedAreas(const fnd::Dictionary& request) {
     if (crop.intValue("Resolution") <= 0 || rect.real("width") < 1 || rect.real("height") < 1) continue;
     out.push_back({int(std::lround(rect.real("X"))), int(std::lround(rect.real("Y"))),
                    int(std::lround(rect.real("width"))), int(std::lround(rect.real("height"))),
-                   crop.intValue("Resolution")});
+                   crop.intValue("Resolution"), roadCorrections(crop)});
   }
   return out;
 }
@@ -122,7 +123,7 @@ SampleDifference sampleDifference(const std::vector<std::uint8_t>& a, const std:
 // The saved image against the area the request named, rendered at the request's resolution.
 SampleDifference differenceFromRequestedArea(const SavedImage& saved, const RequestedArea& area) {
   return sampleDifference(roadPackedRows(saved), roadRenderedArea(area.x, area.y, int(saved.width),
-                                                                  int(saved.height), area.resolution));
+                                                                  int(saved.height), area.resolution, area.corrections));
 }
 
 class BasicModeRoad : public ProgramRoadTest {

@@ -217,12 +217,18 @@ TEST_F(BasicToolbarRoad, ThePlatenThumbnailButtonShowsTheFoundDocumentsAsThumbna
     const kit::Image& picture = *view->getImage();
     EXPECT_NEAR(picture.pixelsWide(), doc.width * k, 2);
     EXPECT_NEAR(picture.pixelsHigh(), doc.height * k, 2);
-    // Its middle is the document's middle.
+    // Its middle is the document's middle, through the corrections the basic mode asks for on
+    // a thumbnail (automatic tone and the unsharp mask), the thumbnail giving their statistics.
     const kit::Color seen = picture.colorAtPixel(picture.pixelsWide() / 2, picture.pixelsHigh() / 2);
-    const velmor::Rgb there = platen.colourAt(doc.x + doc.width / 2, doc.y + doc.height / 2);
-    EXPECT_NEAR(seen.redComponent(), there.r, 0.1);
-    EXPECT_NEAR(seen.greenComponent(), there.g, 0.1);
-    EXPECT_NEAR(seen.blueComponent(), there.b, 0.1);
+    velmor::CorrectionSet basic;
+    basic.autoTone = basic.unsharp = 1;
+    const int pw = int(picture.pixelsWide()), ph = int(picture.pixelsHigh());
+    const std::vector<std::uint8_t> expected =
+        roadRenderedArea(int(doc.x * k), int(doc.y * k), pw, ph, int(k), basic);
+    const std::uint8_t* there = &expected[(std::size_t(ph / 2) * std::size_t(pw) + std::size_t(pw / 2)) * 3];
+    EXPECT_NEAR(seen.redComponent(), there[0] / 255.0, 0.1);
+    EXPECT_NEAR(seen.greenComponent(), there[1] / 255.0, 0.1);
+    EXPECT_NEAR(seen.blueComponent(), there[2] / 255.0, 0.1);
   }
 
   const fs::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;

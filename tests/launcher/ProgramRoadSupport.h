@@ -4,6 +4,7 @@
 // scanner, the ways into the program it opens (data source, root, controller, main window),
 // the boxes of the road answered as a user would, and the program closed at the end.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,8 +23,11 @@
 #include "kit/Application.h"
 #include "kit/Window.h"
 #include "launcher/DirectTWAINPort.h"
+#include "scanmodule/CorrectionSet.h"
+#include "scanmodule/Corrections.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
+#include "scanmodule/RowSource.h"
 #include "scanmodule/Scene.h"
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/controls/CTRLS_PushButton.h"
@@ -37,8 +41,26 @@ namespace launchertest {
 // The simulated scanner the road tests scan with.
 constexpr const char* kVirtualRoadScanner = "Vantrel TS-800 Virtual";
 
-// The area of the platen at `resolution`, as the simulated scanner renders it.
-inline std::vector<std::uint8_t> roadRenderedArea(int x, int y, int width, int height, int resolution) {
+// The corrections a request's crop entry asks the scanner for.
+inline velmor::CorrectionSet roadCorrections(const fnd::Dictionary& crop) {
+  velmor::CorrectionSet c;
+  c.unsharp = crop.intValue("UnsharpMask");
+  c.descreen = crop.intValue("Descreen");
+  c.dust = crop.intValue("ReduceDust");
+  c.grain = crop.intValue("GrainCorrect");
+  c.fading = crop.intValue("FadingCorrect");
+  c.backlight = crop.intValue("BacklightCorrect");
+  c.gutter = crop.intValue("CuBS");
+  c.autoTone = crop.intValue("AutoTone");
+  c.autoPhoto = crop.intValue("AUTOFINEPHOTO");
+  c.autoDocument = crop.intValue("AUTOFINEDOCUMENT");
+  return c;
+}
+
+// The area of the platen at `resolution`, as the simulated scanner renders it, through the
+// scanner's corrections when `corrections` asks for any.
+inline std::vector<std::uint8_t> roadRenderedArea(int x, int y, int width, int height, int resolution,
+                                                  const velmor::CorrectionSet& corrections = {}) {
   const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kVirtualRoadScanner}});
   const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
   velmor::RenderSpec request;
@@ -47,10 +69,46 @@ inline std::vector<std::uint8_t> roadRenderedArea(int x, int y, int width, int h
   request.y = y;
   request.width = width;
   request.height = height;
-  const velmor::ImageRenderer renderer(scene, request);
-  std::vector<std::uint8_t> bytes(renderer.rowBytes() * std::size_t(renderer.rows()));
-  for (int r = 0; r < renderer.rows(); ++r) renderer.renderRow(r, bytes.data() + renderer.rowBytes() * std::size_t(r));
+  velmor::SceneRows rows(scene, request);
+  std::vector<std::uint8_t> bytes(rows.rowBytes() * std::size_t(rows.renderSpec().height));
+  const std::unique_ptr<velmor::Corrections> corrected = velmor::Corrections::open(rows, corrections);
+  for (int r = 0; r < rows.renderSpec().height; ++r) {
+    std::uint8_t* row = bytes.data() + rows.rowBytes() * std::size_t(r);
+    if (!(corrected ? corrected->produceRow(r, row) : rows.readRow(r, row))) return {};
+  }
   return bytes;
+}
+
+// 8-bit colour rows a real device gave (`width` x `height` at `resolution`) through the
+// scanner's corrections; a real device has no scene to take statistics from, so only the
+// neighbourhood filters apply.
+inline std::vector<std::uint8_t> roadCorrectedDeviceRows(const std::vector<std::uint8_t>& rgb, int width, int height,
+                                                         int resolution, const velmor::CorrectionSet& corrections) {
+  class Rows final : public velmor::RowSource {
+   public:
+    Rows(const std::vector<std::uint8_t>& rgb, const velmor::RenderSpec& spec) : rgb_(rgb), spec_(spec) {}
+    const velmor::RenderSpec& renderSpec() const override { return spec_; }
+    bool readRow(int row, std::uint8_t* out) override {
+      if (rgb_.size() < rowBytes() * std::size_t(row + 1)) return false;
+      std::copy_n(rgb_.begin() + std::ptrdiff_t(rowBytes() * std::size_t(row)), rowBytes(), out);
+      return true;
+    }
+
+   private:
+    const std::vector<std::uint8_t>& rgb_;
+    velmor::RenderSpec spec_;
+  };
+  velmor::RenderSpec spec;
+  spec.resolution = resolution;
+  spec.width = width;
+  spec.height = height;
+  Rows rows(rgb, spec);
+  const std::unique_ptr<velmor::Corrections> corrected = velmor::Corrections::open(rows, corrections);
+  if (!corrected) return rgb;
+  std::vector<std::uint8_t> out(rows.rowBytes() * std::size_t(height));
+  for (int r = 0; r < height; ++r)
+    if (!corrected->produceRow(r, out.data() + rows.rowBytes() * std::size_t(r))) return {};
+  return out;
 }
 
 // A saved image's samples, row after row without the rows' padding.

@@ -86,6 +86,7 @@ TEST_F(SaneRoad, PreviewThenScanSavesWhatScanimageReadsForTheSameArea) {
   // The area the request named, as scanimage options: the device rounds the near corner to
   // whole millimetres, and scanimage adds its sizes to the rounded corner.
   int x = 0, y = 0, w = 0, h = 0, res = 0;
+  velmor::CorrectionSet corrections;
   for (const fnd::Value& item : request.array("CropItem")) {
     const fnd::Dictionary& crop = item.toDictionary();
     const fnd::Dictionary& rect = crop.dictionary("ScanRect");
@@ -93,6 +94,7 @@ TEST_F(SaneRoad, PreviewThenScanSavesWhatScanimageReadsForTheSameArea) {
     x = int(std::lround(rect.real("X"))), y = int(std::lround(rect.real("Y")));
     w = int(std::lround(rect.real("width"))), h = int(std::lround(rect.real("height")));
     res = crop.intValue("Resolution");
+    corrections = roadCorrections(crop);
   }
   ASSERT_GT(res, 0);
   EXPECT_EQ(saved.dpiX, res);
@@ -106,9 +108,12 @@ TEST_F(SaneRoad, PreviewThenScanSavesWhatScanimageReadsForTheSameArea) {
                 res, l, t, r - std::round(l), b - std::round(t), pnm.c_str());
   ASSERT_EQ(std::system(cmd), 0) << cmd;
   int ew = 0, eh = 0;
-  const std::vector<std::uint8_t> expected = scanimageColour(pnm, ew, eh);
+  const std::vector<std::uint8_t> read = scanimageColour(pnm, ew, eh);
   EXPECT_EQ(saved.width, std::size_t(ew));
   EXPECT_EQ(saved.height, std::size_t(eh));
+  // The crop's corrections (the unsharp mask is on by default) on what the device gave.
+  const std::vector<std::uint8_t> expected = roadCorrectedDeviceRows(read, ew, eh, res, corrections);
+  ASSERT_EQ(expected.size(), read.size());
   EXPECT_TRUE(roadPackedRows(saved) == expected) << cmd;
 }
 

@@ -119,6 +119,7 @@ class ScanToneRoad : public ProgramRoadTest {
     int x = 0, y = 0, width = 0, height = 0, resolution = 0, rotation = 0, mirror = 0;
     double scale = 0;
     int hslSaturation = 0, hslCyanRed = 0;
+    velmor::CorrectionSet corrections;  // what the frame asked the scanner to correct
   };
   Scanned scan(const std::string& folder) {
     Scanned out;
@@ -150,6 +151,7 @@ class ScanToneRoad : public ProgramRoadTest {
       out.scale = crop.real("Scale");
       out.hslSaturation = crop.intValue("HSLSaturation");
       out.hslCyanRed = crop.intValue("HSLCyanRed");
+      out.corrections = roadCorrections(crop);
     }
     return out;
   }
@@ -188,7 +190,7 @@ TEST_F(ScanToneRoad, EachToneSettingShowsInTheSavedPixelsAsTheToneMathematicsPre
     ASSERT_EQ(s.saved.bitsPerPixel, 24u);
     const std::vector<std::uint8_t> got = roadPackedRows(s.saved);
     const std::vector<std::uint8_t> raw =
-        roadRenderedArea(s.x, s.y, int(s.saved.width), int(s.saved.height), s.resolution);
+        roadRenderedArea(s.x, s.y, int(s.saved.width), int(s.saved.height), s.resolution, s.corrections);
     ASSERT_EQ(got.size(), raw.size());
     const Tables t = predicted(c);
     int largest = 0;
@@ -243,15 +245,18 @@ TEST_F(ScanToneRoad, TheCorrectedPreviewAgreesWithTheScannedFile) {
   for (int y = 0; y < ph; ++y)
     for (int x = 0; x < pw; ++x) {
       const int bx = (px0 + x) * f - s.x, by = (py0 + y) * f - s.y;
-      if (bx < 0 || by < 0 || bx + f > fw || by + f > fh) continue;
+      if (bx < f || by < f || bx + 2 * f > fw || by + 2 * f > fh) continue;
       for (int ch = 0; ch < 3; ++ch) {
         int sum = 0, low = 255, high = 0;
-        for (int dy = 0; dy < f; ++dy)
-          for (int dx = 0; dx < f; ++dx) {
+        // The block and a preview pixel around it: the scanner's unsharp mask leaves a rim
+        // beside each edge in the file, narrower than a preview pixel.
+        for (int dy = -f; dy < 2 * f; ++dy)
+          for (int dx = -f; dx < 2 * f; ++dx) {
             const int v = file[(std::size_t(by + dy) * std::size_t(fw) + std::size_t(bx + dx)) * 3 + ch];
-            sum += v, low = std::min(low, v), high = std::max(high, v);
+            if (dy >= 0 && dy < f && dx >= 0 && dx < f) sum += v;
+            low = std::min(low, v), high = std::max(high, v);
           }
-        // Compared on even ground only: where the file's block is one level, give or take two.
+        // Compared on even ground only: where the file is one level, give or take two.
         if (high - low > 4) continue;
         const double mean = double(sum) / (f * f);
         const int seen = shown[(std::size_t(y) * std::size_t(pw) + std::size_t(x)) * 3 + ch];
@@ -364,7 +369,7 @@ TEST_F(ScanToneRoad, TurnedAndMirroredFramesAreSavedTurnedAndMirrored) {
     const bool across = c.rotation == 1 || c.rotation == 3;
     ASSERT_EQ(int(s.saved.width), across ? s.height : s.width);
     ASSERT_EQ(int(s.saved.height), across ? s.width : s.height);
-    const std::vector<std::uint8_t> raw = roadRenderedArea(s.x, s.y, s.width, s.height, s.resolution);
+    const std::vector<std::uint8_t> raw = roadRenderedArea(s.x, s.y, s.width, s.height, s.resolution, s.corrections);
     const std::vector<std::uint8_t> got = roadPackedRows(s.saved);
     ASSERT_EQ(got.size(), raw.size());
     // Each saved pixel against the platen's pixel it stands for.
@@ -400,7 +405,7 @@ TEST_F(ScanToneRoad, APrintSizeAtHalfScalesTheFrameDown) {
   EXPECT_EQ(s.x, full.x);
   EXPECT_EQ(s.y, full.y);
   const int w = int(s.saved.width), h = int(s.saved.height), dw = 2 * w, dh = 2 * h;
-  const std::vector<std::uint8_t> platen = roadRenderedArea(s.x, s.y, dw, dh, s.resolution);
+  const std::vector<std::uint8_t> platen = roadRenderedArea(s.x, s.y, dw, dh, s.resolution, s.corrections);
   const std::vector<std::uint8_t> got = roadPackedRows(s.saved);
   std::size_t compared = 0, within2 = 0;
   for (int y = 1; y + 1 < h; ++y)
@@ -441,7 +446,7 @@ TEST_F(ScanToneRoad, ColourBalanceAndSaturationShowInTheSavedPixels) {
   EXPECT_EQ(red.hslCyanRed, 50);
   const std::vector<std::uint8_t> got = roadPackedRows(red.saved);
   const std::vector<std::uint8_t> raw =
-      roadRenderedArea(red.x, red.y, int(red.saved.width), int(red.saved.height), red.resolution);
+      roadRenderedArea(red.x, red.y, int(red.saved.width), int(red.saved.height), red.resolution, red.corrections);
   ASSERT_EQ(got.size(), raw.size());
   int largest = 0;
   for (std::size_t i = 0; i + 2 < raw.size(); i += 3) {
@@ -519,7 +524,8 @@ TEST_F(ScanToneRoad, EachColourSettingSavesPixelsTheEmbeddedProfileDescribes) {
     for (const auto& e : fs::directory_iterator(saveFolder())) file = e.path();
     const std::vector<std::uint8_t> icc = embeddedProfile(file);
     const std::vector<std::uint8_t> got = roadPackedRows(s.saved);
-    const std::vector<std::uint8_t> raw = roadRenderedArea(s.x, s.y, int(s.saved.width), int(s.saved.height), s.resolution);
+    const std::vector<std::uint8_t> raw =
+        roadRenderedArea(s.x, s.y, int(s.saved.width), int(s.saved.height), s.resolution, s.corrections);
     ASSERT_EQ(got.size(), raw.size());
     if (c.setting == 2) {
       EXPECT_TRUE(icc.empty()) << "device colour with no device profile is untagged";

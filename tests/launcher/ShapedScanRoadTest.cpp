@@ -137,8 +137,12 @@ TEST_F(ShapedScanRoad, AShapedAndTrimmedFrameIsSavedAsItsOutlineShows) {
     const SavedImage saved = readSavedImage(files[0]);
     ASSERT_TRUE(saved.ok);
     int resolution = 0;
+    velmor::CorrectionSet corrections;
     for (const fnd::Value& item : request.array("CropItem"))
-      if (item.toDictionary().intValue("Resolution") > 0) resolution = item.toDictionary().intValue("Resolution");
+      if (item.toDictionary().intValue("Resolution") > 0) {
+        resolution = item.toDictionary().intValue("Resolution");
+        corrections = roadCorrections(item.toDictionary());
+      }
     ASSERT_GT(resolution, 0);
     const double k = double(resolution) / velmor::SimController::kPreviewResolution;
     // Where the file lies on the platen, in pixels at the scan's resolution.
@@ -148,7 +152,7 @@ TEST_F(ShapedScanRoad, AShapedAndTrimmedFrameIsSavedAsItsOutlineShows) {
     ASSERT_NEAR(double(saved.width), fw, 1);
     ASSERT_NEAR(double(saved.height), fh, 1);
     const int w = int(saved.width), h = int(saved.height);
-    const std::vector<std::uint8_t> platen = roadRenderedArea(int(std::lround(fx)), int(std::lround(fy)), w, h, resolution);
+    const std::vector<std::uint8_t> platen = roadRenderedArea(int(std::lround(fx)), int(std::lround(fy)), w, h, resolution, corrections);
     const std::vector<std::uint8_t> got = roadPackedRows(saved);
     ASSERT_EQ(got.size(), platen.size());
     // The outline through the corner pixels' centres, at the scan's resolution.

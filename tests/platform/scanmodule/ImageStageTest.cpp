@@ -7,14 +7,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "scanmodule/BandFilter.h"
 #include "scanmodule/ColourMatch.h"
+#include "scanmodule/CorrectionSet.h"
 #include "scanmodule/HSLFilter.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/ImageStage.h"
+#include "scanmodule/RowSource.h"
 #include "scanmodule/Scene.h"
+#include "scanmodule/ShapeMask.h"
 #include "scanmodule/ToneTables.h"
 #include "ui/model/SM_COMMON/CSpline.h"
 #include "ui/model/SM_COMMON/ToneCurve.h"
@@ -362,4 +367,67 @@ TEST(ColourMatch, TheStageMatchesTheDevicesColoursToTheOutputProfile) {
     checked += raw[i] > 20 && raw[i] < 235;
   }
   EXPECT_GT(checked, raw.size() / 10);
+}
+
+namespace {
+
+// A device's rows held in memory; from `failAt` on it fails as a device that lost its
+// connection does.
+class HeldRows final : public velmor::RowSource {
+ public:
+  HeldRows(std::vector<std::uint8_t> rows, const RenderSpec& spec, int failAt = -1)
+      : rows_(std::move(rows)), spec_(spec), failAt_(failAt) {}
+  const RenderSpec& renderSpec() const override { return spec_; }
+  bool readRow(int row, std::uint8_t* out) override {
+    if (failAt_ >= 0 && row >= failAt_) return false;
+    std::memcpy(out, rows_.data() + rowBytes() * std::size_t(row), rowBytes());
+    return true;
+  }
+  int error() const override { return 9; }
+
+ private:
+  std::vector<std::uint8_t> rows_;
+  RenderSpec spec_;
+  int failAt_;
+};
+
+}  // namespace
+
+// A crop's corrections reach a real device's rows as well as the scene's: the neighbourhood
+// filters alike on both; the statistics (automatic tone) only where a scene gives a quick look.
+// A device that fails mid-way ends the rows, and black and white with corrections is made from grey.
+TEST(ImageStage, TheCropsCorrectionsApplyOverAnyDevice) {
+  const Scene scene = Scene::platen(8.5, 11.7);
+  const RenderSpec render = area(ColourMode::Colour, 8);
+  const std::vector<std::uint8_t> raw = rendered(scene, render);
+  velmor::CorrectionSet sharpen;
+  sharpen.unsharp = 1;
+  std::vector<std::uint8_t> sharpened = raw;
+  velmor::BandFilter::filterWhole(sharpened.data(), render.width, render.height, 3, 8, render.resolution, sharpen);
+  ASSERT_NE(sharpened, raw);
+
+  velmor::CorrectionSet both = sharpen;
+  both.autoTone = 1;
+  ImageStage device(std::make_unique<HeldRows>(raw, render), render, nullptr, ImageStage::Orientation{0, false}, 100.0,
+                    nullptr, nullptr, velmor::ShapeMask(), both);
+  EXPECT_EQ(staged(device), sharpened) << "a device without a scene: the unsharp mask only";
+  ImageStage sceneSharpened(scene, render, nullptr, ImageStage::Orientation{0, false}, 100.0, nullptr, nullptr,
+                            velmor::ShapeMask(), sharpen);
+  EXPECT_EQ(staged(sceneSharpened), sharpened);
+  ImageStage sceneBoth(scene, render, nullptr, ImageStage::Orientation{0, false}, 100.0, nullptr, nullptr,
+                       velmor::ShapeMask(), both);
+  EXPECT_NE(staged(sceneBoth), sharpened) << "the scene's quick look gives automatic tone its statistics";
+
+  ImageStage failing(std::make_unique<HeldRows>(raw, render, 12), render, nullptr, ImageStage::Orientation{0, false},
+                     100.0, nullptr, nullptr, velmor::ShapeMask(), sharpen);
+  std::vector<std::uint8_t> row(failing.rowBytes());
+  bool ended = false;
+  for (int r = 0; r < failing.rows() && !ended; ++r) ended = !failing.produceRow(r, row.data());
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(failing.deviceError(), 9);
+
+  const RenderSpec asked = ImageStage::deviceSpec(area(ColourMode::BlackWhite, 1), nullptr,
+                                                  ImageStage::Orientation{0, false}, 100.0, velmor::ShapeMask(), sharpen);
+  EXPECT_EQ(asked.mode, ColourMode::Grey);
+  EXPECT_EQ(asked.bitsPerSample, 8);
 }

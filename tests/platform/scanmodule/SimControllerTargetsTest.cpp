@@ -1,6 +1,8 @@
 // The simulated scanner's answers to the user interface's requests other than scans.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -457,9 +459,11 @@ TEST_F(SimControllerTargetsTest, AutomaticCropAnswersTheDocumentUnderTheFrame) {
   const velmor::Scene platen = velmor::Scene::platen(8.5, 11.7);
   const auto& doc = platen.documents()[1];
   const int k = SimController::kPreviewResolution;
-  const int x0 = static_cast<int>(doc.x * k), y0 = static_cast<int>(doc.y * k);
-  const int x1 = static_cast<int>(doc.x * k) + static_cast<int>(doc.width * k);
-  const int y1 = static_cast<int>(doc.y * k) + static_cast<int>(doc.height * k);
+  // The document's pixels on the preview: those whose middles lie on it (found from the
+  // pixels, not the scene's list); the answer's right and bottom edges are exclusive.
+  const auto first = [&](double inches) { return static_cast<int>(std::ceil(inches * k - 0.5)); };
+  const int x0 = first(doc.x), y0 = first(doc.y);
+  const int x1 = first(doc.x + doc.width), y1 = first(doc.y + doc.height);
   // A frame well inside the second document finds that document, corners in the same order.
   const fnd::Array inside{pt(x0 + 5, y0 + 5), pt(x0 + 20, y0 + 5), pt(x0 + 20, y0 + 20), pt(x0 + 5, y0 + 20)};
   EXPECT_EQ(ask(inside), (fnd::Array{pt(x0, y0), pt(x1, y0), pt(x1, y1), pt(x0, y1)}));

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -185,4 +187,84 @@ TEST(SimFoundDocuments, MultiScanDeliversOneImagePerDocument) {
   EXPECT_EQ(log.count(report::kImageInfo), documents);
   EXPECT_EQ(remaining.back(), 0);
   EXPECT_EQ(remaining.front(), documents - 1);
+}
+
+namespace {
+
+// The share of two convex outlines (preview pixels) that they have in common, counted on a
+// grid of half pixels over their boxes: common area over the area of either.
+double overlap(const std::vector<std::array<double, 2>>& a, const std::vector<std::array<double, 2>>& b) {
+  const auto inside = [](const std::vector<std::array<double, 2>>& p, double x, double y) {
+    bool left = false, right = false;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const auto& s = p[i];
+      const auto& e = p[(i + 1) % p.size()];
+      const double cross = (e[0] - s[0]) * (y - s[1]) - (e[1] - s[1]) * (x - s[0]);
+      left |= cross > 0, right |= cross < 0;
+    }
+    return !(left && right);
+  };
+  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const auto* p : {&a, &b})
+    for (const auto& c : *p) x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]), y1 = std::max(y1, c[1]);
+  std::size_t both = 0, either = 0;
+  for (double y = y0; y < y1; y += 0.5)
+    for (double x = x0; x < x1; x += 0.5) {
+      const bool ia = inside(a, x, y), ib = inside(b, x, y);
+      both += ia && ib;
+      either += ia || ib;
+    }
+  return either ? double(both) / double(either) : 0;
+}
+
+}  // namespace
+
+// Documents are found from the preview's pixels, whatever the platen holds: four photos turned
+// by up to 5 degrees at scattered places, the documents that need correcting, the tidy platen,
+// a blank white page on the white lid (found by its faint edge, or not at all, but never as a
+// wrong frame), an empty platen (nothing).
+TEST(SimFoundDocuments, DocumentsAreFoundFromThePreviewsPixels) {
+  for (const char* layout : {"TurnedPhotos", "Defects", "Tidy", "WhiteDocument", "Empty"}) {
+    SCOPED_TRACE(layout);
+    SimController c;
+    ReportLog log(&c);
+    ASSERT_EQ(0, c.smInitSetting(foundSettings(fnd::Dictionary{{"Scene", layout}})));
+    c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
+    ASSERT_TRUE(log.waitFor(report::kEndPreview));
+    const fnd::Dictionary end = log.last(report::kEndPreview).info;
+    const fnd::Array& crops = end.array("AutoMultiRect");
+    const velmor::Scene platen = velmor::Scene::platen(8.5, 11.7, velmor::Scene::layoutNamed(layout));
+    const std::size_t truths = platen.documents().size();
+    if (truths == 0) {
+      EXPECT_TRUE(crops.empty()) << "an empty platen finds nothing";
+      continue;
+    }
+    const bool mayMiss = std::string(layout) == "WhiteDocument";
+    if (mayMiss && crops.empty()) continue;
+    // The area around them all first, then one entry per document.
+    ASSERT_EQ(crops.size(), truths + 1);
+    const double k = SimController::kPreviewResolution;
+    // Reported corners are the last pixels inside: their far sides reach one pixel further.
+    std::vector<std::vector<std::array<double, 2>>> found;
+    for (std::size_t i = 1; i < crops.size(); ++i) {
+      const fnd::Array& p = crops[i]["points"].toArray();
+      ASSERT_EQ(p.size(), 4u);
+      double cx = 0, cy = 0;
+      for (const fnd::Value& q : p) cx += q["X"].toReal() / 4, cy += q["Y"].toReal() / 4;
+      found.emplace_back();
+      for (const fnd::Value& q : p) {
+        const double x = q["X"].toReal(), y = q["Y"].toReal();
+        found.back().push_back({x + (x > cx ? 1 : 0), y + (y > cy ? 1 : 0)});
+      }
+    }
+    // Each document has a frame that covers it, in whatever order they come.
+    for (std::size_t i = 0; i < truths; ++i) {
+      SCOPED_TRACE(i);
+      std::vector<std::array<double, 2>> truth;
+      for (const auto& corner : velmor::Scene::corners(platen.documents()[i])) truth.push_back({corner[0] * k, corner[1] * k});
+      double best = 0;
+      for (const auto& f : found) best = std::max(best, overlap(truth, f));
+      EXPECT_GE(best, 0.95);
+    }
+  }
 }

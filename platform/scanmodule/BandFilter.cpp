@@ -1,0 +1,196 @@
+#include "scanmodule/BandFilter.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velmor {
+
+namespace {
+
+int level(int value) { return std::clamp(value, 0, 3); }
+
+int oddAtLeast(double size, int least) {
+  int k = std::max(least, static_cast<int>(std::lround(size)));
+  return k | 1;
+}
+
+// A Gaussian's kernel size for sigma: three sigmas each side.
+int gaussianSize(double sigma) { return 2 * static_cast<int>(std::ceil(3 * sigma)) + 1; }
+
+// A window of rows at most this large; more context makes it larger.
+constexpr std::size_t kWindowBytes = 9u << 20;
+
+}  // namespace
+
+// What each filter does at this resolution, and how many rows of context it needs.
+struct BandFilter::Plan {
+  int samples = 3, bits = 8;
+  int dustSize = 0, dustThreshold = 0;  // median window (pixels) and the difference that marks a speck
+  double descreenSigma = 0;
+  int grainSize = 0;
+  double sharpenSigma = 0, sharpenAmount = 0;
+
+  Plan(int samplesPerPixel, int bitsPerSample, int resolution, const CorrectionSet& c)
+      : samples(samplesPerPixel), bits(bitsPerSample) {
+    const double res = std::max(1, resolution);
+    if (level(c.dust) > 0) {
+      // Specks and hairs up to about a fiftieth of an inch across; a higher level takes fainter ones.
+      dustSize = oddAtLeast(res * 0.04, 3);
+      dustThreshold = 40 - 8 * level(c.dust);
+    }
+    // A halftone screen of 85 lines an inch or finer is blurred away at any resolution.
+    if (level(c.descreen) > 0) descreenSigma = std::max(0.8, res / 150.0);
+    if (level(c.grain) > 0) grainSize = level(c.grain) == 1 ? 3 : 5;
+    if (level(c.unsharp) > 0 || c.autoDocument > 0) {
+      sharpenSigma = std::max(0.3, res * 0.004);
+      static constexpr double kAmount[] = {0.8, 0.6, 1.0, 1.5};
+      sharpenAmount = kAmount[level(c.unsharp)];
+    }
+  }
+
+  int context() const {
+    int rows = 0;
+    if (dustSize) rows += dustSize / 2 + 1;  // the median, then the marks grown by one pixel
+    if (descreenSigma > 0) rows += gaussianSize(descreenSigma) / 2;
+    if (grainSize) rows += grainSize / 2;
+    if (sharpenSigma > 0) rows += gaussianSize(sharpenSigma) / 2;
+    return rows;
+  }
+
+  // Filters m in place. Its first `above` and last `below` rows stand for rows past the image's
+  // edges: after each filter they repeat the edge row again, as each filter's own border does
+  // over the whole image.
+  void apply(cv::Mat& m, int above = 0, int below = 0) const {
+    const auto edges = [&] {
+      for (int i = 0; i < above; ++i) m.row(above).copyTo(m.row(i));
+      for (int i = m.rows - below; i < m.rows; ++i) m.row(m.rows - below - 1).copyTo(m.row(i));
+    };
+    if (dustSize) {
+      reduceDust(m);
+      edges();
+    }
+    if (descreenSigma > 0) {
+      cv::GaussianBlur(m, m, cv::Size(gaussianSize(descreenSigma), gaussianSize(descreenSigma)), descreenSigma,
+                       descreenSigma, cv::BORDER_REPLICATE);
+      edges();
+    }
+    if (grainSize) {
+      cv::Mat smoothed;
+      cv::medianBlur(m, smoothed, grainSize);
+      smoothed.copyTo(m);
+      edges();
+    }
+    if (sharpenSigma > 0) {
+      cv::Mat blurred;
+      const int k = gaussianSize(sharpenSigma);
+      cv::GaussianBlur(m, blurred, cv::Size(k, k), sharpenSigma, sharpenSigma, cv::BORDER_REPLICATE);
+      cv::addWeighted(m, 1 + sharpenAmount, blurred, -sharpenAmount, 0, m);
+    }
+  }
+
+  // Specks are pixels far from the median of their surroundings; they take that median. 16-bit
+  // images are judged on their high bytes (the median of a large window works on 8 bits).
+  void reduceDust(cv::Mat& m) const {
+    cv::Mat eight = m;
+    if (bits == 16) m.convertTo(eight, CV_MAKETYPE(CV_8U, samples), 1.0 / 257);
+    cv::Mat median, difference;
+    cv::medianBlur(eight, median, dustSize);
+    cv::absdiff(eight, median, difference);
+    cv::Mat largest = difference.reshape(1, static_cast<int>(difference.total()));
+    if (samples > 1) cv::reduce(largest, largest, 1, cv::REDUCE_MAX);
+    cv::Mat marks = largest.reshape(1, m.rows) > dustThreshold;
+    cv::dilate(marks, marks, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
+               cv::BORDER_REPLICATE);
+    if (bits == 16) median.convertTo(median, CV_MAKETYPE(CV_16U, samples), 257);
+    median.copyTo(m, marks);
+  }
+};
+
+BandFilter::BandFilter(int width, int height, int samples, int bitsPerSample, int resolution,
+                       const CorrectionSet& corrections, Source source)
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      samples_(samples == 3 ? 3 : 1),
+      bits_(bitsPerSample == 16 ? 16 : 8),
+      rowBytes_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(samples_) * (bits_ == 16 ? 2 : 1)),
+      source_(std::move(source)),
+      plan_(std::make_unique<Plan>(samples_, bits_, resolution, corrections)) {
+  context_ = plan_->context();
+  // Bands long beside their context, so little is filtered twice, within a bounded window.
+  const int fits = static_cast<int>(kWindowBytes / rowBytes_) - 2 * context_;
+  bandRows_ = std::min(std::max(std::min(16 * context_, fits), std::max(16, context_)), height_);
+  const std::size_t windowRows = static_cast<std::size_t>(bandRows_ + 2 * context_);
+  window_.resize(windowRows * rowBytes_);
+  lastRow_.resize(rowBytes_);
+}
+
+BandFilter::~BandFilter() = default;
+
+bool BandFilter::fetch(int row, std::uint8_t* out) {
+  if (row != nextInput_ - 1) {
+    while (nextInput_ <= row) {
+      if (!source_(nextInput_, lastRow_.data())) return false;
+      ++nextInput_;
+    }
+  }
+  std::memcpy(out, lastRow_.data(), rowBytes_);
+  return true;
+}
+
+bool BandFilter::loadBand(int first) {
+  const int windowRows = bandRows_ + 2 * context_;
+  int from = 0;
+  if (first_ >= 0 && first == first_ + bandRows_) {
+    // The next band: the context it shares with the last one stays.
+    std::memmove(window_.data(), window_.data() + static_cast<std::size_t>(bandRows_) * rowBytes_,
+                 static_cast<std::size_t>(2 * context_) * rowBytes_);
+    from = 2 * context_;
+  } else {
+    nextInput_ = 0;
+  }
+  for (int i = from; i < windowRows; ++i) {
+    const int row = std::clamp(first - context_ + i, 0, height_ - 1);
+    if (!fetch(row, window_.data() + static_cast<std::size_t>(i) * rowBytes_)) return false;
+  }
+  first_ = first;
+  // Filtered in a copy: the context rows must stay as read for the next band.
+  filtered_ = window_;
+  const int type = CV_MAKETYPE(bits_ == 16 ? CV_16U : CV_8U, samples_);
+  cv::Mat filtered(windowRows, width_, type, filtered_.data(), rowBytes_);
+  const int above = std::max(0, context_ - first);
+  const int below = std::max(0, first - context_ + windowRows - height_);
+  plan_->apply(filtered, std::min(above, windowRows - 1), std::min(below, windowRows - 1 - std::min(above, windowRows - 1)));
+  return true;
+}
+
+bool BandFilter::produceRow(int row, std::uint8_t* out) {
+  if (row < 0 || row >= height_) return false;
+  if (first_ < 0 || row < first_ || row >= first_ + bandRows_) {
+    if (!loadBand(row)) {
+      first_ = -1;
+      return false;
+    }
+  }
+  std::memcpy(out, filtered_.data() + static_cast<std::size_t>(row - first_ + context_) * rowBytes_, rowBytes_);
+  return true;
+}
+
+void BandFilter::filterWhole(std::uint8_t* pixels, int width, int height, int samples, int bitsPerSample,
+                             int resolution, const CorrectionSet& corrections) {
+  const int s = samples == 3 ? 3 : 1, bits = bitsPerSample == 16 ? 16 : 8;
+  const Plan plan(s, bits, resolution, corrections);
+  cv::Mat image(height, width, CV_MAKETYPE(bits == 16 ? CV_16U : CV_8U, s), pixels);
+  // The rows past the top and bottom edges are made as the bands make them: OpenCV's own
+  // borders round differently in places (its 16-bit Gaussian, a median larger than the image).
+  const int context = plan.context();
+  cv::Mat padded;
+  cv::copyMakeBorder(image, padded, context, context, 0, 0, cv::BORDER_REPLICATE);
+  plan.apply(padded, context, context);
+  padded.rowRange(context, context + height).copyTo(image);
+}
+
+}  // namespace velmor
