@@ -248,6 +248,12 @@ TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScanners
 }
 
 TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+  // SANE's test backend keeps its 64 KiB read buffer when a read is cancelled, and unloads
+  // itself at sane_exit, so the leak checker sees a block of a module it can no longer name
+  // and no suppression can single it out. The release and thread-checked runs cover this.
+  GTEST_SKIP() << "the SANE test backend's own buffer is lost on a cancel";
+#endif
   // Slow rows: a small read at a time, each after a pause.
   testenv::SaneTestBackend sane("read-limit true\nread-limit-size 64\nread-delay true\nread-delay-duration 20000\n");
   SimController c;
