@@ -49,6 +49,9 @@ class Velmor_SMController {
   // "CropItem"[1]: "DATA_WIDTH", "DATA_HEIGHT", "DATA_P", "DATA_H"; the blocks are malloc'ed and
   // the requester frees them), and "newPoints" of an automatic crop (into the shared dictionary
   // under "autoCropPDic").
+  // The correction's blocks stay raw addresses, unlike pages and errors: they live in the
+  // fixed-layout scan-settings record both sides share and its codec, and a typed hand-over
+  // means changing that record, both request builders and the module's correction code at once.
   virtual void smPreviewScan(const fnd::Notification& note) = 0;
   virtual void smCropCorrect(const fnd::Dictionary& request) = 0;
   virtual void smAutoCrop(const fnd::Dictionary& request) = 0;
