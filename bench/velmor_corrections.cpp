@@ -29,11 +29,11 @@ double seconds(Clock::time_point since) { return std::chrono::duration<double>(C
 // A scan of the simulated platen with specks and a hair drawn on it.
 std::vector<std::uint8_t> scan(int width, int height, int resolution) {
   const velmor::Scene scene = velmor::Scene::platen(width / double(resolution) + 0.1, height / double(resolution) + 0.1);
-  velmor::RenderSpec spec;
-  spec.resolution = resolution;
-  spec.width = width;
-  spec.height = height;
-  const velmor::ImageRenderer renderer(scene, spec);
+  velmor::RenderSpec area;
+  area.resolution = resolution;
+  area.width = width;
+  area.height = height;
+  const velmor::ImageRenderer renderer(scene, area);
   std::vector<std::uint8_t> pixels(renderer.rowBytes() * std::size_t(height));
   for (int r = 0; r < height; ++r) renderer.renderRow(r, pixels.data() + renderer.rowBytes() * std::size_t(r));
   const std::size_t rowBytes = renderer.rowBytes();
@@ -123,11 +123,11 @@ int main() {
   {
     const int pw = 1200, ph = 1700, dpi = 141;
     const velmor::Scene platen = velmor::Scene::platen(pw / double(dpi), ph / double(dpi));
-    velmor::RenderSpec spec;
-    spec.resolution = dpi;
-    spec.width = pw;
-    spec.height = ph;
-    const velmor::ImageRenderer renderer(platen, spec);
+    velmor::RenderSpec area;
+    area.resolution = dpi;
+    area.width = pw;
+    area.height = ph;
+    const velmor::ImageRenderer renderer(platen, area);
     std::vector<std::uint8_t> preview(renderer.rowBytes() * std::size_t(ph));
     for (int r = 0; r < ph; ++r) renderer.renderRow(r, preview.data() + renderer.rowBytes() * std::size_t(r));
     std::vector<double> times;
