@@ -240,10 +240,11 @@ class FakeRootFactory {
   Dravon_UIController::RootFactory previous_;
 };
 
-// Turns the main run loop in the default mode until `done` holds. A bound on the rounds (not on
-// time) keeps a broken build from hanging the suite; the caller checks `done` afterwards.
+// Turns the main run loop in the default mode until `done` holds, at most `rounds` rounds of
+// 5 ms each. A round lasts its 5 ms even when a pass returns at once (a busy loop would use up
+// the rounds before a slow build's module thread has answered); the caller checks `done`.
 inline bool pumpUntil(const std::function<bool()>& done, int rounds = 20000) {
-  for (int i = 0; i < rounds && !done(); ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.005);
+  for (int i = 0; i < rounds && !done(); ++i) fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, 0.005);
   return done();
 }
 

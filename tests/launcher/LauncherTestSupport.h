@@ -211,10 +211,11 @@ class LauncherTest : public ::testing::Test {
     return *delegate;
   }
 
-  // Launches and runs the main loop until `done` holds (at most `rounds` passes of 0.05 s).
+  // Launches and runs the main loop until `done` holds (at most `rounds` rounds of 0.05 s; a
+  // round lasts its time even when the loop has work at once).
   void launch() { delegate->applicationDidFinishLaunching(kit::Application::shared()); }
   static bool runUntil(const std::function<bool()>& done, int rounds = 400) {
-    for (int i = 0; i < rounds && !done(); ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.05);
+    for (int i = 0; i < rounds && !done(); ++i) fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, 0.05);
     return done();
   }
 

@@ -86,7 +86,7 @@ inline std::vector<std::uint8_t> roadCorrectedDeviceRows(const std::vector<std::
                                                          int resolution, const velmor::CorrectionSet& corrections) {
   class Rows final : public velmor::RowSource {
    public:
-    Rows(const std::vector<std::uint8_t>& rgb, const velmor::RenderSpec& spec) : rgb_(rgb), spec_(spec) {}
+    Rows(const std::vector<std::uint8_t>& rgb, const velmor::RenderSpec& page) : rgb_(rgb), spec_(page) {}
     const velmor::RenderSpec& renderSpec() const override { return spec_; }
     bool readRow(int row, std::uint8_t* out) override {
       if (rgb_.size() < rowBytes() * std::size_t(row + 1)) return false;
@@ -98,11 +98,11 @@ inline std::vector<std::uint8_t> roadCorrectedDeviceRows(const std::vector<std::
     const std::vector<std::uint8_t>& rgb_;
     velmor::RenderSpec spec_;
   };
-  velmor::RenderSpec spec;
-  spec.resolution = resolution;
-  spec.width = width;
-  spec.height = height;
-  Rows rows(rgb, spec);
+  velmor::RenderSpec page;
+  page.resolution = resolution;
+  page.width = width;
+  page.height = height;
+  Rows rows(rgb, page);
   const std::unique_ptr<velmor::Corrections> corrected = velmor::Corrections::open(rows, corrections);
   if (!corrected) return rgb;
   std::vector<std::uint8_t> out(rows.rowBytes() * std::size_t(height));

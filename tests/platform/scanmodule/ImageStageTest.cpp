@@ -375,8 +375,8 @@ namespace {
 // connection does.
 class HeldRows final : public velmor::RowSource {
  public:
-  HeldRows(std::vector<std::uint8_t> rows, const RenderSpec& spec, int failAt = -1)
-      : rows_(std::move(rows)), spec_(spec), failAt_(failAt) {}
+  HeldRows(std::vector<std::uint8_t> rows, const RenderSpec& page, int failAt = -1)
+      : rows_(std::move(rows)), spec_(page), failAt_(failAt) {}
   const RenderSpec& renderSpec() const override { return spec_; }
   bool readRow(int row, std::uint8_t* out) override {
     if (failAt_ >= 0 && row >= failAt_) return false;
