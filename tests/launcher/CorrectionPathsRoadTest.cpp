@@ -35,6 +35,7 @@
 #include "ui/model/CropInfo.h"
 #include "ui/model/ThumbnailInfo.h"
 #include "ui/modes/advanced/ExtendMode.h"
+#include "ui/modes/base/BaseScanMode.h"
 #include "ui/modes/basic/StandardMode.h"
 #include "ui/modes/multiscan/MultiScanMode.h"
 #include "ui/modes/uiless/UILessScanMode.h"
@@ -129,7 +130,7 @@ double cast(const std::array<double, 3>& m) {
 }
 
 enum class Road { Basic, Advanced, MultiScan, UILess };
-enum class Correction { Dust, Backlight, AutoPhoto };
+enum class Correction { Dust, Backlight, AutoPhoto, AutoDocument };
 
 struct Case {
   Road road;
@@ -196,32 +197,64 @@ class CorrectionPathsRoad : public ProgramRoadTest, public ::testing::WithParamI
            basic()->getPreviewButton()->getColorPushBT()->isEnabled() &&
            (!toScan || basic()->getScanButton()->getColorPushBT()->isEnabled());
   }
+  // The focus frame laid on a document, `inset` inches inside its edges, at 300 dpi, selected as
+  // a click on it leaves it (the basic tab's boxes write into the selected frames).
+  void frameOn(Quirel_BaseScanMode& m, const velmor::Scene::Document& d, double inset) {
+    Quirel_CropInfo* crop = m.getFocusCrop();
+    ASSERT_NE(crop, nullptr);
+    const double k = m.getPlatenResolution();
+    const double w = (d.width - 2 * inset) * k, h = (d.height - 2 * inset) * k;
+    // The frame's origin is its bottom left corner, y up from the platen's bottom edge.
+    const double bottom = model().platenHeight - (d.y + d.height);
+    crop->setInputRect_Pixel96({{(d.x + inset) * k, (bottom + inset) * k}, {w, h}});
+    crop->setOutputWidth_Pixel96(w);
+    crop->setOutputHeight_Pixel96(h);
+    crop->setResolution(300);
+    m.updateCropRectFromCrop(*crop, false);
+    crop->setSelect(true);
+  }
+
+  // ---- The basic tab: the correction's check box, ticked or not. Dust is the film's box (the
+  // first frame of the strip is dusty); backlight is scanned in the frame the preview found
+  // around every document; the automatic corrections in a frame on the document they are for.
   std::pair<Picture, Picture> basicOffAndOn(Correction correction) {
+    using Row = Quirel_StandardMode::CorrectRow;
+    struct Way {
+      int source;
+      Row row;
+      const char* key;
+      int value;
+    };
+    Way way = correction == Correction::Dust        ? Way{4, Row::ReduceDustFAU, "SIRScan", 3}
+              : correction == Correction::Backlight ? Way{0, Row::BackLight, "BacklightCorrect", 3}
+              : correction == Correction::AutoPhoto ? Way{0, Row::AutoPhoto, "AUTOFINEPHOTO", 3}
+                                                    : Way{13, Row::AutoDoc, "AUTOFINEDOCUMENT", 1};
     startWithMode(0);
     Quirel_StandardMode& m = *basic();
-    const bool film = correction == Correction::Dust;
-    if (film) {
-      // The film dust box is the basic tab's dust reduction; it shows for film only.
-      m.getImgSrcPopup()->selectAtRepresentedNumber(4);
+    std::pair<Picture, Picture> out;
+    // Documents in colour: the colour document source where the model has one, else magazines.
+    if (correction == Correction::AutoDocument && !m.getImgSrcPopup()->isExistAtRepresentedNumber(13)) way.source = 1;
+    if (way.source != 0) {
+      EXPECT_TRUE(m.getImgSrcPopup()->isExistAtRepresentedNumber(way.source));
+      m.getImgSrcPopup()->selectAtRepresentedNumber(way.source);
       m.getImgSrcPopup()->ImgSrcPopupAction();
     }
-    EXPECT_TRUE(runUntil([&] { return m.getImageSource() == (film ? 4 : 0) && basicReady(false); }, 1200));
+    EXPECT_TRUE(runUntil([&] { return m.getImageSource() == way.source && basicReady(false); }, 1200));
     m.getPreviewButton()->PreviewBTAction();
     EXPECT_TRUE(runUntil([&] { return basicReady() && m.getHasPreview(); }, 1200)) << "the preview was shown";
-    // The frame the preview found, selected as a click on it leaves it: the boxes write into the
-    // selected frames.
+    if (correction == Correction::AutoPhoto) frameOn(m, platenDocument(Kind::FadedPhoto), 0.0);
+    if (correction == Correction::AutoDocument) frameOn(m, platenDocument(Kind::BookPage), 0.02);
     if (Quirel_CropInfo* focus = m.getFocusCrop()) focus->setSelect(true);
+    Quirel_CTRLS_STDCheckBox* box = m.getCorrectCheckBox(way.row);
+    EXPECT_NE(box, nullptr);
+    if (!box) return out;
+    EXPECT_FALSE(m.getCorrectRowView(way.row)->isHidden()) << "the box shows";
+    EXPECT_TRUE(box->getCheckBox()->isEnabled()) << "the box can be ticked";
     fnd::Dictionary asked;
     auto token = fnd::NotificationCenter::defaultCenter().observe("StandardMode_Scan", nullptr,
                                                                   [&](const fnd::Notification& n) {
                                                                     if (n.info()) asked = *n.info();
                                                                   });
-    using Row = Quirel_StandardMode::CorrectRow;
-    Quirel_CTRLS_STDCheckBox* box = m.getCorrectCheckBox(film ? Row::ReduceDustFAU : Row::BackLight);
-    EXPECT_NE(box, nullptr);
-    EXPECT_FALSE(m.getCorrectRowView(film ? Row::ReduceDustFAU : Row::BackLight)->isHidden()) << "the box shows";
-    EXPECT_TRUE(box->getCheckBox()->isEnabled()) << "the box can be ticked";
-    std::pair<Picture, Picture> out;
     for (const bool on : {false, true}) {
       if (box->isChecked() != on) box->getCheckBox()->performClick();
       EXPECT_EQ(box->isChecked(), on);
@@ -239,12 +272,11 @@ class CorrectionPathsRoad : public ProgramRoadTest, public ::testing::WithParamI
         const fnd::Dictionary& crop = item.toDictionary();
         if (crop.intValue("Resolution") <= 0) continue;
         ++frames;
-        EXPECT_EQ(crop.intValue(film ? "SIRScan" : "BacklightCorrect"), on ? 3 : 0);
+        EXPECT_EQ(crop.intValue(way.key), on ? way.value : 0) << way.key;
       }
       EXPECT_GT(frames, 0);
       const std::vector<fs::path> files = filesIn(folder);
       if (files.empty()) return out;
-      // On film the first frame is the dusty one; on the platen the frame holds every document.
       (on ? out.second : out.first) = pictureOf(files.front());
     }
     return out;
@@ -266,17 +298,7 @@ class CorrectionPathsRoad : public ProgramRoadTest, public ::testing::WithParamI
     std::pair<Picture, Picture> out;
     if (!m.getFocusCrop()) return out;
     Quirel_CropInfo& crop = *m.getFocusCrop();
-    // The frame on the document, 0.05 inch inside its edges, at 300 dpi.
-    const velmor::Scene::Document d =
-        platenDocument(correction == Correction::Dust ? Kind::DustyPhoto : Kind::BacklitPhoto);
-    const double k = m.getPlatenResolution(), inset = 0.05;
-    const double w = (d.width - 2 * inset) * k, h = (d.height - 2 * inset) * k;
-    const double bottom = model().platenHeight - (d.y + d.height);
-    crop.setInputRect_Pixel96({{(d.x + inset) * k, (bottom + inset) * k}, {w, h}});
-    crop.setOutputWidth_Pixel96(w);
-    crop.setOutputHeight_Pixel96(h);
-    crop.setResolution(300);
-    m.updateCropRectFromCrop(crop, false);
+    frameOn(m, platenDocument(correction == Correction::Dust ? Kind::DustyPhoto : Kind::BacklitPhoto), 0.05);
     for (const bool on : {false, true}) {
       if (correction == Correction::Dust)
         crop.setReduceDust(on ? 2 : 0);
@@ -430,6 +452,36 @@ TEST_P(CorrectionPathsRoad, TheSwitchChangesTheSavedPixels) {
       EXPECT_LE(std::abs(lightOn - lightOff), 5.0) << "the highlights stay";
       break;
     }
+    case Correction::AutoDocument: {
+      // A book page: away from its fold, the paper white in every channel and the text's edges
+      // steeper.
+      const int x0 = off.width * 4 / 10, x1 = off.width * 9 / 10;
+      const auto paper = [&](const Picture& p) {
+        std::array<double, 3> mean{};
+        int n = 0;
+        for (int y = 15; y < 90; ++y)
+          for (int x = x0; x < x1; ++x, ++n)
+            for (int c = 0; c < 3; ++c) mean[std::size_t(c)] += p.at(x, y)[c];
+        for (double& m : mean) m /= std::max(1, n);
+        return *std::min_element(mean.begin(), mean.end());
+      };
+      // The text block's edges: neighbours more than 8 levels apart without the correction;
+      // their steps grow by a tenth or more.
+      double across = 0, sharpened = 0;
+      for (int y = 240; y < off.height - 150; ++y)
+        for (int x = x0 + 1; x < x1; ++x) {
+          const int step = std::abs(off.luma(x, y) - off.luma(x - 1, y));
+          if (step <= 8) continue;
+          across += step;
+          sharpened += std::abs(on.luma(x, y) - on.luma(x - 1, y));
+        }
+      ASSERT_GT(across, 1000);
+      // White: above the light grey an automatic tone leaves it, in every channel.
+      EXPECT_LT(paper(off), 250.0) << "the paper is not white without the correction";
+      EXPECT_GE(paper(on), 250.0) << "the paper is white";
+      EXPECT_GT(sharpened, across * 1.1) << "text edge steps " << across << " without, " << sharpened << " with";
+      break;
+    }
     case Correction::AutoPhoto: {
       // A faded photo: its greys neutral within 6 levels and its range widened, as fading
       // correction makes them.
@@ -438,9 +490,11 @@ TEST_P(CorrectionPathsRoad, TheSwitchChangesTheSavedPixels) {
         EXPECT_GT(cast(greyStep(off, i)), 6.0) << "the faded grey has a cast";
         EXPECT_LE(cast(greyStep(on, i)), 6.0) << "the corrected grey is neutral";
       }
-      const double rangeOff = greyStep(off, velmor::Scene::kSteps - 1)[1] - greyStep(off, 0)[1];
-      const double rangeOn = greyStep(on, velmor::Scene::kSteps - 1)[1] - greyStep(on, 0)[1];
-      EXPECT_GE(rangeOn, rangeOff + 60) << "the range is widened";
+      // The faded print's green spans about 135 levels from its black step to its white one
+      // (the automatic tone a frame of the basic tab always asks for widens it without the
+      // correction too; the cast above tells the two apart).
+      const double faded = 255 * (0.78 - 0.25);
+      EXPECT_GE(greyStep(on, velmor::Scene::kSteps - 1)[1] - greyStep(on, 0)[1], faded + 90) << "the range is widened";
       break;
     }
   }
@@ -450,6 +504,8 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, CorrectionPathsRoad,
     ::testing::Values(Case{Road::Basic, Correction::Dust, "BasicFilmDust"},
                       Case{Road::Basic, Correction::Backlight, "BasicBacklight"},
+                      Case{Road::Basic, Correction::AutoPhoto, "BasicAutoPhoto"},
+                      Case{Road::Basic, Correction::AutoDocument, "BasicAutoDocument"},
                       Case{Road::Advanced, Correction::Dust, "AdvancedDust"},
                       Case{Road::Advanced, Correction::Backlight, "AdvancedBacklight"},
                       Case{Road::MultiScan, Correction::Dust, "MultiScanRecommendedDust"},
