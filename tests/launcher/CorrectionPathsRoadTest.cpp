@@ -129,8 +129,44 @@ double cast(const std::array<double, 3>& m) {
   return *std::max_element(m.begin(), m.end()) - *std::min_element(m.begin(), m.end());
 }
 
+// The means and the spread of the picture's 8 x 8 blocks, luminance: the spread of each block
+// about the plane that fits it best (so a smooth shading does not count, only what is finer).
+struct Blocks {
+  int columns = 0, rows = 0;
+  std::vector<double> mean, spread;
+};
+Blocks blocksOf(const Picture& p) {
+  Blocks b;
+  b.columns = p.width / 8;
+  b.rows = p.height / 8;
+  for (int by = 0; by < b.rows; ++by)
+    for (int bx = 0; bx < b.columns; ++bx) {
+      double sum = 0, sx = 0, sy = 0;
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const double l = p.luma(bx * 8 + x, by * 8 + y);
+          sum += l, sx += l * (x - 3.5), sy += l * (y - 3.5);
+        }
+      const double mean = sum / 64, gx = sx / 336, gy = sy / 336;  // 336: the sum of (x - 3.5)^2 over the block
+      double square = 0;
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const double r = p.luma(bx * 8 + x, by * 8 + y) - (mean + gx * (x - 3.5) + gy * (y - 3.5));
+          square += r * r;
+        }
+      b.mean.push_back(mean);
+      b.spread.push_back(std::sqrt(square / 64));
+    }
+  return b;
+}
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 enum class Road { Basic, Advanced, MultiScan, UILess };
-enum class Correction { Dust, Backlight, AutoPhoto, AutoDocument };
+enum class Correction { Dust, Backlight, AutoPhoto, AutoDocument, Grain };
 
 struct Case {
   Road road;
@@ -375,8 +411,12 @@ class CorrectionPathsRoad : public ProgramRoadTest, public ::testing::WithParamI
   // one checked in the frame-select dialog.
   std::pair<Picture, Picture> requestOffAndOn(Correction correction) {
     closeAtTearDown = false;
-    const char* key = correction == Correction::Dust ? "ReduceDust" : "BacklightCorrect";
-    const std::size_t frame = correction == Correction::Dust ? 0 : 1;
+    const char* key = correction == Correction::Dust        ? "ReduceDust"
+                      : correction == Correction::Backlight ? "BacklightCorrect"
+                                                            : "GrainCorrect";
+    const std::size_t frame = correction == Correction::Dust ? 0 : correction == Correction::Backlight ? 1 : 2;
+    // Grain shows at a film scan's resolution; at 300 dpi each pixel averages thirty grains.
+    const int resolution = correction == Correction::Grain ? 1200 : 300;
     std::pair<Picture, Picture> out;
     kit::Application& app = kit::Application::shared();
     for (const bool on : {false, true}) {
@@ -386,7 +426,7 @@ class CorrectionPathsRoad : public ProgramRoadTest, public ::testing::WithParamI
           {"SaveInfo", fnd::Dictionary{{"SaveFileName", "film"}, {"SaveFileFormat", 1}, {"SaveFilePath", folder.string()}}},
           {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
                                       {"InputSource", 4},
-                                      {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 300}, {key, on ? 2 : 0}}}}}}};
+                                      {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", resolution}, {key, on ? 2 : 0}}}}}}};
       delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
       delegate->setRequest(request);
       app.setDelegate(delegate.get());
@@ -482,6 +522,27 @@ TEST_P(CorrectionPathsRoad, TheSwitchChangesTheSavedPixels) {
       EXPECT_GT(sharpened, across * 1.1) << "text edge steps " << across << " without, " << sharpened << " with";
       break;
     }
+    case Correction::Grain: {
+      // The grain: the blocks' typical spread about their plane (the photo's flat stretches,
+      // its edges a few blocks among many) at least halves. The edges: between neighbouring
+      // blocks whose means differ by more than 20 levels, the steps stay within a tenth.
+      const Blocks a = blocksOf(off), b = blocksOf(on);
+      EXPECT_GE(median(a.spread), 4.0) << "the grain shows without the correction";
+      EXPECT_LE(median(b.spread) * 2, median(a.spread)) << "grain " << median(a.spread) << " without, " << median(b.spread)
+                                                         << " with";
+      double across = 0, kept = 0;
+      for (int y = 0; y < a.rows; ++y)
+        for (int x = 1; x < a.columns; ++x) {
+          const std::size_t i = std::size_t(y * a.columns + x);
+          const double step = std::abs(a.mean[i] - a.mean[i - 1]);
+          if (step <= 20) continue;
+          across += step;
+          kept += std::abs(b.mean[i] - b.mean[i - 1]);
+        }
+      ASSERT_GT(across, 500);
+      EXPECT_NEAR(kept, across, across / 10) << "edge steps " << across << " without, " << kept << " with";
+      break;
+    }
     case Correction::AutoPhoto: {
       // A faded photo: its greys neutral within 6 levels and its range widened, as fading
       // correction makes them.
@@ -511,7 +572,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{Road::MultiScan, Correction::Dust, "MultiScanRecommendedDust"},
                       Case{Road::MultiScan, Correction::AutoPhoto, "MultiScanRecommendedAutoPhoto"},
                       Case{Road::UILess, Correction::Dust, "RequestDust"},
-                      Case{Road::UILess, Correction::Backlight, "RequestBacklight"}),
+                      Case{Road::UILess, Correction::Backlight, "RequestBacklight"},
+                      Case{Road::UILess, Correction::Grain, "RequestGrain"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
