@@ -27,6 +27,7 @@
 #include "ui/controls/CTRLS_CheckBox.h"
 #include "ui/controls/CTRLS_ImageSourcePopup.h"
 #include "ui/controls/CTRLS_MSScanButton.h"
+#include "ui/controls/CTRLS_PopupButton.h"
 #include "ui/controls/CTRLS_STDCheckBox.h"
 #include "ui/controls/CTRLS_STDPreviewButton.h"
 #include "ui/controls/CTRLS_STDScanButton.h"
@@ -318,7 +319,8 @@ class CorrectionPathsRoad : public ProgramRoadTest, public ::testing::WithParamI
     return out;
   }
 
-  // ---- The advanced tab: the frame laid on the document, its correction set.
+  // ---- The advanced tab: the frame laid on the document and selected, the correction's popup
+  // set.
   Quirel_ExtendMode* advanced() const { return controller() ? controller()->getExtendMode() : nullptr; }
   bool advancedReady() const {
     return window() && window()->isEnabled() && advanced()->getWindowMaskView() == nullptr &&
@@ -335,11 +337,22 @@ class CorrectionPathsRoad : public ProgramRoadTest, public ::testing::WithParamI
     if (!m.getFocusCrop()) return out;
     Quirel_CropInfo& crop = *m.getFocusCrop();
     frameOn(m, platenDocument(correction == Correction::Dust ? Kind::DustyPhoto : Kind::BacklitPhoto), 0.05);
+    // The correction's popup of the image settings, as the user picks a level.
+    Quirel_CTRLS_PopupButton* popup =
+        correction == Correction::Dust ? m.getReduceDustPopup() : m.getBacklightCorrectPopup();
+    EXPECT_NE(popup, nullptr);
+    if (!popup) return out;
+    EXPECT_TRUE(popup->getPopupBT()->isEnabled()) << "the popup can be used";
+    // The middle level where the popup offers levels, else its one "on".
+    int level = 0;
+    for (const int v : {2, 1, 3})
+      if (level == 0 && popup->isExistAtRepresentedNumber(v)) level = v;
+    EXPECT_GT(level, 0) << "the popup offers the correction";
     for (const bool on : {false, true}) {
-      if (correction == Correction::Dust)
-        crop.setReduceDust(on ? 2 : 0);
-      else
-        crop.setBackLightCorrect(on ? 1 : 0);
+      popup->selectAtRepresentedNumber(on ? level : 0);
+      popup->popUpBTAction();
+      EXPECT_EQ(correction == Correction::Dust ? crop.getReduceDust() : crop.getBackLightCorrect(), on ? level : 0)
+          << "the frame takes the popup's level";
       const fs::path folder = testenv::freshFolder(std::string("advanced-paths-") + (on ? "on" : "off"));
       saveTiffsTo(folder);
       EXPECT_TRUE(m.getScanButton()->getColorPushBT()->performClick());
