@@ -75,7 +75,8 @@ ImageStage::ImageStage(std::unique_ptr<RowSource> device, const RenderSpec& area
       colour_(device_->samplesPerPixel() == 3 ? std::move(colour) : nullptr),
       mask_(std::move(mask)),
       rotation_(settledRotation(orientation.rotation)),
-      mirror_(orientation.mirror) {
+      mirror_(orientation.mirror),
+      workerThreads_(RowWorkers::machineThreads()) {
   const RenderSpec& d = device_->renderSpec();
   const RenderSpec asked = deviceSpec(area, tone_, orientation, scalePercent, mask_, corrections);
   // A device that settled on another size than asked: the output keeps the scale to it.
@@ -107,18 +108,61 @@ std::size_t ImageStage::rowBytes() const {
 }
 
 bool ImageStage::deviceRow(int row, std::uint8_t* out) {
-  const RenderSpec& d = device_->renderSpec();
+  // Worth the threads when there is work beside the device's own: colour matching or tone (a
+  // balance the tables do not hold goes through the plug-in, which keeps state of its own).
+  if (workerThreads_ > 0 && (colour_ || tone_ || folded_) && !(hsl_ && !folded_)) return bandRow(row, out);
   if (!(corrections_ ? corrections_->produceRow(row, out) : device_->readRow(row, out))) return false;
+  pointwise(out);
+  return true;
+}
+
+void ImageStage::pointwise(std::uint8_t* row) const {
+  const RenderSpec& d = device_->renderSpec();
   // The device's colours into the output profile first: the user's adjustments work on what
   // the user sees.
-  if (colour_) colour_->apply(out, d.width);
+  if (colour_) colour_->apply(row, d.width);
   if (folded_) {
-    applyTables8(foldedTables_, device_->samplesPerPixel(), out, out, d.width);
-    return true;
+    applyTables8(foldedTables_, device_->samplesPerPixel(), row, row, d.width);
+    return;
   }
-  if (tone_) applyTone(*tone_, device_->samplesPerPixel(), d.bitsPerSample, out, d.width);
+  if (tone_) applyTone(*tone_, device_->samplesPerPixel(), d.bitsPerSample, row, d.width);
   // The plug-in refuses only a row it cannot hold, which this stage never hands it.
-  if (hsl_) hsl_->apply(out, d.width, d.bitsPerSample);
+  if (hsl_) hsl_->apply(row, d.width, d.bitsPerSample);
+}
+
+bool ImageStage::bandRow(int row, std::uint8_t* out) {
+  const std::size_t bytes = device_->rowBytes();
+  if (row >= bandFirst_ + bandHeld_) {
+    if (bandFailed_) return false;
+    if (!workers_) {
+      workers_ = std::make_unique<RowWorkers>(workerThreads_);
+      // A band of about kWorkBandBytes, at least two rows a thread.
+      const std::size_t rows =
+          bandRows_ > 0 ? static_cast<std::size_t>(bandRows_)
+                        : std::clamp<std::size_t>(kWorkBandBytes / std::max<std::size_t>(1, bytes),
+                                                  static_cast<std::size_t>(2 * (workerThreads_ + 1)), 512);
+      band_.resize(rows * bytes);
+    }
+    const int capacity = static_cast<int>(band_.size() / bytes);
+    const int rows = std::min(capacity, device_->renderSpec().height - row);
+    bandFirst_ = row;
+    bandHeld_ = 0;
+    // The device's rows are read in order on this thread; a failure ends the band there, and
+    // the rows before it are still handed out, as they were row by row.
+    while (bandHeld_ < rows) {
+      std::uint8_t* at = band_.data() + static_cast<std::size_t>(bandHeld_) * bytes;
+      if (!(corrections_ ? corrections_->produceRow(row + bandHeld_, at) : device_->readRow(row + bandHeld_, at))) {
+        bandFailed_ = true;
+        break;
+      }
+      ++bandHeld_;
+    }
+    workers_->run(bandHeld_, [this, bytes](int first, int end) {
+      for (int r = first; r < end; ++r) pointwise(band_.data() + static_cast<std::size_t>(r) * bytes);
+    });
+    if (bandHeld_ == 0) return false;
+  }
+  std::memcpy(out, band_.data() + static_cast<std::size_t>(row - bandFirst_) * bytes, bytes);
   return true;
 }
 
