@@ -165,39 +165,19 @@ void ImageStage::pointwise(std::uint8_t* row) const {
 }
 
 bool ImageStage::bandRow(int row, std::uint8_t* out) {
-  const std::size_t bytes = device_->rowBytes();
-  if (row >= bandFirst_ + bandHeld_) {
-    if (bandFailed_) return false;
-    if (!workers_) {
-      workers_ = std::make_unique<RowWorkers>(workerThreads_);
-      // A band of about kWorkBandBytes, at least two rows a thread.
-      const std::size_t rows =
-          bandRows_ > 0 ? static_cast<std::size_t>(bandRows_)
-                        : std::clamp<std::size_t>(kWorkBandBytes / std::max<std::size_t>(1, bytes),
-                                                  static_cast<std::size_t>(2 * (workerThreads_ + 1)), 512);
-      band_.resize(rows * bytes);
-    }
-    const int capacity = static_cast<int>(band_.size() / bytes);
-    const int rows = std::min(capacity, device_->renderSpec().height - row);
-    bandFirst_ = row;
-    bandHeld_ = 0;
-    // The device's rows are read in order on this thread; a failure ends the band there, and
-    // the rows before it are still handed out, as they were row by row.
-    while (bandHeld_ < rows) {
-      std::uint8_t* at = band_.data() + static_cast<std::size_t>(bandHeld_) * bytes;
-      if (!(corrections_ ? corrections_->produceRow(row + bandHeld_, at) : device_->readRow(row + bandHeld_, at))) {
-        bandFailed_ = true;
-        break;
-      }
-      ++bandHeld_;
-    }
-    workers_->run(bandHeld_, [this, bytes](int first, int end) {
-      for (int r = first; r < end; ++r) pointwise(band_.data() + static_cast<std::size_t>(r) * bytes);
-    });
-    if (bandHeld_ == 0) return false;
+  if (!reader_) {
+    const std::size_t bytes = device_->rowBytes();
+    // A band of about kWorkBandBytes, at least two rows a thread.
+    const int rows = bandRows_ > 0 ? bandRows_
+                                   : static_cast<int>(std::clamp<std::size_t>(
+                                         kWorkBandBytes / std::max<std::size_t>(1, bytes),
+                                         static_cast<std::size_t>(2 * (workerThreads_ + 1)), 512));
+    reader_ = std::make_unique<BandReader>(
+        device_->renderSpec().height, bytes, rows, workerThreads_,
+        [this](int r, std::uint8_t* to) { return corrections_ ? corrections_->produceRow(r, to) : device_->readRow(r, to); },
+        [this](std::uint8_t* to) { pointwise(to); });
   }
-  std::memcpy(out, band_.data() + static_cast<std::size_t>(row - bandFirst_) * bytes, bytes);
-  return true;
+  return reader_->row(row, out);
 }
 
 bool ImageStage::plainRow(int row, std::uint8_t* out) {

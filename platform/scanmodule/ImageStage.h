@@ -15,6 +15,7 @@
 #include "scanmodule/QuarterTurn.h"
 #include "scanmodule/RowSource.h"
 #include "scanmodule/RowSpill.h"
+#include "scanmodule/BandReader.h"
 #include "scanmodule/RowWorkers.h"
 #include "scanmodule/ShapeMask.h"
 #include "scanmodule/ToneTables.h"
@@ -86,8 +87,9 @@ class ImageStage {
   // the user to cancel.
   void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
 
-  // Threads (besides the caller) that colour matching and tone share a band of the device's
-  // rows among; 0 works row by row on the caller's thread. The pixels are the same either way.
+  // Threads that colour matching and tone share each band of the device's rows among, besides
+  // the thread that reads the bands ahead (BandReader); 0 works row by row on the caller's
+  // thread. The pixels are the same either way.
   // Set before the first row; the default is what the machine offers (RowWorkers), in bands of
   // about kWorkBandBytes (`bandRows` 0) or of `bandRows` rows.
   void setWorkerThreads(int threads, int bandRows = 0) {
@@ -119,8 +121,7 @@ class ImageStage {
   bool plainRow(int row, std::uint8_t* out);
   // The pointwise passes (colour matching, tone, balance) on one device row in place.
   void pointwise(std::uint8_t* row) const;
-  // Device row `row` from the band read ahead, the next band read and worked on when it is past
-  // the current one; false at the row the device failed at.
+  // Device row `row` from the bands read ahead; false at the row the device failed at.
   bool bandRow(int row, std::uint8_t* out);
   bool spillAll();
   void reversePixels(std::uint8_t* row, int width) const;
@@ -148,13 +149,11 @@ class ImageStage {
   std::unique_ptr<QuarterTurn> turn_;  // a quarter turn's
   std::function<bool()> cancelCheck_;
   bool cancelled_ = false;
-  // The device's rows read ahead a band at a time, worked on by several threads.
   int workerThreads_;
   int bandRows_ = 0;
-  std::unique_ptr<RowWorkers> workers_;
-  std::vector<std::uint8_t> band_;
-  int bandFirst_ = 0, bandHeld_ = 0;
-  bool bandFailed_ = false;  // the device failed at row bandFirst_ + bandHeld_
+  // The device's rows read ahead a band at a time and worked on by several threads. Last, so
+  // that its thread ends before anything it reads goes.
+  std::unique_ptr<BandReader> reader_;
 };
 
 }  // namespace velmor

@@ -187,6 +187,14 @@ TEST_F(ImageStageThreads, ACancelOrAFailureMidBandEndsTheRows) {
   EXPECT_EQ(threadCount(), threadsBefore);
 
   const StageCase plain{"plain", ColourMode::Colour, 8, true, true, 0, 0, 0};
+  {
+    // Left after three rows while the reader is bands ahead: the stage goes at once.
+    auto left = stage(plain);
+    left->setWorkerThreads(3, 7);
+    std::vector<std::uint8_t> row(left->rowBytes());
+    for (int r = 0; r < 3; ++r) ASSERT_TRUE(left->produceRow(r, row.data()));
+  }
+  EXPECT_EQ(threadCount(), threadsBefore);
   const RenderSpec render = area(plain.mode, plain.bits);
   const velmor::ImageRenderer device(scene, render);
   std::vector<std::uint8_t> raw(device.rowBytes() * std::size_t(device.rows()));
