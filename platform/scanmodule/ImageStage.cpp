@@ -220,7 +220,7 @@ bool ImageStage::spillAll() {
   if (rotation_ == 2)
     spill_ = std::make_unique<RowSpill>(rowBytes);
   else
-    turn_ = std::make_unique<QuarterTurn>(plainWidth_, plainHeight_, pixelBytes_, kBandBytes);
+    turn_ = std::make_unique<QuarterTurn>(plainWidth_, plainHeight_, pixelBytes_, kBandBytes, workerThreads_);
   std::vector<std::uint8_t> row(rowBytes);
   for (int r = 0; r < plainHeight_; ++r) {
     if (cancelCheck_ && cancelCheck_()) {
