@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestEnvironment.h"
@@ -112,6 +113,13 @@ std::size_t threadCount() {
   return n;
 }
 
+// The same once a thread has come and gone: a sanitizer starts a thread of its own with the
+// first thread the program starts, and keeps it.
+std::size_t settledThreadCount() {
+  std::thread([] {}).join();
+  return threadCount();
+}
+
 // A device's rows held in memory, failing from `failAt` on as a device that lost its connection.
 class FailingRows final : public velmor::RowSource {
  public:
@@ -137,6 +145,7 @@ class FailingRows final : public velmor::RowSource {
 using stagethreads::FailingRows;
 using stagethreads::StageCase;
 using stagethreads::rowsOf;
+using stagethreads::settledThreadCount;
 using stagethreads::threadCount;
 
 class ImageStageThreads : public stagethreads::StageThreadsBase {};
@@ -172,7 +181,7 @@ TEST_F(ImageStageThreads, BandsOverThreadsGiveTheSinglePixels) {
 // A cancel while a quarter turn sets the rows aside, and a device failing mid-band: the rows end
 // where they ended row by row, and no thread outlives the stage.
 TEST_F(ImageStageThreads, ACancelOrAFailureMidBandEndsTheRows) {
-  const std::size_t threadsBefore = threadCount();
+  const std::size_t threadsBefore = settledThreadCount();
   const StageCase turned{"turned", ColourMode::Colour, 8, true, true, 0, 0, 1};
   {
     auto threaded = stage(turned);
@@ -219,7 +228,7 @@ TEST_F(ImageStageThreads, ACancelOrAFailureMidBandEndsTheRows) {
 
 // The worker threads: every row once, in runs, whatever the count; none left at the end.
 TEST(RowWorkers, EveryRowOnceAndNoThreadLeft) {
-  const std::size_t threadsBefore = threadCount();
+  const std::size_t threadsBefore = settledThreadCount();
   {
     velmor::RowWorkers workers(3);
     EXPECT_EQ(threadCount(), threadsBefore + 3);
