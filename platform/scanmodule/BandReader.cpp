@@ -6,14 +6,14 @@
 namespace velmor {
 
 namespace {
-constexpr int kBands = 3;
+constexpr int kBands = 4;
 }
 
 BandReader::BandReader(int rows, std::size_t rowBytes, int bandRows, int workerThreads, Read read, Work work)
     : rows_(rows),
       rowBytes_(rowBytes),
       bandRows_(std::max(1, bandRows)),
-      read_(std::move(read)),
+      readRow_(std::move(read)),
       work_(std::move(work)),
       workers_(workerThreads) {
   for (int i = 0; i < kBands - 1; ++i) spare_.emplace_back();
@@ -26,7 +26,8 @@ BandReader::~BandReader() {
     stop_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (reading_.joinable()) reading_.join();
+  if (working_.joinable()) working_.join();
 }
 
 void BandReader::readAhead() {
@@ -47,23 +48,47 @@ void BandReader::readAhead() {
     band.failed = false;
     while (band.held < count) {
       if (stop_) break;
-      if (!read_(next + band.held, band.bytes.data() + static_cast<std::size_t>(band.held) * rowBytes_)) {
+      if (!readRow_(next + band.held, band.bytes.data() + static_cast<std::size_t>(band.held) * rowBytes_)) {
         band.failed = true;
         break;
       }
       ++band.held;
     }
+    next += band.held;
+    const bool failed = band.failed || stop_;
+    {
+      std::lock_guard lock(mutex_);
+      read_.push_back(std::move(band));
+    }
+    changed_.notify_all();
+    if (failed) break;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    readOver_ = true;
+  }
+  changed_.notify_all();
+}
+
+void BandReader::workOn() {
+  for (;;) {
+    Band band;
+    {
+      std::unique_lock lock(mutex_);
+      // The reading thread always hands a band on or ends, so this wait ends.
+      changed_.wait(lock, [this] { return stopping_ || !read_.empty() || readOver_; });
+      if (stopping_ || read_.empty()) break;
+      band = std::move(read_.front());
+      read_.pop_front();
+    }
     workers_.run(band.held, [&](int first, int end) {
       for (int r = first; r < end; ++r) work_(band.bytes.data() + static_cast<std::size_t>(r) * rowBytes_);
     });
-    next += band.held;
-    const bool failed = band.failed;
     {
       std::lock_guard lock(mutex_);
       ready_.push_back(std::move(band));
     }
     changed_.notify_all();
-    if (failed) break;
   }
   {
     std::lock_guard lock(mutex_);
@@ -73,7 +98,10 @@ void BandReader::readAhead() {
 }
 
 bool BandReader::row(int row, std::uint8_t* out) {
-  if (!thread_.joinable()) thread_ = std::thread([this] { readAhead(); });
+  if (!reading_.joinable()) {
+    reading_ = std::thread([this] { readAhead(); });
+    working_ = std::thread([this] { workOn(); });
+  }
   while (row >= taking_.first + taking_.held) {
     if (taking_.failed) return false;
     std::unique_lock lock(mutex_);
@@ -81,7 +109,7 @@ bool BandReader::row(int row, std::uint8_t* out) {
       spare_.push_back(std::move(taking_));
       changed_.notify_all();
     }
-    // The reader always hands a band on or ends, so this wait ends.
+    // The working thread always hands a band on or ends, so this wait ends.
     changed_.wait(lock, [this] { return !ready_.empty() || over_; });
     if (ready_.empty()) return false;
     taking_ = std::move(ready_.front());

@@ -14,12 +14,13 @@
 
 namespace velmor {
 
-// Reads a device's rows ahead on a thread of its own, a band at a time, and has the worker
-// threads do each band's pointwise work, while the caller takes the rows of the band before:
-// the device, the threads and whatever the caller does with the rows (a turn setting them aside,
-// the save pipeline writing them) all go on at once. At most three bands exist (one being
-// read, one ready, one being taken), whatever the image's height. The thread starts with the
-// first row asked for and ends at the last band, at the device's failure, or with the object.
+// Reads a device's rows ahead on a thread of its own, a band at a time; a second thread has the
+// worker threads do each band's pointwise work while the next band is read; the caller takes
+// the rows of the band before. The device, the pointwise work and whatever the caller does with
+// the rows (a turn setting them aside, the save pipeline writing them) all go on at once, and
+// the device never waits for the work. At most four bands exist (being read, worked on, ready,
+// taken), whatever the image's height. The threads start with the first row asked for and end
+// at the last band, at the device's failure, or with the object.
 class BandReader {
  public:
   // Device row `row` (read in order, each once) into `out`; false when the device failed.
@@ -42,24 +43,27 @@ class BandReader {
     bool failed = false;  // the device failed at row first + held
   };
   void readAhead();
+  void workOn();
 
   const int rows_;
   const std::size_t rowBytes_;
   const int bandRows_;
-  Read read_;
+  Read readRow_;
   Work work_;
   RowWorkers workers_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::deque<Band> read_;    // read, waiting for the work, in order
+  bool readOver_ = false;    // the reading thread has ended
   std::deque<Band> ready_;   // read and worked on, in order
   std::vector<Band> spare_;  // taken by the caller and given back
   bool stopping_ = false;    // the object goes
   std::atomic<bool> stop_{false};  // the same, seen by the reader between rows
-  bool over_ = false;        // the reader has ended
+  bool over_ = false;        // the working thread has ended: ready_ gets no more
 
   Band taking_;  // the caller's band
-  std::thread thread_;
+  std::thread reading_, working_;
 };
 
 }  // namespace velmor
