@@ -124,8 +124,8 @@ std::size_t settledThreadCount() {
 class FailingRows final : public velmor::RowSource {
  public:
   FailingRows(std::vector<std::uint8_t> rows, const RenderSpec& page, int failAt)
-      : rows_(std::move(rows)), spec_(page), failAt_(failAt) {}
-  const RenderSpec& renderSpec() const override { return spec_; }
+      : rows_(std::move(rows)), page_(page), failAt_(failAt) {}
+  const RenderSpec& renderSpec() const override { return page_; }
   bool readRow(int row, std::uint8_t* out) override {
     if (row >= failAt_) return false;
     std::memcpy(out, rows_.data() + rowBytes() * std::size_t(row), rowBytes());
@@ -135,7 +135,7 @@ class FailingRows final : public velmor::RowSource {
 
  private:
   std::vector<std::uint8_t> rows_;
-  RenderSpec spec_;
+  RenderSpec page_;
   int failAt_;
 };
 
