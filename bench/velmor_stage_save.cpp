@@ -10,7 +10,8 @@
 // pipeline alone (medians of the rounds). Then, in a child process, a 1-gigapixel scan with the
 // same corrections into one 1 MiB block: its peak resident memory above what the process held
 // before, which must stay within 64 MiB above that block (the turn keeps the rows in a
-// temporary file, not in memory). Each saved file is checked to read back whole.
+// temporary file, not in memory). Each saved file is checked to read back whole. Last, one
+// round of each pass alone, to show where the added time goes.
 // Short mode: one round on 1000 x 800, the child on 2000 x 1500.
 #include <lcms2.h>
 #include <sys/resource.h>
@@ -84,10 +85,11 @@ std::shared_ptr<const velmor::ToneTables> toneTables() {
   return velmor::ToneTables::fromSetting(tone, 1.0, false);
 }
 
-std::unique_ptr<velmor::ImageStage> correctedStage(const velmor::Scene& scene, int width, int height) {
-  return std::make_unique<velmor::ImageStage>(scene, areaOf(width, height), toneTables(),
-                                              velmor::ImageStage::Orientation{1, false}, 100.0, nullptr,
-                                              velmor::ColourMatch::open(folder() + "/in.icc", folder() + "/out.icc", 8));
+std::unique_ptr<velmor::ImageStage> correctedStage(const velmor::Scene& scene, int width, int height, bool tone = true,
+                                                   bool colour = true, int rotation = 1) {
+  return std::make_unique<velmor::ImageStage>(
+      scene, areaOf(width, height), tone ? toneTables() : nullptr, velmor::ImageStage::Orientation{rotation, false},
+      100.0, nullptr, colour ? velmor::ColourMatch::open(folder() + "/in.icc", folder() + "/out.icc", 8) : nullptr);
 }
 
 // Hands the stage's rows out in 1 MiB blocks (as many whole rows as fit); `sink` takes each.
@@ -151,21 +153,21 @@ bool save(const std::string& path, int width, int height, Feed feed) {
   return core.GetFinishedImgCount() == core.GetTotalImgCount() && core.GetErrorMessage() == CM_OK;
 }
 
-// This thread's processor time (user and system), in seconds: the stage runs on the calling
-// thread, so this is its own work, less disturbed by a loaded machine than the clock.
-double threadSeconds() {
+// The processor time of all this process's threads (user and system), in seconds: the stage's
+// whole work, on the calling thread and on the threads it reads and works with, beside the clock.
+double processSeconds() {
   rusage u{};
-  ::getrusage(RUSAGE_THREAD, &u);
+  ::getrusage(RUSAGE_SELF, &u);
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 template <class Fn>
 double timed(Fn fn, bool* ok, double* processor = nullptr) {
-  const double cpu = threadSeconds();
+  const double cpu = processSeconds();
   const auto start = Clock::now();
   *ok = fn() && *ok;
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  if (processor) *processor = threadSeconds() - cpu;
+  if (processor) *processor = processSeconds() - cpu;
   return wall;
 }
 
@@ -294,10 +296,40 @@ int main() {
   line("the stage's added time:", added);
   std::printf("  added time / save pipeline alone: median of rounds %.3f, best %.3f (goal at most 0.5)\n",
               medianOf(ratios), *std::min_element(ratios.begin(), ratios.end()));
-  line("the same by this thread's processor time, device alone:", deviceCpu);
+  line("the same by the process's processor time, device alone:", deviceCpu);
   line("                                          with the stage:", stagedCpu);
   std::printf("  added processor time / save pipeline alone: median of rounds %.3f, best %.3f\n", medianOf(cpuRatios),
               *std::min_element(cpuRatios.begin(), cpuRatios.end()));
+  // Where the time goes: one round of each pass alone beside the device alone, and of the three
+  // together on the caller's thread only (no band read ahead, no worker threads).
+  struct Pass {
+    const char* what;
+    bool tone, colour;
+    int rotation, threads;  // threads -1: the stage's own choice
+  };
+  const Pass passes[] = {{"tone alone:", true, false, 0, -1},
+                         {"colour matching alone:", false, true, 0, -1},
+                         {"quarter turn alone:", false, false, 1, -1},
+                         {"all three, on the caller's thread only:", true, true, 1, 0}};
+  std::printf("  where the time goes (one round each, added to the device alone):\n");
+  for (const Pass& pass : passes) {
+    bool ok = true;
+    const double d = timed(
+        [&] {
+          velmor::ImageStage plain(scene, areaOf(kWidth, kHeight), nullptr);
+          return inBlocks(plain, [](int, int, const std::uint8_t*) { return true; });
+        },
+        &ok);
+    const double t = timed(
+        [&] {
+          auto stage = correctedStage(scene, kWidth, kHeight, pass.tone, pass.colour, pass.rotation);
+          if (pass.threads >= 0) stage->setWorkerThreads(pass.threads);
+          return inBlocks(*stage, [](int, int, const std::uint8_t*) { return true; });
+        },
+        &ok);
+    benchsupport::check(ok, std::string("the pass ") + pass.what + " ran whole");
+    std::printf("    %-45s %.3f s (%.2f times the save pipeline alone)\n", pass.what, t - d, (t - d) / medianOf(saveAlone));
+  }
   std::printf("1-gigapixel corrected scan (%d x %d RGB, tone, colour matching, quarter turn) in a child:\n", kBigWidth,
               kBigHeight);
   std::printf("  resident before %.1f MiB, peak %.1f MiB, above: %.1f MiB (goal at most 64 MiB above the 1 MiB block)\n",

@@ -12,7 +12,8 @@ std::unique_ptr<ColourMatch> ColourMatch::open(const std::string& sourceProfile,
   cmsHTRANSFORM transform = nullptr;
   if (in && out && cmsGetColorSpace(in) == cmsSigRgbData && cmsGetColorSpace(out) == cmsSigRgbData) {
     const cmsUInt32Number format = bitsPerSample == 16 ? TYPE_RGB_16 : TYPE_RGB_8;
-    transform = cmsCreateTransform(in, format, out, format, INTENT_PERCEPTUAL, 0);
+    // No one-pixel cache: the image stage shares one transform among its threads.
+    transform = cmsCreateTransform(in, format, out, format, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
   }
   if (out) cmsCloseProfile(out);
   if (in) cmsCloseProfile(in);

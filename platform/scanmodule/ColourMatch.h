@@ -19,6 +19,7 @@ class ColourMatch {
   ColourMatch(const ColourMatch&) = delete;
   ColourMatch& operator=(const ColourMatch&) = delete;
 
+  // Safe to call from several threads at once, each on its own rows.
   void apply(std::uint8_t* row, int width) const;
 
  private:

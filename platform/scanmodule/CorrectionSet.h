@@ -25,6 +25,7 @@ struct CorrectionSet {
     return fading > 0 || backlight > 0 || gutter > 0 || autoTone > 0 || autoPhoto > 0 || autoDocument > 0;
   }
   bool any() const { return needsNeighbours() || needsStatistics(); }
+  bool operator==(const CorrectionSet&) const = default;
 };
 
 }  // namespace velmor

@@ -4,9 +4,43 @@
 #include <cmath>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace velmor {
 
 namespace {
+
+// 64 samples at a time through the processor's byte shuffles, a table of 256 entries being four
+// registers: the low seven bits of a sample pick from two of them, its top bit which two.
+// Colour samples take their channel's table: a register of 64 bytes starts one channel further
+// on than the one before (64 = 3 x 21 + 1), so three sets of channel masks take turns. The last
+// samples that fill no register go one by one. Rows start at a pixel, so sample i is channel i % 3.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void lookUp64(const std::uint8_t (*tables)[256], int samples,
+                                                                      const std::uint8_t* in, std::uint8_t* out,
+                                                                      std::size_t n) {
+  const int channels = samples == 1 ? 1 : 3;
+  const std::uint8_t* table[3] = {samples == 1 ? tables[1] : tables[0], tables[1], tables[2]};
+  __m512i quarter[3][4];
+  for (int c = 0; c < channels; ++c)
+    for (int q = 0; q < 4; ++q) quarter[c][q] = _mm512_loadu_si512(table[c] + 64 * q);
+  __mmask64 lanes[3][3] = {};
+  for (int phase = 0; phase < 3; ++phase)
+    for (int j = 0; j < 64; ++j) lanes[phase][(phase * 64 + j) % 3] |= __mmask64{1} << j;
+  std::size_t i = 0;
+  for (int phase = 0; i + 64 <= n; i += 64, phase = phase == 2 ? 0 : phase + 1) {
+    const __m512i v = _mm512_loadu_si512(in + i);
+    const __mmask64 high = _mm512_movepi8_mask(v);
+    __m512i result = _mm512_setzero_si512();
+    for (int c = 0; c < channels; ++c) {
+      const __m512i low = _mm512_permutex2var_epi8(quarter[c][0], v, quarter[c][1]);
+      const __m512i top = _mm512_permutex2var_epi8(quarter[c][2], v, quarter[c][3]);
+      const __m512i looked = _mm512_mask_blend_epi8(high, low, top);
+      result = channels == 1 ? looked : _mm512_mask_blend_epi8(lanes[phase][c], result, looked);
+    }
+    _mm512_storeu_si512(out + i, result);
+  }
+  for (; i < n; ++i) out[i] = table[channels == 1 ? 0 : i % 3][in[i]];
+}
 
 bool isBlackWhite(const RenderSpec& render) { return render.mode == ColourMode::BlackWhite || render.bitsPerSample == 1; }
 
@@ -75,7 +109,8 @@ ImageStage::ImageStage(std::unique_ptr<RowSource> device, const RenderSpec& area
       colour_(device_->samplesPerPixel() == 3 ? std::move(colour) : nullptr),
       mask_(std::move(mask)),
       rotation_(settledRotation(orientation.rotation)),
-      mirror_(orientation.mirror) {
+      mirror_(orientation.mirror),
+      workerThreads_(RowWorkers::machineThreads()) {
   const RenderSpec& d = device_->renderSpec();
   const RenderSpec asked = deviceSpec(area, tone_, orientation, scalePercent, mask_, corrections);
   // A device that settled on another size than asked: the output keeps the scale to it.
@@ -107,19 +142,42 @@ std::size_t ImageStage::rowBytes() const {
 }
 
 bool ImageStage::deviceRow(int row, std::uint8_t* out) {
-  const RenderSpec& d = device_->renderSpec();
+  // Worth the threads when there is work beside the device's own: colour matching or tone (a
+  // balance the tables do not hold goes through the plug-in, which keeps state of its own).
+  if (workerThreads_ > 0 && (colour_ || tone_ || folded_) && !(hsl_ && !folded_)) return bandRow(row, out);
   if (!(corrections_ ? corrections_->produceRow(row, out) : device_->readRow(row, out))) return false;
+  pointwise(out);
+  return true;
+}
+
+void ImageStage::pointwise(std::uint8_t* row) const {
+  const RenderSpec& d = device_->renderSpec();
   // The device's colours into the output profile first: the user's adjustments work on what
   // the user sees.
-  if (colour_) colour_->apply(out, d.width);
+  if (colour_) colour_->apply(row, d.width);
   if (folded_) {
-    applyTables8(foldedTables_, device_->samplesPerPixel(), out, out, d.width);
-    return true;
+    applyTables8(foldedTables_, device_->samplesPerPixel(), row, row, d.width);
+    return;
   }
-  if (tone_) applyTone(*tone_, device_->samplesPerPixel(), d.bitsPerSample, out, d.width);
+  if (tone_) applyTone(*tone_, device_->samplesPerPixel(), d.bitsPerSample, row, d.width);
   // The plug-in refuses only a row it cannot hold, which this stage never hands it.
-  if (hsl_) hsl_->apply(out, d.width, d.bitsPerSample);
-  return true;
+  if (hsl_) hsl_->apply(row, d.width, d.bitsPerSample);
+}
+
+bool ImageStage::bandRow(int row, std::uint8_t* out) {
+  if (!reader_) {
+    const std::size_t bytes = device_->rowBytes();
+    // A band of about kWorkBandBytes, at least two rows a thread.
+    const int rows = bandRows_ > 0 ? bandRows_
+                                   : static_cast<int>(std::clamp<std::size_t>(
+                                         kWorkBandBytes / std::max<std::size_t>(1, bytes),
+                                         static_cast<std::size_t>(2 * (workerThreads_ + 1)), 512));
+    reader_ = std::make_unique<BandReader>(
+        device_->renderSpec().height, bytes, rows, workerThreads_,
+        [this](int r, std::uint8_t* to) { return corrections_ ? corrections_->produceRow(r, to) : device_->readRow(r, to); },
+        [this](std::uint8_t* to) { pointwise(to); });
+  }
+  return reader_->row(row, out);
 }
 
 bool ImageStage::plainRow(int row, std::uint8_t* out) {
@@ -162,7 +220,7 @@ bool ImageStage::spillAll() {
   if (rotation_ == 2)
     spill_ = std::make_unique<RowSpill>(rowBytes);
   else
-    turn_ = std::make_unique<QuarterTurn>(plainWidth_, plainHeight_, pixelBytes_, kBandBytes);
+    turn_ = std::make_unique<QuarterTurn>(plainWidth_, plainHeight_, pixelBytes_, kBandBytes, workerThreads_);
   std::vector<std::uint8_t> row(rowBytes);
   for (int r = 0; r < plainHeight_; ++r) {
     if (cancelCheck_ && cancelCheck_()) {
@@ -225,6 +283,11 @@ void ImageStage::applyTone(const ToneTables& tone, int samples, int bitsPerSampl
 
 void ImageStage::applyTables8(const std::uint8_t (*tables)[256], int samples, const std::uint8_t* in,
                               std::uint8_t* out, int width) {
+  static const bool byteShuffles = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  if (byteShuffles) {
+    lookUp64(tables, samples, in, out, static_cast<std::size_t>(width) * static_cast<std::size_t>(samples));
+    return;
+  }
   // Local copies of the tables: the compiler knows no store into the row can change them, so
   // the loop keeps them at hand instead of reloading them after every sample.
   std::uint8_t t[3][256];

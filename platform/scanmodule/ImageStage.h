@@ -15,6 +15,8 @@
 #include "scanmodule/QuarterTurn.h"
 #include "scanmodule/RowSource.h"
 #include "scanmodule/RowSpill.h"
+#include "scanmodule/BandReader.h"
+#include "scanmodule/RowWorkers.h"
 #include "scanmodule/ShapeMask.h"
 #include "scanmodule/ToneTables.h"
 
@@ -43,6 +45,8 @@ class ImageStage {
     bool mirror;
   };
   static constexpr std::size_t kBandBytes = 8u << 20;
+  // The device's rows worked on by the threads at a time, about.
+  static constexpr std::size_t kWorkBandBytes = 1u << 20;
 
   // `area` is what the request asks for, in the platen's orientation: its origin on the platen,
   // and its size after scaling by `scalePercent` (the device reads width and height times
@@ -82,6 +86,16 @@ class ImageStage {
   // reads the whole image before its first row, which on a large scan takes long enough for
   // the user to cancel.
   void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
+
+  // Threads that colour matching and tone share each band of the device's rows among, besides
+  // the thread that reads the bands ahead (BandReader); 0 works row by row on the caller's
+  // thread. The pixels are the same either way.
+  // Set before the first row; the default is what the machine offers (RowWorkers), in bands of
+  // about kWorkBandBytes (`bandRows` 0) or of `bandRows` rows.
+  void setWorkerThreads(int threads, int bandRows = 0) {
+    workerThreads_ = threads;
+    bandRows_ = bandRows;
+  }
   bool cancelled() const { return cancelled_; }
 
   // Tone on one row in place: `samples` 1 (grey, through the green table) or 3, 8 or 16 bits.
@@ -105,6 +119,10 @@ class ImageStage {
   bool deviceRow(int row, std::uint8_t* out);
   // The next row scaled to the area's size (still in the platen's orientation).
   bool plainRow(int row, std::uint8_t* out);
+  // The pointwise passes (colour matching, tone, balance) on one device row in place.
+  void pointwise(std::uint8_t* row) const;
+  // Device row `row` from the bands read ahead; false at the row the device failed at.
+  bool bandRow(int row, std::uint8_t* out);
   bool spillAll();
   void reversePixels(std::uint8_t* row, int width) const;
 
@@ -131,6 +149,11 @@ class ImageStage {
   std::unique_ptr<QuarterTurn> turn_;  // a quarter turn's
   std::function<bool()> cancelCheck_;
   bool cancelled_ = false;
+  int workerThreads_;
+  int bandRows_ = 0;
+  // The device's rows read ahead a band at a time and worked on by several threads. Last, so
+  // that its thread ends before anything it reads goes.
+  std::unique_ptr<BandReader> reader_;
 };
 
 }  // namespace velmor

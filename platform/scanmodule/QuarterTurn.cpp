@@ -1,6 +1,7 @@
 #include "scanmodule/QuarterTurn.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace velmor {
@@ -27,8 +28,9 @@ void gather(const std::uint8_t* from, std::size_t step, std::uint8_t* to, int co
 
 }  // namespace
 
-QuarterTurn::QuarterTurn(int width, int height, std::size_t pixelBytes, std::size_t bandBytes)
+QuarterTurn::QuarterTurn(int width, int height, std::size_t pixelBytes, std::size_t bandBytes, int workerThreads)
     : width_(std::max(1, width)), height_(std::max(1, height)), pixelBytes_(pixelBytes) {
+  if (workerThreads > 0) workers_ = std::make_unique<RowWorkers>(workerThreads);
   const std::size_t row = static_cast<std::size_t>(width_) * pixelBytes_;
   const std::size_t column = static_cast<std::size_t>(height_) * pixelBytes_;
   tileRows_ = static_cast<int>(std::clamp<std::size_t>(bandBytes / row, 1, static_cast<std::size_t>(height_)));
@@ -66,19 +68,32 @@ bool QuarterTurn::loadBand(int band) {
   const int columns = std::min(bandColumns_, width_ - first);
   const std::size_t column = static_cast<std::size_t>(height_) * pixelBytes_;
   band_.resize(column * static_cast<std::size_t>(columns));
+  if (!file_->flush()) return ok_ = false;
   const std::size_t rowBytes = static_cast<std::size_t>(width_) * pixelBytes_;
-  for (int top = 0; top < height_; top += tileRows_) {
-    const int rows = std::min(tileRows_, height_ - top);
-    // A tile's bands lie in order after the whole tiles before it.
-    const std::uint64_t at = static_cast<std::uint64_t>(top) * rowBytes +
-                             static_cast<std::uint64_t>(first) * static_cast<std::uint64_t>(rows) * pixelBytes_;
-    const std::size_t run = static_cast<std::size_t>(rows) * pixelBytes_;
-    chunk_.resize(run * static_cast<std::size_t>(columns));
-    if (!file_->readBytes(at, chunk_.size(), chunk_.data())) return ok_ = false;
-    for (int c = 0; c < columns; ++c)
-      std::memcpy(band_.data() + static_cast<std::size_t>(c) * column + static_cast<std::size_t>(top) * pixelBytes_,
-                  chunk_.data() + static_cast<std::size_t>(c) * run, run);
-  }
+  const int tiles = (height_ + tileRows_ - 1) / tileRows_;
+  std::atomic<bool> failed{false};
+  // Each tile's part of the band is one run in the file, its columns one after another: read
+  // straight into the band's columns, the tiles shared out among the threads.
+  auto load = [&](int firstTile, int endTile) {
+    std::vector<iovec> pieces(static_cast<std::size_t>(columns));
+    for (int t = firstTile; t < endTile && !failed; ++t) {
+      const int top = t * tileRows_;
+      const int rows = std::min(tileRows_, height_ - top);
+      // A tile's bands lie in order after the whole tiles before it.
+      const std::uint64_t at = static_cast<std::uint64_t>(top) * rowBytes +
+                               static_cast<std::uint64_t>(first) * static_cast<std::uint64_t>(rows) * pixelBytes_;
+      const std::size_t run = static_cast<std::size_t>(rows) * pixelBytes_;
+      for (int c = 0; c < columns; ++c)
+        pieces[static_cast<std::size_t>(c)] = {
+            band_.data() + static_cast<std::size_t>(c) * column + static_cast<std::size_t>(top) * pixelBytes_, run};
+      if (!file_->readPieces(at, pieces.data(), columns)) failed = true;
+    }
+  };
+  if (workers_)
+    workers_->run(tiles, load);
+  else
+    load(0, tiles);
+  if (failed) return ok_ = false;
   loadedBand_ = band;
   return true;
 }

@@ -6,17 +6,19 @@
 #include <vector>
 
 #include "scanmodule/RowSpill.h"
+#include "scanmodule/RowWorkers.h"
 
 namespace velmor {
 
 // An image's rows set aside so that its columns come back whole, each as one run: what a
 // quarter turn needs, with memory independent of the image's size. The rows are gathered in
 // tiles of at most `bandBytes`; each tile goes to an unnamed temporary file as column bands,
-// each band column by column, so reading a band's columns back is one read a tile and one copy
-// a column, never a read a row.
+// each band column by column, so reading a band's columns back is one read a tile, straight into
+// the columns, never a read a row.
 class QuarterTurn {
  public:
-  QuarterTurn(int width, int height, std::size_t pixelBytes, std::size_t bandBytes);
+  // `workerThreads` share out the reading of a band's tiles (0: the caller reads them all).
+  QuarterTurn(int width, int height, std::size_t pixelBytes, std::size_t bandBytes, int workerThreads = 0);
 
   // False once the file could not be made, written or read.
   bool ok() const { return ok_; }
@@ -40,6 +42,7 @@ class QuarterTurn {
   int rowsAdded_ = 0, rowsInTile_ = 0;
   std::vector<std::uint8_t> band_;  // the loaded band's columns, each whole
   int loadedBand_ = -1;
+  std::unique_ptr<RowWorkers> workers_;
 };
 
 }  // namespace velmor

@@ -1,5 +1,7 @@
 #include "scanmodule/RowSpill.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -83,6 +85,43 @@ bool RowSpill::read(int row, std::size_t offset, std::size_t length, std::uint8_
     const ssize_t n = ::pread(fd_, out + done, length - done, at + static_cast<off_t>(done));
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool RowSpill::flush() {
+  if (!ok()) return false;
+  if (std::fflush(file_) != 0) failed_ = true;
+  return ok();
+}
+
+bool RowSpill::readPieces(std::uint64_t offset, const iovec* pieces, int count) const {
+  if (!ok()) return false;
+  std::size_t total = 0;
+  for (int i = 0; i < count; ++i) total += pieces[i].iov_len;
+  if (offset + total > size_) return false;
+  // The kernel takes at most IOV_MAX pieces a call and may read fewer bytes than asked: what a
+  // call left goes piece by piece.
+  constexpr int kPiecesACall = 1024;
+  std::uint64_t at = offset;
+  for (int first = 0; first < count;) {
+    const int n = std::min(kPiecesACall, count - first);
+    const ssize_t got = ::preadv(fd_, pieces + first, n, static_cast<off_t>(at));
+    if (got < 0) return false;
+    std::size_t read = static_cast<std::size_t>(got);
+    for (int i = first; i < first + n; ++i) {
+      auto* base = static_cast<std::uint8_t*>(pieces[i].iov_base);
+      const std::size_t length = pieces[i].iov_len;
+      std::size_t done = std::min(read, length);
+      read -= done;
+      while (done < length) {
+        const ssize_t more = ::pread(fd_, base + done, length - done, static_cast<off_t>(at + done));
+        if (more <= 0) return false;
+        done += static_cast<std::size_t>(more);
+      }
+      at += length;
+    }
+    first += n;
   }
   return true;
 }

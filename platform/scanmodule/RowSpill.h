@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/uio.h>
+
 namespace velmor {
 
 // Rows of one image set aside in an unnamed temporary file in the program's own temporary folder
@@ -27,6 +29,11 @@ class RowSpill {
   // The same file as a run of bytes, for a caller that lays it out its own way (no rows).
   bool appendBytes(const std::uint8_t* data, std::size_t length);
   bool readBytes(std::uint64_t offset, std::size_t length, std::uint8_t* out);
+  // What the stream still buffers to the file; false when it cannot be written.
+  bool flush();
+  // The bytes from `offset` on, read straight into `count` pieces in turn. Once flushed and
+  // with nothing more appended, safe from several threads at once.
+  bool readPieces(std::uint64_t offset, const iovec* pieces, int count) const;
 
  private:
   std::FILE* file_ = nullptr;

@@ -14,10 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "scanmodule/CropBase.h"
 #include "scanmodule/CropFrame.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/ImageStage.h"
+#include "scanmodule/RowWorkers.h"
 #include "scanmodule/SaneDevice.h"
 #include "scanmodule/ToneTables.h"
 #include "scanmodule/SMController.h"
@@ -166,6 +168,11 @@ class SimController final : public Velmor_SMController {
   void postError(int error, int page, int line);
   void postPercent(int percent);
 
+  // The last crop correction's pixels before the tone, for the next slider step.
+  CropBase cropBase_;
+  // The threads a crop correction shares its rows among, started with the first one.
+  std::mutex cropWorkersMutex_;
+  std::unique_ptr<RowWorkers> cropWorkers_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::function<void()>> tasks_;

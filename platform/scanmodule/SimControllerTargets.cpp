@@ -16,6 +16,8 @@
 #include "foundation/PropertyList.h"
 #include "imageio/AreaAverager.h"
 #include "scanmodule/BandFilter.h"
+#include "scanmodule/CropBase.h"
+#include "scanmodule/RowWorkers.h"
 #include "scanmodule/DeviceSettings.h"
 #include "scanmodule/PointCorrections.h"
 #include "scanmodule/ScanRequest.h"
@@ -245,10 +247,7 @@ void SimController::smCropCorrect(const fnd::Dictionary& request) {
   const std::shared_ptr<const ToneTables> tone = toneFor(crop->UserGamma, monitorGamma / kDataGamma, false);
   // The same colour matching as the scan, so the preview shows what the file will hold.
   const ColorSyncSetting& sync = record.setting().ColorSync;
-  const std::unique_ptr<ColourMatch> colour =
-      record.setting().ColorSetting == 1 && sync.SourceProfile && sync.TargetProfile
-          ? ColourMatch::open(sync.SourceProfile, sync.TargetProfile, 8)
-          : nullptr;
+  const bool matching = record.setting().ColorSetting == 1 && sync.SourceProfile && sync.TargetProfile;
   const std::unique_ptr<HSLFilter> hsl =
       HSLFilter::open({crop->HSLCyanRed, crop->HSLMagentaGreen, crop->HSLYellowBlue, crop->HSLSaturation});
   const Preview& preview = *kept;
@@ -283,39 +282,77 @@ void SimController::smCropCorrect(const fnd::Dictionary& request) {
     return;
   }
   const bool grey = record.setting().ColorMode == 1;
-  for (int y = 0; y < h; ++y) {
-    const std::uint8_t* src = preview.rgb.data() + (static_cast<std::size_t>(y0 + y) * preview.width + x0) * 3;
-    unsigned char* was = before ? before + static_cast<std::size_t>(y) * w * 3 : nullptr;
-    if (was) {
-      std::memcpy(was, src, static_cast<std::size_t>(w) * 3);
-      mask.apply(was, y, w, 3, 8);
-    }
-    std::memcpy(corrected + static_cast<std::size_t>(y) * w * 3, src, static_cast<std::size_t>(w) * 3);
-  }
-  // The crop's corrections as the scan makes them, the crop itself giving the statistics.
+  auto previewRow = [&](int y) {
+    return preview.rgb.data() + (static_cast<std::size_t>(y0 + y) * preview.width + x0) * 3;
+  };
+  // The crop's corrections as the scan makes them (the crop itself giving the statistics) and
+  // the colour matching: neither depends on the tone or the balance, so a slider step finds them
+  // done and only the tables below run again.
   const CorrectionSet corrections = ScanRequest::correctionsOf(*crop);
-  if (corrections.needsStatistics()) {
-    const PointCorrections point(corrections, corrected, w, h, 3, w, h, 8);
-    for (int y = 0; y < h; ++y) point.apply(y, corrected + static_cast<std::size_t>(y) * w * 3);
-  }
-  if (corrections.needsNeighbours()) BandFilter::filterWhole(corrected, w, h, 3, 8, kPreviewResolution, corrections);
-  for (int y = 0; y < h; ++y) {
-    unsigned char* out = corrected + static_cast<std::size_t>(y) * w * 3;
-    if (colour) colour->apply(out, w);
-    // The tone and the balance in one pass when they fold into one set of tables.
-    if (folded) {
-      ImageStage::applyTables8(tables, 3, out, out, w);
-    } else {
-      if (tone) ImageStage::applyTone(*tone, 3, 8, out, w);
-      if (hsl) hsl->apply(out, w, 8);
+  CropBase::Pixels base;
+  if (corrections.any() || matching) {
+    CropBase::Key key;
+    key.preview = kept;
+    key.x = x0;
+    key.y = y0;
+    key.width = w;
+    key.height = h;
+    key.corrections = corrections;
+    if (matching) {
+      key.sourceProfile = sync.SourceProfile;
+      key.targetProfile = sync.TargetProfile;
     }
-    if (grey) {
-      for (int x = 0; x < w; ++x) {
-        unsigned char* px = out + x * 3;
-        px[0] = px[1] = px[2] = static_cast<std::uint8_t>((px[0] * 299 + px[1] * 587 + px[2] * 114) / 1000);
+    base = cropBase_.get(key, [&]() -> CropBase::Pixels {
+      auto pixels = std::make_shared<std::vector<std::uint8_t>>(bytes);
+      std::uint8_t* data = pixels->data();
+      for (int y = 0; y < h; ++y) std::memcpy(data + static_cast<std::size_t>(y) * w * 3, previewRow(y), static_cast<std::size_t>(w) * 3);
+      if (corrections.needsStatistics()) {
+        const PointCorrections point(corrections, data, w, h, 3, w, h, 8);
+        for (int y = 0; y < h; ++y) point.apply(y, data + static_cast<std::size_t>(y) * w * 3);
       }
+      if (corrections.needsNeighbours()) BandFilter::filterWhole(data, w, h, 3, 8, kPreviewResolution, corrections);
+      const std::unique_ptr<ColourMatch> colour =
+          matching ? ColourMatch::open(sync.SourceProfile, sync.TargetProfile, 8) : nullptr;
+      if (colour)
+        for (int y = 0; y < h; ++y) colour->apply(data + static_cast<std::size_t>(y) * w * 3, w);
+      return pixels;
+    });
+  }
+  // Each row on its own: the rows are shared out among the module's threads (the plug-in
+  // keeps state of its own, so a balance it does not fold stays on this thread).
+  auto rows = [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      if (before) {
+        unsigned char* was = before + static_cast<std::size_t>(y) * w * 3;
+        std::memcpy(was, previewRow(y), static_cast<std::size_t>(w) * 3);
+        mask.apply(was, y, w, 3, 8);
+      }
+      const std::uint8_t* src = base ? base->data() + static_cast<std::size_t>(y) * w * 3 : previewRow(y);
+      unsigned char* out = corrected + static_cast<std::size_t>(y) * w * 3;
+      // The tone and the balance in one pass when they fold into one set of tables (the copy
+      // into the answer being that pass).
+      if (folded) {
+        ImageStage::applyTables8(tables, 3, src, out, w);
+      } else {
+        std::memcpy(out, src, static_cast<std::size_t>(w) * 3);
+        if (tone) ImageStage::applyTone(*tone, 3, 8, out, w);
+        if (hsl) hsl->apply(out, w, 8);
+      }
+      if (grey) {
+        for (int x = 0; x < w; ++x) {
+          unsigned char* px = out + x * 3;
+          px[0] = px[1] = px[2] = static_cast<std::uint8_t>((px[0] * 299 + px[1] * 587 + px[2] * 114) / 1000);
+        }
+      }
+      mask.apply(out, y, w, 3, 8);
     }
-    mask.apply(out, y, w, 3, 8);
+  };
+  if (hsl && !folded) {
+    rows(0, h);
+  } else {
+    std::lock_guard lock(cropWorkersMutex_);
+    if (!cropWorkers_) cropWorkers_ = std::make_unique<RowWorkers>(std::min(3, RowWorkers::machineThreads()));
+    cropWorkers_->run(h, rows);
   }
   *cellWidth = w;
   *cellHeight = h;

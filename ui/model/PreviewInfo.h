@@ -481,7 +481,8 @@ class Quirel_PreviewInfo {
   const void* mTwObject = nullptr;
   const void* mUIMObject = nullptr;
   std::int32_t mADFPrefetch = -1;
-  // ---- The last work copy's bytes, used again by the next copy once nothing holds them.
+  // ---- The last two work copies' bytes, each used again by a later copy once nothing holds it:
+  // the mode keeps the picture it shows, so a slider step fills the other one.
   mutable std::mutex mWorkCopyMutex;
-  mutable std::shared_ptr<std::vector<std::uint8_t>> mWorkCopyBytes;
+  mutable std::shared_ptr<std::vector<std::uint8_t>> mWorkCopyBytes[2];
 };

@@ -133,15 +133,23 @@ Quirel_PreviewInfo::WorkCopy Quirel_PreviewInfo::previewCopy(int* width, int* he
   const std::uint8_t* shown = getOriginalPixel24();
   if (!shown || *width <= 0 || *height <= 0) return {};
   const std::size_t size = static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height) * 3;
-  // The last copy's bytes serve again once nothing holds them (the picture drawn from them is
-  // made): a fresh copy of a preview's size is touched page by page for the first time.
+  // An earlier copy's bytes serve again once nothing holds them (the picture drawn from them is
+  // replaced): a fresh copy of a preview's size is zeroed and touched page by page for the
+  // first time, which costs more than the paste itself.
   std::lock_guard guard(mWorkCopyMutex);
-  if (!mWorkCopyBytes || mWorkCopyBytes.use_count() != 1) mWorkCopyBytes = std::make_shared<std::vector<std::uint8_t>>();
+  auto* slot = std::find_if(std::begin(mWorkCopyBytes), std::end(mWorkCopyBytes),
+                            [](const auto& bytes) { return bytes && bytes.use_count() == 1; });
+  if (slot == std::end(mWorkCopyBytes)) {
+    slot = std::find_if(std::begin(mWorkCopyBytes), std::end(mWorkCopyBytes), [](const auto& bytes) { return !bytes; });
+    if (slot == std::end(mWorkCopyBytes)) slot = std::begin(mWorkCopyBytes);
+    *slot = std::make_shared<std::vector<std::uint8_t>>();
+  }
+  std::vector<std::uint8_t>& bytes = **slot;
   if (withPixels)
-    mWorkCopyBytes->assign(shown, shown + size);
+    bytes.assign(shown, shown + size);
   else
-    mWorkCopyBytes->resize(size);
-  return {mWorkCopyBytes};
+    bytes.resize(size);
+  return {*slot};
 }
 
 void Quirel_PreviewInfo::showCopy(WorkCopy copy) {

@@ -431,3 +431,24 @@ TEST(ImageStage, TheCropsCorrectionsApplyOverAnyDevice) {
   EXPECT_EQ(asked.mode, ColourMode::Grey);
   EXPECT_EQ(asked.bitsPerSample, 8);
 }
+
+// The tables applied to rows of any length (the processor's 64-sample steps and the samples
+// after them), grey through the green table, in place or into another row: each sample is its
+// channel's entry.
+TEST(ImageStage, TablesApplyToEverySampleOfAnyRow) {
+  std::uint8_t tables[3][256];
+  for (int c = 0; c < 3; ++c)
+    for (int v = 0; v < 256; ++v) tables[c][v] = std::uint8_t((v * (2 * c + 3) + 11 * c) ^ (c << 5));
+  for (int samples : {1, 3})
+    for (int width : {1, 2, 21, 22, 63, 64, 65, 128, 129, 1000}) {
+      SCOPED_TRACE(testing::Message() << samples << " samples, " << width << " pixels");
+      std::vector<std::uint8_t> in(std::size_t(width) * std::size_t(samples));
+      for (std::size_t i = 0; i < in.size(); ++i) in[i] = std::uint8_t(i * 37 + (i >> 8));
+      std::vector<std::uint8_t> out(in.size()), inPlace = in;
+      ImageStage::applyTables8(tables, samples, in.data(), out.data(), width);
+      ImageStage::applyTables8(tables, samples, inPlace.data(), inPlace.data(), width);
+      for (std::size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ(out[i], tables[samples == 1 ? 1 : i % 3][in[i]]) << i;
+      EXPECT_EQ(inPlace, out);
+    }
+}

@@ -526,3 +526,53 @@ TEST_F(SimControllerTargetsTest, SwitchesAddTheirReportsToAScan) {
   EXPECT_EQ(c.recordedInput("ModalAnswer").intValue("answer"), 2);
   EXPECT_EQ(log.last(report::kSetMessageFieldInfo).info.array("PParameter").size(), 2u);
 }
+
+// A slider step reuses the crop's corrected pixels from the step before (the corrections run
+// once): every answer is exactly what a controller asked only that request gives, and a change
+// of the corrections or the area is never answered from the kept pixels.
+TEST_F(SimControllerTargetsTest, CropCorrectionStepsGiveTheSamePixelsAsAFirstRequest) {
+  struct Step {
+    int userGamma;  // 0: no tone, 3: the inverting table
+    int unsharp;
+    int x;
+  };
+  const std::vector<Step> steps = {{0, 1, 75}, {3, 1, 75}, {0, 1, 75}, {3, 0, 75}, {3, 1, 80}, {3, 1, 75}};
+  auto answer = [](SimController& c, const Step& s) {
+    std::int32_t width = -1, height = -1;
+    unsigned char* image = nullptr;
+    fnd::Dictionary crop{{"Resolution", 300},
+                         {"UserGamma", s.userGamma},
+                         {"UnsharpMask", s.unsharp},
+                         {"ScanRect", fnd::Dictionary{{"X", s.x}, {"Y", 75}, {"width", 150}, {"height", 75}}},
+                         {"DATA_WIDTH", fnd::Value::pointer(&width)},
+                         {"DATA_HEIGHT", fnd::Value::pointer(&height)},
+                         {"DATA_P", fnd::Value::pointer(&image)}};
+    c.smCropCorrect(fnd::Dictionary{{"CropItem", fnd::Array{fnd::Dictionary{}, crop}}});
+    std::vector<std::uint8_t> out(image, image + (image ? std::size_t(width) * std::size_t(height) * 3 : 0));
+    std::free(image);
+    return out;
+  };
+  auto ready = [&](SimController& c, ReportLog& log) {
+    ASSERT_EQ(0, c.smInitSetting(deviceWith({})));
+    preview(c, log);
+    c.smSetUserGamma(fnd::Dictionary{{"UserGammaNumber", 3}, {"Red", invertingTable()}, {"Green", invertingTable()},
+                                     {"Blue", invertingTable()}});
+  };
+  SimController stepping;
+  ReportLog steppingLog(&stepping);
+  ready(stepping, steppingLog);
+  std::vector<std::uint8_t> previous;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    SimController fresh;
+    ReportLog freshLog(&fresh);
+    ready(fresh, freshLog);
+    const std::vector<std::uint8_t> got = answer(stepping, steps[i]);
+    ASSERT_EQ(got.size(), 150u * 75 * 3);
+    EXPECT_EQ(got, answer(fresh, steps[i]));
+    if (i > 0) {
+      EXPECT_NE(got, previous);
+    }
+    previous = got;
+  }
+}

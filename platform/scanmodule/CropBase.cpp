@@ -1,0 +1,33 @@
+#include "scanmodule/CropBase.h"
+
+namespace velmor {
+
+bool CropBase::Key::sameAs(const Key& other) const {
+  // The same preview object, still alive: a new preview is a new object even at the same size.
+  const bool samePreview = !preview.expired() && !preview.owner_before(other.preview) &&
+                           !other.preview.owner_before(preview);
+  return samePreview && x == other.x && y == other.y && width == other.width && height == other.height &&
+         corrections == other.corrections && sourceProfile == other.sourceProfile &&
+         targetProfile == other.targetProfile;
+}
+
+CropBase::Pixels CropBase::get(const Key& key, const std::function<Pixels()>& make) {
+  {
+    std::lock_guard lock(mutex_);
+    if (pixels_ && key_.sameAs(key)) return pixels_;
+  }
+  // Made outside the lock: the filters take a while and a second caller only makes its own.
+  Pixels made = make();
+  std::lock_guard lock(mutex_);
+  key_ = key;
+  pixels_ = made;
+  return made;
+}
+
+void CropBase::clear() {
+  std::lock_guard lock(mutex_);
+  key_ = Key{};
+  pixels_.reset();
+}
+
+}  // namespace velmor

@@ -1,0 +1,79 @@
+#include "scanmodule/RowWorkers.h"
+
+#include <algorithm>
+
+namespace velmor {
+
+namespace {
+
+// Run `part` of `parts` over rows 0 .. count - 1.
+void runPart(const std::function<void(int, int)>& work, int count, int part, int parts) {
+  const long long first = static_cast<long long>(count) * part / parts;
+  const long long end = static_cast<long long>(count) * (part + 1) / parts;
+  if (end > first) work(static_cast<int>(first), static_cast<int>(end));
+}
+
+}  // namespace
+
+RowWorkers::RowWorkers(int threads) {
+  threads_.reserve(static_cast<std::size_t>(std::max(0, threads)));
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this, i] { loop(i); });
+}
+
+RowWorkers::~RowWorkers() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  start_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+int RowWorkers::machineThreads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp<unsigned>(n > 0 ? n - 1 : 0, 0, 7));
+}
+
+void RowWorkers::run(int count, const std::function<void(int, int)>& work) {
+  if (count <= 0) return;
+  const int parts = std::min(count, threads() + 1);
+  if (parts == 1) {
+    work(0, count);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    work_ = &work;
+    count_ = count;
+    busy_ = threads();
+    ++band_;
+  }
+  start_.notify_all();
+  // The caller takes the last part.
+  runPart(work, count, parts - 1, parts);
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return busy_ == 0; });
+  work_ = nullptr;
+}
+
+void RowWorkers::loop(int index) {
+  unsigned long long seen = 0;
+  for (;;) {
+    const std::function<void(int, int)>* work;
+    int count;
+    {
+      std::unique_lock lock(mutex_);
+      start_.wait(lock, [&] { return ending_ || band_ != seen; });
+      if (ending_) return;
+      seen = band_;
+      work = work_;
+      count = count_;
+    }
+    const int parts = std::min(count, threads() + 1);
+    if (index < parts - 1) runPart(*work, count, index, parts);
+    std::lock_guard lock(mutex_);
+    if (--busy_ == 0) done_.notify_all();
+  }
+}
+
+}  // namespace velmor
