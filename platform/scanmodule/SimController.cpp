@@ -124,6 +124,7 @@ void SimController::smStartScanEvent(const fnd::Dictionary& request) {
     model = model_;
     documentPending_ = true;
     cancel_ = false;
+    if (sane_) sane_->clearCancel();
   }
   ScanRequest scan = ScanRequest::fromDictionary(request, model);
   enqueue([this, scan = std::move(scan), model = std::move(model)] { runDocument(scan, model); });
@@ -195,7 +196,8 @@ void SimController::smCancelScan() {
   std::lock_guard lock(mutex_);
   cancel_ = true;
   rows_.clear();
-  // A SANE read in progress answers at once.
+  // A SANE page ends on the module's thread, before its next read (at once, for a device that
+  // reads without blocking).
   if (sane_) sane_->cancel();
   changed_.notify_all();
 }
@@ -608,6 +610,7 @@ void SimController::smPreviewScan(const fnd::Notification& note) {
     model = model_;
     documentPending_ = true;
     cancel_ = false;
+    if (sane_) sane_->clearCancel();
   }
   if (const fnd::Dictionary* info = note.info()) inputSource = info->intValue("InputSource");
   enqueue([this, model = std::move(model), inputSource] { runPreview(model, inputSource); });

@@ -122,12 +122,12 @@ std::vector<std::vector<std::uint8_t>> readRows(SimController& c, int rows, std:
 class SaneControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // A cancel reaches SANE's test backend from another thread, as SANE allows, in code the
-    // thread checker cannot see into. SANE's test backend loses blocks of its own (its read buffer on a cancel, among others)
+#if defined(__SANITIZE_ADDRESS__)
+    // SANE's test backend loses blocks of its own (its read buffer on a cancel, among others)
     // and unloads itself at sane_exit, so the leak checker sees blocks of a module it can no
-    // longer name, and no suppression can single them out. The release run covers these tests.
-    GTEST_SKIP() << "SANE's test backend is not built for the checkers";
+    // longer name, and no suppression can single them out. The release and thread-checked runs
+    // cover these tests.
+    GTEST_SKIP() << "the SANE test backend loses blocks of its own";
 #endif
   }
   std::string temp = testenv::freshFolder("sane-velmor").string();
@@ -257,33 +257,47 @@ TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScanners
 }
 
 TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
-  // Slow rows: a small read at a time, each after a pause.
-  testenv::SaneTestBackend sane("read-limit true\nread-limit-size 64\nread-delay true\nread-delay-duration 20000\n");
-  SimController c;
-  ReportLog log(&c);
-  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
-  c.smStartScanEvent(saneRequest(temp, 2, 8, 300, 0, 0, 600, 600));
-  ASSERT_TRUE(log.waitFor(report::kImageInfo));
-  c.smStartScan();
-  ASSERT_EQ(readRows(c, 2, 1800).size(), 2u);
-  c.smCancelScan();
-  ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 1, 10));
-  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
-  EXPECT_EQ(log.count(report::kErrorInformation), 0);
-  EXPECT_TRUE(std::filesystem::is_empty(temp)) << "nothing half-written";
+  // Slow rows: a small read at a time, each after a pause; read as the backend offers it.
+  const struct {
+    const char* name;
+    const char* io;
+  } cases[] = {
+      {"blocking reads", "non-blocking false\nselect-fd false\n"},
+      {"blocking reads after waiting on the device's descriptor", "non-blocking false\nselect-fd true\n"},
+      {"non-blocking reads after waiting on the device's descriptor", "non-blocking true\nselect-fd true\n"},
+      {"a non-blocking device without a descriptor, read blocking", "non-blocking true\nselect-fd false\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    testenv::SaneTestBackend sane(std::string("read-limit true\nread-limit-size 64\nread-delay true\n"
+                                              "read-delay-duration 20000\n") + k.io);
+    SimController c;
+    ReportLog log(&c);
+    ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+    c.smStartScanEvent(saneRequest(temp, 2, 8, 300, 0, 0, 600, 600));
+    ASSERT_TRUE(log.waitFor(report::kImageInfo));
+    c.smStartScan();
+    ASSERT_EQ(readRows(c, 2, 1800).size(), 2u);
+    c.smCancelScan();
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 1, 10));
+    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
+    EXPECT_EQ(log.count(report::kErrorInformation), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << "nothing half-written";
 
-  // The device is free again.
-  c.smStartScanEvent(saneRequest(temp, 1, 8, 50, 0, 0, 20, 10));
-  ASSERT_TRUE(log.waitFor(report::kImageInfo, 2));
-  const fnd::Dictionary info = log.last(report::kImageInfo).info;
-  const int height = info.intValue("HEIGHT");
-  c.smStartScan();
-  EXPECT_EQ(readRows(c, height, static_cast<std::size_t>(info.intValue("WIDTH"))).size(), static_cast<std::size_t>(height));
-  ASSERT_TRUE(log.waitFor(report::kPageEnd));
-  EXPECT_EQ(c.smContinousScan2(0), 0);
-  c.smEndScan();
-  ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 2));
-  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+    // The device is free again, and the cancel of the last document does not reach this one.
+    c.smStartScanEvent(saneRequest(temp, 1, 8, 50, 0, 0, 20, 10));
+    ASSERT_TRUE(log.waitFor(report::kImageInfo, 2));
+    const fnd::Dictionary info = log.last(report::kImageInfo).info;
+    const int height = info.intValue("HEIGHT");
+    c.smStartScan();
+    EXPECT_EQ(readRows(c, height, static_cast<std::size_t>(info.intValue("WIDTH"))).size(),
+              static_cast<std::size_t>(height));
+    ASSERT_TRUE(log.waitFor(report::kPageEnd));
+    EXPECT_EQ(c.smContinousScan2(0), 0);
+    c.smEndScan();
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 2));
+    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+  }
 }
 
 TEST_F(SaneControllerTest, ADeviceThatCannotBeOpenedRefusesTheInitialSetting) {
