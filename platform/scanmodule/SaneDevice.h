@@ -77,6 +77,9 @@ class SaneDevice {
   void clearCancel();
   // Ends the document once its last page is read (or when it stops early).
   void finish();
+  // Room for the bytes of a page read and not yet taken, kept from page to page (for the thread
+  // that reads).
+  std::vector<std::uint8_t>& readBuffer() { return readBuffer_; }
 
   // The device error numbers SANE's statuses map to. 0: none (good, end of file).
   static int errorForStatus(int status);
@@ -107,6 +110,7 @@ class SaneDevice {
   Description description_;
   std::atomic<bool> started_{false};
   std::atomic<bool> cancelAsked_{false};
+  std::vector<std::uint8_t> readBuffer_;
   int wake_ = -1;              // an event descriptor cancel() signals
   bool nonBlocking_ = false;   // the started page is read without blocking
   int selectFd_ = -1;          // the backend's descriptor that says when data waits, or -1

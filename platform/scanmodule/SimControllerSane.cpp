@@ -46,6 +46,7 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
       failed(error, page + 1);
       break;
     }
+    SaneRows* const ahead = rows.get();  // the stage's own, for as long as the stage lives
     ImageStage stage(std::move(rows), area, std::move(tone), orientation, area.scale,
                      HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
                      ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample), ShapeMask(),
@@ -66,7 +67,15 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
 
     Outcome outcome;
     {
+      // While the data source gets ready for the page, the device's rows are read ahead.
       std::unique_lock lock(mutex_);
+      const auto asked = [&] { return stopping_ || cancel_ || startRequests_ > page; };
+      while (!asked()) {
+        lock.unlock();
+        const bool more = ahead->readAhead();
+        lock.lock();
+        if (!more) break;
+      }
       outcome = waitFor(lock, [&] { return startRequests_ > page; });
     }
     if (outcome == Outcome::Done) outcome = deliverLines(stage, model, page, -1);
