@@ -147,6 +147,9 @@ class SimController final : public Velmor_SMController {
     std::vector<std::array<int, 4>> documents;
   };
   void keepPreview(Preview preview);
+  // The end of a preview, whichever device read it: the documents (or film frames) found on its
+  // pixels, the preview kept when it was read whole, and the end reported.
+  void endPreview(Preview preview, bool cancelled, bool failed, bool film, int inputSource);
   // Posts a preview's size, its data in blocks, and the call to draw it (the module's thread
   // or, for a resume, the caller's). False when a cancel or the stop ended it early. With
   // `fill`, each block's rows (first, count) are made just before the block is posted, so the

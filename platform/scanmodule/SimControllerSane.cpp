@@ -32,7 +32,7 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
     const ScanRequest::Area& area = request.areas[feeder ? 0 : static_cast<std::size_t>(page)];
     std::shared_ptr<const ToneTables> tone = toneFor(area.userGamma, 1.0, area.bitsPerSample == 16);
     const ImageStage::Orientation orientation{area.rotation, area.mirror};
-    const RenderSpec asked = ImageStage::deviceSpec(area, tone, orientation, area.scale, ShapeMask(), area.corrections);
+    const RenderSpec asked = ImageStage::deviceSpec(area, tone, orientation, area.scale, area.mask, area.corrections);
     if (!started) {
       device->configure(asked, request.source);
       if (const int error = device->start(); error != 0) {
@@ -49,7 +49,7 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
     SaneRows* const ahead = rows.get();  // the stage's own, for as long as the stage lives
     ImageStage stage(std::move(rows), area, std::move(tone), orientation, area.scale,
                      HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
-                     ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample), ShapeMask(),
+                     ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample), area.mask,
                      area.corrections);
     const RenderSpec& rendered = stage.renderSpec();
     const int total = feeder ? page + 1 : areas;
@@ -161,9 +161,9 @@ void SimController::runSanePreview(const DeviceModel& model) {
     }
   }
   bool cancelled = error == SaneDevice::kCancelled;
+  Preview preview;
   if (error == 0) {
     const RenderSpec& delivered = rows->renderSpec();
-    Preview preview;
     preview.width = delivered.width;
     preview.height = delivered.height;
     preview.rgb.resize(static_cast<std::size_t>(delivered.width) * 3 * static_cast<std::size_t>(delivered.height));
@@ -197,28 +197,12 @@ void SimController::runSanePreview(const DeviceModel& model) {
       }
     };
     cancelled = !sendPreview(preview, readRows) || error == SaneDevice::kCancelled;
-    if (!cancelled && error == 0) keepPreview(std::move(preview));
   }
   if (device) device->finish();
   const bool failed = error != 0 && error != SaneDevice::kCancelled;
   if (failed) postError(error, 1, 0);
-
-  bool stopping;
-  {
-    std::lock_guard lock(mutex_);
-    stopping = stopping_;
-  }
-  endRunning();
-  if (stopping) return;
-  // No documents are found on a SANE device's preview: the user draws the frames.
-  fnd::Dictionary end{{"PreviewFilmSize", 0},
-                      {"PreviewFilmPosiNega", 3},
-                      {"PreviewCancelFlag", cancelled ? 1 : 0},
-                      {"PreviewErrorFlag", failed ? 1 : 0},
-                      {"MC2DuplicateAuto", 0}};
-  if (!cancelled && !failed) end.set("AutoMultiRect", fnd::Array{});
-  post(report::kCloseProgressWindow);
-  post(report::kEndPreview, std::move(end));
+  // The documents on it are found as on the simulated scanner's.
+  endPreview(std::move(preview), cancelled, failed, false, 0);
 }
 
 }  // namespace velmor

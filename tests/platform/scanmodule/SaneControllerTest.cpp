@@ -18,6 +18,7 @@
 #include "TestEnvironment.h"
 #include "capture/DeviceDefinition.h"
 #include "capture/ScannerDevice.h"
+#include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/SimController.h"
@@ -363,4 +364,70 @@ TEST_F(SaneControllerTest, ThePreviewIsALowResolutionScanOfTheWholeArea) {
   EXPECT_EQ(size.intValue("PreviewHeight"), expected.height);
   std::lock_guard lock(m);
   EXPECT_TRUE(std::vector<int>(sent.begin(), sent.end()) == expected.values) << "the preview's pixels are the device's";
+  // The documents on it are what the simulated scanner's finder sees in the same pixels (the
+  // test device's pictures fill the whole area: it finds none).
+  const std::vector<std::uint8_t> rgb(expected.values.begin(), expected.values.end());
+  const auto found = velmor::DocumentFinder::find(rgb.data(), expected.width, expected.height, 75);
+  ASSERT_TRUE(end.contains("AutoMultiRect"));
+  EXPECT_EQ(end.array("AutoMultiRect").size(), found.empty() ? 0 : found.size() + 1);
+}
+
+// A four-corner frame (a tilted document the preview found) keeps only what lies inside its
+// corners: outside them the scan is white, inside it is the device's reading.
+TEST_F(SaneControllerTest, AFourCornerFrameIsWhiteOutsideItsCorners) {
+  testenv::SaneTestBackend sane("test-picture \"Color pattern\"\n");
+  // A diamond in preview pixels (75 dpi) inside the box from one inch to two inches each way.
+  const std::int32_t corners[8] = {112, 75, 149, 112, 112, 149, 75, 112};
+  fnd::Data shape(32, 0);
+  std::memcpy(shape.data(), corners, sizeof corners);
+  fnd::Dictionary request = saneRequest(temp, 2, 8, 75, 0, 0, 0, 0);
+  fnd::Array items = request.array("CropItem");
+  fnd::Dictionary crop = items[1].toDictionary();
+  crop.set("CropShape", fnd::Dictionary{{"Format", 4}, {"Shape", shape}});
+  items[1] = fnd::Value(crop);
+  request.set("CropItem", items);
+
+  SimController c;
+  ReportLog log(&c);
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  c.smStartScanEvent(request);
+  ASSERT_TRUE(log.waitFor(report::kImageInfo));
+  const fnd::Dictionary info = log.last(report::kImageInfo).info;
+  const int width = info.intValue("WIDTH"), height = info.intValue("HEIGHT");
+  // The box from the leftmost and topmost corner pixel to the rightmost and lowest, whole.
+  ASSERT_NEAR(width, 75, 1);
+  ASSERT_NEAR(height, 75, 1);
+  c.smStartScan();
+  const auto rows = readRows(c, height, std::size_t(width) * 3);
+  ASSERT_TRUE(log.waitFor(report::kPageEnd));
+  EXPECT_EQ(c.smContinousScan2(0), 0);
+  c.smEndScan();
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+  const Picture got = fromRows(rows, width, 3, 8);
+
+  // The box the corners span, as the device reads it: it rounds the near corner to whole
+  // millimetres, and scanimage adds its sizes to the rounded corner.
+  const std::string pnm = temp + "/box.pnm";
+  std::ostringstream cmd;
+  cmd << "scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 25.4 -t 25.4 -x "
+      << (75 + width) * 25.4 / 75 - 25 << " -y " << (75 + height) * 25.4 / 75 - 25 << " --format=pnm > " << pnm
+      << " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.str().c_str()), 0);
+  const Picture expected = readPnm(pnm);
+  ASSERT_EQ(got.values.size(), expected.values.size());
+  std::size_t white = 0, kept = 0;
+  for (std::size_t i = 0; i < got.values.size(); i += 3) {
+    const bool isWhite = got.values[i] == 255 && got.values[i + 1] == 255 && got.values[i + 2] == 255;
+    const bool same = std::equal(got.values.begin() + std::ptrdiff_t(i), got.values.begin() + std::ptrdiff_t(i + 3),
+                                 expected.values.begin() + std::ptrdiff_t(i));
+    ASSERT_TRUE(isWhite || same) << "pixel " << i / 3 << " is the device's or white";
+    white += isWhite && !same;
+    kept += same;
+  }
+  // A diamond fills half its box: the corners' triangles are white.
+  EXPECT_NEAR(double(white) / double(width * height), 0.5, 0.06);
+  const auto at = [&](const Picture& p, int x, int y) { return p.values[std::size_t(3 * (y * width + x))]; };
+  EXPECT_EQ(at(got, 0, 0), 255);
+  EXPECT_EQ(at(got, width - 1, height - 1), 255);
+  EXPECT_EQ(at(got, width / 2, height / 2), at(expected, width / 2, height / 2));
 }
