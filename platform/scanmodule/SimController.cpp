@@ -349,40 +349,12 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     }
 
     const int remaining = pages - page - 1;
-    // Counted before it is reported: a reader that sees the page end and asks at once how many
-    // pages follow must wait for this page's answer, not take the previous page's.
-    {
-      std::lock_guard lock(mutex_);
-      ++pagesEnded_;
-    }
-    post(report::kPageEnd, fnd::Dictionary{{"CROPS", remaining}});
-
-    // The data source now asks how many pages follow (or, on older models, ends the page).
-    std::unique_lock lock(mutex_);
-    outcome = waitFor(lock, [&] { return continueAsked_ || endRequests_ > page; });
-    if (outcome != Outcome::Done) {
-      stopped = outcome == Outcome::Stopping;
-      if (!stopped) status = report::kStatusCancelled;
-      break;
-    }
-    int answer = remaining;
-    if (remaining > 0 && request.source == Source::Feeder && model.jamAtPage == page + 2) {
-      lock.unlock();
+    const auto jam = [&]() -> std::optional<int> {
+      if (request.source != Source::Feeder || model.jamAtPage != page + 2) return std::nullopt;
       fail(errors::kPaperJam, page + 2, 0);
-      lock.lock();
-      answer = report::kPendingError;
-    }
-    decision_ = answer;
-    decisionPage_ = page;
-    changed_.notify_all();
-    if (answer == 0 || answer == report::kPendingError) break;
-    // The next image report waits until the data source has closed this page.
-    outcome = waitFor(lock, [&] { return endRequests_ > page; });
-    if (outcome != Outcome::Done) {
-      stopped = outcome == Outcome::Stopping;
-      if (!stopped) status = report::kStatusCancelled;
-      break;
-    }
+      return report::kPendingError;
+    };
+    if (!endPage(page, remaining, jam, status, stopped)) break;
   }
 
   // The document is over before its end is reported: a scan asked for from the report on (the
@@ -405,6 +377,42 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     post(report::kStopNoSleep);
     post(report::kEndScan);
   }
+}
+
+bool SimController::endPage(int page, int remaining, const std::function<std::optional<int>()>& nextFails, int& status,
+                            bool& stopped) {
+  const auto over = [&](Outcome outcome) {
+    stopped = outcome == Outcome::Stopping;
+    if (!stopped) status = report::kStatusCancelled;
+    return false;
+  };
+  // Counted before it is reported: a reader that sees the page end and asks at once how many
+  // pages follow must wait for this page's answer, not take the previous page's.
+  {
+    std::lock_guard lock(mutex_);
+    ++pagesEnded_;
+  }
+  post(report::kPageEnd, fnd::Dictionary{{"CROPS", remaining}});
+
+  // The data source now asks how many pages follow (or, on older models, ends the page).
+  std::unique_lock lock(mutex_);
+  Outcome outcome = waitFor(lock, [&] { return continueAsked_ || endRequests_ > page; });
+  if (outcome != Outcome::Done) return over(outcome);
+  int answer = remaining;
+  if (remaining > 0) {
+    lock.unlock();
+    const std::optional<int> failed = nextFails();
+    lock.lock();
+    if (failed) answer = *failed;
+  }
+  decision_ = answer;
+  decisionPage_ = page;
+  changed_.notify_all();
+  if (answer == 0 || answer == report::kPendingError) return false;
+  // The next image report waits until the data source has closed this page.
+  outcome = waitFor(lock, [&] { return endRequests_ > page; });
+  if (outcome != Outcome::Done) return over(outcome);
+  return true;
 }
 
 SimController::Outcome SimController::stoppedOutcome() {

@@ -125,6 +125,13 @@ class SimController final : public Velmor_SMController {
   void runDocument(const ScanRequest& request, const DeviceModel& model);
   Outcome deliverPage(ImageStage& stage, const DeviceModel& model, int page);
   Outcome deliverLines(ImageStage& stage, const DeviceModel& model, int page, int lostAt);
+  // The end of page `page` of a document, whichever device read it: reported with the pages
+  // that follow, then the data source's question answered; `nextFails` (called unlocked when a
+  // page follows) reports the next page's failure and gives the answer then, or gives none.
+  // True when the next page follows; false ends the document (a cancel sets `status`, the
+  // module's stop `stopped`).
+  bool endPage(int page, int remaining, const std::function<std::optional<int>()>& nextFails, int& status,
+               bool& stopped);
   // The pages of a SANE device: each started, read through the image stage and delivered as the
   // simulated scanner's; the feeder's until SANE says it is empty. Sets the document's status.
   void runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped);

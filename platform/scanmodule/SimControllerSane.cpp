@@ -100,36 +100,12 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
       started = nextError == 0;
       remaining = nextError == SaneDevice::kNoDocuments ? 0 : 1;
     }
-    {
-      std::lock_guard lock(mutex_);
-      ++pagesEnded_;
-    }
-    post(report::kPageEnd, fnd::Dictionary{{"CROPS", remaining}});
-
-    std::unique_lock lock(mutex_);
-    outcome = waitFor(lock, [&] { return continueAsked_ || endRequests_ > page; });
-    if (outcome != Outcome::Done) {
-      stopped = outcome == Outcome::Stopping;
-      if (!stopped) status = report::kStatusCancelled;
-      break;
-    }
-    int answer = remaining;
-    if (remaining > 0 && nextError != 0) {
-      lock.unlock();
+    const auto nextFails = [&]() -> std::optional<int> {
+      if (nextError == 0) return std::nullopt;
       failed(nextError, page + 2);
-      lock.lock();
-      answer = status == report::kStatusError ? report::kPendingError : 0;
-    }
-    decision_ = answer;
-    decisionPage_ = page;
-    changed_.notify_all();
-    if (answer == 0 || answer == report::kPendingError) break;
-    outcome = waitFor(lock, [&] { return endRequests_ > page; });
-    if (outcome != Outcome::Done) {
-      stopped = outcome == Outcome::Stopping;
-      if (!stopped) status = report::kStatusCancelled;
-      break;
-    }
+      return status == report::kStatusError ? report::kPendingError : 0;
+    };
+    if (!endPage(page, remaining, nextFails, status, stopped)) break;
   }
   // The document is over for the device too (a cancelled or failed page included).
   device->finish();
