@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "PnmPicture.h"
 #include "ProgramRoadSupport.h"
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
@@ -28,42 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A picture as one value per sample: line art 0 black, 1 white; 16-bit samples whole.
-struct Picture {
-  int width = 0, height = 0, samples = 0;
-  std::vector<int> values;
-};
-
-// scanimage's PNM: P4 (1 is black), P5 grey, P6 colour; 16-bit samples big-endian.
-Picture readPnm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  auto number = [&in] {
-    int value = 0;
-    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
-    in >> value;
-    return value;
-  };
-  in >> magic;
-  const int width = number(), height = number();
-  const int max = magic == "P4" ? 1 : number();
-  in.get();
-  const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Picture p{width, height, magic == "P6" ? 3 : 1, {}};
-  if (magic == "P4") {
-    const std::size_t rowBytes = (std::size_t(width) + 7) / 8;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const std::size_t at = std::size_t(y) * rowBytes + std::size_t(x / 8);
-        p.values.push_back(at < data.size() && (data[at] & (0x80 >> (x % 8))) ? 0 : 1);
-      }
-    return p;
-  }
-  const std::size_t bytes = max > 255 ? 2 : 1;
-  for (std::size_t i = 0; i + bytes <= data.size(); i += bytes)
-    p.values.push_back(bytes == 2 ? data[i] << 8 | data[i + 1] : data[i]);
-  return p;
-}
+using testenv::Picture;
+using testenv::readPnm;
 
 // A saved TIFF the same way: its line art stores 1 for white, its 16-bit samples as read back.
 Picture fromSaved(const SavedImage& s, int samples, int bits) {
@@ -260,64 +225,22 @@ TEST_F(SaneRoad, ColourGreyAndLineArtSaveWhatScanimageReadsOfTheGrid) {
 // The frame's default corrections (the unsharp mask is on) work on what the device gave.
 TEST_F(SaneRoad, TheDefaultCorrectionsWorkOnWhatScanimageReads) {
   testenv::SaneTestBackend sane("number_of_devices 1\ntest-picture \"Color pattern\"\n");
-  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
-                                           settings + "InitSetting.xml"));
-  launchProgram();
-  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
-  ASSERT_EQ(delegate->scanners().size(), 1u);
-  EXPECT_EQ(delegate->scanners()[0]->UUIDString(), "test:0");
-  ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
-  ASSERT_TRUE(mode()->getPreviewButton()->getColorPushBT()->performClick());
-  ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getHasPreview(); }, 1200));
-
-  controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder("sane-road").string());
-  controller()->getPreferenceInfo()->setFileFormat(1);
-  fnd::Dictionary request;
-  auto token = fnd::NotificationCenter::defaultCenter().observe("AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
-    if (n.info()) request = *n.info();
-  });
-  ASSERT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
-  ASSERT_TRUE(runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled() &&
-                                    fs::exists(saveFolder()) && !fs::is_empty(saveFolder()); },
-                       2400));
-  SavedImage saved;
-  for (const auto& e : fs::directory_iterator(saveFolder())) saved = readSavedImage(e.path());
+  openAndPreview();
+  fnd::Dictionary asked;
+  const SavedImage saved = scan("sane-road-corrected", asked);
   ASSERT_TRUE(saved.ok);
   ASSERT_EQ(saved.bitsPerPixel, 24u);
-
-  // The area the request named, as scanimage options: the device rounds the near corner to
-  // whole millimetres, and scanimage adds its sizes to the rounded corner.
-  int x = 0, y = 0, w = 0, h = 0, res = 0;
-  velmor::CorrectionSet corrections;
-  for (const fnd::Value& item : request.array("CropItem")) {
-    const fnd::Dictionary& crop = item.toDictionary();
-    const fnd::Dictionary& rect = crop.dictionary("ScanRect");
-    if (crop.intValue("Resolution") <= 0 || rect.real("width") < 1) continue;
-    x = int(std::lround(rect.real("X"))), y = int(std::lround(rect.real("Y")));
-    w = int(std::lround(rect.real("width"))), h = int(std::lround(rect.real("height")));
-    res = crop.intValue("Resolution");
-    corrections = roadCorrections(crop);
-  }
-  ASSERT_GT(res, 0);
+  const velmor::CorrectionSet corrections = roadCorrections(asked);
+  EXPECT_NE(corrections.unsharp, 0) << "the unsharp mask is on by default";
+  const int res = asked.intValue("Resolution");
   EXPECT_EQ(saved.dpiX, res);
-  const double l = x * 254.0 / (res * 10.0), t = y * 254.0 / (res * 10.0);
-  const double r = (x + w) * 254.0 / (res * 10.0), b = (y + h) * 254.0 / (res * 10.0);
-  char cmd[512];
-  const std::string pnm = (testenv::root() / "sane-road.pnm").string();
-  std::snprintf(cmd, sizeof cmd,
-                "scanimage -d test:0 --mode Color --depth 8 --resolution %d -l %.6f -t %.6f -x %.6f -y %.6f "
-                "--format=pnm > %s 2>/dev/null",
-                res, l, t, r - std::round(l), b - std::round(t), pnm.c_str());
-  ASSERT_EQ(std::system(cmd), 0) << cmd;
-  const Picture picture = readPnm(pnm);
-  const int ew = picture.width, eh = picture.height;
-  const std::vector<std::uint8_t> read(picture.values.begin(), picture.values.end());
-  EXPECT_EQ(saved.width, std::size_t(ew));
-  EXPECT_EQ(saved.height, std::size_t(eh));
-  // The crop's corrections (the unsharp mask is on by default) on what the device gave.
-  const std::vector<std::uint8_t> expected = roadCorrectedDeviceRows(read, ew, eh, res, corrections);
-  ASSERT_EQ(expected.size(), read.size());
-  EXPECT_TRUE(roadPackedRows(saved) == expected) << cmd;
+  const Picture read = scanimage(asked, "Color", 8, "scanimage-corrected");
+  EXPECT_EQ(saved.width, std::size_t(read.width));
+  EXPECT_EQ(saved.height, std::size_t(read.height));
+  const std::vector<std::uint8_t> rgb(read.values.begin(), read.values.end());
+  const std::vector<std::uint8_t> expected = roadCorrectedDeviceRows(rgb, read.width, read.height, res, corrections);
+  ASSERT_EQ(expected.size(), rgb.size());
+  EXPECT_TRUE(roadPackedRows(saved) == expected);
 }
 
 }  // namespace

@@ -6,14 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PnmPicture.h"
 #include "ReportLog.h"
 #include "TestEnvironment.h"
 #include "capture/DeviceDefinition.h"
@@ -47,45 +46,8 @@ fnd::Dictionary saneRequest(const std::string& temp, int colorMode, int bitDepth
       {"CropItem", fnd::Array{fnd::Dictionary{}, crop}}};
 }
 
-// A picture as one value per sample: line art 0 black, 1 white; 16-bit samples whole.
-struct Picture {
-  int width = 0, height = 0, samples = 0;
-  std::vector<int> values;
-};
-
-// scanimage's PNM: P4 (1 is black), P5 grey, P6 colour; 16-bit samples big-endian.
-Picture readPnm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, max = 1;
-  // Skips the blanks and comment lines before each header number.
-  auto number = [&in] {
-    int value = 0;
-    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
-    in >> value;
-    return value;
-  };
-  in >> magic;
-  width = number();
-  height = number();
-  if (magic != "P4") max = number();
-  in.get();
-  const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Picture p{width, height, magic == "P6" ? 3 : 1, {}};
-  if (magic == "P4") {
-    const int rowBytes = (width + 7) / 8;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y * rowBytes + x / 8);
-        p.values.push_back(at < data.size() && (data[at] & (0x80 >> (x % 8))) ? 0 : 1);
-      }
-    return p;
-  }
-  const std::size_t bytes = max > 255 ? 2 : 1;
-  for (std::size_t i = 0; i + bytes <= data.size(); i += bytes)
-    p.values.push_back(bytes == 2 ? data[i] << 8 | data[i + 1] : data[i]);
-  return p;
-}
+using testenv::Picture;
+using testenv::readPnm;
 
 // The module's rows (our layout: line art 1 white, 16-bit in the host's order).
 Picture fromRows(const std::vector<std::vector<std::uint8_t>>& rows, int width, int samples, int bits) {
