@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "scanmodule/RowSource.h"
@@ -36,6 +37,19 @@ class SaneRows final : public RowSource {
   // The feeder running empty in the middle of a page is paper out, as at a page's start.
   int error() const override { return error_ == SaneDevice::kNoDocuments ? errors::kPaperOut : error_; }
 
+  // The look at the page's area that its corrections take their statistics from (see
+  // RowSource::quickLook), given before the page's stage is made.
+  void setQuickLook(std::vector<std::uint8_t> pixels, int width, int height) {
+    look_ = std::move(pixels);
+    lookWidth_ = width;
+    lookHeight_ = height;
+  }
+  const std::vector<std::uint8_t>& quickLook(int& width, int& height) const override {
+    width = lookWidth_;
+    height = lookHeight_;
+    return look_;
+  }
+
   // Reads one more piece of the page ahead of the rows asked for. False when there is nothing
   // more to do now: the read-ahead is full, the frame is over, or the device failed (the rows
   // read before the failure are still handed out; the failure comes after them).
@@ -66,6 +80,8 @@ class SaneRows final : public RowSource {
   bool frameEnded_ = false;
   int pendingError_ = 0;  // a failure met while reading ahead, reported once the rows are taken
   std::vector<std::uint8_t> line_;
+  std::vector<std::uint8_t> look_;
+  int lookWidth_ = 0, lookHeight_ = 0;
   std::array<std::unique_ptr<RowSpill>, 3> spills_;  // one for a single frame, three for three
 };
 

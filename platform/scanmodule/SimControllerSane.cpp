@@ -1,5 +1,6 @@
 // The scan module's controller over a SANE device: the pages of a document and the preview.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "scanmodule/SaneRows.h"
@@ -7,6 +8,41 @@
 #include "scanmodule/SimController.h"
 
 namespace velmor {
+
+namespace {
+
+// A device's quick look at `area` (pixels at its resolution, from the platen's top left) cut
+// from a preview of the whole platen: 8-bit, `samples` 1 (grey, weighted as the renderer
+// weighs it) or 3 a pixel. Empty when the preview does not cover the area.
+std::vector<std::uint8_t> lookFrom(const std::vector<std::uint8_t>& rgb, int previewWidth, int previewHeight,
+                                   int previewResolution, const RenderSpec& area, int samples, int& width, int& height) {
+  width = height = 0;
+  if (rgb.empty() || area.resolution <= 0) return {};
+  const double k = double(previewResolution) / area.resolution;
+  const int x0 = std::clamp(static_cast<int>(area.x * k), 0, previewWidth);
+  const int y0 = std::clamp(static_cast<int>(area.y * k), 0, previewHeight);
+  const int x1 = std::clamp(static_cast<int>(std::ceil((area.x + area.width) * k)), 0, previewWidth);
+  const int y1 = std::clamp(static_cast<int>(std::ceil((area.y + area.height) * k)), 0, previewHeight);
+  if (x1 <= x0 || y1 <= y0) return {};
+  width = x1 - x0;
+  height = y1 - y0;
+  std::vector<std::uint8_t> look;
+  look.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(samples));
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(previewWidth) +
+                                          static_cast<std::size_t>(x0)) * 3;
+    for (int x = x0; x < x1; ++x, p += 3) {
+      if (samples == 3) {
+        look.insert(look.end(), p, p + 3);
+      } else {
+        look.push_back(static_cast<std::uint8_t>(std::lround(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2])));
+      }
+    }
+  }
+  return look;
+}
+
+}  // namespace
 
 void SimController::runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped) {
   SaneDevice* device = sane_.get();
@@ -47,6 +83,19 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
       break;
     }
     SaneRows* const ahead = rows.get();  // the stage's own, for as long as the stage lives
+    // Corrections that need a look at the area before the scan take it from the last preview
+    // of the platen, as a scanner's quick look; without one they are left out.
+    if (area.corrections.needsStatistics() && request.source == Source::Platen) {
+      std::shared_ptr<const Preview> kept;
+      {
+        std::lock_guard lock(mutex_);
+        kept = preview_;
+      }
+      int w = 0, h = 0;
+      std::vector<std::uint8_t> look =
+          lookFrom(kept->rgb, kept->width, kept->height, kPreviewResolution, asked, rows->samplesPerPixel(), w, h);
+      rows->setQuickLook(std::move(look), w, h);
+    }
     ImageStage stage(std::move(rows), area, std::move(tone), orientation, area.scale,
                      HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
                      ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample), area.mask,

@@ -393,3 +393,56 @@ TEST_F(SaneControllerTest, AFourCornerFrameIsWhiteOutsideItsCorners) {
   EXPECT_EQ(at(got, width - 1, height - 1), 255);
   EXPECT_EQ(at(got, width / 2, height / 2), at(expected, width / 2, height / 2));
 }
+
+// Backlight correction needs a look at the area before the scan: after a preview the scan lifts
+// the shadows of what the device reads and keeps its highlights; with no preview to look at,
+// the correction is left out and the rows are the device's.
+TEST_F(SaneControllerTest, ACorrectionThatNeedsALookAtTheAreaTakesItFromThePreview) {
+  testenv::SaneTestBackend sane("test-picture \"Color pattern\"\n");
+  const std::string pnm = temp + "/area.pnm";
+  ASSERT_EQ(std::system(("scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 25.4 -t 25.4 -x 51.2 -y 25.8 "
+                         "--format=pnm > " + pnm + " 2>/dev/null").c_str()),
+            0);
+  const Picture read = readPnm(pnm);
+  fnd::Dictionary request = saneRequest(temp, 2, 8, 75, 75, 75, 150, 75);
+  fnd::Array items = request.array("CropItem");
+  fnd::Dictionary crop = items[1].toDictionary();
+  crop.set("BacklightCorrect", 1);
+  items[1] = fnd::Value(crop);
+  request.set("CropItem", items);
+
+  SimController c;
+  ReportLog log(&c);
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  const auto scan = [&](int document) {
+    c.smStartScanEvent(request);
+    EXPECT_TRUE(log.waitFor(report::kImageInfo, document));
+    const fnd::Dictionary info = log.last(report::kImageInfo).info;
+    c.smStartScan();
+    const auto rows = readRows(c, info.intValue("HEIGHT"), std::size_t(info.intValue("WIDTH")) * 3);
+    EXPECT_TRUE(log.waitFor(report::kPageEnd, document));
+    EXPECT_EQ(c.smContinousScan2(0), 0);
+    c.smEndScan();
+    EXPECT_TRUE(log.waitFor(report::kDocumentEnd, document));
+    return fromRows(rows, info.intValue("WIDTH"), 3, 8);
+  };
+  const Picture unlooked = scan(1);
+  EXPECT_TRUE(unlooked.values == read.values) << "no preview: the device's rows as they are";
+
+  c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
+  ASSERT_TRUE(log.waitFor(report::kEndPreview));
+  const Picture looked = scan(2);
+  ASSERT_EQ(looked.values.size(), read.values.size());
+  std::size_t lifted = 0, lowered = 0, brightKept = 0, bright = 0;
+  for (std::size_t i = 0; i < read.values.size(); ++i) {
+    lifted += looked.values[i] > read.values[i];
+    lowered += looked.values[i] < read.values[i];
+    if (read.values[i] >= 240) {
+      ++bright;
+      brightKept += std::abs(looked.values[i] - read.values[i]) <= 8;
+    }
+  }
+  EXPECT_GT(lifted, read.values.size() / 10) << "the shadows are lifted";
+  EXPECT_EQ(lowered, 0u);
+  EXPECT_EQ(brightKept, bright) << "the highlights are kept";
+}
