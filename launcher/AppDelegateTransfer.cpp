@@ -91,6 +91,10 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
                         mSaveModule.GetFinishedImgCount() == mSaveModule.GetTotalImgCount();
       if (idle && !IsFile(m_SaveFilePath)) return JpegWaitEnd::Failed;
     } else if (mSaveModule.GetErrorMessage() != CM_OK) {
+      // A pass that failed because its folder went away or filled up says so, whichever of its
+      // error and its end the loop saw first.
+      const CMResult check = checkSavePathAccess(m_SaveFilePath, 0);
+      if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) return JpegWaitEnd::FolderRefused;
       return workerFailed();
     }
     if (isTerminating() || std::chrono::steady_clock::now() >= deadline) return JpegWaitEnd::Failed;

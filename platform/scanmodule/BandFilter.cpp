@@ -49,6 +49,8 @@ struct BandFilter::Plan {
       sharpenSigma = std::max(0.3, res * 0.004);
       static constexpr double kAmount[] = {0.8, 0.6, 1.0, 1.5};
       sharpenAmount = kAmount[level(c.unsharp)];
+      // Crisp text beyond the unsharp mask a frame asks for anyway.
+      if (c.autoDocument > 0 && level(c.unsharp) > 0) sharpenAmount += 0.6;
     }
   }
 

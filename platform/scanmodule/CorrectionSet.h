@@ -7,7 +7,7 @@ namespace velmor {
 struct CorrectionSet {
   int unsharp = 0;       // "UnsharpMask": sharpen edges
   int descreen = 0;      // "Descreen": remove a printed halftone screen
-  int dust = 0;          // "ReduceDust": fill small specks and hairs
+  int dust = 0;          // "ReduceDust" (on film also "IRScan", "SIRScan"): fill small specks and hairs
   int grain = 0;         // "GrainCorrect": smooth film grain
   int fading = 0;        // "FadingCorrect": restore a faded photo's range and colour
   int backlight = 0;     // "BacklightCorrect": lift the shadows, keep the highlights
@@ -15,6 +15,8 @@ struct CorrectionSet {
   int autoTone = 0;      // "AutoTone": stretch the range
   int autoPhoto = 0;     // "AUTOFINEPHOTO": range, colour cast and a gentle contrast
   int autoDocument = 0;  // "AUTOFINEDOCUMENT": white paper, black and crisp text
+  // "AUTOFINE", the recommended corrections, asks for automatic photo correction, unsharp mask
+  // and dust reduction.
 
   // Filters that look at a pixel's neighbours, done a band of rows at a time.
   bool needsNeighbours() const { return unsharp > 0 || descreen > 0 || dust > 0 || grain > 0 || autoDocument > 0; }

@@ -23,7 +23,9 @@ CorrectionSet ScanRequest::correctionsOf(const CropSetting& crop) {
   CorrectionSet c;
   c.unsharp = crop.UnsharpMask;
   c.descreen = crop.Descreen;
-  c.dust = crop.ReduceDust;
+  // The film dust switches ("IRScan" and "SIRScan") ask for the same: this scanner has no
+  // infrared channel, so the specks are found from the pixels alike.
+  c.dust = std::max({crop.ReduceDust, crop.IRScan, crop.SIRScan});
   c.grain = crop.GrainCorrect;
   c.fading = crop.FadingCorrect;
   c.backlight = crop.BacklightCorrect;
@@ -31,6 +33,13 @@ CorrectionSet ScanRequest::correctionsOf(const CropSetting& crop) {
   c.autoTone = crop.AutoTone;
   c.autoPhoto = crop.AUTOFINEPHOTO;
   c.autoDocument = crop.AUTOFINEDOCUMENT;
+  // The recommended corrections of an automatic scan: colour, sharpness and dust, each at its
+  // first level unless the crop asks for more.
+  if (crop.AUTOFINE > 0) {
+    c.autoPhoto = std::max(c.autoPhoto, 1);
+    c.unsharp = std::max(c.unsharp, 1);
+    c.dust = std::max(c.dust, 1);
+  }
   return c;
 }
 

@@ -204,7 +204,7 @@ double grainAt(double x, double y) {
 
 std::vector<Scene::Speck> Scene::specks(const Document& d) {
   std::vector<Speck> out;
-  if (d.kind != DocumentKind::DustyPhoto) return out;
+  if (d.kind != DocumentKind::DustyPhoto && d.kind != DocumentKind::DustyFilmFrame) return out;
   for (std::uint32_t i = 0; i < kSpecks; ++i) out.push_back(speckOf(i, d.width, d.height, d.seed));
   return out;
 }
@@ -297,14 +297,17 @@ Scene Scene::feederPage(double widthInch, double heightInch, int index) {
   return s;
 }
 
-Scene Scene::filmStrip(int frames, bool grain) {
+Scene Scene::filmStrip(int frames, bool defects) {
   const int n = std::clamp(frames, 1, kMaxFilmFrames);
   Scene s(n * (kFrameWidth + kFrameGap) + kFrameGap, kStripHeight, Rgb{0.04, 0.035, 0.03}, true);
-  s.grain_ = grain;
+  s.grain_ = defects;
   const double top = (kStripHeight - kFrameHeight) / 2;
+  static constexpr DocumentKind kDefects[3] = {DocumentKind::DustyFilmFrame, DocumentKind::BacklitFilmFrame,
+                                               DocumentKind::FilmFrame};
   for (int i = 0; i < n; ++i) {
-    s.documents_.push_back({DocumentKind::FilmFrame, kFrameGap + i * (kFrameWidth + kFrameGap), top, kFrameWidth,
-                            kFrameHeight, static_cast<std::uint32_t>(500 + i)});
+    s.documents_.push_back({defects ? kDefects[i % 3] : DocumentKind::FilmFrame,
+                            kFrameGap + i * (kFrameWidth + kFrameGap), top, kFrameWidth, kFrameHeight,
+                            static_cast<std::uint32_t>(500 + i)});
   }
   return s;
 }
@@ -326,8 +329,22 @@ Rgb Scene::colourAt(double px, double py) const {
     switch (d.kind) {
       case DocumentKind::Photo:
         return photo(lx / d.width, ly / d.height, d.width / d.height, d.seed);
-      case DocumentKind::FilmFrame: {
+      case DocumentKind::FilmFrame:
+      case DocumentKind::DustyFilmFrame:
+      case DocumentKind::BacklitFilmFrame: {
         Rgb c = photo(lx / d.width, ly / d.height, d.width / d.height, d.seed);
+        // The ground in shadow below a bright sky, still apart from the dark holder around it.
+        if (d.kind == DocumentKind::BacklitFilmFrame && ly / d.height >= 0.45)
+          c = {0.15 + 0.35 * c.r, 0.15 + 0.35 * c.g, 0.15 + 0.35 * c.b};
+        // Dust on film blocks the light: dark specks and a dark hair.
+        if (d.kind == DocumentKind::DustyFilmFrame) {
+          if (onHair(lx, ly, d.width, d.height)) c = {0.06, 0.05, 0.05};
+          for (std::uint32_t i = 0; i < kSpecks; ++i) {
+            const Speck k = speckOf(i, d.width, d.height, d.seed);
+            const double dx = lx - k.x, dy = ly - k.y;
+            if (dx * dx + dy * dy < k.radius * k.radius) c = {0.04, 0.04, 0.04};
+          }
+        }
         if (!grain_) return c;
         const double g = grainAt(x, y);
         return {clamp01(c.r + g), clamp01(c.g + g), clamp01(c.b + g)};

@@ -19,14 +19,16 @@ struct Rgb {
 // Coordinates are inches from the top-left corner of the scene.
 class Scene {
  public:
-  // The last five carry what the module's corrections are for: dust specks and a hair on a
+  // The next five carry what the module's corrections are for: dust specks and a hair on a
   // photo; a photo faded with a colour cast, a grey step strip along its bottom; a backlit photo
   // (dark ground, bright sky); a photo printed as a halftone screen; a book page darkening
-  // toward its fold on the left.
+  // toward its fold on the left. The two film kinds are frames of the grainy strip with dark
+  // dust specks and a hair, and a backlit frame.
   enum class DocumentKind {
     Photo, TextPage, ColourPatches, GreyRamp, FilmFrame,
     DustyPhoto, FadedPhoto, BacklitPhoto, HalftonePrint, BookPage,
-    BlankPage  // plain white paper
+    BlankPage,  // plain white paper
+    DustyFilmFrame, BacklitFilmFrame
   };
   struct Document {
     DocumentKind kind;
@@ -44,8 +46,9 @@ class Scene {
   static Scene platen(double widthInch, double heightInch, Layout layout = Layout::Tidy);
   // Page `index` (from 0) of the document feeder, a page of the given size.
   static Scene feederPage(double widthInch, double heightInch, int index);
-  // A strip of 35 mm frames in the film holder; with `grain`, the frames are grainy.
-  static Scene filmStrip(int frames, bool grain = false);
+  // A strip of 35 mm frames in the film holder; with `defects`, the frames are grainy and, in
+  // turn, dusty, backlit and plain (the first frame dusty).
+  static Scene filmStrip(int frames, bool defects = false);
 
   double width() const { return width_; }
   double height() const { return height_; }
@@ -64,7 +67,8 @@ class Scene {
   // The colour seen at a point; outside the scene the lid (or the holder) shows.
   Rgb colourAt(double x, double y) const;
 
-  // The dust specks on a DustyPhoto: centre and radius, inches from the document's top left.
+  // The dust specks on a DustyPhoto or a DustyFilmFrame: centre and radius, inches from the
+  // document's top left.
   struct Speck {
     double x, y, radius;
   };

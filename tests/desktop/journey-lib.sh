@@ -42,12 +42,17 @@ start_display() {
     [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 50); do
+    # Ready when the lock is ours and a client gets in; a busy machine may take some seconds.
+    local ready=""
+    for _ in $(seq 200); do
       kill -0 "$xvfb_pid" 2>/dev/null || break
-      [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock")" = "$xvfb_pid" ] && xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+      if [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock")" = "$xvfb_pid" ] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        ready=1
+        break
+      fi
       sleep 0.1
     done
-    if kill -0 "$xvfb_pid" 2>/dev/null && [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock")" = "$xvfb_pid" ]; then
+    if [ -n "$ready" ]; then
       export DISPLAY=":$n"
       break
     fi
@@ -58,7 +63,12 @@ start_display() {
   if [ "${1:-}" = wm ]; then
     openbox --sm-disable >"$home/openbox.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    local managed=""
+    for _ in $(seq 200); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && managed=1 && break
+      sleep 0.1
+    done
+    [ -n "$managed" ] || fail "the window manager did not start (openbox.log)"
   fi
 }
 

@@ -14,11 +14,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include "TestEnvironment.h"
 #include "TransferTestSupport.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
 #include "datasource/windows/QuirelRoot.h"
 #include "foundation/Paths.h"
+#include "foundation/PropertyList.h"
 #include "foundation/Timer.h"
 #include "kit/Application.h"
 #include "kit/Window.h"
@@ -40,6 +42,26 @@ namespace launchertest {
 
 // The simulated scanner the road tests scan with.
 constexpr const char* kVirtualRoadScanner = "Vantrel TS-800 Virtual";
+
+// The shipped device file with the scene option `scene` ("Defects": the documents and film that
+// need correcting), written to a fresh folder: its path.
+inline std::string roadDeviceFileWithScene(const std::string& scene) {
+  const auto read = fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/devices/VirtualDevices.plist");
+  EXPECT_TRUE(read.ok());
+  fnd::Dictionary file = read.ok() ? read.value->toDictionary() : fnd::Dictionary{};
+  fnd::Array devices = file.array("Devices");
+  for (fnd::Value& entry : devices) {
+    fnd::Dictionary device = entry.toDictionary();
+    fnd::Dictionary model = device.dictionary("Model");
+    model.set("Scene", scene);
+    device.set("Model", model);
+    entry = fnd::Value(device);
+  }
+  file.set("Devices", devices);
+  const std::string path = (testenv::freshFolder("scene-" + scene) / "Devices.plist").string();
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(file), path));
+  return path;
+}
 
 // The corrections a request's crop entry asks the scanner for.
 inline velmor::CorrectionSet roadCorrections(const fnd::Dictionary& crop) {

@@ -58,6 +58,7 @@ TEST_F(RequestRoad, TheShippedExampleIsAScanWithoutTheMainWindow) {
   ASSERT_TRUE(read.ok()) << read.error;
   const fnd::Dictionary request = read.value->toDictionary();
   EXPECT_EQ(request.integer("UILessMode"), 1);
+  EXPECT_EQ(request.dictionary("ScanDic").integer("InputSource"), 4) << "a scan of the film holder";
   EXPECT_FALSE(request.dictionary("ScanDic").array("CropItem").empty());
 }
 

@@ -24,25 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped device file with the scene option that lays the defects on the platen.
-std::string defectDeviceFile() {
-  const auto read = fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/devices/VirtualDevices.plist");
-  EXPECT_TRUE(read.ok());
-  fnd::Dictionary file = read.ok() ? read.value->toDictionary() : fnd::Dictionary{};
-  fnd::Array devices = file.array("Devices");
-  for (fnd::Value& entry : devices) {
-    fnd::Dictionary device = entry.toDictionary();
-    fnd::Dictionary model = device.dictionary("Model");
-    model.set("Scene", "Defects");
-    device.set("Model", model);
-    entry = fnd::Value(device);
-  }
-  file.set("Devices", devices);
-  const std::string path = (testenv::freshFolder("defect-scene") / "Devices.plist").string();
-  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(file), path));
-  return path;
-}
-
 // A saved picture's samples, 8-bit RGB, with where the frame's document lies in it.
 struct Picture {
   int width = 0, height = 0;
@@ -57,7 +38,7 @@ struct Picture {
 class ScanCorrectionRoad : public ProgramRoadTest {
  protected:
   void SetUp() override {
-    deviceFile_ = std::make_unique<testenv::ScopedEnv>(capture::kDeviceFileVariable, defectDeviceFile());
+    deviceFile_ = std::make_unique<testenv::ScopedEnv>(capture::kDeviceFileVariable, roadDeviceFileWithScene("Defects"));
     ProgramRoadTest::SetUp();
     withoutLastSettings();
   }

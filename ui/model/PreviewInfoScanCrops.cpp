@@ -235,6 +235,9 @@ bool Quirel_PreviewInfo::scanSettingPlatenCropFromStd(ScanInfo* info, StandardMo
     CropSetting* s = info->CropItem[slot];
     s->UserGamma = userGamma;
     if (!c) return true;
+    // The automatic photo correction goes with every frame, as it goes with the template alone:
+    // its box is usable only after a preview, which nearly always leaves a frame.
+    if (info->Setting.ColorSetting == 0) s->AUTOFINEPHOTO = c->getAutoPhotoCorrect();
     if (!thumbnail) {
       setCropScanRect(c, s, c->getRotation(), c->getMirror(), area);
       s->CropShape.Format = 0;

@@ -121,3 +121,39 @@ TEST(ScanRequest, CarriesEachCropsStageSettingsAndTheProfiles) {
   EXPECT_TRUE(plain.sourceProfile.empty());
   EXPECT_TRUE(plain.targetProfile.empty());
 }
+
+// Each switch of a crop entry reaches the corrections: the film dust switches ask for dust
+// reduction as "ReduceDust" does (the larger level wins), and the recommended corrections of an
+// automatic scan ask for automatic photo correction, unsharp mask and dust reduction.
+TEST(ScanRequest, EachCorrectionSwitchReachesTheCorrections) {
+  struct Row {
+    fnd::Dictionary keys;
+    int dust, unsharp, autoPhoto, backlight;
+  };
+  const Row rows[] = {
+      {{}, 0, 0, 0, 0},
+      {{{"ReduceDust", 2}}, 2, 0, 0, 0},
+      {{{"IRScan", 3}}, 3, 0, 0, 0},
+      {{{"SIRScan", 3}, {"ReduceDust", 1}}, 3, 0, 0, 0},
+      {{{"BacklightCorrect", 3}}, 0, 0, 0, 3},
+      {{{"AUTOFINE", 1}}, 1, 1, 1, 0},
+      {{{"AUTOFINE", 1}, {"ReduceDust", 3}, {"AUTOFINEPHOTO", 3}}, 3, 1, 3, 0},
+  };
+  velmor::DeviceModel model;
+  model.maximumResolution = 1200;
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    const Row& row = rows[i];
+    fnd::Dictionary entry = crop(300, rect(0, 0, 100, 100));
+    for (const auto& [key, value] : row.keys) entry.set(key, value);
+    const fnd::Dictionary request{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{}, entry}}};
+    const ScanRequest r = ScanRequest::fromDictionary(request, model);
+    ASSERT_EQ(r.areas.size(), 1u);
+    const velmor::CorrectionSet& c = r.areas[0].corrections;
+    EXPECT_EQ(c.dust, row.dust);
+    EXPECT_EQ(c.unsharp, row.unsharp);
+    EXPECT_EQ(c.autoPhoto, row.autoPhoto);
+    EXPECT_EQ(c.backlight, row.backlight);
+  }
+}

@@ -119,6 +119,20 @@ TEST(SimFoundDocuments, FilmPreviewReportsItsFrames) {
   expectCornersMatch(end.array("AutoMultiRect"), velmor::Scene::filmStrip(4));
 }
 
+// The grainy strip of the scene that needs correcting: the dusty and the backlit frames are
+// found whole, their specks and shadows apart from the holder.
+TEST(SimFoundDocuments, FilmPreviewOfTheDefectsReportsEveryFrameWhole) {
+  SimController c;
+  ReportLog log(&c);
+  ASSERT_EQ(0, c.smInitSetting(foundSettings({{"FilmFrames", 6}, {"Scene", "Defects"}})));
+  c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared(fnd::Dictionary{{"InputSource", 3}})});
+  ASSERT_TRUE(log.waitFor(report::kEndPreview));
+  const velmor::Scene strip = velmor::Scene::filmStrip(6, true);
+  EXPECT_EQ(strip.documents()[0].kind, velmor::Scene::DocumentKind::DustyFilmFrame);
+  EXPECT_EQ(strip.documents()[1].kind, velmor::Scene::DocumentKind::BacklitFilmFrame);
+  expectCornersMatch(log.last(report::kEndPreview).info.array("AutoMultiRect"), strip);
+}
+
 TEST(SimFoundDocuments, RequestThatLeavesFindingToTheScannerHasOneAreaPerDocument) {
   velmor::DeviceModel model;
   const velmor::Scene platen = velmor::Scene::platen(model.platenWidth, model.platenHeight);

@@ -181,3 +181,22 @@ TEST(PreviewInfoScanSetting, RetainNumbersAreSmallestFreeAndCounted) {
   EXPECT_EQ(a->getRetainNumber(), 0);
   EXPECT_EQ(f.model.searchRetainNumber(), 1);
 }
+
+// Under the recommended colour setting each basic frame carries its own automatic photo
+// correction, as the template does when there is no frame.
+TEST(PreviewInfoScanSetting, BasicFramesCarryTheirAutomaticPhotoCorrection) {
+  Fixture f;
+  f.basic.crops = {Fixture::crop(101), Fixture::crop(102)};
+  f.basic.crops[0]->setAutoPhotoCorrect(3);
+  auto carrier = std::make_shared<Quirel_SettingToSM>();
+  carrier->setScanModeObj(&f.basic);
+  f.center.post("scanSettingFromStdPost", nullptr,
+                std::make_shared<fnd::Dictionary>(fnd::Dictionary{{"SetToSM", fnd::Value::object(carrier)}}));
+  const ScanInfo info = carrier->getScanInfoSM();
+  ASSERT_EQ(info.Setting.ColorSetting, 0);
+  ASSERT_EQ(info.crop_num, 3);
+  // Reverse slots: the first frame is in slot 2.
+  EXPECT_EQ(info.CropItem[2]->Resolution, 101);
+  EXPECT_EQ(info.CropItem[2]->AUTOFINEPHOTO, 3);
+  EXPECT_EQ(info.CropItem[1]->AUTOFINEPHOTO, 0);
+}

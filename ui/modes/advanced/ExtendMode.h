@@ -220,6 +220,8 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   Quirel_CTRLS_PaperSizePopup* getPaperSizePopup() const { return mPaperSizePopup.get(); }
   Quirel_CTRLS_FilmSizePopup* getFilmSizePopup() const { return mFilmSizePopup.get(); }
   Quirel_CTRLS_ColorModePopup* getColorModePopup() const { return mColorModePopup.get(); }
+  Quirel_CTRLS_PopupButton* getReduceDustPopup() const { return mRdcDustPopup.get(); }
+  Quirel_CTRLS_PopupButton* getBacklightCorrectPopup() const { return mBlCorctPopup.get(); }
 
   // ---- What the model reads (ExtendModeLink).
   int getImgSrcNumber() override;
