@@ -27,12 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testenv::Picture;
+// Named apart from other road tests' pictures (the suites are built as one).
+using SanePicture = testenv::Picture;
 using testenv::readPnm;
 
 // A saved TIFF the same way: its line art stores 1 for white, its 16-bit samples as read back.
-Picture fromSaved(const SavedImage& s, int samples, int bits) {
-  Picture p{int(s.width), int(s.height), samples, {}};
+SanePicture fromSaved(const SavedImage& s, int samples, int bits) {
+  SanePicture p{int(s.width), int(s.height), samples, {}};
   for (std::size_t y = 0; y < s.height; ++y) {
     const std::uint8_t* row = s.pixels.data() + y * s.bytesPerRow;
     for (std::size_t i = 0; i < s.width * std::size_t(samples); ++i) {
@@ -152,7 +153,7 @@ class SaneRoad : public ProgramRoadTest {
   // scanimage's reading of the area a request's frame named (pixels at its resolution), as PNM:
   // the device rounds the near corner to whole millimetres, and scanimage adds its sizes to the
   // rounded corner.
-  static Picture scanimage(const fnd::Dictionary& crop, const char* modeName, int depth, const std::string& name) {
+  static SanePicture scanimage(const fnd::Dictionary& crop, const char* modeName, int depth, const std::string& name) {
     const fnd::Dictionary& rect = crop.dictionary("ScanRect");
     const int res = crop.intValue("Resolution");
     const long x = std::lround(rect.real("X")), y = std::lround(rect.real("Y"));
@@ -199,8 +200,8 @@ class SaneRoad : public ProgramRoadTest {
         EXPECT_NEAR(double(saved.width), 2.0 * res, res / 25.4 + 1);
         EXPECT_NEAR(double(saved.height), 1.0 * res, res / 25.4 + 1);
         EXPECT_EQ(asked.intValue("UnsharpMask"), 0) << "every correction off";
-        const Picture expected = scanimage(asked, m.mode, m.bits, "scanimage-" + std::to_string(n));
-        const Picture got = fromSaved(saved, m.samples, m.bits);
+        const SanePicture expected = scanimage(asked, m.mode, m.bits, "scanimage-" + std::to_string(n));
+        const SanePicture got = fromSaved(saved, m.samples, m.bits);
         EXPECT_EQ(got.width, expected.width);
         EXPECT_EQ(got.height, expected.height);
         EXPECT_EQ(got.samples, expected.samples);
@@ -234,7 +235,7 @@ TEST_F(SaneRoad, TheDefaultCorrectionsWorkOnWhatScanimageReads) {
   EXPECT_NE(corrections.unsharp, 0) << "the unsharp mask is on by default";
   const int res = asked.intValue("Resolution");
   EXPECT_EQ(saved.dpiX, res);
-  const Picture read = scanimage(asked, "Color", 8, "scanimage-corrected");
+  const SanePicture read = scanimage(asked, "Color", 8, "scanimage-corrected");
   EXPECT_EQ(saved.width, std::size_t(read.width));
   EXPECT_EQ(saved.height, std::size_t(read.height));
   const std::vector<std::uint8_t> rgb(read.values.begin(), read.values.end());
