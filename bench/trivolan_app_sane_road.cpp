@@ -1,6 +1,8 @@
 // The whole road over SANE: in the real program (offscreen), Scan click to the final TIFF of a
 // 300 dpi colour scan of SANE's test device's whole area, against scanimage writing the same
 // scan as TIFF, in interleaved rounds of the same run. Goal: at most 1.15 times (medians).
+// scanimage corrects nothing, so the program scans with every correction off and no colour
+// matching either: both sides do the same work.
 // SANE reads a configuration folder of this program's own (SANE_CONFIG_DIR), never the machine's.
 #include <benchmark/benchmark.h>
 
@@ -42,6 +44,7 @@
 #include "ui/controls/MainWindow.h"
 #include "ui/frontdoor/Quirel.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
+#include "ui/model/CropInfo.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/modes/advanced/ExtendMode.h"
 
@@ -98,11 +101,33 @@ void configureSane(const std::string& base) {
   unsetenv("TRIVOLAN_DEVICE_FILE");
 }
 
-// The program in the advanced tab on the test device, a preview shown.
+// The preferences' colour setting that matches no colours.
+constexpr int kColourSettingNone = 2;
+
+void withoutCorrections(Quirel_CropInfo& c) {
+  c.setAutoTone(0);
+  c.setUnsharpMask(0);
+  c.setDescreen(0);
+  c.setReduceDust(0);
+  c.setReduceDustFAU(0);
+  c.setRemoveDust(0);
+  c.setFadingCorrect(0);
+  c.setGrainCorrect(0);
+  c.setBackLightCorrect(0);
+  c.setBookCorrect(0);
+  c.setAutoDocCorrect(0);
+  c.setAutoPhotoCorrect(0);
+}
+
+// The program in the advanced tab on the test device, a preview shown, every correction off.
 bool startRoad() {
   const std::string settings = fnd::Paths::configDir() + "/";
   fs::create_directories(settings);
-  if (!fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}), settings + "InitSetting.xml"))
+  // The advanced tab; the notice of where the file went is turned off, as by a user who scans
+  // again and again (it waits for a click after the file is saved).
+  if (!fnd::PropertyList::writeFile(
+          fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}, {"ShowCloseSavePathMessage", false}}),
+          settings + "InitSetting.xml"))
     return false;
   Road& r = road();
   r.delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
@@ -119,7 +144,10 @@ bool startRoad() {
   if (!r.mode()->getPreviewButton()->getColorPushBT()->performClick()) return false;
   r.ready = runFor([&] { return r.enabled() && r.mode()->getHasPreview(); }, 120);
   if (r.ready) {
-    r.controller()->getPreferenceInfo()->setFileFormat(1);  // TIFF
+    Quirel_PreferenceInfo& preferences = *r.controller()->getPreferenceInfo();
+    preferences.setFileFormat(1);  // TIFF
+    for (const int colourMode : {0, 1, 3}) preferences.setColorSetting(colourMode, kColourSettingNone);
+    for (Quirel_CropInfo* crop : r.mode()->getAllCrops()) withoutCorrections(*crop);
   }
   return r.ready;
 }
@@ -163,9 +191,39 @@ std::string scanimageFor(const fnd::Dictionary& request) {
   return {};
 }
 
+// Growth of the peak resident size during each road round, MiB.
+std::map<std::string, std::vector<double>>& peaks() {
+  static std::map<std::string, std::vector<double>> p;
+  return p;
+}
+
+// The focus frame over the whole area, or over its top half.
+bool frameHeight(bool half) {
+  Road& r = road();
+  Quirel_CropInfo* crop = r.mode() ? r.mode()->getFocusCrop() : nullptr;
+  if (!crop) return false;
+  static SRectDouble whole = crop->getInputRect_Pixel96();
+  SRectDouble rect = whole;
+  if (half) {
+    // The origin is the bottom left corner, y up: the top half keeps the top edge.
+    rect.size.height = whole.size.height / 2;
+    rect.origin.y = whole.origin.y + whole.size.height - rect.size.height;
+  }
+  crop->setInputRect_Pixel96(rect);
+  crop->setOutputWidth_Pixel96(rect.size.width);
+  crop->setOutputHeight_Pixel96(rect.size.height);
+  r.mode()->updateCropRectFromCrop(*crop, false);
+  return true;
+}
+
+// Scan click to final TIFF; state.range(0) 1 scans the top half of the area only (for the peak
+// memory at another height).
 void BM_ScanRoad(benchmark::State& state) {
   Road& r = road();
   if (!r.ready) return state.SkipWithError("the program did not show a preview of the SANE device");
+  const bool half = state.range(0) == 1;
+  const std::string key = half ? "ScanRoadHalf" : "ScanRoad";
+  if (!frameHeight(half)) return state.SkipWithError("the program has no frame to scan");
   fnd::Dictionary request;
   auto token = fnd::NotificationCenter::defaultCenter().observe(
       "AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
@@ -175,6 +233,8 @@ void BM_ScanRoad(benchmark::State& state) {
   for (auto _ : state) {
     const std::string folder = freshFolder("saved");
     r.controller()->getPreferenceInfo()->setSavePath(folder);
+    const long before = benchsupport::statusKiB("VmRSS");
+    benchsupport::resetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
     r.mode()->getScanButton()->getColorPushBT()->performClick();
     const bool ok = runFor([&] { return r.enabled() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
@@ -182,7 +242,8 @@ void BM_ScanRoad(benchmark::State& state) {
                            300);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) return state.SkipWithError("the scan was not saved");
-    times()["ScanRoad"].push_back(seconds);
+    times()[key].push_back(seconds);
+    peaks()[key].push_back(double(benchsupport::statusKiB("VmHWM") - before) / 1024.0);
     state.SetIterationTime(seconds);
     for (const auto& e : fs::directory_iterator(folder)) {
       if (!benchsupport::readsBack(e.path().string())) return state.SkipWithError("the saved scan does not read back");
@@ -192,7 +253,11 @@ void BM_ScanRoad(benchmark::State& state) {
       }
     }
   }
-  r.scanimage = scanimageFor(request);
+  for (const fnd::Value& item : request.array("CropItem"))
+    for (const char* key : {"UnsharpMask", "Descreen", "ReduceDust", "GrainCorrect", "FadingCorrect", "BacklightCorrect",
+                            "CuBS", "AutoTone", "AUTOFINEPHOTO", "AUTOFINEDOCUMENT"})
+      if (item.toDictionary().intValue(key) != 0) return state.SkipWithError("the scan asked for a correction");
+  if (!half) r.scanimage = scanimageFor(request);
   state.counters["megapixels"] = double(width) * double(height) / 1e6;
 }
 
@@ -216,12 +281,15 @@ void registerRoad() {
   // Interleaved: a road round, then a scanimage round, as many times as there are rounds.
   const int rounds = benchsupport::rounds(5);
   for (int i = 0; i < rounds; ++i) {
-    benchmark::RegisterBenchmark("ScanRoad", BM_ScanRoad)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ScanRoad", BM_ScanRoad)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ScanimageTiff", BM_ScanimageTiff)
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }
+  // The peak memory at half the height, against the whole area's rounds above.
+  for (int i = 0; i < benchsupport::rounds(3); ++i)
+    benchmark::RegisterBenchmark("ScanRoadHalfHeight", BM_ScanRoad)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 void printRatios() {
@@ -231,6 +299,13 @@ void printRatios() {
     std::printf("SANE scan road / scanimage --format=tiff: medians %.1f ms / %.1f ms = %.2f over %zu rounds "
                 "(target <= 1.15)\n",
                 road * 1e3, alone * 1e3, road / alone, times()["ScanRoad"].size());
+  // The first round also touches what stays for later ones (the heap, the read buffers).
+  const auto laterPeak = [](const std::vector<double>& v) {
+    return v.size() > 1 ? *std::max_element(v.begin() + 1, v.end()) : v.empty() ? 0.0 : v.front();
+  };
+  std::printf("peak memory growth per scan: whole area %.1f MiB, top half %.1f MiB (later rounds' most; "
+              "goal: independent of the height)\n",
+              laterPeak(peaks()["ScanRoad"]), laterPeak(peaks()["ScanRoadHalf"]));
   std::printf("load: %s\n", benchsupport::loadAverage().c_str());
 }
 

@@ -42,6 +42,14 @@ Corrections::Corrections(RowSource& device, const CorrectionSet& corrections) : 
     point_ = std::make_unique<PointCorrections>(corrections, sample.data(), look.renderSpec().width, look.rows(), samples,
                                                 d.width, d.height, d.bitsPerSample);
     if (point_->identity()) point_.reset();
+  } else if (int lookWidth = 0, lookHeight = 0; corrections.needsStatistics()) {
+    // A real device's look comes with its rows (a preview of the same area, say).
+    const std::vector<std::uint8_t>& sample = device_.quickLook(lookWidth, lookHeight);
+    if (!sample.empty()) {
+      point_ = std::make_unique<PointCorrections>(corrections, sample.data(), lookWidth, lookHeight, samples, d.width,
+                                                  d.height, d.bitsPerSample);
+      if (point_->identity()) point_.reset();
+    }
   }
   if (corrections.needsNeighbours())
     band_ = std::make_unique<BandFilter>(d.width, d.height, samples, d.bitsPerSample, d.resolution, corrections,

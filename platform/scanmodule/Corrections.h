@@ -18,8 +18,9 @@ namespace velmor {
 class Corrections {
  public:
   // Null when `corrections` asks for nothing or the device's rows are black and white. `device`
-  // must outlive the corrections. The statistics come from a quick look at the device's scene;
-  // a real device offers none, so the corrections that need them are left out there.
+  // must outlive the corrections. The statistics come from a quick look at the device's scene,
+  // or the look a real device's rows come with; without one, the corrections that need them
+  // are left out.
   static std::unique_ptr<Corrections> open(RowSource& device, const CorrectionSet& corrections);
 
   // Writes corrected device row `row` into out (the device's row bytes). Rows come in order.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "scanmodule/ImageRenderer.h"
 
@@ -21,6 +22,14 @@ class RowSource {
   // The scene the rows are rendered from, for a quick look at the whole area before the first
   // row; null for a real device.
   virtual const Scene* scene() const { return nullptr; }
+  // A real device's quick look at the whole area before the first row, when it has one: 8-bit
+  // packed rows of samplesPerPixel() samples, `width` x `height` pixels (a small picture of the
+  // same area). Empty when there is none.
+  virtual const std::vector<std::uint8_t>& quickLook(int& width, int& height) const {
+    static const std::vector<std::uint8_t> none;
+    width = height = 0;
+    return none;
+  }
 
   int samplesPerPixel() const { return renderSpec().mode == ColourMode::Colour ? 3 : 1; }
   std::size_t rowBytes() const {

@@ -1,7 +1,10 @@
 #include "scanmodule/SaneDevice.h"
 
+#include <poll.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -73,6 +76,7 @@ std::unique_ptr<SaneDevice> SaneDevice::open(const std::string& name, int& error
     return nullptr;
   }
   device->handle_ = handle;
+  device->wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   device->describe();
   device->watchdog_ = std::thread([d = device.get()] { d->watch(); });
   return device;
@@ -120,6 +124,7 @@ SaneDevice::~SaneDevice() {
   watchChanged_.notify_all();
   if (watchdog_.joinable()) watchdog_.join();
   if (started_) sane_cancel(handleOf(handle_));
+  if (wake_ >= 0) ::close(wake_);
   std::lock_guard lock(session_->mutex());
   sane_close(handleOf(handle_));
 }
@@ -264,12 +269,26 @@ void SaneDevice::configure(const RenderSpec& area, Source source) {
 }
 
 int SaneDevice::start() {
-  // Counted as started before the call, so that a cancel reaches a start in progress.
+  // Counted as started before the call, so that finish() ends a start that failed, as SANE asks.
   started_ = true;
+  nonBlocking_ = false;
+  selectFd_ = -1;
+  if (cancelAsked_) return kCancelled;
   const int status = watched([&] { return static_cast<int>(sane_start(handleOf(handle_))); });
-  // A failed start is ended by finish() too, as SANE asks.
   if (status < 0) return errors::kConnectionLost;
-  return errorForStatus(status);
+  if (status != SANE_STATUS_GOOD) return errorForStatus(status);
+  // A cancel asked while the device started: the page ends here, on the thread that started it.
+  if (cancelAsked_) return endPage(kCancelled);
+  // Where the backend has a descriptor that says when data waits, the reads wait on it beside
+  // our own, so a cancel or a silence ends a page that stalls; the reads then never block
+  // where the backend allows it. (A read of an empty pipe is not asked for: a backend may
+  // answer it badly.)
+  SANE_Int fd = -1;
+  if (sane_get_select_fd(handleOf(handle_), &fd) == SANE_STATUS_GOOD && fd >= 0) {
+    selectFd_ = fd;
+    nonBlocking_ = sane_set_io_mode(handleOf(handle_), SANE_TRUE) == SANE_STATUS_GOOD;
+  }
+  return 0;
 }
 
 bool SaneDevice::page(Page& out) {
@@ -293,10 +312,27 @@ bool SaneDevice::page(Page& out) {
 int SaneDevice::read(std::uint8_t* data, std::size_t size, std::size_t& length, bool& ended) {
   length = 0;
   ended = false;
+  if (cancelAsked_) return endPage(kCancelled);
   SANE_Int got = 0;
   const SANE_Int max = static_cast<SANE_Int>(std::min<std::size_t>(size, 1u << 30));
-  const int answer = watched([&] { return static_cast<int>(sane_read(handleOf(handle_), data, max, &got)); });
-  if (answer < 0) return errors::kConnectionLost;
+  int answer;
+  if (selectFd_ < 0) {
+    answer = watched([&] { return static_cast<int>(sane_read(handleOf(handle_), data, max, &got)); });
+    if (answer < 0) return errors::kConnectionLost;
+  } else {
+    // The silence is counted from this call: each read that brings data starts it afresh.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(kAnswerTimeout));
+    for (;;) {
+      if (const int e = awaitData(deadline); e != 0) return endPage(e);
+      got = 0;
+      answer = nonBlocking_ ? static_cast<int>(sane_read(handleOf(handle_), data, max, &got))
+                            : watched([&] { return static_cast<int>(sane_read(handleOf(handle_), data, max, &got)); });
+      if (answer < 0) return errors::kConnectionLost;
+      if (answer != SANE_STATUS_GOOD || got > 0) break;
+    }
+  }
   const auto status = static_cast<SANE_Status>(answer);
   if (status == SANE_STATUS_EOF) {
     ended = true;
@@ -306,14 +342,47 @@ int SaneDevice::read(std::uint8_t* data, std::size_t size, std::size_t& length, 
   return errorForStatus(status);
 }
 
+int SaneDevice::awaitData(std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (cancelAsked_) return kCancelled;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return errors::kConnectionLost;
+    pollfd fds[2] = {{selectFd_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    const int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    if (cancelAsked_) return kCancelled;
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return 0;
+  }
+}
+
+int SaneDevice::endPage(int answer) {
+  sane_cancel(handleOf(handle_));
+  nonBlocking_ = false;
+  selectFd_ = -1;
+  return answer;
+}
+
 void SaneDevice::cancel() {
-  if (started_) sane_cancel(handleOf(handle_));
+  cancelAsked_ = true;
+  if (wake_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+  }
+}
+
+void SaneDevice::clearCancel() {
+  cancelAsked_ = false;
+  if (wake_ >= 0) {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wake_, &count, sizeof count);
+  }
 }
 
 void SaneDevice::finish() {
   // Between the pages of a feeder the next start follows without it; after the last page it
   // ends the document.
   if (started_.exchange(false)) sane_cancel(handleOf(handle_));
+  nonBlocking_ = false;
+  selectFd_ = -1;
 }
 
 }  // namespace velmor

@@ -20,8 +20,16 @@ namespace velmor {
 // One open SANE device: opened with the SANE session held, closed when it goes. Its options are
 // set by name (mode, depth, resolution, the scan area, source); a page is started, read and
 // cancelled here. Use from one thread at a time, except cancel(), which any thread may call.
+//
+// A backend need not be safe to call from two threads at once, so cancel() only asks: the thread
+// that reads ends the page itself (sane_cancel) before its next read. Where the backend offers a
+// descriptor that says when data waits, a read waits on it beside a descriptor of our own that
+// cancel() wakes (and reads without blocking where the backend allows), so even a page that
+// stalls ends at once.
 // A start or a read that the device leaves unanswered for kAnswerTimeout is cancelled and
-// answers errors::kConnectionLost, so no wait on the device lasts for ever.
+// answers errors::kConnectionLost, so no wait on the device lasts for ever (a blocking call is
+// cancelled by the watch thread: SANE allows that call from anywhere, and the device has gone
+// silent by then).
 class SaneDevice {
  public:
   // What the device's option descriptors say it can do.
@@ -62,10 +70,16 @@ class SaneDevice {
   // Up to `size` bytes of the page. 0 with `length` bytes read (0 at the end of the frame:
   // `ended`); else the device error number.
   int read(std::uint8_t* data, std::size_t size, std::size_t& length, bool& ended);
-  // Ends the page at once, from any thread (a read in progress answers cancelled).
+  // Asks from any thread that the page end: the read in progress, or the next start or read,
+  // answers kCancelled, until clearCancel().
   void cancel();
+  // A new document or preview: a cancel asked before it no longer counts.
+  void clearCancel();
   // Ends the document once its last page is read (or when it stops early).
   void finish();
+  // Room for the bytes of a page read and not yet taken, kept from page to page (for the thread
+  // that reads).
+  std::vector<std::uint8_t>& readBuffer() { return readBuffer_; }
 
   // The device error numbers SANE's statuses map to. 0: none (good, end of file).
   static int errorForStatus(int status);
@@ -85,11 +99,21 @@ class SaneDevice {
   template <class Call>
   int watched(Call call);
   void watch();
+  // Ends the started page on the reading thread after a cancel or a silence.
+  int endPage(int answer);
+  // Waits on the backend's descriptor until data waits: 0, kCancelled or kConnectionLost (the
+  // device was silent until `deadline`).
+  int awaitData(std::chrono::steady_clock::time_point deadline);
 
   std::shared_ptr<capture::SaneSession> session_;
   void* handle_ = nullptr;
   Description description_;
   std::atomic<bool> started_{false};
+  std::atomic<bool> cancelAsked_{false};
+  std::vector<std::uint8_t> readBuffer_;
+  int wake_ = -1;              // an event descriptor cancel() signals
+  bool nonBlocking_ = false;   // the started page is read without blocking
+  int selectFd_ = -1;          // the backend's descriptor that says when data waits, or -1
 
   // The watch over calls that wait for the device.
   std::mutex watchMutex_;

@@ -13,7 +13,8 @@ int SaneRows::prepare() {
   spec_.bitsPerSample = page_.bitsPerSample;
   spec_.width = page_.width;
   spec_.height = page_.height;
-  line_.resize(static_cast<std::size_t>(page_.bytesPerLine));
+  lineBytes_ = static_cast<std::size_t>(page_.bytesPerLine);
+  startFrame();
   if (!page_.threePass && page_.height > 0) return 0;
 
   // Read whole: each frame into a file of its own (one frame unless three-pass).
@@ -23,8 +24,8 @@ int SaneRows::prepare() {
     const int f = page_.threePass ? std::clamp(page_.frame, 0, 2) : 0;
     spills_[f] = std::make_unique<RowSpill>(frameBytes);
     bool ended = false;
-    while (readLine(ended)) {
-      if (!spills_[f]->append(line_.data())) return error_ = errors::kNoMemory;
+    while (const std::uint8_t* line = readLine(ended)) {
+      if (!spills_[f]->append(line)) return error_ = errors::kNoMemory;
     }
     if (!ended) return error_;
     heights[f] = spills_[f]->rows();
@@ -36,7 +37,8 @@ int SaneRows::prepare() {
     page_.frame = next.frame;
     page_.lastFrame = next.lastFrame;
     page_.bytesPerLine = next.bytesPerLine;
-    line_.resize(static_cast<std::size_t>(page_.bytesPerLine));
+    lineBytes_ = static_cast<std::size_t>(page_.bytesPerLine);
+    startFrame();
   }
   if (page_.threePass) {
     for (const auto& s : spills_)
@@ -48,25 +50,59 @@ int SaneRows::prepare() {
   return spec_.height > 0 ? 0 : error_ = errors::kDeviceError;
 }
 
-bool SaneRows::readLine(bool& ended) {
-  ended = false;
-  std::size_t have = 0;
-  while (have < line_.size()) {
-    std::size_t got = 0;
-    const int e = device_.read(line_.data() + have, line_.size() - have, got, ended);
-    if (e != 0) {
-      error_ = e;
-      return false;
-    }
-    if (ended) {
-      // A line cut short by the end is no line.
-      if (have != 0) error_ = errors::kDeviceError;
-      ended = have == 0;
-      return false;
-    }
-    have += got;
+void SaneRows::startFrame() {
+  begin_ = end_ = 0;
+  frameEnded_ = false;
+  pendingError_ = 0;
+  if (held_.size() < std::max(kPieceBytes, lineBytes_)) held_.resize(std::max(kPieceBytes, lineBytes_));
+}
+
+void SaneRows::fill(std::size_t limit) {
+  // What is left of a line moves to the front, so the free end is as large as it can be.
+  if (begin_ > 0) {
+    std::memmove(held_.data(), held_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
   }
-  return true;
+  // Grown once to what is asked for and kept with the device from page to page: memory touched
+  // for the first time costs more than the reads it holds.
+  if (held_.size() < limit) held_.resize(limit);
+  if (end_ == held_.size()) return;
+  std::size_t got = 0;
+  bool ended = false;
+  // A backend may fill all it is given before it answers: a piece at a time, so that a reader
+  // that reads ahead looks up often enough.
+  const int e = device_.read(held_.data() + end_, std::min(held_.size() - end_, kPieceBytes), got, ended);
+  end_ += got;
+  if (e != 0) pendingError_ = e;
+  if (ended) frameEnded_ = true;
+}
+
+bool SaneRows::readAhead() {
+  if (spills_[0] || page_.threePass || frameEnded_ || pendingError_ != 0 || error_ != 0) return false;
+  if (end_ - begin_ >= kReadAheadBytes) return false;
+  fill(kReadAheadBytes);
+  return pendingError_ == 0 && !frameEnded_;
+}
+
+const std::uint8_t* SaneRows::readLine(bool& ended) {
+  ended = false;
+  while (end_ - begin_ < lineBytes_) {
+    if (pendingError_ != 0) {
+      error_ = pendingError_;
+      return nullptr;
+    }
+    if (frameEnded_) {
+      // A line cut short by the end is no line.
+      if (end_ != begin_) error_ = errors::kDeviceError;
+      ended = end_ == begin_;
+      return nullptr;
+    }
+    fill(std::max(kPieceBytes, lineBytes_));
+  }
+  const std::uint8_t* line = held_.data() + begin_;
+  begin_ += lineBytes_;
+  return line;
 }
 
 void SaneRows::convert(const std::uint8_t* line, std::uint8_t* out) const {
@@ -81,13 +117,15 @@ void SaneRows::convert(const std::uint8_t* line, std::uint8_t* out) const {
 bool SaneRows::readRow(int row, std::uint8_t* out) {
   if (!page_.threePass && !spills_[0]) {
     bool ended = false;
-    if (!readLine(ended)) {
+    const std::uint8_t* line = readLine(ended);
+    if (!line) {
       if (ended) error_ = errors::kDeviceError;  // fewer lines than the page said
       return false;
     }
-    convert(line_.data(), out);
+    convert(line, out);
     return true;
   }
+  if (line_.size() < lineBytes_) line_.resize(lineBytes_);
   if (!page_.threePass) {
     if (!spills_[0]->read(row, 0, rowBytes(), line_.data())) return (error_ = errors::kNoMemory), false;
     convert(line_.data(), out);

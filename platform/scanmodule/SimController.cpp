@@ -124,6 +124,7 @@ void SimController::smStartScanEvent(const fnd::Dictionary& request) {
     model = model_;
     documentPending_ = true;
     cancel_ = false;
+    if (sane_) sane_->clearCancel();
   }
   ScanRequest scan = ScanRequest::fromDictionary(request, model);
   enqueue([this, scan = std::move(scan), model = std::move(model)] { runDocument(scan, model); });
@@ -195,7 +196,8 @@ void SimController::smCancelScan() {
   std::lock_guard lock(mutex_);
   cancel_ = true;
   rows_.clear();
-  // A SANE read in progress answers at once.
+  // A SANE page ends on the module's thread, before its next read (at once, for a device that
+  // reads without blocking).
   if (sane_) sane_->cancel();
   changed_.notify_all();
 }
@@ -347,40 +349,12 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     }
 
     const int remaining = pages - page - 1;
-    // Counted before it is reported: a reader that sees the page end and asks at once how many
-    // pages follow must wait for this page's answer, not take the previous page's.
-    {
-      std::lock_guard lock(mutex_);
-      ++pagesEnded_;
-    }
-    post(report::kPageEnd, fnd::Dictionary{{"CROPS", remaining}});
-
-    // The data source now asks how many pages follow (or, on older models, ends the page).
-    std::unique_lock lock(mutex_);
-    outcome = waitFor(lock, [&] { return continueAsked_ || endRequests_ > page; });
-    if (outcome != Outcome::Done) {
-      stopped = outcome == Outcome::Stopping;
-      if (!stopped) status = report::kStatusCancelled;
-      break;
-    }
-    int answer = remaining;
-    if (remaining > 0 && request.source == Source::Feeder && model.jamAtPage == page + 2) {
-      lock.unlock();
+    const auto jam = [&]() -> std::optional<int> {
+      if (request.source != Source::Feeder || model.jamAtPage != page + 2) return std::nullopt;
       fail(errors::kPaperJam, page + 2, 0);
-      lock.lock();
-      answer = report::kPendingError;
-    }
-    decision_ = answer;
-    decisionPage_ = page;
-    changed_.notify_all();
-    if (answer == 0 || answer == report::kPendingError) break;
-    // The next image report waits until the data source has closed this page.
-    outcome = waitFor(lock, [&] { return endRequests_ > page; });
-    if (outcome != Outcome::Done) {
-      stopped = outcome == Outcome::Stopping;
-      if (!stopped) status = report::kStatusCancelled;
-      break;
-    }
+      return report::kPendingError;
+    };
+    if (!endPage(page, remaining, jam, status, stopped)) break;
   }
 
   // The document is over before its end is reported: a scan asked for from the report on (the
@@ -403,6 +377,42 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     post(report::kStopNoSleep);
     post(report::kEndScan);
   }
+}
+
+bool SimController::endPage(int page, int remaining, const std::function<std::optional<int>()>& nextFails, int& status,
+                            bool& stopped) {
+  const auto over = [&](Outcome outcome) {
+    stopped = outcome == Outcome::Stopping;
+    if (!stopped) status = report::kStatusCancelled;
+    return false;
+  };
+  // Counted before it is reported: a reader that sees the page end and asks at once how many
+  // pages follow must wait for this page's answer, not take the previous page's.
+  {
+    std::lock_guard lock(mutex_);
+    ++pagesEnded_;
+  }
+  post(report::kPageEnd, fnd::Dictionary{{"CROPS", remaining}});
+
+  // The data source now asks how many pages follow (or, on older models, ends the page).
+  std::unique_lock lock(mutex_);
+  Outcome outcome = waitFor(lock, [&] { return continueAsked_ || endRequests_ > page; });
+  if (outcome != Outcome::Done) return over(outcome);
+  int answer = remaining;
+  if (remaining > 0) {
+    lock.unlock();
+    const std::optional<int> failed = nextFails();
+    lock.lock();
+    if (failed) answer = *failed;
+  }
+  decision_ = answer;
+  decisionPage_ = page;
+  changed_.notify_all();
+  if (answer == 0 || answer == report::kPendingError) return false;
+  // The next image report waits until the data source has closed this page.
+  outcome = waitFor(lock, [&] { return endRequests_ > page; });
+  if (outcome != Outcome::Done) return over(outcome);
+  return true;
 }
 
 SimController::Outcome SimController::stoppedOutcome() {
@@ -608,6 +618,7 @@ void SimController::smPreviewScan(const fnd::Notification& note) {
     model = model_;
     documentPending_ = true;
     cancel_ = false;
+    if (sane_) sane_->clearCancel();
   }
   if (const fnd::Dictionary* info = note.info()) inputSource = info->intValue("InputSource");
   enqueue([this, model = std::move(model), inputSource] { runPreview(model, inputSource); });
@@ -653,67 +664,66 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
     for (int r = first; r < first + count; ++r) renderer.renderRow(r, rows + rowBytes * static_cast<std::size_t>(r));
   };
   const bool cancelled = !sendPreview(preview, readRows);
+  endPreview(std::move(preview), cancelled, false, film, inputSource);
+}
+
+void SimController::endPreview(Preview preview, bool cancelled, bool failed, bool film, int inputSource) {
   // The documents, or the film's frames, as the preview's pixels show them.
+  const bool read = !cancelled && !failed;
   std::vector<DocumentFinder::Found> found;
-  if (!cancelled) found = DocumentFinder::find(preview.rgb.data(), preview.width, preview.height, kPreviewResolution);
+  if (read) found = DocumentFinder::find(preview.rgb.data(), preview.width, preview.height, kPreviewResolution);
   if (!film)
     for (const DocumentFinder::Found& f : found) preview.documents.push_back({f.x, f.y, f.width, f.height});
-  if (!cancelled) keepPreview(std::move(preview));
+  if (read) keepPreview(std::move(preview));
   bool stopping;
   {
     std::lock_guard lock(mutex_);
     stopping = stopping_;
   }
-  if (!stopping) {
-    // The documents on the platen, or the frames of the film, as crop descriptions: corners
-    // top left, top right, bottom right, bottom left, in preview pixels (the resolution the
-    // scanner finds documents at) with the origin at the top left; the right and bottom
-    // edges are the last pixels inside. On the platen the list starts with the area the
-    // automatic crop found, the one rectangle enclosing every document: the user interface
-    // takes that first entry as its automatic crop and the entries after it as the documents.
-    // Film frames are listed alone.
-    fnd::Array crops;
-    if (!cancelled) {
-      auto pt = [](long long px, long long py) { return fnd::Value(fnd::Dictionary{{"X", px}, {"Y", py}}); };
-      auto box = [&](int x, int y, int width, int height) {
-        const long long x0 = x, y0 = y, x1 = x + width - 1, y1 = y + height - 1;
-        return fnd::Value(fnd::Dictionary{{"points", fnd::Array{pt(x0, y0), pt(x1, y0), pt(x1, y1), pt(x0, y1)}},
-                                          {"min", pt(x0, y0)},
-                                          {"max", pt(x1, y1)}});
-      };
-      // A turned document's corners, each as the last pixel inside on its side of the middle.
-      auto turned = [&](const DocumentFinder::Found& f) {
-        const double cx = f.x + f.width / 2.0, cy = f.y + f.height / 2.0;
-        fnd::Array points;
-        for (const auto& c : f.corners)
-          points.push_back(pt(std::lround(c[0]) - (c[0] > cx ? 1 : 0), std::lround(c[1]) - (c[1] > cy ? 1 : 0)));
-        return fnd::Value(fnd::Dictionary{{"points", points},
-                                          {"min", pt(f.x, f.y)},
-                                          {"max", pt(f.x + f.width - 1, f.y + f.height - 1)}});
-      };
-      if (!film && !found.empty()) {
-        int x0 = found.front().x, y0 = found.front().y, x1 = x0 + found.front().width, y1 = y0 + found.front().height;
-        for (const auto& f : found) {
-          x0 = std::min(x0, f.x), y0 = std::min(y0, f.y);
-          x1 = std::max(x1, f.x + f.width), y1 = std::max(y1, f.y + f.height);
-        }
-        crops.push_back(box(x0, y0, x1 - x0, y1 - y0));
-      }
-      for (const auto& f : found) crops.push_back(std::abs(f.angle) < 0.25 ? box(f.x, f.y, f.width, f.height) : turned(f));
-    }
-    fnd::Dictionary end{{"PreviewFilmSize", 0},
-                        {"PreviewFilmPosiNega", film ? inputSource : 3},
-                        {"PreviewCancelFlag", cancelled ? 1 : 0},
-                        {"PreviewErrorFlag", 0},
-                        {"MC2DuplicateAuto", 0}};
-    if (!cancelled) end.set("AutoMultiRect", crops);
-    // Over before its end is reported, so a scan asked for on the report is taken.
-    endRunning();
-    post(report::kCloseProgressWindow);
-    post(report::kEndPreview, std::move(end));
-    return;
-  }
+  // Over before its end is reported, so a scan asked for on the report is taken.
   endRunning();
+  if (stopping) return;
+  // The documents on the platen, or the frames of the film, as crop descriptions: corners
+  // top left, top right, bottom right, bottom left, in preview pixels (the resolution the
+  // scanner finds documents at) with the origin at the top left; the right and bottom
+  // edges are the last pixels inside. On the platen the list starts with the area the
+  // automatic crop found, the one rectangle enclosing every document: the user interface
+  // takes that first entry as its automatic crop and the entries after it as the documents.
+  // Film frames are listed alone.
+  fnd::Array crops;
+  auto pt = [](long long px, long long py) { return fnd::Value(fnd::Dictionary{{"X", px}, {"Y", py}}); };
+  auto box = [&](int x, int y, int width, int height) {
+    const long long x0 = x, y0 = y, x1 = x + width - 1, y1 = y + height - 1;
+    return fnd::Value(fnd::Dictionary{{"points", fnd::Array{pt(x0, y0), pt(x1, y0), pt(x1, y1), pt(x0, y1)}},
+                                      {"min", pt(x0, y0)},
+                                      {"max", pt(x1, y1)}});
+  };
+  // A turned document's corners, each as the last pixel inside on its side of the middle.
+  auto turned = [&](const DocumentFinder::Found& f) {
+    const double cx = f.x + f.width / 2.0, cy = f.y + f.height / 2.0;
+    fnd::Array points;
+    for (const auto& c : f.corners)
+      points.push_back(pt(std::lround(c[0]) - (c[0] > cx ? 1 : 0), std::lround(c[1]) - (c[1] > cy ? 1 : 0)));
+    return fnd::Value(fnd::Dictionary{
+        {"points", points}, {"min", pt(f.x, f.y)}, {"max", pt(f.x + f.width - 1, f.y + f.height - 1)}});
+  };
+  if (!film && !found.empty()) {
+    int x0 = found.front().x, y0 = found.front().y, x1 = x0 + found.front().width, y1 = y0 + found.front().height;
+    for (const auto& f : found) {
+      x0 = std::min(x0, f.x), y0 = std::min(y0, f.y);
+      x1 = std::max(x1, f.x + f.width), y1 = std::max(y1, f.y + f.height);
+    }
+    crops.push_back(box(x0, y0, x1 - x0, y1 - y0));
+  }
+  for (const auto& f : found) crops.push_back(std::abs(f.angle) < 0.25 ? box(f.x, f.y, f.width, f.height) : turned(f));
+  fnd::Dictionary end{{"PreviewFilmSize", 0},
+                      {"PreviewFilmPosiNega", film ? inputSource : 3},
+                      {"PreviewCancelFlag", cancelled ? 1 : 0},
+                      {"PreviewErrorFlag", failed ? 1 : 0},
+                      {"MC2DuplicateAuto", 0}};
+  if (read) end.set("AutoMultiRect", crops);
+  post(report::kCloseProgressWindow);
+  post(report::kEndPreview, std::move(end));
 }
 
 void SimController::endRunning() {

@@ -127,6 +127,13 @@ class SimController final : public Velmor_SMController {
   void runDocument(const ScanRequest& request, const DeviceModel& model);
   Outcome deliverPage(ImageStage& stage, const DeviceModel& model, int page);
   Outcome deliverLines(ImageStage& stage, const DeviceModel& model, int page, int lostAt);
+  // The end of page `page` of a document, whichever device read it: reported with the pages
+  // that follow, then the data source's question answered; `nextFails` (called unlocked when a
+  // page follows) reports the next page's failure and gives the answer then, or gives none.
+  // True when the next page follows; false ends the document (a cancel sets `status`, the
+  // module's stop `stopped`).
+  bool endPage(int page, int remaining, const std::function<std::optional<int>()>& nextFails, int& status,
+               bool& stopped);
   // The pages of a SANE device: each started, read through the image stage and delivered as the
   // simulated scanner's; the feeder's until SANE says it is empty. Sets the document's status.
   void runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped);
@@ -149,6 +156,9 @@ class SimController final : public Velmor_SMController {
     std::vector<std::array<int, 4>> documents;
   };
   void keepPreview(Preview preview);
+  // The end of a preview, whichever device read it: the documents (or film frames) found on its
+  // pixels, the preview kept when it was read whole, and the end reported.
+  void endPreview(Preview preview, bool cancelled, bool failed, bool film, int inputSource);
   // Posts a preview's size, its data in blocks, and the call to draw it (the module's thread
   // or, for a resume, the caller's). False when a cancel or the stop ended it early. With
   // `fill`, each block's rows (first, count) are made just before the block is posted, so the

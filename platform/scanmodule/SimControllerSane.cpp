@@ -1,5 +1,6 @@
 // The scan module's controller over a SANE device: the pages of a document and the preview.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "scanmodule/SaneRows.h"
@@ -7,6 +8,41 @@
 #include "scanmodule/SimController.h"
 
 namespace velmor {
+
+namespace {
+
+// A device's quick look at `area` (pixels at its resolution, from the platen's top left) cut
+// from a preview of the whole platen: 8-bit, `samples` 1 (grey, weighted as the renderer
+// weighs it) or 3 a pixel. Empty when the preview does not cover the area.
+std::vector<std::uint8_t> lookFrom(const std::vector<std::uint8_t>& rgb, int previewWidth, int previewHeight,
+                                   int previewResolution, const RenderSpec& area, int samples, int& width, int& height) {
+  width = height = 0;
+  if (rgb.empty() || area.resolution <= 0) return {};
+  const double k = double(previewResolution) / area.resolution;
+  const int x0 = std::clamp(static_cast<int>(area.x * k), 0, previewWidth);
+  const int y0 = std::clamp(static_cast<int>(area.y * k), 0, previewHeight);
+  const int x1 = std::clamp(static_cast<int>(std::ceil((area.x + area.width) * k)), 0, previewWidth);
+  const int y1 = std::clamp(static_cast<int>(std::ceil((area.y + area.height) * k)), 0, previewHeight);
+  if (x1 <= x0 || y1 <= y0) return {};
+  width = x1 - x0;
+  height = y1 - y0;
+  std::vector<std::uint8_t> look;
+  look.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * static_cast<std::size_t>(samples));
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* p = rgb.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(previewWidth) +
+                                          static_cast<std::size_t>(x0)) * 3;
+    for (int x = x0; x < x1; ++x, p += 3) {
+      if (samples == 3) {
+        look.insert(look.end(), p, p + 3);
+      } else {
+        look.push_back(static_cast<std::uint8_t>(std::lround(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2])));
+      }
+    }
+  }
+  return look;
+}
+
+}  // namespace
 
 void SimController::runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped) {
   SaneDevice* device = sane_.get();
@@ -32,7 +68,7 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
     const ScanRequest::Area& area = request.areas[feeder ? 0 : static_cast<std::size_t>(page)];
     std::shared_ptr<const ToneTables> tone = toneFor(area.userGamma, 1.0, area.bitsPerSample == 16);
     const ImageStage::Orientation orientation{area.rotation, area.mirror};
-    const RenderSpec asked = ImageStage::deviceSpec(area, tone, orientation, area.scale, ShapeMask(), area.corrections);
+    const RenderSpec asked = ImageStage::deviceSpec(area, tone, orientation, area.scale, area.mask, area.corrections);
     if (!started) {
       device->configure(asked, request.source);
       if (const int error = device->start(); error != 0) {
@@ -46,9 +82,23 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
       failed(error, page + 1);
       break;
     }
+    SaneRows* const ahead = rows.get();  // the stage's own, for as long as the stage lives
+    // Corrections that need a look at the area before the scan take it from the last preview
+    // of the platen, as a scanner's quick look; without one they are left out.
+    if (area.corrections.needsStatistics() && request.source == Source::Platen) {
+      std::shared_ptr<const Preview> kept;
+      {
+        std::lock_guard lock(mutex_);
+        kept = preview_;
+      }
+      int w = 0, h = 0;
+      std::vector<std::uint8_t> look =
+          lookFrom(kept->rgb, kept->width, kept->height, kPreviewResolution, asked, rows->samplesPerPixel(), w, h);
+      rows->setQuickLook(std::move(look), w, h);
+    }
     ImageStage stage(std::move(rows), area, std::move(tone), orientation, area.scale,
                      HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
-                     ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample), ShapeMask(),
+                     ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample), area.mask,
                      area.corrections);
     const RenderSpec& rendered = stage.renderSpec();
     const int total = feeder ? page + 1 : areas;
@@ -66,7 +116,15 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
 
     Outcome outcome;
     {
+      // While the data source gets ready for the page, the device's rows are read ahead.
       std::unique_lock lock(mutex_);
+      const auto asked = [&] { return stopping_ || cancel_ || startRequests_ > page; };
+      while (!asked()) {
+        lock.unlock();
+        const bool more = ahead->readAhead();
+        lock.lock();
+        if (!more) break;
+      }
       outcome = waitFor(lock, [&] { return startRequests_ > page; });
     }
     if (outcome == Outcome::Done) outcome = deliverLines(stage, model, page, -1);
@@ -91,36 +149,12 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
       started = nextError == 0;
       remaining = nextError == SaneDevice::kNoDocuments ? 0 : 1;
     }
-    {
-      std::lock_guard lock(mutex_);
-      ++pagesEnded_;
-    }
-    post(report::kPageEnd, fnd::Dictionary{{"CROPS", remaining}});
-
-    std::unique_lock lock(mutex_);
-    outcome = waitFor(lock, [&] { return continueAsked_ || endRequests_ > page; });
-    if (outcome != Outcome::Done) {
-      stopped = outcome == Outcome::Stopping;
-      if (!stopped) status = report::kStatusCancelled;
-      break;
-    }
-    int answer = remaining;
-    if (remaining > 0 && nextError != 0) {
-      lock.unlock();
+    const auto nextFails = [&]() -> std::optional<int> {
+      if (nextError == 0) return std::nullopt;
       failed(nextError, page + 2);
-      lock.lock();
-      answer = status == report::kStatusError ? report::kPendingError : 0;
-    }
-    decision_ = answer;
-    decisionPage_ = page;
-    changed_.notify_all();
-    if (answer == 0 || answer == report::kPendingError) break;
-    outcome = waitFor(lock, [&] { return endRequests_ > page; });
-    if (outcome != Outcome::Done) {
-      stopped = outcome == Outcome::Stopping;
-      if (!stopped) status = report::kStatusCancelled;
-      break;
-    }
+      return status == report::kStatusError ? report::kPendingError : 0;
+    };
+    if (!endPage(page, remaining, nextFails, status, stopped)) break;
   }
   // The document is over for the device too (a cancelled or failed page included).
   device->finish();
@@ -152,9 +186,9 @@ void SimController::runSanePreview(const DeviceModel& model) {
     }
   }
   bool cancelled = error == SaneDevice::kCancelled;
+  Preview preview;
   if (error == 0) {
     const RenderSpec& delivered = rows->renderSpec();
-    Preview preview;
     preview.width = delivered.width;
     preview.height = delivered.height;
     preview.rgb.resize(static_cast<std::size_t>(delivered.width) * 3 * static_cast<std::size_t>(delivered.height));
@@ -188,28 +222,12 @@ void SimController::runSanePreview(const DeviceModel& model) {
       }
     };
     cancelled = !sendPreview(preview, readRows) || error == SaneDevice::kCancelled;
-    if (!cancelled && error == 0) keepPreview(std::move(preview));
   }
   if (device) device->finish();
   const bool failed = error != 0 && error != SaneDevice::kCancelled;
   if (failed) postError(error, 1, 0);
-
-  bool stopping;
-  {
-    std::lock_guard lock(mutex_);
-    stopping = stopping_;
-  }
-  endRunning();
-  if (stopping) return;
-  // No documents are found on a SANE device's preview: the user draws the frames.
-  fnd::Dictionary end{{"PreviewFilmSize", 0},
-                      {"PreviewFilmPosiNega", 3},
-                      {"PreviewCancelFlag", cancelled ? 1 : 0},
-                      {"PreviewErrorFlag", failed ? 1 : 0},
-                      {"MC2DuplicateAuto", 0}};
-  if (!cancelled && !failed) end.set("AutoMultiRect", fnd::Array{});
-  post(report::kCloseProgressWindow);
-  post(report::kEndPreview, std::move(end));
+  // The documents on it are found as on the simulated scanner's.
+  endPreview(std::move(preview), cancelled, failed, false, 0);
 }
 
 }  // namespace velmor

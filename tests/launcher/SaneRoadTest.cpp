@@ -1,21 +1,24 @@
 // The whole program over SANE's test backend: the launcher finds the device, the data source
 // opens it through the scan module, and Preview and Scan in the advanced tab save what
-// scanimage reads for the same area.
+// scanimage reads for the same area and options.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "PnmPicture.h"
 #include "ProgramRoadSupport.h"
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
+#include "kit/Menu.h"
 #include "ui/controls/CTRLS_ADVPreviewButton.h"
 #include "ui/controls/CTRLS_ADVScanButton.h"
+#include "ui/controls/CTRLS_ColorModePopup.h"
 #include "ui/controls/ColorButton.h"
+#include "ui/model/CropInfo.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/modes/advanced/ExtendMode.h"
 
@@ -23,6 +26,48 @@ namespace launchertest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Named apart from other road tests' pictures (the suites are built as one).
+using SanePicture = testenv::Picture;
+using testenv::readPnm;
+
+// A saved TIFF the same way: its line art stores 1 for white, its 16-bit samples as read back.
+SanePicture fromSaved(const SavedImage& s, int samples, int bits) {
+  SanePicture p{int(s.width), int(s.height), samples, {}};
+  for (std::size_t y = 0; y < s.height; ++y) {
+    const std::uint8_t* row = s.pixels.data() + y * s.bytesPerRow;
+    for (std::size_t i = 0; i < s.width * std::size_t(samples); ++i) {
+      if (bits == 1) {
+        p.values.push_back(row[i / 8] & (0x80 >> (i % 8)) ? 1 : 0);
+      } else if (bits == 16) {
+        std::uint16_t v;
+        std::memcpy(&v, row + 2 * i, 2);
+        p.values.push_back(v);
+      } else {
+        p.values.push_back(row[i]);
+      }
+    }
+  }
+  return p;
+}
+
+// The preferences' colour setting that matches no colours.
+constexpr int kColourSettingNone = 2;
+
+void withoutCorrections(Quirel_CropInfo& c) {
+  c.setAutoTone(0);
+  c.setUnsharpMask(0);
+  c.setDescreen(0);
+  c.setReduceDust(0);
+  c.setReduceDustFAU(0);
+  c.setRemoveDust(0);
+  c.setFadingCorrect(0);
+  c.setGrainCorrect(0);
+  c.setBackLightCorrect(0);
+  c.setBookCorrect(0);
+  c.setAutoDocCorrect(0);
+  c.setAutoPhotoCorrect(0);
+}
 
 class SaneRoad : public ProgramRoadTest {
  protected:
@@ -36,85 +81,167 @@ class SaneRoad : public ProgramRoadTest {
            mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
            mode()->getScanButton()->getColorPushBT()->isEnabled() && !mode()->getScanLoop();
   }
+  // The program on the test device in the advanced tab, a preview shown; as the user left the
+  // preferences: TIFF files, the 16-bit mode offered, no colour matching.
+  void openAndPreview() {
+    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
+                                             settings + "InitSetting.xml"));
+    const fnd::Dictionary none{{"ColorSync", kColourSettingNone}};
+    ASSERT_TRUE(fnd::PropertyList::writeFile(
+        fnd::Value(fnd::Dictionary{
+            {"SaveFileFormat", 1}, {"BitEnabled", true}, {"Color", none}, {"Gray", none}, {"Monochrome", none}}),
+        settings + "Preference.xml"));
+    launchProgram();
+    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+    ASSERT_EQ(delegate->scanners().size(), 1u);
+    EXPECT_EQ(delegate->scanners()[0]->UUIDString(), "test:0");
+    ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
+    ASSERT_TRUE(mode()->getPreviewButton()->getColorPushBT()->performClick());
+    ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getHasPreview() && mode()->getFocusCrop(); }, 1200));
+    const Quirel_PreferenceInfo& preferences = *controller()->getPreferenceInfo();
+    ASSERT_EQ(preferences.getFileFormat(), 1);
+    for (const int colourMode : {0, 1, 3}) ASSERT_EQ(preferences.getColorSetting(colourMode), kColourSettingNone);
+  }
+  // The advanced tab's colour mode (0 line art, 1 grey, 3 colour, 4 colour at 16 bits a sample),
+  // as the user picks it from its menu.
+  void pickColourMode(int number) {
+    Quirel_CTRLS_ColorModePopup& colours = *mode()->getColorModePopup();
+    int item = -1;
+    for (int i = 0; i < colours.getPopupBT()->numberOfItems(); ++i)
+      if (colours.getRepresentedNumberAtIndex(i) == number) item = i;
+    ASSERT_GE(item, 0) << "colour mode " << number << " is offered " << controller()->getPreferenceInfo()->getBitEnabled() << " n " << colours.getPopupBT()->numberOfItems() << " multi " << mode()->isMultiCropMode() << " film " << mode()->isFilmMode() << " " << settings;
+    kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
+    colours.getPopupBT()->performClick();
+    ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getColorModeNumber() == number; }, 400));
+  }
+  // The focus frame one inch from the top left of the area, two inches wide and one high, at
+  // `resolution`, every correction off.
+  void frameAt(int resolution) {
+    Quirel_CropInfo& crop = *mode()->getFocusCrop();
+    const double k = mode()->getPlatenResolution();
+    const double areaHeight = 200 / 25.4;  // the test device's area, inches
+    // The frame's origin is its bottom left corner, y up from the area's bottom edge.
+    crop.setInputRect_Pixel96({{1 * k, (areaHeight - 2) * k}, {2 * k, 1 * k}});
+    crop.setOutputWidth_Pixel96(2 * k);
+    crop.setOutputHeight_Pixel96(1 * k);
+    crop.setResolution(resolution);
+    withoutCorrections(crop);
+    mode()->updateCropRectFromCrop(crop, false);
+  }
+  // Scan: the saved file, and the frame's entry in the request.
+  SavedImage scan(const std::string& folder, fnd::Dictionary& asked) {
+    controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder(folder).string());
+    fnd::Dictionary request;
+    auto token = fnd::NotificationCenter::defaultCenter().observe(
+        "AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
+          if (n.info()) request = *n.info();
+        });
+    EXPECT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
+    const bool done = runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled() &&
+                                            fs::exists(saveFolder()) && !fs::is_empty(saveFolder()); },
+                               2400);
+    EXPECT_TRUE(done) << "the scan saved a file";
+    SavedImage saved;
+    if (done)
+      for (const auto& e : fs::directory_iterator(saveFolder())) saved = readSavedImage(e.path());
+    for (const fnd::Value& item : request.array("CropItem")) {
+      const fnd::Dictionary& crop = item.toDictionary();
+      if (crop.intValue("Resolution") > 0 && crop.dictionary("ScanRect").real("width") >= 1) asked = crop;
+    }
+    return saved;
+  }
+  // scanimage's reading of the area a request's frame named (pixels at its resolution), as PNM:
+  // the device rounds the near corner to whole millimetres, and scanimage adds its sizes to the
+  // rounded corner.
+  static SanePicture scanimage(const fnd::Dictionary& crop, const char* modeName, int depth, const std::string& name) {
+    const fnd::Dictionary& rect = crop.dictionary("ScanRect");
+    const int res = crop.intValue("Resolution");
+    const long x = std::lround(rect.real("X")), y = std::lround(rect.real("Y"));
+    const long w = std::lround(rect.real("width")), h = std::lround(rect.real("height"));
+    const double k = 254.0 / (res * 10.0);
+    const double l = x * k, t = y * k, r = (x + w) * k, b = (y + h) * k;
+    const std::string pnm = (testenv::root() / (name + ".pnm")).string();
+    char cmd[512];
+    std::snprintf(cmd, sizeof cmd,
+                  "scanimage -d test:0 --mode %s --depth %d --resolution %d -l %.6f -t %.6f -x %.6f -y %.6f "
+                  "--format=pnm > %s 2>/dev/null",
+                  modeName, depth, res, l, t, r - std::round(l), b - std::round(t), pnm.c_str());
+    EXPECT_EQ(std::system(cmd), 0) << cmd;
+    return readPnm(pnm);
+  }
+
+  // Every colour mode of the platen at every resolution: the saved file's size, resolution and
+  // pixels are scanimage's for the same options. (The platen offers 16 bits a sample in colour
+  // only; grey at 16 bits is for film, which the test device lacks. The scan module's own test
+  // reads grey at 16 bits from the device.)
+  void everyModeEqualsScanimage(const std::string& picture) {
+    const struct {
+      const char* name;
+      int number;         // the advanced tab's colour mode
+      int samples, bits;  // of the saved file
+      const char* mode;   // scanimage's
+    } modes[] = {{"colour 8-bit", 3, 3, 8, "Color"},
+                 {"colour 16-bit", 4, 3, 16, "Color"},
+                 {"grey 8-bit", 1, 1, 8, "Gray"},
+                 {"line art", 0, 1, 1, "Gray"}};
+    int n = 0;
+    for (const auto& m : modes) {
+      pickColourMode(m.number);
+      for (const int res : {75, 300, 600}) {
+        SCOPED_TRACE(picture + ", " + m.name + ", " + std::to_string(res) + " dpi");
+        frameAt(res);
+        fnd::Dictionary asked;
+        const SavedImage saved = scan("sane-road-" + std::to_string(n++), asked);
+        ASSERT_TRUE(saved.ok);
+        EXPECT_EQ(saved.bitsPerPixel, std::size_t(m.samples * m.bits));
+        EXPECT_EQ(saved.dpiX, res);
+        EXPECT_EQ(saved.dpiY, res);
+        // Two inches by one, to a pixel (the device's corners are whole millimetres).
+        EXPECT_NEAR(double(saved.width), 2.0 * res, res / 25.4 + 1);
+        EXPECT_NEAR(double(saved.height), 1.0 * res, res / 25.4 + 1);
+        EXPECT_EQ(asked.intValue("UnsharpMask"), 0) << "every correction off";
+        const SanePicture expected = scanimage(asked, m.mode, m.bits, "scanimage-" + std::to_string(n));
+        const SanePicture got = fromSaved(saved, m.samples, m.bits);
+        EXPECT_EQ(got.width, expected.width);
+        EXPECT_EQ(got.height, expected.height);
+        EXPECT_EQ(got.samples, expected.samples);
+        EXPECT_TRUE(got.values == expected.values) << "the saved pixels are scanimage's";
+      }
+    }
+  }
 };
 
-// scanimage's colour PNM samples (8-bit), after its header and comment lines.
-std::vector<std::uint8_t> scanimageColour(const std::string& path, int& width, int& height) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  auto number = [&in] {
-    int value = 0;
-    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
-    in >> value;
-    return value;
-  };
-  in >> magic;
-  width = number();
-  height = number();
-  number();
-  in.get();
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+TEST_F(SaneRoad, ColourGreyAndLineArtSaveWhatScanimageReadsOfTheColourPattern) {
+  testenv::SaneTestBackend sane("number_of_devices 1\ntest-picture \"Color pattern\"\n");
+  openAndPreview();
+  everyModeEqualsScanimage("Color pattern");
 }
 
-TEST_F(SaneRoad, PreviewThenScanSavesWhatScanimageReadsForTheSameArea) {
-  testenv::SaneTestBackend sane("number_of_devices 1\ntest-picture \"Color pattern\"\n");
-  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
-                                           settings + "InitSetting.xml"));
-  launchProgram();
-  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
-  ASSERT_EQ(delegate->scanners().size(), 1u);
-  EXPECT_EQ(delegate->scanners()[0]->UUIDString(), "test:0");
-  ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
-  ASSERT_TRUE(mode()->getPreviewButton()->getColorPushBT()->performClick());
-  ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getHasPreview(); }, 1200));
+TEST_F(SaneRoad, ColourGreyAndLineArtSaveWhatScanimageReadsOfTheGrid) {
+  testenv::SaneTestBackend sane("number_of_devices 1\ntest-picture \"Grid\"\n");
+  openAndPreview();
+  everyModeEqualsScanimage("Grid");
+}
 
-  controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder("sane-road").string());
-  controller()->getPreferenceInfo()->setFileFormat(1);
-  fnd::Dictionary request;
-  auto token = fnd::NotificationCenter::defaultCenter().observe("AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
-    if (n.info()) request = *n.info();
-  });
-  ASSERT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
-  ASSERT_TRUE(runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled() &&
-                                    fs::exists(saveFolder()) && !fs::is_empty(saveFolder()); },
-                       2400));
-  SavedImage saved;
-  for (const auto& e : fs::directory_iterator(saveFolder())) saved = readSavedImage(e.path());
+// The frame's default corrections (the unsharp mask is on) work on what the device gave.
+TEST_F(SaneRoad, TheDefaultCorrectionsWorkOnWhatScanimageReads) {
+  testenv::SaneTestBackend sane("number_of_devices 1\ntest-picture \"Color pattern\"\n");
+  openAndPreview();
+  fnd::Dictionary asked;
+  const SavedImage saved = scan("sane-road-corrected", asked);
   ASSERT_TRUE(saved.ok);
   ASSERT_EQ(saved.bitsPerPixel, 24u);
-
-  // The area the request named, as scanimage options: the device rounds the near corner to
-  // whole millimetres, and scanimage adds its sizes to the rounded corner.
-  int x = 0, y = 0, w = 0, h = 0, res = 0;
-  velmor::CorrectionSet corrections;
-  for (const fnd::Value& item : request.array("CropItem")) {
-    const fnd::Dictionary& crop = item.toDictionary();
-    const fnd::Dictionary& rect = crop.dictionary("ScanRect");
-    if (crop.intValue("Resolution") <= 0 || rect.real("width") < 1) continue;
-    x = int(std::lround(rect.real("X"))), y = int(std::lround(rect.real("Y")));
-    w = int(std::lround(rect.real("width"))), h = int(std::lround(rect.real("height")));
-    res = crop.intValue("Resolution");
-    corrections = roadCorrections(crop);
-  }
-  ASSERT_GT(res, 0);
+  const velmor::CorrectionSet corrections = roadCorrections(asked);
+  EXPECT_NE(corrections.unsharp, 0) << "the unsharp mask is on by default";
+  const int res = asked.intValue("Resolution");
   EXPECT_EQ(saved.dpiX, res);
-  const double l = x * 254.0 / (res * 10.0), t = y * 254.0 / (res * 10.0);
-  const double r = (x + w) * 254.0 / (res * 10.0), b = (y + h) * 254.0 / (res * 10.0);
-  char cmd[512];
-  const std::string pnm = (testenv::root() / "sane-road.pnm").string();
-  std::snprintf(cmd, sizeof cmd,
-                "scanimage -d test:0 --mode Color --depth 8 --resolution %d -l %.6f -t %.6f -x %.6f -y %.6f "
-                "--format=pnm > %s 2>/dev/null",
-                res, l, t, r - std::round(l), b - std::round(t), pnm.c_str());
-  ASSERT_EQ(std::system(cmd), 0) << cmd;
-  int ew = 0, eh = 0;
-  const std::vector<std::uint8_t> read = scanimageColour(pnm, ew, eh);
-  EXPECT_EQ(saved.width, std::size_t(ew));
-  EXPECT_EQ(saved.height, std::size_t(eh));
-  // The crop's corrections (the unsharp mask is on by default) on what the device gave.
-  const std::vector<std::uint8_t> expected = roadCorrectedDeviceRows(read, ew, eh, res, corrections);
-  ASSERT_EQ(expected.size(), read.size());
-  EXPECT_TRUE(roadPackedRows(saved) == expected) << cmd;
+  const SanePicture read = scanimage(asked, "Color", 8, "scanimage-corrected");
+  EXPECT_EQ(saved.width, std::size_t(read.width));
+  EXPECT_EQ(saved.height, std::size_t(read.height));
+  const std::vector<std::uint8_t> rgb(read.values.begin(), read.values.end());
+  const std::vector<std::uint8_t> expected = roadCorrectedDeviceRows(rgb, read.width, read.height, res, corrections);
+  ASSERT_EQ(expected.size(), rgb.size());
+  EXPECT_TRUE(roadPackedRows(saved) == expected);
 }
 
 }  // namespace

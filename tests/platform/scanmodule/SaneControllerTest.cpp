@@ -6,18 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "PnmPicture.h"
 #include "ReportLog.h"
 #include "TestEnvironment.h"
 #include "capture/DeviceDefinition.h"
 #include "capture/ScannerDevice.h"
+#include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/SimController.h"
@@ -46,45 +46,8 @@ fnd::Dictionary saneRequest(const std::string& temp, int colorMode, int bitDepth
       {"CropItem", fnd::Array{fnd::Dictionary{}, crop}}};
 }
 
-// A picture as one value per sample: line art 0 black, 1 white; 16-bit samples whole.
-struct Picture {
-  int width = 0, height = 0, samples = 0;
-  std::vector<int> values;
-};
-
-// scanimage's PNM: P4 (1 is black), P5 grey, P6 colour; 16-bit samples big-endian.
-Picture readPnm(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int width = 0, height = 0, max = 1;
-  // Skips the blanks and comment lines before each header number.
-  auto number = [&in] {
-    int value = 0;
-    while (in >> std::ws && in.peek() == '#') in.ignore(1 << 20, '\n');
-    in >> value;
-    return value;
-  };
-  in >> magic;
-  width = number();
-  height = number();
-  if (magic != "P4") max = number();
-  in.get();
-  const std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Picture p{width, height, magic == "P6" ? 3 : 1, {}};
-  if (magic == "P4") {
-    const int rowBytes = (width + 7) / 8;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y * rowBytes + x / 8);
-        p.values.push_back(at < data.size() && (data[at] & (0x80 >> (x % 8))) ? 0 : 1);
-      }
-    return p;
-  }
-  const std::size_t bytes = max > 255 ? 2 : 1;
-  for (std::size_t i = 0; i + bytes <= data.size(); i += bytes)
-    p.values.push_back(bytes == 2 ? data[i] << 8 | data[i + 1] : data[i]);
-  return p;
-}
+using testenv::Picture;
+using testenv::readPnm;
 
 // The module's rows (our layout: line art 1 white, 16-bit in the host's order).
 Picture fromRows(const std::vector<std::vector<std::uint8_t>>& rows, int width, int samples, int bits) {
@@ -122,12 +85,12 @@ std::vector<std::vector<std::uint8_t>> readRows(SimController& c, int rows, std:
 class SaneControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // A cancel reaches SANE's test backend from another thread, as SANE allows, in code the
-    // thread checker cannot see into. SANE's test backend loses blocks of its own (its read buffer on a cancel, among others)
+#if defined(__SANITIZE_ADDRESS__)
+    // SANE's test backend loses blocks of its own (its read buffer on a cancel, among others)
     // and unloads itself at sane_exit, so the leak checker sees blocks of a module it can no
-    // longer name, and no suppression can single them out. The release run covers these tests.
-    GTEST_SKIP() << "SANE's test backend is not built for the checkers";
+    // longer name, and no suppression can single them out. The release and thread-checked runs
+    // cover these tests.
+    GTEST_SKIP() << "the SANE test backend loses blocks of its own";
 #endif
   }
   std::string temp = testenv::freshFolder("sane-velmor").string();
@@ -257,33 +220,47 @@ TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScanners
 }
 
 TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
-  // Slow rows: a small read at a time, each after a pause.
-  testenv::SaneTestBackend sane("read-limit true\nread-limit-size 64\nread-delay true\nread-delay-duration 20000\n");
-  SimController c;
-  ReportLog log(&c);
-  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
-  c.smStartScanEvent(saneRequest(temp, 2, 8, 300, 0, 0, 600, 600));
-  ASSERT_TRUE(log.waitFor(report::kImageInfo));
-  c.smStartScan();
-  ASSERT_EQ(readRows(c, 2, 1800).size(), 2u);
-  c.smCancelScan();
-  ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 1, 10));
-  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
-  EXPECT_EQ(log.count(report::kErrorInformation), 0);
-  EXPECT_TRUE(std::filesystem::is_empty(temp)) << "nothing half-written";
+  // Slow rows: a small read at a time, each after a pause; read as the backend offers it.
+  const struct {
+    const char* name;
+    const char* io;
+  } cases[] = {
+      {"blocking reads", "non-blocking false\nselect-fd false\n"},
+      {"blocking reads after waiting on the device's descriptor", "non-blocking false\nselect-fd true\n"},
+      {"non-blocking reads after waiting on the device's descriptor", "non-blocking true\nselect-fd true\n"},
+      {"a non-blocking device without a descriptor, read blocking", "non-blocking true\nselect-fd false\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    testenv::SaneTestBackend sane(std::string("read-limit true\nread-limit-size 64\nread-delay true\n"
+                                              "read-delay-duration 20000\n") + k.io);
+    SimController c;
+    ReportLog log(&c);
+    ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+    c.smStartScanEvent(saneRequest(temp, 2, 8, 300, 0, 0, 600, 600));
+    ASSERT_TRUE(log.waitFor(report::kImageInfo));
+    c.smStartScan();
+    ASSERT_EQ(readRows(c, 2, 1800).size(), 2u);
+    c.smCancelScan();
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 1, 10));
+    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
+    EXPECT_EQ(log.count(report::kErrorInformation), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(temp)) << "nothing half-written";
 
-  // The device is free again.
-  c.smStartScanEvent(saneRequest(temp, 1, 8, 50, 0, 0, 20, 10));
-  ASSERT_TRUE(log.waitFor(report::kImageInfo, 2));
-  const fnd::Dictionary info = log.last(report::kImageInfo).info;
-  const int height = info.intValue("HEIGHT");
-  c.smStartScan();
-  EXPECT_EQ(readRows(c, height, static_cast<std::size_t>(info.intValue("WIDTH"))).size(), static_cast<std::size_t>(height));
-  ASSERT_TRUE(log.waitFor(report::kPageEnd));
-  EXPECT_EQ(c.smContinousScan2(0), 0);
-  c.smEndScan();
-  ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 2));
-  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+    // The device is free again, and the cancel of the last document does not reach this one.
+    c.smStartScanEvent(saneRequest(temp, 1, 8, 50, 0, 0, 20, 10));
+    ASSERT_TRUE(log.waitFor(report::kImageInfo, 2));
+    const fnd::Dictionary info = log.last(report::kImageInfo).info;
+    const int height = info.intValue("HEIGHT");
+    c.smStartScan();
+    EXPECT_EQ(readRows(c, height, static_cast<std::size_t>(info.intValue("WIDTH"))).size(),
+              static_cast<std::size_t>(height));
+    ASSERT_TRUE(log.waitFor(report::kPageEnd));
+    EXPECT_EQ(c.smContinousScan2(0), 0);
+    c.smEndScan();
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 2));
+    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+  }
 }
 
 TEST_F(SaneControllerTest, ADeviceThatCannotBeOpenedRefusesTheInitialSetting) {
@@ -349,4 +326,123 @@ TEST_F(SaneControllerTest, ThePreviewIsALowResolutionScanOfTheWholeArea) {
   EXPECT_EQ(size.intValue("PreviewHeight"), expected.height);
   std::lock_guard lock(m);
   EXPECT_TRUE(std::vector<int>(sent.begin(), sent.end()) == expected.values) << "the preview's pixels are the device's";
+  // The documents on it are what the simulated scanner's finder sees in the same pixels (the
+  // test device's pictures fill the whole area: it finds none).
+  const std::vector<std::uint8_t> rgb(expected.values.begin(), expected.values.end());
+  const auto found = velmor::DocumentFinder::find(rgb.data(), expected.width, expected.height, 75);
+  ASSERT_TRUE(end.contains("AutoMultiRect"));
+  EXPECT_EQ(end.array("AutoMultiRect").size(), found.empty() ? 0 : found.size() + 1);
+}
+
+// A four-corner frame (a tilted document the preview found) keeps only what lies inside its
+// corners: outside them the scan is white, inside it is the device's reading.
+TEST_F(SaneControllerTest, AFourCornerFrameIsWhiteOutsideItsCorners) {
+  testenv::SaneTestBackend sane("test-picture \"Color pattern\"\n");
+  // A diamond in preview pixels (75 dpi) inside the box from one inch to two inches each way.
+  const std::int32_t corners[8] = {112, 75, 149, 112, 112, 149, 75, 112};
+  fnd::Data shape(32, 0);
+  std::memcpy(shape.data(), corners, sizeof corners);
+  fnd::Dictionary request = saneRequest(temp, 2, 8, 75, 0, 0, 0, 0);
+  fnd::Array items = request.array("CropItem");
+  fnd::Dictionary crop = items[1].toDictionary();
+  crop.set("CropShape", fnd::Dictionary{{"Format", 4}, {"Shape", shape}});
+  items[1] = fnd::Value(crop);
+  request.set("CropItem", items);
+
+  SimController c;
+  ReportLog log(&c);
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  c.smStartScanEvent(request);
+  ASSERT_TRUE(log.waitFor(report::kImageInfo));
+  const fnd::Dictionary info = log.last(report::kImageInfo).info;
+  const int width = info.intValue("WIDTH"), height = info.intValue("HEIGHT");
+  // The box from the leftmost and topmost corner pixel to the rightmost and lowest, whole.
+  ASSERT_NEAR(width, 75, 1);
+  ASSERT_NEAR(height, 75, 1);
+  c.smStartScan();
+  const auto rows = readRows(c, height, std::size_t(width) * 3);
+  ASSERT_TRUE(log.waitFor(report::kPageEnd));
+  EXPECT_EQ(c.smContinousScan2(0), 0);
+  c.smEndScan();
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+  const Picture got = fromRows(rows, width, 3, 8);
+
+  // The box the corners span, as the device reads it: it rounds the near corner to whole
+  // millimetres, and scanimage adds its sizes to the rounded corner.
+  const std::string pnm = temp + "/box.pnm";
+  std::ostringstream cmd;
+  cmd << "scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 25.4 -t 25.4 -x "
+      << (75 + width) * 25.4 / 75 - 25 << " -y " << (75 + height) * 25.4 / 75 - 25 << " --format=pnm > " << pnm
+      << " 2>/dev/null";
+  ASSERT_EQ(std::system(cmd.str().c_str()), 0);
+  const Picture expected = readPnm(pnm);
+  ASSERT_EQ(got.values.size(), expected.values.size());
+  std::size_t white = 0, kept = 0;
+  for (std::size_t i = 0; i < got.values.size(); i += 3) {
+    const bool isWhite = got.values[i] == 255 && got.values[i + 1] == 255 && got.values[i + 2] == 255;
+    const bool same = std::equal(got.values.begin() + std::ptrdiff_t(i), got.values.begin() + std::ptrdiff_t(i + 3),
+                                 expected.values.begin() + std::ptrdiff_t(i));
+    ASSERT_TRUE(isWhite || same) << "pixel " << i / 3 << " is the device's or white";
+    white += isWhite && !same;
+    kept += same;
+  }
+  // A diamond fills half its box: the corners' triangles are white.
+  EXPECT_NEAR(double(white) / double(width * height), 0.5, 0.06);
+  const auto at = [&](const Picture& p, int x, int y) { return p.values[std::size_t(3 * (y * width + x))]; };
+  EXPECT_EQ(at(got, 0, 0), 255);
+  EXPECT_EQ(at(got, width - 1, height - 1), 255);
+  EXPECT_EQ(at(got, width / 2, height / 2), at(expected, width / 2, height / 2));
+}
+
+// Backlight correction needs a look at the area before the scan: after a preview the scan lifts
+// the shadows of what the device reads and keeps its highlights; with no preview to look at,
+// the correction is left out and the rows are the device's.
+TEST_F(SaneControllerTest, ACorrectionThatNeedsALookAtTheAreaTakesItFromThePreview) {
+  testenv::SaneTestBackend sane("test-picture \"Color pattern\"\n");
+  const std::string pnm = temp + "/area.pnm";
+  ASSERT_EQ(std::system(("scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 25.4 -t 25.4 -x 51.2 -y 25.8 "
+                         "--format=pnm > " + pnm + " 2>/dev/null").c_str()),
+            0);
+  const Picture read = readPnm(pnm);
+  fnd::Dictionary request = saneRequest(temp, 2, 8, 75, 75, 75, 150, 75);
+  fnd::Array items = request.array("CropItem");
+  fnd::Dictionary crop = items[1].toDictionary();
+  crop.set("BacklightCorrect", 1);
+  items[1] = fnd::Value(crop);
+  request.set("CropItem", items);
+
+  SimController c;
+  ReportLog log(&c);
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  const auto scan = [&](int document) {
+    c.smStartScanEvent(request);
+    EXPECT_TRUE(log.waitFor(report::kImageInfo, document));
+    const fnd::Dictionary info = log.last(report::kImageInfo).info;
+    c.smStartScan();
+    const auto rows = readRows(c, info.intValue("HEIGHT"), std::size_t(info.intValue("WIDTH")) * 3);
+    EXPECT_TRUE(log.waitFor(report::kPageEnd, document));
+    EXPECT_EQ(c.smContinousScan2(0), 0);
+    c.smEndScan();
+    EXPECT_TRUE(log.waitFor(report::kDocumentEnd, document));
+    return fromRows(rows, info.intValue("WIDTH"), 3, 8);
+  };
+  const Picture unlooked = scan(1);
+  EXPECT_TRUE(unlooked.values == read.values) << "no preview: the device's rows as they are";
+
+  c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
+  ASSERT_TRUE(log.waitFor(report::kEndPreview));
+  const Picture looked = scan(2);
+  ASSERT_EQ(looked.values.size(), read.values.size());
+  std::size_t lifted = 0, lowered = 0, brightKept = 0, bright = 0;
+  for (std::size_t i = 0; i < read.values.size(); ++i) {
+    lifted += looked.values[i] > read.values[i];
+    lowered += looked.values[i] < read.values[i];
+    if (read.values[i] >= 240) {
+      ++bright;
+      brightKept += std::abs(looked.values[i] - read.values[i]) <= 8;
+    }
+  }
+  EXPECT_GT(lifted, read.values.size() / 10) << "the shadows are lifted";
+  EXPECT_EQ(lowered, 0u);
+  EXPECT_EQ(brightKept, bright) << "the highlights are kept";
 }
