@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestEnvironment.h"
-#include "ProgramRoadSupport.h"
+#include "AdvancedRoadSupport.h"
 #include "capture/Constants.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
@@ -35,31 +35,15 @@ struct Picture {
   }
 };
 
-class ScanCorrectionRoad : public ProgramRoadTest {
+class ScanCorrectionRoad : public AdvancedRoadTest {
  protected:
   void SetUp() override {
     deviceFile_ = std::make_unique<testenv::ScopedEnv>(capture::kDeviceFileVariable, roadDeviceFileWithScene("Defects"));
-    ProgramRoadTest::SetUp();
-    withoutLastSettings();
+    AdvancedRoadTest::SetUp();
   }
   void TearDown() override {
-    ProgramRoadTest::TearDown();
+    AdvancedRoadTest::TearDown();
     deviceFile_.reset();
-  }
-  Quirel_ExtendMode* mode() const { return controller() ? controller()->getExtendMode() : nullptr; }
-  bool controlsEnabled() const {
-    return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
-           mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
-           mode()->getScanButton()->getColorPushBT()->isEnabled() && !mode()->getScanLoop();
-  }
-  void openAndPreview() {
-    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
-                                             settings + "InitSetting.xml"));
-    launchProgram();
-    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
-    ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
-    ASSERT_TRUE(mode()->getPreviewButton()->getColorPushBT()->performClick());
-    ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getFocusCrop() && mode()->getHasPreview(); }, 1200));
   }
   // The document of that kind on the defect scene's platen.
   static velmor::Scene::Document document(velmor::Scene::DocumentKind kind) {
@@ -87,21 +71,9 @@ class ScanCorrectionRoad : public ProgramRoadTest {
   // Scan with a TIFF asked for: the saved picture, and the frame's crop entry in the request.
   Picture scan(const std::string& folder, fnd::Dictionary* asked = nullptr) {
     Picture out;
-    controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder(folder).string());
-    controller()->getPreferenceInfo()->setFileFormat(1);
-    fnd::Dictionary request;
-    auto token = fnd::NotificationCenter::defaultCenter().observe(
-        "AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
-          if (n.info()) request = *n.info();
-        });
-    EXPECT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
-    const bool done = runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled() &&
-                                            fs::exists(saveFolder()) && !fs::is_empty(saveFolder()); },
-                               2400);
-    EXPECT_TRUE(done) << "the scan saved a file";
-    if (!done) return out;
-    SavedImage saved;
-    for (const auto& e : fs::directory_iterator(saveFolder())) saved = readSavedImage(e.path());
+    const TiffScan scanned = scanToTiff(folder);
+    const SavedImage& saved = scanned.saved;
+    const fnd::Dictionary& request = scanned.request;
     EXPECT_TRUE(saved.ok);
     EXPECT_EQ(saved.bitsPerPixel, 24u);
     if (!saved.ok || saved.bitsPerPixel != 24) return out;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "TestEnvironment.h"
-#include "ProgramRoadSupport.h"
+#include "AdvancedRoadSupport.h"
 #include "foundation/PropertyList.h"
 #include "kit/Window.h"
 #include "ui/controls/CTRLS_ADVPreviewButton.h"
@@ -89,29 +89,8 @@ Tables predicted(const ToneCase& c) {
   return t;
 }
 
-class ScanToneRoad : public ProgramRoadTest {
+class ScanToneRoad : public AdvancedRoadTest {
  protected:
-  void SetUp() override {
-    ProgramRoadTest::SetUp();
-    withoutLastSettings();
-  }
-  Quirel_ExtendMode* mode() const { return controller() ? controller()->getExtendMode() : nullptr; }
-  bool controlsEnabled() const {
-    return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
-           mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
-           mode()->getScanButton()->getColorPushBT()->isEnabled() && !mode()->getScanLoop();
-  }
-  // Opened in the advanced tab, a preview shown with a frame on it.
-  void openAndPreview() {
-    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
-                                             settings + "InitSetting.xml"));
-    launchProgram();
-    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
-    ASSERT_EQ(controller()->getMode(), 1);
-    ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
-    ASSERT_TRUE(mode()->getPreviewButton()->getColorPushBT()->performClick());
-    ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getFocusCrop() && mode()->getHasPreview(); }, 1200));
-  }
   // Scan clicked with a TIFF asked for; the one file of a fresh save folder, and the area the
   // request named for it (pixels at its resolution, as the scanner places it).
   struct Scanned {
@@ -123,20 +102,9 @@ class ScanToneRoad : public ProgramRoadTest {
   };
   Scanned scan(const std::string& folder) {
     Scanned out;
-    controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder(folder).string());
-    controller()->getPreferenceInfo()->setFileFormat(1);
-    fnd::Dictionary request;
-    auto token = fnd::NotificationCenter::defaultCenter().observe(
-        "AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
-          if (n.info()) request = *n.info();
-        });
-    EXPECT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
-    const bool done = runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled() &&
-                                            fs::exists(saveFolder()) && !fs::is_empty(saveFolder()); },
-                               2400);
-    EXPECT_TRUE(done) << "the scan saved a file";
-    if (!done) return out;
-    for (const auto& e : fs::directory_iterator(saveFolder())) out.saved = readSavedImage(e.path());
+    const TiffScan scanned = scanToTiff(folder);
+    out.saved = scanned.saved;
+    const fnd::Dictionary& request = scanned.request;
     for (const fnd::Value& item : request.array("CropItem")) {
       const fnd::Dictionary& crop = item.toDictionary();
       const fnd::Dictionary& rect = crop.dictionary("ScanRect");
