@@ -1,6 +1,7 @@
 // The whole program over SANE's test backend: the launcher finds the device, the data source
 // opens it through the scan module, and Preview and Scan in the advanced tab save what
 // scanimage reads for the same area and options.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "ProgramRoadSupport.h"
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
+#include "foundation/StringFormat.h"
 #include "kit/Menu.h"
 #include "ui/controls/CTRLS_ADVPreviewButton.h"
 #include "ui/controls/CTRLS_ADVScanButton.h"
@@ -20,6 +22,8 @@
 #include "ui/controls/ColorButton.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreferenceInfo.h"
+#include "ui/controls/CTRLS_PopupButton.h"
+#include "ui/windows/ShowMessageDialog.h"
 #include "ui/modes/advanced/ExtendMode.h"
 
 namespace launchertest {
@@ -74,7 +78,11 @@ class SaneRoad : public ProgramRoadTest {
   void SetUp() override {
     ProgramRoadTest::SetUp();
     withoutLastSettings();
+    beforeAnswer = [this](kit::Window& w) {
+      if (auto* box = dynamic_cast<Quirel_ShowMessageDialog*>(&w)) messages.push_back(box->textField()->stringValue());
+    };
   }
+  std::vector<std::string> messages;  // the texts of the message boxes answered, in order
   Quirel_ExtendMode* mode() const { return controller() ? controller()->getExtendMode() : nullptr; }
   bool controlsEnabled() const {
     return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
@@ -83,7 +91,7 @@ class SaneRoad : public ProgramRoadTest {
   }
   // The program on the test device in the advanced tab, a preview shown; as the user left the
   // preferences: TIFF files, the 16-bit mode offered, no colour matching.
-  void openAndPreview() {
+  void openAndPreview(bool withPreview = true) {
     ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
                                              settings + "InitSetting.xml"));
     const fnd::Dictionary none{{"ColorSync", kColourSettingNone}};
@@ -96,6 +104,7 @@ class SaneRoad : public ProgramRoadTest {
     ASSERT_EQ(delegate->scanners().size(), 1u);
     EXPECT_EQ(delegate->scanners()[0]->UUIDString(), "test:0");
     ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
+    if (!withPreview) return;
     ASSERT_TRUE(mode()->getPreviewButton()->getColorPushBT()->performClick());
     ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getHasPreview() && mode()->getFocusCrop(); }, 1200));
     const Quirel_PreferenceInfo& preferences = *controller()->getPreferenceInfo();
@@ -127,6 +136,31 @@ class SaneRoad : public ProgramRoadTest {
     crop.setResolution(resolution);
     withoutCorrections(crop);
     mode()->updateCropRectFromCrop(crop, false);
+  }
+  // The advanced tab's image source (0 the platen, 5 the feeder), as the user picks it.
+  void pickSource(int number) {
+    Quirel_CTRLS_PopupButton& sources = *mode()->getImgSrcPopup();
+    int item = -1;
+    for (int i = 0; i < sources.getPopupBT()->numberOfItems(); ++i)
+      if (sources.getRepresentedNumberAtIndex(i) == number) item = i;
+    ASSERT_GE(item, 0) << "source " << number << " is offered";
+    kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
+    sources.getPopupBT()->performClick();
+    ASSERT_TRUE(runUntil([&] { return idle() && mode()->getImageSource() == number; }, 400));
+  }
+  // No scan going on and the Scan button usable (the feeder has no preview).
+  bool idle() const {
+    return !delegate->isTransferring() && !delegate->isScanning() && window() && window()->isEnabled() &&
+           mode()->getWindowMaskView() == nullptr && mode()->getScanButton()->getColorPushBT()->isEnabled() &&
+           !mode()->getScanLoop();
+  }
+  // Scan into a fresh `folder` and wait for the program to be idle again: the names saved.
+  std::vector<std::string> scanAll(const std::string& folder) {
+    controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder(folder).string());
+    EXPECT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
+    runUntil([&] { return !idle(); }, 200);
+    EXPECT_TRUE(runUntil([&] { return idle(); }, 2400)) << "the scan ended";
+    return namesIn(saveFolder());
   }
   // Scan: the saved file, and the frame's entry in the request.
   SavedImage scan(const std::string& folder, fnd::Dictionary& asked) {
@@ -244,5 +278,43 @@ TEST_F(SaneRoad, TheDefaultCorrectionsWorkOnWhatScanimageReads) {
   EXPECT_TRUE(roadPackedRows(saved) == expected);
 }
 
+
+// The feeder, as the user picks it for a device that has one. SANE's test feeder runs empty after
+// ten scans counted from the device's opening or its last empty feeder (the program's opening
+// scans count too), so the first feeder scan empties what is left and the second gets all ten
+// pages: each ends the document with no message of failure.
+TEST_F(SaneRoad, TheFeederSavesItsTenPagesAndEndsWithoutAFailure) {
+  testenv::SaneTestBackend sane("number_of_devices 1\n");
+  openAndPreview(false);
+  pickSource(5);
+  ASSERT_TRUE(mode()->isADFMode());
+  messages.clear();  // the question before leaving the platen's preview
+  // The feeder's pages are scanned as the template frame says: at 50 dpi, to keep the test short.
+  ASSERT_EQ(mode()->getFocusCrop(), nullptr) << "the feeder has no frames of its own";
+  Quirel_CropInfo& crop = *mode()->getTemplateCrop();
+  crop.setResolution(50);
+  withoutCorrections(crop);
+  const std::size_t left = scanAll("sane-feeder-left").size();
+  EXPECT_GE(left, 1u);
+  EXPECT_LE(left, 10u);
+  EXPECT_TRUE(messages.empty()) << "the end of the feeder is no failure";
+
+  const std::vector<std::string> names = scanAll("sane-feeder");
+  ASSERT_EQ(names.size(), 10u);
+  std::vector<std::string> numbers;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::size_t dot = name.rfind('.');
+    ASSERT_GE(dot, 4u);
+    numbers.push_back(name.substr(dot - 4, 4));
+    const SavedImage page = readSavedImage(saveFolder() / name);
+    EXPECT_TRUE(page.ok);
+    EXPECT_EQ(page.dpiX, 50);
+  }
+  // Numbered 1 to 10 in their fresh folder.
+  for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], fnd::stringWithFormat("%04d", int(i + 1)));
+  EXPECT_TRUE(messages.empty()) << "the end of the feeder is no failure";
+  EXPECT_FALSE(anyTemporaryFileLeft());
+}
 }  // namespace
 }  // namespace launchertest
