@@ -91,14 +91,20 @@ class SaneRoad : public ProgramRoadTest {
   }
   // The program on the test device in the advanced tab, a preview shown; as the user left the
   // preferences: TIFF files, the 16-bit mode offered, no colour matching.
-  void openAndPreview(bool withPreview = true) {
-    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
-                                             settings + "InitSetting.xml"));
+  // `withPreview` false: no preview; `onTheFeeder`: the advanced tab left on the feeder last time.
+  void openAndPreview(bool withPreview = true, bool onTheFeeder = false) {
+    fnd::Dictionary last{{"Mode", 1}, {"BeforeMode", 0}};
+    if (onTheFeeder) last.set("ExtendMode", fnd::Dictionary{{"ImageSource", 5}, {"ADF", true}});
+    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(last), settings + "InitSetting.xml"));
     const fnd::Dictionary none{{"ColorSync", kColourSettingNone}};
-    ASSERT_TRUE(fnd::PropertyList::writeFile(
-        fnd::Value(fnd::Dictionary{
-            {"SaveFileFormat", 1}, {"BitEnabled", true}, {"Color", none}, {"Gray", none}, {"Monochrome", none}}),
-        settings + "Preference.xml"));
+    // The preview at start: 0 always, 2 never.
+    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"SaveFileFormat", 1},
+                                                                        {"BitEnabled", true},
+                                                                        {"Color", none},
+                                                                        {"Gray", none},
+                                                                        {"Monochrome", none},
+                                                                        {"PreviewWhenStart", withPreview ? 0 : 2}}),
+                                             settings + "Preference.xml"));
     launchProgram();
     ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
     ASSERT_EQ(delegate->scanners().size(), 1u);
@@ -279,42 +285,72 @@ TEST_F(SaneRoad, TheDefaultCorrectionsWorkOnWhatScanimageReads) {
 }
 
 
-// The feeder, as the user picks it for a device that has one. SANE's test feeder runs empty after
-// ten scans counted from the device's opening or its last empty feeder (the program's opening
-// scans count too), so the first feeder scan empties what is left and the second gets all ten
-// pages: each ends the document with no message of failure.
+// The feeder, as the user picks it for a device that has one: SANE's test feeder holds ten pages
+// (counted from the device's opening, so no preview at start here), and the scan saves ten
+// numbered files and ends the document with no message of failure.
 TEST_F(SaneRoad, TheFeederSavesItsTenPagesAndEndsWithoutAFailure) {
   testenv::SaneTestBackend sane("number_of_devices 1\n");
   openAndPreview(false);
   pickSource(5);
   ASSERT_TRUE(mode()->isADFMode());
-  messages.clear();  // the question before leaving the platen's preview
   // The feeder's pages are scanned as the template frame says: at 50 dpi, to keep the test short.
   ASSERT_EQ(mode()->getFocusCrop(), nullptr) << "the feeder has no frames of its own";
   Quirel_CropInfo& crop = *mode()->getTemplateCrop();
   crop.setResolution(50);
   withoutCorrections(crop);
-  const std::size_t left = scanAll("sane-feeder-left").size();
-  EXPECT_GE(left, 1u);
-  EXPECT_LE(left, 10u);
-  EXPECT_TRUE(messages.empty()) << "the end of the feeder is no failure";
-
   const std::vector<std::string> names = scanAll("sane-feeder");
   ASSERT_EQ(names.size(), 10u);
-  std::vector<std::string> numbers;
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    const std::size_t dot = name.rfind('.');
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::size_t dot = names[i].rfind('.');
     ASSERT_GE(dot, 4u);
-    numbers.push_back(name.substr(dot - 4, 4));
-    const SavedImage page = readSavedImage(saveFolder() / name);
+    EXPECT_EQ(names[i].substr(dot - 4, 4), fnd::stringWithFormat("%04d", int(i + 1))) << "numbered in order";
+    const SavedImage page = readSavedImage(saveFolder() / names[i]);
     EXPECT_TRUE(page.ok);
     EXPECT_EQ(page.dpiX, 50);
   }
-  // Numbered 1 to 10 in their fresh folder.
-  for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], fnd::stringWithFormat("%04d", int(i + 1)));
   EXPECT_TRUE(messages.empty()) << "the end of the feeder is no failure";
   EXPECT_FALSE(anyTemporaryFileLeft());
 }
+
+// A fault the device reports as the feeder's first page is read: the message of the simulated
+// scanner's fault of the same kind, once; no file, half or whole, and nothing temporary left.
+TEST_F(SaneRoad, EachInjectedStatusShowsItsMessageAndLeavesNoFile) {
+  const struct {
+    const char* status;
+    const char* message;  // a part of the message
+  } cases[] = {
+      {"SANE_STATUS_JAMMED", "Paper is jammed in the document feeder."},
+      {"SANE_STATUS_COVER_OPEN", "The scanner cover is open."},
+      {"SANE_STATUS_IO_ERROR", "The scanner stopped responding."},
+  };
+  kit::Application& app = kit::Application::shared();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.status);
+    testenv::SaneTestBackend sane(std::string("number_of_devices 1\nread-status-code \"") + k.status + "\"\n");
+    openAndPreview(false);
+    pickSource(5);
+    messages.clear();
+    Quirel_CropInfo& crop = *mode()->getTemplateCrop();
+    crop.setResolution(50);
+    withoutCorrections(crop);
+    controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder(std::string("sane-fault-") + k.status).string());
+    const fs::path folder = saveFolder();
+    EXPECT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
+    ASSERT_TRUE(runUntil([&] { return app.isTerminated() || (!messages.empty() && idle()); }, 1200));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(k.message), std::string::npos) << messages[0];
+    EXPECT_TRUE(namesIn(folder).empty()) << "no file, half or whole";
+    EXPECT_FALSE(anyTemporaryFileLeft());
+    // As with the simulated scanner's faults, the device's error closes the driver.
+    EXPECT_TRUE(runUntil([&] { return app.isTerminated(); }));
+    messages.clear();
+    boxes.clear();
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+  }
+}
+
 }  // namespace
 }  // namespace launchertest
