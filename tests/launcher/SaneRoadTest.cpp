@@ -15,6 +15,7 @@
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringFormat.h"
+#include "foundation/Timer.h"
 #include "kit/Menu.h"
 #include "ui/controls/CTRLS_ADVPreviewButton.h"
 #include "ui/controls/CTRLS_ADVScanButton.h"
@@ -352,5 +353,50 @@ TEST_F(SaneRoad, EachInjectedStatusShowsItsMessageAndLeavesNoFile) {
   }
 }
 
+// Cancel pressed as soon as the progress window offers it, in the feeder's first page: the
+// cancel's own notice only, no file and nothing temporary left, and the next scan of the same
+// program saves the nine pages the test feeder has left (the cancelled page was taken).
+TEST_F(SaneRoad, CancelMidPageLeavesNoFileAndTheNextScanWorks) {
+  testenv::SaneTestBackend sane("number_of_devices 1\nread-limit true\nread-limit-size 4096\nread-delay true\n"
+                                "read-delay-duration 2000\n");
+  openAndPreview(false);
+  pickSource(5);
+  Quirel_CropInfo& crop = *mode()->getTemplateCrop();
+  crop.setResolution(300);
+  withoutCorrections(crop);
+  // The device gives the page in small, delayed reads. The scan runs its own loop, so a timer
+  // presses Cancel.
+  int pressed = 0;
+  auto press = fnd::Timer::scheduled(
+      0.05, true,
+      [&](fnd::Timer&) {
+        Quirel_ProgressWindow* progress = progressWindow();
+        if (pressed || !progress || !progress->isShown() || !progress->cancelButton() ||
+            !progress->cancelButton()->isEnabled())
+          return;
+        ++pressed;
+        progress->cancelButton()->performClick();
+      },
+      fnd::kCommonModes);
+  const std::vector<std::string> cancelled = scanAll("sane-cancelled");
+  press->invalidate();
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(cancelled.empty()) << "no file, half or whole";
+  EXPECT_FALSE(anyTemporaryFileLeft());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Scanning was cancelled."), std::string::npos) << messages[0];
+  messages.clear();
+
+  crop.setResolution(50);
+  const std::vector<std::string> names = scanAll("sane-after-cancel");
+  ASSERT_EQ(names.size(), 9u);
+  for (const std::string& name : names) {
+    const SavedImage page = readSavedImage(saveFolder() / name);
+    EXPECT_TRUE(page.ok) << name;
+    EXPECT_EQ(page.dpiX, 50) << name;
+  }
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(anyTemporaryFileLeft());
+}
 }  // namespace
 }  // namespace launchertest
