@@ -162,12 +162,6 @@ class EndToEnd : public ProgramRoadTest {
   WatchedDataSource* watched() const {
     return delegate ? dynamic_cast<WatchedDataSource*>(delegate->dataSource()) : nullptr;
   }
-  // The progress window of the driver's user interface, while there is one.
-  Quirel_ProgressWindow* progressWindow() const {
-    Dravon_UIController* ui = dataSource() ? dataSource()->uiController() : nullptr;
-    auto* root = ui ? dynamic_cast<Dravon_QuirelRoot*>(ui->progressRoot()) : nullptr;
-    return root ? dynamic_cast<Quirel_ProgressWindow*>(root->quirel().progressWindow()) : nullptr;
-  }
   // A device file with the virtual scanner of `model` and `behaviour`.
   static std::string deviceFile(const std::string& folder, fnd::Dictionary model, const fnd::Dictionary& behaviour) {
     const fs::path devices = testenv::freshFolder(folder) / "Devices.plist";

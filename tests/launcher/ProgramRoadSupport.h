@@ -17,6 +17,7 @@
 #include "TestEnvironment.h"
 #include "TransferTestSupport.h"
 #include "datasource/DirectTWAIN.h"
+#include "datasource/UIController.h"
 #include "datasource/UIRoot.h"
 #include "datasource/windows/QuirelRoot.h"
 #include "foundation/Paths.h"
@@ -37,6 +38,7 @@
 #include "ui/frontdoor/Quirel.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/PreferenceInfo.h"
+#include "ui/windows/ProgressWindow.h"
 
 namespace launchertest {
 
@@ -207,6 +209,12 @@ class ProgramRoadTest : public TransferTest {
   Quirel_MainWindow* window() const {
     Quirel_UserInterfaceModule* c = controller();
     return c && c->getMainWindow() ? c->getMainWindow()->getWindow() : nullptr;
+  }
+  // The progress window of the driver's user interface, while there is one.
+  Quirel_ProgressWindow* progressWindow() const {
+    Dravon_UIController* ui = dataSource() ? dataSource()->uiController() : nullptr;
+    auto* root = ui ? dynamic_cast<Dravon_QuirelRoot*>(ui->progressRoot()) : nullptr;
+    return root ? dynamic_cast<Quirel_ProgressWindow*>(root->quirel().progressWindow()) : nullptr;
   }
   // The save folder of the preferences.
   std::filesystem::path saveFolder() const {

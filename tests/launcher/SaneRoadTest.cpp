@@ -1,6 +1,7 @@
 // The whole program over SANE's test backend: the launcher finds the device, the data source
 // opens it through the scan module, and Preview and Scan in the advanced tab save what
 // scanimage reads for the same area and options.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "ProgramRoadSupport.h"
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
+#include "foundation/StringFormat.h"
+#include "foundation/Timer.h"
 #include "kit/Menu.h"
 #include "ui/controls/CTRLS_ADVPreviewButton.h"
 #include "ui/controls/CTRLS_ADVScanButton.h"
@@ -20,6 +23,8 @@
 #include "ui/controls/ColorButton.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreferenceInfo.h"
+#include "ui/controls/CTRLS_PopupButton.h"
+#include "ui/windows/ShowMessageDialog.h"
 #include "ui/modes/advanced/ExtendMode.h"
 
 namespace launchertest {
@@ -74,7 +79,11 @@ class SaneRoad : public ProgramRoadTest {
   void SetUp() override {
     ProgramRoadTest::SetUp();
     withoutLastSettings();
+    beforeAnswer = [this](kit::Window& w) {
+      if (auto* box = dynamic_cast<Quirel_ShowMessageDialog*>(&w)) messages.push_back(box->textField()->stringValue());
+    };
   }
+  std::vector<std::string> messages;  // the texts of the message boxes answered, in order
   Quirel_ExtendMode* mode() const { return controller() ? controller()->getExtendMode() : nullptr; }
   bool controlsEnabled() const {
     return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
@@ -83,19 +92,26 @@ class SaneRoad : public ProgramRoadTest {
   }
   // The program on the test device in the advanced tab, a preview shown; as the user left the
   // preferences: TIFF files, the 16-bit mode offered, no colour matching.
-  void openAndPreview() {
-    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
-                                             settings + "InitSetting.xml"));
+  // `withPreview` false: no preview; `onTheFeeder`: the advanced tab left on the feeder last time.
+  void openAndPreview(bool withPreview = true, bool onTheFeeder = false) {
+    fnd::Dictionary last{{"Mode", 1}, {"BeforeMode", 0}};
+    if (onTheFeeder) last.set("ExtendMode", fnd::Dictionary{{"ImageSource", 5}, {"ADF", true}});
+    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(last), settings + "InitSetting.xml"));
     const fnd::Dictionary none{{"ColorSync", kColourSettingNone}};
-    ASSERT_TRUE(fnd::PropertyList::writeFile(
-        fnd::Value(fnd::Dictionary{
-            {"SaveFileFormat", 1}, {"BitEnabled", true}, {"Color", none}, {"Gray", none}, {"Monochrome", none}}),
-        settings + "Preference.xml"));
+    // The preview at start: 0 always, 2 never.
+    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"SaveFileFormat", 1},
+                                                                        {"BitEnabled", true},
+                                                                        {"Color", none},
+                                                                        {"Gray", none},
+                                                                        {"Monochrome", none},
+                                                                        {"PreviewWhenStart", withPreview ? 0 : 2}}),
+                                             settings + "Preference.xml"));
     launchProgram();
     ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
     ASSERT_EQ(delegate->scanners().size(), 1u);
     EXPECT_EQ(delegate->scanners()[0]->UUIDString(), "test:0");
     ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
+    if (!withPreview) return;
     ASSERT_TRUE(mode()->getPreviewButton()->getColorPushBT()->performClick());
     ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getHasPreview() && mode()->getFocusCrop(); }, 1200));
     const Quirel_PreferenceInfo& preferences = *controller()->getPreferenceInfo();
@@ -127,6 +143,31 @@ class SaneRoad : public ProgramRoadTest {
     crop.setResolution(resolution);
     withoutCorrections(crop);
     mode()->updateCropRectFromCrop(crop, false);
+  }
+  // The advanced tab's image source (0 the platen, 5 the feeder), as the user picks it.
+  void pickSource(int number) {
+    Quirel_CTRLS_PopupButton& sources = *mode()->getImgSrcPopup();
+    int item = -1;
+    for (int i = 0; i < sources.getPopupBT()->numberOfItems(); ++i)
+      if (sources.getRepresentedNumberAtIndex(i) == number) item = i;
+    ASSERT_GE(item, 0) << "source " << number << " is offered";
+    kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
+    sources.getPopupBT()->performClick();
+    ASSERT_TRUE(runUntil([&] { return idle() && mode()->getImageSource() == number; }, 400));
+  }
+  // No scan going on and the Scan button usable (the feeder has no preview).
+  bool idle() const {
+    return !delegate->isTransferring() && !delegate->isScanning() && window() && window()->isEnabled() &&
+           mode()->getWindowMaskView() == nullptr && mode()->getScanButton()->getColorPushBT()->isEnabled() &&
+           !mode()->getScanLoop();
+  }
+  // Scan into a fresh `folder` and wait for the program to be idle again: the names saved.
+  std::vector<std::string> scanAll(const std::string& folder) {
+    controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder(folder).string());
+    EXPECT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
+    runUntil([&] { return !idle(); }, 200);
+    EXPECT_TRUE(runUntil([&] { return idle(); }, 2400)) << "the scan ended";
+    return namesIn(saveFolder());
   }
   // Scan: the saved file, and the frame's entry in the request.
   SavedImage scan(const std::string& folder, fnd::Dictionary& asked) {
@@ -244,5 +285,118 @@ TEST_F(SaneRoad, TheDefaultCorrectionsWorkOnWhatScanimageReads) {
   EXPECT_TRUE(roadPackedRows(saved) == expected);
 }
 
+
+// The feeder, as the user picks it for a device that has one: SANE's test feeder holds ten pages
+// (counted from the device's opening, so no preview at start here), and the scan saves ten
+// numbered files and ends the document with no message of failure.
+TEST_F(SaneRoad, TheFeederSavesItsTenPagesAndEndsWithoutAFailure) {
+  testenv::SaneTestBackend sane("number_of_devices 1\n");
+  openAndPreview(false);
+  pickSource(5);
+  ASSERT_TRUE(mode()->isADFMode());
+  // The feeder's pages are scanned as the template frame says: at 50 dpi, to keep the test short.
+  ASSERT_EQ(mode()->getFocusCrop(), nullptr) << "the feeder has no frames of its own";
+  Quirel_CropInfo& crop = *mode()->getTemplateCrop();
+  crop.setResolution(50);
+  withoutCorrections(crop);
+  const std::vector<std::string> names = scanAll("sane-feeder");
+  ASSERT_EQ(names.size(), 10u);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::size_t dot = names[i].rfind('.');
+    ASSERT_GE(dot, 4u);
+    EXPECT_EQ(names[i].substr(dot - 4, 4), fnd::stringWithFormat("%04d", int(i + 1))) << "numbered in order";
+    const SavedImage page = readSavedImage(saveFolder() / names[i]);
+    EXPECT_TRUE(page.ok);
+    EXPECT_EQ(page.dpiX, 50);
+  }
+  EXPECT_TRUE(messages.empty()) << "the end of the feeder is no failure";
+  EXPECT_FALSE(anyTemporaryFileLeft());
+}
+
+// A fault the device reports as the feeder's first page is read: the message of the simulated
+// scanner's fault of the same kind, once; no file, half or whole, and nothing temporary left.
+TEST_F(SaneRoad, EachInjectedStatusShowsItsMessageAndLeavesNoFile) {
+  const struct {
+    const char* status;
+    const char* message;  // a part of the message
+  } cases[] = {
+      {"SANE_STATUS_JAMMED", "Paper is jammed in the document feeder."},
+      {"SANE_STATUS_COVER_OPEN", "The scanner cover is open."},
+      {"SANE_STATUS_IO_ERROR", "The scanner stopped responding."},
+  };
+  kit::Application& app = kit::Application::shared();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.status);
+    testenv::SaneTestBackend sane(std::string("number_of_devices 1\nread-status-code \"") + k.status + "\"\n");
+    openAndPreview(false);
+    pickSource(5);
+    messages.clear();
+    Quirel_CropInfo& crop = *mode()->getTemplateCrop();
+    crop.setResolution(50);
+    withoutCorrections(crop);
+    controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder(std::string("sane-fault-") + k.status).string());
+    const fs::path folder = saveFolder();
+    EXPECT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
+    ASSERT_TRUE(runUntil([&] { return app.isTerminated() || (!messages.empty() && idle()); }, 1200));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(k.message), std::string::npos) << messages[0];
+    EXPECT_TRUE(namesIn(folder).empty()) << "no file, half or whole";
+    EXPECT_FALSE(anyTemporaryFileLeft());
+    // As with the simulated scanner's faults, the device's error closes the driver.
+    EXPECT_TRUE(runUntil([&] { return app.isTerminated(); }));
+    messages.clear();
+    boxes.clear();
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+  }
+}
+
+// Cancel pressed as soon as the progress window offers it, in the feeder's first page: the
+// cancel's own notice only, no file and nothing temporary left, and the next scan of the same
+// program saves the nine pages the test feeder has left (the cancelled page was taken).
+TEST_F(SaneRoad, CancelMidPageLeavesNoFileAndTheNextScanWorks) {
+  testenv::SaneTestBackend sane("number_of_devices 1\nread-limit true\nread-limit-size 4096\nread-delay true\n"
+                                "read-delay-duration 2000\n");
+  openAndPreview(false);
+  pickSource(5);
+  Quirel_CropInfo& crop = *mode()->getTemplateCrop();
+  crop.setResolution(300);
+  withoutCorrections(crop);
+  // The device gives the page in small, delayed reads. The scan runs its own loop, so a timer
+  // presses Cancel.
+  int pressed = 0;
+  auto press = fnd::Timer::scheduled(
+      0.05, true,
+      [&](fnd::Timer&) {
+        Quirel_ProgressWindow* progress = progressWindow();
+        if (pressed || !progress || !progress->isShown() || !progress->cancelButton() ||
+            !progress->cancelButton()->isEnabled())
+          return;
+        ++pressed;
+        progress->cancelButton()->performClick();
+      },
+      fnd::kCommonModes);
+  const std::vector<std::string> cancelled = scanAll("sane-cancelled");
+  press->invalidate();
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(cancelled.empty()) << "no file, half or whole";
+  EXPECT_FALSE(anyTemporaryFileLeft());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find("Scanning was cancelled."), std::string::npos) << messages[0];
+  messages.clear();
+
+  crop.setResolution(50);
+  const std::vector<std::string> names = scanAll("sane-after-cancel");
+  ASSERT_EQ(names.size(), 9u);
+  for (const std::string& name : names) {
+    const SavedImage page = readSavedImage(saveFolder() / name);
+    EXPECT_TRUE(page.ok) << name;
+    EXPECT_EQ(page.dpiX, 50) << name;
+  }
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(anyTemporaryFileLeft());
+}
 }  // namespace
 }  // namespace launchertest
