@@ -51,7 +51,9 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
     status = report::kStatusError;
     return;
   }
-  const bool feeder = request.source == Source::Feeder;
+  // A device with no feeder stays on its flatbed (the source is not set), which would answer every
+  // next start with a page: scan the areas once instead of until a cancel.
+  const bool feeder = request.source == Source::Feeder && device->description().feeder;
   const int areas = static_cast<int>(request.areas.size());
   // A failure to end the page with, or the page to report: the device error number, or 0.
   auto failed = [&](int error, int page) {
