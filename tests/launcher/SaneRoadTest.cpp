@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PnmPicture.h"
-#include "ProgramRoadSupport.h"
+#include "AdvancedRoadSupport.h"
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringFormat.h"
@@ -74,22 +74,15 @@ void withoutCorrections(Quirel_CropInfo& c) {
   c.setAutoPhotoCorrect(0);
 }
 
-class SaneRoad : public ProgramRoadTest {
+class SaneRoad : public AdvancedRoadTest {
  protected:
   void SetUp() override {
-    ProgramRoadTest::SetUp();
-    withoutLastSettings();
+    AdvancedRoadTest::SetUp();
     beforeAnswer = [this](kit::Window& w) {
       if (auto* box = dynamic_cast<Quirel_ShowMessageDialog*>(&w)) messages.push_back(box->textField()->stringValue());
     };
   }
   std::vector<std::string> messages;  // the texts of the message boxes answered, in order
-  Quirel_ExtendMode* mode() const { return controller() ? controller()->getExtendMode() : nullptr; }
-  bool controlsEnabled() const {
-    return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
-           mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
-           mode()->getScanButton()->getColorPushBT()->isEnabled() && !mode()->getScanLoop();
-  }
   // The program on the test device in the advanced tab, a preview shown; as the user left the
   // preferences: TIFF files, the 16-bit mode offered, no colour matching.
   // `withPreview` false: no preview; `onTheFeeder`: the advanced tab left on the feeder last time.
@@ -125,7 +118,7 @@ class SaneRoad : public ProgramRoadTest {
     int item = -1;
     for (int i = 0; i < colours.getPopupBT()->numberOfItems(); ++i)
       if (colours.getRepresentedNumberAtIndex(i) == number) item = i;
-    ASSERT_GE(item, 0) << "colour mode " << number << " is offered " << controller()->getPreferenceInfo()->getBitEnabled() << " n " << colours.getPopupBT()->numberOfItems() << " multi " << mode()->isMultiCropMode() << " film " << mode()->isFilmMode() << " " << settings;
+    ASSERT_GE(item, 0) << "colour mode " << number << " is offered";
     kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
     colours.getPopupBT()->performClick();
     ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getColorModeNumber() == number; }, 400));
@@ -171,20 +164,9 @@ class SaneRoad : public ProgramRoadTest {
   }
   // Scan: the saved file, and the frame's entry in the request.
   SavedImage scan(const std::string& folder, fnd::Dictionary& asked) {
-    controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder(folder).string());
-    fnd::Dictionary request;
-    auto token = fnd::NotificationCenter::defaultCenter().observe(
-        "AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
-          if (n.info()) request = *n.info();
-        });
-    EXPECT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
-    const bool done = runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled() &&
-                                            fs::exists(saveFolder()) && !fs::is_empty(saveFolder()); },
-                               2400);
-    EXPECT_TRUE(done) << "the scan saved a file";
-    SavedImage saved;
-    if (done)
-      for (const auto& e : fs::directory_iterator(saveFolder())) saved = readSavedImage(e.path());
+    const TiffScan scanned = scanToTiff(folder);
+    const fnd::Dictionary& request = scanned.request;
+    const SavedImage& saved = scanned.saved;
     for (const fnd::Value& item : request.array("CropItem")) {
       const fnd::Dictionary& crop = item.toDictionary();
       if (crop.intValue("Resolution") > 0 && crop.dictionary("ScanRect").real("width") >= 1) asked = crop;
