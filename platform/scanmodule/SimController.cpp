@@ -335,18 +335,7 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
       outcome = waitFor(lock, [&] { return startRequests_ > page; });
     }
     if (outcome == Outcome::Done) outcome = deliverPage(renderer, model, page);
-    if (outcome == Outcome::Stopping) {
-      stopped = true;
-      break;
-    }
-    if (outcome == Outcome::Cancelled) {
-      status = report::kStatusCancelled;
-      break;
-    }
-    if (outcome == Outcome::Failed) {
-      status = report::kStatusError;
-      break;
-    }
+    if (endsDocument(outcome, status, stopped)) break;
 
     const int remaining = pages - page - 1;
     const auto jam = [&]() -> std::optional<int> {
@@ -377,6 +366,23 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
     post(report::kStopNoSleep);
     post(report::kEndScan);
   }
+}
+
+bool SimController::endsDocument(Outcome outcome, int& status, bool& stopped) {
+  switch (outcome) {
+    case Outcome::Done:
+      return false;
+    case Outcome::Stopping:
+      stopped = true;
+      return true;
+    case Outcome::Cancelled:
+      status = report::kStatusCancelled;
+      return true;
+    case Outcome::Failed:
+      status = report::kStatusError;
+      return true;
+  }
+  return true;
 }
 
 bool SimController::endPage(int page, int remaining, const std::function<std::optional<int>()>& nextFails, int& status,

@@ -121,6 +121,9 @@ class SimController final : public Velmor_SMController {
 
  private:
   enum class Outcome { Done, Cancelled, Failed, Stopping };
+  // A page's outcome other than Done ends the document: sets `stopped` (the module is going) or
+  // the document's end status, and answers true.
+  static bool endsDocument(Outcome outcome, int& status, bool& stopped);
 
   void workerMain();
   void enqueue(std::function<void()> task);

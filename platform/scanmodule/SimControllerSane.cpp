@@ -130,18 +130,7 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
       outcome = waitFor(lock, [&] { return startRequests_ > page; });
     }
     if (outcome == Outcome::Done) outcome = deliverLines(stage, model, page, -1);
-    if (outcome == Outcome::Stopping) {
-      stopped = true;
-      break;
-    }
-    if (outcome == Outcome::Cancelled) {
-      status = report::kStatusCancelled;
-      break;
-    }
-    if (outcome == Outcome::Failed) {
-      status = report::kStatusError;
-      break;
-    }
+    if (endsDocument(outcome, status, stopped)) break;
 
     // The feeder's next page is started now: that is how SANE says whether one follows.
     int nextError = 0;
