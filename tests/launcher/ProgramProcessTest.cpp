@@ -1,9 +1,13 @@
-// The real program in processes of its own, as a user's machine runs it: killed (SIGKILL) at fixed
-// moments of its start, preview, scan, saving and close, after which the next start finds whole
-// settings files, whole pictures, no temporary file or folder, and scans again; and two programs
-// scanning at the same time, each with its own settings and pictures. Each program is this test
-// binary run again with only the helper below, which drives the program's window as a user would
-// (the main window, Preview, Scan, the close button) and writes down each moment it reaches.
+// The real program in processes of its own, as a user's machine runs it: killed (SIGKILL) at a
+// random point of its start, preview, scan, saving or close, after which the settings hold what
+// the last finished scan saved and the next start finds whole pictures, no temporary file or
+// folder, and scans again; and two programs scanning at the same time, each with its own settings
+// and pictures. Each program is this test binary run again with only the helper below, which
+// drives the program's window as a user would (the main window, Preview, moving the window, Scan,
+// the close button) and writes down each moment it reaches, with the time it reached it.
+//
+// TRIVOLAN_KILL_RUNS=N kills N programs spread over the five moments (default five, one each);
+// TRIVOLAN_KILL_SEED=S replays the kill points of the run that printed seed S.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,9 +16,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +52,15 @@ constexpr const char* kConfig = "TRIVOLAN_PROCESS_CONFIG";
 constexpr const char* kPictures = "TRIVOLAN_PROCESS_PICTURES";
 constexpr const char* kTemp = "TRIVOLAN_PROCESS_TMPDIR";
 constexpr const char* kDevices = "TRIVOLAN_PROCESS_DEVICES";
+// Where the helper moves the main window before it scans (none: it stays): the mark the settings
+// written after that scan carry.
+constexpr const char* kWindowX = "TRIVOLAN_PROCESS_WINDOW_X";
+
+// Times as every process on the machine reads them alike (the monotonic clock), in nanoseconds.
+std::int64_t now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // The moments, in the order a run reaches them.
 const std::vector<std::string> kMoments = {"start", "preview", "scan", "saving", "scanned", "close", "closed"};
@@ -67,8 +86,9 @@ class ProgramProcess : public ProgramRoadTest {
   void TearDown() override {
     if (std::getenv(kReport)) ProgramRoadTest::TearDown();
   }
+  // A moment and when it was reached, on a line of its own.
   void say(const std::string& moment) {
-    std::ofstream(std::getenv(kReport), std::ios::app) << moment << std::endl;
+    std::ofstream(std::getenv(kReport), std::ios::app) << moment << ' ' << now() << std::endl;
   }
   Quirel_StandardMode* mode() const { return controller() ? controller()->getStandardMode() : nullptr; }
   bool controlsEnabled() const {
@@ -88,6 +108,11 @@ TEST_F(ProgramProcess, RunsOnceAsAUserWould) {
   mode()->getPreviewButton()->PreviewBTAction();
   say("preview");
   ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getFocusCrop(); }, 2400)) << "the preview came";
+  if (const char* x = std::getenv(kWindowX)) {
+    // The user puts the window elsewhere: the settings saved after the scan keep its place.
+    const fnd::Rect frame = window()->frame();
+    window()->setFrameOrigin({std::atof(x), frame.origin.y});
+  }
 
   // The transfer and the saving turn the main loop in waits of their own: a timer of every mode
   // sees them.
@@ -139,23 +164,32 @@ struct ProgramFolders {
   fs::path root, config, pictures;
 };
 
-// A device file naming the virtual scanner, slowed down so that each moment lasts a while.
-std::string slowScannerFile() {
-  const fs::path path = testenv::freshFolder("process-devices") / "Devices.plist";
+// A device file naming the virtual scanner, `lineDelay` seconds a row: slowed down, each moment
+// lasts a while; at 0, a run takes as little time as it can.
+std::string scannerFile(double lineDelay) {
+  const fs::path path = testenv::freshFolder(lineDelay > 0 ? "process-devices-slow" : "process-devices-fast") / "Devices.plist";
   const fnd::Dictionary device{{"Name", kVirtualRoadScanner},
                                {"Identifier", "PROCESS-SLOW"},
                                {"Transport", "USB"},
                                {"LocationID", 1},
                                {"Model", fnd::Dictionary{{"ModelWord", "TS800"}, {"ModelYear", 2014}}},
-                               {"Behaviour", fnd::Dictionary{{"LineDelay", 0.002}}}};
+                               {"Behaviour", fnd::Dictionary{{"LineDelay", lineDelay}}}};
   EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", fnd::Array{device}}}), path.string()));
   return path.string();
 }
+std::string slowScannerFile() { return scannerFile(0.001); }
+
+// A moment a program reported, and when (steady clock, nanoseconds).
+struct Moment {
+  std::string name;
+  std::int64_t at = 0;
+};
 
 class Program {
  public:
-  // Starts the helper on `folders`, with `temp` as its temporary folder.
-  Program(const ProgramFolders& folders, const fs::path& temp, const std::string& devices)
+  // Starts the helper on `folders`, with `temp` as its temporary folder; `windowX` >= 0: where it
+  // moves the main window before it scans.
+  Program(const ProgramFolders& folders, const fs::path& temp, const std::string& devices, int windowX = -1)
       : report_(folders.root / ("moments-" + std::to_string(++runs_))) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -171,6 +205,7 @@ class Program {
     env.push_back(std::string(kPictures) + "=" + folders.pictures.string());
     env.push_back(std::string(kTemp) + "=" + temp.string());
     env.push_back(std::string(kDevices) + "=" + devices);
+    if (windowX >= 0) env.push_back(std::string(kWindowX) + "=" + std::to_string(windowX));
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -183,6 +218,7 @@ class Program {
     const std::string log = report_.string() + ".log";
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    startedAt_ = now();
     if (::posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -193,17 +229,32 @@ class Program {
     }
   }
   bool started() const { return pid_ > 0; }
+  std::int64_t startedAt() const { return startedAt_; }
 
+  // The moments reported so far, in order.
+  std::vector<Moment> moments() const {
+    std::vector<Moment> found;
+    std::ifstream in(report_);
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      Moment m;
+      if (words >> m.name >> m.at) found.push_back(m);
+    }
+    return found;
+  }
+  bool reached(const std::string& moment) const {
+    const std::vector<Moment> all = moments();
+    return std::any_of(all.begin(), all.end(), [&](const Moment& m) { return m.name == moment; });
+  }
   // Waits (bounded) until the program reached `moment` or a later one: that moment, or empty
   // when it ended first.
   std::string waitForMoment(const std::string& moment) {
     const auto wanted = std::find(kMoments.begin(), kMoments.end(), moment);
     for (int round = 0; round < 12000; ++round) {
-      std::ifstream in(report_);
-      for (std::string line; std::getline(in, line);)
-        if (std::find(wanted, kMoments.end(), line) != kMoments.end()) return line;
+      for (const Moment& m : moments())
+        if (std::find(wanted, kMoments.end(), m.name) != kMoments.end()) return m.name;
       if (ended()) return {};
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return {};
   }
@@ -230,6 +281,7 @@ class Program {
   fs::path report_;
   pid_t pid_ = -1;
   int status_ = -1;
+  std::int64_t startedAt_ = 0;
 };
 
 // What a run leaves behind that is no longer anyone's: temporary folders of the program and the
@@ -246,45 +298,141 @@ std::vector<std::string> leftovers(const fs::path& folder) {
   return found;
 }
 
+// The moments a kill aims at, each lasting from the time it is reached (the program's spawn for
+// its start) to the time the one after it is: the moment it ends with.
+struct KillTarget {
+  const char* moment;    // reached: where the kill's delay starts (empty: the spawn)
+  const char* endsWith;  // the moment that ends it
+};
+const KillTarget kKillTargets[] = {
+    {"", "start"}, {"preview", "scan"}, {"scan", "saving"}, {"saving", "scanned"}, {"close", "closed"}};
+std::string targetName(const KillTarget& t) { return *t.moment ? t.moment : "start"; }
+
+// How long each target lasted in a whole run: nanoseconds, by target name (at least one).
+std::map<std::string, std::int64_t> lengths(const Program& run) {
+  std::map<std::string, std::int64_t> at{{"", run.startedAt()}};
+  for (const Moment& m : run.moments()) at.emplace(m.name, m.at);
+  std::map<std::string, std::int64_t> out;
+  for (const KillTarget& t : kKillTargets) {
+    const bool both = at.count(t.moment) && at.count(t.endsWith);
+    out[targetName(t)] = both ? std::max<std::int64_t>(1, at[t.endsWith] - at[t.moment]) : 1;
+  }
+  return out;
+}
+
+// The settings a run left, read as the next start reads them: whether both files parse, the main
+// window's place they hold and whether they keep the scanned frames.
+struct SavedState {
+  bool parsed = false;
+  double windowX = 0;
+  bool keepsFrames = false;
+};
+SavedState savedState(const fs::path& settings) {
+  SavedState s;
+  const fnd::PropertyList::Result init = fnd::PropertyList::readFile((settings / "InitSetting.xml").string());
+  const fnd::PropertyList::Result prefs = fnd::PropertyList::readFile((settings / "Preference.xml").string());
+  s.parsed = init.ok() && init.value->isDictionary() && prefs.ok() && prefs.value->isDictionary();
+  if (!s.parsed) return s;
+  const fnd::Dictionary d = init.value->toDictionary();
+  s.windowX = d.dictionary("MainWindow").real("x");
+  s.keepsFrames = !d.dictionary("StandardMode").array("CropList").empty();
+  return s;
+}
+
+std::uint64_t killSeed() {
+  if (const char* seed = std::getenv("TRIVOLAN_KILL_SEED")) return std::strtoull(seed, nullptr, 10);
+  return (std::uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+}
+int killRuns() {
+  const char* runs = std::getenv("TRIVOLAN_KILL_RUNS");
+  return runs ? std::max(1, std::atoi(runs)) : 5;
+}
+
 class ProgramProcesses : public ::testing::Test {};
 
-// SIGKILL at each moment; then a normal start on the same folders: every settings file parses,
-// every picture decodes whole, nothing temporary is left, and the next scan works. A fixed table
-// of moments, one run each, keeps the suite's time modest.
+// SIGKILL at a random point of each moment, one program after another on the same folders, as on
+// a user's machine. A first whole run on the slowed scanner measures how long each moment lasts
+// and saves the settings; each kill then lands at a random delay after its moment is reached,
+// within that length (it may land in the next moment when this run is slower: the moment it
+// landed in is written down). After each kill: the settings files parse and hold what the last
+// finished scan saved (the window's place, the frames); then a normal start (on the scanner at
+// full speed, which it does not need slowed) previews, scans and closes, every picture of the
+// folder decodes whole, and nothing temporary is left.
 TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
-  const std::string devices = slowScannerFile();
-  for (const std::string moment : {"start", "preview", "scan", "saving", "close"}) {
-    SCOPED_TRACE(moment);
-    const ProgramFolders folders(std::string("killed-at-") + moment);
-    const fs::path temp = folders.root / "tmp";
-    fs::create_directories(temp);
-    {
-      Program killed(folders, temp, devices);
-      ASSERT_TRUE(killed.started());
-      const std::string reached = killed.waitForMoment(moment);
-      ASSERT_FALSE(reached.empty()) << "the program ended before the moment";
-      killed.kill();
-      // Where the kill landed (a moment that passes too quickly to be seen lands at the next).
-      RecordProperty("killed-at-" + moment, reached);
-    }
-    if (moment == "close") {
-      // The finished scan saved the settings: the kill during the close loses none of them.
-      for (const char* name : {"InitSetting.xml", "Preference.xml"}) {
-        const fnd::PropertyList::Result read = fnd::PropertyList::readFile((folders.config / "trivolan" / name).string());
-        EXPECT_TRUE(read.ok() && read.value->isDictionary()) << name << ": " << read.error;
-      }
-    }
-    const std::size_t before = filesIn(folders.pictures);
-    Program next(folders, temp, devices);
-    ASSERT_TRUE(next.started());
-    EXPECT_EQ(next.wait(), 0) << "the next start previews, scans and closes";
-    EXPECT_EQ(filesIn(folders.pictures), before + 1);
+  const std::uint64_t seed = killSeed();
+  const int runs = killRuns();
+  RecordProperty("kill-seed", std::to_string(seed));
+  std::cout << "kill matrix: seed " << seed << ", " << runs << " kills (TRIVOLAN_KILL_SEED=" << seed
+            << " replays them)" << std::endl;
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> within(0.0, 1.0);
 
+  const std::string slow = slowScannerFile(), fast = scannerFile(0);
+  const ProgramFolders folders("kill-matrix");
+  const fs::path temp = folders.root / "tmp", settings = folders.config / "trivolan";
+  fs::create_directories(temp);
+  // The window's place each run leaves: 10 for the first, then one more each run.
+  int place = 10;
+  std::map<std::string, std::int64_t> length;
+  {
+    Program first(folders, temp, slow, place);
+    ASSERT_TRUE(first.started());
+    ASSERT_EQ(first.wait(), 0) << "a whole run on the slowed scanner";
+    length = lengths(first);
+  }
+  for (const auto& [moment, ns] : length) RecordProperty("length-" + moment + "-ms", std::to_string(ns / 1000000));
+  int lastSaved = place;
+
+  for (int run = 0; run < runs; ++run) {
+    const KillTarget& target = kKillTargets[run % 5];
+    const std::string name = targetName(target);
+    const auto delay = std::chrono::nanoseconds(std::int64_t(within(random) * double(length[name])));
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", kill " << run + 1 << " in " << name << " after "
+                                    << delay.count() / 1000000 << " ms");
+    const int killedPlace = ++place;
+    std::string landed = "before the start";
+    bool movedThenScanned = false, savedAfterScan = false;
+    {
+      Program killed(folders, temp, slow, killedPlace);
+      ASSERT_TRUE(killed.started());
+      if (*target.moment) {
+        ASSERT_FALSE(killed.waitForMoment(target.moment).empty()) << "the program ended before it";
+      }
+      std::this_thread::sleep_for(delay);
+      killed.kill();
+      const std::vector<Moment> seen = killed.moments();
+      if (!seen.empty()) landed = "after " + seen.back().name;
+      // The window moved before Scan was pressed; the finished scan saved it.
+      movedThenScanned = killed.reached("scan");
+      savedAfterScan = killed.reached("scanned");
+    }
+    RecordProperty("kill-" + std::to_string(run + 1),
+                   name + " +" + std::to_string(delay.count() / 1000000) + " ms, landed " + landed);
+    std::cout << "kill " << run + 1 << ": " << name << " +" << delay.count() / 1000000 << " ms, landed " << landed
+              << std::endl;
+
+    // What the last finished scan saved is there: its window place (the killed run's, once its
+    // scan finished; while it scanned, either), and its frames.
+    const SavedState kept = savedState(settings);
+    ASSERT_TRUE(kept.parsed) << "the settings files parse";
+    std::set<double> places{double(savedAfterScan ? killedPlace : lastSaved)};
+    if (movedThenScanned) places.insert(double(killedPlace));
+    EXPECT_TRUE(places.count(kept.windowX)) << "the window's place saved last, not " << kept.windowX;
+    EXPECT_TRUE(kept.keepsFrames) << "the frames of the last scan";
+
+    // The next start: it previews, scans and closes, and saves its own settings.
+    const std::size_t before = filesIn(folders.pictures);
+    const int nextPlace = ++place;
+    {
+      Program next(folders, temp, fast, nextPlace);
+      ASSERT_TRUE(next.started());
+      EXPECT_EQ(next.wait(), 0) << "the next start previews, scans and closes";
+    }
+    EXPECT_EQ(filesIn(folders.pictures), before + 1);
     for (const auto& e : fs::directory_iterator(folders.pictures)) {
       const SavedImage saved = readSavedImage(e.path());
       EXPECT_TRUE(saved.ok && saved.width > 0 && saved.height > 0) << e.path() << " does not decode whole";
     }
-    const fs::path settings = folders.config / "trivolan";
     std::size_t settingsFiles = 0;
     for (const auto& e : fs::directory_iterator(settings)) {
       if (!e.is_regular_file()) continue;
@@ -293,8 +441,11 @@ TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
       EXPECT_TRUE(read.ok()) << e.path() << ": " << read.error;
     }
     EXPECT_GE(settingsFiles, 2u) << "the settings and the preferences";
+    EXPECT_EQ(savedState(settings).windowX, nextPlace) << "the next run's close saved its settings";
+    lastSaved = nextPlace;
     EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
     EXPECT_EQ(leftovers(settings), std::vector<std::string>{});
+    if (HasFatalFailure()) return;
   }
 }
 
