@@ -420,7 +420,13 @@ void Zorvik_AppDelegate::startScan() {
   device.set("ICScannerDevice", fnd::Value::object(chosen));
   const std::int32_t opened = mDirectTWAIN->dtScannerOpenDevice(device);
   m_SerchDeviceDlg->closeProcessImageDialog();
-  if (opened == 1) return;
+  if (opened == 1) {
+    // The data source has said why in its own message. Nothing is open and no window is left
+    // (the select dialog is hidden once a scanner is chosen): the program ends rather than run on
+    // with nothing the user could see or close.
+    terminateApplication();
+    return;
+  }
   if (mRequest) {
     mDirectTWAIN->dtScannerSetRequest(*mRequest);
     // A scan without the main window sends no save settings: the request's "SaveInfo" (the

@@ -275,6 +275,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   mutable std::mutex mScannersLock;  // guards mScanners; never held while calling out
   std::vector<std::shared_ptr<capture::ScannerDevice>> mScanners;
   std::vector<std::string> mDeviceName;
+  // Kept scanners whose session failed to open (by identifier): they never become ready.
+  std::vector<std::string> mFailedSessions;
   fnd::Date mStartTime;
   std::unique_ptr<Zorvik_ProcessImageDialog> m_ProcDlg;
   std::unique_ptr<Zorvik_ProcessImageDialog> m_SerchDeviceDlg;

@@ -153,13 +153,31 @@ void Zorvik_AppDelegate::didRemoveDevice(capture::ScannerDevice& device) {
   sortDeviceNames();
 }
 
-void Zorvik_AppDelegate::didOpenSession(capture::ScannerDevice&, int error) {
+void Zorvik_AppDelegate::didOpenSession(capture::ScannerDevice& device, int error) {
   if (error == capture::kErrorNone) return;
+  bool shown = true;
   if (error == capture::kErrorDeviceInUse) {
     showLauncherError("PVTO_ERROR_04");
   } else if (error == capture::kErrorTimedOut) {
     showLauncherError("PVTO_ERROR_08");
+  } else {
+    shown = false;
   }
+  // A scanner without a session never becomes ready. Once every scanner kept has failed so,
+  // nothing is left to wait for: rather than leave the searching notice up for good, the program
+  // ends (saying that no scanner can be used, when the error itself was not shown).
+  mFailedSessions.push_back(device.UUIDString());
+  bool anyLeft = false;
+  {
+    std::lock_guard<std::mutex> lock(mScannersLock);
+    for (const auto& scanner : mScanners)
+      if (std::find(mFailedSessions.begin(), mFailedSessions.end(), scanner->UUIDString()) == mFailedSessions.end())
+        anyLeft = true;
+  }
+  if (anyLeft || mUINotOpen == 0 || isTerminating()) return;
+  m_SerchDeviceDlg->closeProcessImageDialog();
+  if (!shown) showLauncherError("PVTO_ERROR_08");
+  terminateApplication();
 }
 
 void Zorvik_AppDelegate::deviceDidBecomeReady(capture::ScannerDevice& device) {

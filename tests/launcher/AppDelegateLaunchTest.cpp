@@ -169,7 +169,9 @@ TEST_F(LauncherTest, NoDeviceAtAllShowsError08AndTheWaitEndsWithTheProgram) {
   EXPECT_TRUE(log->calls.empty());
 }
 
-TEST_F(LauncherTest, DataSourceRefusingTheDeviceLeavesTheInterfaceClosed) {
+// The data source has shown why; with nothing open and no window, the program ends instead of
+// running on unseen.
+TEST_F(LauncherTest, DataSourceRefusingTheDeviceLeavesTheInterfaceClosedAndEndsTheProgram) {
   log->openDeviceAnswer = 1;
   Zorvik_AppDelegate& d = makeDelegate("");
   launch();
@@ -177,39 +179,40 @@ TEST_F(LauncherTest, DataSourceRefusingTheDeviceLeavesTheInterfaceClosed) {
   runUntil([] { return false; }, 4);
   EXPECT_EQ(log->calls, std::vector<std::string>{"dtScannerOpenDevice"});
   EXPECT_EQ(d.uiNotOpen(), 1);
-  EXPECT_FALSE(kit::Application::shared().isTerminated());
+  EXPECT_TRUE(kit::Application::shared().isTerminated());
+  EXPECT_FALSE(d.searchingNotice().isShowing());
 }
 
 struct SessionErrorCase {
   int error;
-  const char* key;  // null: nothing shown
+  const char* key;  // the message shown
 };
 
 class SessionErrorTest : public LauncherTest, public ::testing::WithParamInterface<SessionErrorCase> {};
 
-TEST_P(SessionErrorTest, ASessionErrorShowsItsMessage) {
+// The only scanner's session cannot open: its message, and then, as nothing is left to wait for,
+// the program ends (an error with no message of its own says that no scanner was found).
+TEST_P(SessionErrorTest, ASessionErrorShowsItsMessageAndEndsTheWait) {
   const SessionErrorCase c = GetParam();
   const std::string file = writeDeviceFile("session", {{kVirtualScanner, "ID-1", "USB", -1, c.error}});
   Zorvik_AppDelegate& d = makeDelegate(file);
-  if (c.key) answerNextMessage();
+  answerNextMessage();
   launch();
-  runUntil([&] { return !messages.empty(); }, 40);
-  if (c.key) {
-    EXPECT_EQ(messages, std::vector<std::string>{textOf(c.key)});
-  } else {
-    EXPECT_TRUE(messages.empty());
-  }
+  runUntil([&] { return !messages.empty() && kit::Application::shared().isTerminated(); }, 40);
+  EXPECT_EQ(messages, std::vector<std::string>{textOf(c.key)});
   EXPECT_FALSE(d.isModal());
   // Without a session the scanner never becomes ready, so nothing is opened.
   EXPECT_TRUE(log->calls.empty());
+  EXPECT_TRUE(kit::Application::shared().isTerminated());
+  EXPECT_FALSE(d.searchingNotice().isShowing());
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, SessionErrorTest,
                          ::testing::Values(SessionErrorCase{capture::kErrorDeviceInUse, "PVTO_ERROR_04"},
                                            SessionErrorCase{capture::kErrorTimedOut, "PVTO_ERROR_08"},
-                                           SessionErrorCase{-9999, nullptr}),
+                                           SessionErrorCase{-9999, "PVTO_ERROR_08"}),
                          [](const ::testing::TestParamInfo<SessionErrorCase>& info) {
-                           return info.param.key ? std::string(info.param.key) : std::string("Silent");
+                           return info.param.error == -9999 ? std::string("Silent") : std::string(info.param.key);
                          });
 
 TEST_F(LauncherTest, CloseRequestWaitsWhileAModalWindowShowsAndThenClosesEverything) {
