@@ -46,11 +46,12 @@ struct DeviceModel {
   int cancelInterval = 15;          // "CancelInterval": ticks of 1/60 s between cancel checks
   // Injected faults.
   bool refuseInitialSetting = false;  // "RefuseInitialSetting"
-  bool coverOpen = false;             // "CoverOpen": every scan fails at its start
+  bool coverOpen = false;             // "CoverOpen": every scan and preview fails at its start
   bool noPaper = false;               // "NoPaper": the feeder is empty
   int jamAtPage = 0;                  // "JamAtPage": feeding page N (from 1) jams; 0 never
   int connectionLostAtLine = 0;       // "ConnectionLostAtLine": only N lines of a page arrive; 0 never
-  int connectionLostAtPage = 1;       // "ConnectionLostAtPage": the page that loses them (from 1)
+  int connectionLostAtPage = 1;       // "ConnectionLostAtPage": the page that loses them (from 1); a
+                                      // preview is a first page
   // Answers and extra reports.
   int funcStatus = 0;                 // "FuncStatus": answer of the device-setting requests
   bool manualCalibrationError = false;  // "ManualCalibrationError": calibration reports 1206

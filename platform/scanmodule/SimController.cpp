@@ -227,6 +227,11 @@ int SimController::rowsProduced() const {
   return rowsProduced_;
 }
 
+void SimController::loadPaper() {
+  std::lock_guard lock(mutex_);
+  model_.noPaper = false;
+}
+
 void SimController::wakeReader() {
   std::lock_guard lock(mutex_);
   if (!rows_.empty()) changed_.notify_all();
@@ -653,6 +658,12 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
 
   post(report::kCreateProgressWindow);
   post(report::kShowProgressWindow);
+  if (model.coverOpen) {
+    // Nothing is read: the error is reported, and nothing of the preview is kept.
+    postError(errors::kCoverOpen, 1, 0);
+    endPreview(Preview{}, false, true, film, inputSource);
+    return;
+  }
   Preview preview;
   preview.width = renderSpec.width;
   preview.height = renderSpec.height;
@@ -663,14 +674,26 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
     spareRgb_.clear();
   }
   preview.rgb.resize(rowBytes * static_cast<std::size_t>(renderSpec.height));
+  // A preview is a first page: a connection lost in it leaves the rows after the loss white, and
+  // the error is reported once the blocks are sent (as a device's failed read is).
+  const int lostAt = model.connectionLostAtLine > 0 && model.connectionLostAtPage == 1 ? model.connectionLostAtLine : -1;
   // Read block by block as it is sent, the way a scanner's preview arrives: the user interface
   // takes each block while the next is read, rather than all of them after the whole platen.
   std::uint8_t* const rows = preview.rgb.data();
   const auto readRows = [&](int first, int count) {
-    for (int r = first; r < first + count; ++r) renderer.renderRow(r, rows + rowBytes * static_cast<std::size_t>(r));
+    for (int r = first; r < first + count; ++r) {
+      std::uint8_t* row = rows + rowBytes * static_cast<std::size_t>(r);
+      if (lostAt >= 0 && r >= lostAt) {
+        std::fill(row, row + rowBytes, std::uint8_t{255});
+      } else {
+        renderer.renderRow(r, row);
+      }
+    }
   };
   const bool cancelled = !sendPreview(preview, readRows);
-  endPreview(std::move(preview), cancelled, false, film, inputSource);
+  const bool failed = lostAt >= 0 && lostAt < renderSpec.height;
+  if (failed && !cancelled) postError(errors::kConnectionLost, 1, lostAt);
+  endPreview(std::move(preview), cancelled, failed && !cancelled, film, inputSource);
 }
 
 void SimController::endPreview(Preview preview, bool cancelled, bool failed, bool film, int inputSource) {

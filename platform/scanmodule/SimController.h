@@ -107,6 +107,9 @@ class SimController final : public Velmor_SMController {
 
   // Rows the module has rendered for the current page (for tests).
   int rowsProduced() const;
+  // Paper put into an empty feeder ("NoPaper"), as a person does while the program asks for it
+  // (for tests): the feeder reports paper from now on, and the next document takes its pages.
+  void loadPaper();
   // Rows the image stage has set aside for a turn in the current page so far (for tests).
   int rowsParked() const { return rowsParked_.load(); }
   // Rows waiting in the line queue at most: the scanner's buffer, deep enough that rendering

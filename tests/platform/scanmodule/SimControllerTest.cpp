@@ -496,6 +496,59 @@ TEST_F(SimControllerTest, PreviewSendsThePlatenInBlocksAndFindsTheDocuments) {
   EXPECT_EQ(log.last("endPreviewPost").info.array("AutoMultiRect").size(), 7u);
 }
 
+// A preview is a first page: a cover open fails it before any block, a connection lost in it
+// after the blocks (the rows after the loss white); either reports its error before the end,
+// which says the preview failed and finds nothing; the next preview, the fault gone, is whole.
+TEST_F(SimControllerTest, PreviewFaultsReportTheirErrorAndEndThePreviewAsFailed) {
+  struct Case {
+    const char* key;
+    fnd::Value value;
+    int error;
+    bool blocks;  // the blocks were sent
+  };
+  for (const Case& k : {Case{"CoverOpen", fnd::Value(true), velmor::errors::kCoverOpen, false},
+                        Case{"ConnectionLostAtLine", fnd::Value(30), velmor::errors::kConnectionLost, true}}) {
+    SCOPED_TRACE(k.key);
+    std::atomic<int> error{0};
+    SimController c;
+    ReportLog log(&c);
+    log.setHook([&](const fnd::Notification& n) {
+      if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>()->error;
+    });
+    ASSERT_EQ(0, c.smInitSetting(settingsFor({{k.key, k.value}})));
+    c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
+    ASSERT_TRUE(log.waitFor(report::kEndPreview));
+    EXPECT_EQ(error.load(), k.error);
+    EXPECT_EQ(log.count(report::kSetPreviewData) > 0, k.blocks);
+    const fnd::Dictionary end = log.last(report::kEndPreview).info;
+    EXPECT_EQ(end.intValue("PreviewErrorFlag"), 1);
+    EXPECT_EQ(end.intValue("PreviewCancelFlag"), 0);
+    EXPECT_FALSE(end.contains("AutoMultiRect"));
+  }
+  SimController c;
+  ReportLog log(&c);
+  ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
+  c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
+  ASSERT_TRUE(log.waitFor(report::kEndPreview));
+  EXPECT_EQ(log.count(report::kErrorInformation), 0);
+  EXPECT_EQ(log.last(report::kEndPreview).info.intValue("PreviewErrorFlag"), 0);
+}
+
+// Paper loaded into the empty feeder: the feeder says so at once, and the next document scans
+// its pages.
+TEST_F(SimControllerTest, PaperLoadedIntoTheEmptyFeederIsScanned) {
+  SimController c;
+  ReportLog log(&c);
+  ASSERT_EQ(0, c.smInitSetting(settingsFor({{"NoPaper", true}}, {{"FeederPages", 2}})));
+  EXPECT_EQ(c.smCheckADFPaperStatus(0), 0);
+  c.loadPaper();
+  EXPECT_NE(c.smCheckADFPaperStatus(0), 0);
+  EXPECT_EQ(runFeeder(c, log, temp, 5), (std::vector<int>{1, 0}));
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+  EXPECT_EQ(log.count(report::kErrorInformation), 0);
+}
+
 TEST_F(SimControllerTest, FilmScanReadsTheFrameOfTheCrop) {
   SimController c;
   ReportLog log(&c);
