@@ -14,9 +14,15 @@
 #include "foundation/StringFormat.h"
 #include "foundation/Timer.h"
 #include "launcher/DirectTWAINPort.h"
+#include "capture/Constants.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/Scene.h"
+#include "scanmodule/SimController.h"
+#include "ui/controls/CTRLS_STDPreviewButton.h"
+#include "ui/controls/CTRLS_STDScanButton.h"
+#include "ui/model/PreferenceInfo.h"
+#include "ui/modes/basic/StandardMode.h"
 #include "ui/windows/ProgressWindow.h"
 #include "ui/windows/ShowMessageDialog.h"
 
@@ -337,12 +343,17 @@ TEST_F(EndToEnd, NoSecondFeederPageKeepsTheFirstAndShowsOnlyItsOwnMessage) {
   }
 }
 
-// The pictures in a folder: each must decode whole at a feeder page's size at 100 dpi.
-std::size_t wholePagesIn(const fs::path& folder) {
+// The pictures in a folder: each must decode whole, at a feeder page's size at 100 dpi unless
+// `anySize` (a scan the program's own settings asked for).
+std::size_t wholePagesIn(const fs::path& folder, bool anySize = false) {
   std::size_t whole = 0;
   for (const auto& e : fs::directory_iterator(folder)) {
     const SavedImage saved = readSavedImage(e.path());
     EXPECT_TRUE(saved.ok) << e.path();
+    if (anySize) {
+      whole += saved.ok && saved.width > 0 && saved.height > 0;
+      continue;
+    }
     EXPECT_EQ(saved.width, 850u) << e.path();
     EXPECT_EQ(saved.height, 1100u) << e.path();
     whole += saved.ok && saved.width == 850 && saved.height == 1100;
@@ -356,50 +367,158 @@ fnd::Dictionary feederRequest() {
   return request;
 }
 
-// The scanner's faults, each where it happens in a three-page feeder scan or a platen scan: one
-// message (the data source's), every page finished before it kept whole, nothing half-written
-// or temporary left, and the driver closed.
+// The scanner's faults, each where it can happen: at the opening, in a preview, or in a
+// three-page feeder scan or a platen scan. Each shows its one message (the data source's, or
+// the launcher's for a device session that cannot open), keeps every page finished before it
+// whole, leaves nothing half-written or temporary, and the user's next scan saves its pages: in
+// the same program when it stays open, else after the user starts it again, the fault put right
+// (cover closed, paper loaded, cable back in). A refused setting and a session error happen only
+// as the device is opened, so each has one row there; a cover open fails every scan at its
+// start, so it has no row between pages; a jam and a lost connection have rows at each page; an
+// empty feeder is found as a feeder scan starts (pages running out later are the document's
+// normal end), and a preview reads the platen, so neither has a preview row. An empty feeder's
+// box asks again at each OK while the paper stays out; Cancel ends the request and, like the
+// other faults in an open driver, closes it; paper loaded before the OK lets the scan go on.
 TEST_F(EndToEnd, EachFaultShowsOneMessageAndKeepsThePagesBeforeIt) {
+  // Scan: the request posted as the root; ScanButton: the basic mode's Scan button, on the feeder.
+  enum class Where { Opening, Preview, Scan, ScanButton };
   struct Case {
     const char* what;
+    Where where;
     bool feeder;
     fnd::Dictionary behaviour;
-    std::size_t kept;
-    std::vector<std::int32_t> told;
+    std::size_t kept;                // pages saved before the fault
+    std::vector<std::int32_t> told;  // what the data source heard at the end of the request
+    bool closes;                     // the fault closes the driver
+    std::vector<int> answers = {};   // the fault's box answered in turn: 1 OK, 0 Cancel (none: OK)
+    bool loadPaper = false;          // paper is loaded before the last answer
+    const char* box = typeid(Quirel_ShowMessageDialog).name();
   };
   const std::vector<Case> cases = {
-      {"cover open, platen", false, {{"CoverOpen", true}}, 0, {}},
-      {"cover open, feeder", true, {{"CoverOpen", true}}, 0, {}},
-      {"jam feeding the first page", true, {{"JamAtPage", 1}}, 0, {}},
+      {"refused setting, opening", Where::Opening, false, {{"RefuseInitialSetting", true}}, 0, {}, true},
+      {"session error, opening", Where::Opening, false, {{"SessionOpenError", capture::kErrorDeviceInUse}}, 0, {}, true,
+       {}, false, typeid(Zorvik_ShowMessageDialog).name()},
+      {"cover open, preview", Where::Preview, false, {{"CoverOpen", true}}, 0, {}, true},
+      {"connection lost in a preview", Where::Preview, false, {{"ConnectionLostAtLine", 200}}, 0, {}, true},
+      {"cover open, platen", Where::Scan, false, {{"CoverOpen", true}}, 0, {}, true},
+      {"cover open, feeder", Where::Scan, true, {{"CoverOpen", true}}, 0, {}, true},
+      {"no paper, OK while it stays out, then Cancel", Where::Scan, true, {{"NoPaper", true}}, 0, {}, true, {1, 1, 0}},
+      // The retry is the user interface's: it scans again what its own Scan button asked for.
+      {"no paper, loaded before the OK", Where::ScanButton, true, {{"NoPaper", true}}, 3, {0}, false, {1, 1}, true},
+      {"jam feeding the first page", Where::Scan, true, {{"JamAtPage", 1}}, 0, {}, true},
       // The module ends the document with its error after the saved pages: they were saved (0),
       // and the data source, knowing its error, closes the driver.
-      {"jam between the first and second pages", true, {{"JamAtPage", 2}}, 1, {0}},
-      {"jam feeding the last page", true, {{"JamAtPage", 3}}, 2, {0}},
-      {"connection lost in the first page", true, {{"ConnectionLostAtLine", 300}}, 0, {2}},
-      {"connection lost in the second page", true, {{"ConnectionLostAtLine", 300}, {"ConnectionLostAtPage", 2}}, 1, {2}},
-      {"connection lost in the last page", true, {{"ConnectionLostAtLine", 1000}, {"ConnectionLostAtPage", 3}}, 2, {2}},
-      {"connection lost in a platen scan", false, {{"ConnectionLostAtLine", 10}}, 0, {2}},
+      {"jam between the first and second pages", Where::Scan, true, {{"JamAtPage", 2}}, 1, {0}, true},
+      {"jam feeding the last page", Where::Scan, true, {{"JamAtPage", 3}}, 2, {0}, true},
+      {"connection lost in the first page", Where::Scan, true, {{"ConnectionLostAtLine", 300}}, 0, {2}, true},
+      {"connection lost as the second page starts", Where::Scan, true,
+       {{"ConnectionLostAtLine", 1}, {"ConnectionLostAtPage", 2}}, 1, {2}, true},
+      {"connection lost in the second page", Where::Scan, true,
+       {{"ConnectionLostAtLine", 300}, {"ConnectionLostAtPage", 2}}, 1, {2}, true},
+      {"connection lost in the last page", Where::Scan, true,
+       {{"ConnectionLostAtLine", 1000}, {"ConnectionLostAtPage", 3}}, 2, {2}, true},
+      {"connection lost in a platen scan", Where::Scan, false, {{"ConnectionLostAtLine", 10}}, 0, {2}, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string name = std::string("fault-") + std::to_string(&c - cases.data());
-    launchProgram(deviceFile(name, {{"FeederPages", 3}, {"FeederWidth", 8.5}, {"FeederHeight", 11.0}}, c.behaviour));
-    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0; }));
-    const fs::path folder = testenv::freshFolder(name);
-    ASSERT_TRUE(scan(folder, 1, c.feeder ? feederRequest() : scanRequest({{0, 0, 850, 1100}}, 100, 1), true));
-    EXPECT_EQ(wholePagesIn(folder), c.kept);
-    EXPECT_EQ(namesIn(folder).size(), c.kept) << "no half file";
-    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), typeid(Quirel_ShowMessageDialog).name()), 1) << "one message";
-    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), typeid(Zorvik_ShowMessageDialog).name()), 0);
-    kit::Application& app = kit::Application::shared();
-    EXPECT_TRUE(runUntil([&] { return app.isTerminated(); })) << "the error closes the driver";
-    EXPECT_EQ(log->finishStatuses, c.told);
-    EXPECT_FALSE(anyTemporaryFileLeft());
+  const fnd::Dictionary model{{"FeederPages", 3}, {"FeederWidth", 8.5}, {"FeederHeight", 11.0}};
+  kit::Application& app = kit::Application::shared();
+  // The program on the user's next start.
+  auto startAgain = [&] {
+    // Answers a row set up for boxes that never came would answer the next row's.
+    while (app.pendingModalResponders() > 0) {
+      kit::Window spare(fnd::Rect{{0, 0}, {10, 10}}, kit::kTitledWindowMask);
+      app.resetTerminated();
+      app.runModalForWindow(spare);
+    }
     boxes.clear();
     log->finishStatuses.clear();
     app.setDelegate(nullptr);
     delegate.reset();
     app.resetTerminated();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = std::string("fault-") + std::to_string(&c - cases.data());
+    withoutLastSettings();
+    if (c.where == Where::ScanButton) {
+      // The basic mode left on the feeder last time.
+      ASSERT_TRUE(fnd::PropertyList::writeFile(
+          fnd::Value(fnd::Dictionary{{"Mode", 0}, {"StandardMode", fnd::Dictionary{{"ADF", true}, {"ImageSource", 6}}}}),
+          settings + "InitSetting.xml"));
+    }
+    launchProgram(deviceFile(name, model, c.behaviour));
+    // The fault's box, answered as the row says; the boxes after it, OK.
+    std::size_t answered = 0;
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      app.onNextModalWindow([&, i](kit::Window& box) {
+        boxes.push_back(typeid(box).name());
+        ++answered;
+        if (c.loadPaper && i + 1 == c.answers.size()) {
+          auto* scanner = dynamic_cast<velmor::SimController*>(dataSource()->scanController());
+          ASSERT_NE(scanner, nullptr);
+          scanner->loadPaper();
+        }
+        app.stopModalWithCode(c.answers[i]);
+      });
+    }
+    const fs::path folder = testenv::freshFolder(name);
+    if (c.where == Where::Opening) {
+      EXPECT_TRUE(runUntil([&] { return app.isTerminated(); }, 600)) << "the program ends after its message";
+      EXPECT_NE(delegate->uiNotOpen(), 0) << "no user interface opened";
+    } else {
+      ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+      if (c.where == Where::Preview) {
+        Quirel_StandardMode& basic = *controller()->getStandardMode();
+        ASSERT_TRUE(runUntil([&] { return basic.getPreviewButton()->getColorPushBT()->isEnabled(); }, 1200));
+        basic.getPreviewButton()->PreviewBTAction();
+      } else if (c.where == Where::ScanButton) {
+        Quirel_StandardMode& basic = *controller()->getStandardMode();
+        ASSERT_TRUE(basic.isADFMode());
+        controller()->getPreferenceInfo()->setSavePath(folder.string());
+        controller()->getPreferenceInfo()->setFileFormat(1);
+        ASSERT_TRUE(runUntil([&] { return basic.getScanButton()->getColorPushBT()->isEnabled(); }, 1200));
+        basic.getScanButton()->ScanBTAction();
+        EXPECT_TRUE(runUntil([&] { return app.isTerminated() || namesIn(folder).size() >= c.kept; }, 1200));
+      } else {
+        ASSERT_TRUE(scan(folder, 1, c.feeder ? feederRequest() : scanRequest({{0, 0, 850, 1100}}, 100, 1), true));
+      }
+    }
+    if (c.closes) {
+      EXPECT_TRUE(runUntil([&] { return app.isTerminated(); }, 600)) << "the error closes the driver";
+    }
+    // The program idle again: no request going on, no box up.
+    EXPECT_TRUE(runUntil([&] {
+      return app.isTerminated() ||
+             (!delegate->isTransferring() && !delegate->isScanning() && !app.modalWindow() && window() &&
+              window()->isEnabled());
+    }, 600));
+    EXPECT_EQ(answered, c.answers.size()) << "the fault's box came as often as it was answered";
+    EXPECT_EQ(wholePagesIn(folder, c.where == Where::ScanButton), c.kept);
+    EXPECT_EQ(namesIn(folder).size(), c.kept) << "no half file";
+    // Message boxes: the fault's, once (again at each OK while the paper stays out), and no other.
+    // (After pages were saved the scan's end may ask, as after any scan, whether to close.)
+    const auto messageBoxes = std::count_if(boxes.begin(), boxes.end(), [](const std::string& b) {
+      return b == typeid(Quirel_ShowMessageDialog).name() || b == typeid(Zorvik_ShowMessageDialog).name();
+    });
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::string(c.box)), std::max<std::ptrdiff_t>(1, std::ssize(c.answers)));
+    EXPECT_EQ(messageBoxes, std::max<std::ptrdiff_t>(1, std::ssize(c.answers))) << testing::PrintToString(boxes);
+    EXPECT_EQ(app.isTerminated(), c.closes);
+    EXPECT_EQ(log->finishStatuses, c.told);
+    EXPECT_FALSE(anyTemporaryFileLeft());
+
+    // The user's next scan: the fault put right, in the program still open or started again.
+    if (app.isTerminated()) {
+      startAgain();
+      launchProgram(deviceFile(name + "-put-right", model, {}));
+      ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0; }));
+    }
+    const fs::path next = testenv::freshFolder(name + "-next");
+    const std::size_t heard = log->finishStatuses.size();
+    ASSERT_TRUE(scan(next, 1, c.feeder ? feederRequest() : scanRequest({{0, 0, 850, 1100}}, 100, 1)));
+    EXPECT_EQ(wholePagesIn(next), c.feeder ? 3u : 1u) << "the next scan saves its pages";
+    EXPECT_EQ(std::vector<std::int32_t>(log->finishStatuses.begin() + std::ptrdiff_t(heard), log->finishStatuses.end()),
+              std::vector<std::int32_t>{0});
+    EXPECT_FALSE(anyTemporaryFileLeft());
+    startAgain();
   }
 }
 
