@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "CorrectionsOff.h"
 #include "BenchSupport.h"
 #include "ReadBack.h"
 #include "datasource/DirectTWAIN.h"
@@ -104,20 +105,7 @@ void configureSane(const std::string& base) {
 // The preferences' colour setting that matches no colours.
 constexpr int kColourSettingNone = 2;
 
-void withoutCorrections(Quirel_CropInfo& c) {
-  c.setAutoTone(0);
-  c.setUnsharpMask(0);
-  c.setDescreen(0);
-  c.setReduceDust(0);
-  c.setReduceDustFAU(0);
-  c.setRemoveDust(0);
-  c.setFadingCorrect(0);
-  c.setGrainCorrect(0);
-  c.setBackLightCorrect(0);
-  c.setBookCorrect(0);
-  c.setAutoDocCorrect(0);
-  c.setAutoPhotoCorrect(0);
-}
+using testcrops::withoutCorrections;
 
 // The program in the advanced tab on the test device, a preview shown, every correction off.
 bool startRoad() {

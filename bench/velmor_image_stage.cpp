@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RgbProfile.h"
 #include "BenchSupport.h"
 #include "scanmodule/ColourMatch.h"
 #include "scanmodule/ImageStage.h"
@@ -29,18 +30,6 @@ using Clock = std::chrono::steady_clock;
 const int kWidth = benchsupport::pick(8660, 1000);
 const int kHeight = benchsupport::pick(5800, 800);  // 50.2 megapixels
 
-std::string profile(const std::string& path, double gamma) {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsSaveProfileToFile(p, path.c_str());
-  cmsCloseProfile(p);
-  cmsFreeToneCurve(curve);
-  return path;
-}
 
 double run(velmor::ImageStage& stage) {
   std::vector<std::uint8_t> row(stage.rowBytes());
@@ -54,7 +43,7 @@ double run(velmor::ImageStage& stage) {
 
 int main() {
   const std::string folder = benchsupport::scratchFolder("image-stage-bench");
-  const std::string in = profile(folder + "/in.icc", 1.0), out = profile(folder + "/out.icc", 2.2);
+  const std::string in = testprofiles::writeRgbProfile(folder + "/in.icc", 1.0), out = testprofiles::writeRgbProfile(folder + "/out.icc", 2.2);
   // A platen large enough for the area at 600 dpi.
   const velmor::Scene scene = velmor::Scene::platen(15.0, 10.0);
   velmor::RenderSpec render;

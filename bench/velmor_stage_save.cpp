@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "RgbProfile.h"
 #include "BenchSupport.h"
 #include "ReadBack.h"
 #include "launcher/save/CMSTR_CLASS.h"
@@ -53,18 +54,6 @@ constexpr std::size_t kBlockBytes = 0x100000;
 
 std::string folder() { return benchsupport::scratchFolder("stage-save-bench"); }
 
-std::string profile(const std::string& path, double gamma) {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsSaveProfileToFile(p, path.c_str());
-  cmsCloseProfile(p);
-  cmsFreeToneCurve(curve);
-  return path;
-}
 
 // A platen large enough for an area of width x height at 600 dpi.
 velmor::Scene platenFor(int width, int height) { return velmor::Scene::platen(width / 600.0 + 0.5, height / 600.0 + 0.5); }
@@ -195,8 +184,8 @@ void bigScanChild(int out) {
 }  // namespace
 
 int main() {
-  profile(folder() + "/in.icc", 1.0);
-  profile(folder() + "/out.icc", 2.2);
+  testprofiles::writeRgbProfile(folder() + "/in.icc", 1.0);
+  testprofiles::writeRgbProfile(folder() + "/out.icc", 2.2);
   std::string loadBefore;
   std::getline(std::ifstream("/proc/loadavg"), loadBefore);
 

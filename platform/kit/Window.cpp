@@ -90,7 +90,21 @@ Window::Window(const Rect& contentRect, unsigned styleMask) : d_(std::make_uniqu
   d_->frame = frameRectForContentRect(contentRect.standardized(), styleMask);
   d_->firstResponder = this;
   d_->widget = new WindowWidget(this);
-  if (!(styleMask & kTitledWindowMask)) d_->widget->setWindowFlag(Qt::FramelessWindowHint, true);
+  if (!(styleMask & kTitledWindowMask)) {
+    d_->widget->setWindowFlag(Qt::FramelessWindowHint, true);
+  } else {
+    // The window manager's title-bar buttons are the ones the style allows: a window that cannot
+    // be minimised (a modal notice among them) must not vanish with the main window blocked behind
+    // it, and one that cannot be resized has no maximise.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    flags.setFlag(Qt::WindowCloseButtonHint, styleMask & kClosableWindowMask);
+    flags.setFlag(Qt::WindowMinimizeButtonHint, styleMask & kMiniaturizableWindowMask);
+    flags.setFlag(Qt::WindowMaximizeButtonHint, styleMask & kResizableWindowMask);
+    // With no button at all Qt would grant the window manager every function: a close it is
+    // then, which a window that cannot close ignores.
+    if (!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint))) flags |= Qt::WindowCloseButtonHint;
+    d_->widget->setWindowFlags(flags);
+  }
   Size cs = contentRectSize();
   auto content = std::make_unique<View>(Rect(0, 0, cs.width, cs.height));
   content->setAutoresizingMask(kViewWidthSizable | kViewHeightSizable);
@@ -136,6 +150,9 @@ void Window::applyFrame(bool display) {
   int w = std::max(1, static_cast<int>(std::lround(cs.width)));
   int h = std::max(1, static_cast<int>(std::lround(cs.height)));
   d_->widget->applying = true;
+  // A window the user may not resize says so to the window manager by a fixed size, which also
+  // takes away its maximise (a dialog laid out for one size, stretched over the screen).
+  if (!(d_->style & kResizableWindowMask)) d_->widget->setFixedSize(w, h);
   Screen screen = Screen::mainScreen();
   if (screen.exists() && bridge::hasWindowSystem()) {
     // On a desktop the frame is the window manager's: its top-left is where Qt moves a window
@@ -191,12 +208,14 @@ Size Window::maxSize() const { return d_->maxSize; }
 
 void Window::setMinSize(Size size) {
   d_->minSize = size;
+  if (!(d_->style & kResizableWindowMask)) return;  // its size is fixed at its frame's
   Rect c = contentRectForFrameRect(Rect(Point{}, size));
   d_->widget->setMinimumSize(static_cast<int>(c.size.width), static_cast<int>(c.size.height));
 }
 
 void Window::setMaxSize(Size size) {
   d_->maxSize = size;
+  if (!(d_->style & kResizableWindowMask)) return;
   Rect c = contentRectForFrameRect(Rect(Point{}, size));
   auto clampInt = [](double v) { return static_cast<int>(std::min(v, 16777215.0)); };
   d_->widget->setMaximumSize(clampInt(c.size.width), clampInt(c.size.height));

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "AdvancedRoadSupport.h"
 #include "TestEnvironment.h"
 #include "ProgramRoadSupport.h"
 #include "datasource/DirectTWAIN.h"
@@ -72,19 +73,8 @@ double advancedMeanDifference(const std::vector<std::uint8_t>& a, const std::vec
   return sum / double(a.size());
 }
 
-class AdvancedScanRoad : public ProgramRoadTest {
- protected:
-  void SetUp() override {
-    ProgramRoadTest::SetUp();
-    withoutLastSettings();
-  }
-  Quirel_ExtendMode* mode() const { return controller() ? controller()->getExtendMode() : nullptr; }
-  bool controlsEnabled() const {
-    return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
-           mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
-           mode()->getScanButton()->getColorPushBT()->isEnabled() && !mode()->getScanLoop();
-  }
-};
+// The advanced tab's shared set-up (settings ignored, its controls' state).
+class AdvancedScanRoad : public AdvancedRoadTest {};
 
 TEST_F(AdvancedScanRoad, PreviewFramesTheFirstDocumentAndScanAt600SavesItsJpeg) {
   // Opened in the advanced tab, with no preview of its own at the opening.

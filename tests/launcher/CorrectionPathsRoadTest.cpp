@@ -369,7 +369,7 @@ class CorrectionPathsRoad : public ProgramRoadTest, public ::testing::WithParamI
   // ---- The multi-scan tab: "Apply the recommended image corrections" ticked or not; the
   // scanner finds the documents, one file each in reading order.
   std::pair<Picture, Picture> multiScanOffAndOn(Correction correction) {
-    resources_ = std::make_unique<testenv::ScopedEnv>("TRIVOLAN_RESOURCE_DIR", olderModelResources());
+    resources_ = std::make_unique<testenv::ScopedEnv>("TRIVOLAN_RESOURCE_DIR", roadOlderModelResources("paths-road-resources"));
     startWithMode(2);
     Quirel_MultiScanMode* ms = controller()->getMultiScanMode();
     std::pair<Picture, Picture> out;
@@ -399,24 +399,6 @@ class CorrectionPathsRoad : public ProgramRoadTest, public ::testing::WithParamI
       (on ? out.second : out.first) = pictureOf(files[wanted]);
     }
     return out;
-  }
-  // The program's resources with the model file of a generation that still has the multi-scan
-  // tab; the other entries link to the real ones.
-  static std::string olderModelResources() {
-    const fs::path real = fnd::Paths::resourceDir();
-    const fs::path fixture = testenv::freshFolder("paths-road-resources");
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(real, ec))
-      if (e.path().filename() != "models") fs::create_directory_symlink(e.path(), fixture / e.path().filename(), ec);
-    fs::create_directories(fixture / "models");
-    const fnd::PropertyList::Result read = fnd::PropertyList::readFile((real / "models" / "PVTS800.xml").string());
-    EXPECT_TRUE(read.ok());
-    fnd::Dictionary parameters = read.ok() ? read.value->toDictionary() : fnd::Dictionary{};
-    fnd::Dictionary scanner = parameters.dictionary("ScannerInfo");
-    for (const char* key : {"Ver1900Later", "Ver1910Later"}) scanner.set(key, false);
-    parameters.set("ScannerInfo", scanner);
-    EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(parameters), (fixture / "models" / "PVTS800.xml").string()));
-    return fixture.string();
   }
 
   // ---- A request without the main window: a film scan with the correction's key in its first

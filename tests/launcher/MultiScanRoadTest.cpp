@@ -34,25 +34,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kRoadScanner = "Vantrel TS-800 Virtual";
 
-// The program's resources, with the model file of a generation that still has the multi-scan
-// tab (the shipped model is of a later one): the other entries link to the real ones.
-std::string olderModelResources() {
-  const fs::path real = fnd::Paths::resourceDir();
-  const fs::path fixture = testenv::freshFolder("multiscan-road-resources");
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(real, ec))
-    if (e.path().filename() != "models") fs::create_directory_symlink(e.path(), fixture / e.path().filename(), ec);
-  fs::create_directories(fixture / "models");
-  const fnd::PropertyList::Result read = fnd::PropertyList::readFile((real / "models" / "PVTS800.xml").string());
-  EXPECT_TRUE(read.ok());
-  fnd::Dictionary parameters = read.ok() ? read.value->toDictionary() : fnd::Dictionary{};
-  fnd::Dictionary scanner = parameters.dictionary("ScannerInfo");
-  for (const char* key : {"Ver1900Later", "Ver1910Later"}) scanner.set(key, false);
-  parameters.set("ScannerInfo", scanner);
-  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(parameters), (fixture / "models" / "PVTS800.xml").string()));
-  return fixture.string();
-}
-
 class MultiScanRoad : public ProgramRoadTest {
  protected:
   void SetUp() override {
@@ -61,7 +42,7 @@ class MultiScanRoad : public ProgramRoadTest {
     closeAtTearDown = false;
     const char* old = std::getenv("TRIVOLAN_RESOURCE_DIR");
     if (old) oldResources_ = old;
-    const std::string fixture = olderModelResources();
+    const std::string fixture = roadOlderModelResources("multiscan-road-resources");
     ::setenv("TRIVOLAN_RESOURCE_DIR", fixture.c_str(), 1);
     // The window opens on the multi-scan tab, without the start-up preview.
     settings_ = fnd::Paths::configDir() + "/";

@@ -65,6 +65,27 @@ inline std::string roadDeviceFileWithScene(const std::string& scene) {
   return path;
 }
 
+// The program's resources, with the model file of a generation that still has the multi-scan
+// tab (the shipped model is of a later one), in a fresh folder named `name`: the other entries
+// link to the real ones. Its path.
+inline std::string roadOlderModelResources(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path real = fnd::Paths::resourceDir();
+  const fs::path fixture = testenv::freshFolder(name);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(real, ec))
+    if (e.path().filename() != "models") fs::create_directory_symlink(e.path(), fixture / e.path().filename(), ec);
+  fs::create_directories(fixture / "models");
+  const fnd::PropertyList::Result read = fnd::PropertyList::readFile((real / "models" / "PVTS800.xml").string());
+  EXPECT_TRUE(read.ok());
+  fnd::Dictionary parameters = read.ok() ? read.value->toDictionary() : fnd::Dictionary{};
+  fnd::Dictionary scanner = parameters.dictionary("ScannerInfo");
+  for (const char* key : {"Ver1900Later", "Ver1910Later"}) scanner.set(key, false);
+  parameters.set("ScannerInfo", scanner);
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(parameters), (fixture / "models" / "PVTS800.xml").string()));
+  return fixture.string();
+}
+
 // The corrections a request's crop entry asks the scanner for.
 inline velmor::CorrectionSet roadCorrections(const fnd::Dictionary& crop) {
   velmor::CorrectionSet c;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CorrectionsOff.h"
 #include "PnmPicture.h"
 #include "AdvancedRoadSupport.h"
 #include "TestEnvironment.h"
@@ -59,20 +60,7 @@ SanePicture fromSaved(const SavedImage& s, int samples, int bits) {
 // The preferences' colour setting that matches no colours.
 constexpr int kColourSettingNone = 2;
 
-void withoutCorrections(Quirel_CropInfo& c) {
-  c.setAutoTone(0);
-  c.setUnsharpMask(0);
-  c.setDescreen(0);
-  c.setReduceDust(0);
-  c.setReduceDustFAU(0);
-  c.setRemoveDust(0);
-  c.setFadingCorrect(0);
-  c.setGrainCorrect(0);
-  c.setBackLightCorrect(0);
-  c.setBookCorrect(0);
-  c.setAutoDocCorrect(0);
-  c.setAutoPhotoCorrect(0);
-}
+using testcrops::withoutCorrections;
 
 class SaneRoad : public AdvancedRoadTest {
  protected:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "RgbProfile.h"
 #include "TestEnvironment.h"
 #include "AdvancedRoadSupport.h"
 #include "foundation/PropertyList.h"
@@ -424,18 +425,6 @@ TEST_F(ScanToneRoad, ColourBalanceAndSaturationShowInTheSavedPixels) {
   EXPECT_LE(largest, 2);
 }
 
-// An RGB profile of the given gamma and primaries, written to `path`.
-std::string writeProfile(const std::string& path, double gamma, const cmsCIExyYTRIPLE& primaries) {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsSaveProfileToFile(p, path.c_str());
-  cmsCloseProfile(p);
-  cmsFreeToneCurve(curve);
-  return path;
-}
 
 // The colour profile a saved TIFF carries (empty when none).
 std::vector<std::uint8_t> embeddedProfile(const fs::path& file) {
@@ -471,9 +460,9 @@ TEST_F(ScanToneRoad, EachColourSettingSavesPixelsTheEmbeddedProfileDescribes) {
   openAndPreview();
   const fs::path folder = testenv::freshFolder("colour-road-profiles");
   // The scanner's colours taken as linear light; the output a wider gamut at gamma 2.2.
-  const std::string input = writeProfile((folder / "input.icc").string(), 1.0, {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}});
+  const std::string input = testprofiles::writeRgbProfile((folder / "input.icc").string(), 1.0);
   const std::string output =
-      writeProfile((folder / "output.icc").string(), 2.2, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}});
+      testprofiles::writeRgbProfile((folder / "output.icc").string(), 2.2, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}});
   Quirel_PreferenceInfo& prefs = *controller()->getPreferenceInfo();
   prefs.setInputPf_FilePath(0, input);
   prefs.setOutputPf_FilePath(output);

@@ -202,6 +202,63 @@ TEST_F(WindowTest, ABusyWindowRefusesTheWindowManagersClose) {
   EXPECT_EQ(d.log, (std::vector<std::string>{"shouldClose", "willClose"}));
 }
 
+// The window manager draws the title-bar buttons the style asks for, and no others (a titled
+// window with none keeps a close, which it ignores: with no button Qt would allow everything).
+TEST_F(WindowTest, TitleBarButtonsFollowTheStyle) {
+  struct Case {
+    unsigned style;
+    bool close, minimise, maximise;
+  };
+  const std::vector<Case> cases = {
+      {kit::kTitledWindowMask, true, false, false},
+      {kit::kTitledWindowMask | kit::kClosableWindowMask, true, false, false},
+      {kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kResizableWindowMask, true, false, true},
+      {kit::kTitledWindowMask | kit::kMiniaturizableWindowMask, false, true, false},
+      {kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kMiniaturizableWindowMask | kit::kResizableWindowMask |
+           kit::kUtilityWindowMask,
+       true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    Window w(Rect(0, 0, 100, 100), c.style);
+    const Qt::WindowFlags flags = w.nativeWidget()->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.close);
+    EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
+    EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximise);
+    // A modal run keeps them (it changes the window's type only).
+    Qt::WindowFlags inRun;
+    Application::shared().onNextModalWindow([&](Window& shown) {
+      inRun = shown.nativeWidget()->windowFlags();
+      Application::shared().stopModal();
+    });
+    Application::shared().runModalForWindow(w);
+    EXPECT_EQ(inRun.testFlag(Qt::WindowCloseButtonHint), c.close);
+    EXPECT_EQ(inRun.testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
+    EXPECT_EQ(inRun.testFlag(Qt::WindowMaximizeButtonHint), c.maximise);
+  }
+  Window borderless(Rect(0, 0, 100, 100), kit::kBorderlessWindowMask);
+  EXPECT_TRUE(borderless.nativeWidget()->windowFlags().testFlag(Qt::FramelessWindowHint));
+}
+
+// A window that cannot be resized has a fixed size to the window manager, following its frame.
+TEST_F(WindowTest, AWindowThatCannotBeResizedHasAFixedSize) {
+  Window fixed(Rect(0, 0, 200, 100), kit::kTitledWindowMask | kit::kClosableWindowMask);
+  fixed.setMinSize(Size(50, 50));
+  EXPECT_EQ(fixed.nativeWidget()->minimumSize(), QSize(200, 100));
+  EXPECT_EQ(fixed.nativeWidget()->maximumSize(), QSize(200, 100));
+  fixed.setFrame(Rect(10, 10, 300, 150 + Window::kTitleBarHeight), false);
+  EXPECT_EQ(fixed.nativeWidget()->minimumSize(), QSize(300, 150));
+  EXPECT_EQ(fixed.nativeWidget()->maximumSize(), QSize(300, 150));
+  EXPECT_EQ(fixed.nativeWidget()->size(), QSize(300, 150));
+
+  Window resizable(Rect(0, 0, 200, 100), kit::kTitledWindowMask | kit::kResizableWindowMask);
+  resizable.setMinSize(Size(50, 50 + Window::kTitleBarHeight));
+  EXPECT_EQ(resizable.nativeWidget()->minimumSize(), QSize(50, 50));
+  EXPECT_GT(resizable.nativeWidget()->maximumSize().width(), 10000);
+}
+
 TEST_F(WindowTest, UserResizingGoesThroughTheDelegateAndTheLimits) {
   Delegate d;
   Window w(Rect(0, 0, 200, 100), kit::kTitledWindowMask | kit::kResizableWindowMask);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "RgbProfile.h"
 #include "TestEnvironment.h"
 #include "scanmodule/BandFilter.h"
 #include "scanmodule/ColourMatch.h"
@@ -326,30 +327,12 @@ TEST(HSLFilter, TheStageBalancesAndDesaturatesThroughThePlugIn) {
   }
 }
 
-namespace {
-
-// An RGB profile written to `path`: sRGB's primaries with the given gamma.
-std::string writeProfile(const std::string& path, double gamma) {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsSaveProfileToFile(p, path.c_str());
-  cmsCloseProfile(p);
-  cmsFreeToneCurve(curve);
-  return path;
-}
-
-}  // namespace
-
 // Colour matching from the input profile to the output profile with Little CMS; no profile, or
 // one that cannot be read, leaves the device's colours.
 TEST(ColourMatch, TheStageMatchesTheDevicesColoursToTheOutputProfile) {
   const std::string folder = testenv::freshFolder("colour-match").string();
-  const std::string source = writeProfile(folder + "/scanner.icc", 1.0);
-  const std::string target = writeProfile(folder + "/output.icc", 2.2);
+  const std::string source = testprofiles::writeRgbProfile(folder + "/scanner.icc", 1.0);
+  const std::string target = testprofiles::writeRgbProfile(folder + "/output.icc", 2.2);
   EXPECT_EQ(velmor::ColourMatch::open("", target, 8), nullptr);
   EXPECT_EQ(velmor::ColourMatch::open(folder + "/missing.icc", target, 8), nullptr);
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "RgbProfile.h"
 #include "TestEnvironment.h"
 #include "scanmodule/ColourMatch.h"
 #include "scanmodule/HSLFilter.h"
@@ -52,18 +53,6 @@ std::shared_ptr<const velmor::ToneTables> tone(bool sixteen) {
   return velmor::ToneTables::fromSetting(s, 1.0, sixteen);
 }
 
-std::string profile(const std::string& path, double gamma) {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsSaveProfileToFile(p, path.c_str());
-  cmsCloseProfile(p);
-  cmsFreeToneCurve(curve);
-  return path;
-}
 
 // What one stage asks for, made afresh for each run.
 struct StageCase {
@@ -78,7 +67,7 @@ struct StageCase {
 class StageThreadsBase : public ::testing::Test {
  protected:
   std::string folder = testenv::freshFolder("stage-threads").string();
-  std::string in = profile(folder + "/in.icc", 1.0), out = profile(folder + "/out.icc", 2.2);
+  std::string in = testprofiles::writeRgbProfile(folder + "/in.icc", 1.0), out = testprofiles::writeRgbProfile(folder + "/out.icc", 2.2);
   Scene scene = Scene::platen(8.5, 11.7);
 
   std::unique_ptr<ImageStage> stage(const StageCase& s, std::unique_ptr<velmor::RowSource> device = nullptr) {
