@@ -453,7 +453,7 @@ TEST_F(EndToEnd, EachFaultShowsOneMessageAndKeepsThePagesBeforeIt) {
         boxes.push_back(typeid(box).name());
         ++answered;
         if (c.loadPaper && i + 1 == c.answers.size()) {
-          auto* scanner = dynamic_cast<velmor::SimController*>(dataSource()->scanController());
+          auto* scanner = dataSource() ? dynamic_cast<velmor::SimController*>(dataSource()->scanController()) : nullptr;
           ASSERT_NE(scanner, nullptr);
           scanner->loadPaper();
         }
