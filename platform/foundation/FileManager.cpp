@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -47,6 +49,27 @@ std::string temporarySibling(const fs::path& target) {
   std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                      std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000);
   return (folder / name).string();
+}
+
+// Temporary siblings of `target` that a writer killed before its rename left behind: their name
+// carries the writer's process number, and that process is gone. Removed, so that a settings
+// folder does not collect them run after run; a live writer's file is left alone.
+void removeAbandonedSiblings(const fs::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
+    const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code removeError;
+    fs::remove(it->path(), removeError);
+  }
 }
 
 // rename() that refuses to replace an existing destination.
@@ -264,6 +287,7 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
     return fail(error, "cannot write " + target.string(), err);
   }
   syncFolder(target.parent_path());
+  removeAbandonedSiblings(target);
   return true;
 }
 

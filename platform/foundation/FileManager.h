@@ -53,6 +53,8 @@ class FileManager {
   // Writes `bytes` to `path` atomically: a temporary file in the same folder is written,
   // flushed to disk and renamed over the target, so readers see the old file or the new one,
   // never half of either. A replaced file keeps its rights; a new one gets 0666 less the umask.
+  // Temporary files of earlier writes of the same file whose process is gone (killed before its
+  // rename) are removed after the write.
   static bool writeAtomically(const std::string& path, std::string_view bytes,
                               std::string* error = nullptr);
   // Reads a whole regular file; nothing when it is missing or unreadable.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +182,31 @@ TEST_F(FileManagerTest, AtomicWriteReplacesWholeAndKeepsLinksAndRights) {
   EXPECT_FALSE(FileManager::readFile((root / "missing").string(), &error).has_value());
   EXPECT_NE(error.find("missing"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+// A write killed before its rename leaves its temporary file: the next write of the same file
+// removes it once its process is gone, and leaves every other file alone (a live writer's, another
+// file's, a name of another shape).
+TEST_F(FileManagerTest, AtomicWriteRemovesTheTemporaryFilesOfWritersThatAreGone) {
+  const fs::path root = testenv::freshFolder("fm-abandoned");
+  const fs::path file = root / "InitSetting.xml";
+  // No process has this number (it is past the largest the system hands out).
+  const std::string gone = "999999999";
+  struct Case {
+    std::string name;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {".InitSetting.xml.tmp-" + gone + "-0-123", true},
+      {".InitSetting.xml.tmp-" + std::to_string(::getppid()) + "-0-123", false},  // its writer lives
+      {".Preference.xml.tmp-" + gone + "-0-123", false},                        // another file's
+      {".InitSetting.xml.tmp-x" + gone + "-0-123", false},                      // not the writer's shape
+      {"InitSetting.xml.tmp-" + gone + "-0-123", false},
+  };
+  for (const Case& c : cases) testenv::writeFile(root / c.name, "half");
+  ASSERT_TRUE(FileManager::writeAtomically(file.string(), "whole"));
+  EXPECT_EQ(testenv::readFile(file), "whole");
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(root / c.name), !c.removed) << c.name;
 }
 
 }  // namespace
