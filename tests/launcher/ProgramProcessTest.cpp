@@ -7,7 +7,8 @@
 // the close button) and writes down each moment it reaches, with the time it reached it.
 //
 // TRIVOLAN_KILL_RUNS=N kills N programs spread over the five moments (default five, one each);
-// TRIVOLAN_KILL_SEED=S replays the kill points of the run that printed seed S.
+// TRIVOLAN_KILL_SEED=S replays the kill points of the run that printed seed S (each as a share of
+// its moment's length, which the run measures and prints).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -284,16 +285,19 @@ class Program {
   std::int64_t startedAt_ = 0;
 };
 
-// What a run leaves behind that is no longer anyone's: temporary folders of the program and the
-// temporary files of the scan module, the data source and the save pipeline.
+// What a run leaves behind that is no longer anyone's: temporary folders of the program, the
+// temporary files of the scan module, the data source and the save pipeline, and those of a
+// settings file's write that never got to its rename.
 std::vector<std::string> leftovers(const fs::path& folder) {
   std::vector<std::string> found;
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
+    bool left = name.rfind('.', 0) == 0 && name.find(".tmp-") != std::string::npos;
     for (const char* prefix : {fnd::RunTempFolder::kPrefix, "trivolan-new-", "PVTO_tmp", "velmor-"})
-      if (name.rfind(prefix, 0) == 0) found.push_back(it->path().string());
+      left = left || name.rfind(prefix, 0) == 0;
+    if (left) found.push_back(it->path().string());
   }
   return found;
 }
@@ -380,7 +384,14 @@ TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
     ASSERT_EQ(first.wait(), 0) << "a whole run on the slowed scanner";
     length = lengths(first);
   }
-  for (const auto& [moment, ns] : length) RecordProperty("length-" + moment + "-ms", std::to_string(ns / 1000000));
+  // The seed fixes where in each moment a kill lands, as a share of the moment's length measured
+  // here.
+  std::cout << "moment lengths:";
+  for (const auto& [moment, ns] : length) {
+    RecordProperty("length-" + moment + "-ms", std::to_string(ns / 1000000));
+    std::cout << ' ' << moment << ' ' << ns / 1000000 << " ms";
+  }
+  std::cout << std::endl;
   int lastSaved = place;
 
   for (int run = 0; run < runs; ++run) {
