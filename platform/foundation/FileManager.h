@@ -55,8 +55,10 @@ class FileManager {
   // never half of either. A replaced file keeps its rights; a new one gets 0666 less the umask.
   static bool writeAtomically(const std::string& path, std::string_view bytes,
                               std::string* error = nullptr);
-  // Reads a whole regular file; nothing when it is missing or unreadable.
-  static std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
+  // Reads a whole regular file; nothing when it is missing or unreadable, or holds more than
+  // `maxBytes` (then refused before anything is read or allocated).
+  static std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr,
+                                             std::uint64_t maxBytes = UINT64_MAX);
 };
 
 }  // namespace fnd

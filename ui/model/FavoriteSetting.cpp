@@ -382,9 +382,7 @@ std::string Quirel_FavoriteSetting::filePath(const std::string& folder) { return
 std::vector<std::unique_ptr<Quirel_FavoriteSetting>> Quirel_FavoriteSetting::readFromFolder(
     const std::string& folder) {
   std::vector<std::unique_ptr<Quirel_FavoriteSetting>> entries;
-  const auto result = fnd::PropertyList::readFile(filePath(folder));
-  if (!result.ok()) return entries;
-  for (const fnd::Value& entry : result.value->toArray()) {
+  for (const fnd::Value& entry : Quirel_SettingsListFile::read(filePath(folder)).elements) {
     if (entry.isDictionary()) entries.push_back(std::make_unique<Quirel_FavoriteSetting>(entry.toDictionary()));
   }
   return entries;
