@@ -408,6 +408,8 @@ bool Quirel_FavoriteSetting::writeToFolder(const std::string& folder,
                         Quirel_FavoriteFile::listOfSource(static_cast<int>(element.toDictionary().integer("ImageSource"))) >= 0;
     if (!listed) entries.push_back(element);
   }
+  // Elements past the readers' limit were never read into the lists: they go back whole.
+  entries.insert(entries.end(), existing.beyond.begin(), existing.beyond.end());
   return Quirel_SettingsListFile::write(path, entries, existing.unreadable, error);
 }
 

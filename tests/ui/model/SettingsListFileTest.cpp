@@ -10,10 +10,12 @@
 #include <sstream>
 
 #include <functional>
+#include <vector>
 
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "ui/model/FavoriteFile.h"
+#include "ui/model/FavoriteSetting.h"
 #include "ui/model/OutputSizeFile.h"
 #include "ui/model/SettingsListFile.h"
 #include "ui/model/ToneSetting.h"
@@ -93,6 +95,14 @@ TEST(SettingsListFile, AFileLongerThanTheLimitGivesThatManyRecordsAndASaveKeepsT
          const Quirel_FavoriteFile::Contents c = Quirel_FavoriteFile::read(folder);
          EXPECT_TRUE(Quirel_FavoriteFile::write(folder, c.lists, c.others, c.unreadable));
          return c.lists[0].size() + c.lists[1].size() + c.lists[2].size();
+       }},
+      {Quirel_FavoriteSetting::kFileName,
+       [](const std::string& folder) {
+         const auto entries = Quirel_FavoriteSetting::readFromFolder(folder);
+         std::vector<const Quirel_FavoriteSetting*> platen;
+         for (const auto& entry : entries) platen.push_back(entry.get());
+         EXPECT_TRUE(Quirel_FavoriteSetting::writeToFolder(folder, platen, {}, {}));
+         return entries.size();
        }},
       {Quirel_OutputSizeFile::kFileName,
        [](const std::string& folder) {
