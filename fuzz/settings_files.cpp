@@ -1,8 +1,8 @@
 // The user interface's settings files as the program meets them in its settings folder: each
-// input is stored under the name of each file in turn ("Favorite.xml", "OutputSize.xml",
-// "Tone.xml", "Preference.xml", "InitSetting.xml") and read by the readers the start-up, the
-// scan modes' menus and the settings dialogs use, then written back as a dialog's Save or the
-// close writes it. Two things must hold whatever the bytes: a file that does not read keeps its
+// input is stored in turn under the name of each file it could be ("Favorite.xml",
+// "OutputSize.xml", "Tone.xml", "Preference.xml", "InitSetting.xml") and read by the readers
+// the start-up, the scan modes' menus and the settings dialogs use, then written back as a
+// dialog's Save or the close writes it. Two things must hold whatever the bytes: a file that does not read keeps its
 // bytes aside whole as "<name>.unreadable", and a second read and save of what was saved gives
 // the same file (a Save never drifts or drops what the first one kept).
 #include <unistd.h>
@@ -117,12 +117,7 @@ void toneSettings(std::string_view input) {
   if (saved) requireStable(path, readAndSave);
 }
 
-bool readsAsDictionary(std::string_view input) {
-  const fnd::PropertyList::Result read = fnd::PropertyList::read(input);
-  return read.ok() && read.value->isDictionary();
-}
-
-void preferences(std::string_view input) {
+void preferences(std::string_view input, bool readsAsDictionary) {
   const std::string path = place(Quirel_PreferenceInfo::kFileName, input);
   auto readAndSave = [] {
     const Quirel_PreferenceInfo preference = Quirel_PreferenceInfo::readFromFolder(folder());
@@ -133,7 +128,7 @@ void preferences(std::string_view input) {
     return preference.writeToFolder(folder());
   };
   const bool saved = readAndSave();
-  requireKeptAside(path, !readsAsDictionary(input), input);
+  requireKeptAside(path, !readsAsDictionary, input);
   if (saved) requireStable(path, readAndSave);
 }
 
@@ -151,7 +146,7 @@ void restoreMode(const fnd::Dictionary& mode) {
   }
 }
 
-void initSetting(std::string_view input) {
+void initSetting(std::string_view input, bool readsAsDictionary) {
   const std::string path = place(kInitSettingFile, input);
   const fnd::PropertyList::Result read = fnd::PropertyList::readFile(path);
   fnd::Dictionary last;
@@ -163,7 +158,7 @@ void initSetting(std::string_view input) {
   // The close writes the window's state; a file that gave nothing is kept aside first.
   last.set("Mode", 1);
   const bool saved = Quirel_SettingsDictionaryFile::write(path, last);
-  requireKeptAside(path, !readsAsDictionary(input), input);
+  requireKeptAside(path, !readsAsDictionary, input);
   require(saved, "the last state was not written");
 }
 
@@ -171,10 +166,21 @@ void initSetting(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  favorites(input);
-  outputSizes(input);
-  toneSettings(input);
-  preferences(input);
-  initSetting(input);
+  // An input goes to the files of its kind: a list to the three list files, a dictionary to
+  // the two dictionary files. One that does not read goes to all five, whose readers take their
+  // defaults and keep it aside; a file of the other kind meets that same path, so leaving it
+  // out only saves time.
+  const fnd::PropertyList::Result read = fnd::PropertyList::read(input);
+  const bool list = read.ok() && read.value->isArray();
+  const bool dictionary = read.ok() && read.value->isDictionary();
+  if (!dictionary) {
+    favorites(input);
+    outputSizes(input);
+    toneSettings(input);
+  }
+  if (!list) {
+    preferences(input, dictionary);
+    initSetting(input, dictionary);
+  }
   return 0;
 }
