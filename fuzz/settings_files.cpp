@@ -21,6 +21,7 @@
 #include "foundation/PropertyList.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/FavoriteFile.h"
+#include "ui/model/InitSettingFile.h"
 #include "ui/model/OutputSizeFile.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/SettingsDictionaryFile.h"
@@ -28,8 +29,6 @@
 #include "ui/model/ToneSetting.h"
 
 namespace {
-
-constexpr const char* kInitSettingFile = "InitSetting.xml";
 
 // A failed check is a finding: libFuzzer keeps the input.
 void require(bool ok, const char* what) {
@@ -120,7 +119,9 @@ void toneSettings(std::string_view input) {
 void preferences(std::string_view input, bool readsAsDictionary) {
   const std::string path = place(Quirel_PreferenceInfo::kFileName, input);
   auto readAndSave = [] {
-    const Quirel_PreferenceInfo preference = Quirel_PreferenceInfo::readFromFolder(folder());
+    // As the start-up reads it; a file that gives nothing gives the defaults.
+    const Quirel_PreferenceInfo preference = Quirel_PreferenceInfo::readFile(folder() + Quirel_PreferenceInfo::kFileName)
+                                                 .value_or(Quirel_PreferenceInfo());
     // The folders and the sound come back from their bookmarks.
     preference.getTempPathBookmarkURL();
     preference.getSavePathBookmarkURL();
@@ -147,11 +148,13 @@ void restoreMode(const fnd::Dictionary& mode) {
 }
 
 void initSetting(std::string_view input, bool readsAsDictionary) {
-  const std::string path = place(kInitSettingFile, input);
-  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(path);
+  const std::string path = place(Quirel_InitSettingFile::kFileName, input);
   fnd::Dictionary last;
-  if (read.ok() && read.value->isDictionary()) {
-    last = read.value->toDictionary();
+  if (std::optional<fnd::Dictionary> stored = Quirel_InitSettingFile::read(path)) {
+    // The start-up: the UI-less confirmations, whether to resume the preview, and the state
+    // with its preview marks dropped when the last run never closed.
+    Quirel_InitSettingFile::uiOffMessages(*stored);
+    last = Quirel_InitSettingFile::hasPreview(*stored) ? Quirel_InitSettingFile::withoutStoredPreview(*stored) : *stored;
     for (const char* mode : {"StandardMode", "ExtendMode", "MultiScanMode"})
       if (const fnd::Value* entry = last.find(mode); entry && entry->isDictionary()) restoreMode(entry->toDictionary());
   }
