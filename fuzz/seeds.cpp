@@ -1,9 +1,11 @@
 // Writes a small starting corpus for each fuzz target into <folder>/<target>/, made by our own
 // writers: JPEG and TIFF files of every layout the readers meet, EXIF payloads, the save
-// pipeline's strip-wise TIFFs, and the settings records' dictionaries. Usage: fuzz_seeds <folder>
+// pipeline's strip-wise TIFFs, the settings records' dictionaries and the settings files. Usage: fuzz_seeds <folder>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,75 @@ void settingsSeeds(const fs::path& folder) {
                                                       Quirel_ToneSetting(2, "Line art", 0).getDictionary()}));
 }
 
+// The settings files as our own writers leave them in the settings folder, and a few damaged
+// ones: cut short, of the wrong kind, with numbers that are no numbers.
+void settingsFileSeeds(const fs::path& folder) {
+  std::vector<fnd::Value> favourites;
+  // A platen entry with a crop and a bookmark, and one of a source no list shows (a small file
+  // fuzzes faster).
+  for (int source : {0, 5}) {
+    Quirel_FavoriteSetting entry(1000 + source, std::string("Source ") + std::to_string(source));
+    entry.setImageSource(source);
+    Quirel_CropInfo crop;
+    crop.setInputRect_Pixel96({{10, 20}, {300, 200}});
+    if (source == 0) {
+      entry.setBaseCropOfDataPersistence(&crop);
+      entry.setTempPathBookmarkURL(std::string("/tmp"));
+    }
+    favourites.emplace_back(entry.getDictionary());
+  }
+  favourites.emplace_back("not an entry");
+  writePlist(folder / "Favorite.xml", fnd::Value(fnd::Array(favourites.begin(), favourites.end())));
+
+  Quirel_OutputSize print(11, 0, std::string("Postcard"), 1);
+  print.setSize(1, 10, 14.8);
+  Quirel_OutputSize screen(12, 1, std::nullopt, 2);
+  screen.setSize(2, 800, 600);
+  writePlist(folder / "OutputSize.xml", fnd::Value(fnd::Array{print.getDictionary(), screen.getDictionary(), 7}));
+
+  writePlist(folder / "Tone.xml", fnd::Value(fnd::Array{Quirel_ToneSetting(1, "Line art", 0).getDictionary(),
+                                                      Quirel_ToneSetting(2, "Bright", 2).getDictionary()}));
+
+  Quirel_PreferenceInfo preference;
+  preference.setSavePath(std::string("/tmp"));
+  preference.setSavePathBookmarkURL(std::string("/tmp"));
+  preference.setSaveName(std::string("Scan"));
+  writePlist(folder / "Preference.xml", fnd::Value(preference.getDictionary()));
+
+  Quirel_CropInfo crop;
+  crop.setInputRect_Pixel96({{0, 0}, {600, 400}});
+  Quirel_ThumbnailInfo thumbnail(0);
+  const fnd::Dictionary mode{{"ImageSource", 0},
+                             {"HasPreview", true},
+                             {"CropList", fnd::Array{crop.getDictionary()}},
+                             {"ThumbnailList", fnd::Array{thumbnail.getDictionary()}},
+                             {"ImgSrcSettings", fnd::Array{fnd::Dictionary{{"ColorModeC", 2}}, fnd::Dictionary{},
+                                                           fnd::Dictionary{}}}};
+  writePlist(folder / "InitSetting.xml",
+             fnd::Value(fnd::Dictionary{{"Mode", 1},
+                                        {"BeforeMode", 0},
+                                        {"MainWindow", fnd::Dictionary{{"x", 10.0}, {"y", 20.0}, {"width", 900.0},
+                                                                       {"height", 700.0}}},
+                                        {"StandardMode", fnd::Dictionary{{"ImageSource", 0}, {"HasPreview", false}}},
+                                        {"ExtendMode", mode},
+                                        {"UIOFFMode", fnd::Dictionary{{"ShowAutoScanConfirmMessage", true}}}}));
+
+  // Damaged: the first half of a file, a list where a dictionary belongs (and the other way
+  // round), and a tone record whose numbers are not finite.
+  for (const char* name : {"Favorite.xml", "InitSetting.xml"}) {
+    std::ifstream in(folder / name, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    writeBytes(folder / (std::string("cut-") + name), whole.substr(0, whole.size() / 2));
+  }
+  writePlist(folder / "list-for-dictionary.xml", fnd::Value(fnd::Array{fnd::Dictionary{{"Mode", 1}}}));
+  writePlist(folder / "dictionary-for-list.xml", fnd::Value(fnd::Dictionary{{"Name", "Lonely"}}));
+  writeBytes(folder / "tone-not-finite.xml",
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n<dict>"
+             "<key>Index</key><real>nan</real><key>ColorMode</key><real>inf</real>"
+             "<key>Threshold</key><real>-inf</real><key>SetPointCount</key><array><real>1e300</real></array>"
+             "</dict>\n</array>\n</plist>\n");
+}
+
 // Scan settings as the user interface sends them: a platen scan of two crops and a feeder scan.
 void scanSettingsSeeds(const fs::path& folder) {
   auto crop = [](int x, int y, int w, int h) {
@@ -158,7 +229,8 @@ int main(int argc, char** argv) {
   }
   const fs::path root = argv[1];
   for (const char* target :
-       {"image_source", "exif_segment", "save_tiff_reader", "save_jpeg_header", "settings_records", "scan_settings"})
+       {"image_source", "exif_segment", "save_tiff_reader", "save_jpeg_header", "settings_records", "settings_files",
+        "scan_settings"})
     fs::create_directories(root / target);
   imageSeeds(root / "image_source", root / "save_jpeg_header", root / "exif_segment");
   largeTiffSeeds(root / "save_tiff_reader");
@@ -167,6 +239,7 @@ int main(int argc, char** argv) {
   for (const auto& entry : fs::directory_iterator(root / "save_tiff_reader"))
     fs::copy_file(entry.path(), root / "image_source" / entry.path().filename(), fs::copy_options::overwrite_existing);
   settingsSeeds(root / "settings_records");
+  settingsFileSeeds(root / "settings_files");
   scanSettingsSeeds(root / "scan_settings");
   return 0;
 }

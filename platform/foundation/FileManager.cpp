@@ -291,7 +291,7 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
   return true;
 }
 
-std::optional<std::string> FileManager::readFile(const std::string& path, std::string* error) {
+std::optional<std::string> FileManager::readFile(const std::string& path, std::string* error, std::uint64_t maxBytes) {
   int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     fail(error, "cannot open " + path, path.empty() ? ENOENT : errno);
@@ -303,6 +303,12 @@ std::optional<std::string> FileManager::readFile(const std::string& path, std::s
     fail(error, path + " is not a regular file");
     return std::nullopt;
   }
+  const auto tooLarge = [&] {
+    ::close(fd);
+    fail(error, path + " holds more than " + std::to_string(maxBytes) + " bytes");
+    return std::nullopt;
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return tooLarge();
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[65536];
@@ -316,6 +322,8 @@ std::optional<std::string> FileManager::readFile(const std::string& path, std::s
       return std::nullopt;
     }
     if (n == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (bytes.size() + static_cast<std::uint64_t>(n) > maxBytes) return tooLarge();
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);

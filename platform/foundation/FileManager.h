@@ -57,8 +57,10 @@ class FileManager {
   // rename) are removed after the write.
   static bool writeAtomically(const std::string& path, std::string_view bytes,
                               std::string* error = nullptr);
-  // Reads a whole regular file; nothing when it is missing or unreadable.
-  static std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr);
+  // Reads a whole regular file; nothing when it is missing or unreadable, or holds more than
+  // `maxBytes` (then refused before anything is read or allocated).
+  static std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr,
+                                             std::uint64_t maxBytes = UINT64_MAX);
 };
 
 }  // namespace fnd

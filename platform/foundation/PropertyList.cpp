@@ -549,7 +549,7 @@ PropertyList::Result PropertyList::read(const Data& bytes) {
 
 PropertyList::Result PropertyList::readFile(const std::string& path) {
   std::string error;
-  std::optional<std::string> bytes = FileManager::readFile(path, &error);
+  std::optional<std::string> bytes = FileManager::readFile(path, &error, kMaxFileBytes);
   if (!bytes) return Result{std::nullopt, error};
   Result result = read(*bytes);
   if (!result.ok()) result.error = path + ": " + result.error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ namespace fnd {
 // keep whole seconds, as in the platform's format.
 class PropertyList {
  public:
+  // The largest property-list file read: far past any settings, device or parameter file, so
+  // a larger one (damaged or hostile) is refused unread, as unreadable, instead of being read
+  // whole into memory and parsed.
+  static constexpr std::uint64_t kMaxFileBytes = 16 * 1024 * 1024;
+
   struct Result {
     std::optional<Value> value;  // a dictionary or an array; empty on error
     std::string error;           // why there is no value
@@ -31,6 +37,7 @@ class PropertyList {
 
   static Result read(std::string_view bytes);
   static Result read(const Data& bytes);
+  // A file past kMaxFileBytes gives an error.
   static Result readFile(const std::string& path);
 
   // The document's text; nothing (and the reason in *error) when the value cannot be written.

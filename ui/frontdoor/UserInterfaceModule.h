@@ -16,6 +16,8 @@
 #include "ui/base/FileManager.h"
 #include "ui/frontdoor/MainWindowControllerPort.h"
 #include "ui/frontdoor/ScanEndSound.h"
+#include "ui/model/InitSettingFile.h"
+#include "ui/model/PreferenceInfo.h"
 #include "ui/model/PreviewBitmap.h"
 #include "ui/modes/base/BaseScanMode.h"
 #include "ui/modes/uiless/UILessScanMode.h"
@@ -59,8 +61,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
                                    public kit::WindowDelegate,
                                    public kit::TabViewDelegate {
  public:
-  static constexpr const char* kInitSettingFile = "InitSetting.xml";
-  static constexpr const char* kPreferenceFile = "Preference.xml";
+  static constexpr const char* kInitSettingFile = Quirel_InitSettingFile::kFileName;
+  static constexpr const char* kPreferenceFile = Quirel_PreferenceInfo::kFileName;
   static constexpr const char* kDefaultSaveName = "IMG";
   // Minimum width of the visible part of the window in the multi-scan layout.
   static constexpr double kMultiScanMinWidth = 350;

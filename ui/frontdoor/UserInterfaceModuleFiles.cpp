@@ -6,20 +6,16 @@
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/PropertyList.h"
 #include "ui/base/PVLocalizedString.h"
 #include "ui/base/PostNotification.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
+#include "ui/model/InitSettingFile.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/ProfileCMList.h"
 #include "ui/model/SettingsDictionaryFile.h"
 #include "ui/model/UIScannerInfo.h"
 
 namespace {
-
-constexpr const char* kUimUIOFFMode = "UIOFFMode";
-constexpr const char* kUimShowMultiPDFScanStartMessage = "ShowMultiPDFScanStartMessage";
-constexpr const char* kUimShowAutoScanConfirmMessage = "ShowAutoScanConfirmMessage";
 
 bool uimEndsWithSmIgnoringCase(const std::string& name) {
   if (name.size() < 3) return false;
@@ -79,14 +75,11 @@ std::optional<fnd::Dictionary> Quirel_UserInterfaceModule::readInitSettingXMLAtP
     const std::optional<std::string>& folder) {
   if (!folder) return std::nullopt;
   // A file that cannot be read as one dictionary is as good as none.
-  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(settingFile(*folder, kInitSettingFile));
-  if (!read.ok() || !read.value->isDictionary()) return std::nullopt;
-  fnd::Dictionary d = read.value->toDictionary();
-  if (const fnd::Value* uiOff = d.find(kUimUIOFFMode)) {
-    const fnd::Dictionary empty;
-    const fnd::Dictionary& flags = uiOff->isDictionary() ? uiOff->toDictionary() : empty;
-    mShowMultiPDFScanStartMsg = flags.boolean(kUimShowMultiPDFScanStartMessage);
-    mShowAutoScanConfirmMsg = flags.boolean(kUimShowAutoScanConfirmMessage);
+  std::optional<fnd::Dictionary> d = Quirel_InitSettingFile::read(settingFile(*folder, kInitSettingFile));
+  if (!d) return std::nullopt;
+  if (const std::optional<Quirel_InitSettingFile::UIOffMessages> shown = Quirel_InitSettingFile::uiOffMessages(*d)) {
+    mShowMultiPDFScanStartMsg = shown->multiPDFScanStart;
+    mShowAutoScanConfirmMsg = shown->autoScanConfirm;
   }
   return d;
 }
@@ -95,8 +88,9 @@ bool Quirel_UserInterfaceModule::writeInitSettingXML(const fnd::Dictionary* init
                                                      const std::optional<std::string>& folder) const {
   if (!folder) return false;
   fnd::Dictionary d = initSetting ? *initSetting : fnd::Dictionary();
-  d.set(kUimUIOFFMode, fnd::Dictionary{{kUimShowMultiPDFScanStartMessage, mShowMultiPDFScanStartMsg},
-                                    {kUimShowAutoScanConfirmMessage, mShowAutoScanConfirmMsg}});
+  d.set(Quirel_InitSettingFile::kUIOffModeKey,
+        fnd::Dictionary{{Quirel_InitSettingFile::kShowMultiPDFScanStartKey, mShowMultiPDFScanStartMsg},
+                        {Quirel_InitSettingFile::kShowAutoScanConfirmKey, mShowAutoScanConfirmMsg}});
   return Quirel_SettingsDictionaryFile::write(settingFile(*folder, kInitSettingFile), d);
 }
 
@@ -107,10 +101,9 @@ std::shared_ptr<Quirel_PreferenceInfo> Quirel_UserInterfaceModule::readPreferenc
     const std::optional<std::string>& savePath, const std::optional<std::string>& saveName,
     const Quirel_UIScannerInfo* scannerInfo) const {
   if (folder) {
-    const fnd::PropertyList::Result read = fnd::PropertyList::readFile(settingFile(*folder, kPreferenceFile));
     // The user's own file is taken as it is; only a missing or unreadable one gets the checks.
-    if (read.ok() && read.value->isDictionary())
-      return std::make_shared<Quirel_PreferenceInfo>(read.value->toDictionary());
+    if (std::optional<Quirel_PreferenceInfo> stored = Quirel_PreferenceInfo::readFile(settingFile(*folder, kPreferenceFile)))
+      return std::make_shared<Quirel_PreferenceInfo>(std::move(*stored));
   }
   auto record = std::make_shared<Quirel_PreferenceInfo>();
   if (scannerInfo) {

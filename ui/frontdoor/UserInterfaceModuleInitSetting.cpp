@@ -16,6 +16,7 @@
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/frontdoor/HelpControl.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
+#include "ui/model/InitSettingFile.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/PreviewInfo.h"
 #include "ui/model/ProfileCMList.h"
@@ -272,17 +273,7 @@ void Quirel_UserInterfaceModule::setUIInitSetting_PlatenSize(const fnd::Dictiona
 void Quirel_UserInterfaceModule::setUIInitSetting_LastSetting(const std::optional<std::string>& folder) {
   const std::optional<fnd::Dictionary> read = readInitSettingXMLAtPreferenceDirPath(folder);
   if (!read || !read->contains("Mode")) return;
-  fnd::Dictionary initSetting = *read;
-  if (mDropStoredPreview) {
-    for (const char* mode : {"StandardMode", "ExtendMode"}) {
-      if (const fnd::Dictionary* stored = uimDictionaryAt(&initSetting, mode)) {
-        fnd::Dictionary entry = *stored;
-        for (const char* key : {"HasPreview", "HasNonThumPreview", "HasThumPreview"})
-          if (entry.contains(key)) entry.set(key, false);
-        initSetting.set(mode, std::move(entry));
-      }
-    }
-  }
+  const fnd::Dictionary initSetting = mDropStoredPreview ? Quirel_InitSettingFile::withoutStoredPreview(*read) : *read;
 
   // Only the modes there are; anything else is read as the basic mode.
   const int mode = initSetting.intValue("Mode");
@@ -343,17 +334,8 @@ void Quirel_UserInterfaceModule::setUIInitSetting_LastSetting(const std::optiona
 
 bool Quirel_UserInterfaceModule::hasPreview_LastSettting(const std::optional<std::string>& folder) const {
   if (!folder) return false;
-  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(settingFile(*folder, kInitSettingFile));
-  if (!read.ok() || !read.value->isDictionary()) return false;
-  const fnd::Dictionary& d = read.value->toDictionary();
-  if (!d.contains("Mode")) return false;
-  const long long mode = d.integer("Mode");
-  const long long before = d.integer("BeforeMode");
-  const char* key = nullptr;
-  if (mode == 0 || (mode == 2 && before == 0)) key = "StandardMode";
-  else if (mode == 1 || (mode == 2 && before == 1)) key = "ExtendMode";
-  const fnd::Dictionary* entry = key ? uimDictionaryAt(&d, key) : nullptr;
-  return entry && entry->boolean("HasPreview");
+  const std::optional<fnd::Dictionary> stored = Quirel_InitSettingFile::read(settingFile(*folder, kInitSettingFile));
+  return stored && Quirel_InitSettingFile::hasPreview(*stored);
 }
 
 bool Quirel_UserInterfaceModule::isFilmeMode_LastSettingXmlFileDic(const fnd::Dictionary& initSetting) const {

@@ -35,6 +35,7 @@ Quirel_FavoriteFile::Contents Quirel_FavoriteFile::read(const std::string& folde
     }
     contents.lists[static_cast<std::size_t>(list)].push_back(std::make_unique<Quirel_FavoriteSetting>(element.toDictionary()));
   }
+  contents.others.insert(contents.others.end(), file.beyond.begin(), file.beyond.end());
   return contents;
 }
 

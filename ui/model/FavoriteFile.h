@@ -10,8 +10,9 @@
 
 // "Favorite.xml" as the favourites manager reads and writes it: one property-list array whose
 // entries split by image source into three lists (platen; negative film 1 and 3; positive film
-// 2 and 4). Entries of any other source and elements that are no dictionaries are kept as read
-// and written back after the three lists, so that a Save never drops what the dialog does not show.
+// 2 and 4). Entries of any other source, elements that are no dictionaries and elements past
+// the readers' limit (Quirel_SettingsListFile::kMaxEntries) are kept as read and written back
+// after the three lists, so that a Save never drops what the dialog does not show.
 class Quirel_FavoriteFile {
  public:
   static constexpr const char* kFileName = "Favorite.xml";

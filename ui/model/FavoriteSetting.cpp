@@ -382,9 +382,7 @@ std::string Quirel_FavoriteSetting::filePath(const std::string& folder) { return
 std::vector<std::unique_ptr<Quirel_FavoriteSetting>> Quirel_FavoriteSetting::readFromFolder(
     const std::string& folder) {
   std::vector<std::unique_ptr<Quirel_FavoriteSetting>> entries;
-  const auto result = fnd::PropertyList::readFile(filePath(folder));
-  if (!result.ok()) return entries;
-  for (const fnd::Value& entry : result.value->toArray()) {
+  for (const fnd::Value& entry : Quirel_SettingsListFile::read(filePath(folder)).elements) {
     if (entry.isDictionary()) entries.push_back(std::make_unique<Quirel_FavoriteSetting>(entry.toDictionary()));
   }
   return entries;
@@ -410,6 +408,8 @@ bool Quirel_FavoriteSetting::writeToFolder(const std::string& folder,
                         Quirel_FavoriteFile::listOfSource(static_cast<int>(element.toDictionary().integer("ImageSource"))) >= 0;
     if (!listed) entries.push_back(element);
   }
+  // Elements past the readers' limit were never read into the lists: they go back whole.
+  entries.insert(entries.end(), existing.beyond.begin(), existing.beyond.end());
   return Quirel_SettingsListFile::write(path, entries, existing.unreadable, error);
 }
 

@@ -40,10 +40,12 @@ class Quirel_FavoriteSetting {
 
   // "Favorite.xml" in `folder`.
   static std::string filePath(const std::string& folder);
-  // The entries stored in `folder`, in file order; none when the file is missing or unreadable.
+  // The entries stored in `folder`, in file order, as far as Quirel_SettingsListFile::kMaxEntries
+  // elements go; none when the file is missing or unreadable.
   static std::vector<std::unique_ptr<Quirel_FavoriteSetting>> readFromFolder(const std::string& folder);
   // Writes the three lists in that order, atomically, followed by what the file held that no
-  // list shows (entries of other image sources, elements that are no entries), as read.
+  // list shows (entries of other image sources, elements that are no entries, elements past
+  // the readers' limit), as read.
   static bool writeToFolder(const std::string& folder, const std::vector<const Quirel_FavoriteSetting*>& platen,
                             const std::vector<const Quirel_FavoriteSetting*>& negative,
                             const std::vector<const Quirel_FavoriteSetting*>& positive, std::string* error = nullptr);

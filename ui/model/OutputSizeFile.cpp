@@ -15,11 +15,7 @@ std::string Quirel_OutputSizeFile::filePath(const std::string& folder) {
 
 std::vector<Quirel_OutputSize> Quirel_OutputSizeFile::read(const std::string& folder) {
   std::vector<Quirel_OutputSize> sizes;
-  const std::string path = filePath(folder);
-  if (path.empty()) return sizes;
-  const auto result = fnd::PropertyList::readFile(path);
-  if (!result.ok() || !result.value->isArray()) return sizes;
-  for (const fnd::Value& entry : result.value->toArray()) {
+  for (const fnd::Value& entry : Quirel_SettingsListFile::read(filePath(folder)).elements) {
     if (entry.isDictionary()) sizes.emplace_back(entry.toDictionary());
   }
   return sizes;
@@ -49,6 +45,7 @@ Quirel_OutputSizeFile::Contents Quirel_OutputSizeFile::readAll(const std::string
       contents.others.push_back(entry);
     }
   }
+  contents.others.insert(contents.others.end(), file.beyond.begin(), file.beyond.end());
   return contents;
 }
 

@@ -15,16 +15,18 @@ class Quirel_OutputSizeFile {
   // The folder and the file name joined by exactly one "/"; a leading "~" of the folder stands
   // for the home folder. Empty for an empty folder.
   static std::string filePath(const std::string& folder);
-  // Every dictionary of the stored array, in file order; none when the file is missing, cannot
-  // be read or is not an array. Entries that are not dictionaries are skipped.
+  // Every dictionary among the first Quirel_SettingsListFile::kMaxEntries elements of the
+  // stored array, in file order; none when the file is missing, cannot be read or is not an
+  // array. Entries that are not dictionaries are skipped.
   static std::vector<Quirel_OutputSize> read(const std::string& folder);
   // Replaces the file atomically with the given sizes; false (the reason in *error) when it
   // cannot be written, the old file then stays whole.
   static bool write(const std::string& folder, const std::vector<Quirel_OutputSize>& sizes,
                     std::string* error = nullptr);
 
-  // What the list editor reads: the sizes, the elements that are no dictionaries (kept as
-  // read, to be written back), and whether the file was there but no array.
+  // What the list editor reads: the sizes, the elements that are no dictionaries or lie past
+  // the readers' limit (kept as read, to be written back), and whether the file was there but
+  // no array.
   struct Contents {
     std::vector<Quirel_OutputSize> sizes;
     fnd::Array others;

@@ -154,8 +154,12 @@ bool Quirel_PreferenceInfo::writeToFolder(const std::string& folder, std::string
 }
 
 Quirel_PreferenceInfo Quirel_PreferenceInfo::readFromFolder(const std::string& folder) {
-  const auto result = fnd::PropertyList::readFile(filePath(folder));
-  if (!result.ok() || !result.value->isDictionary()) return Quirel_PreferenceInfo();
+  return readFile(filePath(folder)).value_or(Quirel_PreferenceInfo());
+}
+
+std::optional<Quirel_PreferenceInfo> Quirel_PreferenceInfo::readFile(const std::string& path) {
+  const auto result = fnd::PropertyList::readFile(path);
+  if (!result.ok() || !result.value->isDictionary()) return std::nullopt;
   return Quirel_PreferenceInfo(result.value->toDictionary());
 }
 

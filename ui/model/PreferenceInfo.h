@@ -39,6 +39,9 @@ class Quirel_PreferenceInfo {
   bool writeToFolder(const std::string& folder, std::string* error = nullptr) const;
   // The record stored in `folder`; the defaults when the file is missing or cannot be read.
   static Quirel_PreferenceInfo readFromFolder(const std::string& folder);
+  // The record stored in the file at `path`; nothing when the file is missing, cannot be read
+  // or is no dictionary (the caller then takes its defaults).
+  static std::optional<Quirel_PreferenceInfo> readFile(const std::string& path);
 
   void copy(const Quirel_PreferenceInfo& other);
   // True when equal in everything (profile strings only while colour matching is ColorSync).

@@ -1,5 +1,7 @@
 #include "ui/model/SettingsListFile.h"
 
+#include <algorithm>
+
 #include "foundation/FileManager.h"
 #include "foundation/PropertyList.h"
 
@@ -11,7 +13,10 @@ Quirel_SettingsListFile::Contents Quirel_SettingsListFile::read(const std::strin
     contents.unreadable = true;
     return contents;
   }
-  contents.elements = result.value->toArray();
+  const fnd::Array& all = result.value->toArray();
+  const auto split = all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kMaxEntries));
+  contents.elements.assign(all.begin(), split);
+  contents.beyond.assign(split, all.end());
   return contents;
 }
 

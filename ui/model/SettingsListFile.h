@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "foundation/FileManager.h"
@@ -12,8 +13,16 @@
 // "<name>.unreadable" before it is replaced, never silently lost.
 class Quirel_SettingsListFile {
  public:
+  // The most elements of one file that the readers turn into records, menu items or list rows:
+  // ten times what the dialogs add to a list, so that a damaged or hostile file costs bounded
+  // work. Elements past it are carried as read and written back after the others. That many of
+  // the largest entries (favourites with their crops, some 75 KB each) stay well within
+  // fnd::PropertyList::kMaxFileBytes, so a file our writers make always reads again.
+  static constexpr std::size_t kMaxEntries = 100;
+
   struct Contents {
-    fnd::Array elements;      // every element of the stored array, in file order
+    fnd::Array elements;      // the first kMaxEntries elements of the stored array, in file order
+    fnd::Array beyond;        // the elements past them, as read
     bool unreadable = false;  // the file is there but is no property-list array
   };
 

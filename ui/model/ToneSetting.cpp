@@ -186,6 +186,7 @@ Quirel_ToneSetting::FileContents Quirel_ToneSetting::readFromFolder(const std::s
     Quirel_ToneSetting record(element.toDictionary());
     (record.getColorMode() != 0 ? contents.color : contents.threshold).push_back(std::move(record));
   }
+  contents.others.insert(contents.others.end(), file.beyond.begin(), file.beyond.end());
   return contents;
 }
 

@@ -51,7 +51,7 @@ class Quirel_ToneSetting {
   struct FileContents {
     std::vector<Quirel_ToneSetting> threshold;  // colour mode 0, in file order
     std::vector<Quirel_ToneSetting> color;      // any other colour mode, in file order
-    fnd::Array others;                          // elements that are no dictionaries, as read
+    fnd::Array others;  // elements that are no dictionaries or lie past the readers' limit, as read
     bool unreadable = false;                    // there is a file, but no property-list array
   };
   // A missing file gives empty lists and is not unreadable.

@@ -218,6 +218,25 @@ TEST(PropertyList, MissingGarbageAndTruncatedFilesLeaveTheCallersDefaults) {
   EXPECT_FALSE(PropertyList::readFile(folder.string()).ok());  // a folder is not a file
 }
 
+// A well-formed document padded to the size limit reads; one byte more is refused unread.
+TEST(PropertyList, AFilePastTheSizeLimitIsRefusedUnread) {
+  fs::path folder = testenv::freshFolder("plist-large");
+  std::string text = *PropertyList::write(Value(Dictionary{{"Resolution", 600}}));
+  text.resize(PropertyList::kMaxFileBytes, '\n');
+  testenv::writeFile(folder / "at-limit.plist", text);
+  EXPECT_TRUE(PropertyList::readFile((folder / "at-limit.plist").string()).ok());
+
+  text.push_back('\n');
+  testenv::writeFile(folder / "past-limit.plist", text);
+  PropertyList::Result r = PropertyList::readFile((folder / "past-limit.plist").string());
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("more than"), std::string::npos) << r.error;
+
+  // A file that claims gigabytes (sparse) is refused as quickly, with nothing allocated for it.
+  fs::resize_file(folder / "past-limit.plist", std::uintmax_t{8} << 30);
+  EXPECT_FALSE(PropertyList::readFile((folder / "past-limit.plist").string()).ok());
+}
+
 TEST(PropertyList, ValuesThatCannotBeWrittenFailTheWholeWrite) {
   const struct {
     const char* what;

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "ui/model/CropInfo.h"
 #include "ui/model/FavoriteFile.h"
+#include "ui/model/SettingsListFile.h"
 
 namespace {
 
@@ -64,4 +68,25 @@ TEST(FavoriteFile, AnUnreadableFileGivesEmptyListsAndIsSetAside) {
   EXPECT_TRUE(std::filesystem::exists(path + ".unreadable"));
   EXPECT_EQ(Quirel_FavoriteFile::read(folder).lists[0].size(), 1u);
   EXPECT_TRUE(Quirel_FavoriteFile::read(favoriteFileFolder() + "missing/").others.empty());
+}
+
+// The file-size bound and the entry bound agree: as many of the largest favourites as the
+// readers take (each with both of its crops) make a file that reads whole again.
+TEST(FavoriteFile, AFullFileOfTheLargestEntriesReadsAgain) {
+  const std::string folder = favoriteFileFolder();
+  Quirel_CropInfo crop;
+  crop.setInputRect_Pixel96({{10, 20}, {300, 200}});
+  std::array<Quirel_FavoriteFile::List, 3> lists;
+  for (std::size_t i = 0; i < Quirel_SettingsListFile::kMaxEntries; ++i) {
+    auto entry = std::make_unique<Quirel_FavoriteSetting>(static_cast<int>(i) + 2, std::string(32, 'N'));
+    entry->setBaseCropOfDataPersistence(&crop);
+    entry->setBaseCropOfApplyToneValueToAll(&crop);
+    entry->setTempPathBookmarkURL(folder);
+    lists[0].push_back(std::move(entry));
+  }
+  ASSERT_TRUE(Quirel_FavoriteFile::write(folder, lists, {}, false));
+  const auto contents = Quirel_FavoriteFile::read(folder);
+  EXPECT_FALSE(contents.unreadable);
+  EXPECT_EQ(contents.lists[0].size(), Quirel_SettingsListFile::kMaxEntries);
+  EXPECT_LT(std::filesystem::file_size(Quirel_FavoriteFile::filePath(folder)), fnd::PropertyList::kMaxFileBytes / 2);
 }

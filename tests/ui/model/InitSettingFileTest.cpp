@@ -1,0 +1,65 @@
+// "InitSetting.xml" as the start-up reads it: only a dictionary is a state, and a run that never
+// closed has its preview marks dropped, nothing else.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "foundation/Paths.h"
+#include "foundation/PropertyList.h"
+#include "ui/model/InitSettingFile.h"
+#include "TestFiles.h"
+
+namespace {
+
+std::string initSettingPath() {
+  return testenv::emptyFolderAt(std::filesystem::path(fnd::Paths::configDir()) / "initsettingfile") + "/" +
+         Quirel_InitSettingFile::kFileName;
+}
+
+}  // namespace
+
+TEST(InitSettingFile, OnlyADictionaryIsAState) {
+  const std::string path = initSettingPath();
+  EXPECT_FALSE(Quirel_InitSettingFile::read(path));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } damaged[] = {
+      {"garbage", "not a property list \x01"},
+      {"a list", *fnd::PropertyList::write(fnd::Value(fnd::Array{fnd::Dictionary{{"Mode", 1}}}))},
+      {"cut short", fnd::PropertyList::write(fnd::Value(fnd::Dictionary{{"Mode", 1}}))->substr(0, 60)},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.name);
+    testenv::writeFile(path, d.bytes);
+    EXPECT_FALSE(Quirel_InitSettingFile::read(path));
+  }
+  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}}), path));
+  EXPECT_EQ(Quirel_InitSettingFile::read(path), (fnd::Dictionary{{"Mode", 1}}));
+}
+
+TEST(InitSettingFile, UIOffFlagsAndPreviewMarks) {
+  EXPECT_FALSE(Quirel_InitSettingFile::uiOffMessages(fnd::Dictionary{{"Mode", 0}}));
+  const auto odd = Quirel_InitSettingFile::uiOffMessages(fnd::Dictionary{{"UIOFFMode", 7}});
+  ASSERT_TRUE(odd);
+  EXPECT_FALSE(odd->multiPDFScanStart);
+  EXPECT_FALSE(odd->autoScanConfirm);
+  const auto set = Quirel_InitSettingFile::uiOffMessages(
+      fnd::Dictionary{{"UIOFFMode", fnd::Dictionary{{"ShowAutoScanConfirmMessage", true}}}});
+  ASSERT_TRUE(set);
+  EXPECT_FALSE(set->multiPDFScanStart);
+  EXPECT_TRUE(set->autoScanConfirm);
+
+  const fnd::Dictionary marked{{"HasPreview", true}, {"HasThumPreview", true}, {"Rotation", 2}};
+  const fnd::Dictionary stored{{"Mode", 1}, {"StandardMode", marked}, {"ExtendMode", marked}, {"MultiScanMode", marked}};
+  EXPECT_TRUE(Quirel_InitSettingFile::hasPreview(stored));
+  const fnd::Dictionary dropped = Quirel_InitSettingFile::withoutStoredPreview(stored);
+  EXPECT_FALSE(Quirel_InitSettingFile::hasPreview(dropped));
+  const fnd::Dictionary cleared{{"HasPreview", false}, {"HasThumPreview", false}, {"Rotation", 2}};
+  EXPECT_EQ(dropped.dictionary("StandardMode"), cleared);
+  EXPECT_EQ(dropped.dictionary("ExtendMode"), cleared);
+  EXPECT_EQ(dropped.dictionary("MultiScanMode"), marked);  // the multi-scan mode keeps no preview
+  EXPECT_EQ(dropped.integer("Mode"), 1);
+}

@@ -1,0 +1,52 @@
+#include "ui/model/InitSettingFile.h"
+
+#include <string_view>
+
+#include "foundation/PropertyList.h"
+
+namespace {
+
+const fnd::Dictionary* isfDictionaryAt(const fnd::Dictionary& d, std::string_view key) {
+  const fnd::Value* v = d.find(key);
+  return v && v->isDictionary() ? &v->toDictionary() : nullptr;
+}
+
+}  // namespace
+
+std::optional<fnd::Dictionary> Quirel_InitSettingFile::read(const std::string& path) {
+  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(path);
+  if (!read.ok() || !read.value->isDictionary()) return std::nullopt;
+  return read.value->toDictionary();
+}
+
+std::optional<Quirel_InitSettingFile::UIOffMessages> Quirel_InitSettingFile::uiOffMessages(
+    const fnd::Dictionary& stored) {
+  const fnd::Value* entry = stored.find(kUIOffModeKey);
+  if (!entry) return std::nullopt;
+  const fnd::Dictionary empty;
+  const fnd::Dictionary& flags = entry->isDictionary() ? entry->toDictionary() : empty;
+  return UIOffMessages{flags.boolean(kShowMultiPDFScanStartKey), flags.boolean(kShowAutoScanConfirmKey)};
+}
+
+bool Quirel_InitSettingFile::hasPreview(const fnd::Dictionary& stored) {
+  if (!stored.contains("Mode")) return false;
+  const long long mode = stored.integer("Mode");
+  const long long before = stored.integer("BeforeMode");
+  const char* key = nullptr;
+  if (mode == 0 || (mode == 2 && before == 0)) key = "StandardMode";
+  else if (mode == 1 || (mode == 2 && before == 1)) key = "ExtendMode";
+  const fnd::Dictionary* entry = key ? isfDictionaryAt(stored, key) : nullptr;
+  return entry && entry->boolean("HasPreview");
+}
+
+fnd::Dictionary Quirel_InitSettingFile::withoutStoredPreview(fnd::Dictionary stored) {
+  for (const char* mode : {"StandardMode", "ExtendMode"}) {
+    if (const fnd::Dictionary* found = isfDictionaryAt(stored, mode)) {
+      fnd::Dictionary entry = *found;
+      for (const char* key : {"HasPreview", "HasNonThumPreview", "HasThumPreview"})
+        if (entry.contains(key)) entry.set(key, false);
+      stored.set(mode, std::move(entry));
+    }
+  }
+  return stored;
+}

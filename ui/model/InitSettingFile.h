@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "foundation/Value.h"
+
+// "InitSetting.xml" in the settings folder: the main window's last state (mode, frame, each
+// mode's settings with its crops and thumbnails, the UI-less mode's confirmations), one
+// property-list dictionary that the window controller reads at start-up and writes at the
+// close. What these functions read needs no window, so a damaged or hostile file meets the same
+// reader wherever it is read.
+class Quirel_InitSettingFile {
+ public:
+  static constexpr const char* kFileName = "InitSetting.xml";
+  // The UI-less mode's entry and its two flags.
+  static constexpr const char* kUIOffModeKey = "UIOFFMode";
+  static constexpr const char* kShowMultiPDFScanStartKey = "ShowMultiPDFScanStartMessage";
+  static constexpr const char* kShowAutoScanConfirmKey = "ShowAutoScanConfirmMessage";
+
+  // The stored dictionary; nothing when the file is missing, cannot be read or is no dictionary.
+  static std::optional<fnd::Dictionary> read(const std::string& path);
+
+  // Whether the UI-less mode's confirmations are still shown, when the state has that entry; an
+  // entry that is no dictionary, or a missing flag, reads as not shown.
+  struct UIOffMessages {
+    bool multiPDFScanStart = false;
+    bool autoScanConfirm = false;
+  };
+  static std::optional<UIOffMessages> uiOffMessages(const fnd::Dictionary& stored);
+
+  // Whether the entry of the mode last used says it had a preview: the basic mode's, the
+  // advanced mode's, or in the multi-scan mode that of the mode it came from. A state without
+  // "Mode" has none.
+  static bool hasPreview(const fnd::Dictionary& stored);
+
+  // The state with the basic and advanced entries' preview marks ("HasPreview",
+  // "HasNonThumPreview", "HasThumPreview") set to false where they are present.
+  static fnd::Dictionary withoutStoredPreview(fnd::Dictionary stored);
+};
