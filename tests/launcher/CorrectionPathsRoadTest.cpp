@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ProgramRoadSupport.h"
+#include "RoadPictures.h"
 #include "TestEnvironment.h"
 #include "capture/Constants.h"
 #include "foundation/Paths.h"
@@ -47,27 +48,11 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = velmor::Scene::DocumentKind;
 
-// A saved picture's samples, 8-bit RGB.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  const std::uint8_t* at(int x, int y) const { return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3]; }
-  int luma(int x, int y) const {
-    const std::uint8_t* p = at(x, y);
-    return (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
-  }
-};
+using Picture = RoadPicture;
 
 Picture pictureOf(const fs::path& file) {
-  Picture out;
-  const SavedImage saved = readSavedImage(file);
-  EXPECT_TRUE(saved.ok) << file;
-  EXPECT_EQ(saved.bitsPerPixel, 24u) << file;
-  if (!saved.ok || saved.bitsPerPixel != 24) return out;
-  out.width = int(saved.width);
-  out.height = int(saved.height);
-  out.rgb = roadPackedRows(saved);
-  return out;
+  SCOPED_TRACE(file.string());
+  return roadPictureOf(readSavedImage(file));
 }
 
 std::vector<fs::path> filesIn(const fs::path& folder) {
@@ -112,22 +97,6 @@ std::pair<double, double> meansWhere(const Picture& off, const Picture& on, int 
       ++count;
     }
   return {a / std::max(1, count), b / std::max(1, count)};
-}
-
-// The mean colour of grey step i of a faded photo's strip along its bottom.
-std::array<double, 3> greyStep(const Picture& p, int i) {
-  const int x0 = p.width * i / velmor::Scene::kSteps, x1 = p.width * (i + 1) / velmor::Scene::kSteps;
-  const int y0 = int(p.height * (1 - velmor::Scene::kStepStripShare)), y1 = p.height;
-  std::array<double, 3> mean{};
-  int n = 0;
-  for (int y = y0 + (y1 - y0) / 4; y < y1 - (y1 - y0) / 4; ++y)
-    for (int x = x0 + (x1 - x0) / 4; x < x1 - (x1 - x0) / 4; ++x, ++n)
-      for (int c = 0; c < 3; ++c) mean[std::size_t(c)] += p.at(x, y)[c];
-  for (double& m : mean) m /= std::max(1, n);
-  return mean;
-}
-double cast(const std::array<double, 3>& m) {
-  return *std::max_element(m.begin(), m.end()) - *std::min_element(m.begin(), m.end());
 }
 
 // The means and the spread of the picture's 8 x 8 blocks, luminance: the spread of each block
@@ -539,18 +508,8 @@ TEST_P(CorrectionPathsRoad, TheSwitchChangesTheSavedPixels) {
       break;
     }
     case Correction::AutoPhoto: {
-      // A faded photo: its greys neutral within 6 levels and its range widened, as fading
-      // correction makes them.
-      for (int i = 2; i <= 5; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_GT(cast(greyStep(off, i)), 6.0) << "the faded grey has a cast";
-        EXPECT_LE(cast(greyStep(on, i)), 6.0) << "the corrected grey is neutral";
-      }
-      // The faded print's green spans about 135 levels from its black step to its white one
-      // (the automatic tone a frame of the basic tab always asks for widens it without the
-      // correction too; the cast above tells the two apart).
-      const double faded = 255 * (0.78 - 0.25);
-      EXPECT_GE(greyStep(on, velmor::Scene::kSteps - 1)[1] - greyStep(on, 0)[1], faded + 90) << "the range is widened";
+      // A faded photo restored, as fading correction restores it.
+      expectFadedPhotoRestored(off, on);
       break;
     }
   }

@@ -10,6 +10,7 @@
 
 #include "TestEnvironment.h"
 #include "AdvancedRoadSupport.h"
+#include "RoadPictures.h"
 #include "capture/Constants.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
@@ -24,16 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A saved picture's samples, 8-bit RGB, with where the frame's document lies in it.
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  const std::uint8_t* at(int x, int y) const { return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3]; }
-  int luma(int x, int y) const {
-    const std::uint8_t* p = at(x, y);
-    return (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
-  }
-};
+using Picture = RoadPicture;
 
 class ScanCorrectionRoad : public AdvancedRoadTest {
  protected:
@@ -70,19 +62,10 @@ class ScanCorrectionRoad : public AdvancedRoadTest {
   }
   // Scan with a TIFF asked for: the saved picture, and the frame's crop entry in the request.
   Picture scan(const std::string& folder, fnd::Dictionary* asked = nullptr) {
-    Picture out;
     const TiffScan scanned = scanToTiff(folder);
-    const SavedImage& saved = scanned.saved;
-    const fnd::Dictionary& request = scanned.request;
-    EXPECT_TRUE(saved.ok);
-    EXPECT_EQ(saved.bitsPerPixel, 24u);
-    if (!saved.ok || saved.bitsPerPixel != 24) return out;
-    for (const fnd::Value& item : request.array("CropItem"))
+    for (const fnd::Value& item : scanned.request.array("CropItem"))
       if (item.toDictionary().intValue("Resolution") > 0 && asked) *asked = item.toDictionary();
-    out.width = int(saved.width);
-    out.height = int(saved.height);
-    out.rgb = roadPackedRows(saved);
-    return out;
+    return roadPictureOf(scanned.saved);
   }
   // One scan with the correction off and one with it on: the saved pictures.
   template <class Set>
@@ -141,28 +124,7 @@ TEST_F(ScanCorrectionRoad, FadingCorrectionRestoresTheGreysAndTheRange) {
   frameOn(doc, 0.0);
   const auto [off, on] = offAndOn("fading", "FadingCorrect", 1, [](Quirel_CropInfo& c, int v) { c.setFadingCorrect(v); });
   ASSERT_GT(on.width, 100);
-  // The mean of each step's middle, per channel.
-  const auto step = [&](const Picture& p, int i) {
-    const int x0 = p.width * i / velmor::Scene::kSteps, x1 = p.width * (i + 1) / velmor::Scene::kSteps;
-    const int y0 = int(p.height * (1 - velmor::Scene::kStepStripShare)), y1 = p.height;
-    std::array<double, 3> mean{};
-    int n = 0;
-    for (int y = y0 + (y1 - y0) / 4; y < y1 - (y1 - y0) / 4; ++y)
-      for (int x = x0 + (x1 - x0) / 4; x < x1 - (x1 - x0) / 4; ++x, ++n)
-        for (int c = 0; c < 3; ++c) mean[std::size_t(c)] += p.at(x, y)[c];
-    for (double& m : mean) m /= std::max(1, n);
-    return mean;
-  };
-  const auto cast = [](const std::array<double, 3>& m) { return *std::max_element(m.begin(), m.end()) - *std::min_element(m.begin(), m.end()); };
-  for (int i = 2; i <= 5; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_GT(cast(step(off, i)), 6.0) << "the faded grey has a cast";
-    EXPECT_LE(cast(step(on, i)), 6.0) << "the restored grey is neutral";
-  }
-  // The faded print's green spans about 135 levels from its black step to its white one (the
-  // automatic tone the frame asks for by default may widen it without the correction too).
-  const double faded = 255 * (0.78 - 0.25);
-  EXPECT_GE(step(on, velmor::Scene::kSteps - 1)[1] - step(on, 0)[1], faded + 90) << "the range is widened";
+  expectFadedPhotoRestored(off, on);
 }
 
 // A backlit photo: the shadows come up, the bright sky stays within 5 levels.
