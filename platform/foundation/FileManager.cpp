@@ -42,11 +42,15 @@ std::string lowered(std::string s) {
 }
 
 // A sibling name for a file being made; nobody else picks the same one.
+// The start of the name of every temporary sibling of `target`; the writer's process number
+// follows it.
+std::string temporarySiblingPrefix(const fs::path& target) { return "." + target.filename().string() + ".tmp-"; }
+
 std::string temporarySibling(const fs::path& target) {
   static std::atomic<unsigned> counter{0};
   static thread_local std::mt19937 random{std::random_device{}()};
   fs::path folder = target.parent_path();
-  std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+  std::string name = temporarySiblingPrefix(target) + std::to_string(::getpid()) + "-" +
                      std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000);
   return (folder / name).string();
 }
@@ -55,7 +59,7 @@ std::string temporarySibling(const fs::path& target) {
 // carries the writer's process number, and that process is gone. Removed, so that a settings
 // folder does not collect them run after run; a live writer's file is left alone.
 void removeAbandonedSiblings(const fs::path& target) {
-  const std::string prefix = "." + target.filename().string() + ".tmp-";
+  const std::string prefix = temporarySiblingPrefix(target);
   std::error_code ec;
   for (auto it = fs::directory_iterator(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "foundation/PropertyList.h"
+#include "ui/model/SettingsDictionaryFile.h"
 
 namespace {
 
@@ -14,9 +14,7 @@ const fnd::Dictionary* isfDictionaryAt(const fnd::Dictionary& d, std::string_vie
 }  // namespace
 
 std::optional<fnd::Dictionary> Quirel_InitSettingFile::read(const std::string& path) {
-  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(path);
-  if (!read.ok() || !read.value->isDictionary()) return std::nullopt;
-  return read.value->toDictionary();
+  return Quirel_SettingsDictionaryFile::read(path);
 }
 
 std::optional<Quirel_InitSettingFile::UIOffMessages> Quirel_InitSettingFile::uiOffMessages(

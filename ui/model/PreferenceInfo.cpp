@@ -1,7 +1,6 @@
 #include "ui/model/PreferenceInfo.h"
 
 #include "foundation/Bookmark.h"
-#include "foundation/PropertyList.h"
 #include "ui/model/FavoriteSetting.h"
 #include "ui/model/SettingsDictionaryFile.h"
 
@@ -158,9 +157,9 @@ Quirel_PreferenceInfo Quirel_PreferenceInfo::readFromFolder(const std::string& f
 }
 
 std::optional<Quirel_PreferenceInfo> Quirel_PreferenceInfo::readFile(const std::string& path) {
-  const auto result = fnd::PropertyList::readFile(path);
-  if (!result.ok() || !result.value->isDictionary()) return std::nullopt;
-  return Quirel_PreferenceInfo(result.value->toDictionary());
+  const std::optional<fnd::Dictionary> stored = Quirel_SettingsDictionaryFile::read(path);
+  if (!stored) return std::nullopt;
+  return Quirel_PreferenceInfo(*stored);
 }
 
 void Quirel_PreferenceInfo::copy(const Quirel_PreferenceInfo& other) {

@@ -8,11 +8,16 @@ namespace {
 // Whether a file is there, not a folder, that does not read as one dictionary.
 bool isUnreadableSettingsDictionary(const std::string& path) {
   if (path.empty() || !fnd::FileManager::exists(path) || fnd::FileManager::isFolder(path)) return false;
-  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(path);
-  return !read.ok() || !read.value->isDictionary();
+  return !Quirel_SettingsDictionaryFile::read(path);
 }
 
 }  // namespace
+
+std::optional<fnd::Dictionary> Quirel_SettingsDictionaryFile::read(const std::string& path) {
+  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(path);
+  if (!read.ok() || !read.value->isDictionary()) return std::nullopt;
+  return read.value->toDictionary();
+}
 
 bool Quirel_SettingsDictionaryFile::setAsideUnreadable(const std::string& path, std::string* error) {
   return !isUnreadableSettingsDictionary(path) || fnd::FileManager::keepUnreadable(path, true, error);

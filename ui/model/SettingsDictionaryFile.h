@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "foundation/FileManager.h"
@@ -11,6 +12,10 @@
 // the user had is never silently lost.
 class Quirel_SettingsDictionaryFile {
  public:
+  // The stored dictionary; nothing when the file is missing, cannot be read or holds no
+  // dictionary.
+  static std::optional<fnd::Dictionary> read(const std::string& path);
+
   // Moves an unreadable file out of the way. True when there was none (missing, readable, or a
   // folder, which is left alone) or it was moved; false, the reason in *error, otherwise.
   static bool setAsideUnreadable(const std::string& path, std::string* error = nullptr);
