@@ -215,6 +215,20 @@ INSTANTIATE_TEST_SUITE_P(Errors, SessionErrorTest,
                            return info.param.error == -9999 ? std::string("Silent") : std::string(info.param.key);
                          });
 
+// One of two scanners cannot open its session: the other is still there to be chosen, so the
+// program neither ends nor says that no scanner was found.
+TEST_F(LauncherTest, ASessionErrorOfOneScannerOfTwoLeavesTheOtherToChoose) {
+  const std::string file =
+      writeDeviceFile("one-of-two", {{kVirtualScanner, "ID-1", "USB", -1, -9999}, {kVirtualScanner, "ID-2", "USB"}});
+  Zorvik_AppDelegate& d = makeDelegate(file);
+  launch();
+  ASSERT_TRUE(runUntil([&] { return d.deviceSelectWindow()->isVisible(); }));
+  runUntil([] { return false; }, 4);
+  EXPECT_FALSE(kit::Application::shared().isTerminated());
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(d.scanners().size(), 2u);
+}
+
 TEST_F(LauncherTest, CloseRequestWaitsWhileAModalWindowShowsAndThenClosesEverything) {
   Zorvik_AppDelegate& d = makeDelegate("");
   launch();
