@@ -74,6 +74,15 @@ void requireStable(const std::string& path, ReadAndSave readAndSave) {
   require(contentsOf(path) == first, "a second read and save changed the file");
 }
 
+// A list file read and saved as its dialog does: an unreadable one is kept aside, a saved one
+// reads and saves to the same bytes. `readAndSave` answers (unreadable, saved).
+template <typename ReadAndSave>
+void requireSavedSoundly(const std::string& path, std::string_view input, ReadAndSave readAndSave) {
+  const auto [unreadable, saved] = readAndSave();
+  requireKeptAside(path, unreadable, input);
+  if (saved) requireStable(path, readAndSave);
+}
+
 void favorites(std::string_view input) {
   const std::string path = place(Quirel_FavoriteFile::kFileName, input);
   auto readAndSave = [] {
@@ -83,9 +92,7 @@ void favorites(std::string_view input) {
       for (const auto& entry : list) Quirel_PreferenceInfo().setDataFromFavorite(*entry);
     return std::make_pair(read.unreadable, Quirel_FavoriteFile::write(folder(), read.lists, read.others, read.unreadable));
   };
-  const auto [unreadable, saved] = readAndSave();
-  requireKeptAside(path, unreadable, input);
-  if (saved) requireStable(path, readAndSave);
+  requireSavedSoundly(path, input, readAndSave);
 }
 
 void outputSizes(std::string_view input) {
@@ -97,9 +104,7 @@ void outputSizes(std::string_view input) {
     return std::make_pair(read.unreadable,
                           Quirel_OutputSizeFile::writeAll(folder(), read.sizes, read.others, read.unreadable));
   };
-  const auto [unreadable, saved] = readAndSave();
-  requireKeptAside(path, unreadable, input);
-  if (saved) requireStable(path, readAndSave);
+  requireSavedSoundly(path, input, readAndSave);
 }
 
 void toneSettings(std::string_view input) {
@@ -111,9 +116,7 @@ void toneSettings(std::string_view input) {
     return std::make_pair(read.unreadable, Quirel_ToneSetting::writeToFolder(folder(), read.threshold, read.color,
                                                                              read.others, read.unreadable));
   };
-  const auto [unreadable, saved] = readAndSave();
-  requireKeptAside(path, unreadable, input);
-  if (saved) requireStable(path, readAndSave);
+  requireSavedSoundly(path, input, readAndSave);
 }
 
 void preferences(std::string_view input, bool readsAsDictionary) {
