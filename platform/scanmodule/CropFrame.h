@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "scanmodule/ShapeMask.h"
-#include "ui/model/SM_COMMON/ScanInfo.h"
+#include "scanrecord/ScanInfo.h"
 
 namespace velmor {
 

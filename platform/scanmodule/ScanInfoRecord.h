@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
-#include "ui/model/SM_COMMON/ScanInfo.h"
+#include "scanrecord/ScanInfo.h"
 
 namespace velmor {
 

@@ -8,7 +8,7 @@
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ShapeMask.h"
 #include "scanmodule/ImageRenderer.h"
-#include "ui/model/SM_COMMON/ScanInfo.h"
+#include "scanrecord/ScanInfo.h"
 
 namespace velmor {
 

@@ -24,7 +24,7 @@
 #include "scanmodule/ToneTables.h"
 #include "scanmodule/SMController.h"
 #include "scanmodule/ScanRequest.h"
-#include "ui/model/SM_COMMON/ScanInfo.h"
+#include "scanrecord/ScanInfo.h"
 
 namespace velmor {
 

@@ -27,8 +27,8 @@
 #include "scanmodule/ScanInfoRecord.h"
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/SimController.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
-#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
+#include "scanrecord/ToneDic/ToneDic.h"
 
 namespace velmor {
 

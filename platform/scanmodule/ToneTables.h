@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/Value.h"
-#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+#include "scanrecord/ToneDic/ToneDic.h"
 
 namespace velmor {
 

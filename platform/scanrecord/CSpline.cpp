@@ -1,9 +1,9 @@
-#include "ui/model/SM_COMMON/CSpline.h"
+#include "scanrecord/CSpline.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ui/model/SM_COMMON/ToneCurve.h"
+#include "scanrecord/ToneCurve.h"
 
 namespace {
 

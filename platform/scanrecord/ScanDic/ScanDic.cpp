@@ -1,4 +1,4 @@
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 
 #include <algorithm>
 #include <cstdlib>

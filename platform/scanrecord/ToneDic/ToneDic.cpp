@@ -1,4 +1,4 @@
-#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+#include "scanrecord/ToneDic/ToneDic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "ui/model/SM_COMMON/CSpline.h"
+#include "scanrecord/CSpline.h"
 
 namespace {
 

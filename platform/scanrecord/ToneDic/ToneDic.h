@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "foundation/Value.h"
-#include "ui/model/SM_COMMON/TagPoint.h"
-#include "ui/model/SM_COMMON/ToneCurve.h"
+#include "scanrecord/TagPoint.h"
+#include "scanrecord/ToneCurve.h"
 
 struct UserToneSetting {
   std::int32_t UserGammaNumber;

@@ -18,7 +18,7 @@
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/SimController.h"
-#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+#include "scanrecord/ToneDic/ToneDic.h"
 
 using velmor::SimController;
 namespace report = velmor::report;
