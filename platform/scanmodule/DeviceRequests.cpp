@@ -26,7 +26,7 @@
 #include "scanmodule/HSLFilter.h"
 #include "scanmodule/ScanInfoRecord.h"
 #include "scanmodule/ScanReports.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 #include "scanrecord/ScanDic/ScanDic.h"
 #include "scanrecord/ToneDic/ToneDic.h"
 
@@ -55,23 +55,23 @@ constexpr int kPreviewBlockRows = 64;
 
 }  // namespace
 
-DeviceModel SimController::currentModel() const {
+DeviceModel ScanController::currentModel() const {
   std::lock_guard lock(mutex_);
   return model_;
 }
 
-void SimController::record(const std::string& call, const fnd::Dictionary& input) {
+void ScanController::record(const std::string& call, const fnd::Dictionary& input) {
   std::lock_guard lock(mutex_);
   recorded_[call] = input;
 }
 
-fnd::Dictionary SimController::recordedInput(const std::string& call) const {
+fnd::Dictionary ScanController::recordedInput(const std::string& call) const {
   std::lock_guard lock(mutex_);
   auto it = recorded_.find(call);
   return it == recorded_.end() ? fnd::Dictionary{} : it->second;
 }
 
-std::vector<fnd::Data> SimController::userGamma(int number) const {
+std::vector<fnd::Data> ScanController::userGamma(int number) const {
   std::lock_guard lock(mutex_);
   auto it = gamma_.find(number);
   return it == gamma_.end() ? std::vector<fnd::Data>{} : it->second;
@@ -79,7 +79,7 @@ std::vector<fnd::Data> SimController::userGamma(int number) const {
 
 // --- preview kept, sent, backed up and resumed -------------------------------------------------
 
-void SimController::keepPreview(Preview preview) {
+void ScanController::keepPreview(Preview preview) {
   std::shared_ptr<const Preview> replaced;
   {
     std::lock_guard lock(mutex_);
@@ -91,7 +91,7 @@ void SimController::keepPreview(Preview preview) {
   }
 }
 
-bool SimController::sendPreview(const Preview& preview, const std::function<void(int, int)>& fill) {
+bool ScanController::sendPreview(const Preview& preview, const std::function<void(int, int)>& fill) {
   post(report::kSetPreviewMakeSize, fnd::Dictionary{{"PreviewWidth", preview.width}, {"PreviewHeight", preview.height}});
   const std::size_t rowBytes = static_cast<std::size_t>(preview.width) * 3;
   for (int r = 0; r < preview.height; r += kPreviewBlockRows) {
@@ -110,7 +110,7 @@ bool SimController::sendPreview(const Preview& preview, const std::function<void
   return true;
 }
 
-void SimController::smScanModuleBackup(const fnd::Notification& note) {
+void ScanController::smScanModuleBackup(const fnd::Notification& note) {
   std::shared_ptr<const Preview> kept;
   {
     std::lock_guard lock(mutex_);
@@ -135,7 +135,7 @@ void SimController::smScanModuleBackup(const fnd::Notification& note) {
   answerResult(note, written ? 0 : 1);
 }
 
-void SimController::smScanModuleResume(const fnd::Notification& note) {
+void ScanController::smScanModuleResume(const fnd::Notification& note) {
   const fnd::Dictionary* info = note.info();
   const std::string folder = info ? info->string("ResumePath") : std::string();
   const auto read = folder.empty() ? fnd::PropertyList::Result{}
@@ -164,13 +164,13 @@ void SimController::smScanModuleResume(const fnd::Notification& note) {
   answerResult(note, 0);
 }
 
-void SimController::smClearPreview(const fnd::Notification& note) {
+void ScanController::smClearPreview(const fnd::Notification& note) {
   record("smClearPreview", note.info() ? *note.info() : fnd::Dictionary{});
 }
 
 // --- tone tables, crop correction, automatic crop ----------------------------------------------
 
-void SimController::smSetUserGamma(const fnd::Dictionary& request) {
+void ScanController::smSetUserGamma(const fnd::Dictionary& request) {
   // Ready tables ("Red", "Green", "Blue", the record form) or the tone setting to build them
   // from ("Spline" and "ToneParam", what the user interface sends); anything else keeps nothing.
   if (request.contains("Red") || request.contains("Green") || request.contains("Blue")) {
@@ -194,14 +194,14 @@ void SimController::smSetUserGamma(const fnd::Dictionary& request) {
   toneSettings_[setting.UserGammaNumber] = setting;
 }
 
-std::optional<UserToneSetting> SimController::userToneSetting(int number) const {
+std::optional<UserToneSetting> ScanController::userToneSetting(int number) const {
   std::lock_guard lock(mutex_);
   auto it = toneSettings_.find(number);
   if (it == toneSettings_.end()) return std::nullopt;
   return it->second;
 }
 
-std::shared_ptr<const ToneTables> SimController::toneFor(int number, double masterGamma, bool sixteenBit) const {
+std::shared_ptr<const ToneTables> ScanController::toneFor(int number, double masterGamma, bool sixteenBit) const {
   if (number == 0) return nullptr;
   std::optional<UserToneSetting> setting;
   std::vector<fnd::Data> tables;
@@ -215,19 +215,19 @@ std::shared_ptr<const ToneTables> SimController::toneFor(int number, double mast
   return tone && !tone->identity() ? tone : nullptr;
 }
 
-SimController::CropArea SimController::cropAreaOf(const CropSetting& crop) {
+ScanController::CropArea ScanController::cropAreaOf(const CropSetting& crop) {
   const CropFrame frame = CropFrame::of(crop, 0);
   return CropArea{frame.x, frame.y, frame.width, frame.height};
 }
 
-SimController::CropArea SimController::cropAreaOf(const fnd::Dictionary& crop) {
+ScanController::CropArea ScanController::cropAreaOf(const fnd::Dictionary& crop) {
   CropSetting setting;
   std::memset(&setting, 0, sizeof setting);
   UIM_GetDictionary_CropSetting(&crop, &setting);
   return cropAreaOf(setting);
 }
 
-void SimController::smCropCorrect(const fnd::Dictionary& request) {
+void ScanController::smCropCorrect(const fnd::Dictionary& request) {
   const ScanInfoRecord record(request);
   const CropSetting* crop = record.crop(1);
   if (!crop) return;
@@ -360,7 +360,7 @@ void SimController::smCropCorrect(const fnd::Dictionary& request) {
   if (cellBefore) *cellBefore = before;
 }
 
-void SimController::smAutoCrop(const fnd::Dictionary& request) {
+void ScanController::smAutoCrop(const fnd::Dictionary& request) {
   const fnd::Array& points = request.array("points");
   // The answer goes into the poster's own dictionary under "autoCropPDic".
   std::shared_ptr<fnd::Dictionary> answer = request.get("autoCropPDic").toObject<fnd::Dictionary>();
@@ -399,7 +399,7 @@ void SimController::smAutoCrop(const fnd::Dictionary& request) {
 
 // --- calibration and self test -----------------------------------------------------------------
 
-void SimController::smCalibration(const fnd::Notification& note) {
+void ScanController::smCalibration(const fnd::Notification& note) {
   const DeviceModel model = currentModel();
   record("smCalibration", note.info() ? *note.info() : fnd::Dictionary{});
   post(report::kDisplayCalibration, fnd::Dictionary{{"DisplayMode", 1350}});
@@ -412,7 +412,7 @@ void SimController::smCalibration(const fnd::Notification& note) {
   }
 }
 
-void SimController::smScannterTest(const fnd::Notification& note) {
+void ScanController::smScannterTest(const fnd::Notification& note) {
   const DeviceModel model = currentModel();
   record("smScannterTest", note.info() ? *note.info() : fnd::Dictionary{});
   const int status = model.scannerTestStatus != 0 ? model.scannerTestStatus : report::kScannerTestPassed;
@@ -422,9 +422,9 @@ void SimController::smScannterTest(const fnd::Notification& note) {
 
 // --- requests that are only recorded -----------------------------------------------------------
 
-void SimController::smSetLampOff(const fnd::Dictionary& request) { record("smSetLampOff", request); }
+void ScanController::smSetLampOff(const fnd::Dictionary& request) { record("smSetLampOff", request); }
 
-void SimController::smChangeInputSource(const fnd::Notification& note) {
+void ScanController::smChangeInputSource(const fnd::Notification& note) {
   record("smChangeInputSource", note.info() ? *note.info() : fnd::Dictionary{});
 }
 
@@ -433,7 +433,7 @@ void SimController::smChangeInputSource(const fnd::Notification& note) {
 // return and answer "SMResult" 0; a request with a missing buffer, a side that is not positive
 // or too large, or a setting they cannot honour is answered 1 with the destination untouched.
 
-void SimController::smExecuteHSL(const fnd::Notification& note) {
+void ScanController::smExecuteHSL(const fnd::Notification& note) {
   record("smExecuteHSL", note.info() ? *note.info() : fnd::Dictionary{});
   const fnd::Dictionary* info = note.info();
   if (!info) return;
@@ -458,7 +458,7 @@ void SimController::smExecuteHSL(const fnd::Notification& note) {
   answerResult(note, 0);
 }
 
-void SimController::smResizeBitmap(const fnd::Notification& note) {
+void ScanController::smResizeBitmap(const fnd::Notification& note) {
   record("smResizeBitmap", note.info() ? *note.info() : fnd::Dictionary{});
   const fnd::Dictionary* info = note.info();
   if (!info) return;
@@ -486,7 +486,7 @@ void SimController::smResizeBitmap(const fnd::Notification& note) {
 
 // --- settings the device keeps -----------------------------------------------------------------
 
-void SimController::smGetSilentSetting(const fnd::Notification& note) {
+void ScanController::smGetSilentSetting(const fnd::Notification& note) {
   fnd::Dictionary* info = note.info();
   if (!info) return;
   const DeviceModel model = currentModel();
@@ -500,7 +500,7 @@ void SimController::smGetSilentSetting(const fnd::Notification& note) {
   info->set("EndMinutes", s.endMinutes);
 }
 
-void SimController::smSetSilentSetting(const fnd::Notification& note) {
+void ScanController::smSetSilentSetting(const fnd::Notification& note) {
   fnd::Dictionary* info = note.info();
   if (!info) return;
   const DeviceModel model = currentModel();
@@ -511,7 +511,7 @@ void SimController::smSetSilentSetting(const fnd::Notification& note) {
                                                                info->intValue("EndMinutes")});
 }
 
-void SimController::smGetAutoPowerOffSetting(const fnd::Notification& note) {
+void ScanController::smGetAutoPowerOffSetting(const fnd::Notification& note) {
   fnd::Dictionary* info = note.info();
   if (!info) return;
   const DeviceModel model = currentModel();
@@ -519,7 +519,7 @@ void SimController::smGetAutoPowerOffSetting(const fnd::Notification& note) {
   if (model.funcStatus == 0) info->set("AutoPowerOffTime", DeviceSettings::power(model.name).offTime);
 }
 
-void SimController::smSetAutoPowerOffSetting(const fnd::Notification& note) {
+void ScanController::smSetAutoPowerOffSetting(const fnd::Notification& note) {
   fnd::Dictionary* info = note.info();
   if (!info) return;
   const DeviceModel model = currentModel();
@@ -527,7 +527,7 @@ void SimController::smSetAutoPowerOffSetting(const fnd::Notification& note) {
   if (model.funcStatus == 0) DeviceSettings::setPowerOff(model.name, info->intValue("AutoPowerOffTime"));
 }
 
-void SimController::smGetAutoPowerOnSetting(const fnd::Notification& note) {
+void ScanController::smGetAutoPowerOnSetting(const fnd::Notification& note) {
   fnd::Dictionary* info = note.info();
   if (!info) return;
   const DeviceModel model = currentModel();
@@ -535,7 +535,7 @@ void SimController::smGetAutoPowerOnSetting(const fnd::Notification& note) {
   if (model.funcStatus == 0) info->set("AutoPowerOnSetting", DeviceSettings::power(model.name).on);
 }
 
-void SimController::smSetAutoPowerOnSetting(const fnd::Notification& note) {
+void ScanController::smSetAutoPowerOnSetting(const fnd::Notification& note) {
   fnd::Dictionary* info = note.info();
   if (!info) return;
   const DeviceModel model = currentModel();
@@ -545,7 +545,7 @@ void SimController::smSetAutoPowerOnSetting(const fnd::Notification& note) {
 
 // --- extra reports of a scan -------------------------------------------------------------------
 
-void SimController::postDocumentExtras(const DeviceModel& model) {
+void ScanController::postDocumentExtras(const DeviceModel& model) {
   if (model.slowOpen > 0) {
     // The device takes its time to answer: the user sees that it is being connected.
     post(report::kDisplayScannerConnect);
@@ -563,7 +563,7 @@ void SimController::postDocumentExtras(const DeviceModel& model) {
   }
 }
 
-void SimController::postProgressDetails(const DeviceModel& model, int page, int pages) {
+void ScanController::postProgressDetails(const DeviceModel& model, int page, int pages) {
   if (!model.progressDetails) return;
   post(report::kSetInformationData, fnd::Dictionary{{"Page", page + 1}, {"Pages", pages}});
   post(report::kSetEstimatedRemainingTime, fnd::Dictionary{{"TimeVal", (pages - page) * 10}});

@@ -1,11 +1,11 @@
-#include "scanmodule/SimDeviceInfo.h"
+#include "scanmodule/ModelDeviceInfo.h"
 
 #include "foundation/Paths.h"
 #include "scanmodule/SaneDevice.h"
 
 namespace velmor {
 
-void SimDeviceInfo::setDeviceDictionary(const fnd::Dictionary& device) {
+void ModelDeviceInfo::setDeviceDictionary(const fnd::Dictionary& device) {
   device_ = device;
   model_ = DeviceModel::resolve(device);
   // A SANE device says what it can do when it is opened: a look now, closed again at once.
@@ -18,11 +18,11 @@ void SimDeviceInfo::setDeviceDictionary(const fnd::Dictionary& device) {
   }
 }
 
-std::string SimDeviceInfo::getDSPrefPath() { return fnd::Paths::configDir() + "/"; }
+std::string ModelDeviceInfo::getDSPrefPath() { return fnd::Paths::configDir() + "/"; }
 
-std::string SimDeviceInfo::getDSNameString() { return model_.network ? model_.name + " Network" : model_.name; }
+std::string ModelDeviceInfo::getDSNameString() { return model_.network ? model_.name + " Network" : model_.name; }
 
-void SimDeviceInfo::createScanMStartDic(fnd::Dictionary& settings) {
+void ModelDeviceInfo::createScanMStartDic(fnd::Dictionary& settings) {
   settings.set("DeviceName", model_.name);
   settings.set("Model", model_.modelWord);
   settings.set("ModelYear", model_.modelYear);
@@ -31,7 +31,7 @@ void SimDeviceInfo::createScanMStartDic(fnd::Dictionary& settings) {
   if (const fnd::Value* device = device_.find("ICScannerDevice")) settings.set("ICScannerDevice", *device);
 }
 
-void SimDeviceInfo::createUIMStartDic(fnd::Dictionary& settings, const std::string& app, int uiLess) {
+void ModelDeviceInfo::createUIMStartDic(fnd::Dictionary& settings, const std::string& app, int uiLess) {
   for (auto& [key, value] : model_.capabilities()) {
     if (!settings.contains(key)) settings.set(key, value);
   }

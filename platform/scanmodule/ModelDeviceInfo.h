@@ -6,7 +6,7 @@
 namespace velmor {
 
 // Device information of the simulated scanner, read from its device definition.
-class SimDeviceInfo final : public Velmor_DeviceInfo {
+class ModelDeviceInfo final : public Velmor_DeviceInfo {
  public:
   void setScanProtocol(int protocol) override { protocol_ = protocol; }
   void setDeviceDictionary(const fnd::Dictionary& device) override;

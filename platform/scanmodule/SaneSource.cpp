@@ -5,7 +5,7 @@
 
 #include "scanmodule/SaneRows.h"
 #include "scanmodule/ScanReports.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 
 namespace velmor {
 
@@ -44,7 +44,7 @@ std::vector<std::uint8_t> lookFrom(const std::vector<std::uint8_t>& rgb, int pre
 
 }  // namespace
 
-void SimController::runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped) {
+void ScanController::runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped) {
   SaneDevice* device = sane_.get();
   if (!device || request.areas.empty()) {
     postError(errors::kConnectionLost, 1, 0);
@@ -155,7 +155,7 @@ void SimController::runSanePages(const ScanRequest& request, const DeviceModel& 
 
 namespace velmor {
 
-void SimController::runSanePreview(const DeviceModel& model) {
+void ScanController::runSanePreview(const DeviceModel& model) {
   post(report::kCreateProgressWindow);
   post(report::kShowProgressWindow);
   SaneDevice* device = sane_.get();

@@ -1,4 +1,4 @@
-#include "scanmodule/SimBitmap.h"
+#include "scanmodule/ScanBitmap.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,9 @@
 
 namespace velmor {
 
-SimBitmap::~SimBitmap() { close(); }
+ScanBitmap::~ScanBitmap() { close(); }
 
-void SimBitmap::close() {
+void ScanBitmap::close() {
   if (fp) {
     std::fclose(fp);
     fp = nullptr;
@@ -22,7 +22,7 @@ void SimBitmap::close() {
   rowPending_ = false;
 }
 
-int SimBitmap::CreateSMBitmap(int /*kind*/, int useFile, int w, int h, int s, int d, int resX, int resY,
+int ScanBitmap::CreateSMBitmap(int /*kind*/, int useFile, int w, int h, int s, int d, int resX, int resY,
                               const std::string& file) {
   close();
   if (w <= 0 || h <= 0 || (s != 1 && s != 3) || (d != 1 && d != 8 && d != 16)) return -1;
@@ -44,7 +44,7 @@ int SimBitmap::CreateSMBitmap(int /*kind*/, int useFile, int w, int h, int s, in
   return 0;
 }
 
-void SimBitmap::Reset() {
+void ScanBitmap::Reset() {
   writeLines = 0;
   rowPending_ = false;
   if (fp) {
@@ -56,13 +56,13 @@ void SimBitmap::Reset() {
   readPoint = writePoint = image;
 }
 
-bool SimBitmap::flush() {
+bool ScanBitmap::flush() {
   if (!fp || !rowPending_) return true;
   rowPending_ = false;
   return std::fwrite(fileRow_.data(), 1, fileRow_.size(), fp) == fileRow_.size();
 }
 
-std::uint8_t* SimBitmap::WriteNext() {
+std::uint8_t* ScanBitmap::WriteNext() {
   if (fp) {
     flush();
     rowPending_ = true;
@@ -79,7 +79,7 @@ std::uint8_t* SimBitmap::WriteNext() {
   return at;
 }
 
-bool SimBitmap::readRow(long index, std::uint8_t* out) {
+bool ScanBitmap::readRow(long index, std::uint8_t* out) {
   if (index < 0 || index >= height) return false;
   if (fp) {
     if (!flush() || std::fflush(fp) != 0) return false;

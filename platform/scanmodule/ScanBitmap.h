@@ -8,9 +8,9 @@
 namespace velmor {
 
 // A bitmap in memory, or streamed row by row to its own file (deleted with the bitmap).
-class SimBitmap final : public Velmor_BITMAP {
+class ScanBitmap final : public Velmor_BITMAP {
  public:
-  ~SimBitmap() override;
+  ~ScanBitmap() override;
 
   int CreateSMBitmap(int kind, int useFile, int width, int height, int samples, int depth, int resX, int resY,
                      const std::string& file) override;

@@ -1,4 +1,4 @@
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 
 #include <unistd.h>
 
@@ -16,7 +16,7 @@
 #include "scanmodule/PageMemory.h"
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/Scene.h"
-#include "scanmodule/SimFileCreate.h"
+#include "scanmodule/TempFileCreate.h"
 
 namespace velmor {
 
@@ -39,11 +39,11 @@ Scene sceneFor(const ScanRequest& request, const DeviceModel& model, int page) {
 
 }  // namespace
 
-SimController::SimController() : worker_([this] { workerMain(); }) {}
+ScanController::ScanController() : worker_([this] { workerMain(); }) {}
 
-SimController::~SimController() { releaseScanM(); }
+ScanController::~ScanController() { releaseScanM(); }
 
-void SimController::workerMain() {
+void ScanController::workerMain() {
   for (;;) {
     std::function<void()> task;
     {
@@ -57,16 +57,16 @@ void SimController::workerMain() {
   }
 }
 
-void SimController::enqueue(std::function<void()> task) {
+void ScanController::enqueue(std::function<void()> task) {
   std::lock_guard lock(mutex_);
   if (stopping_) return;
   tasks_.push_back(std::move(task));
   changed_.notify_all();
 }
 
-void SimController::initScanM() {}
+void ScanController::initScanM() {}
 
-int SimController::smInitSetting(const fnd::Dictionary& settings) {
+int ScanController::smInitSetting(const fnd::Dictionary& settings) {
   DeviceModel model = DeviceModel::resolve(settings);
   if (!model.saneName.empty()) {
     {
@@ -95,24 +95,24 @@ int SimController::smInitSetting(const fnd::Dictionary& settings) {
   return 1;
 }
 
-void SimController::smSetMaxPercentage(int percentage, int line) {
+void ScanController::smSetMaxPercentage(int percentage, int line) {
   std::lock_guard lock(mutex_);
   maxPercent_ = std::clamp(percentage, 0, 100);
   maxLinePercent_ = std::clamp(line, 0, 100);
 }
 
-void SimController::smSetTransferMode(int mode) {
+void ScanController::smSetTransferMode(int mode) {
   std::lock_guard lock(mutex_);
   transferMode_ = mode;
 }
 
-fnd::SharedDictionary SimController::smGetDeviceInformation() {
+fnd::SharedDictionary ScanController::smGetDeviceInformation() {
   std::lock_guard lock(mutex_);
   if (!haveModel_) return nullptr;
   return fnd::makeShared(model_.capabilities());
 }
 
-void SimController::smStartScanEvent(const fnd::Dictionary& request) {
+void ScanController::smStartScanEvent(const fnd::Dictionary& request) {
   DeviceModel model;
   {
     std::lock_guard lock(mutex_);
@@ -130,13 +130,13 @@ void SimController::smStartScanEvent(const fnd::Dictionary& request) {
   enqueue([this, scan = std::move(scan), model = std::move(model)] { runDocument(scan, model); });
 }
 
-void SimController::smStartScan() {
+void ScanController::smStartScan() {
   std::lock_guard lock(mutex_);
   ++startRequests_;
   changed_.notify_all();
 }
 
-const std::uint8_t* SimController::smReadScan() {
+const std::uint8_t* ScanController::smReadScan() {
   std::lock_guard lock(mutex_);
   if (cancel_ || rows_.empty()) return nullptr;
   if (!current_.empty()) spareRows_.push_back(std::move(current_));
@@ -148,20 +148,20 @@ const std::uint8_t* SimController::smReadScan() {
   return current_.data();
 }
 
-bool SimController::smWaitScan(double seconds) {
+bool ScanController::smWaitScan(double seconds) {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, std::chrono::duration<double>(seconds),
                     [&] { return !rows_.empty() || cancel_ || stopping_ || !documentRunning_ || linesOver_; });
   return !rows_.empty() && !cancel_;
 }
 
-void SimController::smEndScan() {
+void ScanController::smEndScan() {
   std::lock_guard lock(mutex_);
   ++endRequests_;
   changed_.notify_all();
 }
 
-int SimController::smContinousScan2(int /*source*/) {
+int ScanController::smContinousScan2(int /*source*/) {
   std::unique_lock lock(mutex_);
   auto decided = [&] { return pagesEnded_ > 0 && decisionPage_ == pagesEnded_ - 1; };
   if (!documentRunning_ && !documentPending_) return lastStatus_ == report::kStatusError ? report::kPendingError : 0;
@@ -192,7 +192,7 @@ int SimController::smContinousScan2(int /*source*/) {
   return decision_;
 }
 
-void SimController::smCancelScan() {
+void ScanController::smCancelScan() {
   std::lock_guard lock(mutex_);
   cancel_ = true;
   rows_.clear();
@@ -202,13 +202,13 @@ void SimController::smCancelScan() {
   changed_.notify_all();
 }
 
-int SimController::smCheckADFPaperStatus(int /*unit*/) {
+int ScanController::smCheckADFPaperStatus(int /*unit*/) {
   std::lock_guard lock(mutex_);
   // SANE says whether paper is loaded only when a page starts.
   return (model_.feederPages > 0 && !model_.noPaper) || model_.saneFeeder ? 1 : 0;
 }
 
-void SimController::releaseScanM() {
+void ScanController::releaseScanM() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -222,41 +222,41 @@ void SimController::releaseScanM() {
   }
 }
 
-int SimController::rowsProduced() const {
+int ScanController::rowsProduced() const {
   std::lock_guard lock(mutex_);
   return rowsProduced_;
 }
 
-void SimController::loadPaper() {
+void ScanController::loadPaper() {
   std::lock_guard lock(mutex_);
   model_.noPaper = false;
 }
 
-void SimController::wakeReader() {
+void ScanController::wakeReader() {
   std::lock_guard lock(mutex_);
   if (!rows_.empty()) changed_.notify_all();
 }
 
-SimController::Outcome SimController::waitFor(std::unique_lock<std::mutex>& lock, const std::function<bool()>& pred) {
+ScanController::Outcome ScanController::waitFor(std::unique_lock<std::mutex>& lock, const std::function<bool()>& pred) {
   changed_.wait(lock, [&] { return stopping_ || cancel_ || pred(); });
   if (stopping_) return Outcome::Stopping;
   if (cancel_) return Outcome::Cancelled;
   return Outcome::Done;
 }
 
-void SimController::post(const char* name, fnd::Dictionary info) {
+void ScanController::post(const char* name, fnd::Dictionary info) {
   fnd::NotificationCenter::defaultCenter().post(name, this, fnd::makeShared(std::move(info)));
 }
 
-void SimController::postError(int error, int page, int line) {
+void ScanController::postError(int error, int page, int line) {
   post(report::kErrorWillBeNotified);
   auto details = std::make_shared<ErrorInformation>(ErrorInformation{error, error, page, line});
   post(report::kErrorInformation, fnd::Dictionary{{"object", fnd::Value::object(details)}});
 }
 
-void SimController::postPercent(int percent) { post(report::kSetPercentage, fnd::Dictionary{{"PercentVal", percent}}); }
+void ScanController::postPercent(int percent) { post(report::kSetPercentage, fnd::Dictionary{{"PercentVal", percent}}); }
 
-void SimController::runDocument(const ScanRequest& request, const DeviceModel& model) {
+void ScanController::runDocument(const ScanRequest& request, const DeviceModel& model) {
   {
     std::lock_guard lock(mutex_);
     documentPending_ = false;
@@ -373,7 +373,7 @@ void SimController::runDocument(const ScanRequest& request, const DeviceModel& m
   }
 }
 
-bool SimController::endsDocument(Outcome outcome, int& status, bool& stopped) {
+bool ScanController::endsDocument(Outcome outcome, int& status, bool& stopped) {
   switch (outcome) {
     case Outcome::Done:
       return false;
@@ -390,7 +390,7 @@ bool SimController::endsDocument(Outcome outcome, int& status, bool& stopped) {
   return true;
 }
 
-bool SimController::endPage(int page, int remaining, const std::function<std::optional<int>()>& nextFails, int& status,
+bool ScanController::endPage(int page, int remaining, const std::function<std::optional<int>()>& nextFails, int& status,
                             bool& stopped) {
   const auto over = [&](Outcome outcome) {
     stopped = outcome == Outcome::Stopping;
@@ -426,12 +426,12 @@ bool SimController::endPage(int page, int remaining, const std::function<std::op
   return true;
 }
 
-SimController::Outcome SimController::stoppedOutcome() {
+ScanController::Outcome ScanController::stoppedOutcome() {
   std::lock_guard lock(mutex_);
   return stopping_ ? Outcome::Stopping : Outcome::Cancelled;
 }
 
-SimController::Outcome SimController::deliverPage(ImageStage& renderer, const DeviceModel& model, int page) {
+ScanController::Outcome ScanController::deliverPage(ImageStage& renderer, const DeviceModel& model, int page) {
   const int lostAt = model.connectionLostAtLine > 0 && model.connectionLostAtPage == page + 1 ? model.connectionLostAtLine : -1;
   std::string folder;
   {
@@ -449,7 +449,7 @@ SimController::Outcome SimController::deliverPage(ImageStage& renderer, const De
   return Outcome::Failed;
 }
 
-SimController::Outcome SimController::deliverLines(ImageStage& renderer, const DeviceModel& model, int page, int lostAt) {
+ScanController::Outcome ScanController::deliverLines(ImageStage& renderer, const DeviceModel& model, int page, int lostAt) {
   {
     std::lock_guard lock(mutex_);
     linesOver_ = false;
@@ -530,7 +530,7 @@ SimController::Outcome SimController::deliverLines(ImageStage& renderer, const D
   return Outcome::Done;
 }
 
-SimController::Outcome SimController::deliverWhole(ImageStage& renderer, const DeviceModel& model, int page, int lostAt,
+ScanController::Outcome ScanController::deliverWhole(ImageStage& renderer, const DeviceModel& model, int page, int lostAt,
                                                    const std::string& folder, bool toFile) {
   const int rows = renderer.rows();
   const std::size_t rowBytes = renderer.rowBytes();
@@ -546,7 +546,7 @@ SimController::Outcome SimController::deliverWhole(ImageStage& renderer, const D
   std::FILE* out = nullptr;
   std::string path, partPath;
   if (toFile) {
-    SimFileCreate names;
+    TempFileCreate names;
     names.SetTemporaryPath(folder);
     path = names.GetTemporaryFileName();  // makes the folder when it is missing
     partPath = path + ".part";
@@ -620,7 +620,7 @@ SimController::Outcome SimController::deliverWhole(ImageStage& renderer, const D
   return Outcome::Done;
 }
 
-void SimController::smPreviewScan(const fnd::Notification& note) {
+void ScanController::smPreviewScan(const fnd::Notification& note) {
   DeviceModel model;
   int inputSource = 0;
   {
@@ -635,9 +635,9 @@ void SimController::smPreviewScan(const fnd::Notification& note) {
   enqueue([this, model = std::move(model), inputSource] { runPreview(model, inputSource); });
 }
 
-void SimController::smZoomScan(const fnd::Notification& note) { smPreviewScan(note); }
+void ScanController::smZoomScan(const fnd::Notification& note) { smPreviewScan(note); }
 
-void SimController::runPreview(const DeviceModel& model, int inputSource) {
+void ScanController::runPreview(const DeviceModel& model, int inputSource) {
   {
     std::lock_guard lock(mutex_);
     documentPending_ = false;
@@ -696,7 +696,7 @@ void SimController::runPreview(const DeviceModel& model, int inputSource) {
   endPreview(std::move(preview), cancelled, failed && !cancelled, film, inputSource);
 }
 
-void SimController::endPreview(Preview preview, bool cancelled, bool failed, bool film, int inputSource) {
+void ScanController::endPreview(Preview preview, bool cancelled, bool failed, bool film, int inputSource) {
   // The documents, or the film's frames, as the preview's pixels show them.
   const bool read = !cancelled && !failed;
   std::vector<DocumentFinder::Found> found;
@@ -755,7 +755,7 @@ void SimController::endPreview(Preview preview, bool cancelled, bool failed, boo
   post(report::kEndPreview, std::move(end));
 }
 
-void SimController::endRunning() {
+void ScanController::endRunning() {
   std::lock_guard lock(mutex_);
   documentRunning_ = false;
   changed_.notify_all();

@@ -39,10 +39,10 @@ namespace velmor {
 // "SM_PAGE_START_OBJECT", the rows, "SM_PAGE_END"; then "SM_DOCUMENT_END". A failure posts
 // "ERROR_WILL_BE_NORTIFIED" and "TWAIN_ERROR_INFORMATION_OBJECT" before the document ends with
 // status 2.
-class SimController final : public Velmor_SMController {
+class ScanController final : public Velmor_SMController {
  public:
-  SimController();
-  ~SimController() override;
+  ScanController();
+  ~ScanController() override;
 
   void initScanM() override;
   int smInitSetting(const fnd::Dictionary& settings) override;

@@ -1,4 +1,4 @@
-#include "scanmodule/SimFileCreate.h"
+#include "scanmodule/TempFileCreate.h"
 
 #include <tiffio.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "scanmodule/SimBitmap.h"
+#include "scanmodule/ScanBitmap.h"
 
 namespace velmor {
 
@@ -28,15 +28,15 @@ std::string uniqueName(const std::string& folder, const char* suffix) {
 
 }  // namespace
 
-std::string SimFileCreate::GetTemporaryFileName() {
+std::string TempFileCreate::GetTemporaryFileName() {
   if (folder_.empty()) return {};
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   return uniqueName(folder_, ".tmp");
 }
 
-std::string SimFileCreate::SaveBitmapTemporary(Velmor_BITMAP& bitmap) {
-  auto* bmp = dynamic_cast<SimBitmap*>(&bitmap);
+std::string TempFileCreate::SaveBitmapTemporary(Velmor_BITMAP& bitmap) {
+  auto* bmp = dynamic_cast<ScanBitmap*>(&bitmap);
   if (!bmp || folder_.empty() || bmp->lineBytes <= 0) return {};
   const long rows = static_cast<long>(std::min<std::int64_t>(bmp->writeLines, bmp->height));
   if (rows <= 0) return {};

@@ -5,7 +5,7 @@
 namespace velmor {
 
 // Temporary file names, and bitmaps saved as TIFF files.
-class SimFileCreate final : public Velmor_FileCreate {
+class TempFileCreate final : public Velmor_FileCreate {
  public:
   void SetTemporaryPath(const std::string& folder) override { folder_ = folder; }
   std::string GetTemporaryFileName() override;
