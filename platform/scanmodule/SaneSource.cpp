@@ -1,11 +1,19 @@
-// The scan module's controller over a SANE device: the pages of a document and the preview.
+#include "scanmodule/SaneSource.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "scanmodule/ColourMatch.h"
+#include "scanmodule/CropFrame.h"
+#include "scanmodule/DocumentRun.h"
+#include "scanmodule/ErrorInformation.h"
+#include "scanmodule/HSLFilter.h"
+#include "scanmodule/ImageStage.h"
+#include "scanmodule/PreviewKeeper.h"
 #include "scanmodule/SaneRows.h"
+#include "scanmodule/ScanReporter.h"
 #include "scanmodule/ScanReports.h"
-#include "scanmodule/ScanController.h"
 
 namespace velmor {
 
@@ -44,10 +52,17 @@ std::vector<std::uint8_t> lookFrom(const std::vector<std::uint8_t>& rgb, int pre
 
 }  // namespace
 
-void ScanController::runSanePages(const ScanRequest& request, const DeviceModel& model, int& status, bool& stopped) {
-  SaneDevice* device = sane_.get();
+const SaneDevice::Description* SaneSource::open(const std::string& name, int& error) {
+  device_.reset();
+  device_ = SaneDevice::open(name, error);
+  return device_ ? &device_->description() : nullptr;
+}
+
+void SaneSource::scanPages(const ScanRequest& request, const DeviceModel& model, DocumentRun& run, int& status,
+                           bool& stopped) {
+  SaneDevice* device = device_.get();
   if (!device || request.areas.empty()) {
-    postError(errors::kConnectionLost, 1, 0);
+    run.reporter().postError(errors::kConnectionLost, 1, 0);
     status = report::kStatusError;
     return;
   }
@@ -60,7 +75,7 @@ void ScanController::runSanePages(const ScanRequest& request, const DeviceModel&
     if (error == SaneDevice::kCancelled) {
       status = report::kStatusCancelled;
     } else {
-      postError(error == SaneDevice::kNoDocuments ? errors::kPaperOut : error, page, 0);
+      run.reporter().postError(error == SaneDevice::kNoDocuments ? errors::kPaperOut : error, page, 0);
       status = report::kStatusError;
     }
   };
@@ -68,7 +83,7 @@ void ScanController::runSanePages(const ScanRequest& request, const DeviceModel&
   bool started = false;  // the feeder's next page is started already
   for (int page = 0; feeder || page < areas; ++page) {
     const ScanRequest::Area& area = request.areas[feeder ? 0 : static_cast<std::size_t>(page)];
-    std::shared_ptr<const ToneTables> tone = toneFor(area.userGamma, 1.0, area.bitsPerSample == 16);
+    std::shared_ptr<const ToneTables> tone = run.toneFor(area);
     const ImageStage::Orientation orientation{area.rotation, area.mirror};
     const RenderSpec asked = ImageStage::deviceSpec(area, tone, orientation, area.scale, area.mask, area.corrections);
     if (!started) {
@@ -88,49 +103,22 @@ void ScanController::runSanePages(const ScanRequest& request, const DeviceModel&
     // Corrections that need a look at the area before the scan take it from the last preview
     // of the platen, as a scanner's quick look; without one they are left out.
     if (area.corrections.needsStatistics() && request.source == Source::Platen) {
-      std::shared_ptr<const Preview> kept;
-      {
-        std::lock_guard lock(mutex_);
-        kept = preview_;
-      }
+      const std::shared_ptr<const PreviewKeeper::Preview> kept = run.previews().kept();
       int w = 0, h = 0;
       std::vector<std::uint8_t> look =
-          lookFrom(kept->rgb, kept->width, kept->height, kPreviewResolution, asked, rows->samplesPerPixel(), w, h);
+          lookFrom(kept->rgb, kept->width, kept->height, CropFrame::kPreviewResolution, asked, rows->samplesPerPixel(), w, h);
       rows->setQuickLook(std::move(look), w, h);
     }
     ImageStage stage(std::move(rows), area, std::move(tone), orientation, area.scale,
                      HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
                      ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample), area.mask,
                      area.corrections);
-    const RenderSpec& rendered = stage.renderSpec();
-    const int total = feeder ? page + 1 : areas;
-    post(report::kImageInfo, fnd::Dictionary{{"SAMPLES", stage.samplesPerPixel()},
-                                             {"PIXELS", rendered.bitsPerSample},
-                                             {"WIDTH", rendered.width},
-                                             {"HEIGHT", rendered.height},
-                                             {"RESOLUTION", rendered.resolution},
-                                             {"SOURCETYPE", request.imageSource},
-                                             {"InputSource", request.inputSource},
-                                             {"NoCloseUI", request.noCloseUI},
-                                             {"TemporaryPath", request.temporaryPath}});
-    post(report::kSetScanningInfo,
-         fnd::Dictionary{{"NowVal", page + 1}, {"TotalVal", total}, {"SourceVal", request.inputSource}});
+    run.reportImage(stage, request, page, feeder ? page + 1 : areas, false);
 
-    Outcome outcome;
-    {
-      // While the data source gets ready for the page, the device's rows are read ahead.
-      std::unique_lock lock(mutex_);
-      const auto asked = [&] { return stopping_ || cancel_ || startRequests_ > page; };
-      while (!asked()) {
-        lock.unlock();
-        const bool more = ahead->readAhead();
-        lock.lock();
-        if (!more) break;
-      }
-      outcome = waitFor(lock, [&] { return startRequests_ > page; });
-    }
-    if (outcome == Outcome::Done) outcome = deliverLines(stage, model, page, -1);
-    if (endsDocument(outcome, status, stopped)) break;
+    // While the data source gets ready for the page, the device's rows are read ahead.
+    ScanState::Outcome outcome = run.waitForStart(page, [ahead] { return ahead->readAhead(); });
+    if (outcome == ScanState::Outcome::Done) outcome = run.delivery().deliverLines(stage, model, page, -1);
+    if (DocumentRun::endsDocument(outcome, status, stopped)) break;
 
     // The feeder's next page is started now: that is how SANE says whether one follows.
     int nextError = 0;
@@ -145,24 +133,21 @@ void ScanController::runSanePages(const ScanRequest& request, const DeviceModel&
       failed(nextError, page + 2);
       return status == report::kStatusError ? report::kPendingError : 0;
     };
-    if (!endPage(page, remaining, nextFails, status, stopped)) break;
+    if (!run.endPage(page, remaining, nextFails, status, stopped)) break;
   }
   // The document is over for the device too (a cancelled or failed page included).
   device->finish();
 }
 
-}  // namespace velmor
-
-namespace velmor {
-
-void ScanController::runSanePreview(const DeviceModel& model) {
-  post(report::kCreateProgressWindow);
-  post(report::kShowProgressWindow);
-  SaneDevice* device = sane_.get();
+void SaneSource::preview(const DeviceModel& model, int /*inputSource*/, PreviewKeeper& previews,
+                         const ScanReporter& reporter) {
+  reporter.post(report::kCreateProgressWindow);
+  reporter.post(report::kShowProgressWindow);
+  SaneDevice* device = device_.get();
   RenderSpec area;
-  area.resolution = kPreviewResolution;
-  area.width = static_cast<int>(model.platenWidth * kPreviewResolution);
-  area.height = static_cast<int>(model.platenHeight * kPreviewResolution);
+  area.resolution = CropFrame::kPreviewResolution;
+  area.width = static_cast<int>(model.platenWidth * CropFrame::kPreviewResolution);
+  area.height = static_cast<int>(model.platenHeight * CropFrame::kPreviewResolution);
   area.mode = ColourMode::Colour;
   area.bitsPerSample = 8;
 
@@ -172,12 +157,12 @@ void ScanController::runSanePreview(const DeviceModel& model) {
     device->configure(area, Source::Platen);
     error = device->start();
     if (error == 0) {
-      rows = std::make_unique<SaneRows>(*device, kPreviewResolution);
+      rows = std::make_unique<SaneRows>(*device, CropFrame::kPreviewResolution);
       error = rows->prepare();
     }
   }
   bool cancelled = error == SaneDevice::kCancelled;
-  Preview preview;
+  PreviewKeeper::Preview preview;
   if (error == 0) {
     const RenderSpec& delivered = rows->renderSpec();
     preview.width = delivered.width;
@@ -212,13 +197,13 @@ void ScanController::runSanePreview(const DeviceModel& model) {
         }
       }
     };
-    cancelled = !sendPreview(preview, readRows) || error == SaneDevice::kCancelled;
+    cancelled = !previews.send(preview, readRows) || error == SaneDevice::kCancelled;
   }
   if (device) device->finish();
   const bool failed = error != 0 && error != SaneDevice::kCancelled;
-  if (failed) postError(error, 1, 0);
+  if (failed) reporter.postError(error, 1, 0);
   // The documents on it are found as on the simulated scanner's.
-  endPreview(std::move(preview), cancelled, failed, false, 0);
+  previews.end(std::move(preview), cancelled, failed, false, 0);
 }
 
 }  // namespace velmor

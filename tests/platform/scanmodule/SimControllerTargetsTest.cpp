@@ -14,12 +14,14 @@
 #include "ReportLog.h"
 #include "TestEnvironment.h"
 #include "capture/ScannerDevice.h"
+#include "scanmodule/CropCorrection.h"
 #include "scanmodule/DeviceSettings.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/ScanController.h"
 #include "scanrecord/ToneDic/ToneDic.h"
 
+using velmor::CropCorrection;
 using velmor::ScanController;
 namespace report = velmor::report;
 
@@ -325,7 +327,7 @@ TEST(SimCropArea, RectangleOrTheBoxAroundAFourCornerFrame) {
   struct Case {
     const char* what;
     fnd::Dictionary crop;
-    ScanController::CropArea area;
+    CropCorrection::CropArea area;
   } cases[] = {
       {"rectangle", {{"ScanRect", rect(75, 75, 150, 75)}}, {75, 75, 150, 75}},
       // A thumbnail's request carries its whole rectangle beside the document's corners.
@@ -339,7 +341,7 @@ TEST(SimCropArea, RectangleOrTheBoxAroundAFourCornerFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ScanController::CropArea a = ScanController::cropAreaOf(c.crop);
+    const CropCorrection::CropArea a = CropCorrection::cropAreaOf(c.crop);
     EXPECT_EQ((std::vector<double>{a.x, a.y, a.width, a.height}),
               (std::vector<double>{c.area.x, c.area.y, c.area.width, c.area.height}));
   }
