@@ -1,5 +1,7 @@
 #pragma once
 
+// Beside the path of a scan: a crop's look on screen, made from the kept preview.
+
 #include <memory>
 #include <mutex>
 

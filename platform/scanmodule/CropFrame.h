@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage and the crop correction: where a crop lies.
+
 #include <vector>
 
 #include "scanmodule/ShapeMask.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Beside the path of a scan: the device's requests other than scans and previews.
+
 #include <map>
 #include <mutex>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan: the device source, one interface for every device.
+
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ScanRequest.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 2 of a scan: one document, run on the module's thread over the device source.
+
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,11 +1,14 @@
 #pragma once
 
+// Before the path of a scan: the device information of every device, from its definition.
+
 #include "scanmodule/DeviceInfo.h"
 #include "scanmodule/DeviceModel.h"
 
 namespace velmor {
 
-// Device information of the simulated scanner, read from its device definition.
+// Device information of a device, read from its device definition (a SANE device's size,
+// resolution and feeder from the device itself).
 class ModelDeviceInfo final : public Velmor_DeviceInfo {
  public:
   void setScanProtocol(int protocol) override { protocol_ = protocol; }

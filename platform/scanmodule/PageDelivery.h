@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 5 of a scan: the hand-over of a page's rows to the data source.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Beside the path of a scan: the preview, read through the device source (step 3).
+
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan: the page's rows as the device source makes them for the image stage.
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan: the device source of a SANE device.
+
 #include <memory>
 #include <string>
 

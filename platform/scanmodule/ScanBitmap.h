@@ -1,5 +1,7 @@
 #pragma once
 
+// After the path of a scan: the data source's copy of a page, in memory or a file.
+
 #include <memory>
 #include <vector>
 

@@ -1,5 +1,8 @@
 #pragma once
 
+// Step 1 of a scan, for every device: the controller, requests in and reports out. The path of
+// a scan is told in this folder's CMakeLists.txt.
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 1 of a scan: the controller reads the user interface's scan-settings record from a request.
+
 #include "foundation/Value.h"
 #include "scanrecord/ScanInfo.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 1 of a scan, its way out: the reports the controller and every later step post.
+
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Steps 1 to 4 of a scan: the state the controller shares with the module's thread.
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

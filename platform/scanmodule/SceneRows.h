@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan, the simulated scanner's side: a page's rows rendered from its scene.
+
 #include <cstdint>
 
 #include "scanmodule/ImageRenderer.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan: the device source of the simulated scanner.
+
 #include "scanmodule/DeviceSource.h"
 
 namespace velmor {

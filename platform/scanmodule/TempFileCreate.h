@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 5 of a scan: the temporary files a page is handed over in, and the data source's own.
+
 #include "scanmodule/FileCreate.h"
 
 namespace velmor {

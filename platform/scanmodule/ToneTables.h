@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage: the user's tone tables.
+
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Beside the path of a scan: the user tone tables the image stage (step 4) is given.
+
 #include <map>
 #include <memory>
 #include <mutex>
