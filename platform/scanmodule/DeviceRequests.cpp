@@ -39,9 +39,9 @@ void DeviceRequests::smCalibration(const fnd::Notification& note) {
   reporter_.post(report::kCloseCalibration);
   if (model.manualCalibrationError) {
     reporter_.post(report::kManualCalibrationError, fnd::Dictionary{{"TestStatus", report::kCalibrationFailed},
-                                                          {"Number1", report::kCalibrationFailed},
-                                                          {"Number2", 0},
-                                                          {"Number3", 0}});
+                                                                    {"Number1", report::kCalibrationFailed},
+                                                                    {"Number2", 0},
+                                                                    {"Number3", 0}});
   }
 }
 

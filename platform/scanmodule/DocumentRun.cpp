@@ -36,9 +36,9 @@ void DocumentRun::run(const ScanRequest& request, const DeviceModel& model, Devi
   reporter_.post(report::kShowProgressWindow);
   // The window shows what it is told: the scanning message, the bar, Cancel and the page line.
   reporter_.post(report::kSetInformationData, fnd::Dictionary{{"MessageID", kScanningMessage},
-                                                    {"ProgressBar", true},
-                                                    {"CancelButton", true},
-                                                    {"DetailInfo", true}});
+                                                              {"ProgressBar", true},
+                                                              {"CancelButton", true},
+                                                              {"DetailInfo", true}});
   postDocumentExtras(model);
 
   int status = report::kStatusDone;
@@ -143,7 +143,7 @@ void DocumentRun::postProgressDetails(const DeviceModel& model, int page, int pa
   reporter_.post(report::kSetInformationData, fnd::Dictionary{{"Page", page + 1}, {"Pages", pages}});
   reporter_.post(report::kSetEstimatedRemainingTime, fnd::Dictionary{{"TimeVal", (pages - page) * 10}});
   reporter_.post(report::kSetMessageFieldInfo,
-       fnd::Dictionary{{"MessageID", 1900}, {"PFormat", "%d / %d"}, {"PParameter", fnd::Array{page + 1, pages}}});
+                 fnd::Dictionary{{"MessageID", 1900}, {"PFormat", "%d / %d"}, {"PParameter", fnd::Array{page + 1, pages}}});
 }
 
 std::shared_ptr<const ToneTables> DocumentRun::toneFor(const ScanRequest::Area& area) const {

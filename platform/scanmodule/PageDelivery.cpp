@@ -221,8 +221,9 @@ const std::uint8_t* PageDelivery::readRow() {
 
 bool PageDelivery::waitRow(double seconds) {
   std::unique_lock lock(state_.mutex);
-  state_.changed.wait_for(lock, std::chrono::duration<double>(seconds),
-                    [&] { return !state_.rows.empty() || state_.cancel || state_.stopping || !state_.documentRunning || state_.linesOver; });
+  state_.changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+    return !state_.rows.empty() || state_.cancel || state_.stopping || !state_.documentRunning || state_.linesOver;
+  });
   return !state_.rows.empty() && !state_.cancel;
 }
 

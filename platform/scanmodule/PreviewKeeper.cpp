@@ -53,7 +53,7 @@ bool PreviewKeeper::send(const Preview& preview, const std::function<void(int, i
     const std::size_t size = rowBytes * static_cast<std::size_t>(n);
     // The bytes travel as a typed value, so a receiver can check what it got.
     reporter_.post(report::kSetPreviewData, fnd::Dictionary{{"PreviewSendSize", static_cast<long long>(size)},
-                                                  {"PreviewSendData", fnd::Data(first, first + static_cast<std::ptrdiff_t>(size))}});
+                                                            {"PreviewSendData", fnd::Data(first, first + static_cast<std::ptrdiff_t>(size))}});
     reporter_.postPercent((r + n) * 100 / preview.height);
     std::lock_guard lock(state_.mutex);
     if (state_.stopping || (state_.cancel && std::this_thread::get_id() == state_.worker)) return false;

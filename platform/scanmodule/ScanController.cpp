@@ -177,6 +177,8 @@ void ScanController::releaseScanM() {
   if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
     worker_.join();
     sane_.close();
+    std::lock_guard lock(state_.mutex);
+    state_.worker = {};
   }
 }
 
