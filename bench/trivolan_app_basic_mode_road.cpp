@@ -354,11 +354,10 @@ void registerRoad() {
                                                  {"PreviewRoad", &BM_PreviewRoad},
                                                  {"ScanRoad", &BM_ScanRoad},
                                                  {"ScanRenderAndSaveAlone", &BM_ScanRenderAndSaveAlone}};
-  for (const auto& [name, fn] : order)
-    benchmark::RegisterBenchmark(name, fn)
-        ->Iterations(benchsupport::rounds(5))
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+  // Interleaved: one run of each a round.
+  for (int round = 0; round < benchsupport::rounds(5); ++round)
+    for (const auto& [name, fn] : order)
+      benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 void printRatios() {
