@@ -87,6 +87,9 @@ std::map<std::string, Figures>& figures() {
 // One timed run of fn, recorded under name; false when it failed.
 template <class Fn>
 bool runOnce(const char* name, Fn fn, double* seconds) {
+  // Outside the clock: the file system's backlog of written pages goes to the disk first, so that
+  // no case pays for the writes of the one before it.
+  ::sync();
   resetPeakMemory();
   const double before = benchsupport::statusKiB("VmRSS") / 1024.0;
   auto start = std::chrono::steady_clock::now();
@@ -188,15 +191,29 @@ std::vector<double>& paddedRatios() {
   return r;
 }
 
-// One round: the plain write, the driver, then the driver given padded rows; the round's time
-// is all three together.
+// One round: the plain write, the driver, and the driver given padded rows, in an order that turns
+// from round to round; the round's time is all three together.
 void BM_InterleavedRounds(benchmark::State& state) {
   for (auto _ : state) {
     double plain = 0, saved = 0, padded = 0;
     const std::string packedPath = freshPath("driver"), paddedPath = freshPath("padded");
-    if (!runOnce("plain", writePlain, &plain) ||
-        !runOnce("driver", [&] { return writeThroughDriver(kRowBytes, packedPath); }, &saved) ||
-        !runOnce("padded", [&] { return writeThroughDriver(kPaddedRowBytes, paddedPath); }, &padded)) {
+    // The order turns from round to round, so that no case always comes first.
+    static int round = 0;
+    bool ok = true;
+    for (int i = 0; i < 3 && ok; ++i) {
+      switch ((round + i) % 3) {
+        case 0:
+          ok = runOnce("plain", writePlain, &plain);
+          break;
+        case 1:
+          ok = runOnce("driver", [&] { return writeThroughDriver(kRowBytes, packedPath); }, &saved);
+          break;
+        default:
+          ok = runOnce("padded", [&] { return writeThroughDriver(kPaddedRowBytes, paddedPath); }, &padded);
+      }
+    }
+    ++round;
+    if (!ok) {
       state.SkipWithError("write failed");
       break;
     }
