@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <fstream>
-#include <new>
-#include <string>
 
 namespace velmor {
 
@@ -31,33 +28,16 @@ void gather(const std::uint8_t* from, std::size_t step, std::uint8_t* to, int co
 
 }  // namespace
 
-std::size_t QuarterTurn::defaultMemoryBudget() {
-  constexpr std::size_t kMost = std::size_t(1) << 30;
-  std::ifstream in("/proc/meminfo");
-  std::string key;
-  std::size_t kib = 0;
-  std::string unit;
-  while (in >> key >> kib >> unit)
-    if (key == "MemAvailable:") return std::min(kMost, kib * 1024 / 4);
-  return 0;  // unknown: the file, as before
-}
-
-QuarterTurn::QuarterTurn(int width, int height, std::size_t pixelBytes, std::size_t bandBytes, int workerThreads,
-                         std::size_t memoryBudget, const std::string& spillFolder)
+QuarterTurn::QuarterTurn(int width, int height, std::size_t pixelBytes, std::size_t bandBytes, int workerThreads)
     : width_(std::max(1, width)), height_(std::max(1, height)), pixelBytes_(pixelBytes) {
+  if (workerThreads > 0) workers_ = std::make_unique<RowWorkers>(workerThreads);
   const std::size_t row = static_cast<std::size_t>(width_) * pixelBytes_;
   const std::size_t column = static_cast<std::size_t>(height_) * pixelBytes_;
   tileRows_ = static_cast<int>(std::clamp<std::size_t>(bandBytes / row, 1, static_cast<std::size_t>(height_)));
   bandColumns_ = static_cast<int>(std::clamp<std::size_t>(bandBytes / column, 1, static_cast<std::size_t>(width_)));
-  tile_.resize(row * static_cast<std::size_t>(tileRows_));
-  if (column <= memoryBudget / static_cast<std::size_t>(width_)) {
-    // Not zeroed: every byte is written by a row before any column is read.
-    image_.reset(new (std::nothrow) std::uint8_t[column * static_cast<std::size_t>(width_)]);
-    if (image_) return;
-  }
-  if (workerThreads > 0) workers_ = std::make_unique<RowWorkers>(workerThreads);
-  file_ = std::make_unique<RowSpill>(row, spillFolder);
+  file_ = std::make_unique<RowSpill>(row);
   ok_ = file_->ok();
+  tile_.resize(row * static_cast<std::size_t>(tileRows_));
 }
 
 bool QuarterTurn::add(const std::uint8_t* row) {
@@ -71,16 +51,6 @@ bool QuarterTurn::add(const std::uint8_t* row) {
 
 bool QuarterTurn::flushTile() {
   const std::size_t rowBytes = static_cast<std::size_t>(width_) * pixelBytes_;
-  if (image_) {
-    // Each column's part of the tile into its place in the column.
-    const std::size_t column = static_cast<std::size_t>(height_) * pixelBytes_;
-    const std::size_t top = static_cast<std::size_t>(rowsAdded_ - rowsInTile_) * pixelBytes_;
-    for (int c = 0; c < width_; ++c)
-      gather(tile_.data() + static_cast<std::size_t>(c) * pixelBytes_, rowBytes,
-             image_.get() + static_cast<std::size_t>(c) * column + top, rowsInTile_, pixelBytes_);
-    rowsInTile_ = 0;
-    return true;
-  }
   for (int first = 0; first < width_; first += bandColumns_) {
     const int columns = std::min(bandColumns_, width_ - first);
     chunk_.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rowsInTile_) * pixelBytes_);
@@ -130,11 +100,6 @@ bool QuarterTurn::loadBand(int band) {
 
 bool QuarterTurn::column(int column, std::uint8_t* out) {
   if (!ok_ || rowsAdded_ != height_ || column < 0 || column >= width_) return false;
-  if (image_) {
-    const std::size_t bytes = static_cast<std::size_t>(height_) * pixelBytes_;
-    std::memcpy(out, image_.get() + static_cast<std::size_t>(column) * bytes, bytes);
-    return true;
-  }
   const int band = column / bandColumns_;
   if (band != loadedBand_ && !loadBand(band)) return false;
   const std::size_t bytes = static_cast<std::size_t>(height_) * pixelBytes_;

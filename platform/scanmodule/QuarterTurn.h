@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "scanmodule/RowSpill.h"
@@ -12,26 +11,14 @@
 namespace velmor {
 
 // An image's rows set aside so that its columns come back whole, each as one run: what a
-// quarter turn needs. An image that fits the memory budget is held in memory, laid out column by
-// column as its rows come (one pass to turn, one copy a column out). A larger one is gathered in
-// tiles of at most `bandBytes`; each tile goes to an unnamed temporary file as column bands, each
-// band column by column, so reading a band's columns back is one read a tile, straight into the
-// columns, never a read a row: memory independent of the image's size.
+// quarter turn needs, with memory independent of the image's size. The rows are gathered in
+// tiles of at most `bandBytes`; each tile goes to an unnamed temporary file as column bands,
+// each band column by column, so reading a band's columns back is one read a tile, straight into
+// the columns, never a read a row.
 class QuarterTurn {
  public:
-  // The most an image may take to be held in memory: a quarter of the memory the system has
-  // available when asked (MemAvailable), never more than 1 GiB, so that a turn leaves the rest of
-  // the machine its memory and a gigapixel scan goes to the file.
-  static std::size_t defaultMemoryBudget();
-
   // `workerThreads` share out the reading of a band's tiles (0: the caller reads them all).
-  // `memoryBudget`: the largest image held in memory, in bytes (0: every image goes to the file).
-  // `spillFolder`: where the file goes (the program's temporary folder when empty).
-  QuarterTurn(int width, int height, std::size_t pixelBytes, std::size_t bandBytes, int workerThreads = 0,
-              std::size_t memoryBudget = defaultMemoryBudget(), const std::string& spillFolder = std::string());
-
-  // The image is held in memory, not in a file.
-  bool inMemory() const { return image_ != nullptr; }
+  QuarterTurn(int width, int height, std::size_t pixelBytes, std::size_t bandBytes, int workerThreads = 0);
 
   // False once the file could not be made, written or read.
   bool ok() const { return ok_; }
@@ -49,7 +36,6 @@ class QuarterTurn {
   std::size_t pixelBytes_;
   int tileRows_ = 1, bandColumns_ = 1;
   std::unique_ptr<RowSpill> file_;
-  std::unique_ptr<std::uint8_t[]> image_;  // in memory: column after column, each whole
   bool ok_ = true;
   std::vector<std::uint8_t> tile_;  // the rows of the tile being gathered
   std::vector<std::uint8_t> chunk_;  // one band of one tile, column by column

@@ -1,5 +1,5 @@
 // Rows set aside for a quarter turn come back as whole columns, whatever the tiles and bands the
-// image is cut into on the way, held in memory or in the file.
+// image is cut into on the way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,53 +24,36 @@ TEST(QuarterTurn, GivesEveryColumnWholeAcrossTilesAndBands) {
       {1, 7, 3, 10},       // one column
   };
   for (const Case& c : cases) {
-    for (const bool inMemory : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.pixelBytes << " " << c.bandBytes
-                                      << (inMemory ? " in memory" : " in the file"));
-      // A budget of the image's size exactly holds it in memory; none sends it to the file.
-      const std::size_t size = static_cast<std::size_t>(c.width) * c.height * c.pixelBytes;
-      QuarterTurn turn(c.width, c.height, c.pixelBytes, c.bandBytes, 0, inMemory ? size : 0);
-      ASSERT_TRUE(turn.ok());
-      EXPECT_EQ(turn.inMemory(), inMemory);
-      std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width) * c.pixelBytes);
-      for (int y = 0; y < c.height; ++y) {
-        for (int x = 0; x < c.width; ++x)
-          for (std::size_t b = 0; b < c.pixelBytes; ++b) row[static_cast<std::size_t>(x) * c.pixelBytes + b] = sample(x, y, b);
-        ASSERT_TRUE(turn.add(row.data()));
-      }
-      std::vector<std::uint8_t> column(static_cast<std::size_t>(c.height) * c.pixelBytes);
-      // Right to left (a counter-clockwise turn's order), then left to right.
-      for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < c.width; ++i) {
-          const int x = pass == 0 ? c.width - 1 - i : i;
-          ASSERT_TRUE(turn.column(x, column.data())) << x;
-          for (int y = 0; y < c.height; ++y)
-            for (std::size_t b = 0; b < c.pixelBytes; ++b)
-              ASSERT_EQ(column[static_cast<std::size_t>(y) * c.pixelBytes + b], sample(x, y, b)) << x << "," << y;
-        }
-      EXPECT_FALSE(turn.column(c.width, column.data())) << "past the last column";
-      EXPECT_FALSE(turn.add(row.data())) << "a row past the image";
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.pixelBytes << " " << c.bandBytes);
+    QuarterTurn turn(c.width, c.height, c.pixelBytes, c.bandBytes);
+    ASSERT_TRUE(turn.ok());
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(c.width) * c.pixelBytes);
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x)
+        for (std::size_t b = 0; b < c.pixelBytes; ++b) row[static_cast<std::size_t>(x) * c.pixelBytes + b] = sample(x, y, b);
+      ASSERT_TRUE(turn.add(row.data()));
     }
+    std::vector<std::uint8_t> column(static_cast<std::size_t>(c.height) * c.pixelBytes);
+    // Right to left (a counter-clockwise turn's order), then left to right.
+    for (int pass = 0; pass < 2; ++pass)
+      for (int i = 0; i < c.width; ++i) {
+        const int x = pass == 0 ? c.width - 1 - i : i;
+        ASSERT_TRUE(turn.column(x, column.data())) << x;
+        for (int y = 0; y < c.height; ++y)
+          for (std::size_t b = 0; b < c.pixelBytes; ++b)
+            ASSERT_EQ(column[static_cast<std::size_t>(y) * c.pixelBytes + b], sample(x, y, b)) << x << "," << y;
+      }
+    EXPECT_FALSE(turn.column(c.width, column.data())) << "past the last column";
+    EXPECT_FALSE(turn.add(row.data())) << "a row past the image";
   }
 }
 
 TEST(QuarterTurn, NoColumnBeforeTheLastRow) {
-  for (const std::size_t budget : {std::size_t(0), std::size_t(12)}) {
-    QuarterTurn turn(4, 3, 1, 8, 0, budget);
-    const std::uint8_t row[4] = {1, 2, 3, 4};
-    ASSERT_TRUE(turn.add(row));
-    std::uint8_t column[3];
-    EXPECT_FALSE(turn.column(0, column));
-  }
-}
-
-TEST(QuarterTurn, AnImageOverTheBudgetGoesToTheFileAndTheDefaultBudgetIsBounded) {
-  QuarterTurn over(10, 10, 3, 64, 0, 299);
-  EXPECT_TRUE(over.ok());
-  EXPECT_FALSE(over.inMemory());
-  const std::size_t budget = QuarterTurn::defaultMemoryBudget();
-  EXPECT_GT(budget, 0u) << "the system tells its available memory";
-  EXPECT_LE(budget, std::size_t(1) << 30);
+  QuarterTurn turn(4, 3, 1, 8);
+  const std::uint8_t row[4] = {1, 2, 3, 4};
+  ASSERT_TRUE(turn.add(row));
+  std::uint8_t column[3];
+  EXPECT_FALSE(turn.column(0, column));
 }
 
 }  // namespace
