@@ -15,8 +15,8 @@
 // (medians of the rounds). The passes one by one against their libraries are
 // bench/velmor_image_stage.cpp. Then, in a child process, a 1-gigapixel scan with the same
 // corrections into one 1 MiB block: its peak resident memory above what the process held before,
-// which must stay within 64 MiB above that block; its turn is over the memory budget, so the
-// image goes to the temporary file (its size printed apart). Each saved file is checked to read
+// which must stay within 64 MiB above that block; the turn's image goes to the temporary file
+// (its size printed apart). Each saved file is checked to read
 // back whole. Short mode: one round on 1000 x 800, the child on 2000 x 1500.
 #include <lcms2.h>
 #include <sys/resource.h>
@@ -42,7 +42,6 @@
 #include "scanmodule/ColourMatch.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/ImageStage.h"
-#include "scanmodule/QuarterTurn.h"
 #include "scanmodule/RowSource.h"
 #include "scanmodule/Scene.h"
 #include "scanmodule/ToneTables.h"
@@ -315,10 +314,8 @@ int main() {
               kBigHeight);
   std::printf("  resident before %.1f MiB, peak %.1f MiB, above: %.1f MiB (goal at most 64 MiB above the 1 MiB block)\n",
               child[0] / 1024.0, child[1] / 1024.0, (child[1] - child[0]) / 1024.0);
-  const double image = double(kBigWidth) * kBigHeight * 3;
-  const double budget = double(velmor::QuarterTurn::defaultMemoryBudget());
-  std::printf("  the turn's image, %.2f GB, against the memory budget of %.2f GB here: %s\n", image / 1e9, budget / 1e9,
-              image > budget ? "over it, spilled whole to the temporary file" : "held in memory");
+  std::printf("  the turn's image, %.2f GB, went whole to the temporary file beside it (not resident)\n",
+              double(kBigWidth) * kBigHeight * 3 / 1e9);
   std::string loadAfter;
   std::getline(std::ifstream("/proc/loadavg"), loadAfter);
   std::printf("machine load (1, 5, 15 min): before %s, after %s\n", loadBefore.c_str(), loadAfter.c_str());
