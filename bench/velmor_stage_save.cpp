@@ -314,7 +314,7 @@ int main() {
               kBigHeight);
   std::printf("  resident before %.1f MiB, peak %.1f MiB, above: %.1f MiB (goal at most 64 MiB above the 1 MiB block)\n",
               child[0] / 1024.0, child[1] / 1024.0, (child[1] - child[0]) / 1024.0);
-  std::printf("  the turn's image, %.2f GB, went whole to the temporary file beside it (not resident)\n",
+  std::printf("  the turn's image, %.2f GB, went whole to a temporary file in the program's temporary folder (not resident)\n",
               double(kBigWidth) * kBigHeight * 3 / 1e9);
   std::string loadAfter;
   std::getline(std::ifstream("/proc/loadavg"), loadAfter);
