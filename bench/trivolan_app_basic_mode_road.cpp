@@ -2,8 +2,9 @@
 // at no line delay: the launcher with the product's data source and the main window.
 //
 // "PreviewRoad": from the Preview button's click until the preview is shown (the controls
-// enabled again with a focused frame), beside "PreviewRenderAlone": the simulated scanner
-// rendering the same preview image (the platen at its preview resolution) alone.
+// enabled again with a focused frame), beside "PreviewRenderAlone": the same preview's work
+// alone: the simulated scanner rendering the platen at its preview resolution, the documents
+// found on it and each found frame given the basic frame's unsharp mask through OpenCV.
 // "ScanRoad": from the Scan button's click until the file is complete (the data source told the
 // end of saving and the controls enabled again), beside "ScanRenderAndSaveAlone": the same rows
 // rendered, given the filters the road's scan request asked for (the basic frame's unsharp mask)
@@ -27,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -53,6 +55,7 @@
 #include "launcher/save/SMCodes.h"
 #include "launcher/save/SaveModuleCore.h"
 #include "scanmodule/DeviceModel.h"
+#include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/BandFilter.h"
 #include "scanmodule/CorrectionSet.h"
@@ -319,6 +322,9 @@ void BM_PreviewRoad(benchmark::State& state) {
   }
 }
 
+// The preview's work alone: the platen rendered at the preview resolution (the device's pace,
+// printed apart), the documents found on it, and each found frame given the basic frame's unsharp
+// mask through OpenCV, as the preview shows the frames corrected.
 void BM_PreviewRenderAlone(benchmark::State& state) {
   const velmor::Scene scene = roadScene();
   velmor::RenderSpec area;
@@ -327,12 +333,28 @@ void BM_PreviewRenderAlone(benchmark::State& state) {
   area.height = int(scene.height() * area.resolution);
   const velmor::ImageRenderer renderer(scene, area);
   std::vector<std::uint8_t> image(renderer.rowBytes() * std::size_t(renderer.rows()));
+  velmor::CorrectionSet frame;
+  frame.unsharp = 1;  // every basic frame's
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (int row = 0; row < renderer.rows(); ++row) renderer.renderRow(row, image.data() + renderer.rowBytes() * std::size_t(row));
-    benchmark::DoNotOptimize(image.data());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto rendered = std::chrono::steady_clock::now();
+    const auto found = velmor::DocumentFinder::find(image.data(), area.width, area.height, area.resolution);
+    for (const auto& d : found) {
+      const int w = std::min(d.width, area.width - d.x), h = std::min(d.height, area.height - d.y);
+      if (w <= 0 || h <= 0) continue;
+      std::vector<std::uint8_t> crop(std::size_t(w) * std::size_t(h) * 3);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(crop.data() + std::size_t(y) * std::size_t(w) * 3,
+                    image.data() + renderer.rowBytes() * std::size_t(d.y + y) + std::size_t(d.x) * 3, std::size_t(w) * 3);
+      velmor::BandFilter::filterWhole(crop.data(), w, h, 3, 8, area.resolution, frame);
+      benchmark::DoNotOptimize(crop.data());
+    }
+    const auto end = std::chrono::steady_clock::now();
+    if (!benchsupport::check(!found.empty(), "the documents on the preview were found")) return state.SkipWithError("no document");
+    const double seconds = std::chrono::duration<double>(end - start).count();
     roadTimes()["PreviewRenderAlone"].push_back(seconds);
+    roadTimes()["PreviewRenderOnly"].push_back(std::chrono::duration<double>(rendered - start).count());
     state.SetIterationTime(seconds);
   }
 }
@@ -373,7 +395,8 @@ void BM_ScanRenderAndSaveAlone(benchmark::State& state) {
   const velmor::CorrectionSet corrections = requestedCorrections();
   // No library does the corrections made from the image's statistics: a road that asks for them
   // is judged with that part in its time only.
-  if (corrections.needsStatistics())
+  static bool told = false;
+  if (corrections.needsStatistics() && !std::exchange(told, true))
     std::printf("note: the road's scan also asks for corrections made from the image's statistics, not in the baseline\n");
   state.counters["unsharp"] = corrections.unsharp;
   state.counters["dust"] = corrections.dust;
@@ -419,17 +442,13 @@ void registerRoad() {
 
 void printRatios() {
   auto median = [](const char* name) { return benchsupport::medianOf(roadTimes()[name]); };
-  auto best = [](const char* name) {
-    const std::vector<double>& t = roadTimes()[name];
-    return t.empty() ? 0.0 : *std::min_element(t.begin(), t.end());
-  };
   const double preview = median("PreviewRoad"), previewAlone = median("PreviewRenderAlone");
   const double scan = median("ScanRoad"), scanAlone = median("ScanRenderAndSaveAlone");
   if (previewAlone > 0 && preview > 0)
-    std::printf("preview road / scanner rendering alone: medians %.1f ms / %.1f ms = %.2f, best %.2f over %zu runs "
-                "(goal at most 1.3)\n",
-                preview * 1e3, previewAlone * 1e3, preview / previewAlone,
-                best("PreviewRoad") / best("PreviewRenderAlone"), roadTimes()["PreviewRoad"].size());
+    std::printf("preview road / its work alone (rendering %.1f ms of it, the documents found, the frames' unsharp "
+                "mask): medians %.1f ms / %.1f ms = %.2f over %zu rounds (goal at most 1.3)\n",
+                median("PreviewRenderOnly") * 1e3, preview * 1e3, previewAlone * 1e3, preview / previewAlone,
+                roadTimes()["PreviewRoad"].size());
   if (scanAlone > 0 && scan > 0) {
     // The module renders, filters and hands rows to the save pipeline on threads of their own: the
     // most the road can reach is its slowest part alone.
