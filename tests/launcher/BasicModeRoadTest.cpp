@@ -2,12 +2,17 @@
 // with the simulated scanner, the main window shows the basic tab, Preview shows the platen with
 // a frame on the area the automatic crop found (enclosing every document), Scan leaves a file in the save folder; closing keeps the
 // last settings for the next start.
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "ProgramRoadSupport.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
@@ -17,7 +22,10 @@
 #include "foundation/Timer.h"
 #include "kit/Application.h"
 #include "kit/Event.h"
+#include "kit/TextField.h"
 #include "kit/Window.h"
+#include "launcher/ShowMessageDialog.h"
+#include "foundation/Bundle.h"
 #include "launcher/DirectTWAINPort.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
@@ -523,6 +531,102 @@ TEST_F(BasicModeRoad, ClosingKeepsTheBasicModesSettingsAndTheNextStartRestoresTh
   EXPECT_EQ(again.intValue("Destination"), 1);
   EXPECT_FALSE(again.boolean("ShowLargePicMsg"));
   EXPECT_EQ(again.dictionary("Template").intValue("Resolution"), templateResolution);
+}
+
+// A close whose preview backup cannot be written (its temporary folder read-only, or full)
+// keeps the settings all the same, only without the stored preview: nothing the user set is lost.
+TEST_F(BasicModeRoad, AClosingWhosePreviewBackupFailsKeepsTheSettingsWithoutThePreview) {
+  for (const std::string folderIs : {"unwritable", "full"}) {
+    SCOPED_TRACE(folderIs);
+    RoadPosts posts({"Preview_Scan"});
+    openToTheBasicTab();
+    preview(posts);
+    Quirel_UserInterfaceModule& c = *controller();
+    c.getPreferenceInfo()->setPrevStart(1);
+    c.getPreferenceInfo()->setLampTime(41);
+    ASSERT_TRUE(mode()->getHasPreview());
+    std::string tempText = c.getPreferenceInfo()->getTempPath().value_or("");
+    while (tempText.size() > 1 && tempText.back() == '/') tempText.pop_back();
+    const fs::path temp = tempText;
+    ASSERT_FALSE(temp.empty());
+    fs::create_directories(temp);
+    auto close = [&] {
+      closeProgram();
+      ASSERT_TRUE(kit::Application::shared().isTerminated());
+    };
+    if (folderIs == "unwritable") {
+      testenv::whileUnwritable(temp, close);
+    } else {
+      if (::mount("tmpfs", temp.c_str(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+      testenv::writeFile(temp / "filler", std::string(8 * 1024, 'x'));
+      close();
+      ::umount2(temp.c_str(), MNT_DETACH);
+    }
+    const fnd::PropertyList::Result written = fnd::PropertyList::readFile(settings + "InitSetting.xml");
+    ASSERT_TRUE(written.ok()) << "the settings were kept";
+    const fnd::Dictionary init = written.value->toDictionary();
+    EXPECT_EQ(init.intValue("Mode"), 0);
+    ASSERT_FALSE(init.dictionary("StandardMode").empty());
+    EXPECT_FALSE(init.dictionary("StandardMode").boolean("HasPreview"));
+    EXPECT_TRUE(init.dictionary("MainWindow").find("width"));
+    const fnd::PropertyList::Result preferences = fnd::PropertyList::readFile(settings + "Preference.xml");
+    ASSERT_TRUE(preferences.ok());
+    EXPECT_EQ(Quirel_PreferenceInfo(preferences.value->toDictionary()).getLampTime(), 41);
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+    withoutLastSettings();
+  }
+}
+
+// A scan into a save folder that is gone, or cannot be written: the message asks the user to
+// choose another folder, and the main window stays open and usable for that; the next scan
+// into a new folder saves its file.
+TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFolderSaves) {
+  for (const std::string folderIs : {"gone", "unwritable"}) {
+    SCOPED_TRACE(folderIs);
+    RoadPosts posts({"Preview_Scan"});
+    openToTheBasicTab();
+    preview(posts);
+    std::vector<std::string> texts;
+    beforeAnswer = [&](kit::Window& box) {
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+    };
+    const fs::path refused = testenv::freshFolder("refused-save-folder") / "folder";
+    if (folderIs == "unwritable") {
+      fs::create_directories(refused);
+      Zorvik_AppDelegate::setWritableSource([refused](const std::string& folder) { return fs::path(folder) != refused; });
+    }
+    controller()->getPreferenceInfo()->setSavePath(refused.string());
+    kit::Application& app = kit::Application::shared();
+    mode()->getScanButton()->ScanBTAction();
+    ASSERT_TRUE(runUntil([&] { return !texts.empty() && !delegate->isTransferring() && app.pendingModalResponders() == 0; },
+                         2400)) << "the folder message";
+    const char* key = folderIs == "gone" ? "PVTO_ERROR_02" : "PVTO_ERROR_03";
+    EXPECT_EQ(texts, std::vector<std::string>{fnd::Bundle::main().localizedString(key, "", "PictavoTrivo")});
+    // Well after the message, the program still runs with its window usable.
+    runUntil([] { return false; }, 80);
+    ASSERT_FALSE(app.isTerminated()) << "the program ended after asking the user to act";
+    ASSERT_TRUE(window() && window()->isVisible());
+    EXPECT_TRUE(runUntil([&] { return controlsEnabled(); }, 400));
+    // (A folder only said to be unwritable takes the file all the same.)
+    if (folderIs == "gone") {
+      EXPECT_FALSE(fs::exists(refused));
+    }
+
+    Zorvik_AppDelegate::setWritableSource({});
+    freshSaveFolder("chosen-after-the-message");
+    scan();
+    EXPECT_EQ(filesIn(saveFolder()), 1u);
+    EXPECT_EQ(texts.size(), 1u) << "no further message";
+    beforeAnswer = nullptr;
+    closeProgram();
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+    withoutLastSettings();
+  }
 }
 
 // Changing to the advanced tab after a scan: the advanced mode takes the basic mode's preview
