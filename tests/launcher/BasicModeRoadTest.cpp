@@ -599,6 +599,8 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
       Zorvik_AppDelegate::setWritableSource([refused](const std::string& folder) { return fs::path(folder) != refused; });
     }
     controller()->getPreferenceInfo()->setSavePath(refused.string());
+    // TIFF: the folder is checked before the scanner starts.
+    controller()->getPreferenceInfo()->setFileFormat(1);
     kit::Application& app = kit::Application::shared();
     mode()->getScanButton()->ScanBTAction();
     ASSERT_TRUE(runUntil([&] { return !texts.empty() && !delegate->isTransferring() && app.pendingModalResponders() == 0; },
