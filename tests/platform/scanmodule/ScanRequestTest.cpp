@@ -11,7 +11,7 @@
 #include "TestEnvironment.h"
 #include "capture/ScannerDevice.h"
 #include "scanmodule/ScanReports.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 
 using velmor::ColourMode;
 using velmor::ScanRequest;
@@ -217,7 +217,7 @@ TEST(ScanRequest, EveryAreaIsClippedToItsSourceAtItsResolution) {
 // The hostile request scanned by the simulated scanner: the page of the platen comes, row by
 // row, and the program's memory stays small all the while.
 TEST(ScanRequest, AHostileRequestScansThePlatenInLittleMemory) {
-  velmor::SimController c;
+  velmor::ScanController c;
   ReportLog log(&c);
   c.initScanM();
   capture::DeviceDefinition def;
