@@ -138,7 +138,7 @@ void Quirel_UserInterfaceModule::endPreviewThread_UILessMode(const fnd::Array* c
   mUILessMode->showDialog();
   // Film frames take the thumbnail size of the preferences; documents found on the platen are
   // kept as found.
-  const bool platen = mUILessMode->getScanDic().intValue("InputSource") == 0;
+  const bool platen = mUILessMode->isPlatenRequest();
   const fnd::Array resized = platen ? *crops : filmThumbnailFrames(*crops, mPreferenceInfo.get());
   mUILessMode->createThumbnail(mPreviewInfo.get(), &resized, filmSize, inputSource);
 

@@ -128,7 +128,7 @@ TEST(BandFilter, DustGoesAndTheGrainAroundItStays) {
   const velmor::Scene strip = velmor::Scene::filmStrip(3, true);
   const velmor::Scene::Document frame = strip.documents().front();
   ASSERT_EQ(frame.kind, velmor::Scene::DocumentKind::DustyFilmFrame);
-  for (const int resolution : {600, 1200}) {
+  for (const int resolution : {150, 300, 600, 1200}) {
     // The frame less a border of a twentieth of an inch: the holder's edge is no dust.
     velmor::RenderSpec spec;
     spec.resolution = resolution;
@@ -178,7 +178,7 @@ TEST(BandFilter, DustGoesAndTheGrainAroundItStays) {
     for (const int level : {1, 2, 3}) {
       SCOPED_TRACE(std::to_string(resolution) + " dpi, level " + std::to_string(level));
       const std::vector<std::uint8_t> filtered = banded(scanned, w, h, 3, 8, resolution, with(0, level, 0, 0));
-      EXPECT_GT(before, 200) << "the dust shows on the scan";
+      EXPECT_GT(before, 100) << "the dust shows on the scan";
       EXPECT_EQ(standingOut(filtered), 0) << "of " << before << " dust pixels that stood out";
       std::vector<int> changes;
       for (int y = 0; y < h; ++y)

@@ -96,7 +96,7 @@ class FakeUILessMode : public UILessScanModeLink {
   // As the mode: the platen for a request of the platen, else the film holder.
   SRectDouble platenRect{};
   SRectDouble getFramesAreaRect_Pixel96() override {
-    return scanDic.intValue("InputSource") == 0 ? platenRect : filmRect;
+    return scanDic.contains("InputSource") && scanDic.intValue("InputSource") == 0 ? platenRect : filmRect;
   }
   const ThumbnailList& getThumbnailList() override { return thumbnails; }
   const CropList& getCropList() override { return crops; }

@@ -72,6 +72,8 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   void setPlatenRect_Pixel96(const SRectDouble& r) { mPlatenRect_Pixel96 = r; }
   // The area the found frames lie in: the platen for a request of the platen, else the film holder.
   SRectDouble getFramesAreaRect_Pixel96() override;
+  // The request names the platen as its source: the frames found are documents on it.
+  bool isPlatenRequest();
   void setInputSource(int source) { mInputSource = source; }
   int getInputSource() override { return mInputSource; }
   // Where the dialog is placed; the main screen unless replaced.

@@ -73,14 +73,19 @@ fnd::Rect Quirel_UILessScanMode::pictureRectInFrame(const fnd::Size& f, double b
   return fnd::Rect(10 + (aw - w) * 0.5, boxTop + 10 + (ah - h) * 0.5, w, h);
 }
 
+bool Quirel_UILessScanMode::isPlatenRequest() {
+  const fnd::Dictionary& request = getScanDic();
+  return request.contains("InputSource") && request.intValue("InputSource") == 0;
+}
+
 SRectDouble Quirel_UILessScanMode::getFramesAreaRect_Pixel96() {
-  return getScanDic().intValue("InputSource") == 0 ? mPlatenRect_Pixel96 : mFilmPlatenRect_Pixel96;
+  return isPlatenRequest() ? mPlatenRect_Pixel96 : mFilmPlatenRect_Pixel96;
 }
 
 void Quirel_UILessScanMode::createThumbnail(Quirel_PreviewInfo* preview, const fnd::Array* frames, int filmSizeIndex,
                                             int filmType) {
   // The documents found on the platen stay the platen's: only film frames take a film source.
-  const bool platen = getScanDic().intValue("InputSource") == 0;
+  const bool platen = isPlatenRequest();
   if (!platen) {
     mTemplateCrop->setPaperSize(filmSizeIndex >= 1 && filmSizeIndex <= 10 ? 21 + filmSizeIndex : 21);
     mInputSource = filmType == 256 ? 3 : 4;
@@ -105,7 +110,7 @@ void Quirel_UILessScanMode::createThumbnail(Quirel_PreviewInfo* preview, const f
 
 void Quirel_UILessScanMode::createThumbnailInfo(int no, bool hidden, const SRectDouble& r) {
   // Documents found on the platen, not film frames.
-  const bool platen = getScanDic().intValue("InputSource") == 0;
+  const bool platen = isPlatenRequest();
   auto t = std::make_shared<Quirel_ThumbnailInfo>(no);
   auto frame = std::make_unique<Quirel_ThumbnailFrameView>(fnd::Rect(), no);
   auto picture = std::make_unique<Quirel_ThumbnailPreviewView>(fnd::Rect(), no);
