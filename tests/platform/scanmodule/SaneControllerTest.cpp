@@ -453,7 +453,7 @@ namespace sane_controller {
 
 // One colour area scanned through the module: its rows as a picture (width 0 when none came).
 Picture scanThroughModule(const std::string& temp, int res, int x, int y, int w, int h) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   if (c.smInitSetting(saneSettings()) != 0) return {};
   c.smStartScanEvent(saneRequest(temp, 2, 8, res, x, y, w, h));
