@@ -95,9 +95,9 @@ TEST_F(WindowTest, ZOrderFollowsLevelsThenRecencyAndChildrenStayAbove) {
     top.orderFront();
     EXPECT_TRUE(z.isAbove(&top, &plus3)) << mainLevel;
     EXPECT_EQ(z.indexOf(&top), 0) << mainLevel;
-    // On screen, levels above normal stay on top.
-    EXPECT_TRUE(top.nativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(bool(main.nativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint), mainLevel > 0);
+    // On screen the levels order our own windows only: nothing stays on top of other programs.
+    for (Window* w : {&main, &plus2, &plus3, &top})
+      EXPECT_FALSE(w->nativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint) << mainLevel;
     plus2.orderOut();
     EXPECT_FALSE(z.isOrderedIn(&plus2));
     EXPECT_FALSE(z.isAbove(&plus2, &main));
@@ -227,7 +227,7 @@ TEST_F(WindowTest, TitleBarButtonsFollowTheStyle) {
     EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.close);
     EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
     EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximise);
-    // A modal run keeps them (it changes the window's type only).
+    // A modal run keeps them (on a desktop it may make the window a dialog).
     Qt::WindowFlags inRun;
     Application::shared().onNextModalWindow([&](Window& shown) {
       inRun = shown.nativeWidget()->windowFlags();
