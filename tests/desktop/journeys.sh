@@ -60,6 +60,9 @@ SECOND_SCANNER_ROW=(87 42)
 SELECT_OK_FROM_BOTTOM=(393 59)
 PROGRESS_CANCEL_TOP=119  # centred across the window
 QUESTION_OK_FROM_BOTTOM=(330 21)
+COLOR_PATTERN=(1395 461)
+SOURCE_POPUP=(1376 81)
+SOURCE_VALUE=(1285 73 90 16)  # "Color Pattern..." in the basic tab, enabled after a preview
 
 # tab_selected WINDOW-LINE X Y: the tab with that point (beside its title) is the selected one (drawn in the selection's blue).
 tab_selected() {
@@ -705,12 +708,18 @@ journey_wm_close() {
   sleep 0.5
   key Up Return
   wm_close_gone "Output Size Settings" 400 500 "output size settings"
-  # After a preview the question on a change of mode says the preview will be cleared.
+  # After a preview, another source: the alert says the preview will be cleared; its cancel keeps the source.
   preview
-  click_in "$(main_window)" "${ADVANCED_TAB[@]}"
-  wm_close_gone Scanner 300 700 "preview cleared question"
+  local source; source=$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")
+  click_in "$(main_window)" "${SOURCE_POPUP[@]}"
   sleep 0.5
-  tab_selected "$(main_window)" "${BASIC_TAB_EDGE[@]}" || fail "closing the preview question changed the tab"
+  screenshot source-menu
+  key Down Down Down Down Down Return  # the menu opens with no item lit: the fifth, a film
+  wm_close_gone trivolan 300 800 "preview cleared alert"
+  sleep 0.5
+  [ "$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")" = "$source" ] || fail "closing the preview alert changed the source"
+  click_in "$(main_window)" "${COLOR_PATTERN[@]}"
+  wm_close_gone "Color Pattern" 600 1000 "color pattern"
   # The save notice: its OK. Preferences were cancelled, so the scan is a JPEG in the pictures folder.
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*.jpg' 60
