@@ -58,8 +58,8 @@ enum class EventHookResult {
 // On an X11 desktop the program is one of several, and the window manager is the user's:
 // - A shown window's native window is never made anew. Its type is chosen while it is hidden,
 //   just before it is shown: a utility panel (and a child window) is a tool window, a modal
-//   run's window and a window whose level is above the main window's are dialogs, the rest
-//   plain windows. Tool windows and dialogs are transient for the window a modal run keeps them
+//   run's window and any other window shown beside the main window at its level or above are
+//   dialogs, the rest plain windows. Tool windows and dialogs are transient for the window a modal run keeps them
 //   above, their parent window or the main window, so the window manager keeps them over it.
 // - Levels order our own windows in the z-order manager (tests read it there) and choose the
 //   type and the transient parent at the next show; nothing of ours stays on top of other
@@ -70,8 +70,8 @@ enum class EventHookResult {
 // - The window manager's move and resize are the user's and are kept, undone only while the
 //   window says it is busy (acceptsWindowManagerMove). Its close button and Alt+F4 mean the
 //   window's close button when it has one, else its cancel button (cancelButton); a window with
-//   neither, or a busy one, refuses the same way every time: it comes to the front with the
-//   keyboard, and the display's bell sounds.
+//   neither, a busy one and one a modal window blocks refuse the same way every time: the window
+//   comes to the front (under our windows in front of it) and the display's bell sounds.
 // - Minimise belongs to the window manager too: when the program is activated again, a modal
 //   run's window and the window it stands over come back together.
 class Window : public Responder {

@@ -49,7 +49,7 @@ void Window::prepareToShow() {
       type = Qt::Dialog;
     } else if ((d_->style & kUtilityWindowMask) || d_->parent) {
       type = Qt::Tool;
-    } else if (Window* main = shownMainWindowOtherThan(this); main && d_->level > main->level()) {
+    } else if (Window* main = shownMainWindowOtherThan(this); main && d_->level >= main->level()) {
       type = Qt::Dialog;
     }
     const Qt::WindowFlags flags = w->windowFlags();
@@ -176,12 +176,11 @@ void Window::qtCloseRequested() {
 }
 
 void Window::refuseWindowManagerClose() {
-  // The same answer every time: the window stays, comes to the front with the keyboard (the
-  // user is acting on it), and the bell says no.
+  // The same answer every time: the window stays and comes to the front, under the windows of
+  // ours that stand in front of it (a progress window over a busy main window), and the bell
+  // says no. The keyboard stays where it is.
   QApplication::beep();
-  if (!d_->visible || !bridge::hasWindowSystem()) return;
-  d_->widget->raise();
-  d_->widget->activateWindow();
+  raiseOnScreen();
 }
 
 }  // namespace kit

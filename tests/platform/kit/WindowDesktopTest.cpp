@@ -34,17 +34,21 @@ TEST_F(WindowDesktopTest, TypeAndTransientParentComeFromStyleAndLevelAtTheShow) 
   Window panel(Rect(0, 0, 100, 100), kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kUtilityWindowMask);
   Window notice(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
   notice.setLevel(12);
-  Window plain(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
-  for (Window* w : {&panel, &notice, &plain}) w->orderFront();
+  Window progress(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
+  progress.setLevel(9);
+  Window plain(Rect(0, 0, 100, 100), kit::kTitledWindowMask);  // below the main window's level
+  for (Window* w : {&panel, &notice, &progress, &plain}) w->orderFront();
 
   EXPECT_EQ(typeOf(main), Qt::Window);
   EXPECT_EQ(typeOf(panel), Qt::Tool);
   EXPECT_EQ(typeOf(notice), Qt::Dialog);  // above the main window's level
+  EXPECT_EQ(typeOf(progress), Qt::Dialog);  // at it
   EXPECT_EQ(typeOf(plain), Qt::Window);
   QWindow* mainHandle = main.nativeWidget()->windowHandle();
   EXPECT_EQ(transientParentOf(panel), mainHandle);
   EXPECT_EQ(transientParentOf(notice), mainHandle);
-  for (Window* w : {&main, &panel, &notice, &plain})
+  EXPECT_EQ(transientParentOf(progress), mainHandle);
+  for (Window* w : {&main, &panel, &notice, &progress, &plain})
     EXPECT_FALSE(w->nativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint) << w->nativeWidget()->windowType();
 }
 
