@@ -567,18 +567,31 @@ journey_beside_other() {
   close_main
 }
 
-# drag_title WINDOW-LINE DX DY: the window's title bar dragged with the mouse.
-drag_title() {
-  local x y w
-  read -r _ x y w _ <<<"$1"
-  drag_points $((x + w / 2)) $((y - 10)) "$2" "$3"
+# frame_extents WINDOW-LINE: "left right top bottom" of the window manager's frame around the client area.
+frame_extents() {
+  local e
+  e=$(xprop -id "$(cut -d' ' -f1 <<<"$1")" -notype -f _NET_FRAME_EXTENTS 32c ' $0 $1 $2 $3' _NET_FRAME_EXTENTS 2>/dev/null |
+    awk '{ print $2, $3, $4, $5 }')
+  [[ "$e" =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ ]] && echo "$e" || echo 1 1 20 6
 }
 
-# drag_corner WINDOW-LINE DX DY: the bottom-right corner of the window manager's frame dragged.
+# drag_title WINDOW-LINE DX DY: the window's title bar dragged with the mouse.
+drag_title() {
+  local x y w top
+  read -r _ x y w _ <<<"$1"
+  read -r _ _ top _ <<<"$(frame_extents "$1")"
+  drag_points $((x + w / 2)) $((y - top / 2)) "$2" "$3"
+}
+
+# drag_corner WINDOW-LINE DX DY: the bottom-right corner of the window manager's frame dragged
+# (its grip in the handle below a thin border, or the corner of a thick one).
 drag_corner() {
-  local x y w h
+  local x y w h right bottom
   read -r _ x y w h <<<"$1"
-  drag_points $((x + w - 2)) $((y + h + 3)) "$2" "$3"
+  read -r _ right _ bottom <<<"$(frame_extents "$1")"
+  local cx=$((x + w + right / 2)) cy=$((y + h + bottom / 2))
+  [ "$right" -le 1 ] && cx=$((x + w - 3))
+  drag_points "$cx" "$cy" "$2" "$3"
 }
 
 drag_points() {
