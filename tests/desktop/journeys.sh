@@ -60,9 +60,9 @@ SECOND_SCANNER_ROW=(87 42)
 SELECT_OK_FROM_BOTTOM=(393 59)
 PROGRESS_CANCEL_TOP=119  # centred across the window
 QUESTION_OK_FROM_BOTTOM=(330 21)
-COLOR_PATTERN=(1395 461)
-SOURCE_POPUP=(1376 81)
-SOURCE_VALUE=(1285 73 90 16)  # "Color Pattern..." in the basic tab, enabled after a preview
+COLOR_PATTERN=(1395 461)  # "Color Pattern..." in the basic tab, enabled after a preview
+SOURCE_POPUP=(1376 81)    # "Select Source" and the name it shows
+SOURCE_VALUE=(1285 73 90 16)
 
 # tab_selected WINDOW-LINE X Y: the tab with that point (beside its title) is the selected one (drawn in the selection's blue).
 tab_selected() {
