@@ -93,16 +93,13 @@ Window::Window(const Rect& contentRect, unsigned styleMask) : d_(std::make_uniqu
   if (!(styleMask & kTitledWindowMask)) {
     d_->widget->setWindowFlag(Qt::FramelessWindowHint, true);
   } else {
-    // The window manager's title-bar buttons are the ones the style allows: a window that cannot
-    // be minimised (a modal notice among them) must not vanish with the main window blocked behind
-    // it, and one that cannot be resized has no maximise.
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    flags.setFlag(Qt::WindowCloseButtonHint, styleMask & kClosableWindowMask);
+    // The window manager's minimise and maximise are the ones the style allows: a window that
+    // cannot be minimised (a modal notice among them) must not vanish with the main window blocked
+    // behind it, and one that cannot be resized has no maximise. Every titled window has the close
+    // button: it means the window's close, its cancel or its only button, or is refused visibly.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     flags.setFlag(Qt::WindowMinimizeButtonHint, styleMask & kMiniaturizableWindowMask);
     flags.setFlag(Qt::WindowMaximizeButtonHint, styleMask & kResizableWindowMask);
-    // With no button at all Qt would grant the window manager every function: a close it is
-    // then, which a window that cannot close ignores.
-    if (!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint))) flags |= Qt::WindowCloseButtonHint;
     d_->widget->setWindowFlags(flags);
   }
   Size cs = contentRectSize();

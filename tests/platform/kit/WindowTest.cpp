@@ -202,8 +202,8 @@ TEST_F(WindowTest, ABusyWindowRefusesTheWindowManagersClose) {
   EXPECT_EQ(d.log, (std::vector<std::string>{"shouldClose", "willClose"}));
 }
 
-// The window manager draws the title-bar buttons the style asks for, and no others (a titled
-// window with none keeps a close, which it ignores: with no button Qt would allow everything).
+// The window manager draws the minimise and maximise the style asks for, and no others; every
+// titled window has a close (the window's close, cancel or only button, or a visible refusal).
 TEST_F(WindowTest, TitleBarButtonsFollowTheStyle) {
   struct Case {
     unsigned style;
@@ -213,7 +213,8 @@ TEST_F(WindowTest, TitleBarButtonsFollowTheStyle) {
       {kit::kTitledWindowMask, true, false, false},
       {kit::kTitledWindowMask | kit::kClosableWindowMask, true, false, false},
       {kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kResizableWindowMask, true, false, true},
-      {kit::kTitledWindowMask | kit::kMiniaturizableWindowMask, false, true, false},
+      {kit::kTitledWindowMask | kit::kMiniaturizableWindowMask, true, true, false},
+      {kit::kTitledWindowMask | kit::kResizableWindowMask, true, false, true},
       {kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kMiniaturizableWindowMask | kit::kResizableWindowMask |
            kit::kUtilityWindowMask,
        true, true, true},
