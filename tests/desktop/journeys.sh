@@ -597,7 +597,10 @@ drag_points() {
   for step in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove $(($1 + $3 * step / 10)) $(($2 + $4 * step / 10)); sleep 0.05
   done
-  sleep 0.2
+  # A busy window manager may still be on an earlier step: once more at the end, then let go.
+  sleep 0.3
+  xdotool mousemove $(($1 + $3 + 1)) $(($2 + $4)); sleep 0.1
+  xdotool mousemove $(($1 + $3)) $(($2 + $4)); sleep 0.4
   xdotool mouseup 1
   sleep 0.6
 }
