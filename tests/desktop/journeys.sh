@@ -594,6 +594,9 @@ drag_points() {
   local step
   xdotool mousemove "$1" "$2" && sleep 0.15 && xdotool mousedown 1
   sleep 0.15
+  # Some window managers (fluxbox) start the move with the first motion and leave out its own
+  # length: that one is a single pixel.
+  xdotool mousemove $(($1 + 1)) "$2"; sleep 0.1
   for step in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove $(($1 + $3 * step / 10)) $(($2 + $4 * step / 10)); sleep 0.05
   done
@@ -655,7 +658,8 @@ journey_drag() {
   n=$(main_window)
   screenshot main-resized
   read -r _ _ _ nw nh <<<"$n"
-  near "$nw" $((ww - 200)) && near "$nh" $((wh - 150)) || fail "the main window is ${nw}x$nh after the corner drag, not $((ww - 200))x$((wh - 150))"
+  # Within a few pixels: a window manager may round a resize made from the corner.
+  [ $((nw - ww + 200)) -ge -4 ] && [ $((nw - ww + 200)) -le 4 ] && [ $((nh - wh + 150)) -ge -4 ] && [ $((nh - wh + 150)) -le 4 ] || fail "the main window is ${nw}x$nh after the corner drag, not $((ww - 200))x$((wh - 150))"
   moved_by "$w" "$n" 0 0 || fail "the corner drag moved the main window ($w, then $n)"
   w=$n
   drag_title "$w" 90 70
