@@ -18,6 +18,7 @@
 #include "kit/QtBridge.h"
 #include "kit/View.h"
 #include "kit/WindowAccess.h"
+#include "kit/WindowImpl.h"
 #include "kit/WindowDelegate.h"
 #include "kit/ZOrderManager.h"
 
@@ -120,6 +121,7 @@ void Application::resetTerminated() { d_->terminated = false; }
 bool Application::isActive() const { return d_->active; }
 
 void Application::activateIgnoringOtherApps(bool) {
+  bringBackMinimisedModalRun();
   if (d_->active) return;
   d_->active = true;
   fnd::NotificationCenter::defaultCenter().post(kDidBecomeActiveNotification, this);
@@ -129,6 +131,26 @@ void Application::deactivate() {
   if (!d_->active) return;
   fnd::NotificationCenter::defaultCenter().post(kWillResignActiveNotification, this);
   d_->active = false;
+}
+
+void Application::bringBackMinimisedModalRun() {
+  // The window manager may minimise a modal window (and the window it stands over with it) even
+  // though it asks for no minimise button; once the user comes back, both come back, or the
+  // program would wait for an answer from a window nobody can see.
+  Window* modal = modalWindow();
+  if (!modal || !modal->isVisible() || !bridge::hasWindowSystem()) return;
+  Window* over = modal->d_->modalOver ? modal->d_->modalOver : d_->main;
+  bool restored = false;
+  for (Window* w : {over, modal}) {
+    QWidget* widget = w && w->isVisible() ? w->nativeWidget() : nullptr;
+    if (widget && widget->isMinimized()) {
+      widget->showNormal();
+      restored = true;
+    }
+  }
+  if (!restored) return;
+  modal->nativeWidget()->raise();
+  modal->nativeWidget()->activateWindow();
 }
 
 // --- Windows
@@ -163,15 +185,18 @@ void Application::setKeyWindow(Window* window, bool askPlatform) {
   d_->key = window;
   if (old && old->delegate()) old->delegate()->windowDidResignKey(*old);
   if (window) {
-    if (QWidget* w = window->nativeWidget(); askPlatform && w && w->isVisible()) w->activateWindow();
+    // Only a window just shown, or one of a program the user is working in, asks the window
+    // system for the keyboard: the others leave it where the user put it.
+    if (QWidget* w = window->nativeWidget(); askPlatform && w && w->isVisible() && window->mayAskWindowSystem())
+      w->activateWindow();
     if (window->delegate()) window->delegate()->windowDidBecomeKey(*window);
   }
 }
 
 void Application::platformActivated(Window* window) {
   if (!window->isVisible()) return;
-  // The window manager raised it: raise the windows of higher levels above it again, as their
-  // levels say (a stay-on-top progress window above a main window that is stay-on-top too).
+  // The window manager raised it: our z-order follows (on screen, the window manager keeps the
+  // windows of higher levels above it as their types and transient parents say).
   ZOrderManager::shared().orderFront(window);
   if (window->isKeyWindow() || !window->canBecomeKeyWindow()) return;
   // During a modal run the window system's own modality sends the user back to the modal

@@ -63,6 +63,8 @@ class Application {
 
   // --- Activation
   bool isActive() const;
+  // Also brings back a modal run's window and the window it stands over when the window
+  // manager minimised them.
   void activateIgnoringOtherApps(bool flag = true);
   void deactivate();
 
@@ -149,6 +151,7 @@ class Application {
   bool inputAllowed(const Event& event) const;
   bool isTracking() const;
   void attachToQtApplication();
+  void bringBackMinimisedModalRun();
 };
 
 }  // namespace kit

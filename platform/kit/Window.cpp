@@ -93,16 +93,13 @@ Window::Window(const Rect& contentRect, unsigned styleMask) : d_(std::make_uniqu
   if (!(styleMask & kTitledWindowMask)) {
     d_->widget->setWindowFlag(Qt::FramelessWindowHint, true);
   } else {
-    // The window manager's title-bar buttons are the ones the style allows: a window that cannot
-    // be minimised (a modal notice among them) must not vanish with the main window blocked behind
-    // it, and one that cannot be resized has no maximise.
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    flags.setFlag(Qt::WindowCloseButtonHint, styleMask & kClosableWindowMask);
+    // The window manager's minimise and maximise are the ones the style allows: a window that
+    // cannot be minimised (a modal notice among them) must not vanish with the main window blocked
+    // behind it, and one that cannot be resized has no maximise. Every titled window has the close
+    // button: it means the window's close, its cancel or its only button, or is refused visibly.
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     flags.setFlag(Qt::WindowMinimizeButtonHint, styleMask & kMiniaturizableWindowMask);
     flags.setFlag(Qt::WindowMaximizeButtonHint, styleMask & kResizableWindowMask);
-    // With no button at all Qt would grant the window manager every function: a close it is
-    // then, which a window that cannot close ignores.
-    if (!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint))) flags |= Qt::WindowCloseButtonHint;
     d_->widget->setWindowFlags(flags);
   }
   Size cs = contentRectSize();
@@ -274,11 +271,14 @@ void Window::orderFront() {
   if (!d_->visible) {
     d_->visible = true;
     d_->closing = false;
+    d_->justShown = true;
+    prepareToShow();
     d_->widget->show();
   }
   ZOrderManager::shared().orderFront(this);
   for (Window* child : d_->children)
     if (child->isVisible()) ZOrderManager::shared().orderFront(child);
+  raiseOnScreen();
 }
 
 void Window::orderFrontRegardless() { orderFront(); }
@@ -291,8 +291,11 @@ void Window::makeKeyAndOrderFront() {
 void Window::orderBack() {
   if (!d_->visible) {
     d_->visible = true;
+    d_->justShown = true;
+    prepareToShow();
     d_->widget->show();
   }
+  lowerOnScreen();
   ZOrderManager::shared().orderBack(this);
 }
 
@@ -317,10 +320,6 @@ void Window::close() {
   fnd::NotificationCenter::defaultCenter().post("NSWindowWillCloseNotification", this);
   orderOut();
   Application::shared().windowClosed(this);
-}
-
-void Window::qtCloseRequested() {
-  if (acceptsWindowManagerClose()) performClose();
 }
 
 void Window::performClose() {
@@ -349,8 +348,8 @@ int Window::level() const { return d_->level; }
 
 void Window::setLevel(int level) {
   if (d_->level == level) return;
+  // Among our own windows only: on screen the level counts at the window's next show.
   d_->level = level;
-  ZOrderManager::shared().levelChanged(this);
 }
 
 void Window::addChildWindow(Window* child) {
@@ -359,6 +358,7 @@ void Window::addChildWindow(Window* child) {
   child->d_->parent = this;
   d_->children.push_back(child);
   if (child->isVisible()) ZOrderManager::shared().orderFront(child);
+  child->raiseOnScreen();
 }
 
 void Window::removeChildWindow(Window* child) {
@@ -367,83 +367,10 @@ void Window::removeChildWindow(Window* child) {
   if (it == list.end()) return;
   list.erase(it);
   child->d_->parent = nullptr;
-  ZOrderManager::shared().levelChanged(child);
 }
 
 std::vector<Window*> Window::childWindows() const { return d_->children; }
 Window* Window::parentWindow() const { return d_->parent; }
-
-void Window::applyStacking(bool stayOnTop, Window* transientParent) {
-  QWidget* w = d_->widget;
-  if (d_->stayOnTop != stayOnTop) {
-    d_->stayOnTop = stayOnTop;
-    // Changing the flags hides a window.
-    const bool shown = w->isVisible();
-    const auto change = [w, stayOnTop] { w->setWindowFlag(Qt::WindowStaysOnTopHint, stayOnTop); };
-    if (shown)
-      bridge::hideUntilWithdrawn(w, change);
-    else
-      change();
-    if (shown) w->show();
-  }
-  if (d_->modalOver) transientParent = d_->modalOver;
-  if (QWindow* handle = w->windowHandle()) {
-    QWindow* parentHandle = transientParent ? transientParent->d_->widget->windowHandle() : nullptr;
-    if (handle->transientParent() != parentHandle) handle->setTransientParent(parentHandle);
-  }
-  // The offscreen platform keeps no stacking (and says so on every raise).
-  if (bridge::hasWindowSystem() && w->isVisible()) w->raise();
-}
-
-void Window::beginPlatformModality(Window* over) {
-  if (!bridge::hasWindowSystem() || d_->platformModal) return;
-  setPlatformModality(true, over);
-}
-
-void Window::endPlatformModality() {
-  if (!d_->platformModal) return;
-  if (!d_->visible) {
-    setPlatformModality(false, nullptr);
-    return;
-  }
-  // Most callers close the window right after the run: leave it to them (orderOut), and only a
-  // window still shown on the next pass stops being modal there.
-  d_->modalOver = nullptr;
-  fnd::RunLoop::main().perform(
-      [alive = std::weak_ptr<bool>(d_->alive), this] {
-        if (alive.expired() || !d_->platformModal || Application::shared().modalWindow() == this) return;
-        setPlatformModality(false, nullptr);
-      },
-      fnd::kCommonModes);
-}
-
-void Window::setPlatformModality(bool modal, Window* over) {
-  QWidget* w = d_->widget;
-  d_->platformModal = modal;
-  d_->modalOver = modal ? over : nullptr;
-  // Qt reads a window's modality when it is shown, and a modal window hidden after its modality
-  // was cleared would block the others for ever: change it only while hidden.
-  const bool shown = w->isVisible();
-  if (shown) bridge::hideUntilWithdrawn(w, [w] { w->hide(); });
-  // A dialog to the window system, which then names the window it stands over (a plain window
-  // names none, and the window manager would stack it anywhere).
-  Qt::WindowFlags flags = (w->windowFlags() & ~Qt::WindowType_Mask) | (modal ? Qt::Dialog : Qt::Window);
-  // Above a stay-on-top window only a stay-on-top window shows: a modal run over one is one too.
-  const bool onTop = (d_->modalOver && d_->modalOver->d_->stayOnTop) || d_->level > kNormalWindowLevel;
-  d_->stayOnTop = onTop;
-  flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
-  if (flags != w->windowFlags()) w->setWindowFlags(flags);
-  w->setWindowModality(!modal ? Qt::NonModal : over ? Qt::WindowModal : Qt::ApplicationModal);
-  w->winId();  // the platform window, for its transient parent
-  Window* parent = d_->modalOver ? d_->modalOver : d_->parent;
-  QWindow* parentHandle = parent ? parent->d_->widget->windowHandle() : nullptr;
-  if (parent && !parentHandle) {
-    parent->d_->widget->winId();
-    parentHandle = parent->d_->widget->windowHandle();
-  }
-  if (QWindow* handle = w->windowHandle()) handle->setTransientParent(parentHandle);
-  if (shown) w->show();
-}
 
 // --- Key and main state, responders
 
@@ -511,6 +438,7 @@ void Window::forgetView(View* view, bool keepInTree) {
   if (within(d_->firstResponder)) d_->firstResponder = this;
   if (d_->mouseDownView && d_->mouseDownView->isDescendantOf(view)) d_->mouseDownView = nullptr;
   if (!keepInTree && d_->defaultButton && d_->defaultButton->isDescendantOf(view)) d_->defaultButton = nullptr;
+  if (!keepInTree && d_->cancelButton && d_->cancelButton->isDescendantOf(view)) d_->cancelButton = nullptr;
   d_->cursorRectsValid = false;
 }
 
@@ -522,6 +450,7 @@ void Window::setAcceptsMouseMovedEvents(bool on) { d_->acceptsMouseMoved = on; }
 Point Window::mouseLocationOutsideOfEventStream() const { return d_->mouseLocation; }
 
 void Window::update() {
+  d_->justShown = false;
   if (!d_->cursorRectsValid && isKeyWindow()) resetCursorRects();
   if (d_->delegate) d_->delegate->windowDidUpdate(*this);
 }

@@ -54,6 +54,26 @@ enum class EventHookResult {
 // mask, a level, key and first-responder state and a delegate. Backed by a top-level Qt
 // widget the size of the content; under a window manager the frame reported is the one the
 // program set, wherever the manager put the window.
+//
+// On an X11 desktop the program is one of several, and the window manager is the user's:
+// - A shown window's native window is never made anew. Its type is chosen while it is hidden,
+//   just before it is shown: a utility panel (and a child window) is a tool window, a modal
+//   run's window and any other window shown beside the main window at its level or above are
+//   dialogs, the rest plain windows. Tool windows and dialogs are transient for the window a modal run keeps them
+//   above, their parent window or the main window, so the window manager keeps them over it.
+// - Levels order our own windows in the z-order manager (tests read it there) and choose the
+//   type and the transient parent at the next show; nothing of ours stays on top of other
+//   programs, and a change of level changes nothing on screen.
+// - The window system is asked to activate or raise one of our windows only when it is newly
+//   shown or the program is active (the user is working in it). A program that was left for
+//   another one changes nothing on screen, whatever it does with its levels meanwhile.
+// - The window manager's move and resize are the user's and are kept, undone only while the
+//   window says it is busy (acceptsWindowManagerMove). Its close button and Alt+F4 mean the
+//   window's close button when it has one, else its cancel button (cancelButton); a window with
+//   neither, a busy one and one a modal window blocks refuse the same way every time: the window
+//   comes to the front (under our windows in front of it) and the display's bell sounds.
+// - Minimise belongs to the window manager too: when the program is activated again, a modal
+//   run's window and the window it stands over come back together.
 class Window : public Responder {
  public:
   Window(const fnd::Rect& contentRect, unsigned styleMask);
@@ -151,6 +171,12 @@ class Window : public Responder {
   View* defaultButton() const;
   // Escape that no view claimed; the default does nothing.
   virtual void cancelOperation() {}
+  // The button the window manager's close (its title-bar button, Alt+F4) presses on a window
+  // that has no close button of its own: the one set here, else the shown, enabled push button
+  // whose key equivalent is Escape, else the window's only shown push button with a title (a
+  // notice's OK). Null when there is none: the close is then refused.
+  void setCancelButton(View* button);
+  View* cancelButton() const;
   void keyDown(const Event& event) override;
 
   void setDelegate(WindowDelegate* delegate);
@@ -209,7 +235,13 @@ class Window : public Responder {
   void updateCursor(fnd::Point location);
   void applyFrame(bool display);
   void selectKeyView(bool forward);
-  void applyStacking(bool stayOnTop, Window* transientParent);
+  // Chooses the native window's type and transient parent while it is hidden, before a show.
+  void prepareToShow();
+  // Raises (lowers) the native window when the window system may be asked to (see above).
+  void raiseOnScreen();
+  void lowerOnScreen();
+  bool mayAskWindowSystem() const;
+  void refuseWindowManagerClose();
   // A modal run's window is modal to the window system over `over` (the whole program when
   // null) until the run ends; offscreen nothing changes.
   void beginPlatformModality(Window* over);

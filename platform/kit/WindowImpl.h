@@ -90,7 +90,8 @@ struct Window::Impl {
   Cursor appliedCursor;
   double alpha = 1.0;
   bool closing = false;
-  bool stayOnTop = false;
+  bool justShown = false;   // shown since the last pass of the loop: it may ask for activation
+  View* cancelButton = nullptr;
   bool platformModal = false;
   Window* modalOver = nullptr;  // the window a modal run keeps this one above
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // for calls that may outlive us

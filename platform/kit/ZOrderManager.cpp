@@ -71,7 +71,6 @@ void ZOrderManager::orderFront(Window* window) {
     e->stamp = ++frontStamp_;
   else
     entries_.push_back({window, ++frontStamp_});
-  apply();
 }
 
 void ZOrderManager::orderBack(Window* window) {
@@ -79,31 +78,17 @@ void ZOrderManager::orderBack(Window* window) {
     e->stamp = --backStamp_;
   else
     entries_.push_back({window, --backStamp_});
-  apply();
 }
 
 void ZOrderManager::orderOut(Window* window) {
   auto it = std::remove_if(entries_.begin(), entries_.end(), [window](const Entry& e) { return e.window == window; });
   if (it == entries_.end()) return;
   entries_.erase(it, entries_.end());
-  apply();
-}
-
-void ZOrderManager::levelChanged(Window* window) {
-  if (find(window)) apply();
 }
 
 void ZOrderManager::forget(Window* window) {
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [window](const Entry& e) { return e.window == window; }),
                  entries_.end());
-}
-
-void ZOrderManager::apply() {
-  std::vector<Window*> order = windowsFrontToBack();
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    Window* w = *it;
-    w->applyStacking(w->level() > kNormalWindowLevel, w->parentWindow());
-  }
 }
 
 }  // namespace kit

@@ -9,8 +9,9 @@ class Window;
 
 // Keeps the front-to-back order of the visible windows: by level (higher in front), then by
 // the last time each was ordered front; a child window stays directly above its parent.
-// Tests read the order here; on screen it is shown through stay-on-top hints (levels above
-// normal), transient parents (child windows) and raising the windows in order.
+// Tests read the order here. On screen the window manager keeps the order among the programs:
+// ours is shown through window types and transient parents chosen at each show, and by raising
+// a window ordered front (with those in front of it) while the program is active (Window.h).
 class ZOrderManager {
  public:
   static ZOrderManager& shared();
@@ -30,7 +31,6 @@ class ZOrderManager {
   void orderFront(Window* window);
   void orderBack(Window* window);
   void orderOut(Window* window);
-  void levelChanged(Window* window);
   void forget(Window* window);
 
  private:
@@ -42,7 +42,6 @@ class ZOrderManager {
   std::vector<Entry> entries_;
   std::int64_t frontStamp_ = 0;
   std::int64_t backStamp_ = 0;
-  void apply();
   Entry* find(const Window* window);
 };
 

@@ -76,6 +76,7 @@ Quirel_ScannerTestDialog::Quirel_ScannerTestDialog(const Quirel_UIScannerInfo* s
                      &Quirel_ScannerTestDialog::clickStartBtn);
   mCloseBtn = button(260, uiText(newTitles ? "SELFTESTDLG_CLOSE_BTN_1500" : "IDC_MAINSHEET_CLOSE_STR"),
                      &Quirel_ScannerTestDialog::clickCloseBtn);
+  setCancelButton(mCloseBtn);  // the window manager's close too
 
   auto& center = fnd::NotificationCenter::defaultCenter();
   if (twainObject) {

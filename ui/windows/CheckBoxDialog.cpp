@@ -85,6 +85,7 @@ Quirel_CheckBoxDialog::Quirel_CheckBoxDialog(const std::string& message, bool me
   };
   mCancelBtn = addPush(fnd::Rect(180, 4, 100, kButtonHeight), "IDMAC_CANCEL_BTN");
   mCancelBtn->setTarget(this, &Quirel_CheckBoxDialog::clickCancelBtn);
+  setCancelButton(mCancelBtn);  // the window manager's close answers Cancel
   mOkBtn = addPush(fnd::Rect(280, 4, 100, kButtonHeight), "IDMAC_OK_BTN");
   mOkBtn->setTarget(this, &Quirel_CheckBoxDialog::clickOkBtn);
 

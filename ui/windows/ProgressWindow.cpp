@@ -218,6 +218,7 @@ void Quirel_ProgressWindow::buildMessageBox(double width) {
   cancel->setTitle(uiText("IDMAC_CANCEL_BTN"));
   CancelButton = static_cast<kit::Button*>(MessageBox->addSubview(std::move(cancel)));
   CancelButton->setAction([this](kit::Control&) { cancelBTAction(); });
+  pWindow->setCancelButton(CancelButton);  // also the window manager's close
 }
 
 void Quirel_ProgressWindow::buildInfoBox(double width, double top) {

@@ -34,6 +34,8 @@ Quirel_ShowMessageDialog::Quirel_ShowMessageDialog(Measured measured, std::int32
     default:
       break;
   }
+  // The window manager's close answers the question as Cancel does (a notice: as its OK).
+  if (buttonKind != 0) setCancelButton(mCancelBtn);
 }
 
 Quirel_ShowMessageDialog* Quirel_ShowMessageDialog::fromNotification(const fnd::Notification& notification) {

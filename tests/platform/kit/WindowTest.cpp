@@ -95,9 +95,9 @@ TEST_F(WindowTest, ZOrderFollowsLevelsThenRecencyAndChildrenStayAbove) {
     top.orderFront();
     EXPECT_TRUE(z.isAbove(&top, &plus3)) << mainLevel;
     EXPECT_EQ(z.indexOf(&top), 0) << mainLevel;
-    // On screen, levels above normal stay on top.
-    EXPECT_TRUE(top.nativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(bool(main.nativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint), mainLevel > 0);
+    // On screen the levels order our own windows only: nothing stays on top of other programs.
+    for (Window* w : {&main, &plus2, &plus3, &top})
+      EXPECT_FALSE(w->nativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint) << mainLevel;
     plus2.orderOut();
     EXPECT_FALSE(z.isOrderedIn(&plus2));
     EXPECT_FALSE(z.isAbove(&plus2, &main));
@@ -202,8 +202,8 @@ TEST_F(WindowTest, ABusyWindowRefusesTheWindowManagersClose) {
   EXPECT_EQ(d.log, (std::vector<std::string>{"shouldClose", "willClose"}));
 }
 
-// The window manager draws the title-bar buttons the style asks for, and no others (a titled
-// window with none keeps a close, which it ignores: with no button Qt would allow everything).
+// The window manager draws the minimise and maximise the style asks for, and no others; every
+// titled window has a close (the window's close, cancel or only button, or a visible refusal).
 TEST_F(WindowTest, TitleBarButtonsFollowTheStyle) {
   struct Case {
     unsigned style;
@@ -213,7 +213,8 @@ TEST_F(WindowTest, TitleBarButtonsFollowTheStyle) {
       {kit::kTitledWindowMask, true, false, false},
       {kit::kTitledWindowMask | kit::kClosableWindowMask, true, false, false},
       {kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kResizableWindowMask, true, false, true},
-      {kit::kTitledWindowMask | kit::kMiniaturizableWindowMask, false, true, false},
+      {kit::kTitledWindowMask | kit::kMiniaturizableWindowMask, true, true, false},
+      {kit::kTitledWindowMask | kit::kResizableWindowMask, true, false, true},
       {kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kMiniaturizableWindowMask | kit::kResizableWindowMask |
            kit::kUtilityWindowMask,
        true, true, true},
@@ -227,7 +228,7 @@ TEST_F(WindowTest, TitleBarButtonsFollowTheStyle) {
     EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.close);
     EXPECT_EQ(flags.testFlag(Qt::WindowMinimizeButtonHint), c.minimise);
     EXPECT_EQ(flags.testFlag(Qt::WindowMaximizeButtonHint), c.maximise);
-    // A modal run keeps them (it changes the window's type only).
+    // A modal run keeps them (on a desktop it may make the window a dialog).
     Qt::WindowFlags inRun;
     Application::shared().onNextModalWindow([&](Window& shown) {
       inRun = shown.nativeWidget()->windowFlags();

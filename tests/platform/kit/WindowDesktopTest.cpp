@@ -1,0 +1,163 @@
+// Windows beside other programs: the native window of a shown window is never made anew, its
+// type and transient parent come from its style and level when it is shown, nothing stays on
+// top of other programs, and the window manager's close means the window's close button, its
+// cancel button or its only button, or is refused.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <QWindow>
+
+#include "KitTestSupport.h"
+#include "kit/Button.h"
+#include "kit/WindowDelegate.h"
+#include "kit/ZOrderManager.h"
+
+using fnd::Rect;
+using kit::Application;
+using kit::Window;
+
+namespace {
+
+class WindowDesktopTest : public kittest::KitTest {};
+
+Qt::WindowType typeOf(const Window& w) { return w.nativeWidget()->windowType(); }
+
+QWindow* transientParentOf(const Window& w) {
+  return w.nativeWidget()->windowHandle() ? w.nativeWidget()->windowHandle()->transientParent() : nullptr;
+}
+
+TEST_F(WindowDesktopTest, TypeAndTransientParentComeFromStyleAndLevelAtTheShow) {
+  Window main(Rect(0, 0, 300, 200), kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kResizableWindowMask);
+  main.setLevel(9);
+  main.makeKeyAndOrderFront();
+  ASSERT_EQ(Application::shared().mainWindow(), &main);
+  Window panel(Rect(0, 0, 100, 100), kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kUtilityWindowMask);
+  Window notice(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
+  notice.setLevel(12);
+  Window progress(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
+  progress.setLevel(9);
+  Window plain(Rect(0, 0, 100, 100), kit::kTitledWindowMask);  // below the main window's level
+  for (Window* w : {&panel, &notice, &progress, &plain}) w->orderFront();
+
+  EXPECT_EQ(typeOf(main), Qt::Window);
+  EXPECT_EQ(typeOf(panel), Qt::Tool);
+  EXPECT_EQ(typeOf(notice), Qt::Dialog);  // above the main window's level
+  EXPECT_EQ(typeOf(progress), Qt::Dialog);  // at it
+  EXPECT_EQ(typeOf(plain), Qt::Window);
+  QWindow* mainHandle = main.nativeWidget()->windowHandle();
+  EXPECT_EQ(transientParentOf(panel), mainHandle);
+  EXPECT_EQ(transientParentOf(notice), mainHandle);
+  EXPECT_EQ(transientParentOf(progress), mainHandle);
+  for (Window* w : {&main, &panel, &notice, &progress, &plain})
+    EXPECT_FALSE(w->nativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint) << w->nativeWidget()->windowType();
+}
+
+TEST_F(WindowDesktopTest, AShownWindowKeepsItsNativeWindowThroughLevelsAndActivation) {
+  Window main(Rect(0, 0, 300, 200), kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kResizableWindowMask);
+  main.makeKeyAndOrderFront();
+  Window panel(Rect(0, 0, 100, 100), kit::kTitledWindowMask | kit::kUtilityWindowMask);
+  panel.setLevel(kit::kFloatingWindowLevel);
+  panel.orderFront();
+  const WId mainId = main.nativeWidget()->winId();
+  const WId panelId = panel.nativeWidget()->winId();
+  Application& app = Application::shared();
+  // What the program does when it is left for another one and when it comes back.
+  for (int level : {int(kit::kNormalWindowLevel), 9, int(kit::kFloatingWindowLevel), 25, int(kit::kNormalWindowLevel)}) {
+    app.deactivate();
+    main.setLevel(level);
+    main.orderFront();
+    panel.setLevel(level + 1);
+    app.activateIgnoringOtherApps(true);
+    main.orderFront();
+    main.makeKeyWindow();
+    panel.orderBack();
+    panel.orderFront();
+    EXPECT_EQ(main.nativeWidget()->winId(), mainId) << level;
+    EXPECT_EQ(panel.nativeWidget()->winId(), panelId) << level;
+    EXPECT_TRUE(main.nativeWidget()->isVisible());
+    EXPECT_EQ(typeOf(main), Qt::Window);
+    EXPECT_EQ(typeOf(panel), Qt::Tool);
+    EXPECT_FALSE(main.nativeWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
+  }
+  // The levels still order our own windows.
+  main.setLevel(30);
+  EXPECT_TRUE(kit::ZOrderManager::shared().isAbove(&main, &panel));
+}
+
+// The window manager's close (its title-bar button, Alt+F4) on windows of every kind.
+TEST_F(WindowDesktopTest, TheWindowManagersCloseMeansTheCloseButtonTheCancelOrTheOnlyButton) {
+  struct Case {
+    const char* what;
+    unsigned style;
+    std::vector<std::pair<std::string, std::string>> buttons;  // title, key equivalent
+    int explicitCancel;  // index into buttons, -1 for none
+    bool disabled;       // the buttons are disabled
+    std::string pressed;  // "" when refused; "close" for the window's own close
+  };
+  const std::string esc(1, kit::keys::kEscape);
+  const std::vector<Case> cases = {
+      {"closable", kit::kTitledWindowMask | kit::kClosableWindowMask, {{"OK", "\r"}, {"Cancel", esc}}, -1, false, "close"},
+      {"dialog with Escape", kit::kTitledWindowMask, {{"OK", "\r"}, {"Cancel", esc}}, -1, false, "Cancel"},
+      {"notice", kit::kTitledWindowMask, {{"OK", "\r"}, {"", ""}}, -1, false, "OK"},
+      {"question (Cancel on Return)", kit::kTitledWindowMask, {{"OK", ""}, {"Cancel", "\r"}}, 1, false, "Cancel"},
+      {"progress, cancel set", kit::kTitledWindowMask, {{"Cancel", ""}}, 0, false, "Cancel"},
+      {"progress, cancel disabled", kit::kTitledWindowMask, {{"Cancel", ""}}, 0, true, ""},
+      {"two answers, no cancel", kit::kTitledWindowMask, {{"Exit", ""}, {"Select", "\r"}}, -1, false, ""},
+      {"no button", kit::kTitledWindowMask, {}, -1, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    struct CloseLog : kit::WindowDelegate {
+      bool closed = false;
+      void windowWillClose(Window&) override { closed = true; }
+    } delegate;
+    Window w(Rect(0, 0, 300, 100), c.style);
+    w.setDelegate(&delegate);
+    std::string pressed;
+    for (std::size_t i = 0; i < c.buttons.size(); ++i) {
+      auto b = std::make_unique<kit::Button>(Rect(10 + 90 * double(i), 10, 80, 24));
+      b->setTitle(c.buttons[i].first);
+      b->setKeyEquivalent(c.buttons[i].second);
+      b->setEnabled(!c.disabled);
+      const std::string name = c.buttons[i].first;
+      b->setAction([&pressed, name](kit::Control&) { pressed = name; });
+      kit::View* added = w.contentView()->addSubview(std::move(b));
+      if (int(i) == c.explicitCancel) w.setCancelButton(added);
+    }
+    w.orderFront();
+    w.nativeWidget()->close();
+    if (c.pressed == "close") {
+      EXPECT_TRUE(delegate.closed);
+      EXPECT_FALSE(w.isVisible());
+      EXPECT_EQ(pressed, "");
+    } else {
+      EXPECT_EQ(pressed, c.pressed);
+      EXPECT_FALSE(delegate.closed);
+      EXPECT_TRUE(w.isVisible());  // a button's action decides what becomes of the window
+    }
+  }
+}
+
+// During a modal run the windows it blocks refuse the window manager's close; the run's own
+// window takes it as its cancel.
+TEST_F(WindowDesktopTest, AModalRunKeepsTheWindowsItBlocks) {
+  Window main(Rect(0, 0, 300, 200), kit::kTitledWindowMask | kit::kClosableWindowMask);
+  main.makeKeyAndOrderFront();
+  Window dialog(Rect(0, 0, 200, 100), kit::kTitledWindowMask);
+  auto cancel = std::make_unique<kit::Button>(Rect(10, 10, 80, 24));
+  cancel->setTitle("Cancel");
+  cancel->setKeyEquivalent(std::string(1, kit::keys::kEscape));
+  cancel->setAction([](kit::Control&) { Application::shared().stopModalWithCode(7); });
+  dialog.contentView()->addSubview(std::move(cancel));
+  bool mainStayed = false;
+  Application::shared().onNextModalWindow([&](Window& shown) {
+    main.nativeWidget()->close();
+    mainStayed = main.isVisible();
+    shown.nativeWidget()->close();
+  });
+  EXPECT_EQ(Application::shared().runModalForWindow(dialog), 7);
+  EXPECT_TRUE(mainStayed);
+  EXPECT_TRUE(main.isVisible());
+}
+
+}  // namespace
