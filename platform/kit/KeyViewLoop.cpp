@@ -40,17 +40,12 @@ void collect(View* view, std::vector<View*>& out) {
   for (const Placed& p : children) collect(p.view, out);
 }
 
-// Along hand-written links from `from`: the first view that can take the focus; `closed` tells
-// whether the links came back to `from` (or round in a circle) without one.
-View* alongLinks(View* from, bool forward, bool& closed) {
-  closed = false;
+// Along hand-written links from `from`: the first view that can take the focus; null when the
+// links end or come round without one.
+View* alongLinks(View* from, bool forward) {
   std::vector<const View*> seen{from};
   View* v = forward ? from->nextKeyView() : from->previousKeyView();
-  while (v) {
-    if (std::find(seen.begin(), seen.end(), v) != seen.end()) {
-      closed = true;
-      return nullptr;
-    }
+  while (v && std::find(seen.begin(), seen.end(), v) == seen.end()) {
     if (v->canBecomeKeyView()) return v;
     seen.push_back(v);
     v = forward ? v->nextKeyView() : v->previousKeyView();
@@ -58,20 +53,60 @@ View* alongLinks(View* from, bool forward, bool& closed) {
   return nullptr;
 }
 
+// True when the links from v come back to v: a loop written to keep the focus among its views.
+bool inClosedLoop(const View* v) {
+  std::vector<const View*> seen{v};
+  for (const View* n = v->nextKeyView(); n; n = n->nextKeyView()) {
+    if (n == v) return true;
+    if (std::find(seen.begin(), seen.end(), n) != seen.end()) return false;
+    seen.push_back(n);
+  }
+  return false;
+}
+
+// The chain of links v belongs to, from its head (for a loop, from v), in link order.
+std::vector<View*> chainOf(View* v) {
+  View* head = v;
+  std::vector<const View*> seen{v};
+  for (View* p = v->previousKeyView(); p; p = p->previousKeyView()) {
+    if (std::find(seen.begin(), seen.end(), p) != seen.end()) {
+      head = v;
+      break;
+    }
+    seen.push_back(p);
+    head = p;
+  }
+  std::vector<View*> chain{head};
+  for (View* n = head->nextKeyView(); n && std::find(chain.begin(), chain.end(), n) == chain.end();
+       n = n->nextKeyView())
+    chain.push_back(n);
+  return chain;
+}
+
 }  // namespace
 
 std::vector<View*> KeyViewLoop::readingOrder(View* root) {
+  std::vector<View*> read;
+  if (root) collect(root, read);
+  // A chain of links is read as one run where its first view is met.
   std::vector<View*> out;
-  if (root) collect(root, out);
+  auto taken = [&](View* v) { return std::find(out.begin(), out.end(), v) != out.end(); };
+  for (View* v : read) {
+    if (taken(v)) continue;
+    if (!v->nextKeyView() && !v->previousKeyView()) {
+      out.push_back(v);
+      continue;
+    }
+    for (View* c : chainOf(v))
+      if (!taken(c) && c->canBecomeKeyView() && c->isDescendantOf(root) &&
+          std::find(read.begin(), read.end(), c) != read.end())
+        out.push_back(c);
+  }
   return out;
 }
 
 View* KeyViewLoop::step(View* root, View* from, bool forward) {
-  if (from) {
-    bool closed = false;
-    if (View* linked = alongLinks(from, forward, closed)) return linked;
-    if (closed) return nullptr;
-  }
+  if (from && inClosedLoop(from)) return alongLinks(from, forward);
   const std::vector<View*> order = readingOrder(root);
   if (order.empty()) return nullptr;
   const auto n = static_cast<long>(order.size());

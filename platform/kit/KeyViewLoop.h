@@ -11,12 +11,13 @@ class View;
 // from the top (views whose heights overlap by half form a row), each row from the left; a view
 // comes before its own subviews (a tab view's tabs before the controls of its page).
 //
-// A loop written by hand (View::setNextKeyView) is kept: Tab follows the links while they lead
-// to a view that can take the focus; where a chain of links ends, reading order goes on; a
-// closed loop with nothing else to take the focus keeps it where it is.
+// Links written by hand (View::setNextKeyView) are kept: an open chain of links is read as one
+// run, in link order, where its first view comes in reading order; a closed loop keeps the focus
+// among its own views (and where it is when none of the others can take it).
 class KeyViewLoop {
  public:
-  // The views of the tree under root (root included) that can become key view, in reading order.
+  // The views of the tree under root (root included) that can become key view, in the order Tab
+  // walks them outside closed loops.
   static std::vector<View*> readingOrder(View* root);
   // Where Tab (forward) or Shift-Tab goes from `from` in the tree under root; from null (nothing
   // has the keyboard yet), the first or last. Null when nothing else can take the focus.

@@ -193,7 +193,8 @@ void TableView::keyDown(const Event& event) {
   if (delta == 0) return View::keyDown(event);
   int row = std::clamp(selectedRow() + delta, 0, std::max(0, rows_ - 1));
   if (rows_ > 0 && (!delegate_ || delegate_->tableViewShouldSelectRow(*this, row))) selectRow(row, false);
-  scrollPoint(rectOfRow(row).origin);
+  // Only as far as it takes to show the row: a list that shows it already stays where it is.
+  scrollRectToVisible(rectOfRow(row));
 }
 
 void TableView::drawRect(const Rect&) {

@@ -608,12 +608,23 @@ journey_keyboard_two_scanners() {
   TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
   local d before after
   d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
-  sleep 0.5
-  before=$(region_sum "$d" 10 "$((SECOND_SCANNER_ROW[1] - 6))" 300 12)
+  # Both scanners listed: the second row shows dark text.
+  local row=$((SECOND_SCANNER_ROW[1] - 6)) listed="" x y
+  read -r _ x y _ _ <<<"$d"
+  for _ in $(seq 100); do
+    [ "$(import -window root -crop "300x12+$((x + 10))+$((y + row))" -colorspace Gray -format '%[fx:int(100*minima)]' info: 2>/dev/null)" -lt 40 ] &&
+      listed=1 && break
+    sleep 0.1
+  done
+  [ -n "$listed" ] || fail "the second scanner was not listed"
+  local first_before
+  first_before=$(region_sum "$d" 10 $((row - 17)) 300 12)
+  before=$(region_sum "$d" 10 "$row" 300 12)
   key Down Down
-  after=$(region_sum "$d" 10 "$((SECOND_SCANNER_ROW[1] - 6))" 300 12)
+  after=$(region_sum "$d" 10 "$row" 300 12)
   screenshot second-selected
   [ "$before" != "$after" ] || fail "Down did not select the second scanner"
+  [ "$(region_sum "$d" 10 $((row - 17)) 300 12)" = "$first_before" ] || fail "the first scanner stayed selected"
   key Return
   wait_gone "Select a Scanner" 300 700 20 || fail "Return left the device-select dialog open"
   main_window >/dev/null

@@ -179,6 +179,21 @@ TEST_F(KeyboardTest, TabWalksEveryControlInReadingOrderFromTheFramesAndShiftTabW
   EXPECT_EQ(log, (Log{"quiet"}));
 }
 
+TEST_F(KeyboardTest, AnOpenChainOfLinksIsOneRunOfTheOrderAndTabStillReachesEveryControl) {
+  // OK, then the check box, written by hand: the run comes where the first of them is read.
+  ok->setNextKeyView(check);
+  const std::vector<View*> order{field, ok, check, quiet, popup, table, cancel};
+  EXPECT_EQ(kit::KeyViewLoop::readingOrder(window->contentView()), order);
+  std::vector<View*> seen;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    press(Qt::Key_Tab);
+    seen.push_back(dynamic_cast<View*>(window->firstResponder()));
+  }
+  EXPECT_EQ(seen, order);
+  press(Qt::Key_Tab);
+  EXPECT_EQ(window->firstResponder(), field);
+}
+
 TEST_F(KeyboardTest, TheControlTabReachedShowsTheRingAndSpacePressesIt) {
   ASSERT_FALSE(focusBlue(pixel(check->frame().minX() + 1, check->frame().midY())));
   press(Qt::Key_Tab);
