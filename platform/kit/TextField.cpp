@@ -366,9 +366,6 @@ void TextField::drawRect(const Rect&) {
 
 bool TextField::acceptsFirstResponder() const { return isSelectable() && isEnabled(); }
 
-// Labels and fields that only show a text are no stop for Tab.
-bool TextField::canBecomeKeyView() const { return View::canBecomeKeyView() && editable_; }
-
 bool TextField::becomeFirstResponder() {
   if (!acceptsFirstResponder()) return false;
   lineEdit()->setFocus(Qt::OtherFocusReason);

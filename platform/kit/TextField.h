@@ -119,7 +119,9 @@ class TextField : public Control {
   void sizeToFit();
 
   bool acceptsFirstResponder() const override;
-  bool canBecomeKeyView() const override;
+  // A field is a stop for Tab when it takes the first responder (selectable, enabled), as any
+  // control: the action it may have does not make a label one.
+  bool canBecomeKeyView() const override { return View::canBecomeKeyView(); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
   bool handlesNativeInput() const override { return isSelectable() && isEnabled(); }

@@ -487,7 +487,7 @@ other_program() {
   other_pid=$!
   other_id=""
   for _ in $(seq 100); do
-    other_id=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -1)
+    other_id=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -1 || true)
     [ -n "$other_id" ] && break
     sleep 0.1
   done
@@ -501,8 +501,8 @@ other_program() {
 above() {
   local stack i1 i2
   stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-  i1=$(tr ' ' '\n' <<<"$stack" | grep -nx "$(printf '0x%x' "$1")" | cut -d: -f1)
-  i2=$(tr ' ' '\n' <<<"$stack" | grep -nx "$(printf '0x%x' "$2")" | cut -d: -f1)
+  i1=$(tr ' ' '\n' <<<"$stack" | grep -nx "$(printf '0x%x' "$1")" | cut -d: -f1 || true)
+  i2=$(tr ' ' '\n' <<<"$stack" | grep -nx "$(printf '0x%x' "$2")" | cut -d: -f1 || true)
   [ -n "$i1" ] && [ -n "$i2" ] && [ "$i1" -gt "$i2" ]
 }
 
