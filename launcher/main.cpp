@@ -1,16 +1,41 @@
 // The trivolan program: the launcher's application delegate on the application's main loop.
 // "--request FILE" opens the driver with the request dictionary of that property list (a scan
-// without the main window, or the quiet-mode or automatic-power dialog alone).
+// without the main window, or the quiet-mode or automatic-power dialog alone). One program runs
+// per settings folder: a second start brings the first to the front and ends.
 #include <QApplication>
 
 #include <cstdio>
 #include <string>
 
+#include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunTempFolder.h"
 #include "kit/Application.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DataSourcePort.h"
+#include "launcher/SingleProgram.h"
+#include "kit/Window.h"
+
+namespace {
+
+// A later start asked for us: the main window comes to the front, and a modal window that is
+// up comes with it, above it, as the desktop does when a running application is opened again.
+void comeToFront() {
+  kit::Application& app = kit::Application::shared();
+  kit::Window* main = app.mainWindow();
+  if (!main || !main->isVisible()) {
+    main = nullptr;
+    for (kit::Window* w : app.windows())
+      if (w->isVisible() && w->canBecomeMainWindow()) {
+        main = w;
+        break;
+      }
+  }
+  for (kit::Window* w : {main, app.modalWindow()})
+    if (w) w->bringToFrontForUser();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The program places its own windows and keeps their levels, which a Wayland compositor does not
@@ -18,6 +43,17 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication qtApp(argc, argv);
+  // A request is a job of its own: it does not hand over to a program already running.
+  Zorvik_SingleProgram single(fnd::Paths::configDir());
+  switch (single.claim(QApplication::arguments().contains(QLatin1String("--request")), comeToFront)) {
+    case Zorvik_SingleProgram::Outcome::Run:
+      break;
+    case Zorvik_SingleProgram::Outcome::HandedOver:
+      return 0;
+    case Zorvik_SingleProgram::Outcome::Refused:
+      std::fprintf(stderr, "%s\n", single.message().c_str());
+      return 3;
+  }
   // Temporary folders of our programs that ended without cleaning up (killed, crashed); those of
   // programs still running are theirs.
   fnd::RunTempFolder::sweepAbandoned();

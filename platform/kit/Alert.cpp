@@ -133,7 +133,7 @@ int Alert::runModal() {
   Panel& w = window();
   asSheet_ = false;
   w.center();
-  w.makeKeyAndOrderFront();
+  // The run shows it, above the window that has the keyboard now, which gets it back at the end.
   int code = Application::shared().runModalForWindow(w);
   w.orderOut();
   return code;

@@ -65,6 +65,7 @@ class Button : public Control {
 
  protected:
   void clicked() override;
+  bool actsWithoutAction() const override { return type_ != ButtonType::MomentaryLight && type_ != ButtonType::MomentaryPushIn && type_ != ButtonType::MomentaryChange; }
 
  private:
   void drawTitleAndImage(const fnd::Rect& area, bool enabled);

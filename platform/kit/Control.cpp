@@ -1,5 +1,6 @@
 #include "kit/Control.h"
 
+#include "kit/Application.h"
 #include "kit/Window.h"
 
 namespace kit {
@@ -119,5 +120,31 @@ void Control::trackMouseDown(const Event& event) {
 }
 
 void Control::clicked() { sendAction(); }
+
+bool Control::canBecomeKeyView() const {
+  if (View::canBecomeKeyView()) return true;
+  return window() && enabled_ && !isHiddenOrHasHiddenAncestor() && (hasAction() || actsWithoutAction());
+}
+
+void Control::keyDown(const Event& event) {
+  const unsigned chord = kCommandKeyMask | kControlKeyMask | kAlternateKeyMask;
+  if (event.characters() == " " && !(event.modifierFlags() & chord)) {
+    if (enabled_) pressByKeyboard();
+    return;
+  }
+  View::keyDown(event);
+}
+
+void Control::pressByKeyboard() {
+  Window* w = window();
+  if (!w || !enabled_ || isHiddenOrHasHiddenAncestor()) return;
+  const fnd::Rect b = bounds();
+  const fnd::Point centre = convertPointToView({b.midX(), b.midY()}, nullptr);
+  Application& app = Application::shared();
+  app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, centre, 0, w, 1), true);
+  mouseDown(Event::mouseEvent(EventType::LeftMouseDown, centre, 0, w, 1));
+  // A kind that acts on the press alone (a pop-up's menu) leaves the release unclaimed.
+  app.discardEventsMatchingMask(eventMask(EventType::LeftMouseUp), w);
+}
 
 }  // namespace kit

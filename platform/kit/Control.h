@@ -85,6 +85,11 @@ class Control : public View {
   // A click by program: acts as a completed click would (nothing when disabled).
   bool performClick() override;
   void mouseDown(const Event& event) override;
+  // --- Keyboard. Tab reaches every enabled control that acts (one with an action, or a kind
+  // that acts by itself), also one whose click leaves the focus where it was. Space presses the
+  // focused control (pressByKeyboard); other keys go on along the responder chain.
+  bool canBecomeKeyView() const override;
+  void keyDown(const Event& event) override;
 
  protected:
   // The press went ahead: track until the mouse-up. The default highlights while the pointer
@@ -95,6 +100,13 @@ class Control : public View {
   virtual void clicked();
   // The event's location in this view's space.
   fnd::Point locationOf(const Event& event) const;
+  // A press from the keyboard goes the way of a click at the control's centre: the control's
+  // own mouse-down (its hook, its hand-shakes, its tracking) with the mouse-up waiting in the
+  // queue, so that every kind acts as a click on it does.
+  void pressByKeyboard();
+  // Whether the kind acts by itself when pressed, with no action set (a check box flips, a
+  // pop-up opens its menu).
+  virtual bool actsWithoutAction() const { return false; }
 
  private:
   Action action_;

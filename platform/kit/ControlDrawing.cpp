@@ -119,4 +119,16 @@ void bezelBorder(const Rect& rect) {
 
 Color textColor(bool enabled) { return enabled ? Color::controlText() : Color::disabledControlText(); }
 
+void focusRing(const Rect& bounds) {
+  if (bounds.size.width < 6 || bounds.size.height < 6) return;
+  BezierPath band = roundedRect(bounds.insetBy(1.5, 1.5), 4);
+  band.setLineWidth(3);
+  Color::keyboardFocusIndicator().withAlphaComponent(1.0).setStroke();
+  band.stroke();
+  BezierPath inner = roundedRect(bounds.insetBy(3.5, 3.5), 3);
+  inner.setLineWidth(1);
+  Color::calibratedWhite(1.0, 0.9).setStroke();
+  inner.stroke();
+}
+
 }  // namespace kit::look

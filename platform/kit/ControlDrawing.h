@@ -30,5 +30,8 @@ fnd::Rect fittedImageRect(const Image& image, const fnd::Rect& into);
 // A sunken frame around a field or a list.
 void bezelBorder(const fnd::Rect& rect);
 Color textColor(bool enabled);
+// The keyboard's focus ring just inside a view's bounds: a band in the focus colour with a white
+// line inside it, so that it shows on light and on coloured controls alike.
+void focusRing(const fnd::Rect& bounds);
 
 }  // namespace kit::look

@@ -26,6 +26,8 @@ class ImageView : public Control {
   void drawRect(const fnd::Rect& dirty) override;
   // Image views pass clicks on unless they have an action.
   void mouseDown(const Event& event) override;
+  // A picture is no stop for Tab unless it takes the first responder itself.
+  bool canBecomeKeyView() const override { return View::canBecomeKeyView(); }
 
  private:
   Image image_;

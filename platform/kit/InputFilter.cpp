@@ -144,11 +144,14 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
                             charactersOf(k), mods, window, static_cast<int>(k->nativeScanCode()));
         e.setRepeat(k->isAutoRepeat());
       }
-      // Tab out of an editor in a key-view loop is kit's to move, not the editor's.
-      bool tab = (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
-                 !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-      if (auto* v = dynamic_cast<View*>(window->firstResponder()); v && v->handlesNativeInput())
-        if (!tab || (!v->nextKeyView() && !v->previousKeyView())) nativeTarget = v;
+      // Tab out of an editor is kit's to move, not the editor's; Return and Escape are the
+      // window's default button and cancel first, in an editor as anywhere.
+      const bool plain = !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+      const bool windowKey = plain && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
+                                       k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
+                                       k->key() == Qt::Key_Escape);
+      if (auto* v = dynamic_cast<View*>(window->firstResponder()); v && v->handlesNativeInput() && !windowKey)
+        nativeTarget = v;
       break;
     }
   }

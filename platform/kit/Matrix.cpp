@@ -173,6 +173,26 @@ bool Matrix::performClickOnCell(int row, int column) {
 
 bool Matrix::performClick() { return performClickOnCell(std::max(0, selRow_), std::max(0, selCol_)); }
 
+void Matrix::keyDown(const Event& event) {
+  const std::string& c = event.characters();
+  const int dr = c == keys::kDownArrow ? 1 : c == keys::kUpArrow ? -1 : 0;
+  const int dc = c == keys::kRightArrow ? 1 : c == keys::kLeftArrow ? -1 : 0;
+  if (c == " ") {
+    performClick();
+    return;
+  }
+  if (dr == 0 && dc == 0) return View::keyDown(event);
+  int row = std::max(0, selRow_), col = std::max(0, selCol_);
+  for (;;) {
+    row += dr;
+    col += dc;
+    const MatrixCell* cell = cellAt(row, col);
+    if (!cell) return;
+    if (cell->enabled) break;
+  }
+  performClickOnCell(row, col);
+}
+
 void Matrix::trackMouseDown(const Event& event) {
   int row = -1, col = -1;
   if (!getRowColumnForPoint(locationOf(event), &row, &col) || !cellAt(row, col)->enabled) {

@@ -69,6 +69,14 @@ class Matrix : public Control {
   // Clicks a cell by program: selects it and sends the action (nothing when disabled).
   bool performClickOnCell(int row, int column);
   bool performClick() override;
+  // The arrows select the neighbouring enabled cell and send the action, as a click on it does;
+  // Space clicks the selected cell.
+  void keyDown(const Event& event) override;
+
+ protected:
+  bool actsWithoutAction() const override { return true; }
+
+ public:
 
   void drawRect(const fnd::Rect& dirty) override;
   void mouseMoved(const Event& event) override;

@@ -248,7 +248,8 @@ int OpenPanel::runModal() {
   urls_.clear();
   reload();
   center();
-  makeKeyAndOrderFront();
+  // The run shows it, above the window that has the keyboard now (a dialog that opened it): the
+  // window manager then gives that window the keyboard back when the panel goes.
   int code = Application::shared().runModalForWindow(*this);
   orderOut();
   return code == kOK ? kOK : kCancel;

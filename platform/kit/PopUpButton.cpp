@@ -112,6 +112,15 @@ bool PopUpButton::performClick() {
 
 void PopUpButton::trackMouseDown(const Event&) { openMenu(); }
 
+void PopUpButton::keyDown(const Event& event) {
+  const std::string& c = event.characters();
+  if (c == keys::kUpArrow || c == keys::kDownArrow) {
+    if (isEnabled()) pressByKeyboard();
+    return;
+  }
+  Control::keyDown(event);
+}
+
 bool PopUpButton::openMenu() {
   highlight(true);
   fnd::Rect b = bounds();

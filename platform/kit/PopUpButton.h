@@ -66,8 +66,12 @@ class PopUpButton : public Control {
   bool performClick() override;
   void drawRect(const fnd::Rect& dirty) override;
 
+ // Space, Up and Down open the menu, whose own arrows then move in it.
+  void keyDown(const Event& event) override;
+
  protected:
   void trackMouseDown(const Event& event) override;
+  bool actsWithoutAction() const override { return true; }
   // Shows the menu and acts on the choice; true when an item was chosen.
   virtual bool openMenu();
 

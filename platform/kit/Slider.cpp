@@ -54,6 +54,16 @@ double Slider::valueAt(Point p) const {
   return min_ + std::clamp(f, 0.0, 1.0) * (max_ - min_);
 }
 
+void Slider::keyDown(const Event& event) {
+  const std::string& c = event.characters();
+  const int dir = c == keys::kUpArrow || c == keys::kRightArrow ? 1 : c == keys::kDownArrow || c == keys::kLeftArrow ? -1 : 0;
+  if (dir == 0) return Control::keyDown(event);
+  if (!isEnabled()) return;
+  setDoubleValue(value_ + dir * (max_ - min_) / 20);
+  sendAction();
+  stopTracking(true);
+}
+
 void Slider::trackMouseDown(const Event& event) {
   setDoubleValue(valueAt(locationOf(event)));
   if (isContinuous()) sendAction();

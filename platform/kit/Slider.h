@@ -42,8 +42,12 @@ class Slider : public Control {
   virtual void drawKnob(const fnd::Rect& knob);
   void drawRect(const fnd::Rect& dirty) override;
 
+ // The arrows move the knob by a twentieth of the range, with the action.
+  void keyDown(const Event& event) override;
+
  protected:
   void trackMouseDown(const Event& event) override;
+  bool actsWithoutAction() const override { return true; }
 
  private:
   double valueAt(fnd::Point p) const;

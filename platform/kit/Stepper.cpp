@@ -52,6 +52,14 @@ void Stepper::step(bool up) {
   sendAction();
 }
 
+void Stepper::keyDown(const Event& event) {
+  const std::string& c = event.characters();
+  if (c != keys::kUpArrow && c != keys::kDownArrow) return Control::keyDown(event);
+  if (!isEnabled()) return;
+  step(c == keys::kUpArrow);
+  stopTracking(true);
+}
+
 bool Stepper::performClick() {
   if (!isEnabled()) return false;
   step(true);

@@ -48,8 +48,12 @@ class Stepper : public Control {
 
   void drawRect(const fnd::Rect& dirty) override;
 
+ // Up and Down step, as a press on that arrow does.
+  void keyDown(const Event& event) override;
+
  protected:
   void trackMouseDown(const Event& event) override;
+  bool actsWithoutAction() const override { return true; }
 
  private:
   void step(bool up);

@@ -141,6 +141,24 @@ void TabView::setFrame(const Rect& frame) {
   placeViews();
 }
 
+bool TabView::canBecomeKeyView() const {
+  return window() && !isHiddenOrHasHiddenAncestor() && numberOfTabViewItems() > 1;
+}
+
+void TabView::keyDown(const Event& event) {
+  const std::string& c = event.characters();
+  const int d = c == keys::kRightArrow ? 1 : c == keys::kLeftArrow ? -1 : 0;
+  if (d == 0) return View::keyDown(event);
+  const int next = indexOfSelectedTabViewItem() + d;
+  if (next >= 0 && next < numberOfTabViewItems()) selectTabViewItemAtIndex(next);
+}
+
+Rect TabView::focusRingBounds() const {
+  Rect all;
+  for (int i = 0; i < numberOfTabViewItems(); ++i) all = i == 0 ? tabRect(i) : all.unionWith(tabRect(i));
+  return all.insetBy(-3, 0).intersection(bounds());
+}
+
 void TabView::mouseDown(const Event& event) {
   Point p = convertPointFromView(event.locationInWindow(), nullptr);
   if (TabViewItem* item = tabViewItemAtPoint(p)) selectTabViewItem(item);

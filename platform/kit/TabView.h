@@ -55,6 +55,11 @@ class TabView : public View {
   void drawRect(const fnd::Rect& dirty) override;
   void mouseDown(const Event& event) override;
   void setFrame(const fnd::Rect& frame) override;
+  // The tabs are a stop for Tab when there is a choice; Left and Right select the neighbouring
+  // tab, as a press on it does. The focus ring goes round the tabs.
+  bool canBecomeKeyView() const override;
+  void keyDown(const Event& event) override;
+  fnd::Rect focusRingBounds() const override;
 
  private:
   void placeViews();

@@ -190,10 +190,11 @@ void TableView::trackMouseDown(const Event& event) {
 void TableView::keyDown(const Event& event) {
   const std::string& c = event.characters();
   int delta = c == keys::kUpArrow ? -1 : c == keys::kDownArrow ? 1 : 0;
-  if (delta == 0) return Control::keyDown(event);
+  if (delta == 0) return View::keyDown(event);
   int row = std::clamp(selectedRow() + delta, 0, std::max(0, rows_ - 1));
   if (rows_ > 0 && (!delegate_ || delegate_->tableViewShouldSelectRow(*this, row))) selectRow(row, false);
-  scrollPoint(rectOfRow(row).origin);
+  // Only as far as it takes to show the row: a list that shows it already stays where it is.
+  scrollRectToVisible(rectOfRow(row));
 }
 
 void TableView::drawRect(const Rect&) {

@@ -3,12 +3,15 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QValidator>
 #include <cmath>
 
+#include "kit/ControlDrawing.h"
 #include "kit/Formatter.h"
 #include "kit/GraphicsContext.h"
+#include "kit/PainterContext.h"
 #include "kit/QtBridge.h"
 #include "kit/Window.h"
 
@@ -66,6 +69,15 @@ class FieldEditor : public QLineEdit {
               e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste);
     if (changes && !isReadOnly() && !FieldEditorAccess::begin(field_)) return;
     QLineEdit::keyPressEvent(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    QLineEdit::paintEvent(e);
+    const Window* w = field_->window();
+    if (!w || w->keyboardFocusView() != field_) return;
+    QPainter painter(this);
+    PainterContext ctx(&painter, Rect(0, 0, width(), height()), true);
+    GraphicsContext::Scope scope(&ctx);
+    look::focusRing(Rect(0, 0, width(), height()));
   }
 
  private:
@@ -315,10 +327,11 @@ bool TextField::endEditing() {
   return true;
 }
 
-void TextField::returnPressed() {
-  if (!endEditing()) return;
+bool TextField::returnPressed() {
+  if (!endEditing()) return false;
   if (isEnabled()) sendAction();
   lineEdit()->selectAll();
+  return true;
 }
 
 bool TextField::performClick() {

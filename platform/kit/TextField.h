@@ -104,6 +104,8 @@ class TextField : public Control {
   bool performClick() override;
   // Asks to end editing; false when refused (the field keeps editing).
   bool endEditing();
+  // Return in the field: ends editing (false when refused), sends the action, selects the text.
+  bool returnPressed();
   // Asked before the first change; the default asks the delegate.
   virtual bool textShouldBeginEditing();
   // Asked before editing ends; the default asks the delegate.
@@ -117,6 +119,9 @@ class TextField : public Control {
   void sizeToFit();
 
   bool acceptsFirstResponder() const override;
+  // A field is a stop for Tab when it takes the first responder (selectable, enabled), as any
+  // control: the action it may have does not make a label one.
+  bool canBecomeKeyView() const override { return View::canBecomeKeyView(); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
   bool handlesNativeInput() const override { return isSelectable() && isEnabled(); }
@@ -133,7 +138,6 @@ class TextField : public Control {
   friend class FieldEditorAccess;
   bool beginEditingIfNeeded();
   void textEditedByUser(const std::string& text);
-  void returnPressed();
   void updateEditor();
   void showText();
   std::string text_;

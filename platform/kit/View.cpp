@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "foundation/RunLoop.h"
+#include "kit/ControlDrawing.h"
 #include "kit/GraphicsContext.h"
 #include "kit/PainterContext.h"
 #include "kit/QtBridge.h"
@@ -510,6 +511,7 @@ void View::paintWidget(void* painter, const Rect& dirty) {
   d_->needsDisplay = false;
   d_->dirty = Rect();
   drawRect(dirty);
+  if (d_->window && d_->window->keyboardFocusView() == this) look::focusRing(focusRingBounds());
 }
 
 void View::displayRectIgnoringOpacity(const Rect& rect, GraphicsContext& ctx) {

@@ -131,18 +131,23 @@ class View : public Responder {
   virtual bool performKeyEquivalent(const Event& event);
   // A click by program (controls answer true when they acted); the default does nothing.
   virtual bool performClick() { return false; }
-  // --- Key-view loop. Tab moves the first responder to its next valid key view, Shift-Tab to
-  // the previous one (Window::selectNextKeyView). A link is mirrored in Qt's focus chain: the
-  // widgets behind keep the same tab order and take the focus by Tab.
+  // --- Key-view loop. Tab moves the first responder to the next view that can become key view,
+  // Shift-Tab to the previous one (Window::selectNextKeyView): along links set here where a
+  // window has them, in reading order everywhere else (KeyViewLoop). A link is mirrored in Qt's
+  // focus chain: the widgets behind keep the same tab order and take the focus by Tab.
   View* nextKeyView() const;
   // The view whose next key view this one became last; null when none points here.
   View* previousKeyView() const;
   // Null unlinks. A view that goes away leaves every loop it is in.
   void setNextKeyView(View* next);
-  // Tab may stop here: in a window, shown, and taking the first responder.
+  // Tab may stop here: in a window, shown, and taking the first responder. Controls say yes
+  // whenever they are enabled, also those a click does not give the focus to: the keyboard
+  // reaches every control.
   virtual bool canBecomeKeyView() const;
-  // Along the loop from here, the first view that can become key view; null when none does
-  // before the loop ends or comes back here.
+  // Where the focus ring goes when the keyboard gave this view the focus (this view's space).
+  virtual fnd::Rect focusRingBounds() const { return bounds(); }
+  // Along the links from here, the first view that can become key view; null when none does
+  // before the links end or come back here.
   View* nextValidKeyView() const;
   View* previousValidKeyView() const;
 

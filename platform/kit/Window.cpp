@@ -401,28 +401,18 @@ bool Window::makeFirstResponder(Responder* r) {
   if (r == d_->firstResponder) return true;
   if (d_->firstResponder && d_->firstResponder != this && !d_->firstResponder->resignFirstResponder()) return false;
   d_->firstResponder = this;
+  showKeyboardFocus(nullptr);
   if (r == this) return true;
   auto* view = dynamic_cast<View*>(r);
   if (view && view->window() != this) return false;
-  if (!r->acceptsFirstResponder() || !r->becomeFirstResponder()) return false;
+  // Tab may give the focus to a control that a click does not (a button keeps a field's focus
+  // when clicked, yet the keyboard reaches it).
+  const bool byTab = d_->selectingKeyView && view && view->canBecomeKeyView();
+  if (!(r->acceptsFirstResponder() || byTab) || !r->becomeFirstResponder()) return false;
   d_->firstResponder = r;
   // A Qt editor behind the view takes the keyboard focus with it.
   if (view && view->handlesNativeInput() && view->nativeWidget()) view->nativeWidget()->setFocus(Qt::OtherFocusReason);
   return true;
-}
-
-void Window::selectNextKeyView() { selectKeyView(true); }
-void Window::selectPreviousKeyView() { selectKeyView(false); }
-
-void Window::selectKeyView(bool forward) {
-  auto* current = dynamic_cast<View*>(d_->firstResponder);
-  if (!current) return;
-  View* target = forward ? current->nextValidKeyView() : current->previousValidKeyView();
-  if (!target || !makeFirstResponder(target)) return;
-  // A view reached by the keyboard in a scrolled list comes into sight.
-  target->scrollRectToVisible(target->bounds());
-  // As Tab into a field does everywhere: the whole text, ready to be typed over.
-  if (auto* field = dynamic_cast<TextField*>(target); field && field->lineEdit()) field->lineEdit()->selectAll();
 }
 
 void Window::setDefaultButton(View* button) { d_->defaultButton = button; }
@@ -436,6 +426,7 @@ void Window::forgetView(View* view, bool keepInTree) {
     return v && v->isDescendantOf(view);
   };
   if (within(d_->firstResponder)) d_->firstResponder = this;
+  if (d_->keyboardFocus && d_->keyboardFocus->isDescendantOf(view)) d_->keyboardFocus = nullptr;
   if (d_->mouseDownView && d_->mouseDownView->isDescendantOf(view)) d_->mouseDownView = nullptr;
   if (!keepInTree && d_->defaultButton && d_->defaultButton->isDescendantOf(view)) d_->defaultButton = nullptr;
   if (!keepInTree && d_->cancelButton && d_->cancelButton->isDescendantOf(view)) d_->cancelButton = nullptr;

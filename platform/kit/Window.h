@@ -121,6 +121,9 @@ class Window : public Responder {
   // --- Order and visibility
   void orderFront();
   void orderFrontRegardless();
+  // The user asked for this window from outside the program (by starting it again): it comes
+  // back if minimised, to the front, with the keyboard, as a task list brings a window.
+  void bringToFrontForUser();
   void makeKeyAndOrderFront();
   void orderBack();
   void orderOut();
@@ -161,11 +164,15 @@ class Window : public Responder {
   // False when the current first responder refuses to resign or r refuses to become it.
   // Null makes the window itself the first responder.
   bool makeFirstResponder(Responder* r);
-  // Tab and Shift-Tab: the first responder's next (previous) valid key view becomes the first
-  // responder, a text field with its whole text selected. Nothing when there is none or the
-  // first responder will not resign.
+  // Tab and Shift-Tab: the next (previous) view of the key-view loop (KeyViewLoop) becomes the
+  // first responder and shows the focus ring, a text field with its whole text selected; from
+  // the window itself, the first (last) one. Nothing when there is none or the first responder
+  // will not resign.
   void selectNextKeyView();
   void selectPreviousKeyView();
+  // The view the keyboard gave the focus to, which shows the focus ring; null once a click or
+  // the program moved the focus.
+  View* keyboardFocusView() const;
   // The button Return clicks (when no view claims Return as its own key equivalent).
   void setDefaultButton(View* button);
   View* defaultButton() const;
@@ -242,6 +249,7 @@ class Window : public Responder {
   void lowerOnScreen();
   bool mayAskWindowSystem() const;
   void refuseWindowManagerClose();
+  void showKeyboardFocus(View* view);
   // A modal run's window is modal to the window system over `over` (the whole program when
   // null) until the run ends; offscreen nothing changes.
   void beginPlatformModality(Window* over);

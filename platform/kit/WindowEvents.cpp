@@ -6,6 +6,7 @@
 #include "kit/ApplicationImpl.h"
 #include "kit/Cursor.h"
 #include "kit/QtBridge.h"
+#include "kit/TextField.h"
 #include "kit/View.h"
 #include "kit/WindowImpl.h"
 
@@ -104,9 +105,14 @@ void Window::dispatch(const Event& event) {
       if (View* v = hit()) v->scrollWheel(event);
       return;
     case EventType::KeyDown: {
-      if (content && content->performKeyEquivalent(event)) return;
       const std::string& chars = event.characters();
       bool isReturn = chars == std::string(1, keys::kReturn) || chars == std::string(1, keys::kEnter);
+      // Return in a field ends its editing and sends its action first (the field may refuse to
+      // end, and keeps the key); then it is the window's, as anywhere.
+      if (auto* field = dynamic_cast<TextField*>(d_->firstResponder); isReturn && field && field->isEditable()) {
+        if (!field->returnPressed()) return;
+      }
+      if (content && content->performKeyEquivalent(event)) return;
       if (isReturn && d_->defaultButton && !d_->defaultButton->isHiddenOrHasHiddenAncestor() &&
           d_->defaultButton->window() == this && d_->defaultButton->performClick())
         return;

@@ -76,6 +76,8 @@ struct Window::Impl {
   std::vector<Window*> children;
   Responder* firstResponder = nullptr;
   View* defaultButton = nullptr;
+  View* keyboardFocus = nullptr;  // the view Tab gave the focus to: it shows the focus ring
+  bool selectingKeyView = false;  // Tab is moving the focus
   WindowDelegate* delegate = nullptr;
   std::function<EventHookResult(const Event&)> hook;
   bool acceptsMouseMoved = false;

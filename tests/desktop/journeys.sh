@@ -63,6 +63,12 @@ QUESTION_OK_FROM_BOTTOM=(330 21)
 COLOR_PATTERN=(1395 461)  # "Color Pattern..." in the basic tab, enabled after a preview
 SOURCE_POPUP=(1376 81)    # "Select Source" and the name it shows
 SOURCE_VALUE=(1285 73 90 16)
+# Whole controls of the basic tab (x y width height from the client area's top-left), for the
+# focus ring.
+PREVIEW_BOX=(1277 124 206 38)
+SCAN_BOX=(1277 511 206 38)
+PREFS_BOX=(1192 1078 156 28)
+CLOSE_BOX=(1350 1078 156 28)
 
 # tab_selected WINDOW-LINE X Y: the tab with that point (beside its title) is the selected one (drawn in the selection's blue).
 tab_selected() {
@@ -799,6 +805,172 @@ journey_minimise() {
   close_main
 }
 
+# tab_to WINDOW-LINE X Y W H: Tab until the control in that box of the window shows the focus ring
+# (what the box shows changes as the ring comes; nothing else moves while the mouse rests).
+tab_to() {
+  local base
+  base=$(region_sum "$@")
+  for _ in $(seq 60); do
+    key Tab
+    [ "$(region_sum "$@")" != "$base" ] && return 0
+  done
+  return 1
+}
+
+# other_program: another program's window over the whole screen, shown and clicked into (at its
+# left edge, which our windows leave free); its window id in other_id.
+other_pid="" other_id=""
+other_program() {
+  [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
+  xev -geometry 1600x1200+0+0 >/dev/null 2>&1 &
+  other_pid=$!
+  other_id=""
+  for _ in $(seq 100); do
+    other_id=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -1 || true)
+    [ -n "$other_id" ] && break
+    sleep 0.1
+  done
+  [ -n "$other_id" ] || fail "the other program showed no window"
+  sleep 0.5
+  xdotool mousemove 15 600 && sleep 0.15 && xdotool click 1
+  sleep 0.5
+}
+
+# above ID1 ID2: the window manager keeps ID1 above ID2 (both client windows).
+above() {
+  local stack i1 i2
+  stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  i1=$(tr ' ' '\n' <<<"$stack" | grep -nx "$(printf '0x%x' "$1")" | cut -d: -f1 || true)
+  i2=$(tr ' ' '\n' <<<"$stack" | grep -nx "$(printf '0x%x' "$2")" | cut -d: -f1 || true)
+  [ -n "$i1" ] && [ -n "$i2" ] && [ "$i1" -gt "$i2" ]
+}
+
+# second_start_hands_over: the program started again on the same settings ends by itself, at once
+# and successfully, and the first one is left running.
+second_start_hands_over() {
+  local first=$app_pid second
+  start_app
+  second=$app_pid
+  app_pid=$first
+  for _ in $(seq 200); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$second" 2>/dev/null && { kill -9 "$second"; fail "the second start did not end"; }
+  wait "$second" || fail "the second start ended with a failure"
+  app_running || fail "the first program ended on the second start"
+}
+
+# wait_active ID: the window manager's active window becomes ID.
+wait_active() {
+  for _ in $(seq 50); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+
+# (n) a second start on the same settings folder: the running program's main window comes to the
+# front, above the other program that had covered it, and takes the keyboard; the second process
+# ends; one main window remains. With Preferences up, Preferences comes with it, above it.
+journey_second_start() {
+  start_display wm
+  start_app
+  local w main p prefs
+  w=$(main_window)
+  read -r main _ <<<"$w"
+  sleep 1
+  other_program
+  screenshot covered
+  second_start_hands_over
+  w=$(main_window)
+  read -r main _ <<<"$w"
+  wait_active "$main" || fail "the main window did not come to the front (active: $(xdotool getactivewindow))"
+  above "$main" "$other_id" || fail "the main window is not above the other program"
+  screenshot main-in-front
+  [ "$(windows | awk '$4 >= 1000 && $6 == "Scanner"' | wc -l)" -eq 1 ] || fail "not one main window: $(windows)"
+  # With a modal window up.
+  click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
+  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
+  read -r prefs _ <<<"$p"
+  other_program
+  screenshot covered-with-preferences
+  second_start_hands_over
+  w=$(main_window)
+  read -r main _ <<<"$w"
+  p=$(find_window Preferences 300 500 10) || fail "Preferences went away"
+  read -r prefs _ <<<"$p"
+  wait_active "$prefs" || fail "Preferences did not come to the front (active: $(xdotool getactivewindow))"
+  above "$prefs" "$main" || fail "Preferences is not above the main window"
+  above "$main" "$other_id" || fail "the main window is not above the other program"
+  screenshot preferences-in-front
+  kill "$other_pid" 2>/dev/null
+  click_bottom "$p" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
+  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  close_main
+}
+
+# (m) keyboard only: Tab to Preview and Space, Tab to Scan and Space, Return on the save notice,
+# Preferences opened by Tab and Space and left by Escape, the program closed by Tab and Space.
+journey_keyboard() {
+  start_display wm
+  start_app
+  local w p
+  w=$(main_window)
+  sleep 2
+  screenshot start
+  tab_to "$w" "${PREVIEW_BOX[@]}" || fail "Tab did not reach Preview"
+  screenshot preview-focused
+  key space
+  sleep 4
+  screenshot previewed
+  tab_to "$w" "${SCAN_BOX[@]}" || fail "Tab did not reach Scan"
+  screenshot scan-focused
+  key space
+  wait_files 1 'IMG_*' 60
+  find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
+  screenshot save-notice
+  key Return
+  wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
+  tab_to "$w" "${PREFS_BOX[@]}" || fail "Tab did not reach Preferences"
+  key space
+  p=$(find_window Preferences 300 500 10) || fail "Space on Preferences opened no dialog"
+  sleep 0.5
+  key Tab
+  screenshot preferences-focus
+  key Escape
+  wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
+  screenshot preferences-left
+  tab_to "$w" "${CLOSE_BOX[@]}" || fail "Tab did not reach Close"
+  key space
+  wait_app_end 20
+  [ "$(count_files 'IMG_*.jpg')" -eq 1 ] || fail "expected one JPEG file"
+}
+
+# (m) keyboard only, two scanners: Down and Return in Select a Scanner choose the second.
+journey_keyboard_two_scanners() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
+  local d before after
+  d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
+  # Both scanners listed: the second row shows dark text.
+  local row=$((SECOND_SCANNER_ROW[1] - 6)) listed="" x y
+  read -r _ x y _ _ <<<"$d"
+  for _ in $(seq 100); do
+    [ "$(import -window root -crop "300x12+$((x + 10))+$((y + row))" -colorspace Gray -format '%[fx:int(100*minima)]' info: 2>/dev/null)" -lt 40 ] &&
+      listed=1 && break
+    sleep 0.1
+  done
+  [ -n "$listed" ] || fail "the second scanner was not listed"
+  local first_before
+  first_before=$(region_sum "$d" 10 $((row - 17)) 300 12)
+  before=$(region_sum "$d" 10 "$row" 300 12)
+  key Down Down
+  after=$(region_sum "$d" 10 "$row" 300 12)
+  screenshot second-selected
+  [ "$before" != "$after" ] || fail "Down did not select the second scanner"
+  [ "$(region_sum "$d" 10 $((row - 17)) 300 12)" = "$first_before" ] || fail "the first scanner stayed selected"
+  key Return
+  wait_gone "Select a Scanner" 300 700 20 || fail "Return left the device-select dialog open"
+  main_window >/dev/null
+  screenshot main-window
+  close_main
+}
+
 case "$JOURNEY" in
   save_notice) journey_save_notice wm ;;
   save_notice_no_wm) journey_save_notice none ;;
@@ -817,6 +989,9 @@ case "$JOURNEY" in
   wm_close) journey_wm_close ;;
   wm_close_progress) journey_wm_close_progress ;;
   minimise) journey_minimise ;;
+  second_start) journey_second_start ;;
+  keyboard) journey_keyboard ;;
+  keyboard_two_scanners) journey_keyboard_two_scanners ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

@@ -182,9 +182,10 @@ void Quirel_ExtendMode::setValueOfSelectedCrop(int quick) {
 }
 
 void Quirel_ExtendMode::setKeyboardLoop() {
-  // Preview, then the typed fields in the panel's order, the exposure last and back to the
-  // preview; Tab passes over whatever is hidden or disabled at the time. Every typed field is
-  // in the loop, not only the two the panel started with, so Tab reaches each of them.
+  // Preview, then the typed fields in the panel's order, the exposure last; Tab passes over
+  // whatever is hidden or disabled at the time. Every typed field is in the chain, not only the
+  // two the panel started with, so Tab reaches each of them. The chain stays open: after the
+  // exposure Tab goes on through the window's other controls in reading order.
   kit::View* preview = mPreview ? mPreview->getImageView() : nullptr;
   const std::array<kit::View*, 8> loop{
       preview,
@@ -197,14 +198,11 @@ void Quirel_ExtendMode::setKeyboardLoop() {
       mExposureField ? mExposureField->getNumberTxtF() : nullptr,
   };
   kit::View* last = nullptr;
-  kit::View* first = nullptr;
   for (kit::View* v : loop) {
     if (!v) continue;
     if (last && last->nextKeyView() != v) last->setNextKeyView(v);
-    if (!first) first = v;
     last = v;
   }
-  if (last && first && last != first && last->nextKeyView() != first) last->setNextKeyView(first);
 }
 
 // ---- The input box ---------------------------------------------------------------------------

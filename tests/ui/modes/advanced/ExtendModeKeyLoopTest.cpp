@@ -1,8 +1,11 @@
 // Tab and Shift-Tab on the advanced page, pressed as Qt keys in a real main window: from the
-// preview through the typed fields in the panel's order, the exposure field in film mode, and
-// back to the preview, passing over fields that are disabled or hidden at the time.
+// preview through the typed fields in the panel's order, the exposure field in film mode, then on
+// through the window's other controls and round to the preview, passing over fields that are
+// disabled or hidden at the time.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -72,18 +75,26 @@ bool inSight(kit::View* v) {
   return true;
 }
 
-TEST(ExtendModeKeyLoop, OnThePlatenTabGoesFromThePreviewThroughTheSizeFieldsAndBack) {
+TEST(ExtendModeKeyLoop, OnThePlatenTabGoesFromThePreviewThroughTheSizeFieldsOnThroughTheWindowAndRound) {
   LoopRig rig;
   rig.showValues();
   ASSERT_TRUE(rig.window().makeFirstResponder(rig.preview()));
   // Input width, height, resolution, output width, height, magnification; no exposure on the
   // platen.
-  const Responders forward{rig.field(0), rig.field(1), rig.field(2), rig.field(4),
-                           rig.field(5), rig.magnification(), rig.preview()};
-  EXPECT_EQ(rig.walk(7, Qt::Key_Tab), forward);
-  const Responders back{rig.magnification(), rig.field(5), rig.field(4), rig.field(2),
-                        rig.field(1), rig.field(0), rig.preview()};
-  EXPECT_EQ(rig.walk(7, Qt::Key_Backtab, Qt::ShiftModifier), back);
+  const Responders fields{rig.field(0), rig.field(1), rig.field(2), rig.field(4), rig.field(5), rig.magnification()};
+  EXPECT_EQ(rig.walk(6, Qt::Key_Tab), fields);
+  // Then the window's other controls, none of the fields again, and round to the preview.
+  Responders others;
+  for (int i = 0; i < 300 && rig.window().firstResponder() != rig.preview(); ++i) {
+    rig.press(Qt::Key_Tab);
+    if (rig.window().firstResponder() != rig.preview()) others.push_back(rig.window().firstResponder());
+  }
+  EXPECT_EQ(rig.window().firstResponder(), rig.preview());
+  EXPECT_GT(others.size(), 3u) << "Tab reaches the window's other controls";
+  for (kit::Responder* f : fields) EXPECT_EQ(std::count(others.begin(), others.end(), f), 0);
+  ASSERT_TRUE(rig.window().makeFirstResponder(rig.magnification()));
+  const Responders back{rig.field(5), rig.field(4), rig.field(2), rig.field(1), rig.field(0), rig.preview()};
+  EXPECT_EQ(rig.walk(6, Qt::Key_Backtab, Qt::ShiftModifier), back);
 
   // A named output size empties and disables the input fields: Tab passes them over.
   rig.mode.mTemplateCrop->setOutputSize(3);
@@ -102,9 +113,12 @@ TEST(ExtendModeKeyLoop, InFilmModeTheOpenExposureFieldComesAfterTheMagnification
   rig.showValues();
   ASSERT_FALSE(rig.exposure()->isHiddenOrHasHiddenAncestor());
   ASSERT_TRUE(rig.window().makeFirstResponder(rig.magnification()));
-  EXPECT_EQ(rig.walk(3, Qt::Key_Tab), (Responders{rig.exposure(), rig.preview(), rig.inputWidth()}));
-  EXPECT_EQ(rig.walk(3, Qt::Key_Backtab, Qt::ShiftModifier),
-            (Responders{rig.preview(), rig.exposure(), rig.magnification()}));
+  EXPECT_EQ(rig.walk(1, Qt::Key_Tab), Responders{rig.exposure()});
+  // The exposure ends the fields: Tab goes on to the window's other controls.
+  const kit::Responder* after = rig.walk(1, Qt::Key_Tab).front();
+  EXPECT_NE(after, rig.preview());
+  EXPECT_NE(after, rig.inputWidth());
+  EXPECT_EQ(rig.walk(2, Qt::Key_Backtab, Qt::ShiftModifier), (Responders{rig.exposure(), rig.magnification()}));
   // Tab into a field selects its text, ready to be typed over, and brings it into sight.
   // The settings list scrolled to its other end first, leaving the field out of sight.
   kit::View* list = rig.exposure()->superview();
