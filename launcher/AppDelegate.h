@@ -277,6 +277,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   std::vector<std::string> mDeviceName;
   // Kept scanners whose session failed to open (by identifier): they never become ready.
   std::vector<std::string> mFailedSessions;
+  // The only scanner became ready while SANE was still searching: it is opened once the search
+  // ends and it is still the only one.
+  bool mOnlyScannerWaits = false;
   fnd::Date mStartTime;
   std::unique_ptr<Zorvik_ProcessImageDialog> m_ProcDlg;
   std::unique_ptr<Zorvik_ProcessImageDialog> m_SerchDeviceDlg;

@@ -63,6 +63,21 @@ TEST_F(LauncherTest, EverySaneDeviceIsKeptAndTheDialogOpensTheChosenOne) {
   EXPECT_EQ(log->devices.at(0).get("ICScannerDevice").toObject<capture::ScannerDevice>()->UUIDString(), "test:1");
 }
 
+// The default file's virtual scanner is reported at once, but the launcher opens an only scanner
+// once SANE's search has ended: SANE's device, found later, takes its place and is the one opened.
+TEST_F(LauncherTest, ASaneDeviceFoundLaterReplacesTheVirtualScannerAndIsOpened) {
+  testenv::SaneTestBackend sane("number_of_devices 1\n");
+  ::unsetenv(capture::kDeviceFileVariable);
+  Zorvik_AppDelegate& d = makeDelegate("");
+  launch();
+  ASSERT_TRUE(runUntil([&] { return !log->devices.empty(); }));
+  ASSERT_EQ(log->devices.size(), 1u);
+  EXPECT_EQ(log->devices.at(0).string("DeviceName"), "Noname frontend-tester");
+  ASSERT_EQ(d.scanners().size(), 1u);
+  EXPECT_EQ(d.scanners()[0]->UUIDString(), "test:0");
+  EXPECT_FALSE(d.deviceSelectWindow()->isVisible());
+}
+
 TEST(LauncherNames, SupportedNamesMatchExactly) {
   const std::vector<std::string> names = {"Vantrel TS-800 Virtual", "B"};
   EXPECT_TRUE(Zorvik_AppDelegate::isSupportedDevice(names, "Vantrel TS-800 Virtual"));
