@@ -8,16 +8,21 @@ set -euo pipefail
 : "${TRIVOLAN_BIN:?TRIVOLAN_BIN names the trivolan program}"
 : "${JOURNEY_OUT:?JOURNEY_OUT names the folder for screenshots}"
 JOURNEY=${JOURNEY:-journey}
+# The window manager of "start_display wm": openbox, icewm or fluxbox.
+JOURNEY_WM=${JOURNEY_WM:-openbox}
 
 home=$(mktemp -d "${TMPDIR:-/tmp}/journey-$JOURNEY.XXXXXX")
 mkdir -p "$home/config" "$home/pictures" "$home/tmp" "$JOURNEY_OUT"
 # Only this run's screenshots: a failure picture of an earlier run would mislead.
 rm -f "$JOURNEY_OUT"/*.png
 shot_number=0
-xvfb_pid="" wm_pid="" app_pid=""
+xvfb_pid="" wm_pid="" wm_name="" app_pid=""
 
 fail() {
-  echo "FAILED ($JOURNEY): $*" >&2
+  echo "FAILED ($JOURNEY${wm_name:+ under $wm_name}): $*" >&2
+  if [ -n "$wm_pid" ] && ! kill -0 "$wm_pid" 2>/dev/null; then
+    echo "FAILED ($JOURNEY): the window manager $wm_name had ended (its log: $home/$wm_name.log)" >&2
+  fi
   screenshot "failure" || true
   exit 1
 }
@@ -32,7 +37,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_display [wm]: a 1600 x 1200 X server on a free display number, openbox on it with "wm".
+# start_display [wm|none]: a 1600 x 1200 X server on a free display number, with "wm" the window
+# manager JOURNEY_WM names on it, managing the screen before anything else starts.
 start_display() {
   # Our own display number, tried in turn from one this journey's name and process pick: an X
   # server whose lock file names another process lost the race for that number.
@@ -40,7 +46,9 @@ start_display() {
   start=$((20 + $(printf '%s %s' "$JOURNEY" "$$" | cksum | cut -d' ' -f1) % 400))
   for n in $(seq "$start" $((start + 40))); do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp >"$home/xvfb.log" 2>&1 &
+    # -noreset: the server would otherwise reset when its last client leaves (the readiness
+    # probe below is one), and a window manager that connects during the reset fails.
+    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp -noreset >"$home/xvfb.log" 2>&1 &
     xvfb_pid=$!
     # Ready when the lock is ours and a client gets in; a busy machine may take some seconds.
     local ready=""
@@ -60,16 +68,84 @@ start_display() {
     xvfb_pid=""
   done
   [ -n "$xvfb_pid" ] || fail "no X server could start"
-  if [ "${1:-}" = wm ]; then
-    openbox --sm-disable >"$home/openbox.log" 2>&1 &
-    wm_pid=$!
-    local managed=""
-    for _ in $(seq 200); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && managed=1 && break
-      sleep 0.1
-    done
-    [ -n "$managed" ] || fail "the window manager did not start (openbox.log)"
-  fi
+  if [ "${1:-}" = wm ]; then start_wm "$JOURNEY_WM"; fi
+}
+
+# wm_title NAME: how a window manager names itself on its supporting window (the start of it).
+wm_title() {
+  case "$1" in
+    openbox) echo Openbox ;;
+    icewm) echo IceWM ;;
+    fluxbox) echo Fluxbox ;;
+    *) return 1 ;;
+  esac
+}
+
+# wm_managing NAME: the root window names a supporting window that exists, names itself in turn
+# and carries that manager's name. A missing property, a stale id or another manager all fail.
+wm_managing() {
+  local id self name
+  id=$(xprop -root -notype -f _NET_SUPPORTING_WM_CHECK 32x ' $0' _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '{ print $2 }')
+  [[ "$id" =~ ^0x[0-9a-fA-F]+$ ]] || return 1
+  self=$(xprop -id "$id" -notype -f _NET_SUPPORTING_WM_CHECK 32x ' $0' _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '{ print $2 }')
+  [ "$self" = "$id" ] || return 1
+  name=$(xprop -id "$id" -notype -f _NET_WM_NAME 8u ' $0' _NET_WM_NAME 2>/dev/null)
+  [[ "$name" == "_NET_WM_NAME \"$(wm_title "$1")"* ]]
+}
+
+# wm_files NAME HOME: a small fixed configuration in the manager's own home: no task bar, tool
+# bar or wallpaper program that could take room, cover windows or open windows of its own, and
+# nothing read from the user's configuration.
+wm_files() {
+  case "$1" in
+    openbox) ;;  # the system's rc.xml, which openbox reads when its home has none
+    icewm)
+      mkdir -p "$2/icewm"
+      printf '%s\n' ShowTaskBar=0 TaskBarAutoHide=0 FocusRequestFlashTime=0 >"$2/icewm/preferences"
+      echo 'Theme="default/default.theme"' >"$2/icewm/theme"
+      ;;
+    fluxbox)
+      # A complete home, so that fluxbox copies in none of its defaults at the first start.
+      mkdir -p "$2/.fluxbox"
+      printf '%s\n' "session.configVersion: 13" \
+        "session.styleFile: /usr/share/fluxbox/styles/Squared_for_Debian" \
+        "session.styleOverlay: $2/.fluxbox/overlay" "session.keyFile: /etc/X11/fluxbox/keys" \
+        "session.menuFile: $2/.fluxbox/menu" "session.appsFile: $2/.fluxbox/apps" \
+        "session.screen0.rootCommand: true" "session.screen0.toolbar.visible: false" \
+        "session.screen0.slit.autoHide: true" "session.screen0.workspaces: 1" >"$2/.fluxbox/init"
+      echo 'background: none' >"$2/.fluxbox/overlay"
+      : >"$2/.fluxbox/menu"
+      : >"$2/.fluxbox/apps"
+      ;;
+  esac
+}
+
+# start_wm NAME: the window manager, waited for until it manages the screen. One that cannot
+# start ends the journey here, with its log named.
+start_wm() {
+  local wm=$1 wmhome="$home/wm"
+  wm_name=$wm
+  wm_title "$wm" >/dev/null || fail "no window manager named '$wm' (openbox, icewm or fluxbox)"
+  command -v "$wm" >/dev/null || fail "the window manager $wm is not installed (scripts/install-deps)"
+  mkdir -p "$wmhome/config"
+  wm_files "$wm" "$wmhome"
+  local args=()
+  [ "$wm" = openbox ] && args=(--sm-disable)
+  HOME="$wmhome" XDG_CONFIG_HOME="$wmhome/config" ICEWM_PRIVCFG="$wmhome/icewm" \
+    "$wm" "${args[@]}" >"$home/$wm.log" 2>&1 &
+  wm_pid=$!
+  local seconds=${JOURNEY_WM_SECONDS:-30} status=0 deadline
+  deadline=$((SECONDS + seconds))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if ! kill -0 "$wm_pid" 2>/dev/null; then
+      wait "$wm_pid" || status=$?
+      wm_pid=""
+      fail "the window manager $wm ended at its start (exit status $status; its log: $home/$wm.log)"
+    fi
+    wm_managing "$wm" && return 0
+    sleep 0.1
+  done
+  fail "the window manager $wm did not manage the screen within $seconds s (its log: $home/$wm.log)"
 }
 
 # start_app [args]: the program with its settings, pictures and temporary folders in this journey's home,
@@ -110,12 +186,15 @@ windows() {
 
 # find_window TITLE MINW MAXW [SECONDS]: prints "id x y w h" of a shown window with that title and a width in range.
 find_window() {
-  local title=$1 minw=$2 maxw=$3 secs=${4:-20} line
+  local title=$1 minw=$2 maxw=$3 secs=${4:-20} line settled=""
   # At least one look, also with no time to wait (wait_gone asks that way).
   for _ in $(seq $((secs > 0 ? secs * 10 : 1))); do
     line=$(windows | awk -v t="$title" -v a="$minw" -v b="$maxw" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
       n == t && $4 >= a && $4 <= b { print $1, $2, $3, $4, $5; exit }')
-    if [ -n "$line" ]; then echo "$line"; return 0; fi
+    # Settled: the same window at the same place a moment later. A window manager may still be
+    # placing a newly mapped window, and a click on it then can miss.
+    if [ -n "$line" ] && { [ "$secs" -eq 0 ] || [ "$line" = "$settled" ]; }; then echo "$line"; return 0; fi
+    settled=$line
     sleep 0.1
   done
   return 1
@@ -144,19 +223,39 @@ click_bottom() {
   click_in "$1" "$2" $((h - $3))
 }
 
-# click_wm_close WINDOW-LINE: the close button at the right end of openbox's title bar.
+# wm_close_button: where the close button of the window manager's title bar is, from the client
+# area's top-right corner: "left up" in pixels (each manager's theme as wm_files sets it).
+wm_close_button() {
+  case "$wm_name" in
+    icewm) echo 12 9 ;;
+    fluxbox) echo 10 11 ;;
+    *) echo 9 11 ;;
+  esac
+}
+
+# frame_top WINDOW-LINE: the height of the window manager's frame above the client area.
+frame_top() {
+  local id top
+  read -r id _ _ _ _ <<<"$1"
+  top=$(xprop -id "$id" -notype -f _NET_FRAME_EXTENTS 32c ' $2' _NET_FRAME_EXTENTS 2>/dev/null | awk '{ print $2 }')
+  [[ "$top" =~ ^[0-9]+$ ]] && [ "$top" -gt 0 ] && echo "$top" || echo 20
+}
+
+# click_wm_close WINDOW-LINE: the close button at the right end of the window manager's title bar.
 click_wm_close() {
-  local x y w
+  local x y w left up
   read -r _ x y w _ <<<"$1"
-  xdotool mousemove $((x + w - 9)) $((y - 11)) && sleep 0.15 && xdotool click 1
+  read -r left up <<<"$(wm_close_button)"
+  xdotool mousemove $((x + w - left)) $((y - up)) && sleep 0.15 && xdotool click 1
   sleep 0.2
 }
 
 # click_title WINDOW-LINE: a click on the middle of the window manager's title bar.
 click_title() {
-  local x y w
+  local x y w top
   read -r _ x y w _ <<<"$1"
-  xdotool mousemove $((x + w / 2)) $((y - 10)) && sleep 0.15 && xdotool click 1
+  top=$(frame_top "$1")
+  xdotool mousemove $((x + w / 2)) $((y - top / 2)) && sleep 0.15 && xdotool click 1
   sleep 0.4
 }
 

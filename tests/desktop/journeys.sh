@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Desktop journeys: the real program on its own X server, used through the X server only.
-# Usage: journeys.sh NAME   (NAME as listed in run_journey below)
+# Usage: journeys.sh NAME [WM]   (NAME as listed at the end; WM openbox, icewm or fluxbox, openbox when
+# not given, for the journeys that run under a window manager)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
 JOURNEY=$1
+JOURNEY_WM=${2:-openbox}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"

@@ -17,6 +17,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "foundation/RunTempFolder.h"
 #include "foundation/UserDefaults.h"
 #include "kit/Application.h"
 #include "kit/Button.h"
@@ -161,7 +162,12 @@ class LauncherTest : public ::testing::Test {
     app.resetTerminated();
     app.setDelegate(nullptr);
     Zorvik_AppDelegate::setDeviceListPath("");
-    fnd::UserDefaults::standard().remove(Zorvik_AppDelegate::kSelectDeviceName);
+    // The test environment gave this test empty folders; what the process still holds of an
+    // earlier test's goes too: the temporary folders it made (one was in the settings folder,
+    // emptied now), and the defaults object's values (its file went with the settings).
+    fnd::RunTempFolder::remove();
+    fnd::UserDefaults& defaults = fnd::UserDefaults::standard();
+    for (const auto& entry : defaults.dictionaryRepresentation()) defaults.remove(entry.first);
     log = std::make_shared<DataSourceLog>();
     // A modal run that no test step answers would never end: this one ends it and fails. A box
     // counts as forgotten only when it is still up, unanswered, at the tick after the one that

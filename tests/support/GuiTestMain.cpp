@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
   testenv::setUp();
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  testenv::freshFoldersForEachTest();
   int result = RUN_ALL_TESTS();
   testenv::tearDown();
   return result;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -64,6 +65,31 @@ void setUp() {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+}
+
+namespace {
+
+class FreshFolders : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root() / "config", ec)) fs::remove_all(entry.path(), ec);
+    const fs::path own = root() / "tests" /
+                         (std::to_string(++count_) + "-" + test.test_suite_name() + "." + test.name());
+    fs::create_directories(own / "pictures");
+    fs::create_directories(own / "tmp");
+    ::setenv("TRIVOLAN_PICTURES_DIR", (own / "pictures").c_str(), 1);
+    ::setenv("TMPDIR", (own / "tmp").c_str(), 1);
+  }
+
+ private:
+  int count_ = 0;
+};
+
+}  // namespace
+
+void freshFoldersForEachTest() {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshFolders);  // owned by the list
 }
 
 void tearDown() {

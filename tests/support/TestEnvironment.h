@@ -32,6 +32,13 @@ std::filesystem::path sourceDir();
 // locations. Called by the test mains before any test runs.
 void setUp();
 
+// Makes every test start from empty folders of its own (the test mains call it after setUp):
+// before each test the settings folder is emptied, and the pictures and temporary folders point
+// at new, empty folders below root(). The settings folder itself stays in place, because the
+// program's defaults object fixes its file's place at its first use in the process. So no test
+// reads what another left, whatever the order and however many share the process.
+void freshFoldersForEachTest();
+
 // Removes root() unless TRIVOLAN_KEEP_TEST_FILES is set.
 void tearDown();
 

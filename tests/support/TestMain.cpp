@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
   testenv::setUp();
   QCoreApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  testenv::freshFoldersForEachTest();
   int result = RUN_ALL_TESTS();
   testenv::tearDown();
   return result;

@@ -52,14 +52,31 @@ fs::path imageioFolder() {
 }
 
 constexpr const char* kChildFolder = "IMAGEIO_TEST_NO_CODECS_FOLDER";
+constexpr const char* kFreshChild = "IMAGEIO_TEST_FRESH_PROCESS";
+
+// Runs this program again with only the tests `filter` names and `environment` (NAME='value'
+// words) added: answers whether the child's tests passed.
+::testing::AssertionResult childPasses(const std::string& filter, const std::string& environment) {
+  const std::string command = environment + " '" + fs::read_symlink("/proc/self/exe").string() +
+                              "' --gtest_filter=" + filter + " --gtest_brief=1";
+  const int status = std::system(command.c_str());
+  if (!WIFEXITED(status)) return ::testing::AssertionFailure() << "the child crashed: " << status;
+  if (WEXITSTATUS(status) != 0) return ::testing::AssertionFailure() << "the child's checks failed (output above)";
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace
 
 // What the program does at start-up with imageio (device spaces, a destination not yet
 // written, profile headers, device-space conversion) loads none of the image and colour
 // libraries; the first file written or read loads them all. One test, as the order of the
-// checks is the point.
+// checks is the point; it runs in a process of its own, which no other test has used.
 TEST(CodecLoading, TheCodecLibrariesLoadWithTheFirstFileNotAtStartUp) {
+  if (!std::getenv(kFreshChild)) {
+    EXPECT_TRUE(childPasses("CodecLoading.TheCodecLibrariesLoadWithTheFirstFileNotAtStartUp",
+                            std::string(kFreshChild) + "=1"));
+    return;
+  }
   for (const std::string& library : kCodecLibraries) EXPECT_FALSE(mapped(library)) << library << " at start";
 
   ColorSpaceRef rgb = ColorSpace::deviceRGB();
@@ -188,11 +205,7 @@ TEST(CodecModuleMissing, EveryOperationThatNeedsItFailsAsItReportsFailure) {
   fs::copy_file(imageioFolder() / "libimageio.so", folder / "libimageio.so");
 
   // The child finds the copy first; everything else where this program found it.
-  const std::string command = "LD_LIBRARY_PATH='" + folder.string() + ":" + imageioFolder().string() + "' " +
-                              kChildFolder + "='" + folder.string() + "' '" +
-                              fs::read_symlink("/proc/self/exe").string() +
-                              "' --gtest_filter=CodecModuleMissing.* --gtest_brief=1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status)) << "the child crashed: " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's checks failed (output above)";
+  EXPECT_TRUE(childPasses("CodecModuleMissing.*", "LD_LIBRARY_PATH='" + folder.string() + ":" +
+                                                      imageioFolder().string() + "' " + kChildFolder + "='" +
+                                                      folder.string() + "'"));
 }

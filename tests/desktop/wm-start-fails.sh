@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The harness's own check: a journey whose window manager does not come stops at its start with
+# the harness's message, before the program starts. Stand-ins take the manager's name on PATH:
+# one that ends at once, one that never manages the screen, one that is another manager.
+# Usage: wm-start-fails.sh WM   Environment: as journeys.sh.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+wm=${1:-openbox}
+other=openbox
+[ "$wm" = openbox ] && other=icewm
+stand_ins=$(mktemp -d "${TMPDIR:-/tmp}/wm-stand-in.XXXXXX")
+trap 'rm -rf "$stand_ins"' EXIT
+failures=0
+
+# case NAME STAND-IN-BODY EXPECTED-MESSAGE
+check() {
+  mkdir -p "$stand_ins/$1"
+  printf '#!/bin/sh\n%s\n' "$2" >"$stand_ins/$1/$wm"
+  chmod +x "$stand_ins/$1/$wm"
+  local out status=0
+  out=$(PATH="$stand_ins/$1:$PATH" TMPDIR="$stand_ins" JOURNEY_WM_SECONDS=5 JOURNEY_OUT="$JOURNEY_OUT/$1" \
+    bash "$here/journeys.sh" save_notice "$wm" 2>&1) || status=$?
+  printf '%s\n' "--- $1 (exit status $status):" "$out"
+  if [ "$status" -eq 0 ] || ! grep -qF "FAILED (save_notice under $wm): $3" <<<"$out" ||
+     grep -q "no main window" <<<"$out"; then
+    echo "WRONG: $1 did not stop the journey at its start with: $3"
+    failures=$((failures + 1))
+  fi
+}
+
+check ends-at-once 'echo "stand-in: refused to start" >&2; exit 3' \
+  "the window manager $wm ended at its start (exit status 3"
+check never-manages 'exec sleep 600' \
+  "the window manager $wm did not manage the screen within 5 s"
+check another-manager "exec $other" \
+  "the window manager $wm did not manage the screen within 5 s"
+[ "$failures" -eq 0 ] && echo "every failed start stopped the journey with the harness's message"
+exit "$failures"
