@@ -464,6 +464,10 @@ void Zorvik_AppDelegate::closeRequest() {
   terminateApplication();
 }
 
+int Zorvik_AppDelegate::exitStatus() const {
+  return mRequest && mRequest->integer("UILessMode") == 1 && !mSavedAFile ? 1 : 0;
+}
+
 void Zorvik_AppDelegate::terminatePVTO() {
   if (mScanning) return;
   mModal = false;

@@ -166,7 +166,12 @@ void Zorvik_AppDelegate::didRemoveDevice(capture::ScannerDevice& device) {
 }
 
 void Zorvik_AppDelegate::didOpenSession(capture::ScannerDevice& device, int error) {
-  if (error == capture::kErrorNone) return;
+  if (error == capture::kErrorNone) {
+    // A scanner whose session failed once and now works is usable again.
+    mFailedSessions.erase(std::remove(mFailedSessions.begin(), mFailedSessions.end(), device.UUIDString()),
+                          mFailedSessions.end());
+    return;
+  }
   bool shown = true;
   if (error == capture::kErrorDeviceInUse) {
     showLauncherError("PVTO_ERROR_04");
@@ -178,7 +183,8 @@ void Zorvik_AppDelegate::didOpenSession(capture::ScannerDevice& device, int erro
   // A scanner without a session never becomes ready. Once every scanner kept has failed so,
   // nothing is left to wait for: rather than leave the searching notice up for good, the program
   // ends (saying that no scanner can be used, when the error itself was not shown).
-  mFailedSessions.push_back(device.UUIDString());
+  if (std::find(mFailedSessions.begin(), mFailedSessions.end(), device.UUIDString()) == mFailedSessions.end())
+    mFailedSessions.push_back(device.UUIDString());
   bool anyLeft = false;
   {
     std::lock_guard<std::mutex> lock(mScannersLock);

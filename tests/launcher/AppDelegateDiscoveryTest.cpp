@@ -178,6 +178,30 @@ TEST_F(SeveralScannersTest, DeviceErrorsShowOnTheDialogExceptScannerInformation)
   }));
 }
 
+// A scanner whose session failed once (busy with another program, slow to answer) and later
+// opens is usable again: another scanner's failure then leaves the program running with the
+// choice open, rather than ending it as though no scanner were left.
+TEST_F(SeveralScannersTest, AScannerWhoseSessionLaterWorksLeavesTheFailedList) {
+  Zorvik_AppDelegate& d = launchWithThree();
+  runUntil([] { return false; }, 4);
+  const auto scanners = d.scanners();
+  ASSERT_EQ(scanners.size(), 3u);
+  answerNextMessage();
+  d.didOpenSession(*scanners[0], capture::kErrorTimedOut);
+  // Its next session opens.
+  scanners[0]->requestCloseSession();
+  ASSERT_TRUE(runUntil([&] { return !scanners[0]->hasOpenSession(); }));
+  scanners[0]->requestOpenSession();
+  ASSERT_TRUE(runUntil([&] { return scanners[0]->hasOpenSession(); }));
+  answerNextMessage();
+  d.didOpenSession(*scanners[1], capture::kErrorTimedOut);
+  answerNextMessage();
+  d.didOpenSession(*scanners[2], capture::kErrorTimedOut);
+  runUntil([] { return false; }, 4);
+  EXPECT_FALSE(kit::Application::shared().isTerminated()) << "a good scanner is listed";
+  EXPECT_TRUE(d.deviceSelectWindow()->isVisible());
+}
+
 TEST_F(SeveralScannersTest, CancelEndsTheProgram) {
   Zorvik_AppDelegate& d = launchWithThree();
   d.cancelButton()->performClick();

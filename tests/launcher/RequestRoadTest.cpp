@@ -10,7 +10,9 @@
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "kit/Application.h"
+#include "kit/TextField.h"
 #include "kit/Window.h"
+#include "launcher/ShowMessageDialog.h"
 #include "ui/base/PostNotification.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/ThumbnailInfo.h"
@@ -95,6 +97,40 @@ TEST_F(RequestRoad, AScanWithoutTheMainWindowLeavesItsFilesAndEnds) {
   EXPECT_EQ(image.dpiX, 300);
   EXPECT_GT(image.width, 0u);
   EXPECT_TRUE(boxes.empty()) << "no box on the way";
+  EXPECT_EQ(delegate->exitStatus(), 0);
+}
+
+// A request whose save name is too long for the save folder's file system: the scan is refused
+// with a message naming the name, nothing is saved, and the program ends saying so to whoever
+// started it.
+TEST_F(RequestRoad, ASaveNameTooLongForTheFolderIsRefusedWithAMessageAndTheRunFails) {
+  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/requests/film-scan.plist");
+  ASSERT_TRUE(read.ok()) << read.error;
+  fnd::Dictionary request = read.value->toDictionary();
+  fnd::Dictionary saveInfo = request.dictionary("SaveInfo");
+  const std::string longName(300, 'n');
+  saveInfo.set("SaveFileName", longName);
+  request.set("SaveInfo", saveInfo);
+  const fs::path pictures = fnd::Paths::picturesDir();
+  fs::create_directories(pictures);
+  const std::size_t before = filesIn(pictures);
+  std::vector<std::string> texts;
+  beforeAnswer = [&](kit::Window& box) {
+    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+  };
+  launchWithRequest(request);
+  Quirel_UILessScanMode* mode = nullptr;
+  ASSERT_TRUE(runUntil([&] {
+    mode = controller() ? controller()->getUILessMode() : nullptr;
+    return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
+  }, 1200)) << "the frames found are offered";
+  mode->clickNextBtn();
+  ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 2400)) << "the program ended";
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("too long"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find(longName), std::string::npos) << texts[0];
+  EXPECT_EQ(filesIn(pictures), before);
+  EXPECT_EQ(delegate->exitStatus(), 1) << "a request to scan that saved nothing fails";
 }
 
 // The quiet-mode and the automatic-power dialogs, each alone: OK sends the setting and the
