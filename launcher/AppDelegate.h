@@ -320,6 +320,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   SM_ImageProperty_Struct m_RawImageProperty{};
   bool mTransferring = false;
   bool mCloseAfterRun = false;  // a close request waits for the transfer run
+  bool mXferReadyAfterRun = false;  // a transfer request waits for the transfer run
   bool mSelectDevice = false;
   bool mModal = false;
   bool mScanning = false;

@@ -110,8 +110,9 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
 void Zorvik_AppDelegate::xferReady() {
   if (!mDirectTWAIN) return;
   if (mTransferring) {
-    // A run is under way (its waits turn the main loop): this request follows it.
-    performLater(0.1, [this] { xferReady(); });
+    // A run is under way (its waits turn the main loop): this request follows it, as soon as
+    // it ends.
+    mXferReadyAfterRun = true;
     return;
   }
   mTransferring = true;
@@ -360,5 +361,9 @@ void Zorvik_AppDelegate::xferReady() {
     mCloseAfterRun = false;
     mModal = false;
     closeRequest();
+  }
+  if (mXferReadyAfterRun) {
+    mXferReadyAfterRun = false;
+    performLater(0, [this] { xferReady(); });
   }
 }

@@ -64,9 +64,13 @@ void SaneRows::fill(std::size_t limit) {
     end_ -= begin_;
     begin_ = 0;
   }
-  // Grown once to what is asked for and kept with the device from page to page: memory touched
-  // for the first time costs more than the reads it holds.
-  if (held_.size() < limit) held_.resize(limit);
+  // Kept with the device from page to page: memory touched for the first time costs more than
+  // the reads it holds. The room is reserved at once but filled a piece at a time, so that a
+  // read ahead touches no more fresh memory per look than one piece: a start request never
+  // waits for megabytes of it to be cleared.
+  if (held_.capacity() < limit) held_.reserve(limit);
+  const std::size_t wanted = std::min(limit, end_ + kPieceBytes);
+  if (held_.size() < wanted) held_.resize(wanted);
   if (end_ == held_.size()) return;
   std::size_t got = 0;
   bool ended = false;
