@@ -196,6 +196,7 @@ void SaneDevice::describe() {
   }
   for (const std::string& source : strings(SANE_NAME_SCAN_SOURCE)) {
     out.feeder = out.feeder || contains(source, "ADF") || contains(source, "Feeder");
+    out.duplex = out.duplex || contains(source, "Duplex");
     out.film = out.film || contains(source, "Transparency") || contains(source, "Film") || contains(source, "Negative");
   }
   // The largest area: the geometry ranges' maxima, in inches.

@@ -61,7 +61,7 @@ TEST(StandardModePanel, MenusFromTheParametersByFilmAdapter) {
   }
   for (bool film : {false, true}) {
     SCOPED_TRACE(film);
-    PanelRig rig(itemFlags(1700));
+    PanelRig rig(itemFlags(1700, {{"ADF", true}}));
     const fnd::Dictionary p = itemParameters(fnd::Array{0, 4, 1, 5, 6, 12}, fnd::Array{0, 2, 1});
     rig.mode.setStandardItem(&p, film);
     const std::vector<int> expectedSources = film ? std::vector<int>{0, 4, 1, 5, 6, 12} : std::vector<int>{0, 1, 6, 12};
@@ -73,6 +73,24 @@ TEST(StandardModePanel, MenusFromTheParametersByFilmAdapter) {
     EXPECT_EQ(dst.getTitleAtAtRepresentedNumber(2), "DST2");
     dst.setFilmModeMenu();
     EXPECT_EQ(itemNumbers(dst), (std::vector<int>{0, 1}));
+  }
+}
+
+// The feeder's sources only with a feeder, the two-sided ones only with one that turns the pages.
+TEST(StandardModePanel, FeederSourcesAreOfferedOnlyWhereTheScannerHasThem) {
+  struct Case {
+    bool adf, twoSided;
+    std::vector<int> offered;
+  };
+  const Case cases[] = {{false, false, {0, 1, 4, 12}},
+                        {true, false, {0, 1, 4, 6, 7, 10, 11, 12}},
+                        {false, true, {0, 1, 4, 12}},
+                        {true, true, {0, 1, 4, 6, 7, 8, 9, 10, 11, 12}}};
+  for (const Case& c : cases) {
+    PanelRig rig(itemFlags(1700, {{"ADF", c.adf}, {"TwoSidedADF", c.twoSided}}));
+    const fnd::Dictionary p = itemParameters(fnd::Array{0, 1, 4, 6, 7, 8, 9, 10, 11, 12}, fnd::Array{0});
+    rig.mode.setStandardItem(&p, true);
+    EXPECT_EQ(itemNumbers(*rig.mode.getImgSrcPopup()), c.offered) << c.adf << c.twoSided;
   }
 }
 
