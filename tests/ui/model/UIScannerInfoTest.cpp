@@ -357,29 +357,29 @@ TEST(UIScannerInfo, OurVirtualScannersParameterFiles) {
   ASSERT_EQ((*devices.value)["Devices"].toArray().size(), 2u);
   std::vector<bool> multiScanTab;
   for (const fnd::Value& device : (*devices.value)["Devices"].toArray()) {
-  const std::string modelWord = device["Model"]["ModelWord"].toString();
-  ASSERT_FALSE(modelWord.empty());
-  const auto parameters = fnd::PropertyList::readFile(resources + "/models/PV" + modelWord + ".xml");
-  ASSERT_TRUE(parameters.ok()) << parameters.error;
-  const fnd::Dictionary& entry = (*parameters.value)["ScannerInfo"].toDictionary();
-  ASSERT_FALSE(entry.empty());
+    const std::string modelWord = device["Model"]["ModelWord"].toString();
+    ASSERT_FALSE(modelWord.empty());
+    const auto parameters = fnd::PropertyList::readFile(resources + "/models/PV" + modelWord + ".xml");
+    ASSERT_TRUE(parameters.ok()) << parameters.error;
+    const fnd::Dictionary& entry = (*parameters.value)["ScannerInfo"].toDictionary();
+    ASSERT_FALSE(entry.empty());
 
-  // Every key in the file is one the record reads: a misspelt key would silently fall back.
-  std::set<std::string> known = {"PlatenCalbBottun", "FilmCalbBottun", "ScannerName", "WindowMinSize", "MaxScanSize"};
-  for (const FlagKey& k : flagKeys()) known.insert(k.key);
-  for (const NumberKey& k : numberKeys()) known.insert(k.key);
-  for (const std::string& key : entry.keys()) EXPECT_TRUE(known.count(key)) << key;
+    // Every key in the file is one the record reads: a misspelt key would silently fall back.
+    std::set<std::string> known = {"PlatenCalbBottun", "FilmCalbBottun", "ScannerName", "WindowMinSize", "MaxScanSize"};
+    for (const FlagKey& k : flagKeys()) known.insert(k.key);
+    for (const NumberKey& k : numberKeys()) known.insert(k.key);
+    for (const std::string& key : entry.keys()) EXPECT_TRUE(known.count(key)) << key;
 
-  const Info info{entry};
-  EXPECT_EQ(info.scannerName(), std::optional<std::string>(device["Name"].toString()));
-  // The model says what the device has: a film holder, a feeder, one that turns the pages.
-  EXPECT_EQ(info.isFAU(), device["Model"]["FilmFrames"].toInt() > 0) << modelWord;
-  EXPECT_EQ(info.isADF(), device["Model"]["FeederPages"].toInt() > 0) << modelWord;
-  EXPECT_EQ(info.isTwoSidedADF(), device["Model"]["FeederTwoSided"].toBool()) << modelWord;
-  EXPECT_TRUE(info.filmCalibration());
-  EXPECT_GT(info.maxScanWidth_L(), info.maxScanWidth_24());
-  for (int mode = 0; mode <= 5; ++mode) EXPECT_GT(info.maxThumbnailDataSizeAtColorMode(mode), 0) << mode;
-  multiScanTab.push_back(!info.isVer1900Later());
+    const Info info{entry};
+    EXPECT_EQ(info.scannerName(), std::optional<std::string>(device["Name"].toString()));
+    // The model says what the device has: a film holder, a feeder, one that turns the pages.
+    EXPECT_EQ(info.isFAU(), device["Model"]["FilmFrames"].toInt() > 0) << modelWord;
+    EXPECT_EQ(info.isADF(), device["Model"]["FeederPages"].toInt() > 0) << modelWord;
+    EXPECT_EQ(info.isTwoSidedADF(), device["Model"]["FeederTwoSided"].toBool()) << modelWord;
+    EXPECT_TRUE(info.filmCalibration());
+    EXPECT_GT(info.maxScanWidth_L(), info.maxScanWidth_24());
+    for (int mode = 0; mode <= 5; ++mode) EXPECT_GT(info.maxThumbnailDataSizeAtColorMode(mode), 0) << mode;
+    multiScanTab.push_back(!info.isVer1900Later());
   }
   EXPECT_EQ(multiScanTab, (std::vector<bool>{false, true}));
 }

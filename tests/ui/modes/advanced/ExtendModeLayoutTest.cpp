@@ -274,7 +274,9 @@ TEST(ExtendModeMenus, ToneSettingsByColourMode) {
 }
 
 TEST(ExtendModeLink, ThePreviewModelReadsThePopups) {
-  LaidPage page(kVer15, modelEntry());
+  fnd::Dictionary feeder = kVer15;
+  feeder.set("ADF", true);
+  LaidPage page(feeder, modelEntry());
   LayoutMode& m = page.mode;
   m.mImgSrcPopup->selectAtRepresentedNumber(5);
   m.mColorModePopup->selectAtRepresentedNumber(1);
