@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "StandardModeTestRig.h"
 #include "foundation/Bundle.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "kit/PopUpButton.h"
@@ -473,4 +476,35 @@ TEST(StandardModePanel, DisabledPanelIsDrawnByTheLoop) {
   EXPECT_TRUE(grabbed);
   EXPECT_NE(rig.mode.mWindowMaskView, nullptr);
   EXPECT_FALSE(rig.mode.getScanButton()->getColorPushBT()->isEnabled());
+}
+
+// The mode stops observing before its controls go: a control that posts while it is taken down
+// reaches no half-destroyed mode. When its first control goes, the centre holds no more than it
+// did before the mode was made.
+TEST(StandardModePanel, ItsObservationsEndBeforeItsControlsGo) {
+  struct Probe : kit::View {
+    std::function<void()> gone;
+    ~Probe() override {
+      if (gone) gone();
+    }
+  };
+  fnd::NotificationCenter center;
+  Quirel_CTRLS_TabView tabs{true, false, false};
+  tabs.getTabView()->setFrame(fnd::Rect(0, 0, 340, 638));
+  const std::size_t before = center.observerCount();
+  auto mode = std::make_unique<Quirel_StandardMode>(center);
+  mode->setScannerInfo(modes_test::scannerWith(itemFlags(1700)));
+  mode->setPreferenceInfo(std::make_shared<Quirel_PreferenceInfo>());
+  mode->createStandardItem(&tabs);
+  const fnd::Dictionary p = itemParameters(fnd::Array{0, 1}, fnd::Array{0});
+  mode->setStandardItem(&p, false);
+  ASSERT_GT(center.observerCount(), before) << "the mode observes its controls";
+  std::optional<std::size_t> atTeardown;
+  auto probe = std::make_unique<Probe>();
+  probe->gone = [&] { atTeardown = center.observerCount(); };
+  mode->getImgSrcPopup()->getPopupBT()->addSubview(std::move(probe));
+  mode.reset();
+  ASSERT_TRUE(atTeardown.has_value()) << "the control went with the mode";
+  EXPECT_EQ(*atTeardown, before);
+  EXPECT_EQ(center.observerCount(), before);
 }
