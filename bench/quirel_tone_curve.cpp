@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "BenchSupport.h"
-#include "ui/model/SM_COMMON/ToneCurve.h"
+#include "scanrecord/ToneCurve.h"
 
 namespace {
 

@@ -53,7 +53,7 @@
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/Scene.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 #include "ui/controls/CTRLS_STDPreviewButton.h"
 #include "ui/controls/CTRLS_STDScanButton.h"
 #include "ui/controls/CTRLS_MainWindow.h"
@@ -280,7 +280,7 @@ void BM_PreviewRoad(benchmark::State& state) {
 void BM_PreviewRenderAlone(benchmark::State& state) {
   const velmor::Scene scene = roadScene();
   velmor::RenderSpec area;
-  area.resolution = velmor::SimController::kPreviewResolution;
+  area.resolution = velmor::ScanController::kPreviewResolution;
   area.width = int(scene.width() * area.resolution);
   area.height = int(scene.height() * area.resolution);
   const velmor::ImageRenderer renderer(scene, area);

@@ -38,7 +38,7 @@
 #include "scanmodule/ImageStage.h"
 #include "scanmodule/Scene.h"
 #include "scanmodule/ToneTables.h"
-#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+#include "scanrecord/ToneDic/ToneDic.h"
 
 namespace {
 

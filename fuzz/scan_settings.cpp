@@ -9,7 +9,7 @@
 #include "foundation/PropertyList.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ScanRequest.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto read = fnd::PropertyList::read(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -1,5 +1,7 @@
 #pragma once
 
+// After the path of a scan: the data source's copy of a page (ScanBitmap.h fills it).
+
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage: the corrections that look at a pixel's neighbours.
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan, a SANE device's side: the device's rows read ahead for its page rows (SaneRows.h).
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>

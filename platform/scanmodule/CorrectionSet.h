@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage: which corrections a crop asks for.
+
 namespace velmor {
 
 // The corrections a crop asks for, as the scan-settings record carries them. A level of 0 is

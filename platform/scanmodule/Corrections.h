@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage: a crop's corrections over the device's rows.
+
 #include <cstdint>
 #include <memory>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Beside the path of a scan: the crop correction's (CropCorrection.h) pixels kept between steps.
+
 #include <cstdint>
 #include <functional>
 #include <memory>

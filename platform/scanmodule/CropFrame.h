@@ -1,9 +1,11 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage and the crop correction: where a crop lies.
+
 #include <vector>
 
 #include "scanmodule/ShapeMask.h"
-#include "ui/model/SM_COMMON/ScanInfo.h"
+#include "scanrecord/ScanInfo.h"
 
 namespace velmor {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Before the path of a scan: what the data source asks of a device before the controller starts.
+
 #include <string>
 
 #include "foundation/Value.h"

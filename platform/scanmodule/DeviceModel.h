@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan: what the device source knows of the device, from its device definition.
+
 #include <string>
 
 #include "foundation/Value.h"

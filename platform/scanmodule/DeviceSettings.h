@@ -1,5 +1,7 @@
 #pragma once
 
+// Beside the path of a scan: the settings a device keeps (DeviceRequests.h).
+
 #include <string>
 
 #include "foundation/Value.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Beside the path of a scan: the documents found on a preview (PreviewKeeper.h).
+
 #include <array>
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Any step of a scan: the objects its error and question reports carry.
+
 #include <cstdint>
 
 namespace velmor {

@@ -1,5 +1,7 @@
 #pragma once
 
+// After the path of a scan: the data source's temporary files (TempFileCreate.h writes them).
+
 #include <string>
 
 class Velmor_BITMAP;

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage: the colour balance and saturation.
+
 #include <cstdint>
 #include <memory>
 

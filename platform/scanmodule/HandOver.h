@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 5 of a scan: how a whole page travels to the data source inside a report.
+
 #include <memory>
 #include <mutex>
 

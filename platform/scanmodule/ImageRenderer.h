@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan, the simulated scanner's side: a scene's rows at a resolution and mode.
+
 #include <cstddef>
 #include <cstdint>
 

@@ -6,6 +6,8 @@
 
 #include <immintrin.h>
 
+#include "scanmodule/SceneRows.h"
+
 namespace velmor {
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan: the image stage, between the device source's rows and the hand-over.
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>

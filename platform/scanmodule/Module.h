@@ -1,5 +1,7 @@
 #pragma once
 
+// Before the path of a scan: the module's entry point, which hands out the controller (step 1).
+
 #include <memory>
 
 #include "scanmodule/BITMAP.h"

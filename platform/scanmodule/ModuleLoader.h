@@ -1,5 +1,7 @@
 #pragma once
 
+// Before the path of a scan: the data source's loading of the module (Module.h).
+
 #include <dlfcn.h>
 
 #include <cstdlib>

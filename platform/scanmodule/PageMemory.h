@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 5 of a scan: a whole page handed over in memory.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

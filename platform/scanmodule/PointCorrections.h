@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage: the corrections from the whole image's statistics.
+
 #include <array>
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage: the rows a quarter turn sets aside.
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage: the scaling.
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan: the page's rows as the device source makes them for the image stage.
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -8,8 +10,10 @@
 
 namespace velmor {
 
-// Where the image stage takes the device's rows from: the simulated scanner's renderer or a
-// real device. Rows are asked for in order, each in the renderer's row layout (ImageRenderer.h).
+// Where the image stage (ImageStage.h) takes a page's rows from: the simulated scanner's renderer
+// (SceneRows.h) or a real device (SaneRows.h), made for each page by the device source
+// (DeviceSource.h). Rows are asked for in order, each in the renderer's row layout
+// (ImageRenderer.h).
 class RowSource {
  public:
   virtual ~RowSource() = default;
@@ -35,22 +39,6 @@ class RowSource {
   std::size_t rowBytes() const {
     return ImageRenderer::rowBytesFor(renderSpec().width, samplesPerPixel(), renderSpec().bitsPerSample);
   }
-};
-
-// The simulated scanner's rows: an area of a scene. The scene must outlive it.
-class SceneRows final : public RowSource {
- public:
-  SceneRows(const Scene& scene, const RenderSpec& area) : scene_(scene), renderer_(scene, area) {}
-  const RenderSpec& renderSpec() const override { return renderer_.renderSpec(); }
-  const Scene* scene() const override { return &scene_; }
-  bool readRow(int row, std::uint8_t* out) override {
-    renderer_.renderRow(row, out);
-    return true;
-  }
-
- private:
-  const Scene& scene_;
-  ImageRenderer renderer_;
 };
 
 }  // namespace velmor

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan, a SANE device's side: rows read ahead that wait on disc (SaneRows.h).
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

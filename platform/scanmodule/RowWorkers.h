@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage and the crop correction: threads that share out rows.
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>

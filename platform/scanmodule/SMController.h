@@ -1,5 +1,8 @@
 #pragma once
 
+// Where a scan enters the module: the interface the data source drives, which the controller
+// (ScanController.h) implements. The path of a scan is told in this folder's CMakeLists.txt.
+
 #include <cstdint>
 
 #include "foundation/NotificationCenter.h"

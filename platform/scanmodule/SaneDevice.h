@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan, a SANE device's side: the open device its device source (SaneSource.h) drives.
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

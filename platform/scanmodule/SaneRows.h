@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan, a SANE device's side: a page's rows as the image stage takes them.
+
 #include <array>
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,9 @@
 #pragma once
 
+// Step 1 of a scan: the controller reads the user interface's scan-settings record from a request.
+
 #include "foundation/Value.h"
-#include "ui/model/SM_COMMON/ScanInfo.h"
+#include "scanrecord/ScanInfo.h"
 
 namespace velmor {
 

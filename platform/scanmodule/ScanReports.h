@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 1 of a scan, its way out: the names and payloads of the reports (ScanReporter.h posts them).
+
 // Names and keys of the reports the scan module posts (sender: the controller), with the
 // payload of each. Keys in the user info of a report, and what they hold:
 //

@@ -7,7 +7,7 @@
 #include "scanmodule/DocumentFinder.h"
 #include "scanmodule/CropFrame.h"
 #include "scanmodule/ScanInfoRecord.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 #include "scanmodule/Scene.h"
 
 namespace velmor {
@@ -81,7 +81,7 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
     // The documents as a quick look at the platen shows them, each scanned as the box around it.
     const Scene platen = Scene::platen(model.platenWidth, model.platenHeight, Scene::layoutNamed(model.scene));
     RenderSpec look;
-    look.resolution = SimController::kPreviewResolution;
+    look.resolution = ScanController::kPreviewResolution;
     look.width = static_cast<int>(platen.width() * look.resolution);
     look.height = static_cast<int>(platen.height() * look.resolution);
     const ImageRenderer quick(platen, look);

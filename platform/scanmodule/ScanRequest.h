@@ -1,5 +1,8 @@
 #pragma once
 
+// Step 1 of a scan: the controller reads a scan request into what the later steps use (the
+// device source, the image stage, the hand-over).
+
 #include <string>
 #include <vector>
 
@@ -8,7 +11,7 @@
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ShapeMask.h"
 #include "scanmodule/ImageRenderer.h"
-#include "ui/model/SM_COMMON/ScanInfo.h"
+#include "scanrecord/ScanInfo.h"
 
 namespace velmor {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 3 of a scan, the simulated scanner's side: what lies on its platen, in its feeder or film holder.
+
 #include <array>
 #include <cstdint>
 #include <string>

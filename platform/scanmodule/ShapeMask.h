@@ -1,5 +1,7 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage: the outline of a shaped or tilted document.
+
 #include <cstdint>
 #include <utility>
 #include <vector>

@@ -1,12 +1,14 @@
 #pragma once
 
+// Step 4 of a scan, inside the image stage: the user's tone tables.
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "foundation/Value.h"
-#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+#include "scanrecord/ToneDic/ToneDic.h"
 
 namespace velmor {
 

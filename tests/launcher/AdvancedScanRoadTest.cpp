@@ -20,7 +20,7 @@
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/Scene.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 #include "ui/adjust/ColorBalanceDialog.h"
 #include "ui/adjust/FinalReviewDialog.h"
 #include "ui/adjust/HistogramDialog.h"
@@ -141,7 +141,7 @@ TEST_F(AdvancedScanRoad, PreviewFramesTheFirstDocumentAndScanAt600SavesItsJpeg) 
   const SavedImage saved = readSavedImage(files[0]);
   ASSERT_TRUE(saved.ok);
   // The frame's size at 600 dpi, within the preview's mapping (1/75 inch: 8 pixels at 600 dpi).
-  const int slack = 600 / velmor::SimController::kPreviewResolution + 1;
+  const int slack = 600 / velmor::ScanController::kPreviewResolution + 1;
   EXPECT_NEAR(double(saved.width), frameWidth, 2 * slack);
   EXPECT_NEAR(double(saved.height), frameHeight, 2 * slack);
   EXPECT_EQ(saved.dpiX, 600);

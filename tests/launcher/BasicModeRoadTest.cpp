@@ -22,7 +22,7 @@
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/Scene.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 #include "ui/controls/CTRLS_DestinationPopup.h"
 #include "ui/controls/CTRLS_ImageSourcePopup.h"
 #include "ui/controls/CTRLS_STDPreviewButton.h"
@@ -224,7 +224,7 @@ TEST_F(BasicModeRoad, PreviewFramesTheAreaFoundAndScanSavesItsJpeg) {
   const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
   ASSERT_FALSE(scene.documents().empty());
   const velmor::Scene::Area doc = scene.documentsArea();
-  const int slack = resolution / velmor::SimController::kPreviewResolution + 1;
+  const int slack = resolution / velmor::ScanController::kPreviewResolution + 1;
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(saveFolder())) files.push_back(e.path());
   ASSERT_EQ(files.size(), 1u);
@@ -298,7 +298,7 @@ TEST_F(BasicModeRoad, WithTiffChosenTheScanSavesATiffOfTheFrame) {
   const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
   ASSERT_FALSE(scene.documents().empty());
   const velmor::Scene::Area doc = scene.documentsArea();
-  const double slack = 300.0 / velmor::SimController::kPreviewResolution + 1;
+  const double slack = 300.0 / velmor::ScanController::kPreviewResolution + 1;
   const std::vector<RequestedArea> areas = requestedAreas(scans[0]->info);
   ASSERT_EQ(areas.size(), 1u);
   EXPECT_EQ(areas[0].resolution, 300);
@@ -329,7 +329,7 @@ TEST_F(BasicModeRoad, ASecondFrameDrawnWithTheMouseIsScannedBesideTheFirst) {
   {
     const velmor::DeviceModel device = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kRoadScanner}});
     const auto doc = velmor::Scene::platen(device.platenWidth, device.platenHeight).documents().front();
-    const double k = velmor::SimController::kPreviewResolution;
+    const double k = velmor::ScanController::kPreviewResolution;
     m.setAutoCropRect(m.getPreviewDataSize(), makeSRectDouble(doc.x * k, doc.y * k, doc.width * k, doc.height * k));
     ASSERT_EQ(m.getFocusCrop(), first);
   }

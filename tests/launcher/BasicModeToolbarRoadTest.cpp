@@ -17,7 +17,7 @@
 #include "launcher/DirectTWAINPort.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/Scene.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/controls/CTRLS_Preview.h"
 #include "ui/controls/CTRLS_PushButton.h"
@@ -206,7 +206,7 @@ TEST_F(BasicToolbarRoad, ThePlatenThumbnailButtonShowsTheFoundDocumentsAsThumbna
   ASSERT_EQ(m.getThumbnailList().size(), std::min<std::size_t>(documents, Quirel_BaseScanMode::kMaxThumbnails));
   EXPECT_FALSE(m.getChangeThumbnailMode());
   EXPECT_TRUE(m.getPreviewView()->isHidden());
-  const double k = velmor::SimController::kPreviewResolution;
+  const double k = velmor::ScanController::kPreviewResolution;
   for (std::size_t i = 0; i < m.getThumbnailList().size(); ++i) {
     SCOPED_TRACE(i);
     auto* view = dynamic_cast<Quirel_ThumbnailPreviewView*>(m.getThumbnailList()[i]->getPreviewView());
@@ -249,7 +249,7 @@ TEST_F(BasicToolbarRoad, TheAutomaticCropButtonSnapsAFrameOverPartOfAPhotoToThat
   const velmor::Scene platen = velmor::Scene::platen(model.platenWidth, model.platenHeight);
   ASSERT_GT(platen.documents().size(), 1u);
   const auto& photo = platen.documents().front();
-  const double k = velmor::SimController::kPreviewResolution;
+  const double k = velmor::ScanController::kPreviewResolution;
   // Where the frame stands when it lies exactly on the photo (preview pixels, the corner
   // pixels inside), the frame's own units.
   m.setAutoCropRect(m.getPreviewDataSize(),

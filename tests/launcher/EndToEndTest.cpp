@@ -18,7 +18,7 @@
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/Scene.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 #include "ui/controls/CTRLS_STDPreviewButton.h"
 #include "ui/controls/CTRLS_STDScanButton.h"
 #include "ui/model/PreferenceInfo.h"
@@ -453,7 +453,7 @@ TEST_F(EndToEnd, EachFaultShowsOneMessageAndKeepsThePagesBeforeIt) {
         boxes.push_back(typeid(box).name());
         ++answered;
         if (c.loadPaper && i + 1 == c.answers.size()) {
-          auto* scanner = dataSource() ? dynamic_cast<velmor::SimController*>(dataSource()->scanController()) : nullptr;
+          auto* scanner = dataSource() ? dynamic_cast<velmor::ScanController*>(dataSource()->scanController()) : nullptr;
           ASSERT_NE(scanner, nullptr);
           scanner->loadPaper();
         }

@@ -30,7 +30,7 @@
 #include "scanmodule/Corrections.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
-#include "scanmodule/RowSource.h"
+#include "scanmodule/SceneRows.h"
 #include "scanmodule/Scene.h"
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/controls/CTRLS_PushButton.h"

@@ -23,12 +23,12 @@
 #include "ui/controls/ColorButton.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreferenceInfo.h"
-#include "ui/model/SM_COMMON/CSpline.h"
-#include "ui/model/SM_COMMON/ToneCurve.h"
+#include "scanrecord/CSpline.h"
+#include "scanrecord/ToneCurve.h"
 #include "ui/modes/advanced/ExtendMode.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/Scene.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 
 namespace launchertest {
 namespace {
@@ -205,8 +205,8 @@ TEST_F(ScanToneRoad, TheCorrectedPreviewAgreesWithTheScannedFile) {
 
   const Scanned s = scan("tone-road-agreement");
   ASSERT_TRUE(s.saved.ok);
-  ASSERT_EQ(s.resolution % velmor::SimController::kPreviewResolution, 0) << "a whole number of file pixels a preview pixel";
-  const int f = s.resolution / velmor::SimController::kPreviewResolution;
+  ASSERT_EQ(s.resolution % velmor::ScanController::kPreviewResolution, 0) << "a whole number of file pixels a preview pixel";
+  const int f = s.resolution / velmor::ScanController::kPreviewResolution;
   const std::vector<std::uint8_t> file = roadPackedRows(s.saved);
   const int fw = int(s.saved.width), fh = int(s.saved.height);
   // Each preview pixel whose whole block of file pixels lies in the file: the block's mean.

@@ -15,7 +15,7 @@
 #include "kit/Window.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/Scene.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 #include "ui/controls/CTRLS_STDPreviewButton.h"
 #include "ui/controls/CTRLS_STDScanButton.h"
 #include "ui/controls/CTRLS_TOOLThumbnailButton.h"
@@ -108,7 +108,7 @@ TEST_F(ShapedScanRoad, AShapedAndTrimmedFrameIsSavedAsItsOutlineShows) {
   const SSizeDouble visible = crop->getVisiblePreviewSize_Pixel96();
   // The frame's own units: pixels at the scanner's optical resolution.
   const double unit = visible.width / (right - left + 1);
-  ASSERT_NEAR(unit, 4800.0 / velmor::SimController::kPreviewResolution, 0.01);
+  ASSERT_NEAR(unit, 4800.0 / velmor::ScanController::kPreviewResolution, 0.01);
 
   struct Case {
     const char* what;
@@ -144,7 +144,7 @@ TEST_F(ShapedScanRoad, AShapedAndTrimmedFrameIsSavedAsItsOutlineShows) {
         corrections = roadCorrections(item.toDictionary());
       }
     ASSERT_GT(resolution, 0);
-    const double k = double(resolution) / velmor::SimController::kPreviewResolution;
+    const double k = double(resolution) / velmor::ScanController::kPreviewResolution;
     // Where the file lies on the platen, in pixels at the scan's resolution.
     const double fx = (left + c.trim.origin.x) * k, fy = (top + c.trim.origin.y) * k;
     const double fw = (c.trim.size.width > 0 ? c.trim.size.width : right - left + 1) * k;

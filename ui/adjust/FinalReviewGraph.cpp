@@ -6,7 +6,7 @@
 #include "kit/Color.h"
 #include "kit/GraphicsContext.h"
 #include "ui/adjust/ToneGraphLook.h"
-#include "ui/model/SM_COMMON/CSpline.h"
+#include "scanrecord/CSpline.h"
 #include "ui/model/TonePresetPoints.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "ui/base/PostNotification.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreviewInfo.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 #include "ui/model/UIScannerInfo.h"
 
 int Quirel_PreviewInfo::call_crop_Imageset2(Quirel_CropInfo* crop, const fnd::Dictionary& request, bool takeResult,

@@ -8,7 +8,7 @@
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/PreviewInfo.h"
 #include "ui/model/ScanCropLimits.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 #include "ui/model/UIScannerInfo.h"
 
 // What a per-crop request reads from the mode of the last request; a missing mode, preference

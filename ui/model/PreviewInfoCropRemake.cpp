@@ -7,7 +7,7 @@
 
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreviewInfo.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "ui/model/MultiScanModeLink.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/PreviewInfo.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 #include "ui/model/SettingToSM.h"
 #include "ui/model/UIScannerInfo.h"
 

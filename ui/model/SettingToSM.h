@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ui/model/SM_COMMON/ScanInfo.h"
+#include "scanrecord/ScanInfo.h"
 
 class ModeLink;
 class StandardModeLink;

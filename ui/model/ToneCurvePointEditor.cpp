@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/model/SM_COMMON/CSpline.h"
+#include "scanrecord/CSpline.h"
 #include "ui/model/TonePresetPoints.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/model/SM_COMMON/TagPoint.h"
+#include "scanrecord/TagPoint.h"
 
 // The tone-curve presets' points on the 0..255 scale: the two ends of the straight curve, the
 // inverted ends, and the inner points of overexposure, underexposure and high contrast.

@@ -9,7 +9,7 @@
 #include "kit/View.h"
 #include "kit/Window.h"
 #include "ui/base/ProgressLayout.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 #include "ui/windows/MessageInfoView.h"
 #include "ui/windows/ProgressWindow.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TestEnvironment.h"
-#include "scanmodule/SimBitmap.h"
-#include "scanmodule/SimFileCreate.h"
+#include "scanmodule/ScanBitmap.h"
+#include "scanmodule/TempFileCreate.h"
 
 namespace {
 
@@ -36,16 +36,16 @@ TiffImage readTiff(const std::string& path) {
 
 }  // namespace
 
-TEST(SimBitmap, RowsWrittenInMemoryOrThroughAFileSaveAsTheSameTiff) {
+TEST(ScanBitmap, RowsWrittenInMemoryOrThroughAFileSaveAsTheSameTiff) {
   const auto folder = testenv::freshFolder("bitmap").string();
   for (int useFile : {0, 1}) {
     SCOPED_TRACE(useFile);
-    velmor::SimFileCreate files;
+    velmor::TempFileCreate files;
     files.SetTemporaryPath(folder);
     const std::string backing = files.GetTemporaryFileName();
     ASSERT_FALSE(backing.empty());
     {
-      velmor::SimBitmap bmp;
+      velmor::ScanBitmap bmp;
       ASSERT_EQ(0, bmp.CreateSMBitmap(0, useFile, 5, 3, 3, 8, 150, 150, backing));
       EXPECT_EQ(bmp.lineBytes, 15);
       EXPECT_EQ(useFile != 0, bmp.fp != nullptr);
@@ -80,14 +80,14 @@ TEST(SimBitmap, RowsWrittenInMemoryOrThroughAFileSaveAsTheSameTiff) {
   }
 }
 
-TEST(SimBitmap, RefusesImpossibleGeometryAndEmptySaves) {
-  velmor::SimBitmap bmp;
+TEST(ScanBitmap, RefusesImpossibleGeometryAndEmptySaves) {
+  velmor::ScanBitmap bmp;
   EXPECT_NE(0, bmp.CreateSMBitmap(0, 0, 0, 10, 3, 8, 300, 300, ""));
   EXPECT_NE(0, bmp.CreateSMBitmap(0, 0, 10, 10, 2, 8, 300, 300, ""));
   EXPECT_NE(0, bmp.CreateSMBitmap(0, 0, 10, 10, 1, 4, 300, 300, ""));
   ASSERT_EQ(0, bmp.CreateSMBitmap(0, 0, 10, 10, 1, 1, 300, 300, ""));
   EXPECT_EQ(bmp.lineBytes, 2);
-  velmor::SimFileCreate files;
+  velmor::TempFileCreate files;
   EXPECT_EQ("", files.SaveBitmapTemporary(bmp));  // no folder
   files.SetTemporaryPath(testenv::freshFolder("empty").string());
   EXPECT_EQ("", files.SaveBitmapTemporary(bmp));  // no rows written

@@ -2,9 +2,9 @@
 
 #include "capture/ScannerDevice.h"
 #include "foundation/Paths.h"
-#include "scanmodule/SimDeviceInfo.h"
+#include "scanmodule/ModelDeviceInfo.h"
 
-TEST(SimDeviceInfo, DescribesTheDeviceOfTheDictionary) {
+TEST(ModelDeviceInfo, DescribesTheDeviceOfTheDictionary) {
   struct Case {
     capture::TransportType transport;
     std::string name;
@@ -18,7 +18,7 @@ TEST(SimDeviceInfo, DescribesTheDeviceOfTheDictionary) {
     def.identifier = "X";
     def.transport = k.transport;
     def.model = fnd::Dictionary{{"ModelWord", "TS800"}, {"ModelYear", 2011}, {"FeederPages", 5}};
-    velmor::SimDeviceInfo info;
+    velmor::ModelDeviceInfo info;
     info.setScanProtocol(0);
     info.setDeviceDictionary(fnd::Dictionary{{"ICScannerDevice", fnd::Value::object(capture::ScannerDevice::create(def))}});
     EXPECT_EQ(info.getDSNameString(), k.name);
@@ -42,8 +42,8 @@ TEST(SimDeviceInfo, DescribesTheDeviceOfTheDictionary) {
   }
 }
 
-TEST(SimDeviceInfo, FallsBackToTheDefaultDeviceFile) {
-  velmor::SimDeviceInfo info;
+TEST(ModelDeviceInfo, FallsBackToTheDefaultDeviceFile) {
+  velmor::ModelDeviceInfo info;
   info.setDeviceDictionary({});
   EXPECT_EQ(info.getDSNameString(), "Vantrel TS-800 Virtual");
   EXPECT_EQ(info.getNetworkFunction(), 0);

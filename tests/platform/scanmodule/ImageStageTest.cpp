@@ -22,9 +22,9 @@
 #include "scanmodule/Scene.h"
 #include "scanmodule/ShapeMask.h"
 #include "scanmodule/ToneTables.h"
-#include "ui/model/SM_COMMON/CSpline.h"
-#include "ui/model/SM_COMMON/ToneCurve.h"
-#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+#include "scanrecord/CSpline.h"
+#include "scanrecord/ToneCurve.h"
+#include "scanrecord/ToneDic/ToneDic.h"
 
 using velmor::ColourMode;
 using velmor::ImageRenderer;

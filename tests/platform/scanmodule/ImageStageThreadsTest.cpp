@@ -22,7 +22,7 @@
 #include "scanmodule/RowWorkers.h"
 #include "scanmodule/Scene.h"
 #include "scanmodule/ToneTables.h"
-#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+#include "scanrecord/ToneDic/ToneDic.h"
 
 using velmor::ColourMode;
 using velmor::ImageStage;

@@ -20,10 +20,10 @@
 #include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/ScanReports.h"
-#include "scanmodule/SimController.h"
-#include "scanmodule/SimDeviceInfo.h"
+#include "scanmodule/ScanController.h"
+#include "scanmodule/ModelDeviceInfo.h"
 
-using velmor::SimController;
+using velmor::ScanController;
 namespace report = velmor::report;
 namespace errors = velmor::errors;
 
@@ -68,7 +68,7 @@ Picture fromRows(const std::vector<std::vector<std::uint8_t>>& rows, int width, 
   return p;
 }
 
-std::vector<std::vector<std::uint8_t>> readRows(SimController& c, int rows, std::size_t rowBytes, double seconds = 30) {
+std::vector<std::vector<std::uint8_t>> readRows(ScanController& c, int rows, std::size_t rowBytes, double seconds = 30) {
   std::vector<std::vector<std::uint8_t>> out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (static_cast<int>(out.size()) < rows && std::chrono::steady_clock::now() < deadline) {
@@ -123,7 +123,7 @@ TEST_F(SaneControllerTest, RowsEqualScanimagesForTheSameOptions) {
         const Picture expected = readPnm(pnm);
         ASSERT_GT(expected.width, 0);
 
-        SimController c;
+        ScanController c;
         ReportLog log(&c);
         ASSERT_EQ(0, c.smInitSetting(saneSettings()));
         c.smStartScanEvent(saneRequest(temp, m.colorMode, m.bitDepth, res, res, res, 2 * res, res));
@@ -155,7 +155,7 @@ TEST_F(SaneControllerTest, RowsEqualScanimagesForTheSameOptions) {
 
 TEST_F(SaneControllerTest, TheFeederScansPageByPageUntilSaneHasNoDocuments) {
   testenv::SaneTestBackend sane;
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(saneSettings()));
   EXPECT_NE(c.smGetDeviceInformation()->dictionary("ADF").real("W"), 0) << "the test device has a feeder";
@@ -195,7 +195,7 @@ TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScanners
     testenv::SaneTestBackend sane(std::string("read-status-code \"") + k.status + "\"\n");
     std::shared_ptr<velmor::ErrorInformation> error;
     std::mutex m;
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     log.setHook([&](const fnd::Notification& n) {
       std::lock_guard lock(m);
@@ -234,7 +234,7 @@ TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
     SCOPED_TRACE(k.name);
     testenv::SaneTestBackend sane(std::string("read-limit true\nread-limit-size 64\nread-delay true\n"
                                               "read-delay-duration 20000\n") + k.io);
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(saneSettings()));
     c.smStartScanEvent(saneRequest(temp, 2, 8, 300, 0, 0, 600, 600));
@@ -265,7 +265,7 @@ TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
 
 TEST_F(SaneControllerTest, ADeviceThatCannotBeOpenedRefusesTheInitialSetting) {
   testenv::SaneTestBackend sane;
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   EXPECT_NE(0, c.smInitSetting(saneSettings("test:9")));
   ASSERT_TRUE(log.waitFor(report::kErrorInformation));
@@ -274,7 +274,7 @@ TEST_F(SaneControllerTest, ADeviceThatCannotBeOpenedRefusesTheInitialSetting) {
 
 TEST_F(SaneControllerTest, TheModelComesFromTheOptionDescriptors) {
   testenv::SaneTestBackend sane;
-  velmor::SimDeviceInfo info;
+  velmor::ModelDeviceInfo info;
   info.setDeviceDictionary(saneSettings());
   EXPECT_EQ(info.getADFFunction(), 1);
   fnd::Dictionary ui;
@@ -288,7 +288,7 @@ TEST_F(SaneControllerTest, TheModelComesFromTheOptionDescriptors) {
   EXPECT_TRUE(ui.contains("ADF"));
   EXPECT_FALSE(ui.contains("TPU_RGB"));
 
-  SimController c;
+  ScanController c;
   ASSERT_EQ(0, c.smInitSetting(saneSettings()));
   const fnd::SharedDictionary caps = c.smGetDeviceInformation();
   ASSERT_TRUE(caps);
@@ -306,7 +306,7 @@ TEST_F(SaneControllerTest, ThePreviewIsALowResolutionScanOfTheWholeArea) {
 
   std::vector<std::uint8_t> sent;
   std::mutex m;
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   log.setHook([&](const fnd::Notification& n) {
     std::lock_guard lock(m);
@@ -349,7 +349,7 @@ TEST_F(SaneControllerTest, AFourCornerFrameIsWhiteOutsideItsCorners) {
   items[1] = fnd::Value(crop);
   request.set("CropItem", items);
 
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(saneSettings()));
   c.smStartScanEvent(request);
@@ -411,7 +411,7 @@ TEST_F(SaneControllerTest, ACorrectionThatNeedsALookAtTheAreaTakesItFromThePrevi
   items[1] = fnd::Value(crop);
   request.set("CropItem", items);
 
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(saneSettings()));
   const auto scan = [&](int document) {

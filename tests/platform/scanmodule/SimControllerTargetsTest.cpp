@@ -14,13 +14,15 @@
 #include "ReportLog.h"
 #include "TestEnvironment.h"
 #include "capture/ScannerDevice.h"
+#include "scanmodule/CropCorrection.h"
 #include "scanmodule/DeviceSettings.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/ScanReports.h"
-#include "scanmodule/SimController.h"
-#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+#include "scanmodule/ScanController.h"
+#include "scanrecord/ToneDic/ToneDic.h"
 
-using velmor::SimController;
+using velmor::CropCorrection;
+using velmor::ScanController;
 namespace report = velmor::report;
 
 namespace {
@@ -38,7 +40,7 @@ fnd::Notification request(const char* name, fnd::Dictionary info = {}) {
 }
 
 // Runs a preview and waits for its end.
-void preview(SimController& c, ReportLog& log) {
+void preview(ScanController& c, ReportLog& log) {
   const int before = log.count(report::kEndPreview);
   c.smPreviewScan(request("Preview_Scan"));
   ASSERT_TRUE(log.waitFor(report::kEndPreview, before + 1));
@@ -64,7 +66,7 @@ class SimControllerTargetsTest : public ::testing::Test {
 
 TEST_F(SimControllerTargetsTest, DeviceSettingsAreKeptPerDeviceAndAnsweredInTheCall) {
   {
-    SimController c;
+    ScanController c;
     ASSERT_EQ(0, c.smInitSetting(deviceWith({})));
     auto get = request("NC_GetSilentSetting");
     c.smGetSilentSetting(get);
@@ -83,7 +85,7 @@ TEST_F(SimControllerTargetsTest, DeviceSettingsAreKeptPerDeviceAndAnsweredInTheC
     c.smSetAutoPowerOnSetting(on);
   }
   // A later controller of the same device reads what the first wrote; another device does not.
-  SimController again;
+  ScanController again;
   ASSERT_EQ(0, again.smInitSetting(deviceWith({})));
   auto get = request("NC_GetSilentSetting");
   again.smGetSilentSetting(get);
@@ -99,7 +101,7 @@ TEST_F(SimControllerTargetsTest, DeviceSettingsAreKeptPerDeviceAndAnsweredInTheC
   again.smGetAutoPowerOnSetting(on);
   EXPECT_EQ(on.info()->intValue("AutoPowerOnSetting"), 1);
 
-  SimController other;
+  ScanController other;
   ASSERT_EQ(0, other.smInitSetting(deviceWith({}, "Another Virtual")));
   auto otherGet = request("NC_GetAutoPowerOffSetting");
   other.smGetAutoPowerOffSetting(otherGet);
@@ -107,7 +109,7 @@ TEST_F(SimControllerTargetsTest, DeviceSettingsAreKeptPerDeviceAndAnsweredInTheC
 }
 
 TEST_F(SimControllerTargetsTest, AFailingDeviceAnswersItsStatusAndKeepsItsSettings) {
-  SimController c;
+  ScanController c;
   ASSERT_EQ(0, c.smInitSetting(deviceWith({{"FuncStatus", 3}})));
   auto set = request("NC_SetAutoPowerOffSetting", {{"AutoPowerOffTime", 5}});
   c.smSetAutoPowerOffSetting(set);
@@ -126,7 +128,7 @@ TEST_F(SimControllerTargetsTest, CalibrationAndSelfTestPostTheirWindowsInsideThe
     int testStatus;
   };
   for (const Case& k : {Case{{}, false, 1630}, Case{{{"ManualCalibrationError", true}, {"ScannerTestStatus", 1629}}, true, 1629}}) {
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(deviceWith(k.behaviour)));
     c.smCalibration(request("ExecuteCalibrationPost"));
@@ -155,7 +157,7 @@ TEST_F(SimControllerTargetsTest, BackupKeepsTheLastPreviewAndResumeReplaysIt) {
   const std::string folder = temp + "/backup";
   auto result = std::make_shared<int>(-1);
   {
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(deviceWith({})));
     // Nothing to keep before a preview.
@@ -165,10 +167,10 @@ TEST_F(SimControllerTargetsTest, BackupKeepsTheLastPreviewAndResumeReplaysIt) {
     c.smScanModuleBackup(request("ScanModule_Backup2", {{"BackupPath", folder}, {"SMResult", fnd::Value::object(result)}}));
     EXPECT_EQ(*result, 0);
   }
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / SimController::kBackupFileName));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / ScanController::kBackupFileName));
 
   // A fresh controller (the next start of the program) gets the same preview back.
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   fnd::Data replayed;
   log.setHook([&](const fnd::Notification& n) {
@@ -188,13 +190,13 @@ TEST_F(SimControllerTargetsTest, BackupKeepsTheLastPreviewAndResumeReplaysIt) {
   EXPECT_EQ(log.count(report::kDrawPreviewArea), 1);
 
   // A damaged backup is no preview.
-  std::filesystem::resize_file(std::filesystem::path(folder) / SimController::kBackupFileName, 100);
+  std::filesystem::resize_file(std::filesystem::path(folder) / ScanController::kBackupFileName, 100);
   c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", folder}, {"SMResult", fnd::Value::object(result)}}));
   EXPECT_EQ(*result, 1);
 }
 
 TEST_F(SimControllerTargetsTest, CropCorrectionFillsTheCellsWithCorrectedPreviewPixels) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   fnd::Data previewBytes;
   log.setHook([&](const fnd::Notification& n) {
@@ -248,7 +250,7 @@ TEST_F(SimControllerTargetsTest, CropCorrectionFillsTheCellsWithCorrectedPreview
 // a crop correction shows it with the monitor gamma relative to the data's 2.2 (so 2.2 shows the
 // file's tables, 1.8 a darker picture).
 TEST_F(SimControllerTargetsTest, CropCorrectionShowsTheToneSettingForTheMonitorsGamma) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   fnd::Data previewBytes;
   log.setHook([&](const fnd::Notification& n) {
@@ -325,7 +327,7 @@ TEST(SimCropArea, RectangleOrTheBoxAroundAFourCornerFrame) {
   struct Case {
     const char* what;
     fnd::Dictionary crop;
-    SimController::CropArea area;
+    CropCorrection::CropArea area;
   } cases[] = {
       {"rectangle", {{"ScanRect", rect(75, 75, 150, 75)}}, {75, 75, 150, 75}},
       // A thumbnail's request carries its whole rectangle beside the document's corners.
@@ -339,7 +341,7 @@ TEST(SimCropArea, RectangleOrTheBoxAroundAFourCornerFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const SimController::CropArea a = SimController::cropAreaOf(c.crop);
+    const CropCorrection::CropArea a = CropCorrection::cropAreaOf(c.crop);
     EXPECT_EQ((std::vector<double>{a.x, a.y, a.width, a.height}),
               (std::vector<double>{c.area.x, c.area.y, c.area.width, c.area.height}));
   }
@@ -348,7 +350,7 @@ TEST(SimCropArea, RectangleOrTheBoxAroundAFourCornerFrame) {
 // A platen thumbnail's request names its document by corners alone: the cells get that
 // document's preview pixels.
 TEST_F(SimControllerTargetsTest, CropCorrectionOfAFourCornerFrameCutsTheBoxAroundIt) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   fnd::Data previewBytes;
   log.setHook([&](const fnd::Notification& n) {
@@ -386,7 +388,7 @@ TEST_F(SimControllerTargetsTest, CropCorrectionOfAFourCornerFrameCutsTheBoxAroun
 // from the box's top left): the cells hold the trimmed part of the box, the preview's pixels
 // inside the corners and white outside, in the corrected and the unadjusted picture alike.
 TEST_F(SimControllerTargetsTest, CropCorrectionOfATiltedTrimmedFrameIsWhiteOutsideItsCorners) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   fnd::Data previewBytes;
   log.setHook([&](const fnd::Notification& n) {
@@ -402,7 +404,7 @@ TEST_F(SimControllerTargetsTest, CropCorrectionOfATiltedTrimmedFrameIsWhiteOutsi
   const std::int32_t corners[8] = {60, 30, 99, 30, 99, 69, 40, 69};
   fnd::Data shape(32, 0);
   std::memcpy(shape.data(), corners, sizeof corners);
-  const double optical = 4800.0 / SimController::kPreviewResolution;  // optical pixels a preview pixel
+  const double optical = 4800.0 / ScanController::kPreviewResolution;  // optical pixels a preview pixel
   std::int32_t width = -1, height = -1;
   unsigned char* image = nullptr;
   unsigned char* before = nullptr;
@@ -440,7 +442,7 @@ TEST_F(SimControllerTargetsTest, CropCorrectionOfATiltedTrimmedFrameIsWhiteOutsi
 }
 
 TEST_F(SimControllerTargetsTest, AutomaticCropAnswersTheDocumentUnderTheFrame) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(deviceWith({})));
   auto pt = [](int x, int y) { return fnd::Value(fnd::Dictionary{{"X", x}, {"Y", y}}); };
@@ -458,7 +460,7 @@ TEST_F(SimControllerTargetsTest, AutomaticCropAnswersTheDocumentUnderTheFrame) {
   ASSERT_FALSE(crops.empty());
   const velmor::Scene platen = velmor::Scene::platen(8.5, 11.7);
   const auto& doc = platen.documents()[1];
-  const int k = SimController::kPreviewResolution;
+  const int k = ScanController::kPreviewResolution;
   // The document's pixels on the preview: those whose middles lie on it (found from the
   // pixels, not the scene's list); the answer's right and bottom edges are exclusive.
   const auto first = [&](double inches) { return static_cast<int>(std::ceil(inches * k - 0.5)); };
@@ -470,7 +472,7 @@ TEST_F(SimControllerTargetsTest, AutomaticCropAnswersTheDocumentUnderTheFrame) {
 }
 
 TEST_F(SimControllerTargetsTest, RequestsWithoutAnAnswerRecordTheirInput) {
-  SimController c;
+  ScanController c;
   c.smSetLampOff(fnd::Dictionary{{"LampOffTime", 15}});
   c.smChangeInputSource(request("changeInputSourcePost", {{"InputSource", 1}}));
   c.smExecuteHSL(request("ExecuteHSL", {{"Hue", 4}}));
@@ -485,7 +487,7 @@ TEST_F(SimControllerTargetsTest, RequestsWithoutAnAnswerRecordTheirInput) {
 }
 
 TEST_F(SimControllerTargetsTest, SwitchesAddTheirReportsToAScan) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   log.setHook([&](const fnd::Notification& n) {
     if (n.name == report::kModalDialog) {
@@ -537,7 +539,7 @@ TEST_F(SimControllerTargetsTest, CropCorrectionStepsGiveTheSamePixelsAsAFirstReq
     int x;
   };
   const std::vector<Step> steps = {{0, 1, 75}, {3, 1, 75}, {0, 1, 75}, {3, 0, 75}, {3, 1, 80}, {3, 1, 75}};
-  auto answer = [](SimController& c, const Step& s) {
+  auto answer = [](ScanController& c, const Step& s) {
     std::int32_t width = -1, height = -1;
     unsigned char* image = nullptr;
     fnd::Dictionary crop{{"Resolution", 300},
@@ -552,19 +554,19 @@ TEST_F(SimControllerTargetsTest, CropCorrectionStepsGiveTheSamePixelsAsAFirstReq
     std::free(image);
     return out;
   };
-  auto ready = [&](SimController& c, ReportLog& log) {
+  auto ready = [&](ScanController& c, ReportLog& log) {
     ASSERT_EQ(0, c.smInitSetting(deviceWith({})));
     preview(c, log);
     c.smSetUserGamma(fnd::Dictionary{{"UserGammaNumber", 3}, {"Red", invertingTable()}, {"Green", invertingTable()},
                                      {"Blue", invertingTable()}});
   };
-  SimController stepping;
+  ScanController stepping;
   ReportLog steppingLog(&stepping);
   ready(stepping, steppingLog);
   std::vector<std::uint8_t> previous;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE("step " + std::to_string(i));
-    SimController fresh;
+    ScanController fresh;
     ReportLog freshLog(&fresh);
     ready(fresh, freshLog);
     const std::vector<std::uint8_t> got = answer(stepping, steps[i]);

@@ -1,4 +1,4 @@
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "scanmodule/PageMemory.h"
 #include "scanmodule/ScanReports.h"
 
-using velmor::SimController;
+using velmor::ScanController;
 namespace report = velmor::report;
 
 namespace {
@@ -50,7 +50,7 @@ fnd::Dictionary request(const std::string& temp, int colorMode, int bitDepth, in
 }
 
 // Reads rows as the data source does: ask again at once until a row comes (bounded).
-Rows readRows(SimController& c, int rows, std::size_t rowBytes, double seconds = 20) {
+Rows readRows(ScanController& c, int rows, std::size_t rowBytes, double seconds = 20) {
   Rows out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (static_cast<int>(out.size()) < rows && std::chrono::steady_clock::now() < deadline) {
@@ -91,7 +91,7 @@ class SimControllerTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(SimControllerTest, LineScanDeliversRowsInOrderFromTheModuleThread) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   c.initScanM();
   ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
@@ -135,7 +135,7 @@ TEST_F(SimControllerTest, FileAndMemoryPagesCarryTheSameBytesAsLines) {
     SCOPED_TRACE(delivery);
     Rows got;
     std::string filePath;
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     log.setHook([&](const fnd::Notification& n) {
       if (n.name != report::kPageStartObject || !n.info()) return;
@@ -171,7 +171,7 @@ TEST_F(SimControllerTest, FileAndMemoryPagesCarryTheSameBytesAsLines) {
 }
 
 TEST_F(SimControllerTest, PageFileNobodyTookIsRemovedWithThePost) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(settingsFor({{"PageDelivery", "File"}})));
   c.smStartScanEvent(request(temp, 2, 8, 100, 0, 0, 50, 50));
@@ -192,7 +192,7 @@ TEST_F(SimControllerTest, OneBitAndSixteenBitPagesHaveTheirRowBytes) {
     int samples, pixels;
   };
   for (const Case& k : {Case{0, 1, 2550, 319, 1, 1}, Case{2, 16, 1000, 6000, 3, 16}, Case{1, 16, 1000, 2000, 1, 16}}) {
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
     c.smStartScanEvent(request(temp, k.colorMode, k.bitDepth, 300, 0, 0, k.width, 8));
@@ -214,7 +214,7 @@ TEST_F(SimControllerTest, OneBitAndSixteenBitPagesHaveTheirRowBytes) {
 namespace {
 
 // Runs a feeder document as the data source does; the pending counts it was answered.
-std::vector<int> runFeeder(SimController& c, ReportLog& log, const std::string& temp, int maxPages) {
+std::vector<int> runFeeder(ScanController& c, ReportLog& log, const std::string& temp, int maxPages) {
   std::vector<int> counts;
   c.smStartScanEvent(request(temp, 1, 8, 50, 0, 0, 40, 30, 1));
   for (int page = 1; page <= maxPages; ++page) {
@@ -233,7 +233,7 @@ std::vector<int> runFeeder(SimController& c, ReportLog& log, const std::string& 
 }  // namespace
 
 TEST_F(SimControllerTest, FeederScansEveryPageThenReportsNoneLeft) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(settingsFor({}, {{"FeederPages", 3}})));
   EXPECT_NE(0, c.smCheckADFPaperStatus(0));
@@ -250,7 +250,7 @@ TEST_F(SimControllerTest, JamAtPageTwoReportsTheErrorAndEndsWithAnError) {
   std::shared_ptr<velmor::ErrorInformation> error;
   std::vector<std::string> order;
   std::mutex m;
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   log.setHook([&](const fnd::Notification& n) {
     std::lock_guard lock(m);
@@ -282,7 +282,7 @@ TEST_F(SimControllerTest, FaultsAtTheStartEndTheDocumentWithTheirError) {
                         Case{"JamAtPage", 1, velmor::errors::kPaperJam}}) {
     SCOPED_TRACE(k.key);
     std::atomic<int> error{0};
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     log.setHook([&](const fnd::Notification& n) {
       if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>()->error;
@@ -306,7 +306,7 @@ TEST_F(SimControllerTest, FaultsAtTheStartEndTheDocumentWithTheirError) {
 // false, at once, once the scan is cancelled, and false when the page is over.
 TEST_F(SimControllerTest, WaitingForRowsGivesEveryRowAndEndsOnCancelAndPageEnd) {
   {
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
     c.smStartScanEvent(request(temp, 2, 8, 300, 0, 0, 300, 200));
@@ -327,7 +327,7 @@ TEST_F(SimControllerTest, WaitingForRowsGivesEveryRowAndEndsOnCancelAndPageEnd) 
     EXPECT_FALSE(c.smWaitScan(30.0)) << "no row after the page";
   }
   {
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
     c.smStartScanEvent(request(temp, 2, 8, 300, 0, 0, 300, 2000));
@@ -340,7 +340,7 @@ TEST_F(SimControllerTest, WaitingForRowsGivesEveryRowAndEndsOnCancelAndPageEnd) 
 }
 
 TEST_F(SimControllerTest, CancelAtLineHundredStopsThePageWithinAFewLines) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
   c.smStartScanEvent(request(temp, 2, 8, 300, 0, 0, 300, 2000));
@@ -350,7 +350,7 @@ TEST_F(SimControllerTest, CancelAtLineHundredStopsThePageWithinAFewLines) {
   c.smCancelScan();
   EXPECT_EQ(nullptr, c.smReadScan());
   ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
-  EXPECT_LE(c.rowsProduced(), 100 + static_cast<int>(SimController::kQueueDepth) + 1);
+  EXPECT_LE(c.rowsProduced(), 100 + static_cast<int>(ScanController::kQueueDepth) + 1);
   EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
   EXPECT_EQ(log.count(report::kPageEnd), 0);
   EXPECT_EQ(c.smContinousScan2(0), 0);
@@ -377,7 +377,7 @@ TEST_F(SimControllerTest, CancelWhileATurnedPageIsSetAsideLeavesNoFileAndTheNext
   for (const char* delivery : {"Line", "File"}) {
     SCOPED_TRACE(delivery);
     const std::string spillFolder = fnd::RunTempFolder::path();
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(settingsFor({{"PageDelivery", delivery}})));
     auto turned = [&](int res, double w, double h) {
@@ -428,7 +428,7 @@ TEST_F(SimControllerTest, CancelWhileATurnedPageIsSetAsideLeavesNoFileAndTheNext
 }
 
 TEST_F(SimControllerTest, ConnectionLostAtLineStopsTheRowsAndReportsTheError) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(settingsFor({{"ConnectionLostAtLine", 40}})));
   c.smStartScanEvent(request(temp, 1, 8, 300, 0, 0, 100, 200));
@@ -443,7 +443,7 @@ TEST_F(SimControllerTest, ConnectionLostAtLineStopsTheRowsAndReportsTheError) {
 }
 
 TEST_F(SimControllerTest, RefusedInitialSettingAnswersNonZeroAndReportsWhy) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   EXPECT_NE(0, c.smInitSetting(settingsFor({{"RefuseInitialSetting", true}})));
   EXPECT_NE(nullptr, c.smGetDeviceInformation());
@@ -453,7 +453,7 @@ TEST_F(SimControllerTest, RefusedInitialSettingAnswersNonZeroAndReportsWhy) {
 }
 
 TEST_F(SimControllerTest, DeviceInformationDescribesTheUnits) {
-  SimController c;
+  ScanController c;
   EXPECT_EQ(nullptr, c.smGetDeviceInformation());
   ASSERT_EQ(0, c.smInitSetting(settingsFor({}, {{"FeederPages", 2}, {"FilmFrames", 4}, {"OpticalResolution", 1200}})));
   const auto caps = c.smGetDeviceInformation();
@@ -466,7 +466,7 @@ TEST_F(SimControllerTest, DeviceInformationDescribesTheUnits) {
 }
 
 TEST_F(SimControllerTest, ReleaseEndsAScanThatWaitsForTheDataSource) {
-  auto c = std::make_unique<SimController>();
+  auto c = std::make_unique<ScanController>();
   ReportLog log(c.get());
   ASSERT_EQ(0, c->smInitSetting(settingsFor({{"LineDelay", 0.01}})));
   c->smStartScanEvent(request(temp, 2, 8, 300, 0, 0, 100, 100));
@@ -478,7 +478,7 @@ TEST_F(SimControllerTest, ReleaseEndsAScanThatWaitsForTheDataSource) {
 
 TEST_F(SimControllerTest, PreviewSendsThePlatenInBlocksAndFindsTheDocuments) {
   std::atomic<std::size_t> received{0};
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   log.setHook([&](const fnd::Notification& n) {
     if (n.name == "setPreviewDataPost") {
@@ -510,7 +510,7 @@ TEST_F(SimControllerTest, PreviewFaultsReportTheirErrorAndEndThePreviewAsFailed)
                         Case{"ConnectionLostAtLine", fnd::Value(30), velmor::errors::kConnectionLost, true}}) {
     SCOPED_TRACE(k.key);
     std::atomic<int> error{0};
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     log.setHook([&](const fnd::Notification& n) {
       if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>()->error;
@@ -525,7 +525,7 @@ TEST_F(SimControllerTest, PreviewFaultsReportTheirErrorAndEndThePreviewAsFailed)
     EXPECT_EQ(end.intValue("PreviewCancelFlag"), 0);
     EXPECT_FALSE(end.contains("AutoMultiRect"));
   }
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
   c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
@@ -537,7 +537,7 @@ TEST_F(SimControllerTest, PreviewFaultsReportTheirErrorAndEndThePreviewAsFailed)
 // Paper loaded into the empty feeder: the feeder says so at once, and the next document scans
 // its pages.
 TEST_F(SimControllerTest, PaperLoadedIntoTheEmptyFeederIsScanned) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(settingsFor({{"NoPaper", true}}, {{"FeederPages", 2}})));
   EXPECT_EQ(c.smCheckADFPaperStatus(0), 0);
@@ -550,7 +550,7 @@ TEST_F(SimControllerTest, PaperLoadedIntoTheEmptyFeederIsScanned) {
 }
 
 TEST_F(SimControllerTest, FilmScanReadsTheFrameOfTheCrop) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(settingsFor({}, {{"FilmFrames", 3}})));
   const velmor::Scene strip = velmor::Scene::filmStrip(3);
@@ -581,7 +581,7 @@ TEST_F(SimControllerTest, FilmScanReadsTheFrameOfTheCrop) {
 TEST_F(SimControllerTest, AScanAskedForAsTheLastOneEndsIsTaken) {
   for (const char* end : {report::kDocumentEnd, "endPreviewPost"}) {
     SCOPED_TRACE(end);
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     std::atomic<int> asked{0};
     const fnd::Dictionary next = request(temp, 2, 8, 75, 0, 0, 30, 30);

@@ -17,9 +17,9 @@
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/ScanRequest.h"
 #include "scanmodule/Scene.h"
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 
-using velmor::SimController;
+using velmor::ScanController;
 namespace report = velmor::report;
 
 namespace {
@@ -35,7 +35,7 @@ fnd::Dictionary foundSettings(fnd::Dictionary model) {
 // The reported corners against the scene's documents, in preview pixels from the top left.
 void expectCornersMatch(const fnd::Array& crops, const velmor::Scene& scene) {
   ASSERT_EQ(crops.size(), scene.documents().size());
-  const double k = SimController::kPreviewResolution;
+  const double k = ScanController::kPreviewResolution;
   for (std::size_t i = 0; i < crops.size(); ++i) {
     const auto& d = scene.documents()[i];
     SCOPED_TRACE(i);
@@ -55,7 +55,7 @@ void expectCornersMatch(const fnd::Array& crops, const velmor::Scene& scene) {
   }
 }
 
-std::size_t readRowCount(SimController& c, int rows, double seconds = 20) {
+std::size_t readRowCount(ScanController& c, int rows, double seconds = 20) {
   std::size_t got = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (static_cast<int>(got) < rows && std::chrono::steady_clock::now() < deadline) {
@@ -70,7 +70,7 @@ std::size_t readRowCount(SimController& c, int rows, double seconds = 20) {
 }  // namespace
 
 TEST(SimFoundDocuments, PlatenPreviewReportsTheDocumentsFromTheTopLeft) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(foundSettings({})));
   c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
@@ -109,7 +109,7 @@ TEST(SimFoundDocuments, PlatenPreviewReportsTheDocumentsFromTheTopLeft) {
 }
 
 TEST(SimFoundDocuments, FilmPreviewReportsItsFrames) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(foundSettings({{"FilmFrames", 4}})));
   c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared(fnd::Dictionary{{"InputSource", 3}})});
@@ -122,7 +122,7 @@ TEST(SimFoundDocuments, FilmPreviewReportsItsFrames) {
 // The grainy strip of the scene that needs correcting: the dusty and the backlit frames are
 // found whole, their specks and shadows apart from the holder.
 TEST(SimFoundDocuments, FilmPreviewOfTheDefectsReportsEveryFrameWhole) {
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(foundSettings({{"FilmFrames", 6}, {"Scene", "Defects"}})));
   c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared(fnd::Dictionary{{"InputSource", 3}})});
@@ -172,7 +172,7 @@ TEST(SimFoundDocuments, RequestThatLeavesFindingToTheScannerHasOneAreaPerDocumen
 
 TEST(SimFoundDocuments, MultiScanDeliversOneImagePerDocument) {
   const std::string temp = testenv::freshFolder("velmor-found").string();
-  SimController c;
+  ScanController c;
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(foundSettings({})));
   const int res = 50;
@@ -240,7 +240,7 @@ double overlap(const std::vector<std::array<double, 2>>& a, const std::vector<st
 TEST(SimFoundDocuments, DocumentsAreFoundFromThePreviewsPixels) {
   for (const char* layout : {"TurnedPhotos", "Defects", "Tidy", "WhiteDocument", "Empty"}) {
     SCOPED_TRACE(layout);
-    SimController c;
+    ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(foundSettings(fnd::Dictionary{{"Scene", layout}})));
     c.smPreviewScan(fnd::Notification{"Preview_Scan", nullptr, fnd::makeShared()});
@@ -257,7 +257,7 @@ TEST(SimFoundDocuments, DocumentsAreFoundFromThePreviewsPixels) {
     if (mayMiss && crops.empty()) continue;
     // The area around them all first, then one entry per document.
     ASSERT_EQ(crops.size(), truths + 1);
-    const double k = SimController::kPreviewResolution;
+    const double k = ScanController::kPreviewResolution;
     // Reported corners are the last pixels inside: their far sides reach one pixel further.
     std::vector<std::vector<std::array<double, 2>>> found;
     for (std::size_t i = 1; i < crops.size(); ++i) {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "scanmodule/SimController.h"
+#include "scanmodule/ScanController.h"
 
-using velmor::SimController;
+using velmor::ScanController;
 
 namespace {
 
@@ -46,7 +46,7 @@ int shiftedSample(int v, int setting) {
 }  // namespace
 
 TEST(SimPictureRequests, ResizeAveragesAreasIntoTheCallersBufferAndAnswersZero) {
-  SimController c;
+  ScanController c;
   std::vector<std::uint8_t> src = quarterPicture(300, 200);
   std::vector<std::uint8_t> dst(100 * 66 * 3, 7);
   PictureRequest r;
@@ -69,7 +69,7 @@ TEST(SimPictureRequests, ResizeAveragesAreasIntoTheCallersBufferAndAnswersZero) 
 }
 
 TEST(SimPictureRequests, RefusedRequestsLeaveTheDestinationAloneAndAnswerOne) {
-  SimController c;
+  ScanController c;
   std::vector<std::uint8_t> src(12 * 12 * 3, 200);
   struct Case {
     const char* what;
@@ -107,7 +107,7 @@ TEST(SimPictureRequests, RefusedRequestsLeaveTheDestinationAloneAndAnswerOne) {
 }
 
 TEST(SimPictureRequests, HSLShiftsEachChannelAsThePlugInDoes) {
-  SimController c;
+  ScanController c;
   std::vector<std::uint8_t> src = quarterPicture(40, 20);
   struct Case {
     int cr, mg, yb;

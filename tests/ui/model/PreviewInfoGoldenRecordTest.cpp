@@ -10,7 +10,7 @@
 
 #include "ModeLinkDoubles.h"
 #include "ui/model/PreviewInfo.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 #include "ui/model/SettingToSM.h"
 
 using namespace modedoubles;

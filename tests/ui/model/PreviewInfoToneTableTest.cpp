@@ -7,7 +7,7 @@
 #include "ModeLinkDoubles.h"
 #include "ui/base/PostNotification.h"
 #include "ui/model/PreviewInfo.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 
 namespace {
 

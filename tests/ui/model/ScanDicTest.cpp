@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ScanRecordSupport.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 
 using namespace scanrecord;
 

@@ -13,7 +13,7 @@
 
 #include "ui/base/PostNotification.h"
 #include "ui/model/PreviewInfo.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 
 class ScanModuleDouble {
  public:

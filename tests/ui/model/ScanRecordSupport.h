@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 
 namespace scanrecord {
 

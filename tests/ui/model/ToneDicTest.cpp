@@ -7,7 +7,7 @@
 
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreviewInfo.h"
-#include "ui/model/SM_COMMON/ToneDic/ToneDic.h"
+#include "scanrecord/ToneDic/ToneDic.h"
 
 namespace {
 

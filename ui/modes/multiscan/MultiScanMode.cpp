@@ -22,7 +22,7 @@
 #include "ui/controls/NoFocusView.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/ProfileCMList.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 #include "ui/model/SettingToSM.h"
 #include "ui/model/UIScannerInfo.h"
 #include "ui/modes/base/BaseScanMode.h"

@@ -17,7 +17,7 @@
 #include "ui/controls/PreviewFrameView.h"
 #include "ui/controls/UIOffColorView.h"
 #include "ui/model/CropInfo.h"
-#include "ui/model/SM_COMMON/ScanDic/ScanDic.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 #include "ui/model/SettingToSM.h"
 #include "ui/model/ThumbnailInfo.h"
 #include "ui/model/UIScannerInfo.h"

@@ -1,0 +1,230 @@
+#include "scanmodule/PageDelivery.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "scanmodule/ErrorInformation.h"
+#include "scanmodule/HandOver.h"
+#include "scanmodule/PageFile.h"
+#include "scanmodule/PageMemory.h"
+#include "scanmodule/SaneDevice.h"
+#include "scanmodule/ScanReports.h"
+#include "scanmodule/TempFileCreate.h"
+
+namespace velmor {
+
+PageDelivery::Outcome PageDelivery::deliver(ImageStage& renderer, const DeviceModel& model, int page) {
+  const int lostAt = model.connectionLostAtLine > 0 && model.connectionLostAtPage == page + 1 ? model.connectionLostAtLine : -1;
+  std::string folder;
+  {
+    std::lock_guard lock(state_.mutex);
+    folder = state_.temporaryPath;
+  }
+  switch (model.delivery) {
+    case DeviceModel::Delivery::Line:
+      return deliverLines(renderer, model, page, lostAt);
+    case DeviceModel::Delivery::File:
+      return deliverWhole(renderer, model, page, lostAt, folder, true);
+    case DeviceModel::Delivery::Memory:
+      return deliverWhole(renderer, model, page, lostAt, folder, false);
+  }
+  return Outcome::Failed;
+}
+
+PageDelivery::Outcome PageDelivery::deliverLines(ImageStage& renderer, const DeviceModel& model, int page, int lostAt) {
+  {
+    std::lock_guard lock(state_.mutex);
+    state_.linesOver = false;
+    state_.queueFull = false;
+  }
+  reporter_.post(report::kPageStartObject);
+  const int rows = renderer.rows();
+  const std::size_t rowBytes = renderer.rowBytes();
+  const auto delay = std::chrono::duration<double>(model.lineDelay);
+  int lastPercent = -1;
+  int maxPercent;
+  {
+    std::lock_guard lock(state_.mutex);
+    maxPercent = state_.maxLinePercent;
+  }
+  for (int row = 0; row < rows; ++row) {
+    if (row == lostAt) {
+      state_.wakeReader();
+      reporter_.postError(errors::kConnectionLost, page + 1, row);
+      return Outcome::Failed;
+    }
+    std::vector<std::uint8_t> buffer;
+    {
+      std::unique_lock lock(state_.mutex);
+      // Once full, the queue takes rows again when a batch's room is free: smReadScan wakes
+      // this thread then, not for every row it takes.
+      const Outcome o = state_.waitFor(lock, [&] {
+        return state_.rows.size() < kQueueDepth && (!state_.queueFull || state_.rows.size() <= kQueueDepth - kWakeBatch);
+      });
+      state_.queueFull = false;
+      if (o != Outcome::Done) return o;
+      if (!state_.spareRows.empty()) {
+        buffer = std::move(state_.spareRows.back());
+        state_.spareRows.pop_back();
+      }
+    }
+    buffer.resize(rowBytes);
+    if (!renderer.produceRow(row, buffer.data())) {
+      if (renderer.cancelled()) return state_.stoppedOutcome();
+      state_.wakeReader();
+      {
+        std::lock_guard lock(state_.mutex);
+        if (state_.stopping) return Outcome::Stopping;
+        if (state_.cancel) return Outcome::Cancelled;
+      }
+      // A device that stopped the page itself (its own cancel button) ends it as cancelled.
+      const int error = renderer.deviceError();
+      if (error == SaneDevice::kCancelled) return Outcome::Cancelled;
+      reporter_.postError(error > 0 ? error : errors::kNoMemory, page + 1, row);
+      return Outcome::Failed;
+    }
+    {
+      std::unique_lock lock(state_.mutex);
+      if (state_.stopping) return Outcome::Stopping;
+      if (state_.cancel) return Outcome::Cancelled;
+      state_.rows.push_back(std::move(buffer));
+      ++state_.rowsProduced;
+      state_.queueFull = state_.rows.size() >= kQueueDepth;
+      // A reader waiting for rows is woken once a batch waits (each row when rows come slowly);
+      // its waits are short, and the page's end, a failure and every report wake it too.
+      if (model.lineDelay > 0 || state_.rows.size() >= kWakeBatch) state_.changed.notify_all();
+      if (model.lineDelay > 0) {
+        state_.changed.wait_for(lock, delay, [&] { return state_.stopping || state_.cancel; });
+      }
+    }
+    const int percent = static_cast<int>(static_cast<long long>(row + 1) * maxPercent / rows);
+    if (percent / 5 != lastPercent / 5) {
+      lastPercent = percent;
+      state_.wakeReader();  // the rows before the report are read before it
+      reporter_.postPercent(percent);
+    }
+  }
+  {
+    std::lock_guard lock(state_.mutex);
+    state_.linesOver = true;
+    state_.changed.notify_all();
+  }
+  return Outcome::Done;
+}
+
+PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const DeviceModel& model, int page, int lostAt,
+                                                 const std::string& folder, bool toFile) {
+  const int rows = renderer.rows();
+  const std::size_t rowBytes = renderer.rowBytes();
+  const std::size_t total = rowBytes * static_cast<std::size_t>(rows);
+  int maxPercent;
+  {
+    std::lock_guard lock(state_.mutex);
+    maxPercent = state_.maxPercent;
+  }
+
+  std::unique_ptr<std::uint8_t[]> block;
+  std::vector<std::uint8_t> row;
+  std::FILE* out = nullptr;
+  std::string path, partPath;
+  if (toFile) {
+    TempFileCreate names;
+    names.SetTemporaryPath(folder);
+    path = names.GetTemporaryFileName();  // makes the folder when it is missing
+    partPath = path + ".part";
+    out = path.empty() ? nullptr : std::fopen(partPath.c_str(), "wb");
+    row.resize(rowBytes);
+  } else {
+    block.reset(new (std::nothrow) std::uint8_t[total]);
+  }
+  if ((toFile && !out) || (!toFile && !block)) {
+    reporter_.postError(errors::kNoMemory, page + 1, 0);
+    return Outcome::Failed;
+  }
+  auto abandon = [&] {
+    if (out) {
+      std::fclose(out);
+      std::remove(partPath.c_str());
+    }
+  };
+
+  const auto delay = std::chrono::duration<double>(model.lineDelay);
+  int lastPercent = -1;
+  for (int r = 0; r < rows; ++r) {
+    if (r == lostAt) {
+      abandon();
+      reporter_.postError(errors::kConnectionLost, page + 1, r);
+      return Outcome::Failed;
+    }
+    std::uint8_t* dest = toFile ? row.data() : block.get() + rowBytes * static_cast<std::size_t>(r);
+    if (!renderer.produceRow(r, dest) || (toFile && std::fwrite(dest, 1, rowBytes, out) != rowBytes)) {
+      abandon();
+      if (renderer.cancelled()) return state_.stoppedOutcome();
+      reporter_.postError(errors::kNoMemory, page + 1, r);
+      return Outcome::Failed;
+    }
+    {
+      std::unique_lock lock(state_.mutex);
+      state_.rowsProduced = r + 1;
+      if (model.lineDelay > 0) state_.changed.wait_for(lock, delay, [&] { return state_.stopping || state_.cancel; });
+      if (state_.stopping || state_.cancel) {
+        const Outcome o = state_.stopping ? Outcome::Stopping : Outcome::Cancelled;
+        lock.unlock();
+        abandon();
+        return o;
+      }
+    }
+    const int percent = static_cast<int>(static_cast<long long>(r + 1) * maxPercent / rows);
+    if (percent / 5 != lastPercent / 5) {
+      lastPercent = percent;
+      reporter_.postPercent(percent);
+    }
+  }
+
+  fnd::Dictionary info;
+  if (toFile) {
+    const bool written = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+    const bool closed = std::fclose(out) == 0;
+    std::error_code ec;
+    if (!written || !closed || (std::filesystem::rename(partPath, path, ec), ec)) {
+      std::remove(partPath.c_str());
+      reporter_.postError(errors::kNoMemory, page + 1, rows);
+      return Outcome::Failed;
+    }
+    info.set("File", path);
+    info.set("object", fnd::Value::object(std::make_shared<HandOver<PageFile>>(std::make_unique<PageFile>(path))));
+  } else {
+    info.set("object", fnd::Value::object(
+                           std::make_shared<HandOver<PageMemory>>(std::make_unique<PageMemory>(std::move(block), total))));
+  }
+  // Whatever the receivers did not take goes with this post.
+  reporter_.post(report::kPageStartObject, std::move(info));
+  return Outcome::Done;
+}
+
+const std::uint8_t* PageDelivery::readRow() {
+  std::lock_guard lock(state_.mutex);
+  if (state_.cancel || state_.rows.empty()) return nullptr;
+  if (!current_.empty()) state_.spareRows.push_back(std::move(current_));
+  current_ = std::move(state_.rows.front());
+  state_.rows.pop_front();
+  // The renderer, stopped by a full queue, waits for a batch's room (deliverLines); the queue
+  // shrinks one row at a time, so it passes this size on its way down.
+  if (state_.rows.size() == kQueueDepth - kWakeBatch) state_.changed.notify_all();
+  return current_.data();
+}
+
+bool PageDelivery::waitRow(double seconds) {
+  std::unique_lock lock(state_.mutex);
+  state_.changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+    return !state_.rows.empty() || state_.cancel || state_.stopping || !state_.documentRunning || state_.linesOver;
+  });
+  return !state_.rows.empty() && !state_.cancel;
+}
+
+}  // namespace velmor
