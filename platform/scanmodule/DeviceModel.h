@@ -78,7 +78,7 @@ struct DeviceModel {
   // The model word of every SANE device: its user-interface parameters offer what SANE has.
   static constexpr const char* kSaneModelWord = "SANE";
   // A SANE device's model from what its option descriptors say (SaneDevice::Description).
-  void describeSane(double widthInches, double heightInches, int maxResolution, bool feeder, bool duplex = false);
+  void describeSane(double widthInches, double heightInches, int maxResolution, bool feeder, bool duplex);
 
   // The device behind a device dictionary: the device object under "ICScannerDevice"; else
   // the definition named "DeviceName" in the device definition file; else its first device;
