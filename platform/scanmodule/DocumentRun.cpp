@@ -34,13 +34,11 @@ void DocumentRun::run(const ScanRequest& request, const DeviceModel& model, Devi
   reporter_.post(report::kStartNoSleep);
   reporter_.post(report::kCreateProgressWindow);
   reporter_.post(report::kShowProgressWindow);
-  // The window shows what it is told: the scanning message, the bar, Cancel and the page line,
-  // and in its detail the scan's own settings (resolution, corrections), read from the request.
+  // The window shows what it is told: the scanning message, the bar, Cancel and the page line.
   reporter_.post(report::kSetInformationData, fnd::Dictionary{{"MessageID", kScanningMessage},
                                                               {"ProgressBar", true},
                                                               {"CancelButton", true},
-                                                              {"DetailInfo", true},
-                                                              {"ScanInfo", request.settings}});
+                                                              {"DetailInfo", true}});
   postDocumentExtras(model);
 
   int status = report::kStatusDone;

@@ -277,26 +277,6 @@ TEST_F(BasicToolbarRoad, TheAutomaticCropButtonSnapsAFrameOverPartOfAPhotoToThat
 
 // A scanner slow to answer at the start of a scan: the program shows the connecting window
 // while it waits, and takes it down when the scanner answers; the scan then goes on.
-// The progress window's detail rows show the scan's own settings: the scan module hands the
-// request back with its information, so the rows are filled from a real scan, not left empty.
-TEST_F(BasicToolbarRoad, TheProgressDetailShowsTheScansOwnSettings) {
-  scannerWithBehaviour({{"LineDelay", 0.002}});
-  openToTheBasicTab();
-  Quirel_StandardMode& m = *mode();
-  m.getPreviewButton()->PreviewBTAction();
-  ASSERT_TRUE(runUntil([&] { return controlsEnabled() && m.getHasPreview(); }, 1200));
-  controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder("toolbar-road-detail").string());
-  std::string resolution;
-  auto detail = [&] {
-    Quirel_ProgressWindow* progress = progressWindow();
-    if (progress && progress->detailValue(0)) resolution = progress->detailValue(0)->stringValue();
-    return !resolution.empty();
-  };
-  m.getScanButton()->ScanBTAction();
-  EXPECT_TRUE(runUntil(detail, 600)) << "the detail rows were filled while the scan ran";
-  ASSERT_TRUE(runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled(); }, 2400));
-}
-
 TEST_F(BasicToolbarRoad, ASlowScannerShowsTheConnectingWindowWhileItAnswers) {
   scannerWithBehaviour({{"SlowOpen", 0.5}});
   openToTheBasicTab();
