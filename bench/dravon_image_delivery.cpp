@@ -1,15 +1,20 @@
 // Image delivery and save of one platen scan: the data source on the simulated module hands the
 // image over in 1 MiB blocks (dtScannerImageMemoryTransfer) and the save driver writes them to
-// its final TIFF, beside the save driver alone fed the same rows, rendered by the same renderer
-// into 1 MiB blocks. Line, file and memory delivery, at about 50 and 12 megapixels, run
-// interleaved in rounds; at the end it prints the time ratios and the peak resident memory.
-// Every saved file gets a name of its own (the driver puts a final file in place only onto a
-// free name) and is checked, outside the clock, to read back whole, then removed. Short mode:
-// one round at each of two small sizes.
+// its final TIFF. The module renders on a thread of its own while the save driver writes, so the
+// most a delivery can reach is the slower of its two parts alone; each round measures both, on
+// the same image: the renderer making the rows alone (the simulated device's pace, a figure the
+// program cannot beat by its own work) and the save driver alone fed the same rows, made before
+// any clock, in the same 1 MiB blocks. Then line, file and memory delivery, each judged against
+// the slower of the two in its round (goal at most 1.2, medians). At about 50 and 12
+// megapixels; at the end it prints the ratios and the peak resident memory. Every saved file
+// gets a name of its own (the driver puts a final file in place only onto a free name) and is
+// checked, outside the clock, to read back whole, then removed. Short mode: one round at each
+// of two small sizes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -118,15 +123,29 @@ bool saveImage(int width, int height, int resolution, NextBlock nextBlock) {
   return core.GetFinishedImgCount() == core.GetTotalImgCount() && core.GetErrorMessage() == CM_OK;
 }
 
-// The baseline: the renderer's rows straight into the save driver.
-bool saveRenderedRows(const Size& size) {
+// The renderer's rows of one size, made once before any clock.
+const std::vector<std::uint8_t>& renderedRows(const Size& size, std::uint32_t* rowBytes) {
+  static std::map<int, std::vector<std::uint8_t>> images;
   const velmor::Scene scene = velmor::Scene::platen(kPlatenWidth, kPlatenHeight);
   velmor::RenderSpec renderSpec;
   renderSpec.resolution = size.resolution;
   renderSpec.width = size.width;
   renderSpec.height = size.height;
   const velmor::ImageRenderer renderer(scene, renderSpec);
-  const auto rowBytes = static_cast<std::uint32_t>(renderer.rowBytes());
+  *rowBytes = static_cast<std::uint32_t>(renderer.rowBytes());
+  std::vector<std::uint8_t>& image = images[size.resolution];
+  if (image.empty()) {
+    image.resize(std::size_t(*rowBytes) * std::size_t(size.height));
+    for (int r = 0; r < size.height; ++r) renderer.renderRow(r, image.data() + std::size_t(*rowBytes) * std::size_t(r));
+  }
+  return image;
+}
+
+// The save pipeline alone: the rows made before the clock, copied into the same 1 MiB blocks the
+// data source fills, straight into the save driver.
+bool saveMadeRows(const Size& size) {
+  std::uint32_t rowBytes = 0;
+  const std::vector<std::uint8_t>& image = renderedRows(size, &rowBytes);
   const std::uint32_t perBlock = kBlockBytes / rowBytes;
   std::uint32_t next = 0;
   return saveImage(size.width, size.height, size.resolution,
@@ -134,10 +153,30 @@ bool saveRenderedRows(const Size& size) {
                      *y = next;
                      *rows = std::min(perBlock, static_cast<std::uint32_t>(size.height) - next);
                      *bytes = rowBytes;
-                     for (std::uint32_t r = 0; r < *rows; ++r) renderer.renderRow(int(next + r), block.data() + r * rowBytes);
+                     std::memcpy(block.data(), image.data() + std::size_t(next) * rowBytes, std::size_t(*rows) * rowBytes);
                      next += *rows;
                      return next < static_cast<std::uint32_t>(size.height) ? 1 : 0;
                    });
+}
+
+// The simulated device's own pace: the renderer making every row into one block, nothing saved.
+// Its rows are checked against those made before the clock.
+bool renderAlone(const Size& size) {
+  const velmor::Scene scene = velmor::Scene::platen(kPlatenWidth, kPlatenHeight);
+  velmor::RenderSpec renderSpec;
+  renderSpec.resolution = size.resolution;
+  renderSpec.width = size.width;
+  renderSpec.height = size.height;
+  const velmor::ImageRenderer renderer(scene, renderSpec);
+  const std::size_t rowBytes = renderer.rowBytes();
+  std::vector<std::uint8_t> block(kBlockBytes);
+  const int perBlock = int(kBlockBytes / rowBytes);
+  for (int y = 0; y < size.height; y += perBlock)
+    for (int r = 0; r < perBlock && y + r < size.height; ++r) renderer.renderRow(y + r, block.data() + rowBytes * std::size_t(r));
+  std::uint32_t made = 0;
+  const std::vector<std::uint8_t>& image = renderedRows(size, &made);
+  const int lastRows = (size.height - 1) % perBlock + 1;
+  return std::memcmp(block.data(), image.data() + rowBytes * std::size_t(size.height - lastRows), rowBytes * std::size_t(lastRows)) == 0;
 }
 
 // One opened data source per delivery mode, its user interface on a window-free root.
@@ -214,23 +253,32 @@ bool timed(const std::string& name, const Size& size, Fn fn, double* seconds) {
   return whole;
 }
 
-// One round at one size: the baseline, then each delivery mode, each ratio to that baseline.
+// One round at one size: the device's pace alone, the save pipeline alone, then each delivery
+// mode. The data source renders on the module's thread while the launcher's side saves, so the
+// most a delivery could reach is the slower of the two alone: each mode's ratio is to that, in
+// the same round.
 void runRound(benchmark::State& state, const Size& size) {
   for (auto _ : state) {
-    double base = 0, total = 0;
+    double render = 0, base = 0, total = 0;
     const std::string prefix = std::string(size.name) + " ";
-    if (!timed(prefix + "baseline", size, [&] { return saveRenderedRows(size); }, &base)) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool rendered = renderAlone(size);
+    render = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures()[prefix + "render"].seconds.push_back(render);
+    if (!benchsupport::check(rendered, "the renderer alone gives the rows made before the clock") ||
+        !timed(prefix + "baseline", size, [&] { return saveMadeRows(size); }, &base)) {
       state.SkipWithError("baseline failed");
       break;
     }
-    total += base;
+    total += render + base;
+    const double limit = std::max(render, base);
     for (const char* mode : {"line", "file", "memory"}) {
       double s = 0;
       if (!timed(prefix + mode, size, [&] { return saveDelivered(mode, size); }, &s)) {
         state.SkipWithError("delivery failed");
         return;
       }
-      figures()[prefix + mode].ratios.push_back(s / base);
+      figures()[prefix + mode].ratios.push_back(s / limit);
       total += s;
     }
     state.SetIterationTime(total);
@@ -288,6 +336,10 @@ int main(int argc, char** argv) {
   }
   std::string loadBefore;
   std::getline(std::ifstream("/proc/loadavg"), loadBefore);
+  for (const Size& size : {kLarge, kSmall}) {
+    std::uint32_t rowBytes = 0;
+    renderedRows(size, &rowBytes);
+  }
   benchmark::Initialize(&argc, argv);
   benchsupport::runBenchmarks();
   benchmark::Shutdown();
@@ -298,12 +350,15 @@ int main(int argc, char** argv) {
     if (base.seconds.empty()) continue;
     std::printf("\n%s: %d x %d RGB 8 bits at %d dpi (%.1f MiB), 1 MiB blocks\n", size.name, size.width, size.height,
                 size.resolution, size.width * 3.0 * size.height / 1048576.0);
-    std::printf("  %-9s best %.3f s  median %.3f s  peak %.1f MiB\n", "baseline",
+    const Figures& render = figures()[prefix + "render"];
+    std::printf("  %-9s best %.3f s  median %.3f s  (the simulated device's own pace)\n", "render",
+                *std::min_element(render.seconds.begin(), render.seconds.end()), medianOf(render.seconds));
+    std::printf("  %-9s best %.3f s  median %.3f s  peak %.1f MiB  (the save pipeline alone)\n", "save",
                 *std::min_element(base.seconds.begin(), base.seconds.end()), medianOf(base.seconds), base.peakMiB);
     for (const char* mode : {"line", "file", "memory"}) {
       const Figures& f = figures()[prefix + mode];
       if (f.seconds.empty() || f.ratios.empty()) continue;
-      std::printf("  %-9s best %.3f s  median %.3f s  peak %.1f MiB (+%.1f)  ratio per round: best %.3f median %.3f\n",
+      std::printf("  %-9s best %.3f s  median %.3f s  peak %.1f MiB (+%.1f)  ratio per round to the slower of render and save alone: best %.3f median %.3f (goal at most 1.2)\n",
                   mode, *std::min_element(f.seconds.begin(), f.seconds.end()), medianOf(f.seconds), f.peakMiB,
                   f.peakMiB - base.peakMiB, *std::min_element(f.ratios.begin(), f.ratios.end()), medianOf(f.ratios));
     }

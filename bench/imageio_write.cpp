@@ -1,6 +1,7 @@
 // Writing one 8-bit RGB image of about 50 megapixels through imageio's destinations,
 // beside what the same work costs without them: libjpeg-turbo alone for JPEG, a plain
-// sequential write of the same bytes for TIFF. Prints both ratios at the end. After each run,
+// sequential write of the same bytes for TIFF, in interleaved rounds (one run of each case a
+// round). Prints both ratios at the end. After each run,
 // outside the clock, its file is checked to read back whole. Short mode: one run each on a
 // 1000 x 800 image.
 #include <benchmark/benchmark.h>
@@ -170,15 +171,23 @@ void BM_TiffPlainWrite(benchmark::State& state) {
   timed(state, "tiff-plain", folder() + "/plain.raw", writePlain, true);
 }
 
-BENCHMARK(BM_JpegLibjpegTurboAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
-BENCHMARK(BM_JpegThroughImageio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
-BENCHMARK(BM_TiffPlainWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
-BENCHMARK(BM_TiffThroughImageio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRuns);
+// Interleaved: one run of each case a round, so that a loaded spell falls on all of them alike.
+void registerRounds() {
+  using Bench = void (*)(benchmark::State&);
+  const std::pair<const char*, Bench> cases[] = {{"JpegLibjpegTurboAlone", &BM_JpegLibjpegTurboAlone},
+                                                 {"JpegThroughImageio", &BM_JpegThroughImageio},
+                                                 {"TiffPlainWrite", &BM_TiffPlainWrite},
+                                                 {"TiffThroughImageio", &BM_TiffThroughImageio}};
+  for (int round = 0; round < kRuns; ++round)
+    for (const auto& [name, fn] : cases)
+      benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   pixels();  // made once, before any timing
+  registerRounds();
   benchmark::Initialize(&argc, argv);
   benchsupport::runBenchmarks();
   benchmark::Shutdown();

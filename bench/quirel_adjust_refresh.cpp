@@ -246,7 +246,7 @@ int main(int argc, char** argv) {
   std::printf("\npreview %d x %d RGB (%.1f MB), one crop, histogram and final review open; %d rounds of %d refreshes\n",
               kWidth, kHeight, kPreviewBytes / 1e6, kRounds, kStepsPerRound);
   std::printf("refresh: best %.2f ms, median %.2f ms; memcpy best %.3f ms, median %.3f ms; ratio best %.2f, median %.2f "
-              "(target 10 or less)\n",
+              "(judged: the median, goal 10 or less)\n",
               best * 1e3, medianOf(refresh.perOp) * 1e3, bestCopy * 1e3, medianOf(copy.perOp) * 1e3, best / bestCopy,
               medianOf(refresh.perOp) / medianOf(copy.perOp));
   const double counting = medianOf(f["counting"].perOp), drawing = medianOf(f["drawing"].perOp);

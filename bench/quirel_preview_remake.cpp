@@ -268,6 +268,8 @@ int main(int argc, char** argv) {
     std::printf("%-10s best round: %.0f%% in the scan module, outside it %.2f ms, ratio to memcpy %.2f\n", name,
                 100 * r.moduleShare[bestRound], best * (1 - r.moduleShare[bestRound]) * 1e3,
                 best * (1 - r.moduleShare[bestRound]) / bestCopy);
+    std::printf("%-10s judged: recompute / memcpy, medians of the rounds: %.2f (goal at most 8)\n", name,
+                medianOf(r.perOp) / medianOf(copy.perOp));
     // The model's own part: the recompute without the time inside the module's calls.
     std::printf("%-10s outside the module: %.2f ms a recompute (median), ratio to memcpy %.2f\n", name,
                 medianOf(r.perOp) * (1 - share) * 1e3, medianOf(r.perOp) * (1 - share) / medianOf(copy.perOp));

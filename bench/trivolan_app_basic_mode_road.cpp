@@ -2,13 +2,16 @@
 // at no line delay: the launcher with the product's data source and the main window.
 //
 // "PreviewRoad": from the Preview button's click until the preview is shown (the controls
-// enabled again with a focused frame), beside "PreviewRenderAlone": the simulated scanner
-// rendering the same preview image (the platen at its preview resolution) alone.
+// enabled again with a focused frame), beside "PreviewRenderAlone": the same preview's work
+// alone: the simulated scanner rendering the platen at its preview resolution, the documents
+// found on it and each found frame given the basic frame's unsharp mask through OpenCV.
 // "ScanRoad": from the Scan button's click until the file is complete (the data source told the
 // end of saving and the controls enabled again), beside "ScanRenderAndSaveAlone": the same rows
-// rendered and written by the save pipeline alone (the temporary TIFF, the JPEG conversion and
-// the EXIF pass), in the same 1 MiB blocks.
-// Both pairs run in the same process and run; the ratios of the medians are printed at the end.
+// rendered, given the filters the road's scan request asked for (the basic frame's unsharp mask)
+// through OpenCV over the whole image, and written by the save pipeline alone (the temporary
+// TIFF, the JPEG conversion and the EXIF pass), in the same 1 MiB blocks.
+// Both pairs run in the same process and run, one of each a round; the ratios of the medians are
+// printed at the end. Goals: preview at most 1.3 times, scan at most 1.2 times.
 // The preview road needs the front door to give the basic mode its controls back at the end of
 // a preview; without that it reports that the preview was not shown.
 // Every saved file is checked, outside the clock, to read back whole. Short mode: one run each.
@@ -25,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -51,7 +55,11 @@
 #include "launcher/save/SMCodes.h"
 #include "launcher/save/SaveModuleCore.h"
 #include "scanmodule/DeviceModel.h"
+#include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ImageRenderer.h"
+#include "scanmodule/BandFilter.h"
+#include "scanmodule/CorrectionSet.h"
+#include "scanmodule/ScanRequest.h"
 #include "scanmodule/Scene.h"
 #include "scanmodule/ScanController.h"
 #include "ui/controls/CTRLS_STDPreviewButton.h"
@@ -179,6 +187,19 @@ struct Area {
   int resolution = 0, x = 0, y = 0, width = 0, height = 0;
 };
 
+// The road's last scan request, as the data source received it.
+fnd::Dictionary& scanRequest() {
+  static fnd::Dictionary request;
+  return request;
+}
+
+// The corrections the road's scan asked of the scan module, read as the module reads them.
+velmor::CorrectionSet requestedCorrections() {
+  const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kRoadDevice}});
+  const velmor::ScanRequest request = velmor::ScanRequest::fromDictionary(scanRequest(), model);
+  return request.areas.empty() ? velmor::CorrectionSet() : request.areas.front().corrections;
+}
+
 // The area the road's scan saved: the first document the scanner found (where the preview put
 // its frame), at the size and resolution of the saved file.
 Area& scannedArea() {
@@ -203,7 +224,11 @@ void noteSavedArea(const std::string& folder) {
 }
 
 // The rows of area `a` rendered block by block into the save driver, JPEG with EXIF.
-bool renderAndSave(SaveModuleCore& core, const Area& a, const std::string& folder) {
+struct Parts {
+  double render = 0, filter = 0, save = 0;
+};
+bool renderAndSave(SaveModuleCore& core, const Area& a, const std::string& folder,
+                   const velmor::CorrectionSet& corrections, Parts* parts) {
   const velmor::Scene scene = roadScene();
   velmor::RenderSpec area;
   area.resolution = a.resolution;
@@ -212,6 +237,25 @@ bool renderAndSave(SaveModuleCore& core, const Area& a, const std::string& folde
   area.width = a.width;
   area.height = a.height;
   const velmor::ImageRenderer renderer(scene, area);
+
+  // Each part alone, one after the other: the rows rendered (the simulated device's pace), the
+  // scan's filters on them through the library (OpenCV over the whole image in memory, as the
+  // module's band filter does them a band at a time), then the save.
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  const auto lap = [&start] {
+    const auto now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - start).count();
+    start = now;
+    return seconds;
+  };
+  const std::size_t pixelRow = renderer.rowBytes();
+  std::vector<std::uint8_t> pixels(pixelRow * std::size_t(a.height));
+  for (int y = 0; y < a.height; ++y) renderer.renderRow(y, pixels.data() + pixelRow * std::size_t(y));
+  parts->render = lap();
+  if (corrections.needsNeighbours())
+    velmor::BandFilter::filterWhole(pixels.data(), a.width, a.height, 3, 8, a.resolution, corrections);
+  parts->filter = lap();
 
   std::unique_ptr<ICMSTR_CLASS> temp;
   const std::string tempText = fnd::Paths::tempDir();
@@ -240,7 +284,7 @@ bool renderAndSave(SaveModuleCore& core, const Area& a, const std::string& folde
   std::vector<std::uint8_t> block(kRoadBlock);
   for (std::uint32_t y = 0; rc == CM_OK && y < std::uint32_t(a.height); y += perBlock) {
     const std::uint32_t n = std::min(perBlock, std::uint32_t(a.height) - y);
-    for (std::uint32_t i = 0; i < n; ++i) renderer.renderRow(int(y + i), block.data() + std::size_t(i) * rowBytes);
+    std::memcpy(block.data(), pixels.data() + std::size_t(y) * rowBytes, std::size_t(n) * rowBytes);
     rc = core.WriteImageLines(y, n, rowBytes, kRoadBlock, block.data());
   }
   std::unique_ptr<ISM_OPTION_INFO> option;
@@ -257,6 +301,7 @@ bool renderAndSave(SaveModuleCore& core, const Area& a, const std::string& folde
   core.EndXform();
   // Woken when the final pass's worker finishes, as the transfer loop is.
   core.WaitForRunningWorkers(SaveModuleCore::kWorkerWaitMs);
+  parts->save = lap();
   return rc == CM_OK && core.GetErrorMessage() == CM_OK && fs::exists(path);
 }
 
@@ -277,6 +322,9 @@ void BM_PreviewRoad(benchmark::State& state) {
   }
 }
 
+// The preview's work alone: the platen rendered at the preview resolution (the device's pace,
+// printed apart), the documents found on it, and each found frame given the basic frame's unsharp
+// mask through OpenCV, as the preview shows the frames corrected.
 void BM_PreviewRenderAlone(benchmark::State& state) {
   const velmor::Scene scene = roadScene();
   velmor::RenderSpec area;
@@ -285,12 +333,28 @@ void BM_PreviewRenderAlone(benchmark::State& state) {
   area.height = int(scene.height() * area.resolution);
   const velmor::ImageRenderer renderer(scene, area);
   std::vector<std::uint8_t> image(renderer.rowBytes() * std::size_t(renderer.rows()));
+  velmor::CorrectionSet frame;
+  frame.unsharp = 1;  // every basic frame's
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (int row = 0; row < renderer.rows(); ++row) renderer.renderRow(row, image.data() + renderer.rowBytes() * std::size_t(row));
-    benchmark::DoNotOptimize(image.data());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto rendered = std::chrono::steady_clock::now();
+    const auto found = velmor::DocumentFinder::find(image.data(), area.width, area.height, area.resolution);
+    for (const auto& d : found) {
+      const int w = std::min(d.width, area.width - d.x), h = std::min(d.height, area.height - d.y);
+      if (w <= 0 || h <= 0) continue;
+      std::vector<std::uint8_t> crop(std::size_t(w) * std::size_t(h) * 3);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(crop.data() + std::size_t(y) * std::size_t(w) * 3,
+                    image.data() + renderer.rowBytes() * std::size_t(d.y + y) + std::size_t(d.x) * 3, std::size_t(w) * 3);
+      velmor::BandFilter::filterWhole(crop.data(), w, h, 3, 8, area.resolution, frame);
+      benchmark::DoNotOptimize(crop.data());
+    }
+    const auto end = std::chrono::steady_clock::now();
+    if (!benchsupport::check(!found.empty(), "the documents on the preview were found")) return state.SkipWithError("no document");
+    const double seconds = std::chrono::duration<double>(end - start).count();
     roadTimes()["PreviewRenderAlone"].push_back(seconds);
+    roadTimes()["PreviewRenderOnly"].push_back(std::chrono::duration<double>(rendered - start).count());
     state.SetIterationTime(seconds);
   }
 }
@@ -298,6 +362,10 @@ void BM_PreviewRenderAlone(benchmark::State& state) {
 void BM_ScanRoad(benchmark::State& state) {
   Road& r = road();
   if (!r.ready || !r.mode()->getFocusCrop()) return state.SkipWithError("no preview to scan from");
+  auto token = fnd::NotificationCenter::defaultCenter().observe(
+      "StandardMode_Scan", nullptr, [](const fnd::Notification& n) {
+        if (n.info()) scanRequest() = *n.info();
+      });
   for (auto _ : state) {
     const std::string folder = freshFolder();
     r.controller()->getPreferenceInfo()->setSavePath(folder);
@@ -324,12 +392,21 @@ void BM_ScanRoad(benchmark::State& state) {
 void BM_ScanRenderAndSaveAlone(benchmark::State& state) {
   const Area a = scannedArea();
   if (a.width <= 0 || a.height <= 0) return state.SkipWithError("the road sent no scan to compare with");
+  const velmor::CorrectionSet corrections = requestedCorrections();
+  // No library does the corrections made from the image's statistics: a road that asks for them
+  // is judged with that part in its time only.
+  static bool told = false;
+  if (corrections.needsStatistics() && !std::exchange(told, true))
+    std::printf("note: the road's scan also asks for corrections made from the image's statistics, not in the baseline\n");
+  state.counters["unsharp"] = corrections.unsharp;
+  state.counters["dust"] = corrections.dust;
   SaveModuleCore core;
   core.Initialize();
   for (auto _ : state) {
     const std::string folder = freshFolder();
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = renderAndSave(core, a, folder);
+    Parts parts;
+    const bool ok = renderAndSave(core, a, folder, corrections, &parts);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) {
       state.SkipWithError("the image was not saved");
@@ -340,6 +417,9 @@ void BM_ScanRenderAndSaveAlone(benchmark::State& state) {
       break;
     }
     roadTimes()["ScanRenderAndSaveAlone"].push_back(seconds);
+    roadTimes()["ScanRenderAlone"].push_back(parts.render);
+    roadTimes()["ScanFilterAlone"].push_back(parts.filter);
+    roadTimes()["ScanSaveAlone"].push_back(parts.save);
     state.SetIterationTime(seconds);
   }
   core.Terminate();
@@ -354,31 +434,32 @@ void registerRoad() {
                                                  {"PreviewRoad", &BM_PreviewRoad},
                                                  {"ScanRoad", &BM_ScanRoad},
                                                  {"ScanRenderAndSaveAlone", &BM_ScanRenderAndSaveAlone}};
-  for (const auto& [name, fn] : order)
-    benchmark::RegisterBenchmark(name, fn)
-        ->Iterations(benchsupport::rounds(5))
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+  // Interleaved: one run of each a round.
+  for (int round = 0; round < benchsupport::rounds(5); ++round)
+    for (const auto& [name, fn] : order)
+      benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 void printRatios() {
   auto median = [](const char* name) { return benchsupport::medianOf(roadTimes()[name]); };
-  auto best = [](const char* name) {
-    const std::vector<double>& t = roadTimes()[name];
-    return t.empty() ? 0.0 : *std::min_element(t.begin(), t.end());
-  };
   const double preview = median("PreviewRoad"), previewAlone = median("PreviewRenderAlone");
   const double scan = median("ScanRoad"), scanAlone = median("ScanRenderAndSaveAlone");
   if (previewAlone > 0 && preview > 0)
-    std::printf("preview road / scanner rendering alone: medians %.1f ms / %.1f ms = %.2f, best %.2f over %zu runs "
-                "(target <= 1.5)\n",
-                preview * 1e3, previewAlone * 1e3, preview / previewAlone,
-                best("PreviewRoad") / best("PreviewRenderAlone"), roadTimes()["PreviewRoad"].size());
-  if (scanAlone > 0 && scan > 0)
-    std::printf("scan road / rendering and saving alone: medians %.1f ms / %.1f ms = %.2f, best %.2f over %zu runs "
-                "(target <= 1.2)\n",
-                scan * 1e3, scanAlone * 1e3, scan / scanAlone, best("ScanRoad") / best("ScanRenderAndSaveAlone"),
-                roadTimes()["ScanRoad"].size());
+    std::printf("preview road / its work alone (rendering %.1f ms of it, the documents found, the frames' unsharp "
+                "mask): medians %.1f ms / %.1f ms = %.2f over %zu rounds (goal at most 1.3)\n",
+                median("PreviewRenderOnly") * 1e3, preview * 1e3, previewAlone * 1e3, preview / previewAlone,
+                roadTimes()["PreviewRoad"].size());
+  if (scanAlone > 0 && scan > 0) {
+    // The module renders, filters and hands rows to the save pipeline on threads of their own: the
+    // most the road can reach is its slowest part alone.
+    const double render = median("ScanRenderAlone"), filter = median("ScanFilterAlone"), save = median("ScanSaveAlone");
+    const double limit = std::max({render, filter, save});
+    std::printf("scan road %.1f ms; alone: rendering %.1f ms (the simulated device's pace), the filters through OpenCV "
+                "%.1f ms, the save %.1f ms, one after the other %.1f ms (medians of %zu rounds)\n",
+                scan * 1e3, render * 1e3, filter * 1e3, save * 1e3, scanAlone * 1e3, roadTimes()["ScanRoad"].size());
+    std::printf("scan road / the slowest part alone: %.2f (goal at most 1.2); / all parts one after the other %.2f\n",
+                scan / limit, scan / scanAlone);
+  }
   std::printf("load: %s\n", benchsupport::loadAverage().c_str());
 }
 

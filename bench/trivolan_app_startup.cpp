@@ -1,14 +1,21 @@
 // Start-up: from exec until the launcher's first window (the device-select dialog) is shown,
 // offscreen with the virtual scanner, beside a bare Qt Widgets program that shows one window with
-// one line of text in the system font (bench_bare_qt_window), in interleaved rounds (bare, then
-// the launcher). Each child is a fresh process; its clock stops when it reports its window
-// shown. The launcher child
-// (bench_trivolan_startup_child) is the launcher's own main plus the report. It is given two
-// virtual scanners (the default one at speed 0, i.e. no line delay, and a copy under another
-// name), since with a single scanner it opens it at once and shows no dialog. Each child also
-// reports when its own initialisation ran, so each time splits into loading the shared
-// libraries (exec to just before main) and the program's own start (from there to the window).
-// A child that shows no window in time fails the program. Short mode: one round.
+// one line of text in the system font (bench_bare_qt_window), in interleaved rounds. Each child is
+// a fresh process; its clock stops when it reports its window shown. The launcher child
+// (bench_trivolan_startup_child) is the launcher's own main (the temporary-folder sweep
+// included) plus the report. It is given two virtual scanners (the default one at speed 0, i.e.
+// no line delay, and a copy under another name), since with a single scanner it opens it at once
+// and shows no dialog. Each child also reports when its own initialisation ran, so each time
+// splits into loading the shared libraries (exec to just before main) and the program's own start
+// (from there to the window).
+// Two SANE configurations, each in rounds of its own:
+//   - empty (a configuration folder whose dll.conf names no backend): rounds of the bare window,
+//     then the launcher; goal at most 1.5 times the bare window (median of the rounds);
+//   - the machine's stock configuration (/etc/sane.d): rounds of the bare window, the launcher,
+//     then `scanimage -L` (SANE's own search for devices with that configuration, a time the
+//     program cannot shorten by its own work, measured apart); goal: the launcher at most 1.1
+//     times scanimage -L's time plus the bare window's (medians of the rounds).
+// A child that shows no window in time fails the program. Short mode: one round of each.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -46,6 +53,8 @@ namespace fs = std::filesystem;
 // Many rounds: single start-ups vary by several milliseconds on a shared machine, and slow
 // spells there last several rounds; 25 rounds left the median ratio moving by 0.1 between runs.
 const int kRounds = benchsupport::rounds(75);
+// With the stock configuration SANE's own search takes seconds a round: fewer rounds.
+const int kStockRounds = benchsupport::rounds(15);
 constexpr int kTimeoutMs = 30000;
 
 constexpr const char* kSecondScanner = "Vantrel TS-800 Virtual B";
@@ -137,9 +146,33 @@ double timeToWindow(const std::string& program, const char* argument, std::strin
   return seconds;
 }
 
+// The SANE configuration the children see: an empty one of our own, or the machine's.
+std::string& emptySaneFolder() {
+  static std::string folder;
+  return folder;
+}
+void useSane(bool stock) {
+  if (stock)
+    unsetenv("SANE_CONFIG_DIR");
+  else
+    setenv("SANE_CONFIG_DIR", emptySaneFolder().c_str(), 1);
+}
+
+// Seconds `scanimage -L` takes (SANE's search for devices), negative when it failed.
+double scanimageList() {
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system("scanimage -L >/dev/null 2>&1");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return status == 0 ? seconds : -1;
+}
+
+// One round: the bare window, the launcher, and with the stock configuration scanimage -L.
 void BM_InterleavedRounds(benchmark::State& state) {
+  const bool stock = state.range(0) == 1;
+  const std::string tag = stock ? "stock " : "empty ";
   const std::string dir = selfDir();
   const std::string child = dir + "/bench_trivolan_startup_child", bare = dir + "/bench_bare_qt_window";
+  useSane(stock);
   for (auto _ : state) {
     std::string bareTitle, launcherTitle;
     double bareLoad = 0, launcherLoad = 0;
@@ -149,19 +182,26 @@ void BM_InterleavedRounds(benchmark::State& state) {
       state.SkipWithError("a child showed no window in time");
       break;
     }
-    times()["bare"].push_back(b);
-    times()["launcher"].push_back(l);
-    times()["bare loading"].push_back(bareLoad);
-    times()["launcher loading"].push_back(launcherLoad);
-    times()["bare own"].push_back(b - bareLoad);
-    times()["launcher own"].push_back(l - launcherLoad);
+    double list = 0;
+    if (stock && (list = scanimageList()) < 0) {
+      state.SkipWithError("scanimage -L failed");
+      break;
+    }
+    auto& t = times();
+    t[tag + "bare"].push_back(b);
+    t[tag + "launcher"].push_back(l);
+    t[tag + "bare loading"].push_back(bareLoad);
+    t[tag + "launcher loading"].push_back(launcherLoad);
+    t[tag + "bare own"].push_back(b - bareLoad);
+    t[tag + "launcher own"].push_back(l - launcherLoad);
+    if (stock) t[tag + "scanimage -L"].push_back(list);
     titles()["bare"] = bareTitle;
     titles()["launcher"] = launcherTitle;
-    state.SetIterationTime(b + l);
+    state.SetIterationTime(b + l + list);
   }
 }
-BENCHMARK(BM_InterleavedRounds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
-
+BENCHMARK(BM_InterleavedRounds)->Name("EmptySane")->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRounds);
+BENCHMARK(BM_InterleavedRounds)->Name("StockSane")->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kStockRounds);
 
 }  // namespace
 
@@ -175,6 +215,9 @@ int main(int argc, char** argv) {
     return benchsupport::exitStatus();
   }
   setenv("TRIVOLAN_DEVICE_FILE", deviceFile.c_str(), 1);
+  emptySaneFolder() = folder + "/sane";
+  fs::create_directories(emptySaneFolder());
+  std::ofstream(emptySaneFolder() + "/dll.conf") << "";
   setenv("BENCH_DEVICE_LIST", deviceList.c_str(), 1);
   std::string loadBefore;
   std::getline(std::ifstream("/proc/loadavg"), loadBefore);
@@ -186,22 +229,24 @@ int main(int argc, char** argv) {
   std::string loadAfter;
   std::getline(std::ifstream("/proc/loadavg"), loadAfter);
   auto& t = times();
-  if (!t["bare"].empty()) {
-    std::printf("\nwindows shown: bare \"%s\", launcher \"%s\"\n", titles()["bare"].c_str(), titles()["launcher"].c_str());
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < t["bare"].size(); ++i) ratios.push_back(t["launcher"][i] / t["bare"][i]);
+  std::printf("\nwindows shown: bare \"%s\", launcher \"%s\"\n", titles()["bare"].c_str(), titles()["launcher"].c_str());
+  for (const char* config : {"empty", "stock"}) {
+    const std::string tag = std::string(config) + " ";
+    if (t[tag + "bare"].empty()) continue;
+    std::printf("%s SANE configuration, medians of %zu interleaved rounds:\n", config, t[tag + "bare"].size());
     for (const char* name : {"bare", "launcher"})
-      std::printf("  %-8s best %.3f s, median %.3f s\n", name, *std::min_element(t[name].begin(), t[name].end()),
-                  medianOf(t[name]));
-    std::printf("split, median of rounds: loading the shared libraries (exec to main), then the program's own start\n");
-    for (const char* name : {"bare", "launcher"})
-      std::printf("  %-8s loading %.1f ms, own start %.1f ms\n", name, medianOf(t[std::string(name) + " loading"]) * 1e3,
-                  medianOf(t[std::string(name) + " own"]) * 1e3);
-    std::printf("launcher / bare Qt window: best %.2f (best over best), median of rounds %.2f over %zu rounds "
-                "(goal 1.5 or less)\n",
-                *std::min_element(t["launcher"].begin(), t["launcher"].end()) /
-                    *std::min_element(t["bare"].begin(), t["bare"].end()),
-                medianOf(ratios), ratios.size());
+      std::printf("  %-8s %.3f s (loading the shared libraries %.1f ms, own start %.1f ms)\n", name,
+                  medianOf(t[tag + name]), medianOf(t[tag + name + " loading"]) * 1e3,
+                  medianOf(t[tag + name + " own"]) * 1e3);
+    const double bare = medianOf(t[tag + "bare"]), launcher = medianOf(t[tag + "launcher"]);
+    if (std::string(config) == "empty") {
+      std::printf("  launcher / bare Qt window: %.2f (goal at most 1.5)\n", launcher / bare);
+    } else {
+      const double list = medianOf(t[tag + "scanimage -L"]);
+      std::printf("  scanimage -L %.3f s; launcher / (1.1 x scanimage -L + bare window) = %.3f / %.3f = %.2f "
+                  "(goal at most 1); launcher / bare Qt window %.2f\n",
+                  list, launcher, 1.1 * list + bare, launcher / (1.1 * list + bare), launcher / bare);
+    }
   }
   std::printf("machine load (1, 5, 15 min): before %s, after %s\n", loadBefore.c_str(), loadAfter.c_str());
   fs::remove_all(folder);

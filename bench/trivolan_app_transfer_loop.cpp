@@ -7,9 +7,12 @@
 // blocks, with the same passes (for JPEG the temporary TIFF, the conversion and the EXIF pass):
 // "SavePipelineAlone" with the renderer's rows made before the clock starts, and
 // "SavePipelineFedByRenderer" with each block rendered as the simulated scanner renders it.
-// The simulated scanner renders far slower than the pipeline saves, so the loop is compared
-// with the second: its cost beyond it is the data source's line copies and the launcher's and
-// data source's polling. "ScannerRenderAlone" shows the renderer's own time.
+// "ScannerRenderAlone" is the renderer's own time: the simulated device's pace, which the
+// program cannot beat by its own work. The scanner renders on the module's thread while the
+// launcher saves, so the most the loop can reach is the slower of "ScannerRenderAlone" and
+// "SavePipelineAlone": the loop is judged against that (goal at most 1.2, medians of the
+// rounds); "SavePipelineFedByRenderer", the two one after the other, is printed beside it.
+// Every case runs once a round, in interleaved rounds.
 //
 // Counters per run: peak_rss_growth_KiB, the growth of the process's peak resident size during
 // the save over the resident size before it, from the second run on (the first warms the heap);
@@ -126,21 +129,25 @@ std::string runKey(const Scan& s, std::int64_t format, const char* what) {
   return std::to_string(s.resolution) + (format == 0 ? " JPEG " : " TIFF ") + what;
 }
 
-// Per size and format: the loop against the pipeline fed by the renderer, best and median.
+// Per size and format: the loop against the slower of its two parts alone (the scanner rendering,
+// the save pipeline fed rows made before the clock): the scanner renders on the module's thread
+// while the launcher saves, so that is the most the loop can reach. Medians of the rounds.
 void printRatios() {
+  using benchsupport::medianOf;
   for (const int dpi : {benchsupport::pick(720, 36), benchsupport::pick(360, 18)})
     for (const std::int64_t format : {1, 0}) {
       const Scan s = platenAt(dpi);
       const std::vector<double>& loop = runTimes()[runKey(s, format, "loop")];
       const std::vector<double>& fed = runTimes()[runKey(s, format, "fed")];
-      if (loop.empty() || fed.empty()) continue;
-      const double bestLoop = *std::min_element(loop.begin(), loop.end());
-      const double bestFed = *std::min_element(fed.begin(), fed.end());
-      std::printf("%d dpi %s: loop best %.3f s, median %.3f s; pipeline fed by the renderer best %.3f s, "
-                  "median %.3f s; ratio best %.2f, median %.2f over %zu runs (goal 1.2 or less)\n",
-                  dpi, format == 0 ? "JPEG" : "TIFF", bestLoop, benchsupport::medianOf(loop), bestFed,
-                  benchsupport::medianOf(fed), bestLoop / bestFed,
-                  benchsupport::medianOf(loop) / benchsupport::medianOf(fed), loop.size());
+      const std::vector<double>& alone = runTimes()[runKey(s, format, "alone")];
+      const std::vector<double>& render = runTimes()[std::to_string(s.resolution) + " render"];
+      if (loop.empty() || fed.empty() || alone.empty() || render.empty()) continue;
+      const double limit = std::max(medianOf(render), medianOf(alone));
+      std::printf("%d dpi %s, medians of %zu rounds: loop %.3f s; scanner rendering alone %.3f s, save pipeline "
+                  "alone %.3f s, the two one after the other %.3f s; loop / the slower alone %.2f (goal at most "
+                  "1.2)\n",
+                  dpi, format == 0 ? "JPEG" : "TIFF", loop.size(), medianOf(loop), medianOf(render), medianOf(alone),
+                  medianOf(fed), medianOf(loop) / limit);
     }
   std::printf("load: %s\n", benchsupport::loadAverage().c_str());
 }
@@ -439,36 +446,41 @@ void BM_ScannerRenderAlone(benchmark::State& state) {
     for (int r = 0; r < renderer.rows(); ++r)
       renderer.renderRow(r, block.data() + renderer.rowBytes() * (std::size_t(r) % perBlock));
     benchmark::DoNotOptimize(block.data());
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    runTimes()[std::to_string(s.resolution) + " render"].push_back(seconds);
+    state.SetIterationTime(seconds);
   }
   state.counters["megapixels"] = double(s.width) * s.height / 1e6;
 }
 
-// Baseline and loop side by side, per size and format (0 JPEG, 1 TIFF).
+// Baseline and loop side by side, per size and format (0 JPEG, 1 TIFF), in interleaved rounds:
+// each round runs every case once.
 void registerAll() {
   const int runs = benchsupport::rounds(3);
-  for (int dpi : {benchsupport::pick(720, 36), benchsupport::pick(360, 18)}) {
-    benchmark::RegisterBenchmark("ScannerRenderAlone", BM_ScannerRenderAlone)
-        ->Args({dpi})
-        ->Iterations(runs)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    for (int format : {1, 0}) {
-      benchmark::RegisterBenchmark("SavePipelineAlone", BM_SavePipelineAlone)
-          ->Args({dpi, format, 0})
-          ->Iterations(runs)
+  for (int round = 0; round < runs; ++round) {
+    for (int dpi : {benchsupport::pick(720, 36), benchsupport::pick(360, 18)}) {
+      benchmark::RegisterBenchmark("ScannerRenderAlone", BM_ScannerRenderAlone)
+          ->Args({dpi})
+          ->Iterations(1)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("SavePipelineFedByRenderer", BM_SavePipelineAlone)
-          ->Args({dpi, format, 1})
-          ->Iterations(runs)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark("TransferLoop", BM_TransferLoop)
-          ->Args({dpi, format})
-          ->Iterations(runs)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
+      for (int format : {1, 0}) {
+        benchmark::RegisterBenchmark("SavePipelineAlone", BM_SavePipelineAlone)
+            ->Args({dpi, format, 0})
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("SavePipelineFedByRenderer", BM_SavePipelineAlone)
+            ->Args({dpi, format, 1})
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("TransferLoop", BM_TransferLoop)
+            ->Args({dpi, format})
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+      }
     }
   }
 }

@@ -3,8 +3,11 @@
 // the same blocks. Prints the time ratio and the peak memory of each at the end; then the
 // same for blocks whose rows a scanner padded to a multiple of 32 bytes.
 //
-// The blocks are made as they are needed (as a scanner delivers them), so the peak memory
-// is the pipeline's own: it holds one block at a time, never the image. Each round's files get
+// The scan's rows are made once before any clock (a serial baseline that also made them would
+// be judged against a driver that overlaps making them with writing); each block is copied from
+// them as a scanner's delivery lands in the transfer loop's block. The peak memory is printed as
+// the growth above the resident size before each write: the pipeline holds one block at a time,
+// never the image. Each round's files get
 // names of their own (the driver puts a final file in place only onto a free name); each is
 // checked to read back whole, then removed. Short mode: one round on a 1000 x 800 image.
 #include <benchmark/benchmark.h>
@@ -43,20 +46,29 @@ constexpr std::uint32_t kBlockBytes = 0x100000;
 const std::uint32_t kRowsPerBlock = kBlockBytes / kRowBytes;
 const std::uint32_t kPaddedRowBytes = (kRowBytes + 31) & ~31u;
 
-// Fills the block with rows y .. y + rows - 1 of the test scan, stride bytes apart.
-void fillBlock(std::vector<std::uint8_t>& block, std::uint32_t y, std::uint32_t rows, std::uint32_t stride = kRowBytes) {
-  for (std::uint32_t r = 0; r < rows; ++r) {
-    std::uint8_t* p = block.data() + std::size_t(r) * stride;
-    const std::uint32_t line = y + r;
-    for (std::uint32_t x = 0; x < kWidth; ++x, p += 3) {
-      p[0] = std::uint8_t(x * 255 / kWidth);
-      p[1] = std::uint8_t(line * 255 / kHeight);
-      p[2] = std::uint8_t((x ^ line) & 0xFF);
+// The test scan, made once before any clock: packed rows, and the same rows padded.
+std::vector<std::uint8_t>& scanRows(std::uint32_t stride) {
+  static std::map<std::uint32_t, std::vector<std::uint8_t>> images;
+  std::vector<std::uint8_t>& image = images[stride];
+  if (image.empty()) {
+    image.assign(std::size_t(stride) * kHeight, 0);
+    for (std::uint32_t line = 0; line < kHeight; ++line) {
+      std::uint8_t* p = image.data() + std::size_t(line) * stride;
+      for (std::uint32_t x = 0; x < kWidth; ++x, p += 3) {
+        p[0] = std::uint8_t(x * 255 / kWidth);
+        p[1] = std::uint8_t(line * 255 / kHeight);
+        p[2] = std::uint8_t((x ^ line) & 0xFF);
+      }
     }
   }
+  return image;
 }
 
-
+// Copies rows y .. y + rows - 1 of the test scan, stride bytes apart, into the block, as a
+// scanner's delivery lands in the transfer loop's block (both sides of the comparison alike).
+void fillBlock(std::vector<std::uint8_t>& block, std::uint32_t y, std::uint32_t rows, std::uint32_t stride = kRowBytes) {
+  std::memcpy(block.data(), scanRows(stride).data() + std::size_t(y) * stride, std::size_t(rows) * stride);
+}
 
 
 struct Figures {
@@ -75,7 +87,11 @@ std::map<std::string, Figures>& figures() {
 // One timed run of fn, recorded under name; false when it failed.
 template <class Fn>
 bool runOnce(const char* name, Fn fn, double* seconds) {
+  // Outside the clock: the file system's backlog of written pages goes to the disk first, so that
+  // no case pays for the writes of the one before it.
+  ::sync();
   resetPeakMemory();
+  const double before = benchsupport::statusKiB("VmRSS") / 1024.0;
   auto start = std::chrono::steady_clock::now();
   const bool ok = fn();
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -84,7 +100,7 @@ bool runOnce(const char* name, Fn fn, double* seconds) {
   f.total += s;
   f.all.push_back(s);
   ++f.runs;
-  f.peakMiB = std::max(f.peakMiB, peakMemoryMiB());
+  f.peakMiB = std::max(f.peakMiB, peakMemoryMiB() - before);
   *seconds = s;
   return ok;
 }
@@ -175,15 +191,29 @@ std::vector<double>& paddedRatios() {
   return r;
 }
 
-// One round: the plain write, the driver, then the driver given padded rows; the round's time
-// is all three together.
+// One round: the plain write, the driver, and the driver given padded rows, in an order that turns
+// from round to round; the round's time is all three together.
 void BM_InterleavedRounds(benchmark::State& state) {
   for (auto _ : state) {
     double plain = 0, saved = 0, padded = 0;
     const std::string packedPath = freshPath("driver"), paddedPath = freshPath("padded");
-    if (!runOnce("plain", writePlain, &plain) ||
-        !runOnce("driver", [&] { return writeThroughDriver(kRowBytes, packedPath); }, &saved) ||
-        !runOnce("padded", [&] { return writeThroughDriver(kPaddedRowBytes, paddedPath); }, &padded)) {
+    // The order turns from round to round, so that no case always comes first.
+    static int round = 0;
+    bool ok = true;
+    for (int i = 0; i < 3 && ok; ++i) {
+      switch ((round + i) % 3) {
+        case 0:
+          ok = runOnce("plain", writePlain, &plain);
+          break;
+        case 1:
+          ok = runOnce("driver", [&] { return writeThroughDriver(kRowBytes, packedPath); }, &saved);
+          break;
+        default:
+          ok = runOnce("padded", [&] { return writeThroughDriver(kPaddedRowBytes, paddedPath); }, &padded);
+      }
+    }
+    ++round;
+    if (!ok) {
       state.SkipWithError("write failed");
       break;
     }
@@ -212,6 +242,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the save driver could not be readied\n");
     return 1;
   }
+  scanRows(kRowBytes);
+  scanRows(kPaddedRowBytes);
   std::string loadBefore;
   std::getline(std::ifstream("/proc/loadavg"), loadBefore);
   benchmark::Initialize(&argc, argv);
@@ -229,10 +261,10 @@ int main(int argc, char** argv) {
     std::printf("ratio of each round (driver / plain): best %.3f, median %.3f over %zu rounds\n",
                 *std::min_element(roundRatios().begin(), roundRatios().end()), medianOf(roundRatios()),
                 roundRatios().size());
-    std::printf("peak resident memory: save driver %.1f MiB, plain write %.1f MiB\n", f["driver"].peakMiB,
+    std::printf("peak resident memory growth: save driver %.1f MiB, plain write %.1f MiB\n", f["driver"].peakMiB,
                 f["plain"].peakMiB);
     std::printf("rows padded to %u bytes: save driver best %.3f s, median %.3f s; ratio of each round (padded driver / "
-                "plain): best %.3f, median %.3f; peak resident memory %.1f MiB\n",
+                "plain): best %.3f, median %.3f; peak resident memory growth %.1f MiB\n",
                 kPaddedRowBytes, f["padded"].seconds, medianOf(f["padded"].all),
                 *std::min_element(paddedRatios().begin(), paddedRatios().end()), medianOf(paddedRatios()),
                 f["padded"].peakMiB);

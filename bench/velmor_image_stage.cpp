@@ -1,24 +1,43 @@
-// The scan module's image stage on a 50-megapixel 8-bit RGB scan of the simulated platen: the
-// device's rows alone, then the same rows with a user tone table, colour matching (a linear
-// input profile to a 2.2 output profile) and a quarter turn. Prints the stage's added time per
-// scan beside a memcpy of the same bytes, and the peak memory above the device's rows alone
-// (the turn keeps the rows in a temporary file, not in memory). The save pipeline alone on a
-// scan of this size is measured by trivolan_save_tiff_driver.
+// The scan module's image stage, pass by pass, against the library doing the same pass on the
+// same image in the same run: on a 50-megapixel 8-bit RGB scan of the simulated platen, rendered
+// once before any clock and handed to the stage from memory (so the renderer's pace is no part of
+// any figure), each round measures, interleaved:
+//   - the stage with nothing asked of it (the rows copied through), shown for reference;
+//   - the stage with a user tone table, against OpenCV's table look-up (cv::LUT) of the same
+//     tables over the whole image;
+//   - the stage with colour matching (a linear input profile to a 2.2 output profile), against
+//     Little CMS transforming the whole image with the same profiles, format and intent;
+//   - the stage with a quarter turn, against OpenCV's rotate of the whole image.
+// The stage shares its work among threads, so every figure is processor time (all threads of the
+// process, user and system, from getrusage): what the pass costs, not how well two threads
+// overlap. The library runs on one thread (OpenCV's pool would add its spinning), every output
+// is allocated and touched before the clock. The wall time is printed beside it. Goals: each pass at most 1.3 times the library
+// (medians of the rounds). Every stage's output is kept whole and checked, outside the clock, to
+// equal the library's pixels.
+// Short mode: one round on 1000 x 800.
 #include <lcms2.h>
+#include <sys/resource.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "RgbProfile.h"
 #include "BenchSupport.h"
+#include "RgbProfile.h"
 #include "scanmodule/ColourMatch.h"
+#include "scanmodule/ImageRenderer.h"
 #include "scanmodule/ImageStage.h"
+#include "scanmodule/RowSource.h"
 #include "scanmodule/Scene.h"
 #include "scanmodule/ToneTables.h"
 #include "scanrecord/ToneDic/ToneDic.h"
@@ -26,65 +45,166 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Short mode: one round on 1000 x 800.
+using benchsupport::medianOf;
+
 const int kWidth = benchsupport::pick(8660, 1000);
 const int kHeight = benchsupport::pick(5800, 800);  // 50.2 megapixels
+const int kRounds = benchsupport::rounds(5);
 
+std::string folder() { return benchsupport::scratchFolder("image-stage-bench"); }
 
-double run(velmor::ImageStage& stage) {
-  std::vector<std::uint8_t> row(stage.rowBytes());
+// The device's rows from memory, made before the clock.
+class MemoryRows final : public velmor::RowSource {
+ public:
+  MemoryRows(const velmor::RenderSpec& spec, const std::vector<std::uint8_t>& pixels) : spec_(spec), pixels_(pixels) {}
+  const velmor::RenderSpec& renderSpec() const override { return spec_; }
+  bool readRow(int row, std::uint8_t* out) override {
+    std::memcpy(out, pixels_.data() + rowBytes() * std::size_t(row), rowBytes());
+    return true;
+  }
+
+ private:
+  velmor::RenderSpec spec_;
+  const std::vector<std::uint8_t>& pixels_;
+};
+
+// Processor time of every thread of this process, user and system, in seconds.
+double processSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Figure {
+  std::vector<double> cpu, wall;
+};
+std::map<std::string, Figure>& figures() {
+  static std::map<std::string, Figure> f;
+  return f;
+}
+
+// Runs fn, keeping its processor and wall time under `name`; false when fn failed.
+bool measure(const std::string& name, const std::function<bool()>& fn) {
+  const double cpu = processSeconds();
   const auto start = Clock::now();
+  const bool ok = fn();
+  figures()[name].wall.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  figures()[name].cpu.push_back(processSeconds() - cpu);
+  return benchsupport::check(ok, name + " ran whole");
+}
+
+// Every row the stage gives, into `out` (the whole image, as a caller that keeps it).
+bool drain(velmor::ImageStage& stage, std::vector<std::uint8_t>& out) {
+  const std::size_t rowBytes = stage.rowBytes();
+  out.resize(rowBytes * std::size_t(stage.rows()));
   for (int r = 0; r < stage.rows(); ++r)
-    if (!stage.produceRow(r, row.data())) std::fprintf(stderr, "stage failed at row %d\n", r);
-  return std::chrono::duration<double>(Clock::now() - start).count();
+    if (!stage.produceRow(r, out.data() + rowBytes * std::size_t(r))) return false;
+  return true;
+}
+
+bool same(const std::vector<std::uint8_t>& a, const cv::Mat& b, const std::string& what) {
+  const bool equal = b.isContinuous() && a.size() == b.total() * b.elemSize() && std::memcmp(a.data(), b.data, a.size()) == 0;
+  return benchsupport::check(equal, what + ": the stage's pixels differ from the library's");
 }
 
 }  // namespace
 
 int main() {
-  const std::string folder = benchsupport::scratchFolder("image-stage-bench");
-  const std::string in = testprofiles::writeRgbProfile(folder + "/in.icc", 1.0), out = testprofiles::writeRgbProfile(folder + "/out.icc", 2.2);
-  // A platen large enough for the area at 600 dpi.
-  const velmor::Scene scene = velmor::Scene::platen(15.0, 10.0);
-  velmor::RenderSpec render;
-  render.resolution = 600;
-  render.width = kWidth;
-  render.height = kHeight;
-  UserToneSetting tone;
-  UIM_Neutral_UserToneSetting(&tone);
-  tone.Brightness[0] = 170;
-  tone.Contrast[0] = 150;
-  const auto tables = velmor::ToneTables::fromSetting(tone, 1.0, false);
+  const std::string in = testprofiles::writeRgbProfile(folder() + "/in.icc", 1.0);
+  const std::string out = testprofiles::writeRgbProfile(folder() + "/out.icc", 2.2);
+  const velmor::Scene scene = velmor::Scene::platen(kWidth / 600.0 + 0.5, kHeight / 600.0 + 0.5);
+  velmor::RenderSpec area;
+  area.resolution = 600;
+  area.width = kWidth;
+  area.height = kHeight;
 
-  std::vector<double> plain, staged, copies;
-  double peakPlain = 0, peakStaged = 0;
-  for (int round = 0; round < benchsupport::rounds(3); ++round) {
-    benchsupport::resetPeakMemory();
-    velmor::ImageStage device(scene, render, nullptr);
-    plain.push_back(run(device));
-    peakPlain = std::max(peakPlain, benchsupport::peakMemoryMiB());
+  // The device's rows, rendered once.
+  const velmor::ImageRenderer renderer(scene, area);
+  const velmor::RenderSpec spec = renderer.renderSpec();
+  std::vector<std::uint8_t> device(renderer.rowBytes() * std::size_t(spec.height));
+  for (int r = 0; r < spec.height; ++r) renderer.renderRow(r, device.data() + renderer.rowBytes() * std::size_t(r));
+  const cv::Mat deviceMat(spec.height, spec.width, CV_8UC3, device.data());
 
-    benchsupport::resetPeakMemory();
-    velmor::ImageStage stage(scene, render, tables, velmor::ImageStage::Orientation{1, false}, 100.0, nullptr,
-                             velmor::ColourMatch::open(in, out, 8));
-    staged.push_back(run(stage));
-    peakStaged = std::max(peakStaged, benchsupport::peakMemoryMiB());
+  UserToneSetting setting;
+  UIM_Neutral_UserToneSetting(&setting);
+  setting.Brightness[0] = 170;
+  setting.Contrast[0] = 150;
+  const std::shared_ptr<const velmor::ToneTables> tone = velmor::ToneTables::fromSetting(setting, 1.0, false);
+  if (!benchsupport::check(tone && !tone->identity(), "the tone tables change the image")) return benchsupport::exitStatus();
+  cv::Mat lut(1, 256, CV_8UC3);
+  for (int v = 0; v < 256; ++v)
+    for (int c = 0; c < 3; ++c) lut.at<cv::Vec3b>(0, v)[c] = tone->table8(c)[v];
 
-    std::vector<std::uint8_t> a(std::size_t(kWidth) * kHeight * 3, 1), b(a.size());
-    const auto start = Clock::now();
-    std::memcpy(b.data(), a.data(), a.size());
-    copies.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  cmsHPROFILE inProfile = cmsOpenProfileFromFile(in.c_str(), "r"), outProfile = cmsOpenProfileFromFile(out.c_str(), "r");
+  cmsHTRANSFORM transform = cmsCreateTransform(inProfile, TYPE_RGB_8, outProfile, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+  cmsCloseProfile(inProfile);
+  cmsCloseProfile(outProfile);
+  if (!benchsupport::check(transform != nullptr, "Little CMS joins the two profiles")) return benchsupport::exitStatus();
+
+  // The library's passes on one thread: processor time is then the pass's work alone, not the
+  // waits of a thread pool that spins between jobs. Each output is made before the clock, as the
+  // stage's is (`staged` keeps its size from round to round).
+  cv::setNumThreads(1);
+  std::vector<std::uint8_t> staged(device.size());
+  cv::Mat lutOut(spec.height, spec.width, CV_8UC3), cmsOut(spec.height, spec.width, CV_8UC3),
+      turnOut(spec.width, spec.height, CV_8UC3);
+  for (cv::Mat* m : {&lutOut, &cmsOut, &turnOut}) m->setTo(cv::Scalar::all(0));
+  std::fill(staged.begin(), staged.end(), 0);
+  using Orientation = velmor::ImageStage::Orientation;
+  auto stage = [&](std::shared_ptr<const velmor::ToneTables> t, bool colour, int rotation) {
+    return std::make_unique<velmor::ImageStage>(std::make_unique<MemoryRows>(spec, device), area, std::move(t),
+                                                Orientation{rotation, false}, 100.0, nullptr,
+                                                colour ? velmor::ColourMatch::open(in, out, 8) : nullptr);
+  };
+  for (int round = 0; round < kRounds; ++round) {
+    {
+      auto s = stage(nullptr, false, 0);
+      measure("stage, nothing asked", [&] { return drain(*s, staged); });
+      benchsupport::check(staged == device, "the stage with nothing asked gives the device's rows");
+    }
+    {
+      measure("OpenCV table look-up", [&] {
+        cv::LUT(deviceMat, lut, lutOut);
+        return !lutOut.empty();
+      });
+      auto s = stage(tone, false, 0);
+      measure("stage, tone", [&] { return drain(*s, staged); });
+      same(staged, lutOut, "tone");
+    }
+    {
+      measure("Little CMS transform", [&] {
+        cmsDoTransform(transform, device.data(), cmsOut.data, cmsUInt32Number(device.size() / 3));
+        return true;
+      });
+      auto s = stage(nullptr, true, 0);
+      measure("stage, colour matching", [&] { return drain(*s, staged); });
+      same(staged, cmsOut, "colour matching");
+    }
+    {
+      measure("OpenCV rotate", [&] {
+        cv::rotate(deviceMat, turnOut, cv::ROTATE_90_COUNTERCLOCKWISE);
+        return !turnOut.empty();
+      });
+      auto s = stage(nullptr, false, 1);
+      measure("stage, quarter turn", [&] { return drain(*s, staged); });
+      same(staged, turnOut, "quarter turn");
+    }
   }
-  const double device = benchsupport::medianOf(plain), full = benchsupport::medianOf(staged);
-  std::printf("image stage, %d x %d RGB (%.1f MP), median of %zu rounds\n", kWidth, kHeight,
-              kWidth * double(kHeight) / 1e6, plain.size());
-  std::printf("  device rows alone:                        %.3f s\n", device);
-  std::printf("  with tone, colour matching, quarter turn: %.3f s\n", full);
-  std::printf("  stage's added time:                       %.3f s\n", full - device);
-  std::printf("  memcpy of the same %.0f MiB:               %.3f s\n", kWidth * double(kHeight) * 3 / 1048576,
-              benchsupport::medianOf(copies));
-  std::printf("  peak memory: device alone %.1f MiB, staged %.1f MiB (above: %.1f MiB)\n", peakPlain, peakStaged,
-              peakStaged - peakPlain);
-  std::string command = "rm -rf '" + folder + "'";
-  return std::system(command.c_str()) == 0 ? 0 : 1;
+  cmsDeleteTransform(transform);
+
+  std::printf("image stage against the library, %d x %d RGB (%.1f MP), medians of %d interleaved rounds\n", kWidth,
+              kHeight, kWidth * double(kHeight) / 1e6, kRounds);
+  std::printf("  %-26s %12s %12s\n", "", "processor s", "wall s");
+  for (const char* name : {"stage, nothing asked", "OpenCV table look-up", "stage, tone", "Little CMS transform",
+                           "stage, colour matching", "OpenCV rotate", "stage, quarter turn"})
+    std::printf("  %-26s %12.3f %12.3f\n", name, medianOf(figures()[name].cpu), medianOf(figures()[name].wall));
+  for (const auto& [ours, theirs] : std::vector<std::pair<const char*, const char*>>{
+           {"stage, tone", "OpenCV table look-up"},
+           {"stage, colour matching", "Little CMS transform"},
+           {"stage, quarter turn", "OpenCV rotate"}})
+    std::printf("  %s / %s, processor time: %.2f (goal at most 1.3)\n", ours, theirs,
+                medianOf(figures()[ours].cpu) / medianOf(figures()[theirs].cpu));
+  std::printf("load: %s\n", benchsupport::loadAverage().c_str());
+  std::filesystem::remove_all(folder());
+  return benchsupport::exitStatus();
 }

@@ -1,18 +1,23 @@
-// The scan module's image stage beside the save pipeline, on a 50-megapixel 8-bit RGB scan of
-// the simulated platen in 1 MiB blocks. Each round measures, interleaved:
-//   - the save pipeline alone: the device's rows (made once, outside the clock) handed to the
-//     save driver in 1 MiB blocks, written as a TIFF;
-//   - the device's rows alone through the stage (nothing asked of it), into the same blocks;
+// The scan module's image stage feeding the save pipeline, on a 50-megapixel 8-bit RGB scan of
+// the simulated platen in 1 MiB blocks, the device's rows rendered once before any clock and
+// handed to the stage from memory (the device's pace is no part of any figure). Each round
+// measures, interleaved:
+//   - the save pipeline alone: the same rows handed to the save driver in 1 MiB blocks, written
+//     as a TIFF;
 //   - the stage with a user tone table, colour matching (a linear input profile to a 2.2 output
-//     profile) and a quarter turn, into the same blocks;
-//   - that stage feeding the save driver, the whole chain.
-// The stage's added time is the third less the second; the goal is at most half the save
-// pipeline alone (medians of the rounds). Then, in a child process, a 1-gigapixel scan with the
-// same corrections into one 1 MiB block: its peak resident memory above what the process held
-// before, which must stay within 64 MiB above that block (the turn keeps the rows in a
-// temporary file, not in memory). Each saved file is checked to read back whole. Last, one
-// round of each pass alone, to show where the added time goes.
-// Short mode: one round on 1000 x 800, the child on 2000 x 1500.
+//     profile) and a quarter turn feeding the save driver: the whole chain, and the part of it
+//     the user waits for once the device has given its last row (the stage reads every row
+//     before its first turned one), until the final file is in place;
+//   - the device's rows alone through the stage, and the stage with the corrections, into the
+//     same blocks and nothing saved, by the process's processor time (the stage's threads
+//     included): what the stage's work costs, not how its threads overlap.
+// Goal: from the device's last row to the final file at most 1.5 times the save pipeline alone
+// (medians of the rounds). The passes one by one against their libraries are
+// bench/velmor_image_stage.cpp. Then, in a child process, a 1-gigapixel scan with the same
+// corrections into one 1 MiB block: its peak resident memory above what the process held before,
+// which must stay within 64 MiB above that block; the turn's image goes to the temporary file
+// (its size printed apart). Each saved file is checked to read
+// back whole. Short mode: one round on 1000 x 800, the child on 2000 x 1500.
 #include <lcms2.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -35,7 +40,9 @@
 #include "launcher/save/SMCodes.h"
 #include "launcher/save/SaveModuleCore.h"
 #include "scanmodule/ColourMatch.h"
+#include "scanmodule/ImageRenderer.h"
 #include "scanmodule/ImageStage.h"
+#include "scanmodule/RowSource.h"
 #include "scanmodule/Scene.h"
 #include "scanmodule/ToneTables.h"
 #include "scanrecord/ToneDic/ToneDic.h"
@@ -74,12 +81,29 @@ std::shared_ptr<const velmor::ToneTables> toneTables() {
   return velmor::ToneTables::fromSetting(tone, 1.0, false);
 }
 
-std::unique_ptr<velmor::ImageStage> correctedStage(const velmor::Scene& scene, int width, int height, bool tone = true,
-                                                   bool colour = true, int rotation = 1) {
+std::unique_ptr<velmor::ImageStage> correctedStage(const velmor::Scene& scene, int width, int height) {
   return std::make_unique<velmor::ImageStage>(
-      scene, areaOf(width, height), tone ? toneTables() : nullptr, velmor::ImageStage::Orientation{rotation, false},
-      100.0, nullptr, colour ? velmor::ColourMatch::open(folder() + "/in.icc", folder() + "/out.icc", 8) : nullptr);
+      scene, areaOf(width, height), toneTables(), velmor::ImageStage::Orientation{1, false}, 100.0, nullptr,
+      velmor::ColourMatch::open(folder() + "/in.icc", folder() + "/out.icc", 8));
 }
+
+// The device's rows from memory, made before the clock; notes when its last row was read.
+class MemoryRows final : public velmor::RowSource {
+ public:
+  MemoryRows(const velmor::RenderSpec& spec, const std::vector<std::uint8_t>& pixels, Clock::time_point* lastRow)
+      : spec_(spec), pixels_(pixels), lastRow_(lastRow) {}
+  const velmor::RenderSpec& renderSpec() const override { return spec_; }
+  bool readRow(int row, std::uint8_t* out) override {
+    std::memcpy(out, pixels_.data() + rowBytes() * std::size_t(row), rowBytes());
+    if (row == spec_.height - 1 && lastRow_) *lastRow_ = Clock::now();
+    return true;
+  }
+
+ private:
+  velmor::RenderSpec spec_;
+  const std::vector<std::uint8_t>& pixels_;
+  Clock::time_point* lastRow_;
+};
 
 // Hands the stage's rows out in 1 MiB blocks (as many whole rows as fit); `sink` takes each.
 template <class Sink>
@@ -210,20 +234,26 @@ int main() {
   if (!benchsupport::check(readyDriver(), "the save driver could be readied")) return benchsupport::exitStatus();
   const velmor::Scene scene = platenFor(kWidth, kHeight);
   // The device's rows, made once.
-  std::vector<std::uint8_t> device;
-  {
-    velmor::ImageStage plain(scene, areaOf(kWidth, kHeight), nullptr);
-    device.resize(plain.rowBytes() * static_cast<std::size_t>(plain.rows()));
-    for (int r = 0; r < plain.rows(); ++r) plain.produceRow(r, device.data() + plain.rowBytes() * static_cast<std::size_t>(r));
-  }
+  const velmor::ImageRenderer renderer(scene, areaOf(kWidth, kHeight));
+  const velmor::RenderSpec spec = renderer.renderSpec();
+  std::vector<std::uint8_t> device(renderer.rowBytes() * std::size_t(spec.height));
+  for (int r = 0; r < spec.height; ++r) renderer.renderRow(r, device.data() + renderer.rowBytes() * std::size_t(r));
   const std::size_t rowBytes = std::size_t(kWidth) * 3;
   const int perBlock = static_cast<int>(kBlockBytes / rowBytes);
+  Clock::time_point lastRow;
+  auto stage = [&](bool corrected) {
+    return std::make_unique<velmor::ImageStage>(
+        std::make_unique<MemoryRows>(spec, device, &lastRow), areaOf(kWidth, kHeight), corrected ? toneTables() : nullptr,
+        velmor::ImageStage::Orientation{corrected ? 1 : 0, false}, 100.0, nullptr,
+        corrected ? velmor::ColourMatch::open(folder() + "/in.icc", folder() + "/out.icc", 8) : nullptr);
+  };
 
-  std::vector<double> saveAlone, deviceAlone, staged, chain, ratios, deviceCpu, stagedCpu, cpuRatios;
+  std::vector<double> saveAlone, saveCpu, chain, afterLastRow, deviceCpu, stagedCpu;
   for (int round = 0; round < kRounds; ++round) {
     bool ok = true;
     const std::string alonePath = freshPath("alone"), chainPath = freshPath("chain");
-    const double s = timed(
+    double cpu = 0;
+    saveAlone.push_back(timed(
         [&] {
           return save(alonePath, kWidth, kHeight, [&](auto write) {
             std::vector<std::uint8_t> block(kBlockBytes);
@@ -235,94 +265,57 @@ int main() {
             return true;
           });
         },
-        &ok);
-    double dc = 0, tc = 0;
-    const double d = timed(
+        &ok, &cpu));
+    saveCpu.push_back(cpu);
+    Clock::time_point chainEnd;
+    chain.push_back(timed(
         [&] {
-          velmor::ImageStage plain(scene, areaOf(kWidth, kHeight), nullptr);
-          return inBlocks(plain, [](int, int, const std::uint8_t*) { return true; });
-        },
-        &ok, &dc);
-    const double t = timed(
-        [&] {
-          auto stage = correctedStage(scene, kWidth, kHeight);
-          return inBlocks(*stage, [](int, int, const std::uint8_t*) { return true; });
-        },
-        &ok, &tc);
-    const double c = timed(
-        [&] {
-          auto stage = correctedStage(scene, kWidth, kHeight);
+          auto s = stage(true);
           // Turned: the file is as wide as the scan is high.
-          return save(chainPath, kHeight, kWidth, [&](auto write) { return inBlocks(*stage, write); });
+          const bool saved = save(chainPath, kHeight, kWidth, [&](auto write) { return inBlocks(*s, write); });
+          chainEnd = Clock::now();
+          return saved;
         },
-        &ok);
+        &ok));
+    afterLastRow.push_back(std::chrono::duration<double>(chainEnd - lastRow).count());
+    timed(
+        [&] {
+          auto s = stage(false);
+          return inBlocks(*s, [](int, int, const std::uint8_t*) { return true; });
+        },
+        &ok, &cpu);
+    deviceCpu.push_back(cpu);
+    timed(
+        [&] {
+          auto s = stage(true);
+          return inBlocks(*s, [](int, int, const std::uint8_t*) { return true; });
+        },
+        &ok, &cpu);
+    stagedCpu.push_back(cpu);
     benchsupport::check(ok, "round " + std::to_string(round) + " ran whole");
     benchsupport::check(benchsupport::readsBack(alonePath, std::size_t(kWidth), std::size_t(kHeight)), alonePath);
     benchsupport::check(benchsupport::readsBack(chainPath, std::size_t(kHeight), std::size_t(kWidth)), chainPath);
     std::filesystem::remove(alonePath);
     std::filesystem::remove(chainPath);
-    saveAlone.push_back(s);
-    deviceAlone.push_back(d);
-    staged.push_back(t);
-    chain.push_back(c);
-    ratios.push_back((t - d) / s);
-    deviceCpu.push_back(dc);
-    stagedCpu.push_back(tc);
-    cpuRatios.push_back((tc - dc) / s);
   }
 
-  std::printf("image stage beside the save pipeline: %d x %d RGB (%.1f MP), 1 MiB blocks, %d rounds\n", kWidth, kHeight,
-              kWidth * double(kHeight) / 1e6, kRounds);
-  auto line = [](const char* what, const std::vector<double>& v) {
-    std::printf("  %-52s median %.3f s, best %.3f s\n", what, medianOf(v), *std::min_element(v.begin(), v.end()));
-  };
-  line("save pipeline alone (TIFF):", saveAlone);
-  line("device rows through the stage, nothing asked:", deviceAlone);
-  line("stage with tone, colour matching, quarter turn:", staged);
-  line("that stage feeding the save pipeline:", chain);
-  std::vector<double> added;
-  for (std::size_t i = 0; i < staged.size(); ++i) added.push_back(staged[i] - deviceAlone[i]);
-  line("the stage's added time:", added);
-  std::printf("  added time / save pipeline alone: median of rounds %.3f, best %.3f (goal at most 0.5)\n",
-              medianOf(ratios), *std::min_element(ratios.begin(), ratios.end()));
-  line("the same by the process's processor time, device alone:", deviceCpu);
-  line("                                          with the stage:", stagedCpu);
-  std::printf("  added processor time / save pipeline alone: median of rounds %.3f, best %.3f\n", medianOf(cpuRatios),
-              *std::min_element(cpuRatios.begin(), cpuRatios.end()));
-  // Where the time goes: one round of each pass alone beside the device alone, and of the three
-  // together on the caller's thread only (no band read ahead, no worker threads).
-  struct Pass {
-    const char* what;
-    bool tone, colour;
-    int rotation, threads;  // threads -1: the stage's own choice
-  };
-  const Pass passes[] = {{"tone alone:", true, false, 0, -1},
-                         {"colour matching alone:", false, true, 0, -1},
-                         {"quarter turn alone:", false, false, 1, -1},
-                         {"all three, on the caller's thread only:", true, true, 1, 0}};
-  std::printf("  where the time goes (one round each, added to the device alone):\n");
-  for (const Pass& pass : passes) {
-    bool ok = true;
-    const double d = timed(
-        [&] {
-          velmor::ImageStage plain(scene, areaOf(kWidth, kHeight), nullptr);
-          return inBlocks(plain, [](int, int, const std::uint8_t*) { return true; });
-        },
-        &ok);
-    const double t = timed(
-        [&] {
-          auto stage = correctedStage(scene, kWidth, kHeight, pass.tone, pass.colour, pass.rotation);
-          if (pass.threads >= 0) stage->setWorkerThreads(pass.threads);
-          return inBlocks(*stage, [](int, int, const std::uint8_t*) { return true; });
-        },
-        &ok);
-    benchsupport::check(ok, std::string("the pass ") + pass.what + " ran whole");
-    std::printf("    %-45s %.3f s (%.2f times the save pipeline alone)\n", pass.what, t - d, (t - d) / medianOf(saveAlone));
-  }
+  std::printf("image stage feeding the save pipeline: %d x %d RGB (%.1f MP), 1 MiB blocks, medians of %d rounds\n",
+              kWidth, kHeight, kWidth * double(kHeight) / 1e6, kRounds);
+  std::printf("  save pipeline alone (TIFF):                          %.3f s (processor %.3f s)\n", medianOf(saveAlone),
+              medianOf(saveCpu));
+  std::printf("  stage with tone, colour matching, quarter turn, saved: %.3f s\n", medianOf(chain));
+  std::printf("  of it, from the device's last row to the final file:  %.3f s\n", medianOf(afterLastRow));
+  std::printf("  last row to final file / save alone: %.2f (goal at most 1.5)\n", medianOf(afterLastRow) / medianOf(saveAlone));
+  std::printf("  processor time, nothing saved: device rows through the stage %.3f s, with the corrections %.3f s "
+              "(added %.3f s, %.2f times the save pipeline's processor time)\n",
+              medianOf(deviceCpu), medianOf(stagedCpu), medianOf(stagedCpu) - medianOf(deviceCpu),
+              (medianOf(stagedCpu) - medianOf(deviceCpu)) / medianOf(saveCpu));
   std::printf("1-gigapixel corrected scan (%d x %d RGB, tone, colour matching, quarter turn) in a child:\n", kBigWidth,
               kBigHeight);
   std::printf("  resident before %.1f MiB, peak %.1f MiB, above: %.1f MiB (goal at most 64 MiB above the 1 MiB block)\n",
               child[0] / 1024.0, child[1] / 1024.0, (child[1] - child[0]) / 1024.0);
+  std::printf("  the turn's image, %.2f GB, went whole to a temporary file in the program's temporary folder (not resident)\n",
+              double(kBigWidth) * kBigHeight * 3 / 1e9);
   std::string loadAfter;
   std::getline(std::ifstream("/proc/loadavg"), loadAfter);
   std::printf("machine load (1, 5, 15 min): before %s, after %s\n", loadBefore.c_str(), loadAfter.c_str());

@@ -168,8 +168,11 @@ class Dravon_DirectTWAIN {
   // Hands over the next block of rows into the caller's buffer: 0 rows remain, 6 the image's
   // last block, else the error class (1 failure, 3 cancelled).
   std::int32_t dtScannerImageMemoryTransfer(TW_IMAGEMEMXFER* xfer);
-  // Mode 1 gives every pending image up (answers 0); other modes answer how many images
-  // follow: positive more, 0 none, -3 no room for the next feeder page, -2 the scan failed.
+  // Mode 1 gives every pending image up (answers 0), and the driver closes once told the end
+  // of saving; kGiveUpKeepingTheWindow gives them up as well but keeps the main window open.
+  // Other modes answer how many images follow: positive more, 0 none, -3 no room for the next
+  // feeder page, -2 the scan failed.
+  static constexpr std::int32_t kGiveUpKeepingTheWindow = 2;
   std::int32_t dtScannerPendingTransfers(std::int32_t mode);
   // 0 saved, 1 after a failed transfer (both show the save-path window first), 2 given up.
   // Then the close request or the main window's controls enabled again. Answers 0.
@@ -183,7 +186,9 @@ class Dravon_DirectTWAIN {
   // The waits for the module's page start, page end, document end, forecast error and the
   // progress window's close end with an internal error once the module has said nothing for
   // this long: a module that stopped answering never holds the program (the close included).
-  static constexpr double kSilentModuleTimeout = 30.0;
+  // Longer than any device's own guard on a start or a read (a SANE device's is 60 s), so a slow
+  // device ends with its own error, or goes on, before the data source gives it up.
+  static constexpr double kSilentModuleTimeout = 90.0;
   void setSilentModuleTimeout(double seconds) { mSilentModuleTimeout = seconds; }
   // Describes the image of the data source's current page (waiting for its image report when
   // the main user interface is open). 0; a failed wait describes an empty image and answers
@@ -204,6 +209,9 @@ class Dravon_DirectTWAIN {
   // During line reading: the device error (after its check), or Cancel once every
   // mCancelInterval ticks. 0 to go on.
   std::int32_t getSMStatus(const std::shared_ptr<Quirel_progressCancelStatus>& status);
+  // Asks the progress window whether the user pressed Cancel: if so, cancels the scan and sets
+  // and answers the user's cancel (10000 in feeder mode, else 10002); 0 otherwise.
+  std::int32_t userCancel(const std::shared_ptr<Quirel_progressCancelStatus>& status);
   // Monotonic ticks of 1/60 s.
   static std::int64_t tickCount();
   TW_IMAGEINFO twImageInfo() const { return mImageInfo; }

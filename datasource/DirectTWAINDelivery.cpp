@@ -232,6 +232,10 @@ std::int32_t Dravon_DirectTWAIN::getSMStatus(const std::shared_ptr<Quirel_progre
   }
   if (now - mTickTime <= mCancelInterval) return 0;
   mTickTime = now;
+  return userCancel(status);
+}
+
+std::int32_t Dravon_DirectTWAIN::userCancel(const std::shared_ptr<Quirel_progressCancelStatus>& status) {
   if (!myUICtrl) return 0;
   status->setCancelNum(0);
   myUICtrl->uiControlEvent(status, 400);
@@ -270,6 +274,12 @@ const std::uint8_t* Dravon_DirectTWAIN::nextLine(std::uint32_t row,
       if (mErrWillOccur.load() != 0) {
         dsWaitForNextEvent(9);
         if (deviceError() != 0) return nullptr;
+      }
+      // The progress window's Cancel reaches the module at once, which then ends the page before
+      // our next poll: that end is the user's cancel all the same, and says so.
+      if (const std::int32_t cancel = userCancel(status); cancel != 0) {
+        *result = cancel;
+        return nullptr;
       }
       setDeviceError(kErrCancel);
       *result = kErrCancel;

@@ -109,8 +109,10 @@ void Dravon_DirectTWAIN::waitForPendingError() {
 
 std::int32_t Dravon_DirectTWAIN::dtScannerPendingTransfers(std::int32_t mode) {
   mImageInfoFailure = 0;
-  if (mode == 1) {
-    if (deviceError() == 0) mGaveUpTransfers = true;
+  if (mode == 1 || mode == kGiveUpKeepingTheWindow) {
+    // Given up on the launcher's own account, the driver closes at the end of saving; given up
+    // after asking the user to act (choose another folder), the window stays for that.
+    if (mode == 1 && deviceError() == 0) mGaveUpTransfers = true;
     dsEndScan(1);
     {
       std::lock_guard guard(DS_NTC_XFERCOUNT_LOCK);

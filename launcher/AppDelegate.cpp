@@ -25,6 +25,7 @@
 #include "launcher/PVLocalizedString.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/deviceNmaeToDisplayTransformer.h"
+#include "ui/model/PreferenceInfo.h"
 
 namespace {
 constexpr const char* kPictavoTrivo = "PictavoTrivo";
@@ -431,9 +432,13 @@ void Zorvik_AppDelegate::startScan() {
     mDirectTWAIN->dtScannerSetRequest(*mRequest);
     // A scan without the main window sends no save settings: the request's "SaveInfo" (the
     // keys of "ntfQuirel_SaveInfo"; by default JPEG files in the pictures folder) stands for them.
-    if (mRequest->integer("UILessMode") == 1)
-      ntfQuirel_SaveInfo(fnd::Notification{kSaveInfoNotification, mDirectTWAIN->notificationSender(),
-                                           fnd::makeShared(mRequest->dictionary("SaveInfo"))});
+    if (mRequest->integer("UILessMode") == 1) {
+      fnd::Dictionary save = mRequest->dictionary("SaveInfo");
+      // A request that names no JPEG quality gets the preferences' default one, not the lowest.
+      if (!save.contains("SaveCompression")) save.set("SaveCompression", Quirel_PreferenceInfo().getFileCompression());
+      ntfQuirel_SaveInfo(
+          fnd::Notification{kSaveInfoNotification, mDirectTWAIN->notificationSender(), fnd::makeShared(std::move(save))});
+    }
   }
   mUINotOpen = mDirectTWAIN->dtScannerOpenUserInterface(0);
 }
@@ -462,6 +467,10 @@ void Zorvik_AppDelegate::closeRequest() {
   mScanning = false;
   m_EndDlg->closeProcessImageDialog();
   terminateApplication();
+}
+
+int Zorvik_AppDelegate::exitStatus() const {
+  return mRequest && mRequest->integer("UILessMode") == 1 && !mSavedAFile ? 1 : 0;
 }
 
 void Zorvik_AppDelegate::terminatePVTO() {

@@ -86,6 +86,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   explicit Zorvik_AppDelegate(Zorvik_DataSourceFactory makeDataSource = {}, const std::string& deviceFile = {});
   // The request the data source opens its user interface with (the program's --request file).
   void setRequest(const fnd::Dictionary& request) { mRequest = request; }
+  // The program's exit status: 1 when its request asked for a scan and no file was saved, else 0.
+  int exitStatus() const;
   ~Zorvik_AppDelegate() override;
   Zorvik_AppDelegate(const Zorvik_AppDelegate&) = delete;
   Zorvik_AppDelegate& operator=(const Zorvik_AppDelegate&) = delete;
@@ -155,8 +157,11 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void setFileFormat(ISM_XFORM_INFO* xform) const;
   // The save folder of `path` exists, is writable and holds the current image: 0 when the
   // file at the save path exists, 0xD7200 when it does not (yet); 0xDF200 not writable,
-  // 0xDF400 missing or too full (each after its message).
+  // 0xDF400 missing or too full for a TIFF about to be written (each after its message).
   CMResult checkSavePathAccess(const std::string& path, std::uint32_t format);
+  // Whether the file name of `path` (and the longer name it is written under first) fits the
+  // name limit of its folder's file system.
+  static bool nameFitsFolder(const std::string& path);
   // The first free numbered path for `path` (folder/name_date.ext), or the next one after the
   // image saved at `path` (same name and date, the number advanced).
   std::string fileNameWithNumber(const std::string& path, bool isFirst);
@@ -277,6 +282,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   std::vector<std::string> mDeviceName;
   // Kept scanners whose session failed to open (by identifier): they never become ready.
   std::vector<std::string> mFailedSessions;
+  // The only scanner became ready while SANE was still searching: it is opened once the search
+  // ends and it is still the only one.
+  bool mOnlyScannerWaits = false;
   fnd::Date mStartTime;
   std::unique_ptr<Zorvik_ProcessImageDialog> m_ProcDlg;
   std::unique_ptr<Zorvik_ProcessImageDialog> m_SerchDeviceDlg;
@@ -293,6 +301,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void performLater(double seconds, std::function<void()> call);
   // Save settings of the current request (AppDelegateSave.cpp).
   bool mHasSaveSettings = false;
+  bool mSaveNameTooLong = false;  // the save name does not fit the save folder's name limit
+  bool mSavedAFile = false;       // a scan's file was saved in this run of the program
   std::uint32_t mSaveFileFormat = 0;
   std::string m_SaveFilePath;
   std::string m_SaveFileName;

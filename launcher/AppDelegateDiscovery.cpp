@@ -118,10 +118,22 @@ void Zorvik_AppDelegate::didAddDevice(capture::DeviceBrowser&, capture::ScannerD
   if (!moreComing && scanners().empty()) noScannerFound();
 }
 
-void Zorvik_AppDelegate::didEnumerateLocalDevices(capture::DeviceBrowser& browser) {
-  // A file with no devices at all reports none, so no last device says "nothing more"; without
-  // this the program would wait with an empty dialog that nothing can fill.
-  if (browser.devices().empty() && mUINotOpen != 0 && !isTerminating()) noScannerFound();
+void Zorvik_AppDelegate::didEnumerateLocalDevices(capture::DeviceBrowser&) {
+  if (mUINotOpen == 0 || isTerminating()) return;
+  // No scanner kept when the search ended (none reported, or none of them kept); without this the
+  // program would wait with an empty dialog that nothing can fill.
+  if (scanners().empty()) {
+    noScannerFound();
+    return;
+  }
+  if (!mOnlyScannerWaits) return;
+  mOnlyScannerWaits = false;
+  std::shared_ptr<capture::ScannerDevice> only;
+  {
+    std::lock_guard<std::mutex> lock(mScannersLock);
+    if (mScanners.size() == 1 && mScanners.front()->hasOpenSession()) only = mScanners.front();
+  }
+  if (only) deviceDidBecomeReady(*only);
 }
 
 void Zorvik_AppDelegate::didRemoveDevice(capture::DeviceBrowser&, capture::ScannerDevice& device, bool) {
@@ -154,7 +166,12 @@ void Zorvik_AppDelegate::didRemoveDevice(capture::ScannerDevice& device) {
 }
 
 void Zorvik_AppDelegate::didOpenSession(capture::ScannerDevice& device, int error) {
-  if (error == capture::kErrorNone) return;
+  if (error == capture::kErrorNone) {
+    // A scanner whose session failed once and now works is usable again.
+    mFailedSessions.erase(std::remove(mFailedSessions.begin(), mFailedSessions.end(), device.UUIDString()),
+                          mFailedSessions.end());
+    return;
+  }
   bool shown = true;
   if (error == capture::kErrorDeviceInUse) {
     showLauncherError("PVTO_ERROR_04");
@@ -166,7 +183,8 @@ void Zorvik_AppDelegate::didOpenSession(capture::ScannerDevice& device, int erro
   // A scanner without a session never becomes ready. Once every scanner kept has failed so,
   // nothing is left to wait for: rather than leave the searching notice up for good, the program
   // ends (saying that no scanner can be used, when the error itself was not shown).
-  mFailedSessions.push_back(device.UUIDString());
+  if (std::find(mFailedSessions.begin(), mFailedSessions.end(), device.UUIDString()) == mFailedSessions.end())
+    mFailedSessions.push_back(device.UUIDString());
   bool anyLeft = false;
   {
     std::lock_guard<std::mutex> lock(mScannersLock);
@@ -195,6 +213,12 @@ void Zorvik_AppDelegate::deviceDidBecomeReady(capture::ScannerDevice& device) {
     return;
   }
   if (!window->isVisible()) {
+    // A scanner SANE finds later would replace the virtual one or join it in the dialog: the only
+    // scanner is opened once the search has ended.
+    if (mDeviceBrowser && mDeviceBrowser->isSearching()) {
+      mOnlyScannerWaits = true;
+      return;
+    }
     startScan();
   } else if (!mOkBtn->isEnabled()) {
     mOkBtn->setEnabled(true);

@@ -1,7 +1,11 @@
 // Save settings and output file naming: where and how the images of a scan request are saved.
 #include <QString>
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <system_error>
@@ -11,6 +15,7 @@
 #include "foundation/Paths.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UserDefaults.h"
+#include "imageio/AtomicFile.h"
 #include "imageio/CodecModule.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/LauncherMessage.h"
@@ -26,6 +31,8 @@ constexpr const char* kMessageTable = "Message";
 constexpr const char* kExportDirectory = "ExportDirectory";
 constexpr const char* kAppNameInFiles = "Trivolan";
 constexpr std::uint32_t kLastFileNumber = 10000;
+// The longest serial a temporary sibling of a saved file carries.
+constexpr const char* kLongestSiblingSerial = "4294967295-ffffffff";
 
 Zorvik_AppDelegate::Clock& saveClock() {
   static Zorvik_AppDelegate::Clock clock;
@@ -157,6 +164,8 @@ void Zorvik_AppDelegate::ntfQuirel_SaveInfo(const fnd::Notification& notificatio
   m_SaveFilePath = fileNameWithNumber(stamped, true);
   mSaveFilePathBookmark = joinPath(mSaveFilePathSecurityBookmark, lastComponentOf(m_SaveFilePath));
 
+  mSaveNameTooLong = !nameFitsFolder(m_SaveFilePath);
+
   const std::string* profile = m_OutputPf_FilePath ? &*m_OutputPf_FilePath : nullptr;
   mHasSaveSettings = mSaveModule.SetSaveFileInfo(&m_SaveFileName, &m_SaveFilePath, &mSaveFilePathSecurityBookmark,
                                                  m_uiOutFileFormat, mCompression, m_ColorSetting, profile) == CM_OK;
@@ -190,7 +199,7 @@ void Zorvik_AppDelegate::setFileFormat(ISM_XFORM_INFO* xform) const {
 
 // --- Folder checks
 
-CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::uint32_t /*format*/) {
+CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::uint32_t format) {
   // The saved file's bookmark, for the next start; it exists only once the file does.
   if (std::optional<fnd::Data> bookmark = fnd::Bookmark::create(path)) {
     fnd::UserDefaults& defaults = fnd::UserDefaults::standard();
@@ -215,7 +224,10 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
     showLauncherMessage("PVTO_ERROR_03", kSaveTable);
     return CM_ERR_FOLDER_NOT_WRITABLE;
   }
-  if (free.value_or(0) < required) {
+  // Only before a TIFF is written straight into its file does the raw image say what will be
+  // written. A JPEG is looked at once its final pass is over: what it took is on the disk
+  // already, and a pass that met a full disk failed and said so itself.
+  if (format != 0 && free.value_or(0) < required) {
     showLauncherMessage("IDMAC_ERROR_05", kMessageTable);
     return CM_ERR_NO_PERMISSION;
   }
@@ -288,6 +300,17 @@ std::uint32_t Zorvik_AppDelegate::FindMaxFileNumber(const std::string& folder, c
     largest = std::max<std::uint64_t>(largest, ok ? value : std::numeric_limits<std::uint64_t>::max());
   }
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(largest, std::numeric_limits<std::uint32_t>::max()));
+}
+
+bool Zorvik_AppDelegate::nameFitsFolder(const std::string& path) {
+  const std::string folder = folderOfPath(path);
+  errno = 0;
+  long limit = ::pathconf(folder.empty() ? "/" : folder.c_str(), _PC_NAME_MAX);
+  // A folder that is not there (yet) is refused by the folder checks; its limit is the usual one.
+  if (limit <= 0) limit = NAME_MAX;
+  // The file is written under its temporary sibling's longer name first.
+  const std::size_t sibling = imageio::temporarySiblingName(lastComponentOf(path), kLongestSiblingSerial).size();
+  return sibling <= static_cast<std::size_t>(limit);
 }
 
 bool Zorvik_AppDelegate::IsFile(const std::string& path) { return !path.empty() && fnd::FileManager::exists(path); }

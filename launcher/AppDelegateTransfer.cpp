@@ -1,10 +1,12 @@
 // The image transfer loop: one run per "MSG_XFERREADY" pulls every image of the scan request
 // in 1 MiB blocks into the save driver and tells the data source the end of saving once.
 #include <chrono>
+#include <filesystem>
 #include <new>
 
 #include "foundation/RunTempFolder.h"
 #include "foundation/RunLoop.h"
+#include "imageio/AtomicFile.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/save/ICMSTR_CLASS.h"
@@ -14,6 +16,8 @@
 #include "launcher/save/SMCodes.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kTransferStrings = "PictavoTrivo";
 constexpr const char* kTransferMessages = "Message";
@@ -128,7 +132,16 @@ void Zorvik_AppDelegate::xferReady() {
   bool imageLost = false;        // an image's final pass failed; the others were saved
   std::int32_t pending = 0;
   auto cancelRest = [&] {
-    if (!cancelledRest) ds.dtScannerPendingTransfers(1);
+    if (!cancelledRest) ds.dtScannerPendingTransfers(Zorvik_DataSourcePort::kGiveUpRest);
+    cancelledRest = true;
+    pending = 0;
+  };
+  // After a message that asks the user to choose another folder: the main window stays open for
+  // that (a request run without one ends as on any other failure).
+  auto cancelRestForTheUser = [&] {
+    if (!cancelledRest)
+      ds.dtScannerPendingTransfers(mRequest ? Zorvik_DataSourcePort::kGiveUpRest
+                                            : Zorvik_DataSourcePort::kGiveUpRestKeepingTheWindow);
     cancelledRest = true;
     pending = 0;
   };
@@ -149,7 +162,14 @@ void Zorvik_AppDelegate::xferReady() {
   if (!mHasSaveSettings) {
     // Images without save settings have nowhere to go.
     endWithError();
+  } else if (mSaveNameTooLong) {
+    // Refused before anything is written: the name would be refused at the end, the scan lost.
+    cancelRestForTheUser();
+    showLauncherMessage("PVTO_ERROR_NAME", kTransferStrings, {fnd::Value(m_SaveFileName)});
+    broken = true;
   } else {
+    // Temporary files of runs killed between a write and its rename go at the next save here.
+    imageio::removeAbandonedSiblings(fs::path(m_SaveFilePath).parent_path().string());
     do {
       DT_IMAGEINFO info{};
       const std::int32_t described = ds.dtScannerGetImageInfo(&info);
@@ -207,7 +227,7 @@ void Zorvik_AppDelegate::xferReady() {
       if (mSaveFileFormat != 0) {
         const CMResult check = checkSavePathAccess(m_SaveFilePath, mSaveFileFormat);
         if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) {
-          cancelRest();
+          cancelRestForTheUser();
           tellOnce(2);
           break;
         }
@@ -272,6 +292,8 @@ void Zorvik_AppDelegate::xferReady() {
           endWithError();
           break;
         }
+        // A TIFF is whole in its file once closed; a JPEG once its final pass is over.
+        if (mSaveFileFormat != 0) mSavedAFile = true;
       } else {
         mSaveModule.CancelXformImage();
         cancelRest();
@@ -284,9 +306,10 @@ void Zorvik_AppDelegate::xferReady() {
       if (mSaveFileFormat == 0) {
         switch (waitForFinalJpeg()) {
           case JpegWaitEnd::Saved:
+            mSavedAFile = true;
             break;
           case JpegWaitEnd::FolderRefused:
-            cancelRest();
+            cancelRestForTheUser();
             tellOnce(2);
             break;
           case JpegWaitEnd::ImageFailed:
@@ -297,7 +320,10 @@ void Zorvik_AppDelegate::xferReady() {
             imageLost = true;
             break;
           case JpegWaitEnd::Failed:
+            // The final pass left no file (or never ended): the user hears of it, unless the
+            // program is ending anyway.
             cancelRest();
+            if (!isTerminating()) showLauncherMessage("IDS_ERROR_08", kTransferMessages);
             broken = true;
             break;
         }

@@ -37,8 +37,12 @@ class Zorvik_DataSourcePort {
   // One block of rows: TWRC_SUCCESS more follow, TWRC_XFERDONE the image's last block,
   // TWRC_FAILURE or TWRC_CANCEL the image failed.
   virtual std::int32_t dtScannerImageMemoryTransfer(TW_IMAGEMEMXFER* xfer) = 0;
-  // Mode 1 gives the rest up; 0 asks how many images follow (0 none; negative: the scan ended
-  // without more, -3 no room for the next feeder page, -2 an error).
+  // Mode 1 gives the rest up (the driver then closes at the end of saving); 2 gives it up with
+  // the main window kept open, for the user to act on a message; 0 asks how many images follow
+  // (0 none; negative: the scan ended without more, -3 no room for the next feeder page, -2 an
+  // error).
+  static constexpr std::int32_t kGiveUpRest = 1;
+  static constexpr std::int32_t kGiveUpRestKeepingTheWindow = 2;
   virtual std::int32_t dtScannerPendingTransfers(std::int32_t mode) = 0;
   // 0 saved, 1 ended after a failed transfer, 2 given up.
   virtual std::int32_t dtScannerNotifyDidFinishSaving(std::int32_t status) = 0;

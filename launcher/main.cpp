@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
     if (path.empty() || !read.ok() || !read.value->isDictionary()) {
       std::fprintf(stderr, "trivolan: --request needs a readable property list holding a dictionary: %s\n",
                    path.c_str());
+      // Whatever made its temporary folder by now, the refused run leaves none behind.
+      fnd::RunTempFolder::remove();
       return 2;
     }
     delegate.setRequest(read.value->toDictionary());
@@ -40,5 +42,6 @@ int main(int argc, char** argv) {
   const int result = app.run();
   app.setDelegate(nullptr);
   fnd::RunTempFolder::remove();
-  return result;
+  // A request to scan that saved nothing tells whoever started the program.
+  return result != 0 ? result : delegate.exitStatus();
 }

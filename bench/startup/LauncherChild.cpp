@@ -5,12 +5,15 @@
 #include <cstdlib>
 
 #include "ShownWindowReport.h"
+#include "foundation/RunTempFolder.h"
 #include "kit/Application.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DataSourcePort.h"
 
 int main(int argc, char** argv) {
   QApplication qtApp(argc, argv);
+  // As the launcher's main: the temporary folders of programs that ended without cleaning up.
+  fnd::RunTempFolder::sweepAbandoned();
   if (const char* list = std::getenv("BENCH_DEVICE_LIST")) Zorvik_AppDelegate::setDeviceListPath(list);
   // The device-select dialog's title in the English resources.
   ShownWindowReport report(QStringLiteral("Select a Scanner"));

@@ -22,12 +22,10 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// Named as every temporary sibling is, so that one left by a killed run is found and removed.
 std::string tempNameFor(const std::string& path) {
   static std::atomic<unsigned> counter{0};
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + ".part" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+  return imageio::temporarySiblingName(path, "w" + std::to_string(counter.fetch_add(1)));
 }
 
 bool exists(const std::string& path) {

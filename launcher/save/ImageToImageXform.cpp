@@ -196,7 +196,8 @@ CMResult ImageToImageXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IM
       const std::optional<std::string> bytes = fnd::FileManager::readFile(*m_pfPath);
       if (bytes && !bytes->empty()) {
         const fnd::Data icc(bytes->begin(), bytes->end());
-        imageio::ColorSpaceRef fromProfile = (bitsPerPixel == 8 && m_colorSetting == 2)
+        // Grey and line art alike stay in the device's grey with device colour (2).
+        imageio::ColorSpaceRef fromProfile = (spp == 1 && m_colorSetting == 2)
                                                  ? imageio::ColorSpace::deviceGray()
                                                  : imageio::ColorSpace::createWithICCData(icc);
         // A profile of the other model (an RGB profile for a grey scan) cannot describe the
@@ -206,9 +207,9 @@ CMResult ImageToImageXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IM
     }
     if (!colorSpace) {
       if (spp == 1) {
-        colorSpace = bps == 1 ? imageio::ColorSpace::genericGray()
-                              : (m_colorSetting == 2 ? imageio::ColorSpace::deviceGray()
-                                                     : imageio::ColorSpace::genericGrayGamma2_2());
+        colorSpace = m_colorSetting == 2 ? imageio::ColorSpace::deviceGray()
+                     : bps == 1          ? imageio::ColorSpace::genericGray()
+                                         : imageio::ColorSpace::genericGrayGamma2_2();
       } else {
         colorSpace = m_colorSetting == 2 ? imageio::ColorSpace::deviceRGB() : imageio::ColorSpace::sRGB();
       }

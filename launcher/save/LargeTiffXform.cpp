@@ -209,10 +209,11 @@ CMResult LargeTiffXform::WriteDirectory(const std::string* profilePath) {
   const bool multiStrip = strips > 1;
 
   fnd::Data profile;
-  if (bpp == 1) {
+  const bool deviceColour = profilePath && !profilePath->empty();
+  if (bpp == 1 && !deviceColour) {
     profile = imageio::ColorSpace::genericGrayProfileData();
   } else if (!rgb) {
-    // A profile path selects the device grey space.
+    // A profile path selects the device grey space, for line art as for grey.
     profile = profilePath && !profilePath->empty() ? imageio::ColorSpace::deviceGrayProfileData()
                                                    : imageio::ColorSpace::grayGamma2_2ProfileData();
   } else {

@@ -399,10 +399,10 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
       AbortOpenWriter();
       SetErrorMessage(SM_ERR_NO_LINES);
     } else if (m_OpenWriter == OpenWriter::LargeTiff) {
-      // A grey image carries the profile only with device colour (setting 2), a colour image
-      // with any colour setting.
+      // A grey image (line art as well) carries the profile only with device colour (setting
+      // 2), a colour image with any colour setting.
       const std::uint32_t depth = m_RawImageProperty.uiBitsPerSample * m_RawImageProperty.uiSamplePerPixel;
-      const bool grey = depth == 8 || depth == 16;
+      const bool grey = depth == 1 || depth == 8 || depth == 16;
       const bool withProfile = grey ? m_colorSetting == 2 : m_colorSetting != 0;
       if (!withProfile) m_pfPath.reset();
       CMResult closed = m_LargeTiffXformer.EndXform(withProfile ? m_pfPath.get() : nullptr);

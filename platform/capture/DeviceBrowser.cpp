@@ -19,7 +19,10 @@ struct DeviceBrowser::State {
   unsigned mask = kDeviceTypeScanner | kDeviceLocationMask;
   bool started = false;
   bool browsing = false;
+  bool fileReported = false;  // the file's devices were reported
   bool reported = false;  // SANE answered or the time-out passed
+  // The file's devices, while SANE's answer may still take them away.
+  std::vector<std::string> provisional;
   std::shared_ptr<fnd::Timer> timeout;
   std::vector<std::shared_ptr<ScannerDevice>> devices;
 };
@@ -52,6 +55,7 @@ DeviceBrowserDelegate* DeviceBrowser::delegate() const { return state_->delegate
 void DeviceBrowser::setBrowsedDeviceTypeMask(unsigned mask) { state_->mask = mask; }
 unsigned DeviceBrowser::browsedDeviceTypeMask() const { return state_->mask; }
 bool DeviceBrowser::isBrowsing() const { return state_->browsing; }
+bool DeviceBrowser::isSearching() const { return state_->started && !state_->reported; }
 const std::vector<std::shared_ptr<ScannerDevice>>& DeviceBrowser::devices() const { return state_->devices; }
 
 void DeviceBrowser::start() {
@@ -60,6 +64,10 @@ void DeviceBrowser::start() {
   state_->browsing = true;
 
   std::weak_ptr<State> weak = state_;
+  // The file's devices need no search: they are reported as soon as the main loop runs.
+  fnd::RunLoop::performOnMainThread([weak] {
+    if (auto state = weak.lock()) reportFile(state);
+  });
   state_->timeout = fnd::RunLoop::main().performAfterDelay(kSaneTimeout, [weak] {
     if (auto state = weak.lock()) report(state, {});
   });
@@ -77,33 +85,58 @@ void DeviceBrowser::start() {
   if (!running) report(state_, {});
 }
 
+void DeviceBrowser::reportFile(const std::shared_ptr<State>& state) {
+  if (state->fileReported || state->reported) return;
+  state->fileReported = true;
+  std::vector<DeviceDefinition> defs = DeviceDefinition::loadFile(state->file);
+  if (!state->fileNamed)
+    for (const DeviceDefinition& def : defs) state->provisional.push_back(def.identifier);
+  // SANE is still searching: more may come.
+  add(state, std::move(defs), false);
+}
+
 void DeviceBrowser::report(const std::shared_ptr<State>& state, std::vector<DeviceDefinition> sane) {
   if (state->reported) return;
+  reportFile(state);  // SANE answered before the main loop ran the file's report
   state->reported = true;
   if (state->timeout) state->timeout->invalidate();
   if (!state->browsing || !state->owner) return;
 
-  std::vector<DeviceDefinition> all;
-  if (state->fileNamed || sane.empty()) all = DeviceDefinition::loadFile(state->file);
-  for (DeviceDefinition& def : sane) all.push_back(std::move(def));
+  // The virtual scanner of the default file is listed only while SANE has nothing.
+  if (!sane.empty()) {
+    const std::vector<std::string> withdrawn = std::move(state->provisional);
+    for (std::size_t i = 0; i < withdrawn.size(); ++i) {
+      if (!state->browsing || !state->owner) return;
+      auto& list = state->devices;
+      auto it = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d->UUIDString() == withdrawn[i]; });
+      if (it == list.end()) continue;
+      std::shared_ptr<ScannerDevice> device = *it;
+      list.erase(it);
+      device->detach();
+      if (auto* d = state->delegate) d->didRemoveDevice(*state->owner, *device, i + 1 < withdrawn.size());
+    }
+  }
+  state->provisional.clear();
+  if (!add(state, std::move(sane), true)) return;
+  if (auto* d = state->delegate) d->didEnumerateLocalDevices(*state->owner);
+}
 
+bool DeviceBrowser::add(const std::shared_ptr<State>& state, std::vector<DeviceDefinition> defs, bool last) {
+  if (!state->browsing || !state->owner) return false;
   std::vector<std::shared_ptr<ScannerDevice>> found;
   const unsigned mask = state->mask;
-  for (DeviceDefinition& def : all) {
+  for (DeviceDefinition& def : defs) {
     const unsigned type = def.type();
     if ((type & mask & kDeviceTypeMask) == 0 || (type & mask & kDeviceLocationMask) == 0) continue;
     found.push_back(ScannerDevice::create(std::move(def)));
   }
-
-  // One report per device, then the end of the enumeration; a delegate may stop the browser or
-  // let it go between two reports.
+  // One report per device; a delegate may stop the browser or let it go between two reports.
   for (std::size_t i = 0; i < found.size(); ++i) {
-    if (!state->browsing || !state->owner) return;
+    if (!state->browsing || !state->owner) return false;
     state->devices.push_back(found[i]);
-    if (auto* d = state->delegate) d->didAddDevice(*state->owner, *found[i], i + 1 < found.size());
+    if (auto* d = state->delegate) d->didAddDevice(*state->owner, *found[i], !last || i + 1 < found.size());
   }
-  if (!state->browsing || !state->owner) return;
-  if (auto* d = state->delegate) d->didEnumerateLocalDevices(*state->owner);
+  return state->browsing && state->owner;
 }
 
 void DeviceBrowser::stop() { state_->browsing = false; }

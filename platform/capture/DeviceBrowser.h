@@ -11,10 +11,12 @@ namespace capture {
 
 // Finds the scanners SANE reaches and those of the device definition file, and reports them to
 // its delegate, one call per device on the main thread after start(), as a real browser reports
-// devices that it discovers. SANE lists its devices on a thread of its own, never longer than
-// kSaneTimeout (a later answer is dropped); every device is then reported in one round, the
-// file's first. The file's devices (the virtual scanner) are reported when SANE found none, or
-// always when the file was named (the constructor's argument or TRIVOLAN_DEVICE_FILE).
+// devices that it discovers. The file's devices are reported at once (on the main loop, with more
+// coming), while SANE lists its devices on a thread of its own, never longer than kSaneTimeout
+// (a later answer is dropped); SANE's devices follow when it answers, and then the end of the
+// enumeration. The file's devices (the virtual scanner) stay listed when SANE found none, or
+// always when the file was named (the constructor's argument or TRIVOLAN_DEVICE_FILE); otherwise
+// SANE's answer takes them away again (didRemoveDevice) before its own devices come.
 // Use from the main thread; the delegate is not owned (clear it before it goes).
 class DeviceBrowser {
  public:
@@ -42,6 +44,8 @@ class DeviceBrowser {
   // No further reports; the devices found stay listed.
   void stop();
   bool isBrowsing() const;
+  // SANE's answer (or its time-out) has not come yet: the list may still change.
+  bool isSearching() const;
 
   // The devices reported so far, in the order they were reported.
   const std::vector<std::shared_ptr<ScannerDevice>>& devices() const;
@@ -52,8 +56,12 @@ class DeviceBrowser {
 
  private:
   struct State;
-  // Reports SANE's devices and, per the rule above, the file's: on the main thread, once.
+  // Reports the file's devices, on the main thread, once.
+  static void reportFile(const std::shared_ptr<State>& state);
+  // Reports SANE's devices, taking the file's away per the rule above, and the end: once.
   static void report(const std::shared_ptr<State>& state, std::vector<DeviceDefinition> sane);
+  // Reports `defs` that the mask lets through; `last` when nothing follows them in this round.
+  static bool add(const std::shared_ptr<State>& state, std::vector<DeviceDefinition> defs, bool last);
   std::shared_ptr<State> state_;
 };
 

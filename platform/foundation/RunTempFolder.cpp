@@ -31,15 +31,46 @@ std::mutex gMutex;
 std::map<std::string, Made> gFolders;
 
 // A folder is made as "trivolan-new-XXXXXX", gets its locked owner file, and only then takes its
-// final name: a sweep never sees a folder in use without its lock.
+// final name: a sweep never sees a finished folder in use without its lock.
 constexpr const char* kNewPrefix = "trivolan-new-";
+
+// While a program makes a folder in a base folder, it holds this file of the base shared; a sweep
+// removes half-made folders only while it holds it alone, so never one that is being made. One
+// file per user: the others' folders are never ours to sweep.
+std::string makingLockPath(const std::string& base) {
+  return base + "/.trivolan-making-" + std::to_string(::geteuid());
+}
+
+// The making lock of `base` taken as `how` (LOCK_SH, LOCK_EX | LOCK_NB); -1 when not had.
+int takeMakingLock(const std::string& base, int how) {
+  const int fd = ::open(makingLockPath(base).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, how) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 std::string runFolderBase(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
+Made makeFolderHoldingTheMakingLock(const std::string& base);
+
 Made makeFolder(const std::string& base) {
+  // Shared with other makers; a sweep waits for none of them but leaves half-made folders alone
+  // while any is at work.
+  const int making = takeMakingLock(base, LOCK_SH);
+  if (making < 0) return {};
+  Made made = makeFolderHoldingTheMakingLock(base);
+  ::close(making);
+  return made;
+}
+
+Made makeFolderHoldingTheMakingLock(const std::string& base) {
   std::string pattern = base + "/" + kNewPrefix + "XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
@@ -103,6 +134,8 @@ int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir());
 
 int RunTempFolder::sweepAbandonedIn(const std::string& base) {
   int removed = 0;
+  // Alone with the base folder: no program is making a folder in it, so a half-made one is left.
+  const int making = takeMakingLock(runFolderBase(base), LOCK_EX | LOCK_NB);
   std::error_code ec;
   for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -110,7 +143,7 @@ int RunTempFolder::sweepAbandonedIn(const std::string& base) {
     auto named = [&name](const std::string& prefix) {
       return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
     };
-    if (!named(kPrefix) && !named(kNewPrefix)) continue;
+    if (!named(kPrefix) && !(named(kNewPrefix) && making >= 0)) continue;
     const std::string folder = it->path().string();
     // Only a real folder of this user: never follow a link someone else put there.
     struct stat st {};
@@ -125,6 +158,7 @@ int RunTempFolder::sweepAbandonedIn(const std::string& base) {
     if (fs::remove_all(folder, ignored) > 0 && !ignored) ++removed;
     if (fd >= 0) ::close(fd);
   }
+  if (making >= 0) ::close(making);
   return removed;
 }
 

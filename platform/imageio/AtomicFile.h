@@ -10,6 +10,13 @@ bool renameOntoFreeName(const std::string& from, const std::string& to);
 // Renames from onto to, replacing what is there, or with keepExisting as renameOntoFreeName.
 bool renameInto(const std::string& from, const std::string& to, bool keepExisting);
 
+// The name of a temporary sibling of `target` written by this process: "." + the target's name +
+// "." + process id + "." + `serial` + ".part", in the target's folder.
+std::string temporarySiblingName(const std::string& target, const std::string& serial);
+// Removes from `folder` the temporary siblings whose process has ended (killed between a write
+// and its rename): never one of a running process. Answers how many went.
+int removeAbandonedSiblings(const std::string& folder);
+
 // A file written under a temporary name in the target's folder and renamed over the target
 // only when complete, so a failed or interrupted write never leaves half a file behind.
 class AtomicFile {

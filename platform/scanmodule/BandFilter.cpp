@@ -29,7 +29,9 @@ constexpr std::size_t kWindowBytes = 9u << 20;
 // What each filter does at this resolution, and how many rows of context it needs.
 struct BandFilter::Plan {
   int samples = 3, bits = 8;
-  int dustSize = 0, dustThreshold = 0;  // median window (pixels) and the difference that marks a speck
+  // The median window (pixels), and the least difference from the median that marks a speck where
+  // the image is smooth.
+  int dustSize = 0, dustThreshold = 0;
   double descreenSigma = 0;
   int grainSize = 0;
   double sharpenSigma = 0, sharpenAmount = 0;
@@ -56,7 +58,8 @@ struct BandFilter::Plan {
 
   int context() const {
     int rows = 0;
-    if (dustSize) rows += dustSize / 2 + 1;  // the median, then the marks grown by one pixel
+    // The median, the spread of the differences from it, then the marks grown by one pixel.
+    if (dustSize) rows += 2 * (dustSize / 2) + 1;
     if (descreenSigma > 0) rows += gaussianSize(descreenSigma) / 2;
     if (grainSize) rows += grainSize / 2;
     if (sharpenSigma > 0) rows += gaussianSize(sharpenSigma) / 2;
@@ -94,22 +97,36 @@ struct BandFilter::Plan {
     }
   }
 
-  // Specks are pixels far from the median of their surroundings; they take that median. 16-bit
-  // images are judged on their high bytes (the median of a large window works on 8 bits).
+  // Specks are pixels far from the median of their surroundings, farther than the image's own
+  // texture there goes: the threshold grows with the local spread of the differences from the
+  // median (their median, a measure that the specks themselves, few in a window, do not move),
+  // so film grain, which spreads every pixel a little, passes untouched while a speck, far off
+  // in a window of small differences, takes the median. 16-bit images are judged on their high
+  // bytes (the median of a large window works on 8 bits).
   void reduceDust(cv::Mat& m) const {
     cv::Mat eight = m;
     if (bits == 16) m.convertTo(eight, CV_MAKETYPE(CV_8U, samples), 1.0 / 257);
-    cv::Mat median, difference;
+    cv::Mat median, difference, spread;
     cv::medianBlur(eight, median, dustSize);
     cv::absdiff(eight, median, difference);
-    cv::Mat largest = difference.reshape(1, static_cast<int>(difference.total()));
-    if (samples > 1) cv::reduce(largest, largest, 1, cv::REDUCE_MAX);
-    cv::Mat marks = largest.reshape(1, m.rows) > dustThreshold;
+    cv::medianBlur(difference, spread, dustSize);
+    const auto largest = [&](const cv::Mat& perChannel) {
+      cv::Mat one = perChannel.reshape(1, static_cast<int>(perChannel.total()));
+      if (samples > 1) cv::reduce(one, one, 1, cv::REDUCE_MAX);
+      cv::Mat wide;
+      one.reshape(1, m.rows).convertTo(wide, CV_16S);
+      return wide;
+    };
+    // Differences around the median of a grainy patch reach about twice their median spread;
+    // a speck must stand out by more than that, and by the level's least difference besides.
+    cv::Mat limit = largest(spread) * kSpreadsPerSpeck + dustThreshold;
+    cv::Mat marks = largest(difference) > limit;
     cv::dilate(marks, marks, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
                cv::BORDER_REPLICATE);
     if (bits == 16) median.convertTo(median, CV_MAKETYPE(CV_16U, samples), 257);
     median.copyTo(m, marks);
   }
+  static constexpr int kSpreadsPerSpeck = 3;
 };
 
 BandFilter::BandFilter(int width, int height, int samples, int bitsPerSample, int resolution,

@@ -265,6 +265,26 @@ void ImageStage::applyTone(const ToneTables& tone, int samples, int bitsPerSampl
 void ImageStage::applyTone(const ToneTables& tone, int samples, int bitsPerSample, const std::uint8_t* in,
                            std::uint8_t* out, int width) {
   const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(samples);
+  if (bitsPerSample == 16 && tone.hasTable16()) {
+    // Through tables fetched once, a pixel at a time: no channel choice per sample.
+    auto sample = [&](std::size_t i, const std::uint16_t* table) {
+      std::uint16_t v;
+      std::memcpy(&v, in + 2 * i, 2);
+      v = table[v];
+      std::memcpy(out + 2 * i, &v, 2);
+    };
+    const std::uint16_t *red = tone.table16(0), *green = tone.table16(1), *blue = tone.table16(2);
+    if (samples == 1) {
+      for (std::size_t i = 0; i < n; ++i) sample(i, green);
+    } else {
+      for (std::size_t i = 0; i + 2 < n; i += 3) {
+        sample(i, red);
+        sample(i + 1, green);
+        sample(i + 2, blue);
+      }
+    }
+    return;
+  }
   if (bitsPerSample == 16) {
     for (std::size_t i = 0; i < n; ++i) {
       std::uint16_t v;

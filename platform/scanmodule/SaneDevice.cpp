@@ -195,9 +195,9 @@ void SaneDevice::describe() {
     }
   }
   for (const std::string& source : strings(SANE_NAME_SCAN_SOURCE)) {
-    out.feeder = out.feeder || contains(source, "ADF") || contains(source, "Feeder");
-    out.duplex = out.duplex || contains(source, "Duplex");
-    out.film = out.film || contains(source, "Transparency") || contains(source, "Film") || contains(source, "Negative");
+    out.feeder = out.feeder || isFeederSource(source);
+    out.duplex = out.duplex || (isFeederSource(source) && (contains(source, "Duplex") || contains(source, "duplex")));
+    out.film = out.film || isFilmSource(source);
   }
   // The largest area: the geometry ranges' maxima, in inches.
   auto extent = [&](const char* name) {
@@ -226,18 +226,92 @@ void SaneDevice::describe() {
   }
 }
 
-void SaneDevice::configure(const RenderSpec& area, Source source) {
-  // The source first: it may change the area's ranges.
-  const std::vector<std::string> sources = strings(SANE_NAME_SCAN_SOURCE);
+bool SaneDevice::isFeederSource(const std::string& name) { return contains(name, "ADF") || contains(name, "Feeder"); }
+
+bool SaneDevice::isFilmSource(const std::string& name) {
+  return contains(name, "Transparency") || contains(name, "Film") || contains(name, "Negative");
+}
+
+std::string SaneDevice::chooseSource(const std::vector<std::string>& sources, Source source, bool duplex) {
+  // A feeder's sides are sources of their own on many devices ("ADF Front", "ADF Back", "ADF
+  // Duplex"): both sides only when asked for, one side otherwise, any feeder source at worst.
+  const auto twoSided = [](const std::string& s) { return contains(s, "Duplex") || contains(s, "duplex"); };
+  const auto backOnly = [](const std::string& s) { return contains(s, "Back") || contains(s, "back"); };
+  std::string fallback;
   for (const std::string& s : sources) {
-    const bool feeder = contains(s, "ADF") || contains(s, "Feeder");
-    const bool film = contains(s, "Transparency") || contains(s, "Film") || contains(s, "Negative");
-    const bool wanted = source == Source::Feeder ? feeder : source == Source::Film ? film : !feeder && !film;
-    if (wanted) {
-      setString(SANE_NAME_SCAN_SOURCE, s);
-      break;
+    if (source == Source::Film) {
+      if (isFilmSource(s)) return s;
+      continue;
+    }
+    if (source == Source::Platen) {
+      if (!isFeederSource(s) && !isFilmSource(s)) return s;
+      continue;
+    }
+    if (!isFeederSource(s) && !twoSided(s)) continue;
+    if (duplex ? twoSided(s) : !twoSided(s) && !backOnly(s)) return s;
+    if (fallback.empty() && (duplex || !twoSided(s))) fallback = s;
+  }
+  return fallback;
+}
+
+std::string SaneDevice::stringOption(const char* name) const {
+  const int i = option(name);
+  if (i < 0) return {};
+  const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), i);
+  if (!d || d->type != SANE_TYPE_STRING || d->size <= 0) return {};
+  std::vector<char> buffer(static_cast<std::size_t>(d->size) + 1, '\0');
+  if (sane_control_option(handleOf(handle_), i, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) != SANE_STATUS_GOOD)
+    return {};
+  return std::string(buffer.data());
+}
+
+void SaneDevice::placeAxis(const char* nearName, const char* farName, int from, int length, int resolution) {
+  const int nearOption = option(nearName), farOption = option(farName);
+  if (nearOption < 0 || farOption < 0) return;
+  const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), nearOption);
+  if (!d) return;
+  const bool stepped = d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range && d->constraint.range->quant > 1;
+  if (d->type != SANE_TYPE_FIXED || d->unit == SANE_UNIT_PIXEL || stepped) {
+    // Whole pixels, or a device that rounds the corners to steps of its own: the pixels' edges,
+    // the same values a user would type for an area of whole millimetres or inches.
+    const double res = std::max(1, resolution);
+    for (const auto& [name, pixels] : {std::pair{nearName, from}, std::pair{farName, from + length}}) {
+      setNumber(name, d->unit == SANE_UNIT_MM ? static_cast<double>(pixels) * 254.0 / (res * 10.0)
+                                              : toDevice(*d, pixels / res, resolution));
+    }
+    return;
+  }
+  // A length in millimetres or inches: the corners go at pixel centres, the near one at the
+  // first pixel's, the far one at the centre of the pixel after the last (and a step of the
+  // device's number past it), so that a device which counts the pixels between the corners, or
+  // the pixel edges up to each, rounding down, gets exactly `length`; the far corner's value
+  // cut short by the fixed-point step would otherwise lose the last pixel.
+  const double stepsPerPixel = toDevice(*d, 1.0 / std::max(1, resolution), resolution) * 65536.0;
+  SANE_Word nearWord = static_cast<SANE_Word>(std::lround((from + 0.5) * stepsPerPixel));
+  const SANE_Word span = static_cast<SANE_Word>(std::ceil(length * stepsPerPixel)) + 1;
+  SANE_Word farWord = nearWord + span;
+  if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
+    // Up against the device's far edge both corners move back together.
+    const SANE_Range& r = *d->constraint.range;
+    if (farWord > r.max) {
+      farWord = r.max;
+      nearWord = std::max(r.min, farWord - span);
+    }
+    if (nearWord < r.min) {
+      nearWord = r.min;
+      farWord = std::min(r.max, nearWord + span);
     }
   }
+  for (const auto& [index, word] : {std::pair{nearOption, nearWord}, std::pair{farOption, farWord}}) {
+    SANE_Word value = word;
+    sane_control_option(handleOf(handle_), index, SANE_ACTION_SET_VALUE, &value, nullptr);
+  }
+}
+
+void SaneDevice::configure(const RenderSpec& area, Source source, bool duplex) {
+  // The source first: it may change the area's ranges.
+  if (const std::string chosen = chooseSource(strings(SANE_NAME_SCAN_SOURCE), source, duplex); !chosen.empty())
+    setString(SANE_NAME_SCAN_SOURCE, chosen);
   // Mode, then depth: the mode may change which depths there are.
   const bool blackWhite = area.mode == ColourMode::BlackWhite || area.bitsPerSample == 1;
   const std::vector<std::string> modes = strings(SANE_NAME_SCAN_MODE);
@@ -248,25 +322,8 @@ void SaneDevice::configure(const RenderSpec& area, Source source) {
     setString(SANE_NAME_SCAN_MODE, area.mode == ColourMode::Colour ? SANE_VALUE_SCAN_MODE_COLOR : SANE_VALUE_SCAN_MODE_GRAY);
   setNumber(SANE_NAME_BIT_DEPTH, blackWhite ? 1 : area.bitsPerSample == 16 ? 16 : 8);
   setNumber(SANE_NAME_SCAN_RESOLUTION, area.resolution);
-  // The area's corners in inches, from its pixels at its resolution, to the device's unit.
-  const double res = std::max(1, area.resolution);
-  const struct {
-    const char* name;
-    int pixels;
-  } corners[] = {{SANE_NAME_SCAN_TL_X, area.x},
-                 {SANE_NAME_SCAN_TL_Y, area.y},
-                 {SANE_NAME_SCAN_BR_X, area.x + area.width},
-                 {SANE_NAME_SCAN_BR_Y, area.y + area.height}};
-  for (const auto& c : corners) {
-    const int i = option(c.name);
-    if (i < 0) continue;
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), i);
-    // Whole numbers over the resolution, so that an area of whole millimetres or inches reaches
-    // the device as the same value a user would type.
-    const double inches = static_cast<double>(c.pixels) / res;
-    setNumber(c.name, d && d->unit == SANE_UNIT_MM ? static_cast<double>(c.pixels) * 254.0 / (res * 10.0)
-                                                   : toDevice(*d, inches, area.resolution));
-  }
+  placeAxis(SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_BR_X, area.x, area.width, area.resolution);
+  placeAxis(SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_Y, area.y, area.height, area.resolution);
 }
 
 int SaneDevice::start() {

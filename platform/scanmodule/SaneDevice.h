@@ -63,9 +63,15 @@ class SaneDevice {
 
   const Description& description() const { return description_; }
 
-  // Sets the options for the next scan of `area` (its pixels at its resolution) from `source`.
-  // Options the device lacks are left as they are.
-  void configure(const RenderSpec& area, Source source);
+  // Sets the options for the next scan of `area` (its pixels at its resolution) from `source`,
+  // both sides of each feeder page when `duplex` asks and the device can. Options the device
+  // lacks are left as they are.
+  void configure(const RenderSpec& area, Source source, bool duplex = false);
+  // The option's current text (the source chosen, the mode), empty when the device has none.
+  std::string stringOption(const char* name) const;
+  // The entry of a device's source list for `source`: for the feeder its two-sided entry when
+  // `duplex`, else a one-sided one; empty when the list has none.
+  static std::string chooseSource(const std::vector<std::string>& sources, Source source, bool duplex);
   // Starts a page (0) or answers its device error number. kNoDocuments: the feeder is empty.
   int start();
   // The started page's (or frame's) parameters; false when SANE could not give them.
@@ -97,6 +103,10 @@ class SaneDevice {
   bool setNumber(const char* name, double value);
   bool setString(const char* name, const std::string& value);
   std::vector<std::string> strings(const char* name) const;
+  // One axis of the area: `length` pixels from pixel `from` at `resolution`.
+  void placeAxis(const char* nearName, const char* farName, int from, int length, int resolution);
+  static bool isFeederSource(const std::string& name);
+  static bool isFilmSource(const std::string& name);
   void describe();
   // Runs a call to the device under the watch; the status it answered, or the time-out's.
   template <class Call>

@@ -87,7 +87,8 @@ void SaneSource::scanPages(const ScanRequest& request, const DeviceModel& model,
     const ImageStage::Orientation orientation{area.rotation, area.mirror};
     const RenderSpec asked = ImageStage::deviceSpec(area, tone, orientation, area.scale, area.mask, area.corrections);
     if (!started) {
-      device->configure(asked, request.source);
+      // Input source 2 asks for both sides of each feeder page.
+      device->configure(asked, request.source, request.inputSource == 2);
       if (const int error = device->start(); error != 0) {
         failed(error, page + 1);
         break;

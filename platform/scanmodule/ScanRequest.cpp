@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/RunTempFolder.h"
 #include "scanmodule/DocumentFinder.h"
@@ -15,6 +16,40 @@ namespace velmor {
 namespace {
 
 int toInt(double v) { return static_cast<int>(std::lround(v)); }
+
+// The longest side of an area's output, in pixels: far past any page at the highest resolution,
+// and small enough that a row, and the sizes computed from it, stay well inside an int.
+constexpr double kLongestOutputSide = 1 << 18;
+
+// The source's width and height in inches.
+std::pair<double, double> sourceSize(const DeviceModel& model, Source source) {
+  if (source == Source::Feeder) return {model.feederWidth, model.feederHeight};
+  if (source == Source::Film) {
+    const Scene strip = Scene::filmStrip(model.filmFrames);
+    return {strip.width(), strip.height()};
+  }
+  return {model.platenWidth, model.platenHeight};
+}
+
+// Clips an area (its origin in the source's pixels at `resolution`, its output size `w` x `h`,
+// magnified by `scale` percent) to the source, and its output to kLongestOutputSide, in doubles
+// before anything is rounded to an int: no request, however large its numbers, sizes a buffer
+// past the page it scans.
+void clipToSource(double& x, double& y, double& w, double& h, double scale, std::pair<double, double> inches,
+                  int resolution) {
+  const double sourceW = std::max(1.0, std::round(inches.first * resolution));
+  const double sourceH = std::max(1.0, std::round(inches.second * resolution));
+  const double toSource = 100.0 / scale;
+  // Numbers that are no numbers at all read as the whole source.
+  if (!std::isfinite(x)) x = 0;
+  if (!std::isfinite(y)) y = 0;
+  if (!std::isfinite(w)) w = sourceW / toSource;
+  if (!std::isfinite(h)) h = sourceH / toSource;
+  x = std::clamp(x, 0.0, sourceW - 1);
+  y = std::clamp(y, 0.0, sourceH - 1);
+  w = std::clamp(std::min(w * toSource, sourceW - x) / toSource, 1.0, kLongestOutputSide);
+  h = std::clamp(std::min(h * toSource, sourceH - y) / toSource, 1.0, kLongestOutputSide);
+}
 
 
 }  // namespace
@@ -119,6 +154,7 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
     // No magnification (0, or one that is not a number) leaves the size as it is.
     const double scale = std::isfinite(crop->Scale) && crop->Scale > 0 ? crop->Scale : 100.0;
     if (frame.cornered) w *= scale / 100.0, h *= scale / 100.0;
+    clipToSource(x, y, w, h, scale, sourceSize(model, r.source), renderSpec.resolution);
     renderSpec.x = std::max(0, toInt(x));
     renderSpec.y = std::max(0, toInt(y));
     renderSpec.width = std::max(1, toInt(w));
@@ -147,10 +183,12 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
         w = model.platenWidth, h = model.platenHeight;
       }
     }
-    renderSpec.x = std::max(0, toInt(x * renderSpec.resolution));
-    renderSpec.y = std::max(0, toInt(y * renderSpec.resolution));
-    renderSpec.width = std::max(1, toInt(w * renderSpec.resolution));
-    renderSpec.height = std::max(1, toInt(h * renderSpec.resolution));
+    x *= renderSpec.resolution, y *= renderSpec.resolution, w *= renderSpec.resolution, h *= renderSpec.resolution;
+    clipToSource(x, y, w, h, 100.0, sourceSize(model, r.source), renderSpec.resolution);
+    renderSpec.x = toInt(x);
+    renderSpec.y = toInt(y);
+    renderSpec.width = std::max(1, toInt(w));
+    renderSpec.height = std::max(1, toInt(h));
     r.areas.push_back(Area{renderSpec, 0});
   }
   return r;

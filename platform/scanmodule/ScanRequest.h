@@ -33,6 +33,10 @@ struct ScanRequest {
   int noCloseUI = 0;
   std::string temporaryPath;
   // Colour matching asked for ("ColorSetting" 1): the input and output profiles' paths, else empty.
+  // Recommended ("ColorSetting" 0) is the scanner's own matching into sRGB: the simulated
+  // scanner's colours are sRGB already and a SANE device's are taken as sRGB, so nothing is
+  // converted; the corrections that come with it (automatic tone, sharpening) arrive as the
+  // crops' own. None (2) leaves the device's colours, which its own profile names.
   std::string sourceProfile, targetProfile;
   // The scanner finds the documents itself.
   bool findsDocuments = false;

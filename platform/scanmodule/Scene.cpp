@@ -202,6 +202,21 @@ double grainAt(double x, double y) {
 
 }  // namespace
 
+bool Scene::onSpeck(const Document& d, double x, double y) {
+  if (d.kind != DocumentKind::DustyPhoto && d.kind != DocumentKind::DustyFilmFrame) return false;
+  for (std::uint32_t i = 0; i < kSpecks; ++i) {
+    const Speck k = speckOf(i, d.width, d.height, d.seed);
+    const double dx = x - k.x, dy = y - k.y;
+    if (dx * dx + dy * dy < k.radius * k.radius) return true;
+  }
+  return false;
+}
+
+bool Scene::onDust(const Document& d, double x, double y) {
+  if (d.kind != DocumentKind::DustyPhoto && d.kind != DocumentKind::DustyFilmFrame) return false;
+  return onSpeck(d, x, y) || onHair(x, y, d.width, d.height);
+}
+
 std::vector<Scene::Speck> Scene::specks(const Document& d) {
   std::vector<Speck> out;
   if (d.kind != DocumentKind::DustyPhoto && d.kind != DocumentKind::DustyFilmFrame) return out;
@@ -338,11 +353,10 @@ Rgb Scene::colourAt(double px, double py) const {
           c = {0.15 + 0.35 * c.r, 0.15 + 0.35 * c.g, 0.15 + 0.35 * c.b};
         // Dust on film blocks the light: dark specks and a dark hair.
         if (d.kind == DocumentKind::DustyFilmFrame) {
-          if (onHair(lx, ly, d.width, d.height)) c = {0.06, 0.05, 0.05};
-          for (std::uint32_t i = 0; i < kSpecks; ++i) {
-            const Speck k = speckOf(i, d.width, d.height, d.seed);
-            const double dx = lx - k.x, dy = ly - k.y;
-            if (dx * dx + dy * dy < k.radius * k.radius) c = {0.04, 0.04, 0.04};
+          if (onSpeck(d, lx, ly)) {
+            c = {0.04, 0.04, 0.04};
+          } else if (onHair(lx, ly, d.width, d.height)) {
+            c = {0.06, 0.05, 0.05};
           }
         }
         if (!grain_) return c;
@@ -351,11 +365,7 @@ Rgb Scene::colourAt(double px, double py) const {
       }
       case DocumentKind::DustyPhoto: {
         if (onHair(lx, ly, d.width, d.height)) return {0.12, 0.1, 0.08};
-        for (std::uint32_t i = 0; i < kSpecks; ++i) {
-          const Speck k = speckOf(i, d.width, d.height, d.seed);
-          const double dx = lx - k.x, dy = ly - k.y;
-          if (dx * dx + dy * dy < k.radius * k.radius) return {0.96, 0.96, 0.95};
-        }
+        if (onSpeck(d, lx, ly)) return {0.96, 0.96, 0.95};
         return photo(lx / d.width, ly / d.height, d.width / d.height, d.seed);
       }
       case DocumentKind::FadedPhoto:

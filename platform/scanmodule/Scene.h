@@ -75,6 +75,10 @@ class Scene {
     double x, y, radius;
   };
   static std::vector<Speck> specks(const Document& document);
+  // Whether a speck, or a speck or the hair, covers a point of a dusty document (inches from its
+  // top left).
+  static bool onSpeck(const Document& document, double x, double y);
+  static bool onDust(const Document& document, double x, double y);
   // Screen of a HalftonePrint, lines an inch; the book page's gutter, inches from its left edge.
   static constexpr double kHalftoneLines = 85;
   static constexpr double kGutterWidth = 0.6;

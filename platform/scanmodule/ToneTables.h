@@ -29,6 +29,8 @@ class ToneTables {
   // 16-bit samples; the 8-bit table stretched when no 16-bit one was made.
   std::uint16_t map16(int channel, std::uint16_t v) const;
   bool hasTable16() const { return !table16_[0].empty(); }
+  // The 65536-entry table of a channel; null when no 16-bit table was made.
+  const std::uint16_t* table16(int channel) const { return hasTable16() ? table16_[channel].data() : nullptr; }
 
   // Every entry maps to itself (tone changes nothing).
   bool identity() const { return identity_; }

@@ -156,6 +156,31 @@ TEST(ImageDelivery, APlatenPageAt600DpiIsDescribedAndCanBeGivenUp) {
   EXPECT_TRUE(pumpUntil([&] { return s.ear.closeRequests.load() == 1; }));
 }
 
+// The launcher gives the images up after a message that asks the user to choose another
+// folder: the driver stays open with its window for that, and the next request scans.
+TEST(ImageDelivery, ImagesGivenUpForTheUserKeepTheDriverOpenForTheNextScan) {
+  const std::string temp = testenv::freshFolder("delivery-kept").string();
+  const std::string device = "Delivery Kept";
+  DeviceFile file(device, {}, {});
+  DeliverySource s(device);
+  ASSERT_EQ(s.opened, 0);
+  ASSERT_TRUE(s.scan(deliveryRequest(temp, 850, 1170, 100)));
+  DT_IMAGEINFO info{};
+  ASSERT_EQ(s.ds.dtScannerGetImageInfo(&info), TWRC_SUCCESS);
+  EXPECT_EQ(s.ds.dtScannerPendingTransfers(Dravon_DirectTWAIN::kGiveUpKeepingTheWindow), 0);
+  EXPECT_EQ(s.ds.mCurrentState.load(), Dravon_DirectTWAIN::kStateUIOpen);
+  EXPECT_EQ(s.ds.dtScannerNotifyDidFinishSaving(2), 0);
+  pumpUntil([] { return false; }, 200);
+  EXPECT_EQ(s.ear.closeRequests.load(), 0) << "the driver stays for the user";
+  ASSERT_TRUE(s.scan(deliveryRequest(temp, 85, 117, 10))) << "the next request scans";
+  const PulledImage next = pullImage(s.ds);
+  EXPECT_EQ(next.infoAnswer, TWRC_SUCCESS);
+  ASSERT_FALSE(next.answers.empty());
+  EXPECT_EQ(next.answers.back(), TWRC_XFERDONE);
+  EXPECT_EQ(s.ds.dtScannerPendingTransfers(0), 0);
+  EXPECT_EQ(s.ds.dtScannerNotifyDidFinishSaving(0), 0);
+}
+
 TEST(ImageDelivery, FeederPagesArriveWholeInLineFileAndMemoryDelivery) {
   const std::string temp = testenv::freshFolder("delivery-feeder").string();
   struct Case {

@@ -3,6 +3,7 @@
 
 #include "DataSourceSupport.h"
 #include "scanmodule/ErrorInformation.h"
+#include "scanmodule/SaneDevice.h"
 
 using namespace dstest;
 namespace report = velmor::report;
@@ -233,4 +234,12 @@ TEST(Waits, KindsWithNothingToWaitForAnswerAtOnce) {
     EXPECT_EQ(o.ds.dsWaitForNextEvent(kind), 0) << kind;
     say(o, report::kDocumentEnd, {{"STATUS", 0}});
   }
+}
+
+// A device guards its own starts and reads and ends a stalled one with its own error: the data
+// source's limit on the module's silence must outlast every such guard, or a slow device that
+// would have answered is failed with an internal error and its driver closed.
+TEST(Waits, TheSilenceLimitOutlastsEveryDevicesOwnGuard) {
+  // The simulated scanner's guard is shorter than a SANE device's.
+  EXPECT_GT(Dravon_DirectTWAIN::kSilentModuleTimeout, velmor::SaneDevice::kAnswerTimeout);
 }

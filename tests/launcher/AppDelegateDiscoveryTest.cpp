@@ -63,6 +63,21 @@ TEST_F(LauncherTest, EverySaneDeviceIsKeptAndTheDialogOpensTheChosenOne) {
   EXPECT_EQ(log->devices.at(0).get("ICScannerDevice").toObject<capture::ScannerDevice>()->UUIDString(), "test:1");
 }
 
+// The default file's virtual scanner is reported at once, but the launcher opens an only scanner
+// once SANE's search has ended: SANE's device, found later, takes its place and is the one opened.
+TEST_F(LauncherTest, ASaneDeviceFoundLaterReplacesTheVirtualScannerAndIsOpened) {
+  testenv::SaneTestBackend sane("number_of_devices 1\n");
+  ::unsetenv(capture::kDeviceFileVariable);
+  Zorvik_AppDelegate& d = makeDelegate("");
+  launch();
+  ASSERT_TRUE(runUntil([&] { return !log->devices.empty(); }));
+  ASSERT_EQ(log->devices.size(), 1u);
+  EXPECT_EQ(log->devices.at(0).string("DeviceName"), "Noname frontend-tester");
+  ASSERT_EQ(d.scanners().size(), 1u);
+  EXPECT_EQ(d.scanners()[0]->UUIDString(), "test:0");
+  EXPECT_FALSE(d.deviceSelectWindow()->isVisible());
+}
+
 TEST(LauncherNames, SupportedNamesMatchExactly) {
   const std::vector<std::string> names = {"Vantrel TS-800 Virtual", "B"};
   EXPECT_TRUE(Zorvik_AppDelegate::isSupportedDevice(names, "Vantrel TS-800 Virtual"));
@@ -161,6 +176,30 @@ TEST_F(SeveralScannersTest, DeviceErrorsShowOnTheDialogExceptScannerInformation)
     auto* b = dynamic_cast<kit::Button*>(&v);
     return b && b->title() == "OK";
   }));
+}
+
+// A scanner whose session failed once (busy with another program, slow to answer) and later
+// opens is usable again: another scanner's failure then leaves the program running with the
+// choice open, rather than ending it as though no scanner were left.
+TEST_F(SeveralScannersTest, AScannerWhoseSessionLaterWorksLeavesTheFailedList) {
+  Zorvik_AppDelegate& d = launchWithThree();
+  runUntil([] { return false; }, 4);
+  const auto scanners = d.scanners();
+  ASSERT_EQ(scanners.size(), 3u);
+  answerNextMessage();
+  d.didOpenSession(*scanners[0], capture::kErrorTimedOut);
+  // Its next session opens.
+  scanners[0]->requestCloseSession();
+  ASSERT_TRUE(runUntil([&] { return !scanners[0]->hasOpenSession(); }));
+  scanners[0]->requestOpenSession();
+  ASSERT_TRUE(runUntil([&] { return scanners[0]->hasOpenSession(); }));
+  answerNextMessage();
+  d.didOpenSession(*scanners[1], capture::kErrorTimedOut);
+  answerNextMessage();
+  d.didOpenSession(*scanners[2], capture::kErrorTimedOut);
+  runUntil([] { return false; }, 4);
+  EXPECT_FALSE(kit::Application::shared().isTerminated()) << "a good scanner is listed";
+  EXPECT_TRUE(d.deviceSelectWindow()->isVisible());
 }
 
 TEST_F(SeveralScannersTest, CancelEndsTheProgram) {

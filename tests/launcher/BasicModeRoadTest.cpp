@@ -2,12 +2,17 @@
 // with the simulated scanner, the main window shows the basic tab, Preview shows the platen with
 // a frame on the area the automatic crop found (enclosing every document), Scan leaves a file in the save folder; closing keeps the
 // last settings for the next start.
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "ProgramRoadSupport.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
@@ -523,6 +528,53 @@ TEST_F(BasicModeRoad, ClosingKeepsTheBasicModesSettingsAndTheNextStartRestoresTh
   EXPECT_EQ(again.intValue("Destination"), 1);
   EXPECT_FALSE(again.boolean("ShowLargePicMsg"));
   EXPECT_EQ(again.dictionary("Template").intValue("Resolution"), templateResolution);
+}
+
+// A close whose preview backup cannot be written (its temporary folder read-only, or full)
+// keeps the settings all the same, only without the stored preview: nothing the user set is lost.
+TEST_F(BasicModeRoad, AClosingWhosePreviewBackupFailsKeepsTheSettingsWithoutThePreview) {
+  for (const std::string folderIs : {"unwritable", "full"}) {
+    SCOPED_TRACE(folderIs);
+    RoadPosts posts({"Preview_Scan"});
+    openToTheBasicTab();
+    preview(posts);
+    Quirel_UserInterfaceModule& c = *controller();
+    c.getPreferenceInfo()->setPrevStart(1);
+    c.getPreferenceInfo()->setLampTime(41);
+    ASSERT_TRUE(mode()->getHasPreview());
+    std::string tempText = c.getPreferenceInfo()->getTempPath().value_or("");
+    while (tempText.size() > 1 && tempText.back() == '/') tempText.pop_back();
+    const fs::path temp = tempText;
+    ASSERT_FALSE(temp.empty());
+    fs::create_directories(temp);
+    auto close = [&] {
+      closeProgram();
+      ASSERT_TRUE(kit::Application::shared().isTerminated());
+    };
+    if (folderIs == "unwritable") {
+      testenv::whileUnwritable(temp, close);
+    } else {
+      if (::mount("tmpfs", temp.c_str(), "tmpfs", 0, "size=8k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+      testenv::writeFile(temp / "filler", std::string(8 * 1024, 'x'));
+      close();
+      ::umount2(temp.c_str(), MNT_DETACH);
+    }
+    const fnd::PropertyList::Result written = fnd::PropertyList::readFile(settings + "InitSetting.xml");
+    ASSERT_TRUE(written.ok()) << "the settings were kept";
+    const fnd::Dictionary init = written.value->toDictionary();
+    EXPECT_EQ(init.intValue("Mode"), 0);
+    ASSERT_FALSE(init.dictionary("StandardMode").empty());
+    EXPECT_FALSE(init.dictionary("StandardMode").boolean("HasPreview"));
+    EXPECT_TRUE(init.dictionary("MainWindow").find("width"));
+    const fnd::PropertyList::Result preferences = fnd::PropertyList::readFile(settings + "Preference.xml");
+    ASSERT_TRUE(preferences.ok());
+    EXPECT_EQ(Quirel_PreferenceInfo(preferences.value->toDictionary()).getLampTime(), 41);
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+    withoutLastSettings();
+  }
 }
 
 // Changing to the advanced tab after a scan: the advanced mode takes the basic mode's preview

@@ -64,8 +64,8 @@ std::vector<fs::path> filesIn(const fs::path& folder) {
   return out;
 }
 
-// Dust: pixels that stand out from all eight pixels four away by more than 40 levels, the same
-// way (a speck's, not an edge's or a hair's).
+// Dust on a print: pixels that stand out from all eight pixels four away by more than 40 levels,
+// the same way (a speck's, not an edge's or a hair's).
 int specklePixels(const Picture& p) {
   int n = 0;
   for (int y = 4; y + 4 < p.height; ++y)
@@ -80,6 +80,24 @@ int specklePixels(const Picture& p) {
           darker += d < -40;
         }
       n += brighter == 8 || darker == 8;
+    }
+  return n;
+}
+
+// Dust on film, which blocks the light: near-black pixels with all eight pixels ten away (past a
+// speck's edge) brighter by more than 60 levels, more than the film grain's whole swing, so the
+// grain, which dust reduction leaves as it is, does not count.
+int filmDustPixels(const Picture& p) {
+  int n = 0;
+  for (int y = 10; y + 10 < p.height; ++y)
+    for (int x = 10; x + 10 < p.width; ++x) {
+      const int l = p.luma(x, y);
+      if (l >= 45) continue;
+      bool alone = true;
+      for (int dy = -10; dy <= 10 && alone; dy += 10)
+        for (int dx = -10; dx <= 10 && alone; dx += 10)
+          if ((dx || dy) && p.luma(x + dx, y + dy) - l <= 60) alone = false;
+      n += alone;
     }
   return n;
 }
@@ -439,8 +457,11 @@ TEST_P(CorrectionPathsRoad, TheSwitchChangesTheSavedPixels) {
   ASSERT_EQ(on.height, off.height);
   switch (c.correction) {
     case Correction::Dust: {
-      // At least nine in ten of the specks' pixels are gone.
-      const int before = specklePixels(off), after = specklePixels(on);
+      // At least nine in ten of the specks' pixels are gone (the film's dark specks on the film
+      // roads, a print's on the others).
+      const bool film = c.road == Road::Basic || c.road == Road::UILess;
+      const int before = film ? filmDustPixels(off) : specklePixels(off);
+      const int after = film ? filmDustPixels(on) : specklePixels(on);
       EXPECT_GE(before, 30) << "the specks show without the correction";
       EXPECT_LE(after * 10, before) << before << " speck pixels without, " << after << " with dust reduction";
       break;

@@ -66,10 +66,12 @@ std::int64_t now() {
 // The moments, in the order a run reaches them.
 const std::vector<std::string> kMoments = {"start", "preview", "scan", "saving", "scanned", "close", "closed"};
 
+// The pictures in a folder: hidden files (a killed run's temporary sibling) are none.
 std::size_t filesIn(const fs::path& folder) {
   std::error_code ec;
   std::size_t n = 0;
-  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    n += it->path().filename().string().rfind('.', 0) != 0;
   return n;
 }
 
@@ -294,7 +296,10 @@ std::vector<std::string> leftovers(const fs::path& folder) {
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    bool left = name.rfind('.', 0) == 0 && name.find(".tmp-") != std::string::npos;
+    // A settings file's or a picture's temporary sibling.
+    bool left = name.rfind('.', 0) == 0 &&
+                (name.find(".tmp-") != std::string::npos ||
+                 (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0));
     for (const char* prefix : {fnd::RunTempFolder::kPrefix, "trivolan-new-", "PVTO_tmp", "velmor-"})
       left = left || name.rfind(prefix, 0) == 0;
     if (left) found.push_back(it->path().string());
@@ -440,6 +445,8 @@ TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
       EXPECT_EQ(next.wait(), 0) << "the next start previews, scans and closes";
     }
     EXPECT_EQ(filesIn(folders.pictures), before + 1);
+    // A picture killed between its write and its rename went at the next save into its folder.
+    EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{});
     for (const auto& e : fs::directory_iterator(folders.pictures)) {
       const SavedImage saved = readSavedImage(e.path());
       EXPECT_TRUE(saved.ok && saved.width > 0 && saved.height > 0) << e.path() << " does not decode whole";
@@ -458,6 +465,47 @@ TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
     EXPECT_EQ(leftovers(settings), std::vector<std::string>{});
     if (HasFatalFailure()) return;
   }
+}
+
+// A request file the program refuses: it says so and ends with its own status, leaving no
+// temporary folder behind.
+TEST_F(ProgramProcesses, ARefusedRequestLeavesNoTemporaryFolder) {
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "launcher" /
+                           "trivolan";
+  ASSERT_TRUE(fs::exists(program)) << program;
+  const fs::path temp = testenv::freshFolder("refused-request-tmp");
+  const fs::path request = testenv::freshFolder("refused-request") / "request.plist";
+  std::ofstream(request) << "no property list";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.emplace_back(*e);
+  env.push_back("TMPDIR=" + temp.string());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = program.string(), flag = "--request", file = request.string();
+  char* argv[] = {exe.data(), flag.data(), file.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, (temp.string() + "/../refused-request.log").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  bool ended = false;
+  for (int round = 0; round < 6000 && !ended; ++round) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the program ended";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
 }
 
 // Two programs scanning at the same time, each with its own settings and pictures, one temporary

@@ -10,7 +10,13 @@
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "kit/Application.h"
+#include "kit/TextField.h"
 #include "kit/Window.h"
+#include "launcher/ShowMessageDialog.h"
+#include "scanmodule/DeviceModel.h"
+#include "scanmodule/Scene.h"
+#include "launcher/save/ISM_XFORM_INFO.h"
+#include "launcher/save/SMCodes.h"
 #include "ui/base/PostNotification.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/ThumbnailInfo.h"
@@ -95,6 +101,137 @@ TEST_F(RequestRoad, AScanWithoutTheMainWindowLeavesItsFilesAndEnds) {
   EXPECT_EQ(image.dpiX, 300);
   EXPECT_GT(image.width, 0u);
   EXPECT_TRUE(boxes.empty()) << "no box on the way";
+  EXPECT_EQ(delegate->exitStatus(), 0);
+}
+
+// A request whose save name is too long for the save folder's file system: the scan is refused
+// with a message naming the name, nothing is saved, and the program ends saying so to whoever
+// started it.
+TEST_F(RequestRoad, ASaveNameTooLongForTheFolderIsRefusedWithAMessageAndTheRunFails) {
+  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/requests/film-scan.plist");
+  ASSERT_TRUE(read.ok()) << read.error;
+  fnd::Dictionary request = read.value->toDictionary();
+  fnd::Dictionary saveInfo = request.dictionary("SaveInfo");
+  const std::string longName(300, 'n');
+  saveInfo.set("SaveFileName", longName);
+  request.set("SaveInfo", saveInfo);
+  const fs::path pictures = fnd::Paths::picturesDir();
+  fs::create_directories(pictures);
+  const std::size_t before = filesIn(pictures);
+  std::vector<std::string> texts;
+  beforeAnswer = [&](kit::Window& box) {
+    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+  };
+  launchWithRequest(request);
+  Quirel_UILessScanMode* mode = nullptr;
+  ASSERT_TRUE(runUntil([&] {
+    mode = controller() ? controller()->getUILessMode() : nullptr;
+    return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
+  }, 1200)) << "the frames found are offered";
+  mode->clickNextBtn();
+  ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 2400)) << "the program ended";
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("too long"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find(longName), std::string::npos) << texts[0];
+  EXPECT_EQ(filesIn(pictures), before);
+  EXPECT_EQ(delegate->exitStatus(), 1) << "a request to scan that saved nothing fails";
+}
+
+// The JPEG quality of a scan without the main window: the request's "SaveCompression" when it
+// names one, else the preferences' default (medium), as for the shipped example.
+TEST_F(RequestRoad, ARequestThatNamesNoQualitySavesAtThePreferencesDefault) {
+  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/requests/film-scan.plist");
+  ASSERT_TRUE(read.ok()) << read.error;
+  const struct {
+    const char* what;
+    int compression;  // -1: not in the request
+    std::int32_t written;
+  } rows[] = {{"none named", -1, SM_COMPRESSION_MEDIUM},
+              {"low", 0, SM_COMPRESSION_LOW},
+              {"high", 2, SM_COMPRESSION_HIGH}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    fnd::Dictionary request = read.value->toDictionary();
+    fnd::Dictionary save = request.dictionary("SaveInfo");
+    ASSERT_FALSE(save.contains("SaveCompression")) << "the example names none";
+    if (r.compression >= 0) save.set("SaveCompression", r.compression);
+    request.set("SaveInfo", save);
+    launchWithRequest(request);
+    Quirel_UILessScanMode* mode = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+      mode = controller() ? controller()->getUILessMode() : nullptr;
+      return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
+    }, 1200));
+    mode->clickNextBtn();
+    kit::Application& app = kit::Application::shared();
+    ASSERT_TRUE(runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400)) << "saved, ended";
+    std::unique_ptr<ISM_XFORM_INFO> xform;
+    ASSERT_EQ(SM_CreateXformInfo(&xform), CM_OK);
+    delegate->setFileFormat(xform.get());
+    EXPECT_EQ(xform->GetCompression(), r.written);
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+  }
+}
+
+// A request of the platen: the dialog offers the documents the preview found (and the area round
+// them all); with every one ticked, each is saved whole, as it lies on the platen: the file's
+// size is the document's, and its pixels are the platen's there, as a frame drawn round the
+// document in the main window saves them.
+TEST_F(RequestRoad, APlatenRequestSavesEachDocumentAsItWasFound) {
+  const fs::path folder = testenv::freshFolder("request-platen");
+  constexpr int kResolution = 100;
+  const fnd::Dictionary request{
+      {"UILessMode", 1},
+      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "platen"}, {"SaveFileFormat", 1}, {"SaveFilePath", folder.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", 0},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", kResolution}}}}}}};
+  launchWithRequest(request);
+  Quirel_UILessScanMode* mode = nullptr;
+  ASSERT_TRUE(runUntil([&] {
+    mode = controller() ? controller()->getUILessMode() : nullptr;
+    return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
+  }, 1200)) << "the documents found are offered";
+  const std::size_t offered = mode->getThumbnailList().size();
+  for (const auto& t : mode->getThumbnailList()) t->setChecked(true);
+  mode->clickNextBtn();
+  ASSERT_TRUE(runUntil([&] { return filesIn(folder) == offered && !delegate->isTransferring(); }, 2400))
+      << "every ticked document was saved";
+  EXPECT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 400)) << "and the program ended";
+
+  const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kVirtualRoadScanner}});
+  const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
+  // The documents, and the one area round them all, which the dialog offers first.
+  std::vector<velmor::Scene::Document> found = scene.documents();
+  const velmor::Scene::Area all = scene.documentsArea();
+  found.push_back({velmor::Scene::DocumentKind::Photo, all.x, all.y, all.width, all.height, 0});
+  std::vector<bool> matched(found.size(), false);
+  for (const auto& e : fs::directory_iterator(folder)) {
+    SCOPED_TRACE(e.path().filename().string());
+    const SavedImage saved = readSavedImage(e.path());
+    ASSERT_TRUE(saved.ok);
+    ASSERT_EQ(saved.bitsPerPixel, 24u);
+    const std::vector<std::uint8_t> got = roadPackedRows(saved);
+    // The document of that size whose place on the platen, give or take two pixels, holds
+    // exactly these pixels.
+    bool hit = false;
+    for (std::size_t i = 0; i < found.size() && !hit; ++i) {
+      const velmor::Scene::Document& d = found[i];
+      const int w = int(d.width * kResolution), h = int(d.height * kResolution);
+      if (std::abs(int(saved.width) - w) > 2 || std::abs(int(saved.height) - h) > 2) continue;
+      for (int dy = -2; dy <= 2 && !hit; ++dy)
+        for (int dx = -2; dx <= 2 && !hit; ++dx) {
+          const std::vector<std::uint8_t> platen = roadRenderedArea(int(d.x * kResolution) + dx, int(d.y * kResolution) + dy,
+                                                                    int(saved.width), int(saved.height), kResolution);
+          hit = platen == got;
+        }
+      if (hit) matched[i] = true;
+    }
+    EXPECT_TRUE(hit) << saved.width << " x " << saved.height << " px is no document as it lies on the platen";
+  }
+  EXPECT_EQ(std::size_t(std::count(matched.begin(), matched.end(), true)), offered) << "each one once";
 }
 
 // The quiet-mode and the automatic-power dialogs, each alone: OK sends the setting and the

@@ -373,6 +373,9 @@ TEST_F(SaneRoad, CancelMidPageLeavesNoFileAndTheNextScanWorks) {
   EXPECT_EQ(pressed, 1);
   EXPECT_TRUE(cancelled.empty()) << "no file, half or whole";
   EXPECT_FALSE(anyTemporaryFileLeft());
+  // However the Cancel met the scan (before or after the data source looked for it), it ends as
+  // the user's cancel, and says so.
+  ASSERT_TRUE(runUntil([&] { return !messages.empty(); }, 400)) << "the cancel's message";
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("Scanning was cancelled."), std::string::npos) << messages[0];
   messages.clear();

@@ -134,7 +134,7 @@ TEST_F(TransferTest, ProfilePathIsReadOnlyWithAColourSetting) {
   EXPECT_EQ(d.saveFilePath(), fnd::Paths::picturesDir() + "/IMG_20170325_0001.tif");
 }
 
-// Missing, read-only and full folders, checked before a TIFF and after a JPEG.
+// Missing, read-only and full folders, checked before a TIFF and (but for the room) after a JPEG.
 TEST_F(TransferTest, FolderChecksRefuseTheRequestWithTheirMessage) {
   struct Case {
     const char* what;
@@ -173,8 +173,9 @@ TEST_F(TransferTest, FolderChecksRefuseTheRequestWithTheirMessage) {
     ASSERT_TRUE(runTransfer());
     EXPECT_EQ(messages, std::vector<std::string>{fnd::Bundle::main().localizedString(c.key, "", c.table)});
     EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+    // The rest given up with the main window kept for the user to choose another folder.
     ASSERT_FALSE(log->pendingModes.empty());
-    EXPECT_EQ(log->pendingModes.back(), 1);
+    EXPECT_EQ(log->pendingModes.back(), Zorvik_DataSourcePort::kGiveUpRestKeepingTheWindow);
     const bool pulled =
         std::find(log->calls.begin(), log->calls.end(), "dtScannerImageMemoryTransfer") != log->calls.end();
     EXPECT_EQ(pulled, c.transferred);

@@ -15,6 +15,8 @@
 #include "TestEnvironment.h"
 #include "AdvancedRoadSupport.h"
 #include "foundation/PropertyList.h"
+#include "imageio/IccProfile.h"
+#include "imageio/InstalledProfiles.h"
 #include "kit/Window.h"
 #include "ui/controls/CTRLS_ADVPreviewButton.h"
 #include "ui/controls/CTRLS_ADVScanButton.h"
@@ -450,12 +452,15 @@ std::vector<std::uint8_t> converted(const std::vector<std::uint8_t>& rgb, cmsHPR
 }
 
 // Each colour setting of the preferences, carried out on the scan and told by the file: the
-// profile the saved file carries describes its pixels. Automatic colour matching (0) leaves the
-// scanner's colours (the simulated scanner's are sRGB) and the file says sRGB; colour matching
-// (1) takes the pixels from the preferences' input profile to their output profile, and the file
-// carries the output profile, so read through it the pixels give back the colours the input
-// profile names. Device colour (2) leaves the scanner's colours too, and with no device profile
-// (this scanner's model names none) the file claims no profile at all.
+// profile the saved file carries describes its pixels. The pixels compared with are the
+// platen's through the corrections the frame asked for (Recommended brings automatic tone with
+// it, so a stretched tone is the frame's correction, not colour matching). Recommended (0) is
+// the scanner's own matching into sRGB: this scanner's colours are sRGB already, so no colour
+// changes, and the file says sRGB. Colour matching (1) takes the pixels from the preferences'
+// input profile to their output profile, and the file carries the output profile, so read
+// through it the pixels give back the colours the input profile names. Device colour (2)
+// leaves the scanner's colours too, and the file carries the scanner's own profile, which names
+// them.
 TEST_F(ScanToneRoad, EachColourSettingSavesPixelsTheEmbeddedProfileDescribes) {
   openAndPreview();
   const fs::path folder = testenv::freshFolder("colour-road-profiles");
@@ -484,16 +489,16 @@ TEST_F(ScanToneRoad, EachColourSettingSavesPixelsTheEmbeddedProfileDescribes) {
     const std::vector<std::uint8_t> raw =
         roadRenderedArea(s.x, s.y, int(s.saved.width), int(s.saved.height), s.resolution, s.corrections);
     ASSERT_EQ(got.size(), raw.size());
-    if (c.setting == 2) {
-      EXPECT_TRUE(icc.empty()) << "device colour with no device profile is untagged";
-      EXPECT_EQ(got, raw) << "the scanner's colours as they came";
-      continue;
-    }
     ASSERT_FALSE(icc.empty()) << "the file carries a profile";
     cmsHPROFILE carried = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
     ASSERT_NE(carried, nullptr);
     // The file's pixels through the profile it carries, in the profile the scanner's colours are
     // named in for this setting.
+    if (c.setting == 2) {
+      const auto own = imageio::IccProfile::createWithData(fnd::Data(icc.begin(), icc.end()));
+      ASSERT_NE(own, nullptr);
+      EXPECT_EQ(own->description(), "TS-800 Virtual Reflective") << "the scanner's own profile";
+    }
     const std::vector<std::uint8_t> seen = converted(got, carried, c.setting == 1 ? inputProfile : srgb);
     ASSERT_EQ(seen.size(), raw.size());
     int largest = 0;
@@ -506,11 +511,114 @@ TEST_F(ScanToneRoad, EachColourSettingSavesPixelsTheEmbeddedProfileDescribes) {
     if (c.setting == 1)
       EXPECT_GT(changed, raw.size() / 2) << "the pixels were matched";
     else
-      EXPECT_EQ(changed, 0u) << "the scanner's colours as they came";
+      EXPECT_EQ(changed, 0u) << "the scanner's colours, through the frame's corrections only";
     cmsCloseProfile(carried);
   }
   cmsCloseProfile(srgb);
   cmsCloseProfile(inputProfile);
+}
+
+
+// A target profile as the preferences list it (version 2, a monitor's), with a wide gamut and a
+// description that ends in a space, as some profiles' do.
+std::string writeWideTarget(const fs::path& folder) {
+  cmsCIExyY white;
+  cmsWhitePointFromTemp(&white, 6504);
+  const cmsCIExyYTRIPLE wide{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  cmsHPROFILE p = cmsCreateRGBProfile(&white, &wide, curves);
+  cmsSetProfileVersion(p, 2.1);
+  cmsMLU* text = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(text, "en", "US", "Wide Gamut Test ");
+  cmsWriteTag(p, cmsSigProfileDescriptionTag, text);
+  const std::string path = (folder / "wide.icc").string();
+  cmsSaveProfileToFile(p, path.c_str());
+  cmsMLUfree(text);
+  cmsCloseProfile(p);
+  cmsFreeToneCurve(curve);
+  return path;
+}
+
+// Colour matching as a user sets it up: the preferences name a wide-gamut monitor profile as
+// the target (typed without the space its description ends in) and leave the source to the
+// scanner's own profile. A frame on the colour chart, scanned: the file carries the target, and
+// its pixels read through that profile are the chart's colours within a colour difference of 2.
+TEST_F(ScanToneRoad, ColourMatchingThroughAWideTargetKeepsTheChartsColours) {
+  const fs::path icc = testenv::freshFolder("colour-road-installed");
+  const std::string target = writeWideTarget(icc);
+  imageio::InstalledProfiles::setSearchPath({icc.string()});
+  struct Restore {
+    ~Restore() { imageio::InstalledProfiles::setSearchPath({}); }
+  } restore;
+  fnd::Dictionary preferences = Quirel_PreferenceInfo().getDictionary();
+  fnd::Dictionary colour = preferences.dictionary("Color");
+  colour.set("ColorSync", 1);
+  colour.set("OutProfileStr", "Wide Gamut Test");
+  preferences.set("Color", colour);
+  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(preferences), settings + "Preference.xml"));
+  openAndPreview();
+  Quirel_PreferenceInfo& prefs = *controller()->getPreferenceInfo();
+  EXPECT_EQ(prefs.getOutputPf_FilePath(), target) << "the target named as the user sees it";
+  EXPECT_EQ(fs::path(prefs.getInputPf_FilePath(0)).filename(), "TS-800 Virtual Reflective.icc")
+      << "the scanner's own source profile";
+
+  // The frame just inside the chart.
+  const velmor::DeviceModel model =
+      velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kVirtualRoadScanner}});
+  const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
+  velmor::Scene::Document chart{};
+  for (const auto& d : scene.documents())
+    if (d.kind == velmor::Scene::DocumentKind::ColourPatches) chart = d;
+  ASSERT_GT(chart.width, 0);
+  Quirel_CropInfo* crop = mode()->getFocusCrop();
+  const double k = mode()->getPlatenResolution(), inset = 0.02;
+  const double bottom = model.platenHeight - (chart.y + chart.height);
+  const double w = (chart.width - 2 * inset) * k, h = (chart.height - 2 * inset) * k;
+  crop->setInputRect_Pixel96({{(chart.x + inset) * k, (bottom + inset) * k}, {w, h}});
+  crop->setOutputWidth_Pixel96(w);
+  crop->setOutputHeight_Pixel96(h);
+  mode()->updateCropRectFromCrop(*crop, false);
+  crop->setSelect(true);
+
+  const Scanned s = scan("colour-road-wide");
+  ASSERT_TRUE(s.saved.ok);
+  fs::path file;
+  for (const auto& e : fs::directory_iterator(saveFolder())) file = e.path();
+  const std::vector<std::uint8_t> carried = embeddedProfile(file);
+  const auto named = imageio::IccProfile::createWithData(fnd::Data(carried.begin(), carried.end()));
+  ASSERT_NE(named, nullptr) << "the file carries a profile";
+  EXPECT_EQ(named->description(), "Wide Gamut Test ");
+
+  // Each patch's middle in the file, through the file's profile, beside the chart's own colour.
+  cmsHPROFILE fileProfile = cmsOpenProfileFromMem(carried.data(), cmsUInt32Number(carried.size()));
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+  cmsHTRANSFORM fromFile = cmsCreateTransform(fileProfile, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+  cmsHTRANSFORM fromChart = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+  ASSERT_TRUE(fromFile && fromChart);
+  const std::vector<std::uint8_t> got = roadPackedRows(s.saved);
+  const double res = s.resolution;
+  double largest = 0;
+  for (int row = 0; row < 4; ++row)
+    for (int col = 0; col < 6; ++col) {
+      const double cx = chart.x + chart.width * (col + 0.5) / 6, cy = chart.y + chart.height * (row + 0.5) / 4;
+      const velmor::Rgb known = scene.colourAt(cx, cy);
+      const double knownRgb[3] = {known.r, known.g, known.b};
+      const int px = int(cx * res) - s.x, py = int(cy * res) - s.y;
+      ASSERT_TRUE(px >= 0 && py >= 0 && px < int(s.saved.width) && py < int(s.saved.height));
+      const std::uint8_t* pixel = &got[(std::size_t(py) * s.saved.width + std::size_t(px)) * 3];
+      cmsCIELab seen, expected;
+      cmsDoTransform(fromFile, pixel, &seen, 1);
+      cmsDoTransform(fromChart, knownRgb, &expected, 1);
+      largest = std::max(largest, cmsDeltaE(&seen, &expected));
+    }
+  EXPECT_LE(largest, 2.0) << "the chart's colours through the file's profile";
+  cmsDeleteTransform(fromFile);
+  cmsDeleteTransform(fromChart);
+  cmsCloseProfile(lab);
+  cmsCloseProfile(srgb);
+  cmsCloseProfile(fileProfile);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The transfer loop against the recording data source and the real save driver: blocks in,
 // files out, and the data source told the end of saving once, whatever ends the run.
+#include <spawn.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -18,6 +20,8 @@
 #include "foundation/Timer.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/save/SMCodes.h"
+
+extern char** environ;
 
 namespace launchertest {
 namespace {
@@ -319,6 +323,58 @@ TEST_F(TransferTest, AFullDiskShowsTheMessageAndLeavesNoHalfFile) {
     TearDown();
     SetUp();
   }
+}
+
+// A save folder with less free space than the raw images take, but room for their JPEGs: every
+// frame is saved and nothing says the folder is full. What the folder has is its own (a small
+// file system), as the program finds it.
+TEST_F(TransferTest, JpegsThatFitANearlyFullFolderAreSavedWithoutAWord) {
+  const fs::path folder = testenv::freshFolder("nearly-full");
+  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=2m") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    fs::path folder;
+    ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  launched();
+  // Each 1200 x 1200 raw image takes 4,320,000 bytes, twice the folder's room; its JPEG far less.
+  log->images = std::vector<DT_IMAGEINFO>(6, image(1200, 1200, 24));
+  postSaveInfo(folder.string(), 0);
+  answerNextMessage();  // none is expected: one would be written down
+  ASSERT_TRUE(runTransfer());
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{0});
+  const std::vector<std::string> names = namesIn(folder);
+  ASSERT_EQ(names.size(), 6u);
+  for (const std::string& name : names) EXPECT_TRUE(readSavedImage(folder / name).ok) << name;
+}
+
+// A run killed between a picture's write and its rename left the whole picture under its hidden
+// temporary name: the next save into that folder removes it. Those of processes that still run
+// (this one, another program saving there now) stay, as does everything else in the folder.
+TEST_F(TransferTest, TheNextSaveRemovesTheTemporaryFilesOfEndedRuns) {
+  const fs::path folder = testenv::freshFolder("leftover-parts");
+  // A process that really ran and was killed.
+  pid_t killed = -1;
+  char sleeper[] = "/bin/sleep", forever[] = "60";
+  char* argv[] = {sleeper, forever, nullptr};
+  ASSERT_EQ(::posix_spawn(&killed, sleeper, nullptr, nullptr, argv, environ), 0);
+  ::kill(killed, SIGKILL);
+  ::waitpid(killed, nullptr, 0);
+  auto part = [&](pid_t pid, const std::string& serial) {
+    return "." + std::string("IMG_20170101_0001.jpg.") + std::to_string(pid) + "." + serial + ".part";
+  };
+  const std::string ended = part(killed, "0-1a2b3c4d"), endedTiff = part(killed, "w3");
+  const std::string ours = part(::getpid(), "7-00000000"), running = part(::getppid(), "1-00000000");
+  for (const std::string& name : {ended, endedTiff, ours, running}) std::ofstream(folder / name) << "a whole picture";
+  std::ofstream(folder / ".hidden.part") << "not ours";
+  launched();
+  log->images = {image(64, 48, 24)};
+  postSaveInfo(folder.string(), 0);
+  ASSERT_TRUE(runTransfer());
+  std::vector<std::string> kept{".hidden.part", ours, running, "IMG_20170325_0001.jpg"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(namesIn(folder), kept);
 }
 
 // A worker's error loses only the image it was saving: "IDS_ERROR_01" in the notice, the other

@@ -15,6 +15,7 @@
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/PreviewInfo.h"
 #include "ui/model/ProfileCMList.h"
+#include "ui/model/InitSettingFile.h"
 #include "ui/model/SettingsSession.h"
 #include "ui/model/UIScannerInfo.h"
 #include "ui/modes/advanced/ExtendMode.h"
@@ -251,14 +252,11 @@ void Quirel_UserInterfaceModule::closeMainWindowNow() {
     if (call_SMBackupAndResume(1, mPreferenceInfo->getTempPath()) != 0) keep = false;
   }
 
-  // Without a usable preview backup the stored state goes; the preferences have nothing to do
-  // with the preview and are kept.
-  if (!keep) {
-    if (mSettingFilePath) removeSettingFile(*mSettingFilePath, kInitSettingFile);
-  } else {
-    const fnd::Dictionary initSetting = makeInitSettingDictionary();
-    writeInitSettingXML(&initSetting, mSettingFilePath);
-  }
+  // Without a usable preview backup the stored state is kept all the same, only without its
+  // preview marks: the next start then has no preview to resume, and loses nothing else.
+  fnd::Dictionary initSetting = makeInitSettingDictionary();
+  if (!keep) initSetting = Quirel_InitSettingFile::withoutStoredPreview(std::move(initSetting));
+  writeInitSettingXML(&initSetting, mSettingFilePath);
   writePreferenceXML(mPreferenceInfo.get(), mSettingFilePath);
   if (mSettingFilePath) Quirel_SettingsSession::end(*mSettingFilePath);
 

@@ -104,6 +104,7 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
   mUILessMode->setUserSpaceScaleFactor(mUserSpaceScaleFactor);
   mUILessMode->setPlatenResolution(resolution);
   mUILessMode->setFilmPlatenRect_Pixel96(filmRect);
+  mUILessMode->setPlatenRect_Pixel96(Quirel_BaseScanMode::dictionaryToRect(uilDictionaryAt(initSetting, "Flatbed")));
   mUILessMode->createDialog();
   mUILessMode->setUIMObject(identity());
 
@@ -135,7 +136,10 @@ void Quirel_UserInterfaceModule::endPreviewThread_UILessMode(const fnd::Array* c
   }
   mUILessMode->setEnabledAllControl(false, true);
   mUILessMode->showDialog();
-  const fnd::Array resized = filmThumbnailFrames(*crops, mPreferenceInfo.get());
+  // Film frames take the thumbnail size of the preferences; documents found on the platen are
+  // kept as found.
+  const bool platen = mUILessMode->isPlatenRequest();
+  const fnd::Array resized = platen ? *crops : filmThumbnailFrames(*crops, mPreferenceInfo.get());
   mUILessMode->createThumbnail(mPreviewInfo.get(), &resized, filmSize, inputSource);
 
   std::unique_ptr<Quirel_ProcessImageDialog> process;

@@ -126,7 +126,8 @@ bool Quirel_PreviewInfo::scanSettingFilmCropFromUILess(ScanInfo* info, UILessSca
   const auto tableNumbers = userGammaTables(gammaEntries(thumbnails), info->Setting.MonitorGamma);
   if (!tableNumbers) return false;
   const std::vector<int>& tables = *tableNumbers;
-  const SRectDouble platen = mode->getFilmPlatenRect_Pixel96();
+  // The frames' area: the film holder, or the whole platen for documents found on it.
+  const SRectDouble platen = mode->getFramesAreaRect_Pixel96();
   info->crop_num = 1;
   for (std::size_t i = 0; i < thumbnails.size(); ++i) {
     const auto& t = thumbnails[i];

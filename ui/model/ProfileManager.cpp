@@ -16,6 +16,14 @@ bool headerOf(const fnd::Dictionary& data, IccProfile::Header& header) {
 
 bool isVersion2RGB(const IccProfile::Header& h) { return (h.version >> 24) == 2 && h.colorSpace == IccProfile::sigRGB; }
 
+// A name as the user sees it: spaces at either end (which some profiles' descriptions carry)
+// show as nothing.
+std::string_view seenName(std::string_view name) {
+  const auto first = name.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
 
 bool InputProfileIterateProc(const fnd::Dictionary& data, Quirel_ProfileManager::Profiles* list) {
@@ -91,6 +99,10 @@ std::optional<Quirel_ProfileCM> Quirel_ProfileManager::getProfileWithFilePath(co
   return Quirel_ProfileCM(inputProfile, profile->description(), path);
 }
 
+bool Quirel_ProfileManager::isSameName(const std::optional<std::string>& a, const std::string& b) {
+  return a && seenName(*a) == seenName(b);
+}
+
 bool Quirel_ProfileManager::isEqualProfile(const Quirel_ProfileCM* a, const Quirel_ProfileCM* b) {
   if (!a || !b) return !a && !b;
   return a->getProfileName() == b->getProfileName() && a->getFilePath() == b->getFilePath();
@@ -114,10 +126,12 @@ void Quirel_ProfileManager::checkAndSetInputProfilesData(const Profiles& inputPr
     const Quirel_ProfileCM* byName = nullptr;
     const Quirel_ProfileCM* byDefault = nullptr;
     for (auto it = inputProfiles.rbegin(); it != inputProfiles.rend(); ++it) {
-      if (!byName && !stored.empty() && it->getProfileName() == stored) byName = &*it;
+      if (!byName && !seenName(stored).empty() && isSameName(it->getProfileName(), stored)) byName = &*it;
       if (!byDefault && it->isDefault() && it->getSourceType() == index) byDefault = &*it;
     }
     if (byName) {
+      // The entry's own spelling, which the pop-up's item bears.
+      preferences.setInputPf_Name(index, byName->getProfileName());
       preferences.setInputPf_FilePath(index, byName->getFilePath());
     } else if (byDefault) {
       preferences.setInputPf_Name(index, byDefault->getProfileName());
@@ -132,10 +146,11 @@ void Quirel_ProfileManager::checkAndSetOutputProfilesData(const Profiles& output
   const Quirel_ProfileCM* byName = nullptr;
   const Quirel_ProfileCM* byDefault = nullptr;
   for (auto it = outputProfiles.rbegin(); it != outputProfiles.rend(); ++it) {
-    if (!byName && !stored.empty() && it->getProfileName() == stored) byName = &*it;
+    if (!byName && !seenName(stored).empty() && isSameName(it->getProfileName(), stored)) byName = &*it;
     if (!byDefault && it->isDefault()) byDefault = &*it;
   }
   if (byName) {
+    preferences.setOutputPf_Name(byName->getProfileName());
     preferences.setOutputPf_FilePath(byName->getFilePath());
   } else if (byDefault) {
     preferences.setOutputPf_Name(byDefault->getProfileName());

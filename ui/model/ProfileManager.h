@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Value.h"
@@ -23,6 +24,9 @@ class Quirel_ProfileManager {
   // The main display's profile as a target entry, or nothing.
   std::optional<Quirel_ProfileCM> getDefaultOutputProfile() const;
   std::optional<Quirel_ProfileCM> getProfileWithFilePath(const std::string& path, bool inputProfile) const;
+  // A stored profile name names the entry when the two read the same to the user (spaces at
+  // either end left out).
+  static bool isSameName(const std::optional<std::string>& entryName, const std::string& stored);
   // Both absent, or both present with equal names and paths (two absent names or paths are equal).
   static bool isEqualProfile(const Quirel_ProfileCM* a, const Quirel_ProfileCM* b);
 

@@ -12,6 +12,9 @@ class UILessScanModeLink : public ModeLink {
   virtual int getInputSource() = 0;
   // The film holder area in platen-resolution pixels; its origin is added to film crops.
   virtual SRectDouble getFilmPlatenRect_Pixel96() = 0;
+  // The area the found frames are placed in (platen-resolution pixels): the film holder's, or
+  // the whole platen's for a request of the platen.
+  virtual SRectDouble getFramesAreaRect_Pixel96() = 0;
   virtual const ThumbnailList& getThumbnailList() = 0;
   virtual const CropList& getCropList() = 0;
   virtual Quirel_CropInfo* getTemplateCrop() = 0;

@@ -460,8 +460,10 @@ void Quirel_ProgressWindow::attachMousedownEventMainThreadMode(
 void Quirel_ProgressWindow::cancelBTAction() {
   WindowStatus = kStatusCancelled;
   postProgressStatus();
+  // Kept for the data source's next look, whoever tells the scan module: the scan it then
+  // finds ended is the user's cancel, not an end of its own.
+  mCancelEv = 1;
   if (mAttachEv) {
-    mCancelEv = 1;
     if (mCancelStatus) mCancelStatus->setCancelNum(1);
     return;
   }

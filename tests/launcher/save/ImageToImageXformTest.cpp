@@ -287,6 +287,47 @@ TEST(ImageToImageXform, JpegOutputsEncodeEightBitRowsAndAGreyExifScanBecomesRgb)
   EXPECT_EQ(xform.AbortXform(), CM_OK);
 }
 
+// The profile a file is tagged with, by kind of scan and colour setting, with the device's own
+// RGB profile handed in as the launcher hands it for device colour: line art is tagged as grey
+// is, and with device colour (2) neither claims a profile; colour carries the device's profile,
+// in which its pixels are; automatic matching (0) tags sRGB and its grey counterparts.
+TEST(ImageToImageXform, EachKindOfScanIsTaggedWithTheProfileItsPixelsAreIn) {
+  auto folder = testenv::freshFolder("xform-tags");
+  const fnd::Data device = imageio::ColorSpace::sRGBProfileData();
+  const std::string devicePath = writeProfile(folder, device);
+  const fnd::Data none;
+  const struct {
+    const char* what;
+    std::uint32_t depth, colorSetting;
+    const fnd::Data& tag;
+  } rows[] = {
+      {"line art, device colour", 1, 2, none},
+      {"grey, device colour", 8, 2, none},
+      {"16-bit grey, device colour", 16, 2, none},
+      {"colour, device colour", 24, 2, device},
+      {"line art, recommended", 1, 0, imageio::ColorSpace::genericGrayProfileData()},
+      {"grey, recommended", 8, 0, imageio::ColorSpace::grayGamma2_2ProfileData()},
+      {"colour, recommended", 24, 0, imageio::ColorSpace::sRGBProfileData()},
+  };
+  int n = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    Scan scan(17, 9, r.depth, r.depth);
+    const std::string out = (folder / ("t" + std::to_string(n++) + ".tif")).string();
+    ImageToImageXform xform;
+    ASSERT_EQ(xform.Initialize(), CM_OK);
+    ASSERT_EQ(xform.SetColorSetting(r.colorSetting, r.colorSetting != 0 ? &devicePath : nullptr), CM_OK);
+    auto x = savetest::makeXform(SM_FORMAT_RAW, SM_FORMAT_TIFF);
+    auto image = savetest::makeImage(scan, out);
+    ASSERT_EQ(xform.StartXform(x.get(), image.get()), CM_OK);
+    ASSERT_EQ(streamBlocks(xform, scan, 4).writeResult, CM_OK);
+    ASSERT_EQ(xform.EndXform(), CM_OK);
+    const savetest::TiffContents t = savetest::readTiff(out);
+    ASSERT_TRUE(t.ok) << t.error;
+    EXPECT_TRUE(fnd::Data(t.icc.begin(), t.icc.end()) == r.tag) << t.icc.size() << " bytes of profile";
+  }
+}
+
 }  // namespace
 
 namespace {

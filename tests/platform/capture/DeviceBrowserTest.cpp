@@ -81,7 +81,7 @@ TEST(DeviceBrowser, FindsTheVirtualScannerOfTheDefaultFileAndOpensIt) {
   ASSERT_TRUE(runUntil([&] { return r.enumerated; }));
   ASSERT_EQ(r.added.size(), 1u);
   ScannerDevice& d = *r.added[0].first;
-  EXPECT_FALSE(r.added[0].second);
+  EXPECT_TRUE(r.added[0].second) << "reported while SANE still searches: more may come";
   EXPECT_EQ(d.name(), "Vantrel TS-800 Virtual");
   EXPECT_EQ(d.usbVendorID(), capture::kMakerUsbVendorId);
   EXPECT_EQ(d.transportType(), capture::TransportType::USB);
@@ -128,9 +128,10 @@ TEST(DeviceBrowser, ReportsEveryDeviceOfAnotherFileWithItsFields) {
   EXPECT_EQ(c.transportType(), capture::TransportType::TCPIP);
   EXPECT_NE(c.type() & capture::kDeviceLocationNetwork, 0u);
   EXPECT_EQ(c.type() & capture::kDeviceLocationLocal, 0u);
+  // The file's devices come while SANE still searches: the end comes with the enumeration.
   EXPECT_TRUE(r.added[0].second);
   EXPECT_TRUE(r.added[1].second);
-  EXPECT_FALSE(r.added[2].second);
+  EXPECT_TRUE(r.added[2].second);
 }
 
 TEST(DeviceBrowser, MaskLeavesOutDevicesOfOtherKindsAndMissingFilesGiveNone) {

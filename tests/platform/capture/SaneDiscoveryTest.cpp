@@ -30,52 +30,77 @@ bool runUntil(const std::function<bool()>& done, double seconds = 10.0) {
   return true;
 }
 
+// What the delegate hears, in order: "add <identifier|name|transport[|sane]> more|last",
+// "remove <identifier>", "enumerated"; and whether SANE was still searching at each add.
 struct Listing : capture::DeviceBrowserDelegate {
-  std::vector<std::string> added;  // identifier, name, transport
-  std::vector<bool> moreComing;
+  std::vector<std::string> events;
+  std::vector<bool> searching;
   bool enumerated = false;
-  void didAddDevice(DeviceBrowser&, ScannerDevice& d, bool more) override {
-    added.push_back(d.UUIDString() + "|" + d.name() + "|" + (d.transportType() == TransportType::USB ? "USB" : "TCP/IP") +
-                    (d.definition().isSane() ? "|sane" : ""));
-    moreComing.push_back(more);
+  void didAddDevice(DeviceBrowser& b, ScannerDevice& d, bool more) override {
+    events.push_back("add " + d.UUIDString() + "|" + d.name() + "|" +
+                     (d.transportType() == TransportType::USB ? "USB" : "TCP/IP") + (d.definition().isSane() ? "|sane" : "") +
+                     (more ? " more" : " last"));
+    searching.push_back(b.isSearching());
   }
-  void didRemoveDevice(DeviceBrowser&, ScannerDevice&, bool) override {}
-  void didEnumerateLocalDevices(DeviceBrowser&) override { enumerated = true; }
+  void didRemoveDevice(DeviceBrowser&, ScannerDevice& d, bool) override { events.push_back("remove " + d.UUIDString()); }
+  void didEnumerateLocalDevices(DeviceBrowser& b) override {
+    enumerated = true;
+    events.push_back("enumerated");
+    EXPECT_FALSE(b.isSearching());
+  }
 };
 
-std::vector<std::string> browse(DeviceBrowser& browser) {
+// The events of one browse; the devices listed at its end in *listed.
+// *searching: whether SANE was still searching at each add.
+std::vector<std::string> browse(DeviceBrowser& browser, std::vector<std::string>* listed = nullptr,
+                                std::vector<bool>* searching = nullptr) {
   Listing listing;
   browser.setDelegate(&listing);
   browser.setBrowsedDeviceTypeMask(0xFF02);
   browser.start();
-  EXPECT_TRUE(listing.added.empty()) << "the search runs in the background";
+  EXPECT_TRUE(listing.events.empty()) << "devices are reported on the main loop";
+  EXPECT_TRUE(browser.isSearching());
   EXPECT_TRUE(runUntil([&] { return listing.enumerated; }));
-  if (!listing.moreComing.empty()) {
-    EXPECT_FALSE(listing.moreComing.back());
-  }
   browser.setDelegate(nullptr);
-  return listing.added;
+  if (searching) *searching = listing.searching;
+  if (listed) {
+    listed->clear();
+    for (const auto& d : browser.devices()) listed->push_back(d->UUIDString());
+  }
+  return listing.events;
 }
 
 const std::string kTest0 = "test:0|Noname frontend-tester|USB|sane";
 const std::string kTest1 = "test:1|Noname frontend-tester|USB|sane";
 const std::string kVirtual = "VIRTUAL-SCANNER-1|Vantrel TS-800 Virtual|USB";
+const std::string kDefaultId = "5E1A0C2D-7B84-4F61-9C3E-000000000800";
+const std::string kDefault = kDefaultId + "|Vantrel TS-800 Virtual|USB";
 
 }  // namespace sane_discovery
 
 using namespace sane_discovery;
 
+// The file's devices come at once, while SANE still searches; SANE's answer then takes the
+// default file's virtual scanner away before its own devices come.
 TEST(SaneDiscovery, SaneDevicesReplaceTheVirtualScannerOfTheDefaultFile) {
   testenv::SaneTestBackend sane;
   ::unsetenv(capture::kDeviceFileVariable);
   DeviceBrowser browser;
-  EXPECT_EQ(browse(browser), (std::vector<std::string>{kTest0, kTest1}));
+  std::vector<std::string> listed;
+  std::vector<bool> searching;
+  EXPECT_EQ(browse(browser, &listed, &searching), (std::vector<std::string>{"add " + kDefault + " more", "remove " + kDefaultId,
+                                                                 "add " + kTest0 + " more", "add " + kTest1 + " last",
+                                                                 "enumerated"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"test:0", "test:1"}));
+  EXPECT_EQ(searching, (std::vector<bool>{true, false, false}));
 }
 
 TEST(SaneDiscovery, TheVirtualScannerStaysWhenSaneFindsNothing) {
   ::unsetenv(capture::kDeviceFileVariable);
   DeviceBrowser browser;  // the test environment's SANE folder names no backend
-  EXPECT_EQ(browse(browser), (std::vector<std::string>{"5E1A0C2D-7B84-4F61-9C3E-000000000800|Vantrel TS-800 Virtual|USB"}));
+  std::vector<std::string> listed;
+  EXPECT_EQ(browse(browser, &listed), (std::vector<std::string>{"add " + kDefault + " more", "enumerated"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{kDefaultId}));
 }
 
 TEST(SaneDiscovery, ANamedDeviceFileIsListedBesideSane) {
@@ -83,13 +108,14 @@ TEST(SaneDiscovery, ANamedDeviceFileIsListedBesideSane) {
   const std::string file = (testenv::freshFolder("named") / "Devices.plist").string();
   ASSERT_TRUE(fnd::PropertyList::writeFile(
       fnd::Dictionary{{"Devices", fnd::Array{fnd::Dictionary{{"Name", "Vantrel TS-800 Virtual"}}}}}, file));
+  const std::vector<std::string> expected{"add " + kVirtual + " more", "add " + kTest0 + " last", "enumerated"};
   {
     ScopedEnv named(capture::kDeviceFileVariable, file);
     DeviceBrowser browser;
-    EXPECT_EQ(browse(browser), (std::vector<std::string>{kVirtual, kTest0}));
+    EXPECT_EQ(browse(browser), expected);
   }
   DeviceBrowser explicitFile(file);
-  EXPECT_EQ(browse(explicitFile), (std::vector<std::string>{kVirtual, kTest0}));
+  EXPECT_EQ(browse(explicitFile), expected);
 }
 
 TEST(SaneDiscovery, ASessionEndsWithItsLastHolderAndReadsTheConfigurationAnew) {

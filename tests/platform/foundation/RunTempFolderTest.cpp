@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 constexpr const char* kChildReport = "TRIVOLAN_RUN_TEMP_CHILD_REPORT";
 constexpr const char* kChildTemp = "TRIVOLAN_RUN_TEMP_CHILD_TMPDIR";
 constexpr const char* kChildBase = "TRIVOLAN_RUN_TEMP_CHILD_BASE";
+constexpr const char* kChildRounds = "TRIVOLAN_RUN_TEMP_CHILD_ROUNDS";
 
 std::string readWhole(const fs::path& path) {
   std::ifstream in(path);
@@ -49,11 +50,14 @@ bool waitForLine(const fs::path& path) {
 // Another program using the same temporary folder: this binary again, running only the helper
 // below, which makes its own folder, reports it and waits to be killed.
 // With `base`, its folder is the one it makes inside that shared folder.
-pid_t startOtherProgram(const fs::path& report, const std::string& base = {}) {
+// With `rounds`, it makes and removes its folder that many times instead, and reports how many
+// of its folders were not there, or not whole, once made.
+pid_t startOtherProgram(const fs::path& report, const std::string& base = {}, int rounds = 0) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.push_back(std::string(kChildReport) + "=" + report.string());
   if (!base.empty()) env.push_back(std::string(kChildBase) + "=" + base);
+  if (rounds > 0) env.push_back(std::string(kChildRounds) + "=" + std::to_string(rounds));
   env.push_back(std::string(kChildTemp) + "=" + fnd::Paths::tempDir());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -85,6 +89,19 @@ TEST(RunTempFolderOtherProgram, HoldsItsFolderUntilKilled) {
   if (!report || !temp) GTEST_SKIP() << "runs only as the other program";
   ::setenv("TMPDIR", temp, 1);
   const char* base = std::getenv(kChildBase);
+  if (const char* rounds = std::getenv(kChildRounds)) {
+    int lost = 0;
+    for (int round = 0; round < std::atoi(rounds); ++round) {
+      const std::string folder = fnd::RunTempFolder::pathIn(base);
+      if (fs::path(folder).parent_path() != fs::path(base) ||
+          !fs::exists(folder + "/" + fnd::RunTempFolder::kOwnerFile))
+        ++lost;
+      fnd::RunTempFolder::remove();
+    }
+    std::ofstream(std::string(report) + ".part") << lost << "\n";
+    fs::rename(std::string(report) + ".part", report);
+    return;
+  }
   const std::string mine = base ? fnd::RunTempFolder::pathIn(base) : fnd::RunTempFolder::path();
   std::ofstream(mine + "/PVTO_tmpTF000.TIF") << "half a page";
   std::ofstream(std::string(report) + ".part") << mine << "\n";
@@ -205,4 +222,24 @@ TEST(RunTempFolder, InASharedFolderEachProgramHasItsOwn) {
   const std::string missing = (shared / "missing").string() + "/";
   EXPECT_EQ(fnd::RunTempFolder::pathIn(missing), missing);
   fnd::RunTempFolder::remove();
+}
+
+// A start sweeps while another program is making its folder in the same temporary folder: the
+// folder being made is never taken from under it, however the two meet.
+TEST(RunTempFolder, ASweepNeverTakesAFolderAnotherProgramIsMaking) {
+  const fs::path shared = testenv::freshFolder("shared-making");
+  const fs::path report = testenv::freshFolder("other-program-making") / "report";
+  const pid_t other = startOtherProgram(report, shared.string(), 3000);
+  ASSERT_GT(other, 0);
+  int sweeps = 0;
+  for (int round = 0; round < 200000 && readWhole(report).empty(); ++round) {
+    fnd::RunTempFolder::sweepAbandonedIn(shared.string());
+    ++sweeps;
+  }
+  const bool reported = waitForLine(report);
+  if (!reported) ::kill(other, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(readWhole(report), "0") << "folders lost while being made, over " << sweeps << " sweeps";
 }

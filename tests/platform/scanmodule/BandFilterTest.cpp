@@ -1,13 +1,17 @@
 // The band filter gives, row by row and a band at a time, exactly what the same filters give
 // over the whole image in memory, for every filter, depth and channel count and at the image's
-// edges; a failing source ends the rows.
+// edges; a failing source ends the rows. Dust reduction tells dust from film grain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "scanmodule/BandFilter.h"
+#include "scanmodule/ImageRenderer.h"
+#include "scanmodule/Scene.h"
 
 namespace {
 
@@ -115,3 +119,79 @@ TEST(BandFilter, AnEarlierRowStartsAgainAndAFailingSourceEndsTheRows) {
 }
 
 }  // namespace
+
+// Dust reduction on the grainy film frame with dust and a hair, scanned as the film holder
+// scans it: every speck and the hair give way to their surroundings, and the grain elsewhere
+// stays as it came (pixels more than 3 pixels from the dust change by at most 4 levels at the
+// 99th percentile), at each level and at a low and a high film resolution.
+TEST(BandFilter, DustGoesAndTheGrainAroundItStays) {
+  const velmor::Scene strip = velmor::Scene::filmStrip(3, true);
+  const velmor::Scene::Document frame = strip.documents().front();
+  ASSERT_EQ(frame.kind, velmor::Scene::DocumentKind::DustyFilmFrame);
+  for (const int resolution : {150, 300, 600, 1200}) {
+    // The frame less a border of a twentieth of an inch: the holder's edge is no dust.
+    velmor::RenderSpec spec;
+    spec.resolution = resolution;
+    spec.x = int((frame.x + 0.05) * resolution);
+    spec.y = int((frame.y + 0.05) * resolution);
+    spec.width = int((frame.width - 0.1) * resolution);
+    spec.height = int((frame.height - 0.1) * resolution);
+    const velmor::ImageRenderer renderer(strip, spec);
+    const int w = spec.width, h = spec.height;
+    std::vector<std::uint8_t> scanned(renderer.rowBytes() * std::size_t(h));
+    for (int r = 0; r < h; ++r) renderer.renderRow(r, &scanned[renderer.rowBytes() * std::size_t(r)]);
+    // Where the dust lies, and which pixels are within 3 of it.
+    std::vector<char> dust(std::size_t(w) * h, 0), near(std::size_t(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double lx = (spec.x + x + 0.5) / resolution - frame.x, ly = (spec.y + y + 0.5) / resolution - frame.y;
+        if (!velmor::Scene::onDust(frame, lx, ly)) continue;
+        dust[std::size_t(y) * w + x] = 1;
+        for (int dy = -3; dy <= 3; ++dy)
+          for (int dx = -3; dx <= 3; ++dx)
+            if (x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h) near[std::size_t(y + dy) * w + x + dx] = 1;
+      }
+    const auto luma = [&](const std::vector<std::uint8_t>& p, int x, int y) {
+      const std::uint8_t* s = &p[(std::size_t(y) * w + x) * 3];
+      return 0.299 * s[0] + 0.587 * s[1] + 0.114 * s[2];
+    };
+    // A dust pixel stands out when it is darker than the median of the clean pixels around it
+    // (9 pixels each way) by more than the grain's whole swing.
+    const auto standingOut = [&](const std::vector<std::uint8_t>& p) {
+      int count = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (!dust[std::size_t(y) * w + x]) continue;
+          std::vector<double> around;
+          for (int dy = -9; dy <= 9; ++dy)
+            for (int dx = -9; dx <= 9; ++dx) {
+              const int u = x + dx, v = y + dy;
+              if (u >= 0 && u < w && v >= 0 && v < h && !near[std::size_t(v) * w + u]) around.push_back(luma(scanned, u, v));
+            }
+          if (around.size() < 20) continue;
+          std::nth_element(around.begin(), around.begin() + std::ptrdiff_t(around.size() / 2), around.end());
+          count += luma(p, x, y) < around[around.size() / 2] - 60;
+        }
+      return count;
+    };
+    const int before = standingOut(scanned);
+    for (const int level : {1, 2, 3}) {
+      SCOPED_TRACE(std::to_string(resolution) + " dpi, level " + std::to_string(level));
+      const std::vector<std::uint8_t> filtered = banded(scanned, w, h, 3, 8, resolution, with(0, level, 0, 0));
+      EXPECT_GT(before, 100) << "the dust shows on the scan";
+      EXPECT_EQ(standingOut(filtered), 0) << "of " << before << " dust pixels that stood out";
+      std::vector<int> changes;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          if (near[std::size_t(y) * w + x]) continue;
+          for (int c = 0; c < 3; ++c) {
+            const std::size_t i = (std::size_t(y) * w + x) * 3 + std::size_t(c);
+            changes.push_back(std::abs(int(filtered[i]) - int(scanned[i])));
+          }
+        }
+      ASSERT_FALSE(changes.empty());
+      std::nth_element(changes.begin(), changes.begin() + std::ptrdiff_t(changes.size() * 99 / 100), changes.end());
+      EXPECT_LE(changes[changes.size() * 99 / 100], 4) << "the grain away from the dust stays";
+    }
+  }
+}

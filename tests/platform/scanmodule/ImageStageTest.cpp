@@ -189,6 +189,29 @@ TEST(ImageStage, SixteenBitGreyGoesThroughTheGreenTable) {
   }
 }
 
+// 16-bit colour: each sample through its own channel's table, whether the row is toned in place
+// or copied.
+TEST(ImageStage, SixteenBitColourGoesThroughEachChannelsTable) {
+  std::vector<fnd::Data> tables(3, fnd::Data(0x20000));
+  for (std::uint32_t v = 0; v < 65536; ++v) {
+    const std::uint16_t entries[3] = {std::uint16_t(v), std::uint16_t(65535 - v), std::uint16_t(v / 2)};
+    for (int c = 0; c < 3; ++c) std::memcpy(tables[std::size_t(c)].data() + 2 * v, &entries[c], 2);
+  }
+  const auto tone = ToneTables::fromTables16(tables);
+  ASSERT_TRUE(tone && tone->hasTable16());
+  const int width = 5;
+  std::vector<std::uint16_t> in(width * 3), copied(in.size()), expected(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    in[i] = std::uint16_t(1000 + 3001 * i);
+    expected[i] = i % 3 == 0 ? in[i] : i % 3 == 1 ? std::uint16_t(65535 - in[i]) : std::uint16_t(in[i] / 2);
+  }
+  ImageStage::applyTone(*tone, 3, 16, reinterpret_cast<const std::uint8_t*>(in.data()),
+                        reinterpret_cast<std::uint8_t*>(copied.data()), width);
+  EXPECT_EQ(copied, expected);
+  ImageStage::applyTone(*tone, 3, 16, reinterpret_cast<std::uint8_t*>(in.data()), width);
+  EXPECT_EQ(in, expected);
+}
+
 // Black and white with tone: the levels are toned first, then the threshold decides; an
 // inverted curve turns every pixel over.
 TEST(ImageStage, BlackAndWhiteThresholdsTheTonedLevels) {

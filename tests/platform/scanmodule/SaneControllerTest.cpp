@@ -1,4 +1,5 @@
-// The scan module over SANE's test backend (a device nobody here wrote), against scanimage.
+// The scan module over SANE's test backend (a device nobody here wrote), against scanimage; the
+// feeder source a request picks from a device's list.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "capture/ScannerDevice.h"
 #include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ErrorInformation.h"
+#include "scanmodule/SaneDevice.h"
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/ScanController.h"
 #include "scanmodule/ModelDeviceInfo.h"
@@ -445,4 +447,102 @@ TEST_F(SaneControllerTest, ACorrectionThatNeedsALookAtTheAreaTakesItFromThePrevi
   EXPECT_GT(lifted, read.values.size() / 10) << "the shadows are lifted";
   EXPECT_EQ(lowered, 0u);
   EXPECT_EQ(brightKept, bright) << "the highlights are kept";
+}
+
+namespace sane_controller {
+
+// One colour area scanned through the module: its rows as a picture (width 0 when none came).
+Picture scanThroughModule(const std::string& temp, int res, int x, int y, int w, int h) {
+  ScanController c;
+  ReportLog log(&c);
+  if (c.smInitSetting(saneSettings()) != 0) return {};
+  c.smStartScanEvent(saneRequest(temp, 2, 8, res, x, y, w, h));
+  if (!log.waitFor(report::kImageInfo)) return {};
+  const fnd::Dictionary info = log.last(report::kImageInfo).info;
+  const int width = info.intValue("WIDTH"), height = info.intValue("HEIGHT");
+  c.smStartScan();
+  const auto rows = readRows(c, height, static_cast<std::size_t>(width) * 3);
+  EXPECT_TRUE(log.waitFor(report::kPageEnd));
+  EXPECT_EQ(c.smContinousScan2(0), 0);
+  c.smEndScan();
+  EXPECT_TRUE(log.waitFor(report::kDocumentEnd));
+  return fromRows(rows, width, 3, 8);
+}
+
+}  // namespace sane_controller
+
+// On a device that takes any corner (no steps of its own), an area typed in millimetres at any
+// resolution comes back as scanimage gives the same area: its pixels, as many as the shown size
+// says (the area's millimetres at the resolution, rounded down), none lost to the corners' fixed
+// point.
+TEST_F(SaneControllerTest, OddAreasGiveScanimagesPixelsAndSize) {
+  testenv::SaneTestBackend sane("geometry_quant 0\ntest-picture \"Color pattern\"\n");
+  const struct {
+    double left, top, width, height;  // millimetres
+    int resolution;
+  } areas[] = {{0, 0, 33.3, 25.1, 300},     {12.7, 5.3, 33.3, 25.1, 300}, {3.1, 7.9, 10.1, 7.7, 75},
+               {0.4, 0.6, 50.05, 12.34, 600}, {20.2, 30.3, 7.77, 9.99, 1200}, {0, 0, 61.7, 3.3, 150}};
+  for (const auto& a : areas) {
+    const auto pixels = [&](double mm) { return static_cast<int>(mm * a.resolution / 25.4); };
+    SCOPED_TRACE(std::to_string(a.width) + " x " + std::to_string(a.height) + " mm at " + std::to_string(a.resolution) +
+                 " dpi");
+    const std::string pnm = temp + "/scanimage.pnm";
+    std::ostringstream cmd;
+    cmd << "scanimage -d test:0 --mode Color --depth 8 --resolution " << a.resolution << " -l " << a.left << " -t "
+        << a.top << " -x " << a.width << " -y " << a.height << " --format=pnm > " << pnm << " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.str().c_str()), 0);
+    const Picture expected = readPnm(pnm);
+    ASSERT_EQ(expected.width, pixels(a.width)) << "scanimage's size is the area's pixels";
+    ASSERT_EQ(expected.height, pixels(a.height));
+
+    const Picture got = scanThroughModule(temp, a.resolution, pixels(a.left), pixels(a.top), pixels(a.width),
+                                          pixels(a.height));
+    EXPECT_EQ(got.width, expected.width);
+    EXPECT_EQ(got.height, expected.height);
+    EXPECT_TRUE(got.values == expected.values) << "the pixels differ";
+  }
+}
+
+// The source a request asks for, from the device's own list: a feeder's two-sided entry only
+// when both sides are asked for, a one-sided one otherwise; lists as backends name them.
+TEST(SaneSources, TheFeederSideComesFromTheDevicesOwnList) {
+  using velmor::SaneDevice;
+  using velmor::Source;
+  const std::vector<std::string> sides{"Flatbed", "ADF Front", "ADF Back", "ADF Duplex"};
+  const std::vector<std::string> plain{"Flatbed", "Automatic Document Feeder"};
+  const std::vector<std::string> named{"Flatbed", "ADF", "Duplex"};
+  const std::vector<std::string> film{"Flatbed", "Transparency Adapter", "Automatic Document Feeder"};
+  const struct {
+    const std::vector<std::string>* list;
+    Source source;
+    bool duplex;
+    const char* chosen;
+  } rows[] = {
+      {&sides, Source::Feeder, true, "ADF Duplex"},        {&sides, Source::Feeder, false, "ADF Front"},
+      {&sides, Source::Platen, true, "Flatbed"},           {&named, Source::Feeder, true, "Duplex"},
+      {&named, Source::Feeder, false, "ADF"},              {&plain, Source::Feeder, true, "Automatic Document Feeder"},
+      {&plain, Source::Feeder, false, "Automatic Document Feeder"}, {&film, Source::Film, false, "Transparency Adapter"},
+      {&film, Source::Platen, false, "Flatbed"},           {&plain, Source::Film, false, ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.chosen) + (r.duplex ? ", both sides" : ", one side"));
+    EXPECT_EQ(SaneDevice::chooseSource(*r.list, r.source, r.duplex), r.chosen);
+  }
+}
+
+// A two-sided request sets the device's source to what it offers for it: SANE's test device has
+// one feeder entry, read back after the module configured it.
+TEST_F(SaneControllerTest, ATwoSidedRequestSetsTheDevicesFeederSource) {
+  testenv::SaneTestBackend sane;
+  int error = 0;
+  const std::unique_ptr<velmor::SaneDevice> device = velmor::SaneDevice::open("test:0", error);
+  ASSERT_NE(device, nullptr) << error;
+  velmor::RenderSpec area;
+  area.resolution = 75;
+  area.width = area.height = 75;
+  EXPECT_EQ(device->stringOption("source"), "Flatbed");
+  device->configure(area, velmor::Source::Feeder, true);
+  EXPECT_EQ(device->stringOption("source"), "Automatic Document Feeder");
+  device->configure(area, velmor::Source::Platen, false);
+  EXPECT_EQ(device->stringOption("source"), "Flatbed");
 }

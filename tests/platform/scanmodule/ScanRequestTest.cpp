@@ -1,6 +1,17 @@
 #include "scanmodule/ScanRequest.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <limits>
+#include <thread>
+
+#include "ReportLog.h"
+#include "TestEnvironment.h"
+#include "capture/ScannerDevice.h"
+#include "scanmodule/ScanReports.h"
+#include "scanmodule/ScanController.h"
 
 using velmor::ColourMode;
 using velmor::ScanRequest;
@@ -156,4 +167,92 @@ TEST(ScanRequest, EachCorrectionSwitchReachesTheCorrections) {
     EXPECT_EQ(c.autoPhoto, row.autoPhoto);
     EXPECT_EQ(c.backlight, row.backlight);
   }
+}
+
+// Requests far larger than any source, or with numbers that are none: every area is clipped to
+// its source at its resolution before anything is sized from it, and no size reaches past an int.
+TEST(ScanRequest, EveryAreaIsClippedToItsSourceAtItsResolution) {
+  velmor::DeviceModel model;
+  model.maximumResolution = 4800;
+  const double huge = 2147483647.0;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    fnd::Dictionary request;
+    int x, y, width, height;  // the area expected, at 300 dpi on the 8.5 x 11.7 inch platen
+  };
+  auto crops = [](fnd::Dictionary crop) {
+    return fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                           {"InputSource", 0},
+                           {"CropItem", fnd::Array{fnd::Dictionary{}, std::move(crop)}}};
+  };
+  auto scaled = [](fnd::Dictionary crop, double scale) {
+    crop.set("Scale", scale);
+    return crop;
+  };
+  const Case cases[] = {
+      {"a crop far larger than the platen", crops(crop(300, rect(0, 0, huge, huge))), 0, 0, 2550, 3510},
+      {"a crop past the platen's far corner", crops(crop(300, rect(2500, 3500, 600, 600))), 2500, 3500, 50, 10},
+      {"a crop wholly outside", crops(crop(300, rect(huge, huge, 600, 600))), 2549, 3509, 1, 1},
+      {"a crop that is no number", crops(crop(300, rect(nan, nan, nan, nan))), 0, 0, 2550, 3510},
+      {"a crop magnified past any page", crops(scaled(crop(300, rect(0, 0, huge, huge)), 1e9)), 0, 0, 1 << 18,
+       1 << 18},
+      {"a scan-wide rectangle far larger than the platen",
+       fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}, {"ScanRect", rect(0, 0, huge, huge)}}}}, 0, 0,
+       2550, 3510},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScanRequest r = ScanRequest::fromDictionary(c.request, model);
+    ASSERT_EQ(r.areas.size(), 1u);
+    const ScanRequest::Area& a = r.areas[0];
+    EXPECT_EQ(a.resolution, 300);
+    EXPECT_EQ(a.x, c.x);
+    EXPECT_EQ(a.y, c.y);
+    EXPECT_EQ(a.width, c.width);
+    EXPECT_EQ(a.height, c.height);
+  }
+}
+
+// The hostile request scanned by the simulated scanner: the page of the platen comes, row by
+// row, and the program's memory stays small all the while.
+TEST(ScanRequest, AHostileRequestScansThePlatenInLittleMemory) {
+  velmor::ScanController c;
+  ReportLog log(&c);
+  c.initScanM();
+  capture::DeviceDefinition def;
+  def.name = "Vantrel TS-800 Virtual";
+  def.identifier = "TEST-HOSTILE";
+  ASSERT_EQ(0, c.smInitSetting(fnd::Dictionary{{"ICScannerDevice", fnd::Value::object(capture::ScannerDevice::create(def))}}));
+  c.smSetTransferMode(3);
+  ASSERT_NE(nullptr, c.smGetDeviceInformation());
+  const std::string temp = testenv::freshFolder("hostile-request").string();
+  const fnd::Dictionary request{
+      {"ScanSetting", fnd::Dictionary{{"ColorMode", 2}, {"TemporaryPath", temp}, {"NoCloseUI", 1}}},
+      {"InputSource", 0},
+      {"BitDepth", 8},
+      {"CropItem", fnd::Array{fnd::Dictionary{}, crop(300, rect(0, 0, 2147483647.0, 2147483647.0))}}};
+  c.smStartScanEvent(request);
+  ASSERT_TRUE(log.waitFor(velmor::report::kImageInfo));
+  const fnd::Dictionary info = log.last(velmor::report::kImageInfo).info;
+  ASSERT_EQ(info.intValue("WIDTH"), 2550);
+  ASSERT_EQ(info.intValue("HEIGHT"), 3510);
+  c.smStartScan();
+  int rows = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (rows < 3510 && std::chrono::steady_clock::now() < deadline) {
+    if (c.smReadScan()) {
+      ++rows;
+    } else {
+      std::this_thread::yield();
+    }
+  }
+  EXPECT_EQ(rows, 3510);
+  ASSERT_TRUE(log.waitFor(velmor::report::kPageEnd));
+  c.smContinousScan2(0);
+  c.smEndScan();
+  ASSERT_TRUE(log.waitFor(velmor::report::kDocumentEnd));
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss, 200L * 1024) << "peak kilobytes";
 }

@@ -280,10 +280,10 @@ struct DropCase {
   bool kept;
 };
 
-// The stored state stays only when the preview model reports no reset-image error and the scan
-// module accepted the preview's backup (when there was one to back up); the preferences, which
-// have nothing to do with the preview, are written in every case.
-TEST(UserInterfaceModule, AResetImageErrorOrARefusedBackupDropsTheStoredStateButKeepsThePreferences) {
+// The stored state keeps its preview marks only when the preview model reports no reset-image
+// error and the scan module accepted the preview's backup (when there was one to back up);
+// otherwise it is written without them, never deleted. The preferences are written in every case.
+TEST(UserInterfaceModule, AResetImageErrorOrARefusedBackupDropsOnlyTheStoredPreview) {
   const DropCase cases[] = {{"written", false, 0, true}, {"reset error", true, 0, false}, {"refused", false, 1, false}};
   for (const DropCase& k : cases) {
     SCOPED_TRACE(k.name);
@@ -305,7 +305,10 @@ TEST(UserInterfaceModule, AResetImageErrorOrARefusedBackupDropsTheStoredStateBut
     c->showMainWindowMainThreadMode();
     c->getPreviewInfo()->setUIResetImageError(k.resetImageError);
     c->closeMainWindowMainThreadMode();
-    EXPECT_EQ(fs::exists(folder + "InitSetting.xml"), k.kept);
+    const std::optional<fnd::Dictionary> stored = readPlist(folder + "InitSetting.xml");
+    ASSERT_TRUE(stored) << "the settings are kept";
+    EXPECT_EQ(stored->dictionary("StandardMode").boolean("HasPreview"), k.kept);
+    EXPECT_EQ(stored->intValue("Mode"), 0);
     EXPECT_TRUE(fs::exists(folder + "Preference.xml"));
     // The backup is asked only without a reset error, with the record's temporary folder.
     EXPECT_EQ(ds.count(Quirel_UserInterfaceModule::kBackupPost), k.resetImageError ? 0 : 1);

@@ -93,6 +93,11 @@ class FakeUILessMode : public UILessScanModeLink {
   const fnd::Dictionary& getScanDic() override { return scanDic; }
   int getInputSource() override { return inputSource; }
   SRectDouble getFilmPlatenRect_Pixel96() override { return filmRect; }
+  // As the mode: the platen for a request of the platen, else the film holder.
+  SRectDouble platenRect{};
+  SRectDouble getFramesAreaRect_Pixel96() override {
+    return scanDic.contains("InputSource") && scanDic.intValue("InputSource") == 0 ? platenRect : filmRect;
+  }
   const ThumbnailList& getThumbnailList() override { return thumbnails; }
   const CropList& getCropList() override { return crops; }
   Quirel_CropInfo* getTemplateCrop() override { return nullptr; }

@@ -165,3 +165,39 @@ TEST(PreviewInfoUILess, FilmFrameColourBalanceRequestsTheFrameWithoutBalance) {
   ASSERT_NE(t->getThumnailCrop()->getCropHSLData(), nullptr);
   EXPECT_EQ(t->getThumnailCrop()->getCropHSLData()[0], 100);
 }
+
+// A found frame is placed in the area it was found in: the film holder for film, the whole
+// platen for documents found on the platen (its corner there, whatever the film holder's place).
+TEST(PreviewInfoUILess, FramesLieInTheAreaTheyWereFoundIn) {
+  const struct {
+    const char* what;
+    int inputSource;
+    double x, y;  // the frame's corner in the request, platen pixels, top down
+  } rows[] = {{"film", 4, 100 + 5, 200 + (400 - 30 - 7)}, {"platen", 0, 5, 1000 - 30 - 7}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    Fixture f;
+    f.mode.scanDic = scanDic(r.inputSource, 0);
+    f.mode.filmRect = makeSRectDouble(100, 200, 300, 400);
+    f.mode.platenRect = makeSRectDouble(0, 0, 800, 1000);
+    auto t = frame(0, true);
+    const SRectDouble area = f.mode.getFramesAreaRect_Pixel96();
+    t->getThumnailCrop()->setPreviewSize_Pixel96(area.size);
+    t->getThumnailCrop()->setOutputWidth_Pixel96(40);
+    t->getThumnailCrop()->setOutputHeight_Pixel96(30);
+    t->getThumnailCrop()->setResolution(100);
+    t->getThumnailCrop()->setPreviewStartPoint_Pixel96({5, 7});
+    f.mode.thumbnails = {t};
+    Quirel_SettingToSM carrier;
+    carrier.setScanModeObj(&f.mode);
+    f.center.post("scanSettingFromUILessPost", &carrier);
+    ASSERT_FALSE(carrier.isRefused());
+    const ScanInfo info = carrier.getScanInfoSM();
+    ASSERT_EQ(info.crop_num, 2);
+    EXPECT_EQ(info.InputSource, r.inputSource);
+    EXPECT_DOUBLE_EQ(info.CropItem[1]->ScanRect.x, r.x);
+    EXPECT_DOUBLE_EQ(info.CropItem[1]->ScanRect.y, r.y);
+    EXPECT_DOUBLE_EQ(info.CropItem[1]->ScanRect.width, 40);
+    EXPECT_DOUBLE_EQ(info.CropItem[1]->ScanRect.height, 30);
+  }
+}

@@ -159,6 +159,25 @@ TEST_F(ProfileManager, StoredTargetChoiceIsCheckedAgainstTheInstalledProfiles) {
   EXPECT_EQ(alone.getOutputPf_Name(), "Mine");
 }
 
+// A stored name matches an entry as the user reads them: a description that ends in a space
+// is the same name typed without it, and the choice takes the entry's own spelling.
+TEST_F(ProfileManager, NamesMatchAsTheUserSeesThem) {
+  const std::string wide = add("wide.icc", cmsSigDisplayClass, 2.1, "Wide Gamut ");
+  const std::string screen = add("screen.icc", cmsSigDisplayClass, 2.1, "Screen");
+  InstalledProfiles::setDisplayProfilePath(screen);
+  const auto outputs = manager_.getOutputProfileList();
+  for (const char* typed : {"Wide Gamut", "Wide Gamut ", " Wide Gamut"}) {
+    SCOPED_TRACE(std::string("typed \"") + typed + "\"");
+    Quirel_PreferenceInfo prefs;
+    prefs.setOutputPf_Name(typed);
+    manager_.checkAndSetOutputProfilesData(outputs, prefs);
+    EXPECT_EQ(prefs.getOutputPf_FilePath(), wide) << "not the display's";
+    EXPECT_EQ(prefs.getOutputPf_Name(), "Wide Gamut ");
+  }
+  EXPECT_FALSE(Quirel_ProfileManager::isSameName(std::string("Wide"), "Wide Gamut"));
+  EXPECT_FALSE(Quirel_ProfileManager::isSameName(std::nullopt, ""));
+}
+
 TEST_F(ProfileManager, ListsAreBuiltOnce) {
   add("scanner.icc", cmsSigInputClass, 2.1, "Scanner");
   add("screen.icc", cmsSigDisplayClass, 2.1, "Screen");

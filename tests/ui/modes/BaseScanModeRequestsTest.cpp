@@ -9,6 +9,7 @@
 
 #include "ModesTestSupport.h"
 #include "foundation/Paths.h"
+#include "imageio/ColorSpace.h"
 #include "ui/model/ProfileCMList.h"
 
 using modes_test::PostLog;
@@ -42,6 +43,14 @@ std::string requestFolder(const std::string& name) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();
+}
+
+// An RGB profile (sRGB's) written as `name` in `folder`; its path.
+std::string rgbProfileFile(const std::string& folder, const char* name) {
+  const fnd::Data& bytes = imageio::ColorSpace::sRGBProfileData();
+  const std::string path = (fs::path(folder) / name).string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
 }
 
 struct RequestRig {
@@ -123,10 +132,13 @@ TEST(BaseScanModeRequests, AScanKeepsTheFrameResolutionAndIsFollowedByTheSaveSet
     rig.preferences->setFileFormat(1);
     rig.preferences->setFileCompression(2);
     rig.preferences->setColorSetting(1, 1);
-    rig.preferences->setOutputPf_FilePath("/profiles/out.icc");
+    const std::string out = rgbProfileFile(folder, "out.icc");
+    rig.preferences->setOutputPf_FilePath(out);
     rig.preferences->setEnableLargeScan(true);
     rig.filler.colorMode = 1;
     rig.filler.colorSetting = 1;
+    rig.filler.sourceProfile = rgbProfileFile(folder, "in.icc");
+    rig.filler.targetProfile = out;
     rig.mode.postPreviewWithScan(false, false, false, true, true, false, true, false, 0, 0);
     PostLog log(kRequestNames);
     EXPECT_TRUE(rig.mode.postScan());
@@ -152,30 +164,40 @@ TEST(BaseScanModeRequests, AScanKeepsTheFrameResolutionAndIsFollowedByTheSaveSet
     EXPECT_EQ(save.info.intValue("SaveFileFormat"), 1);
     EXPECT_EQ(save.info.intValue("SaveCompression"), 2);
     EXPECT_EQ(save.info.intValue("ColorSetting"), 1);  // the grayscale entry
-    EXPECT_EQ(save.info.string("OutputPf_FilePath"), "/profiles/out.icc");
+    EXPECT_EQ(save.info.string("OutputPf_FilePath"), out);
     EXPECT_TRUE(save.info.boolean("isLargeTif"));
   }
 }
 
+// With colour matching (1) the file is to carry the output profile only when the scan module
+// can match into it: both of the record's profiles readable RGB profiles.
 TEST(BaseScanModeRequests, TheProfileOfTheSaveSettingsFollowsTheColourSettingAndTheInputSource) {
+  const std::string folder = requestFolder("profiles");
+  const std::string in = rgbProfileFile(folder, "in.icc"), out = rgbProfileFile(folder, "out.icc");
   struct Case {
     int colorSetting;
     int inputSource;
     bool withList;
-    const char* profile;  // null: no key
+    const char* profile;  // null: no key; "out": the preferences' output profile
+    const char* matchFrom = "";  // colour setting 1: the record's source profile ("in": readable)
   };
   for (const Case c : {Case{2, 0, true, "/in/reflective.icc"}, Case{2, 1, true, "/in/reflective.icc"},
                        Case{2, 2, true, "/in/reflective.icc"}, Case{2, 3, true, "/in/negative.icc"},
                        Case{2, 5, true, "/in/negative.icc"}, Case{2, 4, true, "/in/positive.icc"},
                        Case{2, 6, true, "/in/positive.icc"}, Case{2, 7, true, nullptr}, Case{2, 0, false, nullptr},
-                       Case{1, 7, true, "/profiles/out.icc"}, Case{0, 3, false, "/profiles/out.icc"}}) {
+                       Case{1, 7, true, "out", "in"}, Case{1, 0, true, nullptr, "/gone.icc"},
+                       Case{1, 0, true, nullptr, ""}, Case{0, 3, false, "out"}}) {
     RequestRig rig;
+    if (c.colorSetting == 1) {
+      rig.filler.sourceProfile = std::string(c.matchFrom) == "in" ? in : c.matchFrom;
+      rig.filler.targetProfile = out;
+    }
     auto profiles = std::make_shared<Quirel_ProfileCMList>();
     if (c.withList)
       profiles->setDefaultInputProfilePathList(
           std::vector<std::string>{"/in/reflective.icc", "/in/negative.icc", "/in/positive.icc"});
     rig.mode.setProfileCMList(profiles);
-    rig.preferences->setOutputPf_FilePath("/profiles/out.icc");
+    rig.preferences->setOutputPf_FilePath(out);
     rig.filler.colorSetting = c.colorSetting;
     rig.filler.inputSource = c.inputSource;
     PostLog log(kRequestNames);
@@ -183,7 +205,8 @@ TEST(BaseScanModeRequests, TheProfileOfTheSaveSettingsFollowsTheColourSettingAnd
     const PostLog::Post* save = log.find("ntfQuirel_SaveInfo");
     ASSERT_NE(save, nullptr);
     if (c.profile)
-      EXPECT_EQ(save->info.string("OutputPf_FilePath"), c.profile) << c.colorSetting << " " << c.inputSource;
+      EXPECT_EQ(save->info.string("OutputPf_FilePath"), std::string(c.profile) == "out" ? out : c.profile)
+          << c.colorSetting << " " << c.inputSource;
     else
       EXPECT_FALSE(save->info.contains("OutputPf_FilePath")) << c.colorSetting << " " << c.inputSource;
     // No save bookmark in these preferences: the key is left out, not sent empty.

@@ -178,6 +178,10 @@ class RecordFiller {
     if (withTemporaryPath) info.Setting.temporaryPath = temp.data();
     info.Setting.ColorMode = colorMode;
     info.Setting.ColorSetting = colorSetting;
+    // The matching profiles, as the preview model puts them in a record of colour setting 1.
+    std::string source = sourceProfile, target = targetProfile;
+    if (!source.empty()) info.Setting.ColorSync.SourceProfile = source.data();
+    if (!target.empty()) info.Setting.ColorSync.TargetProfile = target.data();
     info.InputSource = inputSource;
     info.crop_num = static_cast<std::int32_t>(crops.size());
     for (std::size_t i = 0; i < crops.size(); ++i) {
@@ -190,6 +194,7 @@ class RecordFiller {
   std::vector<int> resolutions{600};
   int colorMode = 3;
   int colorSetting = 0;
+  std::string sourceProfile, targetProfile;
   int inputSource = 0;
   bool withTemporaryPath = true;
   bool refuse = false;

@@ -386,6 +386,8 @@ class Quirel_BaseScanMode : public virtual ScanModeLink {
   // and the preferences and profiles of the mode that sent it. Shared with the multi-scan tab.
   static fnd::SharedDictionary makeSaveInfo(const ScanInfo& record, const Quirel_PreferenceInfo* preferences,
                                             const Quirel_ProfileCMList* profiles);
+  // Both profiles of a matching request can be read and are RGB ones, as the scan module needs.
+  static bool canMatchColours(const ColorSyncSetting& sync);
   // Arms the scan-end sound when the preferences want one and its file can be played.
   static void armScanSound(fnd::NotificationCenter& center, const Quirel_PreferenceInfo* preferences,
                            const void* sender);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "foundation/FileManager.h"
+#include "imageio/IccProfile.h"
 #include "ui/base/FileManager.h"
 #include "ui/base/PostNotification.h"
 #include "ui/model/PreferenceInfo.h"
@@ -146,6 +147,14 @@ bool Quirel_BaseScanMode::postScan() {
   return true;
 }
 
+bool Quirel_BaseScanMode::canMatchColours(const ColorSyncSetting& sync) {
+  const auto rgb = [](const char* path) {
+    const auto profile = path && *path ? imageio::IccProfile::createWithPath(path) : nullptr;
+    return profile && profile->colorSpace() == imageio::IccProfile::sigRGB;
+  };
+  return rgb(sync.SourceProfile) && rgb(sync.TargetProfile);
+}
+
 fnd::SharedDictionary Quirel_BaseScanMode::makeSaveInfo(const ScanInfo& record, const Quirel_PreferenceInfo* p,
                                                         const Quirel_ProfileCMList* profiles) {
   auto d = std::make_shared<fnd::Dictionary>();
@@ -165,9 +174,11 @@ fnd::SharedDictionary Quirel_BaseScanMode::makeSaveInfo(const ScanInfo& record, 
       if (paths && static_cast<std::size_t>(slot) < paths->size())
         d->set("OutputPf_FilePath", (*paths)[static_cast<std::size_t>(slot)]);
     }
-  } else {
+  } else if (record.Setting.ColorSetting != 1 || canMatchColours(record.Setting.ColorSync)) {
     d->set("OutputPf_FilePath", p->getOutputPf_FilePath());
   }
+  // Matching that cannot be done (a profile missing or not an RGB one) leaves the scanner's
+  // colours: the file then must not claim the output profile.
   d->set("isLargeTif", p->getEnableLargeScan());
   return d;
 }

@@ -68,6 +68,12 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   int getPlatenResolution() const { return mPlatenResolution; }
   void setFilmPlatenRect_Pixel96(const SRectDouble& r) { mFilmPlatenRect_Pixel96 = r; }
   SRectDouble getFilmPlatenRect_Pixel96() override { return mFilmPlatenRect_Pixel96; }
+  // The whole platen in platen-resolution pixels.
+  void setPlatenRect_Pixel96(const SRectDouble& r) { mPlatenRect_Pixel96 = r; }
+  // The area the found frames lie in: the platen for a request of the platen, else the film holder.
+  SRectDouble getFramesAreaRect_Pixel96() override;
+  // The request names the platen as its source: the frames found are documents on it.
+  bool isPlatenRequest();
   void setInputSource(int source) { mInputSource = source; }
   int getInputSource() override { return mInputSource; }
   // Where the dialog is placed; the main screen unless replaced.
@@ -170,6 +176,7 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   std::shared_ptr<Quirel_UIScannerInfo> mScannerInfo;
   int mPlatenResolution = 9600;
   SRectDouble mFilmPlatenRect_Pixel96{{0, 0}, {0, 0}};
+  SRectDouble mPlatenRect_Pixel96{{0, 0}, {0, 0}};
   std::shared_ptr<Quirel_CropInfo> mTemplateCrop;
   CropList mCropList;
   ThumbnailList mThumbnailList;

@@ -73,10 +73,24 @@ fnd::Rect Quirel_UILessScanMode::pictureRectInFrame(const fnd::Size& f, double b
   return fnd::Rect(10 + (aw - w) * 0.5, boxTop + 10 + (ah - h) * 0.5, w, h);
 }
 
+bool Quirel_UILessScanMode::isPlatenRequest() {
+  const fnd::Dictionary& request = getScanDic();
+  return request.contains("InputSource") && request.intValue("InputSource") == 0;
+}
+
+SRectDouble Quirel_UILessScanMode::getFramesAreaRect_Pixel96() {
+  return isPlatenRequest() ? mPlatenRect_Pixel96 : mFilmPlatenRect_Pixel96;
+}
+
 void Quirel_UILessScanMode::createThumbnail(Quirel_PreviewInfo* preview, const fnd::Array* frames, int filmSizeIndex,
                                             int filmType) {
-  mTemplateCrop->setPaperSize(filmSizeIndex >= 1 && filmSizeIndex <= 10 ? 21 + filmSizeIndex : 21);
-  mInputSource = filmType == 256 ? 3 : 4;
+  // The documents found on the platen stay the platen's: only film frames take a film source.
+  const bool platen = isPlatenRequest();
+  if (!platen) {
+    mTemplateCrop->setPaperSize(filmSizeIndex >= 1 && filmSizeIndex <= 10 ? 21 + filmSizeIndex : 21);
+    mInputSource = filmType == 256 ? 3 : 4;
+  }
+  const SSizeDouble area = getFramesAreaRect_Pixel96().size;
   int made = 0;
   if (frames) {
     mThumbnailCount = std::min(static_cast<int>(frames->size()), kMaxThumbnails);
@@ -87,7 +101,7 @@ void Quirel_UILessScanMode::createThumbnail(Quirel_PreviewInfo* preview, const f
       std::array<SPointDouble, 4> corners{};
       for (std::size_t k = 0; k < 4 && k < points.size(); ++k)
         corners[k] = {points[k]["X"].toReal(), points[k]["Y"].toReal()};
-      createThumbnailInfo(n, true, frameRectFromCorners(corners, pw, ph, mFilmPlatenRect_Pixel96.size));
+      createThumbnailInfo(n, true, frameRectFromCorners(corners, pw, ph, area));
       ++made;
     }
   }
@@ -95,6 +109,8 @@ void Quirel_UILessScanMode::createThumbnail(Quirel_PreviewInfo* preview, const f
 }
 
 void Quirel_UILessScanMode::createThumbnailInfo(int no, bool hidden, const SRectDouble& r) {
+  // Documents found on the platen, not film frames.
+  const bool platen = isPlatenRequest();
   auto t = std::make_shared<Quirel_ThumbnailInfo>(no);
   auto frame = std::make_unique<Quirel_ThumbnailFrameView>(fnd::Rect(), no);
   auto picture = std::make_unique<Quirel_ThumbnailPreviewView>(fnd::Rect(), no);
@@ -122,12 +138,13 @@ void Quirel_UILessScanMode::createThumbnailInfo(int no, bool hidden, const SRect
 
   auto crop = std::make_shared<Quirel_CropInfo>();
   copyCrop(*mTemplateCrop, *crop);
-  crop->setPreviewSize_Pixel96(mFilmPlatenRect_Pixel96.size);
+  crop->setPreviewSize_Pixel96(getFramesAreaRect_Pixel96().size);
   crop->setInputPoint_Pixel96(0, 0);
   crop->setInputSize_Pixel96(r.size.width, r.size.height);
   const double templateWidth = mTemplateCrop->getInputWidth_Pixel96();
   double m = 100;
-  if (templateWidth > 0) {
+  // A document found on the platen is saved at its own size.
+  if (templateWidth > 0 && !platen) {
     const double shorter = std::min(r.size.width, r.size.height);
     m = shorter == 0 ? 0 : 100 * templateWidth / shorter;
   }
@@ -141,8 +158,9 @@ void Quirel_UILessScanMode::createThumbnailInfo(int no, bool hidden, const SRect
   mThumbnailList.push_back(t);
   mCropList.push_back(crop);
   resizeThumbnailFrame(no);
-  if (Quirel_BaseScanMode::needRotation90(mScannerInfo.get(), crop->getPaperSize(), r.size.width, r.size.height,
-                                          t->getRotation())) {
+  // Film frames are turned as the holder mounts them; a document on the platen lies as found.
+  if (!platen && Quirel_BaseScanMode::needRotation90(mScannerInfo.get(), crop->getPaperSize(), r.size.width,
+                                                     r.size.height, t->getRotation())) {
     t->setRotation(1);
     Quirel_BaseScanMode::updateCropByLeftRotate(1, *crop);
   }
