@@ -98,10 +98,13 @@ void Quirel_PreviewView::placeTextField() {
   // past its edges; one that fits stays one line, as wide as its text.
   const double room = b.width - 2 * kLabelMargin;
   const bool wrap = width > room && room > 0;
-  mTextF->setLineBreakMode(wrap ? kit::LineBreakMode::WordWrapping : kit::LineBreakMode::Clipping);
+  // This runs in every drawing pass: only a change is applied, since each setter asks for
+  // another pass and the view would otherwise redraw without end.
+  const kit::LineBreakMode mode = wrap ? kit::LineBreakMode::WordWrapping : kit::LineBreakMode::Clipping;
+  if (mTextF->lineBreakMode() != mode) mTextF->setLineBreakMode(mode);
   if (wrap) {
-    mTextF->setUsesSingleLineMode(false);
-    mTextF->setAlignment(kit::TextAlignment::Center);
+    if (mTextF->usesSingleLineMode()) mTextF->setUsesSingleLineMode(false);
+    if (mTextF->alignment() != kit::TextAlignment::Center) mTextF->setAlignment(kit::TextAlignment::Center);
     width = room;
     height = std::ceil(mTextF->heightForWidth(room));
   }
