@@ -132,6 +132,9 @@ int Alert::runModal() {
   layout();
   Panel& w = window();
   asSheet_ = false;
+  // Titled after the window it speaks for: untitled, the toolkit would name it after the program.
+  if (const Window* over = Application::shared().keyWindow(); over && over != &w && w.title().empty())
+    w.setTitle(over->title());
   w.center();
   // The run shows it, above the window that has the keyboard now, which gets it back at the end.
   int code = Application::shared().runModalForWindow(w);
@@ -142,6 +145,7 @@ int Alert::runModal() {
 void Alert::beginSheetModalForWindow(Window& parent, std::function<void(int)> completion) {
   layout();
   asSheet_ = true;
+  if (window().title().empty()) window().setTitle(parent.title());
   if (!Sheet::begin(window(), parent, std::move(completion))) asSheet_ = false;
 }
 

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFontMetricsF>
+#include <QString>
+
+#include "kit/QtBridge.h"
+
 namespace kit::look {
 
 using fnd::Point;
@@ -102,6 +107,12 @@ void textLine(const std::string& text, const Rect& rect, const Font& font, const
   }
   ctx->drawText(text, Rect(x, std::floor(y), width, h), font, color, alignment);
   ctx->restoreGraphicsState();
+}
+
+std::string elidedText(const std::string& text, const Font& font, double width) {
+  if (font.widthOfString(text) <= width) return text;
+  const QFontMetricsF metrics(bridge::toQFont(font));
+  return metrics.elidedText(QString::fromStdString(text), Qt::ElideRight, std::max(0.0, width)).toStdString();
 }
 
 Rect fittedImageRect(const Image& image, const Rect& into) {

@@ -25,6 +25,8 @@ void disclosureTriangle(const fnd::Rect& box, bool open, bool enabled);
 // One line of text centred vertically in the rectangle, with the alignment across it.
 void textLine(const std::string& text, const fnd::Rect& rect, const Font& font, const Color& color,
               TextAlignment alignment);
+// The text cut at its end with an ellipsis so that it fits the width, or the text itself when it fits.
+std::string elidedText(const std::string& text, const Font& font, double width);
 // The image scaled down (never up) to fit, centred, keeping its proportions.
 fnd::Rect fittedImageRect(const Image& image, const fnd::Rect& into);
 // A sunken frame around a field or a list.

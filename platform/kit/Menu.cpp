@@ -118,6 +118,9 @@ int Menu::popUp(View* view, fnd::Point location, int positioningIndex) {
     chosen = answer ? answer(*this) : -1;
   } else {
     QMenu menu;
+    // The menu's own window carries its owner's title: untitled, the toolkit would name it
+    // after the program.
+    if (view && view->nativeWidget()) menu.setWindowTitle(view->nativeWidget()->window()->windowTitle());
     QAction* at = nullptr;
     for (int i = 0; i < numberOfItems(); ++i) {
       MenuItem* item = itemAtIndex(i);
@@ -126,7 +129,8 @@ int Menu::popUp(View* view, fnd::Point location, int positioningIndex) {
         menu.addSeparator();
         continue;
       }
-      QAction* a = menu.addAction(bridge::qs(item->title()));
+      // An ampersand is text here ("B&W"), not the toolkit's shortcut mark.
+      QAction* a = menu.addAction(bridge::qs(item->title()).replace(QLatin1Char('&'), QLatin1String("&&")));
       a->setData(i);
       a->setEnabled(isItemEnabled(*item));
       a->setCheckable(item->state() != 0);

@@ -152,7 +152,9 @@ void PopUpButton::drawRect(const Rect&) {
   up.fill();
   down.fill();
   if (arrowOnly_) return;
-  look::textLine(titleOfSelectedItem(), Rect(b.minX() + 8, b.minY(), std::max(0.0, b.size.width - 28), b.size.height),
+  // A title wider than the button ends in an ellipsis, never cut mid-word.
+  const double width = std::max(0.0, b.size.width - 28);
+  look::textLine(look::elidedText(titleOfSelectedItem(), font(), width), Rect(b.minX() + 8, b.minY(), width, b.size.height),
                  font(), look::textColor(enabled), TextAlignment::Left);
 }
 

@@ -38,6 +38,7 @@ DeviceModel DeviceModel::fromDefinition(const capture::DeviceDefinition& definit
   if (model.intValue("ModelYear") > 0) m.modelYear = model.intValue("ModelYear");
   if (model.contains("DeviceFunction")) m.deviceFunction = model.intValue("DeviceFunction");
   m.feederPages = std::clamp(model.intValue("FeederPages"), 0, kMaxFeederPages);
+  m.feederTwoSided = model.boolean("FeederTwoSided");
   if (model.real("FeederWidth") > 0) m.feederWidth = inches(model.real("FeederWidth"));
   if (model.real("FeederHeight") > 0) m.feederHeight = inches(model.real("FeederHeight"));
   m.filmFrames = std::clamp(model.intValue("FilmFrames"), 0, Scene::kMaxFilmFrames);
@@ -83,11 +84,12 @@ DeviceModel DeviceModel::resolve(const fnd::Dictionary& dictionary) {
   return DeviceModel{};
 }
 
-void DeviceModel::describeSane(double widthInches, double heightInches, int maxResolution, bool feeder) {
+void DeviceModel::describeSane(double widthInches, double heightInches, int maxResolution, bool feeder, bool duplex) {
   if (widthInches > 0) platenWidth = inches(widthInches);
   if (heightInches > 0) platenHeight = inches(heightInches);
   if (maxResolution > 0) opticalResolution = maximumResolution = std::min(maxResolution, kMaxResolution);
   saneFeeder = feeder;
+  saneDuplex = feeder && duplex;
   if (feeder) {
     feederWidth = platenWidth;
     feederHeight = platenHeight;
@@ -105,7 +107,9 @@ fnd::Dictionary DeviceModel::capabilities() const {
   caps.set("Flatbed", flatbed);
   if (feederPages > 0 || noPaper || saneFeeder) {
     caps.set("ADF", area(0, 0, feederWidth * opt, feederHeight * opt));
-    caps.set("SupportMethod", 3);
+    // 7: the feeder turns the pages too; 3: one side only.
+    const bool twoSided = saneName.empty() ? feederTwoSided : saneDuplex;
+    caps.set("SupportMethod", twoSided ? 7 : 3);
     caps.set("AvailableADF", 1);
   }
   if (filmFrames > 0) {

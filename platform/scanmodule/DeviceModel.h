@@ -28,6 +28,7 @@ struct DeviceModel {
   int modelYear = 2014;             // "ModelYear"
   int deviceFunction = 1;           // "DeviceFunction"
   int feederPages = 0;              // "FeederPages": pages loaded in the feeder; 0 = no feeder
+  bool feederTwoSided = false;      // "FeederTwoSided": the feeder turns the pages (two-sided)
   double feederWidth = 8.5;         // "FeederWidth", inches
   double feederHeight = 11.0;       // "FeederHeight", inches
   int filmFrames = 0;               // "FilmFrames": frames in the film holder (at most
@@ -37,10 +38,12 @@ struct DeviceModel {
   // a dark gutter) and makes the film grainy; "TurnedPhotos", "Empty" and "WhiteDocument" are
   // for finding documents; anything else, or none, the tidy scene.
   std::string scene;
-  // A SANE device: its SANE name (empty for the simulated scanner), and whether it has a feeder.
-  // Its area, resolutions and feeder come from its option descriptors (SaneDevice), not a file.
+  // A SANE device: its SANE name (empty for the simulated scanner), and whether it has a feeder
+  // and whether that feeder turns the pages. Its area, resolutions and feeder come from its
+  // option descriptors (SaneDevice), not a file.
   std::string saneName;
   bool saneFeeder = false;
+  bool saneDuplex = false;
 
   // "Behaviour"
   double lineDelay = 0;             // "LineDelay": seconds per row; 0 delivers at once
@@ -75,7 +78,7 @@ struct DeviceModel {
   // The model word of every SANE device: its user-interface parameters offer what SANE has.
   static constexpr const char* kSaneModelWord = "SANE";
   // A SANE device's model from what its option descriptors say (SaneDevice::Description).
-  void describeSane(double widthInches, double heightInches, int maxResolution, bool feeder);
+  void describeSane(double widthInches, double heightInches, int maxResolution, bool feeder, bool duplex);
 
   // The device behind a device dictionary: the device object under "ICScannerDevice"; else
   // the definition named "DeviceName" in the device definition file; else its first device;

@@ -13,7 +13,7 @@ void ModelDeviceInfo::setDeviceDictionary(const fnd::Dictionary& device) {
     int error = 0;
     if (auto sane = SaneDevice::open(model_.saneName, error)) {
       const SaneDevice::Description& d = sane->description();
-      model_.describeSane(d.widthInches, d.heightInches, d.maxResolution, d.feeder);
+      model_.describeSane(d.widthInches, d.heightInches, d.maxResolution, d.feeder, d.duplex);
     }
   }
 }

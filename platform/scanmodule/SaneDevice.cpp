@@ -196,6 +196,7 @@ void SaneDevice::describe() {
   }
   for (const std::string& source : strings(SANE_NAME_SCAN_SOURCE)) {
     out.feeder = out.feeder || isFeederSource(source);
+    out.duplex = out.duplex || (isFeederSource(source) && (contains(source, "Duplex") || contains(source, "duplex")));
     out.film = out.film || isFilmSource(source);
   }
   // The largest area: the geometry ranges' maxima, in inches.

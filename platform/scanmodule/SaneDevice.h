@@ -39,6 +39,7 @@ class SaneDevice {
     double widthInches = 0, heightInches = 0;  // the scan area's largest size
     int minResolution = 0, maxResolution = 0;  // dpi
     bool feeder = false, film = false;          // sources besides the flatbed
+    bool duplex = false;                        // a feeder source that scans both sides
     bool colour = false, grey = false, lineArt = false;
     bool sixteenBit = false;
   };

@@ -58,7 +58,7 @@ int ScanController::smInitSetting(const fnd::Dictionary& settings) {
       enqueue([this, error] { reporter_.postError(error, 0, 0); });
       return 1;
     }
-    model.describeSane(d->widthInches, d->heightInches, d->maxResolution, d->feeder);
+    model.describeSane(d->widthInches, d->heightInches, d->maxResolution, d->feeder, d->duplex);
   }
   const bool refuse = model.refuseInitialSetting;
   {

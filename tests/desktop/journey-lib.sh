@@ -11,6 +11,7 @@ JOURNEY=${JOURNEY:-journey}
 # The window manager of "start_display wm": openbox, icewm or fluxbox.
 JOURNEY_WM=${JOURNEY_WM:-openbox}
 
+journey_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 home=$(mktemp -d "${TMPDIR:-/tmp}/journey-$JOURNEY.XXXXXX")
 mkdir -p "$home/config" "$home/pictures" "$home/tmp" "$JOURNEY_OUT"
 # Only this run's screenshots: a failure picture of an earlier run would mislead.
@@ -150,13 +151,37 @@ start_wm() {
 
 # start_app [args]: the program with its settings, pictures and temporary folders in this journey's home,
 # and SANE's configuration in it too (SANE_CONFIG_DIR, when the journey sets none: an empty folder,
-# so the machine's scanners stay out).
+# so the machine's scanners stay out). The resources are the program's own, but the virtual
+# scanner is the TS-800 alone (with the shipped two the program would ask which); a journey may
+# name its own device file (TRIVOLAN_DEVICE_FILE).
 start_app() {
   mkdir -p "$home/sane"
+  one_scanner_resources
+  TRIVOLAN_RESOURCE_DIR="$home/resources" \
   SANE_CONFIG_DIR="${SANE_CONFIG_DIR:-$home/sane}" \
   XDG_CONFIG_HOME="$home/config" TRIVOLAN_PICTURES_DIR="$home/pictures" TMPDIR="$home/tmp" \
     QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$home/tmp" "$TRIVOLAN_BIN" "$@" >>"$home/app.log" 2>&1 &
   app_pid=$!
+}
+
+# The program's resources (TRIVOLAN_RESOURCE_DIR, else the folder beside the program that it
+# would find itself) linked into $home/resources, with the one-scanner device file.
+one_scanner_resources() {
+  [ -d "$home/resources" ] && return 0
+  local shipped=${TRIVOLAN_RESOURCE_DIR:-} d entry
+  if [ -z "$shipped" ]; then
+    d=$(dirname "$TRIVOLAN_BIN")
+    for _ in 1 2 3 4; do
+      [ -d "$d/resources" ] && shipped="$d/resources" && break
+      d=$(dirname "$d")
+    done
+  fi
+  [ -n "$shipped" ] || fail "no resources beside $TRIVOLAN_BIN"
+  mkdir -p "$home/resources/devices"
+  for entry in "$shipped"/*; do
+    [ "$(basename "$entry")" = devices ] || ln -s "$entry" "$home/resources/"
+  done
+  cp "$journey_lib_dir/../support/OneScanner.plist" "$home/resources/devices/VirtualDevices.plist"
 }
 
 app_running() { kill -0 "$app_pid" 2>/dev/null; }

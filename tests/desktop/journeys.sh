@@ -328,11 +328,11 @@ journey_preferences() {
   screenshot format-menu
   click_in "$p" "${PREFS_FORMAT_TIFF[@]}"
   click_in "$p" "${PREFS_BROWSE[@]}"
-  c=$(find_window Open 300 800 10) || fail "no folder chooser"
+  c=$(find_window "Choose a Folder" 300 800 10) || fail "no folder chooser"
   click_in "$c" "${CHOOSER_FIRST_ROW[@]}"
   screenshot chooser
   click_bottom "$c" "${CHOOSER_OPEN_FROM_BOTTOM[@]}"
-  wait_gone Open 300 800 10 || fail "the folder chooser stayed"
+  wait_gone "Choose a Folder" 300 800 10 || fail "the folder chooser stayed"
   screenshot preferences-set
   click_bottom "$p" "${PREFS_OK_FROM_BOTTOM[@]}"
   wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after OK"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "TestEnvironment.h"
 #include "ProgramRoadSupport.h"
@@ -32,7 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kRoadScanner = "Vantrel TS-800 Virtual";
+// The shipped scanner of the generation before the newest: it has the multi-scan tab.
+constexpr const char* kRoadScanner = "Vantrel TS-500 Virtual";
 
 class MultiScanRoad : public ProgramRoadTest {
  protected:
@@ -40,10 +42,17 @@ class MultiScanRoad : public ProgramRoadTest {
     // Any box the scan brings up is answered as a user would: OK (the fixture's answerer).
     ProgramRoadTest::SetUp();
     closeAtTearDown = false;
-    const char* old = std::getenv("TRIVOLAN_RESOURCE_DIR");
-    if (old) oldResources_ = old;
-    const std::string fixture = roadOlderModelResources("multiscan-road-resources");
-    ::setenv("TRIVOLAN_RESOURCE_DIR", fixture.c_str(), 1);
+    // That scanner alone, as the shipped device file describes it.
+    const auto shipped =
+        fnd::PropertyList::readFile((testenv::shippedResourceDir() / "devices" / "VirtualDevices.plist").string());
+    ASSERT_TRUE(shipped.ok());
+    fnd::Array only;
+    for (const fnd::Value& device : shipped.value->toDictionary().array("Devices"))
+      if (device["Name"].toString() == kRoadScanner) only.push_back(device);
+    ASSERT_EQ(only.size(), 1u);
+    const std::string devices = (testenv::freshFolder("multiscan-road-devices") / "Devices.plist").string();
+    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", only}}), devices));
+    deviceFile_.emplace("TRIVOLAN_DEVICE_FILE", devices);
     // The window opens on the multi-scan tab, without the start-up preview.
     settings_ = fnd::Paths::configDir() + "/";
     fs::create_directories(settings_);
@@ -53,15 +62,10 @@ class MultiScanRoad : public ProgramRoadTest {
     ProgramRoadTest::TearDown();
     std::error_code ec;
     fs::remove(settings_ + "InitSetting.xml", ec);
-    if (oldResources_.empty()) {
-      ::unsetenv("TRIVOLAN_RESOURCE_DIR");
-    } else {
-      ::setenv("TRIVOLAN_RESOURCE_DIR", oldResources_.c_str(), 1);
-    }
   }
 
  private:
-  std::string oldResources_;
+  std::optional<testenv::ScopedEnv> deviceFile_;
   std::string settings_;
 };
 

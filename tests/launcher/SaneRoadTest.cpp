@@ -27,6 +27,8 @@
 #include "ui/controls/CTRLS_PopupButton.h"
 #include "ui/windows/ShowMessageDialog.h"
 #include "ui/modes/advanced/ExtendMode.h"
+#include "ui/model/UIScannerInfo.h"
+#include "ui/modes/basic/StandardMode.h"
 
 namespace launchertest {
 namespace {
@@ -259,6 +261,24 @@ TEST_F(SaneRoad, TheDefaultCorrectionsWorkOnWhatScanimageReads) {
 // The feeder, as the user picks it for a device that has one: SANE's test feeder holds ten pages
 // (counted from the device's opening, so no preview at start here), and the scan saves ten
 // numbered files and ends the document with no message of failure.
+// SANE's test device has a flatbed and a feeder that does not turn the pages (its source list
+// names no duplex): both tabs offer the feeder, neither offers two-sided feeding or film.
+TEST_F(SaneRoad, TheTestDevicesFeederIsOfferedOneSidedOnly) {
+  testenv::SaneTestBackend sane("number_of_devices 1\n");
+  openAndPreview(false);
+  const auto offered = [](const Quirel_CTRLS_PopupButton& popup) {
+    std::vector<int> numbers;
+    for (int i = 0; i < popup.getPopupBT()->numberOfItems(); ++i) numbers.push_back(popup.getRepresentedNumberAtIndex(i));
+    return numbers;
+  };
+  EXPECT_EQ(offered(*mode()->getImgSrcPopup()), (std::vector<int>{0, 5}));
+  Quirel_StandardMode* basic = controller()->getStandardMode();
+  ASSERT_NE(basic, nullptr);
+  EXPECT_EQ(offered(*basic->getImgSrcPopup()), (std::vector<int>{0, 1, 2, 3, 6, 7}));
+  EXPECT_TRUE(basic->getScannerInfo()->isADF());
+  EXPECT_FALSE(basic->getScannerInfo()->isTwoSidedADF());
+}
+
 TEST_F(SaneRoad, TheFeederSavesItsTenPagesAndEndsWithoutAFailure) {
   testenv::SaneTestBackend sane("number_of_devices 1\n");
   openAndPreview(false);

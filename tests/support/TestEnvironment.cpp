@@ -15,9 +15,15 @@ fs::path& rootSlot() {
   static fs::path path;
   return path;
 }
+fs::path& shippedSlot() {
+  static fs::path path;
+  return path;
+}
 }  // namespace
 
 const fs::path& root() { return rootSlot(); }
+
+const fs::path& shippedResourceDir() { return shippedSlot(); }
 
 fs::path freshFolder(const std::string& name) {
   static int counter = 0;
@@ -59,9 +65,18 @@ void setUp() {
   ::setenv("TRIVOLAN_PICTURES_DIR", (root() / "pictures").c_str(), 1);
   ::setenv("TMPDIR", (root() / "tmp").c_str(), 1);
   ::setenv("SANE_CONFIG_DIR", (root() / "sane").c_str(), 1);
-  if (std::getenv("TRIVOLAN_RESOURCE_DIR") == nullptr) {
-    ::setenv("TRIVOLAN_RESOURCE_DIR", TRIVOLAN_TEST_RESOURCE_DIR, 1);
+  // The program's resources as shipped, but with one virtual scanner: with the shipped two the
+  // launcher would ask which, and a test that wants that list reads shippedResourceDir().
+  const char* given = std::getenv("TRIVOLAN_RESOURCE_DIR");
+  shippedSlot() = given && *given ? fs::path(given) : fs::path(TRIVOLAN_TEST_RESOURCE_DIR);
+  const fs::path resources = root() / "resources";
+  fs::create_directories(resources / "devices");
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(shippedSlot(), ec)) {
+    if (entry.path().filename() != "devices") fs::create_symlink(entry.path(), resources / entry.path().filename(), ec);
   }
+  fs::copy_file(sourceDir() / "support" / "OneScanner.plist", resources / "devices" / "VirtualDevices.plist", ec);
+  ::setenv("TRIVOLAN_RESOURCE_DIR", resources.c_str(), 1);
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }

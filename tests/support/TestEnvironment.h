@@ -10,6 +10,10 @@ namespace testenv {
 // The folder this test process owns: settings, pictures and temporary files go below it.
 const std::filesystem::path& root();
 
+// The program's resources as built (TRIVOLAN_RESOURCE_DIR points at a copy whose device file
+// holds the TS-800 alone, so the launcher takes it without asking).
+const std::filesystem::path& shippedResourceDir();
+
 // A fresh, empty folder below root() for one test.
 std::filesystem::path freshFolder(const std::string& name);
 

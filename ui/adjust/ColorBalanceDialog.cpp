@@ -92,7 +92,9 @@ void Quirel_ColorBalanceDialog::createColorBalanceDialog(fnd::Size size) {
       mContentView->addSubview(std::make_unique<Quirel_DlgBackgroundView>(fnd::Rect(innerX, 0, 220, 400))));
 
   const kit::Font small = kit::Font::systemFont(10);
-  const double endSize = v1500 ? 32 : 20;
+  // The ends sit in the 24 points beside the slider; the newer 32-point pictures are drawn
+  // smaller there rather than cut by the column's edge.
+  const double endSize = std::min(v1500 ? 32.0 : 20.0, 24.0);
   for (int g = 0; g < 4; ++g) {
     const ColorBalanceRow& row = kColorBalanceRows[g];
     auto group = std::make_unique<Quirel_CTRLS_TextFAndStepper>(kPictureFolder);
@@ -126,7 +128,7 @@ void Quirel_ColorBalanceDialog::createColorBalanceDialog(fnd::Size size) {
     // Ends beside the slider, the bar under it.
     const char* const* names = v1500 ? row.newImages : row.oldImages;
     const double endY = row.sliderY + (25 - endSize) / 2;
-    const fnd::Rect frames[3] = {fnd::Rect(std::max(0.0, 24 - endSize), endY, endSize, endSize),
+    const fnd::Rect frames[3] = {fnd::Rect(24 - endSize, endY, endSize, endSize),
                                  fnd::Rect(24, row.sliderY - 4, 172, 8), fnd::Rect(196, endY, endSize, endSize)};
     for (int i = 0; i < 3; ++i) {
       auto view = std::make_unique<Quirel_DlgImageView>(frames[i]);

@@ -79,6 +79,12 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
 
   const double innerX = columnX(size.width);
   mBackgroundView = installBackgroundViews(size, fnd::Rect(innerX, -lift, 220, 400), mSubContentView);
+  // The column is as high as the other dialogs'; what the controls leave over the buttons is
+  // shared out (a third above the graph, a third above the preset pop-up) rather than left as
+  // one empty band under the pop-up.
+  const double spare = 148 - (38 + lift) - 20;
+  const double graphDrop = std::floor(spare / 3);
+  const double presetDrop = std::floor(spare * 2 / 3);
 
   // Channel pop-up.
   mChannelPopupBtn = std::make_unique<Quirel_CTRLS_ToneCurvePopup>();
@@ -92,22 +98,22 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   mChannelPopupBtn->setPopupBTAction();
 
   // Graph in its frame, with the gradation bars at its left and under it.
-  auto frame = std::make_unique<Quirel_GraphFrameView>(fnd::Rect(36, 211, 152, 152));
+  auto frame = std::make_unique<Quirel_GraphFrameView>(fnd::Rect(36, 211 - graphDrop, 152, 152));
   frame->setToneCurveFrame(true);
   mFrame = static_cast<Quirel_GraphFrameView*>(mBackgroundView->addSubview(std::move(frame)));
   auto view = std::make_unique<Quirel_ToneCurveGraphView>();
   mGraphView = view.get();
   mGraphFrame = std::make_unique<Quirel_CTRLS_ToneCurveGraph>(std::move(view));
   mBackgroundView->addSubview(mGraphView);
-  mGraphFrame->setGraphViewRect(37, 212, 150, 150);
+  mGraphFrame->setGraphViewRect(37, 212 - graphDrop, 150, 150);
   auto addBar = [&](const fnd::Rect& r, const char* newer, const char* older) {
     auto bar = std::make_unique<Quirel_DlgImageView>(r);
     bar->setImage(kit::Image::fromFile(getFileName(v1500 ? newer : older)));
     bar->setImageScaling(kit::ImageScaling::AxesIndependently);
     return static_cast<Quirel_DlgImageView*>(mBackgroundView->addSubview(std::move(bar)));
   };
-  mVerticalImageView = addBar(fnd::Rect(24, 211, 10, 153), "ADJ_VERTICAL.tif", "GradationverticalBar");
-  mHorizonImageView = addBar(fnd::Rect(36, 198, 153, 10), "ADJ_HORIZONTAL.tif", "GradationHorizonBar");
+  mVerticalImageView = addBar(fnd::Rect(24, 211 - graphDrop, 10, 153), "ADJ_VERTICAL.tif", "GradationverticalBar");
+  mHorizonImageView = addBar(fnd::Rect(36, 198 - graphDrop, 153, 10), "ADJ_HORIZONTAL.tif", "GradationHorizonBar");
 
   // Preset pop-up, item i standing for preset i.
   mToneCrvPopupBtn = std::make_unique<Quirel_CTRLS_ToneCurvePopup>();
@@ -117,10 +123,10 @@ void Quirel_ToneCurveDialog::createToneCurveDialog(fnd::Size size) {
   // the older one, where it also narrows to 140.
   const double oneLine = mOlderLayout ? 140 : 190;
   const bool tall = small.widthOfString(presetTitle) > oneLine;
-  mToneCrvPopupBtn->setTitleTxtRect(23, 172, tall ? oneLine : 190, tall ? 30 : 16);
+  mToneCrvPopupBtn->setTitleTxtRect(23, 172 - presetDrop, tall ? oneLine : 190, tall ? 30 : 16);
   if (tall) mToneCrvPopupBtn->getTitleTxt()->setLineBreakMode(kit::LineBreakMode::WordWrapping);
   mToneCrvPopupBtn->setTitleTxtFont(small);
-  mToneCrvPopupBtn->setPopupBTRect(20, tall ? 134 : 148, 180, 22);
+  mToneCrvPopupBtn->setPopupBTRect(20, (tall ? 134 : 148) - presetDrop, 180, 22);
   mToneCrvPopupBtn->setPopupBTFont(small);
   mBackgroundView->addSubview(mToneCrvPopupBtn->getTitleTxt());
   mBackgroundView->addSubview(mToneCrvPopupBtn->getPopupBT());

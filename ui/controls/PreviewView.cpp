@@ -1,5 +1,7 @@
 #include "ui/controls/PreviewView.h"
 
+#include <cmath>
+
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "kit/BezierPath.h"
@@ -92,6 +94,20 @@ void Quirel_PreviewView::placeTextField() {
   fnd::Size b = bounds().size;
   double width = mTextF->cellSize().width;
   double height = mTextF->frame().size.height;
+  // A label wider than the empty page is broken into centred lines inside it rather than drawn
+  // past its edges; one that fits stays one line, as wide as its text.
+  const double room = b.width - 2 * kLabelMargin;
+  const bool wrap = width > room && room > 0;
+  // This runs in every drawing pass: only a change is applied, since each setter asks for
+  // another pass and the view would otherwise redraw without end.
+  const kit::LineBreakMode mode = wrap ? kit::LineBreakMode::WordWrapping : kit::LineBreakMode::Clipping;
+  if (mTextF->lineBreakMode() != mode) mTextF->setLineBreakMode(mode);
+  if (wrap) {
+    if (mTextF->usesSingleLineMode()) mTextF->setUsesSingleLineMode(false);
+    if (mTextF->alignment() != kit::TextAlignment::Center) mTextF->setAlignment(kit::TextAlignment::Center);
+    width = room;
+    height = std::ceil(mTextF->heightForWidth(room));
+  }
   mTextF->setFrame(fnd::Rect((b.width - width) * 0.5, (b.height - height) * 0.5, width, height));
 }
 

@@ -21,6 +21,8 @@ class Quirel_PreviewView : public Quirel_ResponderView {
   static constexpr const char* kUpdateCursorRectsPost = "PreviewViewUpdateCursorRectsPost";
   static constexpr const char* kViewDownPost = "VIEW_DOWN";
   static constexpr const char* kEventKey = "event";
+  // The space kept between a wrapped empty-page label and the page's sides, in points.
+  static constexpr double kLabelMargin = 20;
 
   explicit Quirel_PreviewView(const fnd::Rect& frame = {});
   ~Quirel_PreviewView() override;

@@ -127,8 +127,9 @@ bool Quirel_PreviewInfo::setImageSettingInCropSettingStd(CropSetting* s, const Q
       s->HSLMagentaGreen = b.magentaGreen;
       s->HSLYellowBlue = b.yellowBlue;
     }
-    if (idx == 1 || idx == 2 || idx == 3 || idx == 12 || idx == 13) s->CuBS = c->getBookCorrect();
-    if (!mVer1700) s->CuBS = 0;
+    // Document sources are book-corrected on every model; older models correct photos too.
+    if (idx == 1 || idx == 2 || idx == 3 || idx == 12 || idx == 13 || (idx == 0 && !mVer1700))
+      s->CuBS = c->getBookCorrect();
     if (idx == 4 || idx == 5) {
       s->IRScan = c->getRemoveDust();
       s->SIRScan = c->getReduceDustFAU();

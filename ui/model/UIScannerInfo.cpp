@@ -251,6 +251,14 @@ void Quirel_UIScannerInfo::setInitSettingData(const fnd::Dictionary* initSetting
   }
   if (const fnd::Value* version = d.find("Version")) mDriverVersion = version->toString();
   if (const fnd::Value* name = d.find("WebMDeviceName")) mTwainDsWebMDeviceName = name->toString();
+  // The model says what a feeder could do; a described device says whether it has one and
+  // whether it turns the pages ("SupportMethod" 7), so no window offers a feeder that is not there.
+  if (d.intValue("OpticalResolution") != 0) {
+    const fnd::Value* available = d.find("AvailableADF");
+    const bool feeder = d.contains("ADF") && (!available || available->toInteger() != 0);
+    mADF = mADF && feeder;
+    mTwoSidedADF = mTwoSidedADF && mADF && d.intValue("SupportMethod") == 7;
+  }
 }
 
 void Quirel_UIScannerInfo::setTWAINRequest(const fnd::Dictionary* request) {

@@ -23,7 +23,9 @@ class Quirel_UIScannerInfo {
   void initData();
 
   // Initial settings: "Flatbed" → "PreviewResX", "SupportPortType", "PortType", "Version",
-  // "WebMDeviceName". Missing keys change nothing.
+  // "WebMDeviceName". Missing keys change nothing. When the settings describe the device (a
+  // non-zero "OpticalResolution"), the feeder flags keep only what it has: "ADF" with
+  // "AvailableADF", and two sides with "SupportMethod" 7.
   void setInitSettingData(const fnd::Dictionary* initSetting);
   // The application's request: "DeviceNameTitle", "MultiPagePDFScan", "MaxScanPixelWidth" with
   // "MaxScanPixelHeight" (all nine limits or none), "LargeImageScan", "ImageDataFormat".

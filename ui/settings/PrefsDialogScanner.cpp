@@ -356,6 +356,10 @@ void Quirel_PrefsDialog::folderBrowse(bool saveFolder) {
   panel.setCanChooseFiles(false);
   panel.setCanChooseDirectories(true);
   panel.setAllowsMultipleSelection(false);
+  // The folder chooser's own words, and a new folder can be made where the scans should go.
+  panel.setTitle(text("IDS_PATH_TITLE"));
+  panel.setPrompt(text("IDMAC_PREF_BTN_CHOOSE"));
+  panel.setCanCreateDirectories(true);
   const auto stored = saveFolder ? mTempPrefs->getSavePath() : mTempPrefs->getTempPath();
   const auto fallback = saveFolder ? mDefaultSavePath : mDefaultTempPath;
   if (stored && fnd::FileManager::isFolderNotPackage(*stored))

@@ -117,10 +117,13 @@ void Quirel_CloseSavePathtDialog::createDialog() {
   mExplainTextF = static_cast<kit::TextField*>(content->addSubview(std::move(explain)));
 
   std::string savePath = mPreferenceInfo ? mPreferenceInfo->getSavePath().value_or("") : "";
-  auto folder = savePathLabel(displaySavePath(savePath), 27, y, 413);
+  const std::string shown = displaySavePath(savePath);
+  if (savePath.size() > 1 && savePath.back() == '/') savePath.pop_back();
+  // A folder shown by its desktop name ("Pictures") gets the path it stands for on a second
+  // line: the name alone does not say where the files are.
+  auto folder = savePathLabel(shown == savePath ? shown : shown + "\n" + savePath, 27, y, 413);
   folder->setLineBreakMode(kit::LineBreakMode::CharWrapping);
   folder->setFrame(fnd::Rect(27, y, 413, std::ceil(folder->heightForWidth(413))));
-  if (savePath.size() > 1 && savePath.back() == '/') savePath.pop_back();
   folder->setToolTip(savePath);
   y += folder->frame().size.height + kSpGap;
   mSavePathStr = static_cast<kit::TextField*>(content->addSubview(std::move(folder)));

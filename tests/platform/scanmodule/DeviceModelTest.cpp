@@ -55,4 +55,33 @@ TEST(DeviceModel, OrdinaryValuesAreKeptAsTheyAre) {
   EXPECT_EQ(m.slowOpen, 0.5);
 }
 
+// What the device says of its feeder: none, one side ("SupportMethod" 3), or both sides (7), from
+// the device file for the simulated scanner and from the source list for a SANE device.
+TEST(DeviceModel, TheCapabilitiesSayWhetherTheFeederTurnsThePages) {
+  struct Case {
+    const char* what;
+    bool sane;
+    int pages;
+    bool twoSided;
+    bool feeder;
+    int method;  // 0: no feeder described
+  };
+  const Case cases[] = {{"simulated, no feeder", false, 0, true, false, 0},
+                        {"simulated, one side", false, 10, false, true, 3},
+                        {"simulated, two sides", false, 10, true, true, 7},
+                        {"SANE, no feeder", true, 0, true, false, 0},
+                        {"SANE, one side", true, 1, false, true, 3},
+                        {"SANE, duplex", true, 1, true, true, 7}};
+  for (const Case& c : cases) {
+    capture::DeviceDefinition d;
+    d.model = fnd::Dictionary{{"FeederPages", c.sane ? 0 : c.pages}, {"FeederTwoSided", c.twoSided}};
+    if (c.sane) d.saneName = "test:0";
+    DeviceModel m = DeviceModel::fromDefinition(d);
+    if (c.sane) m.describeSane(8.5, 11.7, 600, c.pages > 0, c.twoSided);
+    const fnd::Dictionary caps = m.capabilities();
+    EXPECT_EQ(caps.contains("ADF"), c.feeder) << c.what;
+    EXPECT_EQ(caps.intValue("SupportMethod"), c.method) << c.what;
+  }
+}
+
 }  // namespace

@@ -210,11 +210,13 @@ TEST(AdjustLayout, TheTonePresetCaptionTakesTwoLinesPastItsLayoutsWidth) {
     double popupY;
   };
   // The caption's text is 33 characters: past the older layout's 140 points, within the newer's 190.
+  // The pop-up stands lower than the graph by two thirds of the column's spare height: 60 points
+  // in the newer layout, 28 in the older one (which is 48 points lower to begin with).
   const Case cases[] = {
-      {false, false, fnd::Rect(23, 172, 190, 16), 148},
-      {false, true, fnd::Rect(23, 172, 190, 16), 148},
-      {true, false, fnd::Rect(23, 172, 190, 16), 148},
-      {true, true, fnd::Rect(23, 172, 140, 30), 134},
+      {false, false, fnd::Rect(23, 112, 190, 16), 88},
+      {false, true, fnd::Rect(23, 112, 190, 16), 88},
+      {true, false, fnd::Rect(23, 144, 190, 16), 120},
+      {true, true, fnd::Rect(23, 144, 140, 30), 106},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.older ? "older" : "newer") + (c.longCaption ? ", long caption" : ", English"));

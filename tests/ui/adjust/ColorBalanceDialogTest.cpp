@@ -7,6 +7,7 @@
 #include "AdjustTestSupport.h"
 #include "ui/adjust/ColorBalanceDialog.h"
 #include "ui/controls/CTRLS_TextFAndStepper.h"
+#include "ui/controls/DlgImageView.h"
 #include "ui/controls/ImageDataProcessPanel.h"
 #include "ui/controls/NoFocusButton.h"
 
@@ -179,4 +180,26 @@ TEST_F(ColorBalance, ClosingTheMainWindowKeepsTheStoredValueForAnEmptyOrNonNumbe
   dialog->willCloseDlg();
   EXPECT_EQ(chroma(0), -3);
   EXPECT_EQ(chroma(2), -3);
+}
+
+// Nothing of the column is cut by its edges: the pictures at the slider's ends included, on the
+// newer models' larger pictures and the older ones' smaller.
+TEST_F(ColorBalance, EveryControlAndPictureLiesInsideItsColumn) {
+  for (bool v1500 : {true, false}) {
+    info = scanner(v1500, v1500, false);
+    dialog = std::make_unique<Dlg>(&list, &templateCrop, info.get(), nullptr);
+    dialog->createColorBalanceDialog(fnd::Size(220, 400));
+    const kit::View* column = dialog->getWindow()->contentView()->subviews().at(0);
+    const fnd::Size size = column->frame().size;
+    int pictures = 0;
+    for (const kit::View* v : column->subviews()) {
+      const fnd::Rect f = v->frame();
+      EXPECT_GE(f.origin.x, 0) << "v1500 " << v1500;
+      EXPECT_GE(f.origin.y, 0) << "v1500 " << v1500;
+      EXPECT_LE(f.origin.x + f.size.width, size.width) << "v1500 " << v1500;
+      EXPECT_LE(f.origin.y + f.size.height, size.height) << "v1500 " << v1500;
+      if (dynamic_cast<const Quirel_DlgImageView*>(v)) ++pictures;
+    }
+    EXPECT_EQ(pictures, 12);
+  }
 }

@@ -160,6 +160,30 @@ TEST(PreviewViewScale, NoImageOrEmptyImageDrawsWhiteWithTheLabelCentred) {
   EXPECT_FALSE(v->transform());
 }
 
+// A prompt wider than the empty page wraps inside it; placing it happens while drawing, so a
+// pass that changes nothing must not ask for another one (else the page redraws without end).
+TEST(PreviewViewScale, AWrappedLabelIsPlacedOnceAndAsksForNoFurtherDrawing) {
+  TestWindow w(fnd::Rect(0, 0, 300, 300));
+  auto* v = w.add(std::make_unique<Quirel_PreviewView>(fnd::Rect(0, 0, 200, 300)));
+  auto* label = static_cast<Quirel_NoFocusTextField*>(
+      v->addSubview(std::make_unique<Quirel_NoFocusTextField>(fnd::Rect(0, 0, 10, 20))));
+  label->setStringValue("Put the documents on the platen, then click Preview to see them here");
+  v->setTextField(label);
+  ASSERT_GT(label->cellSize().width, 200 - 2 * Quirel_PreviewView::kLabelMargin);
+  kit::RecordingContext first;
+  v->displayRectIgnoringOpacity(v->bounds(), first);
+  EXPECT_EQ(label->lineBreakMode(), kit::LineBreakMode::WordWrapping);
+  EXPECT_DOUBLE_EQ(label->frame().size.width, 200 - 2 * Quirel_PreviewView::kLabelMargin);
+  const fnd::Rect placed = label->frame();
+  v->setNeedsDisplay(false);
+  label->setNeedsDisplay(false);
+  kit::RecordingContext second;
+  v->displayRectIgnoringOpacity(v->bounds(), second);
+  EXPECT_EQ(label->frame(), placed);
+  EXPECT_FALSE(label->needsDisplay());
+  EXPECT_FALSE(v->needsDisplay());
+}
+
 TEST(PreviewViewEvents, HandshakeSwallowsOnePressThenTheStreamFlows) {
   TestWindow w;
   auto* v = w.add(std::make_unique<Quirel_PreviewView>(fnd::Rect(10, 10, 200, 150)));

@@ -296,6 +296,26 @@ TEST_F(UserInterfaceModuleWiring, AfterAPreviewTheFramesHaveTheirCursorAreas) {
   EXPECT_FALSE(m.getPreviewView()->getImageView()->cursorRects().empty());
 }
 
+// When the controls are given back on a Ver1700 model the controller renews the preview's cursor
+// areas and takes the pointer as over the preview again; an older model leaves them as they were.
+TEST_F(UserInterfaceModuleWiring, EnablingTheControlsRenewsTheCursorAreasFrom1700) {
+  for (bool ver1700 : {true, false}) {
+    SCOPED_TRACE(ver1700);
+    DataSourceStandIn ds;
+    Controller c(startIn(ver1700 ? "uimw-enable-1700" : "uimw-enable-older", 0, ver1700));
+    c->getPreferenceInfo()->setPrevStart(2);
+    c->showMainWindowMainThreadMode();
+    Quirel_StandardMode& m = *c->getStandardMode();
+    ASSERT_EQ(m.getScannerInfo()->isVer1700Later(), ver1700);
+    Quirel_PreviewView* view = m.getPreviewView()->getImageView();
+    view->mouseExited(kit::Event());
+    c->setDisableMainWindowControlMainThreadMode();
+    view->mouseExited(kit::Event());
+    c->setEnableMainWindowControlMainThreadMode();
+    EXPECT_EQ(view->isEntered(), ver1700);
+  }
+}
+
 // Frames restored with their data-retain numbers keep them: the next number handed out is free.
 TEST_F(UserInterfaceModuleWiring, RestoredFramesKeepTheirRetainNumbers) {
   DataSourceStandIn ds;

@@ -164,13 +164,13 @@ TEST(PreviewInfoCorrections, BasicCasesAndAutoFine) {
   EXPECT_EQ(s.IMAGEDOCUMENTTYPE, 12288);
   EXPECT_EQ(s.UISettingDocument, 1);
   EXPECT_EQ(s.ALMBasicDestination, 2);
-  EXPECT_EQ(s.CuBS, 0);  // book correction only for document sources, and only with Ver1700
+  EXPECT_EQ(s.CuBS, 1);  // a model before Ver1700 book-corrects photos too
 
-  // Magazine (idx 1): descreen; book correction needs mVer1700, which a request sets.
+  // Magazine (idx 1): descreen and book correction.
   s = dirty();
   model.setImageSettingInCropSettingStd(&s, crop.get(), true, 1, 0, false, false, false);
   EXPECT_EQ(s.Descreen, 1);
-  EXPECT_EQ(s.CuBS, 0);
+  EXPECT_EQ(s.CuBS, 1);
   EXPECT_EQ(s.AutoTone, 3);
 
   // Film (idx 4): dust; cs 1 on a balance source, older scanner: no AutoTone.

@@ -231,3 +231,32 @@ TEST(PreviewInfoCropRecord, MultiCropPointList) {
   model.setmultiCropPointArray(fnd::Array{given, second}, false, false, true);
   EXPECT_EQ(model.getThumbnailAuto(), 0);
 }
+
+// Book correction reaches the scan module for document sources on every model, and for the photo
+// source only on models before Ver1700 (which have no separate document corrections); film never.
+TEST(PreviewInfoCropRecord, BasicBookCorrectionFollowsTheModelGeneration) {
+  struct Case {
+    bool ver1700;
+    int source;
+    int book;
+  };
+  const Case cases[] = {{false, 0, 1}, {false, 1, 1}, {false, 3, 1}, {false, 4, 0},
+                        {true, 0, 0},  {true, 1, 1},  {true, 3, 1},  {true, 4, 0}};
+  for (const Case& c : cases) {
+    Fixture f;
+    Quirel_UIScannerInfo scanner{fnd::Dictionary{{"Ver1500Later", true}, {"Ver1700Later", c.ver1700}}};
+    f.basic.scanner = &scanner;
+    f.basic.imageSource = c.source;
+    f.model.setPrevModeandId(0, &f.basic, nullptr);
+    Quirel_CropInfo crop;
+    crop.setVisiblePreviewSize_Pixel96({200, 100});
+    crop.setInputRect_Pixel96(makeSRectDouble(10, 20, 50, 40));
+    crop.setBookCorrect(1);
+    ScanInfo info;
+    std::memset(&info, 0, sizeof(info));
+    f.model.cropSettingDataSM(&info, 1, &crop);
+    ASSERT_NE(info.CropItem[1], nullptr);
+    EXPECT_EQ(info.CropItem[1]->CuBS, c.book) << "Ver1700 " << c.ver1700 << ", source " << c.source;
+    Quirel_PreviewInfo::freeCropItem(&info);
+  }
+}

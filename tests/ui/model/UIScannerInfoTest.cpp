@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ModelParameterFixtures.h"
+#include "TestEnvironment.h"
 #include "foundation/Bundle.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
@@ -345,32 +346,67 @@ TEST(UIScannerInfo, OtherModelGenerations) {
   EXPECT_EQ(feeder.windowMinSize(), (fnd::Size{900, 700}));
 }
 
-TEST(UIScannerInfo, OurVirtualScannersParameterFile) {
+// Each shipped virtual scanner (the newest generation and one before it, which still has the
+// multi-scan tab) has its own parameter file, with every key one the record reads.
+TEST(UIScannerInfo, OurVirtualScannersParameterFiles) {
   // The file is found as the front door finds it: <InitPath>PV<Model>.xml, with the model word
   // of the device list.
-  const std::string resources = fnd::Paths::resourceDir();
+  const std::string resources = testenv::shippedResourceDir().string();
   const auto devices = fnd::PropertyList::readFile(resources + "/devices/VirtualDevices.plist");
   ASSERT_TRUE(devices.ok()) << devices.error;
-  const fnd::Value& device = (*devices.value)["Devices"][0];
-  const std::string modelWord = device["Model"]["ModelWord"].toString();
-  ASSERT_FALSE(modelWord.empty());
-  const auto parameters = fnd::PropertyList::readFile(resources + "/models/PV" + modelWord + ".xml");
-  ASSERT_TRUE(parameters.ok()) << parameters.error;
-  const fnd::Dictionary& entry = (*parameters.value)["ScannerInfo"].toDictionary();
-  ASSERT_FALSE(entry.empty());
+  ASSERT_EQ((*devices.value)["Devices"].toArray().size(), 2u);
+  std::vector<bool> multiScanTab;
+  for (const fnd::Value& device : (*devices.value)["Devices"].toArray()) {
+    const std::string modelWord = device["Model"]["ModelWord"].toString();
+    ASSERT_FALSE(modelWord.empty());
+    const auto parameters = fnd::PropertyList::readFile(resources + "/models/PV" + modelWord + ".xml");
+    ASSERT_TRUE(parameters.ok()) << parameters.error;
+    const fnd::Dictionary& entry = (*parameters.value)["ScannerInfo"].toDictionary();
+    ASSERT_FALSE(entry.empty());
 
-  // Every key in the file is one the record reads: a misspelt key would silently fall back.
-  std::set<std::string> known = {"PlatenCalbBottun", "FilmCalbBottun", "ScannerName", "WindowMinSize", "MaxScanSize"};
-  for (const FlagKey& k : flagKeys()) known.insert(k.key);
-  for (const NumberKey& k : numberKeys()) known.insert(k.key);
-  for (const std::string& key : entry.keys()) EXPECT_TRUE(known.count(key)) << key;
+    // Every key in the file is one the record reads: a misspelt key would silently fall back.
+    std::set<std::string> known = {"PlatenCalbBottun", "FilmCalbBottun", "ScannerName", "WindowMinSize", "MaxScanSize"};
+    for (const FlagKey& k : flagKeys()) known.insert(k.key);
+    for (const NumberKey& k : numberKeys()) known.insert(k.key);
+    for (const std::string& key : entry.keys()) EXPECT_TRUE(known.count(key)) << key;
 
-  const Info info{entry};
-  EXPECT_EQ(info.scannerName(), std::optional<std::string>(device["Name"].toString()));
-  // The virtual scanner has a film holder and no document feeder.
-  EXPECT_EQ(info.isFAU(), device["Model"]["FilmFrames"].toInt() > 0);
-  EXPECT_EQ(info.isADF(), device["Model"]["FeederPages"].toInt() > 0);
-  EXPECT_TRUE(info.filmCalibration());
-  EXPECT_GT(info.maxScanWidth_L(), info.maxScanWidth_24());
-  for (int mode = 0; mode <= 5; ++mode) EXPECT_GT(info.maxThumbnailDataSizeAtColorMode(mode), 0) << mode;
+    const Info info{entry};
+    EXPECT_EQ(info.scannerName(), std::optional<std::string>(device["Name"].toString()));
+    // The model says what the device has: a film holder, a feeder, one that turns the pages.
+    EXPECT_EQ(info.isFAU(), device["Model"]["FilmFrames"].toInt() > 0) << modelWord;
+    EXPECT_EQ(info.isADF(), device["Model"]["FeederPages"].toInt() > 0) << modelWord;
+    EXPECT_EQ(info.isTwoSidedADF(), device["Model"]["FeederTwoSided"].toBool()) << modelWord;
+    EXPECT_TRUE(info.filmCalibration());
+    EXPECT_GT(info.maxScanWidth_L(), info.maxScanWidth_24());
+    for (int mode = 0; mode <= 5; ++mode) EXPECT_GT(info.maxThumbnailDataSizeAtColorMode(mode), 0) << mode;
+    multiScanTab.push_back(!info.isVer1900Later());
+  }
+  EXPECT_EQ(multiScanTab, (std::vector<bool>{false, true}));
+}
+
+// A device that describes itself keeps of the model's feeder only what it has: the feeder area
+// (and its availability) for the feeder, "SupportMethod" 7 for turning the pages.
+TEST(UIScannerInfo, TheDeviceNarrowsTheModelsFeeder) {
+  const fnd::Dictionary area{{"X", 0.0}, {"Y", 0.0}, {"W", 100.0}, {"H", 100.0}};
+  struct Case {
+    const char* what;
+    bool modelFeeder;
+    fnd::Dictionary device;
+    bool adf, twoSided;
+  };
+  const Case cases[] = {
+      {"no description", true, {{"Version", "1"}}, true, true},
+      {"no feeder", true, {{"OpticalResolution", 4800}}, false, false},
+      {"one-sided", true, {{"OpticalResolution", 4800}, {"ADF", area}, {"SupportMethod", 3}}, true, false},
+      {"two-sided", true, {{"OpticalResolution", 4800}, {"ADF", area}, {"SupportMethod", 7}}, true, true},
+      {"not available", true,
+       {{"OpticalResolution", 4800}, {"ADF", area}, {"SupportMethod", 7}, {"AvailableADF", 0}}, false, false},
+      {"model without", false, {{"OpticalResolution", 4800}, {"ADF", area}, {"SupportMethod", 7}}, false, false},
+  };
+  for (const Case& c : cases) {
+    Info info{fnd::Dictionary{{"ADF", c.modelFeeder}, {"TwoSidedADF", c.modelFeeder}}};
+    info.setInitSettingData(&c.device);
+    EXPECT_EQ(info.isADF(), c.adf) << c.what;
+    EXPECT_EQ(info.isTwoSidedADF(), c.twoSided) << c.what;
+  }
 }

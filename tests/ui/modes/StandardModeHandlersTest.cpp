@@ -60,7 +60,8 @@ struct MessageAnswers {
 };
 
 struct HandlerRig : PanelRig {
-  explicit HandlerRig(fnd::Dictionary flags = itemFlags(1700, fnd::Dictionary{{"ColorPattern", true}}))
+  explicit HandlerRig(fnd::Dictionary flags = itemFlags(1700, fnd::Dictionary{
+                          {"ColorPattern", true}, {"ADF", true}, {"TwoSidedADF", true}}))
       : PanelRig(flags) {
     mode.setUIMObject(&controller);
     mode.setUimParameterDic(&model);

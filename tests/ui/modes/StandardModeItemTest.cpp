@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "StandardModeTestRig.h"
 #include "foundation/Bundle.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "kit/PopUpButton.h"
@@ -61,7 +64,7 @@ TEST(StandardModePanel, MenusFromTheParametersByFilmAdapter) {
   }
   for (bool film : {false, true}) {
     SCOPED_TRACE(film);
-    PanelRig rig(itemFlags(1700));
+    PanelRig rig(itemFlags(1700, {{"ADF", true}}));
     const fnd::Dictionary p = itemParameters(fnd::Array{0, 4, 1, 5, 6, 12}, fnd::Array{0, 2, 1});
     rig.mode.setStandardItem(&p, film);
     const std::vector<int> expectedSources = film ? std::vector<int>{0, 4, 1, 5, 6, 12} : std::vector<int>{0, 1, 6, 12};
@@ -73,6 +76,24 @@ TEST(StandardModePanel, MenusFromTheParametersByFilmAdapter) {
     EXPECT_EQ(dst.getTitleAtAtRepresentedNumber(2), "DST2");
     dst.setFilmModeMenu();
     EXPECT_EQ(itemNumbers(dst), (std::vector<int>{0, 1}));
+  }
+}
+
+// The feeder's sources only with a feeder, the two-sided ones only with one that turns the pages.
+TEST(StandardModePanel, FeederSourcesAreOfferedOnlyWhereTheScannerHasThem) {
+  struct Case {
+    bool adf, twoSided;
+    std::vector<int> offered;
+  };
+  const Case cases[] = {{false, false, {0, 1, 4, 12}},
+                        {true, false, {0, 1, 4, 6, 7, 10, 11, 12}},
+                        {false, true, {0, 1, 4, 12}},
+                        {true, true, {0, 1, 4, 6, 7, 8, 9, 10, 11, 12}}};
+  for (const Case& c : cases) {
+    PanelRig rig(itemFlags(1700, {{"ADF", c.adf}, {"TwoSidedADF", c.twoSided}}));
+    const fnd::Dictionary p = itemParameters(fnd::Array{0, 1, 4, 6, 7, 8, 9, 10, 11, 12}, fnd::Array{0});
+    rig.mode.setStandardItem(&p, true);
+    EXPECT_EQ(itemNumbers(*rig.mode.getImgSrcPopup()), c.offered) << c.adf << c.twoSided;
   }
 }
 
@@ -455,4 +476,35 @@ TEST(StandardModePanel, DisabledPanelIsDrawnByTheLoop) {
   EXPECT_TRUE(grabbed);
   EXPECT_NE(rig.mode.mWindowMaskView, nullptr);
   EXPECT_FALSE(rig.mode.getScanButton()->getColorPushBT()->isEnabled());
+}
+
+// The mode stops observing before its controls go: a control that posts while it is taken down
+// reaches no half-destroyed mode. When its first control goes, the centre holds no more than it
+// did before the mode was made.
+TEST(StandardModePanel, ItsObservationsEndBeforeItsControlsGo) {
+  struct Probe : kit::View {
+    std::function<void()> gone;
+    ~Probe() override {
+      if (gone) gone();
+    }
+  };
+  fnd::NotificationCenter center;
+  Quirel_CTRLS_TabView tabs{true, false, false};
+  tabs.getTabView()->setFrame(fnd::Rect(0, 0, 340, 638));
+  const std::size_t before = center.observerCount();
+  auto mode = std::make_unique<Quirel_StandardMode>(center);
+  mode->setScannerInfo(modes_test::scannerWith(itemFlags(1700)));
+  mode->setPreferenceInfo(std::make_shared<Quirel_PreferenceInfo>());
+  mode->createStandardItem(&tabs);
+  const fnd::Dictionary p = itemParameters(fnd::Array{0, 1}, fnd::Array{0});
+  mode->setStandardItem(&p, false);
+  ASSERT_GT(center.observerCount(), before) << "the mode observes its controls";
+  std::optional<std::size_t> atTeardown;
+  auto probe = std::make_unique<Probe>();
+  probe->gone = [&] { atTeardown = center.observerCount(); };
+  mode->getImgSrcPopup()->getPopupBT()->addSubview(std::move(probe));
+  mode.reset();
+  ASSERT_TRUE(atTeardown.has_value()) << "the control went with the mode";
+  EXPECT_EQ(*atTeardown, before);
+  EXPECT_EQ(center.observerCount(), before);
 }

@@ -63,12 +63,21 @@ class AdvancedStandIn : public modes_test::TestScanMode {
   }
 };
 
+// A scanner with a feeder that turns the pages, unless the flags say otherwise: the feeder's
+// sources are offered only then.
+inline fnd::Dictionary withTwoSidedFeeder(fnd::Dictionary flags) {
+  for (const char* key : {"ADF", "TwoSidedADF"})
+    if (!flags.contains(key)) flags.set(key, true);
+  return flags;
+}
+
 // The main window as the window controller builds it, the panel filled with the given image
 // sources.
 struct StdActionsRig {
   explicit StdActionsRig(fnd::Array sources = fnd::Array{0, 1, 4, 5, 6, 8, 10}, int version = 1700,
                       fnd::Dictionary extraFlags = {})
-      : scanner(modes_test::scannerWith(itemFlags(version, std::move(extraFlags)))), toolbar(scanner) {
+      : scanner(modes_test::scannerWith(itemFlags(version, withTwoSidedFeeder(std::move(extraFlags))))),
+        toolbar(scanner) {
     // The program's own texts, as the window controller hands them in.
     mode.setPVLocalizedString(std::make_shared<Quirel_PVLocalizedString>(fnd::Bundle::main().identifier()));
     mode.setScannerInfo(scanner);

@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "SettingsTestSupport.h"
 #include "foundation/FileManager.h"
 #include "foundation/StringFormat.h"
+#include "kit/Button.h"
+#include "kit/OpenPanel.h"
 #include "ui/model/ProfileCM.h"
 
 using namespace settings_test;
@@ -441,6 +445,20 @@ TEST(PrefsScannerTab, LampOffTimesAndSavePathsAndFreeSpace) {
     d->setPanelRunner([&](kit::OpenPanel& panel) {
       EXPECT_TRUE(panel.canChooseDirectories());
       EXPECT_FALSE(panel.canChooseFiles());
+      // The folder chooser's words, and its New Folder button.
+      EXPECT_EQ(panel.title(), "Choose a Folder");
+      EXPECT_TRUE(panel.canCreateDirectories());
+      std::vector<std::string> buttons;
+      std::function<void(const kit::View*)> collect = [&](const kit::View* v) {
+        for (const kit::View* sub : v->subviews()) {
+          if (const auto* b = dynamic_cast<const kit::Button*>(sub); b && !b->isHidden()) buttons.push_back(b->title());
+          collect(sub);
+        }
+      };
+      collect(panel.contentView());
+      EXPECT_NE(std::find(buttons.begin(), buttons.end(), "Choose"), buttons.end());
+      EXPECT_NE(std::find(buttons.begin(), buttons.end(), "New Folder"), buttons.end());
+      EXPECT_EQ(std::find(buttons.begin(), buttons.end(), "Open"), buttons.end());
       return std::optional<std::string>(folder);
     });
     messages.shown.clear();

@@ -141,7 +141,9 @@ TEST(CloseSavePathtDialog, NonModalAnswersOutwardModalEndsItsRun) {
     notice.setUIMObject(&controller);
     notice.setPreferenceInfo(prefs);
     notice.createDialog();
-    EXPECT_EQ(notice.savePathField()->stringValue(), fs::path(fnd::Paths::picturesDir()).filename().string() + "/Scans");
+    // The desktop's name of the folder, and on the next line where it is.
+    EXPECT_EQ(notice.savePathField()->stringValue(), fs::path(fnd::Paths::picturesDir()).filename().string() +
+                                                         "/Scans\n" + fnd::Paths::picturesDir() + "/Scans");
     EXPECT_EQ(notice.savePathField()->toolTip(), fnd::Paths::picturesDir() + "/Scans");
     notice.showDialog(&parent);
     EXPECT_TRUE(notice.getWindow()->isVisible());

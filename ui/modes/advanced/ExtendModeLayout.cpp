@@ -114,10 +114,14 @@ void Quirel_ExtendMode::setExtendItem_InputSettings(const fnd::Dictionary* p, bo
         mImgSrcPopup->setPopupBTRect(width, 0, 310 - width, 26);
       }
     }
+    const bool feeder = mScannerInfo && mScannerInfo->isADF();
+    const bool twoSided = feeder && mScannerInfo->isTwoSidedADF();
     for (int n : layNumbers(source->find("MenuItem")).value_or(std::vector<int>{})) {
-      // Only the seven sources exist; film sources need the adapter.
+      // Only the seven sources exist, and only those the scanner has: film sources need the
+      // adapter, the feeder a feeder, two-sided feeding one that turns the pages.
       if (n < 0 || n >= kImageSourceCount) continue;
       if (n >= 1 && n <= 4 && !connectFAU) continue;
+      if ((n == 5 && !feeder) || (n == 6 && !twoSided)) continue;
       mImgSrcPopup->addPopupItemWithTitle(uiText(layFormat("EIMS_1200_%d", n)), n);
     }
   }

@@ -420,10 +420,16 @@ void Quirel_StandardMode::setStandardItem(const fnd::Dictionary* parameters, boo
   // A missing key reads as an empty list: that menu stays empty.
   const fnd::Dictionary& source = p.dictionary("ImageSource");
   const fnd::Dictionary& destination = p.dictionary("Destination");
+  // Only what the scanner has: film with the adapter, the feeder sources with a feeder, the
+  // two-sided ones with a feeder that turns the pages.
+  const bool feeder = mScannerInfo && mScannerInfo->isADF();
+  const bool twoSided = feeder && mScannerInfo->isTwoSidedADF();
   if (mImageSourcePopup) {
     for (const fnd::Value& item : source.array("MenuItem")) {
       const int v = item.toInt();
       if (!filmAdapter && (v == 4 || v == 5)) continue;
+      if (!feeder && v >= 6 && v <= 11) continue;
+      if (!twoSided && (v == 8 || v == 9)) continue;
       mImageSourcePopup->addPopupItemWithTitle(uiText("SIMS" + std::to_string(v)), v);
     }
   }

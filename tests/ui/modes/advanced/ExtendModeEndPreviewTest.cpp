@@ -167,6 +167,32 @@ TEST(ExtendModeEndPreview, NarrowAutoCropDeletesTheFocusFrameOnNewerScanners) {
   }
 }
 
+// Automatic crop that finds something: a frame with a named output size is refitted to that size
+// inside the area found (its shape is the size's, its output the size), and its automatic tone
+// is taken afresh for the new area.
+TEST(ExtendModeEndPreview, AutoCropRefitsANamedSizeAndRetakesTheAutomaticTone) {
+  FlowRig rig(flowScanner({{"Ver1700Later", true}}));
+  const int named = rig.useModelOutputSizes();
+  ASSERT_NE(named, 0);
+  rig.mode.mHasPreview = true;
+  auto focus = rig.frame(100, 100, 500, 500, true, true);
+  focus->setOutputSize(named);
+  rig.mode.updateCropByOutputSize(named, *focus, true);
+  const SSizeDouble output = focus->getOutputSize_Pixel96();
+  ASSERT_GT(output.width, 0);
+  focus->setAutoTone(0);
+  Quirel_PreviewInfo model;
+  model.setWholeSize(1000, 1400);
+  model.setAutoCropRect({{200, 300}, {600, 400}});
+  rig.mode.setAutoCropRect(&model);
+  ASSERT_EQ(rig.mode.getFocusCrop(), focus.get());
+  EXPECT_EQ(focus->getOutputSize(), named);
+  const SRectDouble input = focus->getInputRect_Pixel96();
+  ASSERT_GT(input.size.height, 0);
+  EXPECT_NEAR(input.size.width / input.size.height, output.width / output.height, 0.02) << "the named size's shape";
+  EXPECT_EQ(focus->getAutoTone(), 1) << "the automatic tone is taken for the new area";
+}
+
 TEST(ExtendModeEndPreview, ThresholdOfTheFocusFrame) {
   FlowRig rig;
   rig.mode.mTemplateCrop->setThreshold(10);

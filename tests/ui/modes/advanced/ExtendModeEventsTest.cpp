@@ -295,6 +295,21 @@ TEST(ExtendModeEvents, OneCropPerFilmFrame) {
   EXPECT_EQ(m.mCropList.size(), 1u);
 }
 
+// A new output size on a preview that is not always corrected asks for the original again, with
+// the window masked meanwhile; when that request cannot go out (here no preview model fills
+// it) the window is given back at once rather than left masked for good.
+TEST(ExtendModeEvents, AnOutputSizeWhosePreviewCannotGoOutLeavesTheWindowUsable) {
+  PreviewRig rig;
+  auto& m = rig.mode;
+  m.mHasPreview = true;
+  m.getPreferenceInfo()->setAlwaysAutoTone(false);
+  modes_test::PostLog log({"previewSettingFromExtPost"});
+  EXPECT_TRUE(m.applyOutputSizeNumber(0, false));
+  ASSERT_EQ(m.mCropList.size(), 1u) << "a frame is made for the output size";
+  EXPECT_EQ(log.names(), std::vector<std::string>{"previewSettingFromExtPost"}) << "the original was asked for";
+  EXPECT_EQ(m.getWindowMaskView(), nullptr) << "the window stays masked";
+}
+
 TEST(ExtendModeEvents, HelpTellsTheDeviceOnlyFrom1700) {
   for (bool ver1700 : {false, true}) {
     PreviewRig rig({{"Ver1500Later", true}, {"Ver1700Later", ver1700}});

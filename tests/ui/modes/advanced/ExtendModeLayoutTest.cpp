@@ -121,13 +121,27 @@ TEST(ExtendModeMenus, WithoutPaperSizeTheTwentyFallbackItems) {
   EXPECT_EQ(adf, (std::vector<int>{13, 16, 17, 10, 20}));
 }
 
-TEST(ExtendModeMenus, ImageSourcesNeedTheFilmAdapterAndTheSevenNumbers) {
+// Only what the scanner has: film with the adapter, the feeder with a feeder, two-sided feeding
+// with a feeder that turns the pages; and only the seven numbers.
+TEST(ExtendModeMenus, ImageSourcesAreWhatTheScannerHas) {
   const fnd::Dictionary entry{
       {"ImageSource", fnd::Dictionary{{"MenuItem", fnd::Array{0, 1, 2, 3, 4, 5, 6, 7, -1, "x"}}}}};
-  LaidPage without(kVer15, entry, false);
-  EXPECT_EQ(without.numbers(*without.mode.mImgSrcPopup), (std::vector<int>{0, 5, 6}));
-  LaidPage with(kVer15, entry, true);
-  EXPECT_EQ(with.numbers(*with.mode.mImgSrcPopup), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  struct Case {
+    bool fau, adf, twoSided;
+    std::vector<int> offered;
+  };
+  const Case cases[] = {{false, false, false, {0}},
+                        {true, false, false, {0, 1, 2, 3, 4}},
+                        {false, true, false, {0, 5}},
+                        {false, false, true, {0}},  // two sides need the feeder itself
+                        {true, true, true, {0, 1, 2, 3, 4, 5, 6}}};
+  for (const Case& c : cases) {
+    fnd::Dictionary scanner = kVer15;
+    scanner.set("ADF", c.adf);
+    scanner.set("TwoSidedADF", c.twoSided);
+    LaidPage page(scanner, entry, c.fau);
+    EXPECT_EQ(page.numbers(*page.mode.mImgSrcPopup), c.offered) << c.fau << c.adf << c.twoSided;
+  }
 }
 
 TEST(ExtendModeMenus, ColourModesSplitBetweenPlatenAndFilm) {
@@ -260,7 +274,9 @@ TEST(ExtendModeMenus, ToneSettingsByColourMode) {
 }
 
 TEST(ExtendModeLink, ThePreviewModelReadsThePopups) {
-  LaidPage page(kVer15, modelEntry());
+  fnd::Dictionary feeder = kVer15;
+  feeder.set("ADF", true);
+  LaidPage page(feeder, modelEntry());
   LayoutMode& m = page.mode;
   m.mImgSrcPopup->selectAtRepresentedNumber(5);
   m.mColorModePopup->selectAtRepresentedNumber(1);

@@ -59,6 +59,7 @@ class RigMode : public extend_test::TestExtendMode {
   using Quirel_ExtendMode::mChangeThumbnailMode;
   using Quirel_ExtendMode::mCapsFilmRects;
   using Quirel_ExtendMode::mUseCapsFilmSize;
+  using Quirel_ExtendMode::applyOutputSizeNumber;
 
   // Texts given in place of the string table's.
   std::map<std::string, std::string> texts;
