@@ -724,7 +724,7 @@ journey_wm_close() {
   sleep 0.5
   click_in "$p" "${PREFS_FORMAT_TIFF[@]}"
   click_in "$p" "${PREFS_BROWSE[@]}"
-  wm_close_gone Open 300 800 "folder chooser"
+  wm_close_gone "Choose a Folder" 300 800 "folder chooser"
   find_window Preferences 300 500 2 >/dev/null || fail "closing the folder chooser closed Preferences"
   wm_close_gone Preferences 300 500 "preferences"
   # The output-size editor.
