@@ -56,7 +56,7 @@ std::string folder() { return benchsupport::scratchFolder("image-stage-bench"); 
 // The device's rows from memory, made before the clock.
 class MemoryRows final : public velmor::RowSource {
  public:
-  MemoryRows(const velmor::RenderSpec& spec, const std::vector<std::uint8_t>& pixels) : spec_(spec), pixels_(pixels) {}
+  MemoryRows(const velmor::RenderSpec& renderSpec, const std::vector<std::uint8_t>& pixels) : spec_(renderSpec), pixels_(pixels) {}
   const velmor::RenderSpec& renderSpec() const override { return spec_; }
   bool readRow(int row, std::uint8_t* out) override {
     std::memcpy(out, pixels_.data() + rowBytes() * std::size_t(row), rowBytes());
@@ -120,10 +120,10 @@ int main() {
 
   // The device's rows, rendered once.
   const velmor::ImageRenderer renderer(scene, area);
-  const velmor::RenderSpec spec = renderer.renderSpec();
-  std::vector<std::uint8_t> device(renderer.rowBytes() * std::size_t(spec.height));
-  for (int r = 0; r < spec.height; ++r) renderer.renderRow(r, device.data() + renderer.rowBytes() * std::size_t(r));
-  const cv::Mat deviceMat(spec.height, spec.width, CV_8UC3, device.data());
+  const velmor::RenderSpec renderSpec = renderer.renderSpec();
+  std::vector<std::uint8_t> device(renderer.rowBytes() * std::size_t(renderSpec.height));
+  for (int r = 0; r < renderSpec.height; ++r) renderer.renderRow(r, device.data() + renderer.rowBytes() * std::size_t(r));
+  const cv::Mat deviceMat(renderSpec.height, renderSpec.width, CV_8UC3, device.data());
 
   UserToneSetting setting;
   UIM_Neutral_UserToneSetting(&setting);
@@ -146,13 +146,13 @@ int main() {
   // stage's is (`staged` keeps its size from round to round).
   cv::setNumThreads(1);
   std::vector<std::uint8_t> staged(device.size());
-  cv::Mat lutOut(spec.height, spec.width, CV_8UC3), cmsOut(spec.height, spec.width, CV_8UC3),
-      turnOut(spec.width, spec.height, CV_8UC3);
+  cv::Mat lutOut(renderSpec.height, renderSpec.width, CV_8UC3), cmsOut(renderSpec.height, renderSpec.width, CV_8UC3),
+      turnOut(renderSpec.width, renderSpec.height, CV_8UC3);
   for (cv::Mat* m : {&lutOut, &cmsOut, &turnOut}) m->setTo(cv::Scalar::all(0));
   std::fill(staged.begin(), staged.end(), 0);
   using Orientation = velmor::ImageStage::Orientation;
   auto stage = [&](std::shared_ptr<const velmor::ToneTables> t, bool colour, int rotation) {
-    return std::make_unique<velmor::ImageStage>(std::make_unique<MemoryRows>(spec, device), area, std::move(t),
+    return std::make_unique<velmor::ImageStage>(std::make_unique<MemoryRows>(renderSpec, device), area, std::move(t),
                                                 Orientation{rotation, false}, 100.0, nullptr,
                                                 colour ? velmor::ColourMatch::open(in, out, 8) : nullptr);
   };

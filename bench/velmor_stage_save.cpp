@@ -90,8 +90,8 @@ std::unique_ptr<velmor::ImageStage> correctedStage(const velmor::Scene& scene, i
 // The device's rows from memory, made before the clock; notes when its last row was read.
 class MemoryRows final : public velmor::RowSource {
  public:
-  MemoryRows(const velmor::RenderSpec& spec, const std::vector<std::uint8_t>& pixels, Clock::time_point* lastRow)
-      : spec_(spec), pixels_(pixels), lastRow_(lastRow) {}
+  MemoryRows(const velmor::RenderSpec& renderSpec, const std::vector<std::uint8_t>& pixels, Clock::time_point* lastRow)
+      : spec_(renderSpec), pixels_(pixels), lastRow_(lastRow) {}
   const velmor::RenderSpec& renderSpec() const override { return spec_; }
   bool readRow(int row, std::uint8_t* out) override {
     std::memcpy(out, pixels_.data() + rowBytes() * std::size_t(row), rowBytes());
@@ -235,15 +235,15 @@ int main() {
   const velmor::Scene scene = platenFor(kWidth, kHeight);
   // The device's rows, made once.
   const velmor::ImageRenderer renderer(scene, areaOf(kWidth, kHeight));
-  const velmor::RenderSpec spec = renderer.renderSpec();
-  std::vector<std::uint8_t> device(renderer.rowBytes() * std::size_t(spec.height));
-  for (int r = 0; r < spec.height; ++r) renderer.renderRow(r, device.data() + renderer.rowBytes() * std::size_t(r));
+  const velmor::RenderSpec renderSpec = renderer.renderSpec();
+  std::vector<std::uint8_t> device(renderer.rowBytes() * std::size_t(renderSpec.height));
+  for (int r = 0; r < renderSpec.height; ++r) renderer.renderRow(r, device.data() + renderer.rowBytes() * std::size_t(r));
   const std::size_t rowBytes = std::size_t(kWidth) * 3;
   const int perBlock = static_cast<int>(kBlockBytes / rowBytes);
   Clock::time_point lastRow;
   auto stage = [&](bool corrected) {
     return std::make_unique<velmor::ImageStage>(
-        std::make_unique<MemoryRows>(spec, device, &lastRow), areaOf(kWidth, kHeight), corrected ? toneTables() : nullptr,
+        std::make_unique<MemoryRows>(renderSpec, device, &lastRow), areaOf(kWidth, kHeight), corrected ? toneTables() : nullptr,
         velmor::ImageStage::Orientation{corrected ? 1 : 0, false}, 100.0, nullptr,
         corrected ? velmor::ColourMatch::open(folder() + "/in.icc", folder() + "/out.icc", 8) : nullptr);
   };

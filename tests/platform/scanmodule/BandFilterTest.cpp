@@ -130,21 +130,21 @@ TEST(BandFilter, DustGoesAndTheGrainAroundItStays) {
   ASSERT_EQ(frame.kind, velmor::Scene::DocumentKind::DustyFilmFrame);
   for (const int resolution : {150, 300, 600, 1200}) {
     // The frame less a border of a twentieth of an inch: the holder's edge is no dust.
-    velmor::RenderSpec spec;
-    spec.resolution = resolution;
-    spec.x = int((frame.x + 0.05) * resolution);
-    spec.y = int((frame.y + 0.05) * resolution);
-    spec.width = int((frame.width - 0.1) * resolution);
-    spec.height = int((frame.height - 0.1) * resolution);
-    const velmor::ImageRenderer renderer(strip, spec);
-    const int w = spec.width, h = spec.height;
+    velmor::RenderSpec renderSpec;
+    renderSpec.resolution = resolution;
+    renderSpec.x = int((frame.x + 0.05) * resolution);
+    renderSpec.y = int((frame.y + 0.05) * resolution);
+    renderSpec.width = int((frame.width - 0.1) * resolution);
+    renderSpec.height = int((frame.height - 0.1) * resolution);
+    const velmor::ImageRenderer renderer(strip, renderSpec);
+    const int w = renderSpec.width, h = renderSpec.height;
     std::vector<std::uint8_t> scanned(renderer.rowBytes() * std::size_t(h));
     for (int r = 0; r < h; ++r) renderer.renderRow(r, &scanned[renderer.rowBytes() * std::size_t(r)]);
     // Where the dust lies, and which pixels are within 3 of it.
     std::vector<char> dust(std::size_t(w) * h, 0), near(std::size_t(w) * h, 0);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const double lx = (spec.x + x + 0.5) / resolution - frame.x, ly = (spec.y + y + 0.5) / resolution - frame.y;
+        const double lx = (renderSpec.x + x + 0.5) / resolution - frame.x, ly = (renderSpec.y + y + 0.5) / resolution - frame.y;
         if (!velmor::Scene::onDust(frame, lx, ly)) continue;
         dust[std::size_t(y) * w + x] = 1;
         for (int dy = -3; dy <= 3; ++dy)
