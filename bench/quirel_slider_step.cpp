@@ -506,6 +506,12 @@ void printFigures() {
 
 int main(int argc, char** argv) {
   const std::string base = benchsupport::isolateProgramFolders("slider-step-bench");
+  // SANE with an empty configuration of its own: the simulated scanner is the only device, and
+  // the program's start does not wait on the machine's SANE search.
+  const std::string sane = base + "/sane";
+  std::error_code made;
+  fs::create_directories(sane, made);
+  setenv("SANE_CONFIG_DIR", sane.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -518,9 +524,13 @@ int main(int argc, char** argv) {
   auto redraws = fnd::NotificationCenter::defaultCenter().observe("drawHistgram", nullptr,
                                                                   [](const fnd::Notification&) { ++redrawsAsked(); });
   {
-    // Two steps before the clock: the first click on the dialog makes it the key window.
+    // The dialog in front and key, as the user's first click leaves it; then two steps before
+    // the clock.
+    p.mode()->getToneBCDialog()->getWindow()->makeKeyAndOrderFront();
+    runFor([] { return false; }, 0.1);
     double unused = 0;
-    for (double offset : {kClickOffsets[2], kClickOffsets[3]}) sliderStep(offset, &unused, &unused, &unused);
+    for (double offset : {kClickOffsets[2], kClickOffsets[3]})
+      if (!sliderStep(offset, &unused, &unused, &unused).ok) benchsupport::fail("a step before the clock showed no new picture");
     checks().lastFrame = p.framePixels().after;
   }
   {
