@@ -3,15 +3,16 @@
 // whole of it, the brightness-and-contrast, histogram and final-review dialogs open. One step is
 // a click on the brightness slider, as the mouse gives it (press and release through the
 // application's event queue): the value changes, the scan module recomputes the frame, the
-// preview's picture is replaced, both histograms are counted again and their graphs redrawn, and
-// the preview view is painted (grabbed into an image offscreen, which draws it as a repaint
-// does). The clock runs from the click until the painted image is in hand. Goal: the median at
-// most 16.7 ms, one frame at 60 Hz.
+// preview's picture is replaced, the final review counts its histogram again, the windows are
+// repainted, and the preview view is painted (grabbed into an image offscreen, which draws it as
+// a repaint does). The clock runs from the click until the painted image is in hand. Goal: the
+// median at most 16.7 ms, one frame at 60 Hz.
 //
 // Beside it, in the same rounds, the same work through the libraries alone on the same pixels:
-// OpenCV's table look-up (cv::LUT) of the frame with the step's table, both histograms counted by
-// OpenCV (cv::calcHist, before and after the step), the picture turned into Qt's display format
-// and drawn by QPainter into an image the size of the preview view with the same smoothing.
+// OpenCV's table look-up (cv::LUT) of the frame with a table of the same kind, the histograms of
+// the pictures before and after the step counted by OpenCV (cv::calcHist), the picture turned
+// into Qt's display format and drawn by QPainter into an image the size of the preview view with
+// the same smoothing.
 //
 // Checked outside the clock: every step changed the frame's pixels and the painted preview; the
 // frame's corrected pixels equal OpenCV's look-up of its pixels before the step through the table
@@ -288,7 +289,8 @@ StepResult sliderStep(double offset, double* events, double* loop, double* paint
   kit::Window& dialog = *p.mode()->getToneBCDialog()->getWindow();
   const fnd::Rect b = slider.bounds();
   const fnd::Point at =
-      slider.convertPointToView(fnd::Point(b.origin.x + b.size.width / 2 + offset, b.origin.y + b.size.height / 2), nullptr);
+      slider.convertPointToView(fnd::Point(b.origin.x + b.size.width / 2 + offset, b.origin.y + b.size.height / 2),
+                                nullptr);
   const int redraws = redrawsAsked();
   const Clock::time_point start = Clock::now();
   kit::Application& app = kit::Application::shared();
@@ -311,7 +313,7 @@ StepResult sliderStep(double offset, double* events, double* loop, double* paint
 // --- the same work through the libraries alone
 
 struct LibraryWork {
-  cv::Mat before, after, table, display;
+  cv::Mat before, after, table;
   QImage canvas;
   cv::Mat histograms[2][3];
 
@@ -428,7 +430,9 @@ bool tableOf(const FramePixels& f, cv::Mat& table) {
     return false;
   }
   for (int v = 0; v < 256; ++v)
-    for (int c = 0; c < 3; ++c) table.at<cv::Vec3b>(0, v)[c] = static_cast<std::uint8_t>(std::max(0, seen[static_cast<std::size_t>(c)][static_cast<std::size_t>(v)]));
+    for (std::size_t c = 0; c < 3; ++c)
+      table.at<cv::Vec3b>(0, v)[static_cast<int>(c)] =
+          static_cast<std::uint8_t>(std::max(0, seen[c][static_cast<std::size_t>(v)]));
   return true;
 }
 
@@ -468,7 +472,8 @@ void checkLastStep() {
                       "the picture the preview shows is not the frame's corrected pixels");
   const Checks& c = checks();
   benchsupport::check(c.failedSteps == 0, std::to_string(c.failedSteps) + " steps did not show a new picture");
-  benchsupport::check(c.unchangedFrames == 0, std::to_string(c.unchangedFrames) + " steps left the frame's pixels as they were");
+  benchsupport::check(c.unchangedFrames == 0,
+                      std::to_string(c.unchangedFrames) + " steps left the frame's pixels as they were");
   benchsupport::check(c.unchangedPaints == 0, std::to_string(c.unchangedPaints) + " steps painted the same preview");
 }
 
@@ -478,7 +483,8 @@ void printFigures() {
   const Program& p = program();
   const FramePixels frame = p.framePixels();
   const QSize view = p.previewView()->nativeWidget()->size();
-  std::printf("\npreview %d x %d (%.2f megapixels), frame over all of it, preview view %d x %d; %d rounds of %d steps\n",
+  std::printf("\npreview %d x %d (%.2f megapixels), frame over all of it, preview view %d x %d; "
+              "%d rounds of %d steps\n",
               frame.width, frame.height, frame.width * double(frame.height) / 1e6, view.width(), view.height(), kRounds,
               kStepsPerRound);
   std::printf("slider step, click to painted preview: median of the rounds %.2f ms (goal at most %.1f ms); "
@@ -492,7 +498,8 @@ void printFigures() {
               alone * 1e3, step / alone);
   const LibraryWork& l = library();
   const double runs = double(kRounds) * kStepsPerRound;
-  std::printf("of the libraries' work (means): look-up %.2f ms, histograms %.2f ms, display format %.2f ms, drawing %.2f ms\n",
+  std::printf("of the libraries' work (means): look-up %.2f ms, histograms %.2f ms, display format %.2f ms, "
+              "drawing %.2f ms\n",
               l.parts[0] / runs * 1e3, l.parts[1] / runs * 1e3, l.parts[2] / runs * 1e3, l.parts[3] / runs * 1e3);
   for (const char* name : {"library", "step", "events", "loop", "paint"}) {
     std::printf("%s rounds:", name);
@@ -530,13 +537,15 @@ int main(int argc, char** argv) {
     runFor([] { return false; }, 0.1);
     double unused = 0;
     for (double offset : {kClickOffsets[2], kClickOffsets[3]})
-      if (!sliderStep(offset, &unused, &unused, &unused).ok) benchsupport::fail("a step before the clock showed no new picture");
+      if (!sliderStep(offset, &unused, &unused, &unused).ok)
+        benchsupport::fail("a step before the clock showed no new picture");
     checks().lastFrame = p.framePixels().after;
   }
   {
     // The library's inputs, made before any clock: the frame as it stands and a brightness table.
     cv::Mat table(1, 256, CV_8UC3);
-    for (int v = 0; v < 256; ++v) table.at<cv::Vec3b>(0, v) = cv::Vec3b::all(static_cast<std::uint8_t>(std::min(255, v + 20)));
+    for (int v = 0; v < 256; ++v)
+      table.at<cv::Vec3b>(0, v) = cv::Vec3b::all(static_cast<std::uint8_t>(std::min(255, v + 20)));
     library().prepare(p.framePixels(), table, p.previewView()->nativeWidget()->size());
     library().run();  // its memory touched and OpenCV's threads started before the clock
     std::fill(std::begin(library().parts), std::end(library().parts), 0.0);
