@@ -4,14 +4,18 @@
 // visible, then both graphs drawn into an offscreen image. The crop's pixels (before and after
 // correction) are new at each refresh. Beside it, in interleaved rounds, a memcpy of the same
 // 6.1 MB. Prints the time per refresh, the memcpy's, their ratio, and the shares spent counting
-// the histograms and drawing the graphs. At the end it checks that the last graph drawn is not
-// blank and that the histograms count every pixel. Short mode: one round of two refreshes.
+// the histograms and drawing the graphs. The counting alone is also set beside OpenCV counting
+// the same two pictures (cv::calcHist, one call a channel) in the same rounds. At the end it
+// checks that the last graph drawn is not blank, that the histograms count every pixel and that
+// OpenCV's counts equal ours. Short mode: one round of two refreshes.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -163,8 +167,18 @@ void note(const char* name, double seconds, int ops) {
   f.seconds += seconds;
 }
 
+// The three channels' counts of a picture through OpenCV.
+void countThroughOpenCV(const std::uint8_t* pixels, cv::Mat (&histograms)[3]) {
+  const cv::Mat picture(kHeight, kWidth, CV_8UC3, const_cast<std::uint8_t*>(pixels));
+  const int size[] = {256};
+  const float range[] = {0, 256};
+  const float* ranges[] = {range};
+  for (int c = 0; c < 3; ++c) cv::calcHist(&picture, 1, &c, cv::Mat(), histograms[c], 1, size, ranges);
+}
+
 // One round: the memcpy; the refreshes (value display, then drawing, timed apart); then the
-// histogram counting alone as the two graph views do it (before and after correction).
+// histogram counting alone as the two graph views do it (before and after correction); then
+// OpenCV counting the same two pictures.
 void BM_InterleavedRounds(benchmark::State& state) {
   Setup& s = setup();
   std::vector<std::uint8_t> target(kPreviewBytes);
@@ -201,6 +215,15 @@ void BM_InterleavedRounds(benchmark::State& state) {
       benchmark::DoNotOptimize(r);
     }
     note("counting", secondsSince(start), kStepsPerRound);
+
+    cv::Mat histograms[3];
+    start = Clock::now();
+    for (int i = 0; i < kStepsPerRound; ++i) {
+      countThroughOpenCV(s.crop->getcropBefData(), histograms);
+      countThroughOpenCV(s.crop->getcropCorData(), histograms);
+      benchmark::DoNotOptimize(histograms[0].data);
+    }
+    note("opencv", secondsSince(start), kStepsPerRound);
     state.SetIterationTime(copy + display + drawing);
   }
 }
@@ -233,6 +256,13 @@ int main(int argc, char** argv) {
   std::int64_t counted = 0;
   for (std::int32_t n : r) counted += n;
   benchsupport::check(counted == std::int64_t{kWidth} * kHeight, "the histogram does not count every pixel");
+  cv::Mat histograms[3];
+  countThroughOpenCV(setup().crop->getcropCorData(), histograms);
+  const std::int32_t* ours[] = {r, g, b};
+  bool same = true;
+  for (int c = 0; c < 3; ++c)
+    for (int v = 0; v < 256; ++v) same = same && static_cast<std::int32_t>(histograms[c].at<float>(v)) == ours[c][v];
+  benchsupport::check(same, "OpenCV's counts differ from ours");
   setup().tearDown();
   auto& f = figures();
   const Figures& copy = f["memcpy"];
@@ -255,7 +285,11 @@ int main(int argc, char** argv) {
               "(%.0f%%), the rest %.2f ms (%.0f%%)\n",
               counting * 1e3, 100 * counting / median, drawing * 1e3, 100 * drawing / median,
               (median - counting - drawing) * 1e3, 100 * (median - counting - drawing) / median);
-  for (const char* name : {"memcpy", "refresh", "drawing", "counting"}) {
+  const double opencv = medianOf(f["opencv"].perOp);
+  std::printf("counting the two pictures alone: ours %.2f ms, OpenCV's calcHist %.2f ms (medians; ours / OpenCV's "
+              "%.2f)\n",
+              counting * 1e3, opencv * 1e3, opencv > 0 ? counting / opencv : 0.0);
+  for (const char* name : {"memcpy", "refresh", "drawing", "counting", "opencv"}) {
     std::printf("%s rounds:", name);
     for (double v : f[name].perOp) std::printf(" %.2f", v * 1e3);
     std::printf("\n");

@@ -69,6 +69,9 @@ void CropCorrection::correct(const fnd::Dictionary& request) {
   const ShapeMask mask = area.mask(1.0, x0, y0, 100.0);
   std::uint8_t tables[3][256];
   const bool folded = (tone || hsl) && ImageStage::foldTables(tone.get(), hsl.get(), tables);
+  // One table for all three channels (a master tone with no balance, the common slider step):
+  // the row's samples then go through it as one run, not channel by channel.
+  const bool oneTable = folded && std::memcmp(tables[0], tables[1], 256) == 0 && std::memcmp(tables[1], tables[2], 256) == 0;
 
   const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
   // The requester adopts both blocks and frees them with free().
@@ -129,7 +132,9 @@ void CropCorrection::correct(const fnd::Dictionary& request) {
       unsigned char* out = corrected + static_cast<std::size_t>(y) * w * 3;
       // The tone and the balance in one pass when they fold into one set of tables (the copy
       // into the answer being that pass).
-      if (folded) {
+      if (oneTable) {
+        ImageStage::applyTables8(tables, 1, src, out, w * 3);
+      } else if (folded) {
         ImageStage::applyTables8(tables, 3, src, out, w);
       } else {
         std::memcpy(out, src, static_cast<std::size_t>(w) * 3);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -244,6 +245,68 @@ TEST_F(SimControllerTargetsTest, CropCorrectionFillsTheCellsWithCorrectedPreview
   // The requester adopts the blocks.
   std::free(corrected);
   std::free(before);
+}
+
+// Each channel goes through its own table whether the three tables are one (a master tone, run
+// over the row's samples at once) or differ (channel by channel); rows of a width whose samples
+// do not fill whole registers end the same way.
+TEST_F(SimControllerTargetsTest, CropCorrectionLooksEachChannelUpInItsOwnTable) {
+  ScanController c;
+  ReportLog log(&c);
+  fnd::Data previewBytes;
+  log.setHook([&](const fnd::Notification& n) {
+    if (n.name == report::kSetPreviewData) {
+      const fnd::Data& d = n.info()->get("PreviewSendData").toData();
+      previewBytes.insert(previewBytes.end(), d.begin(), d.end());
+    }
+  });
+  ASSERT_EQ(0, c.smInitSetting(deviceWith({})));
+  preview(c, log);
+  const int previewWidth = log.last(report::kSetPreviewMakeSize).info.intValue("PreviewWidth");
+  fnd::Data identity(0x20000);
+  for (std::size_t i = 0; i < 65536; ++i) {
+    const std::uint16_t v = static_cast<std::uint16_t>(i);
+    std::memcpy(identity.data() + i * 2, &v, 2);
+  }
+  struct Case {
+    std::array<bool, 3> inverted;  // red, green, blue
+    int width;
+  };
+  const Case cases[] = {{{true, true, true}, 150}, {{true, false, true}, 150}, {{true, true, true}, 23},
+                        {{false, true, false}, 23}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.width) + " wide, red " + (k.inverted[0] ? "inverted" : "kept") + ", green " +
+                 (k.inverted[1] ? "inverted" : "kept"));
+    c.smSetUserGamma(fnd::Dictionary{{"UserGammaNumber", 7},
+                                     {"Red", k.inverted[0] ? invertingTable() : identity},
+                                     {"Green", k.inverted[1] ? invertingTable() : identity},
+                                     {"Blue", k.inverted[2] ? invertingTable() : identity}});
+    std::int32_t width = -1, height = -1;
+    unsigned char* corrected = nullptr;
+    fnd::Dictionary crop{{"Resolution", 300},
+                         {"UserGamma", 7},
+                         {"ScanRect", fnd::Dictionary{{"X", 75}, {"Y", 75}, {"width", k.width}, {"height", 40}}},
+                         {"DATA_WIDTH", fnd::Value::pointer(&width)},
+                         {"DATA_HEIGHT", fnd::Value::pointer(&height)},
+                         {"DATA_P", fnd::Value::pointer(&corrected)}};
+    c.smCropCorrect(fnd::Dictionary{{"CropItem", fnd::Array{fnd::Dictionary{}, crop}}});
+    ASSERT_EQ(width, k.width);
+    ASSERT_EQ(height, 40);
+    ASSERT_NE(corrected, nullptr);
+    std::size_t wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        for (int ch = 0; ch < 3; ++ch) {
+          const std::uint8_t original =
+              previewBytes[(static_cast<std::size_t>(75 + y) * static_cast<std::size_t>(previewWidth) + 75 +
+                            static_cast<std::size_t>(x)) * 3 + static_cast<std::size_t>(ch)];
+          const std::uint8_t expected = k.inverted[static_cast<std::size_t>(ch)] ? 255 - original : original;
+          wrong += corrected[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3 +
+                             static_cast<std::size_t>(ch)] != expected;
+        }
+    EXPECT_EQ(wrong, 0u);
+    std::free(corrected);
+  }
 }
 
 // The tone setting the user interface sends ("Spline" and "ToneParam") is kept and read back;
