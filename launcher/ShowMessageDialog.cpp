@@ -46,7 +46,8 @@ double Zorvik_ShowMessageDialog::maximumTextWidth(double visibleWidth) {
 Zorvik_ShowMessageDialog::Zorvik_ShowMessageDialog(const std::string& text, std::int32_t buttonKind,
                                                    std::int32_t messageType)
     : kit::Window(fnd::Rect{{0, 0}, {Quirel_MessageBoxLayout::kWindowWidth, Quirel_MessageBoxLayout::kMinWindowHeight}},
-                  kit::kTitledWindowMask) {
+                  kit::kTitledWindowMask),
+      Quirel_MainWindowTaker(static_cast<kit::Window*>(this)) {
   const Zorvik_PVLocalizedString strings(Zorvik_PVLocalizedBundle::askDataSource());
 
   // Laid out as the driver's box: the same measures and the same pure layout.
@@ -102,7 +103,7 @@ Zorvik_ShowMessageDialog::Zorvik_ShowMessageDialog(const std::string& text, std:
     mCancelBtn->setHidden(true);
   }
 
-  fnd::NotificationCenter::defaultCenter().post(kShowMessagePost, this);
+  postShowMessage();
 }
 
 Zorvik_ShowMessageDialog::~Zorvik_ShowMessageDialog() { setDelegate(nullptr); }

@@ -5,6 +5,7 @@
 
 #include "kit/Window.h"
 #include "kit/WindowDelegate.h"
+#include "ui/windows/MainWindowTaker.h"
 
 namespace kit {
 class Button;
@@ -20,17 +21,17 @@ class TextField;
 // Button kinds: 0 OK alone; 1 OK and Cancel, Escape cancels; 2 OK and Cancel, Return answers
 // Cancel; any other OK and Cancel, Return answers OK. Message type 1 widens the box for a
 // long text.
-class Zorvik_ShowMessageDialog : public kit::Window, public kit::WindowDelegate {
+class Zorvik_ShowMessageDialog : public kit::Window, public kit::WindowDelegate, public Quirel_MainWindowTaker {
  public:
   static constexpr int kLevel = 12;
-  static constexpr const char* kShowMessagePost = "showMessagePost";
   static constexpr const char* kDSBundleURLPost = "getDSBundleURLPost";
 
   Zorvik_ShowMessageDialog(const std::string& text, std::int32_t buttonKind, std::int32_t messageType);
   ~Zorvik_ShowMessageDialog() override;
 
   // Handed over by the scan modes in answer to "showMessagePost"; the box does not read it.
-  void setMainWindow(kit::Window* window) { mainWindow = window; }
+  void setMainWindow(kit::Window* window) override { mainWindow = window; }
+  kit::Window* getMainWindow() const override { return mainWindow; }
 
   void clickOkBtn(kit::Control* sender);
   void clickCancelBtn(kit::Control* sender);

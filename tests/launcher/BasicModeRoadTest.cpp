@@ -22,7 +22,10 @@
 #include "foundation/Timer.h"
 #include "kit/Application.h"
 #include "kit/Event.h"
+#include "kit/TextField.h"
 #include "kit/Window.h"
+#include "launcher/ShowMessageDialog.h"
+#include "foundation/Bundle.h"
 #include "launcher/DirectTWAINPort.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/ImageRenderer.h"
@@ -573,6 +576,57 @@ TEST_F(BasicModeRoad, AClosingWhosePreviewBackupFailsKeepsTheSettingsWithoutTheP
     kit::Application::shared().setDelegate(nullptr);
     delegate.reset();
     kit::Application::shared().resetTerminated();
+    withoutLastSettings();
+  }
+}
+
+// A scan into a save folder that is gone, or cannot be written: the message asks the user to
+// choose another folder, and the main window stays open and usable for that; the next scan
+// into a new folder saves its file.
+TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFolderSaves) {
+  for (const std::string folderIs : {"gone", "unwritable"}) {
+    SCOPED_TRACE(folderIs);
+    RoadPosts posts({"Preview_Scan"});
+    openToTheBasicTab();
+    preview(posts);
+    std::vector<std::string> texts;
+    beforeAnswer = [&](kit::Window& box) {
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+    };
+    const fs::path refused = testenv::freshFolder("refused-save-folder") / "folder";
+    if (folderIs == "unwritable") {
+      fs::create_directories(refused);
+      Zorvik_AppDelegate::setWritableSource([refused](const std::string& folder) { return fs::path(folder) != refused; });
+    }
+    controller()->getPreferenceInfo()->setSavePath(refused.string());
+    // TIFF: the folder is checked before the scanner starts.
+    controller()->getPreferenceInfo()->setFileFormat(1);
+    kit::Application& app = kit::Application::shared();
+    mode()->getScanButton()->ScanBTAction();
+    ASSERT_TRUE(runUntil([&] { return !texts.empty() && !delegate->isTransferring() && app.pendingModalResponders() == 0; },
+                         2400)) << "the folder message";
+    const char* key = folderIs == "gone" ? "PVTO_ERROR_02" : "PVTO_ERROR_03";
+    EXPECT_EQ(texts, std::vector<std::string>{fnd::Bundle::main().localizedString(key, "", "PictavoTrivo")});
+    // Well after the message, the program still runs with its window usable.
+    runUntil([] { return false; }, 80);
+    ASSERT_FALSE(app.isTerminated()) << "the program ended after asking the user to act";
+    ASSERT_TRUE(window() && window()->isVisible());
+    EXPECT_TRUE(runUntil([&] { return controlsEnabled(); }, 400));
+    // (A folder only said to be unwritable takes the file all the same.)
+    if (folderIs == "gone") {
+      EXPECT_FALSE(fs::exists(refused));
+    }
+
+    Zorvik_AppDelegate::setWritableSource({});
+    freshSaveFolder("chosen-after-the-message");
+    scan();
+    EXPECT_EQ(filesIn(saveFolder()), 1u);
+    EXPECT_EQ(texts.size(), 1u) << "no further message";
+    beforeAnswer = nullptr;
+    closeProgram();
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
     withoutLastSettings();
   }
 }

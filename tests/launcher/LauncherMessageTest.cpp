@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "LauncherTestSupport.h"
 #include "foundation/Bundle.h"
@@ -20,6 +21,7 @@
 #include "launcher/PVLocalizedString.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/ProcessImagePanel.h"
+#include "ui/windows/MainWindowTaker.h"
 #include "ui/windows/ShowMessageDialog.h"
 
 namespace launchertest {
@@ -141,6 +143,33 @@ TEST_F(MessageTest, TheDriversAnswersAreTakenButTheTextsStayTheLaunchers) {
   EXPECT_EQ(badgeQuestions, 1);
   EXPECT_TRUE(box.badgeView()->image().isValid());
   EXPECT_EQ(box.okButton()->title(), "OK");
+}
+
+// The scan modes hand every box that posts "showMessagePost" the main window. The launcher's box
+// is not the driver's: it takes the window as itself, and a stranger posting the name gets no
+// box (the scan modes once wrote the driver's field into the launcher's box, corrupting it).
+TEST_F(MessageTest, TheScanModesHandTheLaunchersBoxTheMainWindowAsItself) {
+  kit::Window mainWindow(fnd::Rect{{0, 0}, {300, 200}}, kit::kTitledWindowMask);
+  std::vector<Quirel_MainWindowTaker*> takers;
+  std::vector<Quirel_ShowMessageDialog*> driverBoxes;
+  fnd::NotificationCenter::Token answer = fnd::NotificationCenter::defaultCenter().observe(
+      Quirel_MainWindowTaker::kShowMessagePost, nullptr, [&](const fnd::Notification& n) {
+        takers.push_back(Quirel_MainWindowTaker::fromNotification(n));
+        driverBoxes.push_back(Quirel_ShowMessageDialog::fromNotification(n));
+        if (takers.back()) takers.back()->setMainWindow(&mainWindow);
+      });
+  Zorvik_ShowMessageDialog box("Taken.", 0, 0);
+  ASSERT_EQ(takers.size(), 1u);
+  EXPECT_EQ(takers[0], static_cast<Quirel_MainWindowTaker*>(&box));
+  EXPECT_EQ(driverBoxes[0], nullptr) << "the launcher's box is not the driver's";
+  EXPECT_EQ(box.getMainWindow(), &mainWindow);
+  EXPECT_EQ(box.textView()->stringValue(), "Taken.");
+
+  int stranger = 0;
+  fnd::NotificationCenter::defaultCenter().post(Quirel_MainWindowTaker::kShowMessagePost, &stranger);
+  ASSERT_EQ(takers.size(), 2u);
+  EXPECT_EQ(takers[1], nullptr);
+  EXPECT_EQ(driverBoxes[1], nullptr);
 }
 
 TEST_F(MessageTest, BoxLayoutAndButtonKinds) {

@@ -16,6 +16,7 @@
 
 #include "TestEnvironment.h"
 #include "TransferTestSupport.h"
+#include "foundation/RunTempFolder.h"
 #include "foundation/StringFormat.h"
 #include "foundation/Timer.h"
 #include "launcher/ProcessImageDialog.h"
@@ -252,6 +253,55 @@ TEST_F(TransferTest, AFailedWriteOfTheLastBlockFailsTheImage) {
     EXPECT_EQ(log->pendingModes, std::vector<std::int32_t>{1});
     EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
     EXPECT_EQ(delegate->saveModule().GetTotalImgCount(), 0u) << "never counted as saved";
+    TearDown();
+    SetUp();
+  }
+}
+
+// A temporary folder the save pipeline cannot write to (a read-only disk, a full one): the message
+// names the folder and the system's reason instead of only "could not be saved", nothing is
+// written and the data source hears 2.
+TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
+  struct Case {
+    const char* what;
+    unsigned long flags;
+    const char* options;
+    bool fill;
+    int reason;
+  };
+  const Case cases[] = {{"read-only", MS_RDONLY, "size=1m", false, EROFS}, {"full", 0, "size=8k", true, ENOSPC}};
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.clear();
+    const fs::path temp = testenv::freshFolder(std::string("unusable-temp-") + c.what);
+    if (::mount("tmpfs", temp.c_str(), "tmpfs", 0, c.options) != 0) {
+      GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    }
+    // Room for the program's own folder, none for a file's first block.
+    if (c.fill) std::ofstream(temp / "filler") << std::string(8 * 1024, 'x');
+    if (c.flags & MS_RDONLY) {
+      ASSERT_EQ(::mount(nullptr, temp.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    }
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    fnd::RunTempFolder::remove();
+    const std::string working = fnd::RunTempFolder::path();
+    launched();
+    const fs::path folder = testenv::freshFolder(std::string("unusable-temp-save-") + c.what);
+    log->images = {image(64, 48, 24)};
+    postSaveInfo(folder.string(), 0);
+    answerNextMessage();
+    const bool ended = runTransfer();
+    fnd::RunTempFolder::remove();
+    ::setenv("TMPDIR", kept.c_str(), 1);
+    ::umount2(temp.c_str(), MNT_DETACH);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    EXPECT_EQ(messages[0], fnd::formatString(text("PVTO_ERROR_TEMP", "PictavoTrivo"), {working, std::string(std::strerror(c.reason))}));
+    EXPECT_NE(messages[0].find(working), std::string::npos);
+    EXPECT_TRUE(namesIn(folder).empty());
+    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
     TearDown();
     SetUp();
   }

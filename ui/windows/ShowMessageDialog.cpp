@@ -7,12 +7,12 @@ std::unique_ptr<Quirel_ShowMessageDialog> Quirel_ShowMessageDialog::initMessageI
                                                                                  std::int32_t messageType) {
   std::unique_ptr<Quirel_ShowMessageDialog> box(new Quirel_ShowMessageDialog(
       measure(text, messageType, Quirel_MessageBoxLayout::kTextX), buttonKind));
-  fnd::NotificationCenter::defaultCenter().post(kShowMessagePost, box.get());
+  box->postShowMessage();
   return box;
 }
 
 Quirel_ShowMessageDialog::Quirel_ShowMessageDialog(Measured measured, std::int32_t buttonKind)
-    : Quirel_MessageBoxWindow(std::move(measured)) {
+    : Quirel_MessageBoxWindow(std::move(measured)), Quirel_MainWindowTaker(static_cast<kit::Window*>(this)) {
   const double width = layout().windowWidth;
   mOkBtn = addButton(Quirel_MessageBoxLayout::okButtonFrame(width), kOkTitleKey);
   mOkBtn->setTarget(this, &Quirel_ShowMessageDialog::clickOkBtn);
@@ -39,9 +39,7 @@ Quirel_ShowMessageDialog::Quirel_ShowMessageDialog(Measured measured, std::int32
 }
 
 Quirel_ShowMessageDialog* Quirel_ShowMessageDialog::fromNotification(const fnd::Notification& notification) {
-  if (notification.name != kShowMessagePost || !notification.sender) return nullptr;
-  // Only initMessageID posts this name, with the box it is building.
-  return const_cast<Quirel_ShowMessageDialog*>(static_cast<const Quirel_ShowMessageDialog*>(notification.sender));
+  return dynamic_cast<Quirel_ShowMessageDialog*>(Quirel_MainWindowTaker::fromNotification(notification));
 }
 
 void Quirel_ShowMessageDialog::clickOkBtn(kit::Control*) {

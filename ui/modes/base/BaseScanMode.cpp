@@ -19,7 +19,7 @@
 #include "ui/model/UIScannerInfo.h"
 #include "ui/settings/PrefsDialog.h"
 #include "ui/windows/ProgressWindow.h"
-#include "ui/windows/ShowMessageDialog.h"
+#include "ui/windows/MainWindowTaker.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ Quirel_BaseScanMode::Quirel_BaseScanMode(fnd::NotificationCenter& center)
   const void* self = this;
   mCenter.addObserver(self, "remakeCropFromCorrectionDlgPost", nullptr,
                       [this](const fnd::Notification& n) { remakeCropFromCorrectionDlg(n); });
-  mCenter.addObserver(self, Quirel_ShowMessageDialog::kShowMessagePost, nullptr,
+  mCenter.addObserver(self, Quirel_MainWindowTaker::kShowMessagePost, nullptr,
                       [this](const fnd::Notification& n) { showMessageClassPost(n); });
   mCenter.addObserver(self, Quirel_ProgressWindow::kProgressStatusPost, nullptr,
                       [this](const fnd::Notification& n) { setProgressStatus(n); });
@@ -169,7 +169,8 @@ void Quirel_BaseScanMode::removeObserverFromThumbnailInfo(const Quirel_Thumbnail
 }
 
 void Quirel_BaseScanMode::showMessageClassPost(const fnd::Notification& n) {
-  Quirel_ShowMessageDialog* dialog = Quirel_ShowMessageDialog::fromNotification(n);
+  // The driver's box or the launcher's: both take the main window.
+  Quirel_MainWindowTaker* dialog = Quirel_MainWindowTaker::fromNotification(n);
   // A mode without a window leaves the parent another mode gave.
   if (dialog && mMainWindow) dialog->setMainWindow(mMainWindow->getWindow());
 }
