@@ -189,8 +189,8 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
   fnd::Dictionary info;
   if (toFile) {
     // Not synced to the disk: the file lives only until the data source has read the page back
-    // (from the page cache) and is deleted then; no crash leaves it worth keeping, and waiting
-    // for the disk cost a third of the page's time.
+    // (from the page cache) and is deleted then; no crash leaves it worth keeping, and the wait
+    // for the disk made the hand-over of a 12-megapixel page about a fifth longer.
     const bool written = std::fflush(out) == 0;
     const bool closed = std::fclose(out) == 0;
     std::error_code ec;

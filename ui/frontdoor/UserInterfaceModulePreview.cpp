@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/RunLoop.h"
 #include "ui/base/LockHold.h"
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
