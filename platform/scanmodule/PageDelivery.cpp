@@ -1,7 +1,5 @@
 #include "scanmodule/PageDelivery.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -128,7 +126,7 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
     maxPercent = state_.maxPercent;
   }
 
-  std::unique_ptr<std::uint8_t[]> block;
+  SparePageBlock::Block block;
   std::vector<std::uint8_t> row;
   std::FILE* out = nullptr;
   std::string path, partPath;
@@ -140,9 +138,10 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
     out = path.empty() ? nullptr : std::fopen(partPath.c_str(), "wb");
     row.resize(rowBytes);
   } else {
-    block.reset(new (std::nothrow) std::uint8_t[total]);
+    // The last page's block when the data source is done with it: no fresh memory to touch.
+    block = spare_->take(total);
   }
-  if ((toFile && !out) || (!toFile && !block)) {
+  if ((toFile && !out) || (!toFile && !block.bytes)) {
     reporter_.postError(errors::kNoMemory, page + 1, 0);
     return Outcome::Failed;
   }
@@ -151,6 +150,7 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
       std::fclose(out);
       std::remove(partPath.c_str());
     }
+    spare_->giveBack(std::move(block));
   };
 
   const auto delay = std::chrono::duration<double>(model.lineDelay);
@@ -161,7 +161,7 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
       reporter_.postError(errors::kConnectionLost, page + 1, r);
       return Outcome::Failed;
     }
-    std::uint8_t* dest = toFile ? row.data() : block.get() + rowBytes * static_cast<std::size_t>(r);
+    std::uint8_t* dest = toFile ? row.data() : block.bytes.get() + rowBytes * static_cast<std::size_t>(r);
     if (!renderer.produceRow(r, dest) || (toFile && std::fwrite(dest, 1, rowBytes, out) != rowBytes)) {
       abandon();
       if (renderer.cancelled()) return state_.stoppedOutcome();
@@ -188,7 +188,10 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
 
   fnd::Dictionary info;
   if (toFile) {
-    const bool written = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+    // Not synced to the disk: the file lives only until the data source has read the page back
+    // (from the page cache) and is deleted then; no crash leaves it worth keeping, and the wait
+    // for the disk made the hand-over of a 12-megapixel page about a fifth longer.
+    const bool written = std::fflush(out) == 0;
     const bool closed = std::fclose(out) == 0;
     std::error_code ec;
     if (!written || !closed || (std::filesystem::rename(partPath, path, ec), ec)) {
@@ -200,7 +203,7 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
     info.set("object", fnd::Value::object(std::make_shared<HandOver<PageFile>>(std::make_unique<PageFile>(path))));
   } else {
     info.set("object", fnd::Value::object(
-                           std::make_shared<HandOver<PageMemory>>(std::make_unique<PageMemory>(std::move(block), total))));
+                           std::make_shared<HandOver<PageMemory>>(std::make_unique<PageMemory>(std::move(block), total, spare_))));
   }
   // Whatever the receivers did not take goes with this post.
   reporter_.post(report::kPageStartObject, std::move(info));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "scanmodule/ImageStage.h"
 #include "scanmodule/ScanReporter.h"
 #include "scanmodule/ScanState.h"
+#include "scanmodule/SparePageBlock.h"
 
 namespace velmor {
 
@@ -24,6 +26,9 @@ class PageDelivery {
   using Outcome = ScanState::Outcome;
 
   PageDelivery(ScanState& state, const ScanReporter& reporter) : state_(state), reporter_(reporter) {}
+  ~PageDelivery() { spare_->close(); }
+  PageDelivery(const PageDelivery&) = delete;
+  PageDelivery& operator=(const PageDelivery&) = delete;
 
   // Page `page` (from 0) of `stage` handed over the way the model delivers (a simulated
   // scanner's lost connection included).
@@ -53,6 +58,8 @@ class PageDelivery {
   const ScanReporter& reporter_;
   // Touched only by the caller of readRow.
   std::vector<std::uint8_t> current_;
+  // The block of the last page handed over in memory, once the data source has freed it.
+  std::shared_ptr<SparePageBlock> spare_ = std::make_shared<SparePageBlock>();
 };
 
 }  // namespace velmor

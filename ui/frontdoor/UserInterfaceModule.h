@@ -497,6 +497,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   bool mClosePending = false;
   bool mTerminateAfterClose = false;
   bool mClosed = false;
+  // A scan ended: the settings are written once its controls are back (the file is whole then).
+  bool mSaveSettingsAfterScan = false;
   bool mTerminated = false;
   // Preview data, the after-scan windows and the scan-end sound.
   void setEnableAfterPreview(Quirel_BaseScanMode* mode);

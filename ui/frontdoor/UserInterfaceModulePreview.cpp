@@ -322,8 +322,10 @@ void Quirel_UserInterfaceModule::endScanMainThreadMode() {
   } else {
     startScanSound(mMultiMode ? mMultiMode->getPreferenceInfo() : nullptr);
   }
-  // A finished scan is a state worth keeping should the program not get to its close.
-  saveSettingsNow();
+  // A finished scan is a state worth keeping should the program not get to its close. Written
+  // once the scan's controls are back: its end comes while the launcher still waits to start the
+  // file's last pass, and the write (synced to the disk) would hold that pass back.
+  mSaveSettingsAfterScan = true;
 }
 
 void Quirel_UserInterfaceModule::scanRetryStart() {

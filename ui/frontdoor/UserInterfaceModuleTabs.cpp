@@ -1,6 +1,8 @@
 // Changing between the mode tabs, with the confirmation the scanner generation calls for, and
 // enabling the active mode's controls around previews and scans.
 
+#include <utility>
+
 #include "foundation/RunLoop.h"
 #include "ui/base/MainWindowLayout.h"
 #include "ui/controls/CTRLS_MainWindow.h"
@@ -283,6 +285,13 @@ void Quirel_UserInterfaceModule::setEnableControlMainWindowRule(bool enable, boo
 
 void Quirel_UserInterfaceModule::setEnableMainWindowControlMainThreadMode() {
   setEnableMainWindowControlMainThread_NRT(true);
+  // After a scan, at the next turn of the loop: the controls are given back first.
+  if (!std::exchange(mSaveSettingsAfterScan, false)) return;
+  std::weak_ptr<bool> alive = mAlive;
+  fnd::RunLoop::performOnMainThread([this, alive] {
+    const std::shared_ptr<bool> live = alive.lock();
+    if (live && *live) saveSettingsNow();
+  });
 }
 
 void Quirel_UserInterfaceModule::setDisableMainWindowControlMainThreadMode() {

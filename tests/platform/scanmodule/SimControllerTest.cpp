@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "ReportLog.h"
@@ -167,6 +168,73 @@ TEST_F(SimControllerTest, FileAndMemoryPagesCarryTheSameBytesAsLines) {
       EXPECT_FALSE(std::filesystem::exists(filePath));
     }
     EXPECT_EQ(nullptr, c.smReadScan());  // nothing comes line by line in page modes
+  }
+}
+
+// A page in memory is written into the block of the page before it once the data source has
+// freed that one (fresh memory is slow to touch the first time); a block still held is never
+// written into, and the rows are the renderer's either way.
+TEST_F(SimControllerTest, MemoryPagesReuseTheBlockOfAFreedPage) {
+  const auto small = expectedRows(area(100, 0, 0, 120, 60, velmor::ColourMode::Colour, 8));
+  const auto large = expectedRows(area(100, 0, 0, 240, 120, velmor::ColourMode::Colour, 8));
+  ScanController c;
+  ReportLog log(&c);
+  // Pages the data source took, in order (taken on the module's thread inside the post).
+  std::mutex heldMutex;
+  std::vector<std::unique_ptr<velmor::PageMemory>> held;
+  log.setHook([&](const fnd::Notification& n) {
+    if (n.name != report::kPageStartObject || !n.info()) return;
+    if (auto mem = n.info()->get("object").toObject<velmor::HandOver<velmor::PageMemory>>()) {
+      std::lock_guard lock(heldMutex);
+      held.push_back(mem->take());
+    }
+  });
+  ASSERT_EQ(0, c.smInitSetting(settingsFor({{"PageDelivery", "Memory"}})));
+  int scans = 0;
+  auto scan = [&](int width, int height) {
+    ++scans;
+    c.smStartScanEvent(request(temp, 2, 8, 100, 0, 0, width, height));
+    if (!log.waitFor(report::kImageInfo, scans)) return false;
+    c.smStartScan();
+    if (!log.waitFor(report::kPageEnd, scans)) return false;
+    c.smContinousScan2(0);
+    if (!log.waitFor(report::kDocumentEnd, scans)) return false;
+    std::lock_guard lock(heldMutex);
+    return held.size() == std::size_t(scans) && held.back() && held.back()->data();
+  };
+  struct Step {
+    int width, height;
+    bool freeBefore;   // the data source frees the page before it first
+    int sameBlockAs;   // index of the page whose block this one reuses, or -1
+    const Rows* rows;
+  };
+  // A large page, then a small one while the large is held (fresh), then the small into the
+  // freed large block, then a large one into that block again once the small is freed.
+  const Step steps[] = {{240, 120, false, -1, &large}, {120, 60, false, -1, &small}, {120, 60, true, 0, &small},
+                        {240, 120, true, 0, &large}};
+  std::vector<const std::uint8_t*> blocks;
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    const Step& k = steps[i];
+    if (k.freeBefore) {
+      // Frees every page held so far: the largest block is kept.
+      std::lock_guard lock(heldMutex);
+      for (auto& page : held) page.reset();
+    }
+    ASSERT_TRUE(scan(k.width, k.height));
+    std::lock_guard lock(heldMutex);
+    const velmor::PageMemory& page = *held.back();
+    blocks.push_back(page.data());
+    EXPECT_TRUE(splitRows(page.data(), page.size(), std::size_t(k.width) * 3) == *k.rows);
+    if (k.sameBlockAs >= 0) {
+      EXPECT_EQ(page.data(), blocks[std::size_t(k.sameBlockAs)]);
+    } else {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (held[j]) {
+          EXPECT_NE(page.data(), held[j]->data());
+        }
+      }
+    }
   }
 }
 

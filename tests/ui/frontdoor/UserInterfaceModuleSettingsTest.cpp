@@ -350,9 +350,10 @@ TEST(UserInterfaceModuleStartUp, ReadingTheFilesKeepsThemAndMarksTheFolderUntilT
   }
 }
 
-// The preferences' OK and a finished scan write both files at once, so a kill after them loses
-// nothing of them.
-TEST(UserInterfaceModuleStartUp, ConfirmedPreferencesAndAFinishedScanAreWrittenAtOnce) {
+// The preferences' OK and a finished scan write both files soon after (a scan's once its
+// controls are back, so the write never holds back the file being finished), so a kill after
+// them loses nothing of them.
+TEST(UserInterfaceModuleStartUp, ConfirmedPreferencesAndAFinishedScanAreWrittenSoonAfter) {
   for (bool scanEnd : {false, true}) {
     SCOPED_TRACE(scanEnd);
     DataSourceStandIn ds;
@@ -360,15 +361,22 @@ TEST(UserInterfaceModuleStartUp, ConfirmedPreferencesAndAFinishedScanAreWrittenA
     Controller c(modelInitSetting(folder));
     c->showMainWindowMainThreadMode();
     c->getPreferenceInfo()->setLampTime(47);
+    auto turnLoop = [] {
+      for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+    };
     if (scanEnd) {
       c->endScanMainThreadMode();
+      // The launcher is still finishing the file: nothing is written until the controls are back.
+      turnLoop();
+      EXPECT_FALSE(fs::exists(folder + "Preference.xml"));
+      c->setEnableMainWindowControlMainThreadMode();
     } else {
       fnd::NotificationCenter::defaultCenter().post(Quirel_BaseScanMode::kSettingsChangedPost, c->getStandardMode(),
                                                     nullptr);
-      // The write waits for the next turn of the loop.
-      EXPECT_FALSE(fs::exists(folder + "Preference.xml"));
-      for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
     }
+    // The write waits for the next turn of the loop.
+    EXPECT_FALSE(fs::exists(folder + "Preference.xml"));
+    turnLoop();
     const std::optional<fnd::Dictionary> stored = readPlist(folder + "Preference.xml");
     ASSERT_TRUE(stored);
     EXPECT_EQ(Quirel_PreferenceInfo(*stored).getLampTime(), 47);
