@@ -11,8 +11,9 @@
 //   - the device's rows alone through the stage, and the stage with the corrections, into the
 //     same blocks and nothing saved, by the process's processor time (the stage's threads
 //     included): what the stage's work costs, not how its threads overlap.
-// Goal: from the device's last row to the final file at most 1.5 times the save pipeline alone
-// (medians of the rounds). The passes one by one against their libraries are
+// The two saved cases each start after the disk's backlog is written, in an order that turns
+// from round to round. Goal: from the device's last row to the final file at most 1.5 times the
+// save pipeline alone (medians of the rounds). The passes one by one against their libraries are
 // bench/velmor_image_stage.cpp. Then, in a child process, a 1-gigapixel scan with the same
 // corrections into one 1 MiB block: its peak resident memory above what the process held before,
 // which must stay within 64 MiB above that block; the turn's image is over the stage's memory
@@ -57,7 +58,7 @@ const int kWidth = benchsupport::pick(8660, 1000);
 const int kHeight = benchsupport::pick(5800, 800);  // 50.2 megapixels
 const int kBigWidth = benchsupport::pick(40000, 2000);
 const int kBigHeight = benchsupport::pick(25000, 1500);  // 1 gigapixel
-const int kRounds = benchsupport::rounds(5);
+const int kRounds = benchsupport::rounds(7);
 constexpr std::size_t kBlockBytes = 0x100000;
 
 std::string folder() { return benchsupport::scratchFolder("stage-save-bench"); }
@@ -264,36 +265,49 @@ int main() {
     bool ok = true;
     const std::string alonePath = freshPath("alone"), chainPath = freshPath("chain");
     double cpu = 0;
-    saveAlone.push_back(timed(
-        [&] {
-          return save(alonePath, kWidth, kHeight, [&](auto write) {
-            std::vector<std::uint8_t> block(kBlockBytes);
-            for (int y = 0; y < kHeight; y += perBlock) {
-              const int rows = std::min(perBlock, kHeight - y);
-              std::memcpy(block.data(), device.data() + rowBytes * std::size_t(y), rowBytes * std::size_t(rows));
-              if (!write(y, rows, block.data())) return false;
-            }
-            return true;
-          });
-        },
-        &ok, &cpu));
-    saveCpu.push_back(cpu);
-    Clock::time_point chainEnd;
-    chain.push_back(timed(
-        [&] {
-          auto s = stage(true);
-          // Turned: the file is as wide as the scan is high.
-          const bool saved = save(chainPath, kHeight, kWidth, [&](auto write) {
-            return inBlocks(*s, [&](int y, int rows, const std::uint8_t* block) {
-              if (y == 0) heldInMemory = heldInMemory && s->turnInMemory();
-              return write(y, rows, block);
+    const auto saveAloneCase = [&] {
+      saveAlone.push_back(timed(
+          [&] {
+            return save(alonePath, kWidth, kHeight, [&](auto write) {
+              std::vector<std::uint8_t> block(kBlockBytes);
+              for (int y = 0; y < kHeight; y += perBlock) {
+                const int rows = std::min(perBlock, kHeight - y);
+                std::memcpy(block.data(), device.data() + rowBytes * std::size_t(y), rowBytes * std::size_t(rows));
+                if (!write(y, rows, block.data())) return false;
+              }
+              return true;
             });
-          });
-          chainEnd = Clock::now();
-          return saved;
-        },
-        &ok));
-    afterLastRow.push_back(std::chrono::duration<double>(chainEnd - lastRow).count());
+          },
+          &ok, &cpu));
+      saveCpu.push_back(cpu);
+    };
+    const auto chainCase = [&] {
+      Clock::time_point chainEnd;
+      chain.push_back(timed(
+          [&] {
+            auto s = stage(true);
+            // Turned: the file is as wide as the scan is high.
+            const bool saved = save(chainPath, kHeight, kWidth, [&](auto write) {
+              return inBlocks(*s, [&](int y, int rows, const std::uint8_t* block) {
+                if (y == 0) heldInMemory = heldInMemory && s->turnInMemory();
+                return write(y, rows, block);
+              });
+            });
+            chainEnd = Clock::now();
+            return saved;
+          },
+          &ok));
+      afterLastRow.push_back(std::chrono::duration<double>(chainEnd - lastRow).count());
+    };
+    // Each saved case starts with the disk's backlog written (outside the clock), so neither
+    // waits on the other's pages; the order turns from round to round.
+    for (int turn = 0; turn < 2; ++turn) {
+      ::sync();
+      if ((turn == 0) == (round % 2 == 0))
+        saveAloneCase();
+      else
+        chainCase();
+    }
     timed(
         [&] {
           auto s = stage(false);
@@ -320,6 +334,8 @@ int main() {
               kWidth, kHeight, kWidth * double(kHeight) / 1e6, kRounds);
   std::printf("  save pipeline alone (TIFF):                          %.3f s (processor %.3f s)\n", medianOf(saveAlone),
               medianOf(saveCpu));
+  for (std::size_t i = 0; i < saveAlone.size(); ++i)
+    std::printf("    round %zu: save alone %.3f s, last row to final file %.3f s\n", i + 1, saveAlone[i], afterLastRow[i]);
   std::printf("  stage with tone, colour matching, quarter turn, saved: %.3f s\n", medianOf(chain));
   std::printf("  of it, from the device's last row to the final file:  %.3f s\n", medianOf(afterLastRow));
   std::printf("  last row to final file / save alone: %.2f (goal at most 1.5); the first round, its turn's memory fresh "
