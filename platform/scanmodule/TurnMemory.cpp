@@ -18,6 +18,10 @@ struct Pool {
   std::mutex mutex;
   std::uint8_t* data = nullptr;
   std::size_t size = 0;
+  // The library may be unloaded before the process ends.
+  ~Pool() {
+    if (data) ::munmap(data, size);
+  }
 };
 
 Pool& pool() {

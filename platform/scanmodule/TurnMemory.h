@@ -25,7 +25,8 @@ class TurnMemory {
   // A block of at least `bytes` (the pool's kept block when it is large enough), or null when
   // none can be mapped. Its contents are undefined.
   static std::unique_ptr<TurnMemory> take(std::size_t bytes);
-  // Unmaps the block the pool keeps; answers its size (0: none was kept).
+  // Unmaps the block the pool keeps (the scan module's session ends); answers its size (0: none
+  // was kept).
   static std::size_t dropKept();
 
   ~TurnMemory();  // back to the pool
