@@ -106,8 +106,8 @@ class ImageStage {
   // TurnMemory::defaultBudget(). Set before the first row.
   void setTurnBudget(std::size_t bytes) { turnBudget_ = bytes; }
   // The folder a turn's file goes into when the image is over the budget: the caller's (the
-  // request's, ScanRequest::spillFolder), beside what it saves; the program's temporary folder
-  // when empty. Set before the first row.
+  // request's, ScanRequest::spillFolder); the program's temporary folder when empty. Set before
+  // the first row.
   void setSpillFolder(std::string folder) { spillFolder_ = std::move(folder); }
   // Whether the turn holds the image in memory (known once the first row is asked for).
   bool turnInMemory() const { return (half_ && half_->inMemory()) || (turn_ && turn_->inMemory()); }
