@@ -7,7 +7,11 @@
 //     tables over the whole image;
 //   - the stage with colour matching (a linear input profile to a 2.2 output profile), against
 //     Little CMS transforming the whole image with the same profiles, format and intent;
-//   - the stage with a quarter turn, against OpenCV's rotate of the whole image.
+//   - the stage with a quarter turn, against OpenCV's rotate of the whole image; the image fits
+//     the stage's memory budget and is held in memory (TurnMemory): the first round maps that
+//     memory fresh from the system and is printed apart, later rounds find it kept from the
+//     round before, as a second scan does; the same turn set aside in a file in the scratch
+//     folder (what an image over the budget does) is printed beside, for reference.
 // The stage shares its work among threads, so every figure is processor time (all threads of the
 // process, user and system, from getrusage): what the pass costs, not how well two threads
 // overlap. The library runs on one thread (OpenCV's pool would add its spinning), every output
@@ -93,12 +97,15 @@ bool measure(const std::string& name, const std::function<bool()>& fn) {
   return benchsupport::check(ok, name + " ran whole");
 }
 
-// Every row the stage gives, into `out` (the whole image, as a caller that keeps it).
-bool drain(velmor::ImageStage& stage, std::vector<std::uint8_t>& out) {
+// Every row the stage gives, into `out` (the whole image, as a caller that keeps it); `inMemory`
+// (when given) notes whether a turn held the image in memory.
+bool drain(velmor::ImageStage& stage, std::vector<std::uint8_t>& out, bool* inMemory = nullptr) {
   const std::size_t rowBytes = stage.rowBytes();
   out.resize(rowBytes * std::size_t(stage.rows()));
-  for (int r = 0; r < stage.rows(); ++r)
+  for (int r = 0; r < stage.rows(); ++r) {
     if (!stage.produceRow(r, out.data() + rowBytes * std::size_t(r))) return false;
+    if (r == 0 && inMemory) *inMemory = stage.turnInMemory();
+  }
   return true;
 }
 
@@ -186,8 +193,16 @@ int main() {
         return !turnOut.empty();
       });
       auto s = stage(nullptr, false, 1);
-      measure("stage, quarter turn", [&] { return drain(*s, staged); });
+      bool held = false;
+      measure("stage, quarter turn", [&] { return drain(*s, staged, &held); });
+      benchsupport::check(held, "the quarter turn holds the image in memory");
       same(staged, turnOut, "quarter turn");
+      auto file = stage(nullptr, false, 1);
+      file->setTurnBudget(0);
+      file->setSpillFolder(folder());
+      measure("stage, quarter turn, file", [&] { return drain(*file, staged, &held); });
+      benchsupport::check(!held, "the quarter turn over its budget sets the image aside in the file");
+      same(staged, turnOut, "quarter turn through the file");
     }
   }
   cmsDeleteTransform(transform);
@@ -196,7 +211,7 @@ int main() {
               kHeight, kWidth * double(kHeight) / 1e6, kRounds);
   std::printf("  %-26s %12s %12s\n", "", "processor s", "wall s");
   for (const char* name : {"stage, nothing asked", "OpenCV table look-up", "stage, tone", "Little CMS transform",
-                           "stage, colour matching", "OpenCV rotate", "stage, quarter turn"})
+                           "stage, colour matching", "OpenCV rotate", "stage, quarter turn", "stage, quarter turn, file"})
     std::printf("  %-26s %12.3f %12.3f\n", name, medianOf(figures()[name].cpu), medianOf(figures()[name].wall));
   for (const auto& [ours, theirs] : std::vector<std::pair<const char*, const char*>>{
            {"stage, tone", "OpenCV table look-up"},
@@ -204,6 +219,11 @@ int main() {
            {"stage, quarter turn", "OpenCV rotate"}})
     std::printf("  %s / %s, processor time: %.2f (goal at most 1.3)\n", ours, theirs,
                 medianOf(figures()[ours].cpu) / medianOf(figures()[theirs].cpu));
+  const Figure& turn = figures()["stage, quarter turn"];
+  std::printf("  the quarter turn's first round (its memory fresh from the system): processor %.3f s, wall %.3f s\n",
+              turn.cpu.front(), turn.wall.front());
+  std::printf("  the quarter turn through the file / OpenCV rotate, processor time: %.2f (for reference)\n",
+              medianOf(figures()["stage, quarter turn, file"].cpu) / medianOf(figures()["OpenCV rotate"].cpu));
   std::printf("load: %s\n", benchsupport::loadAverage().c_str());
   std::filesystem::remove_all(folder());
   return benchsupport::exitStatus();

@@ -11,13 +11,15 @@
 //   - the device's rows alone through the stage, and the stage with the corrections, into the
 //     same blocks and nothing saved, by the process's processor time (the stage's threads
 //     included): what the stage's work costs, not how its threads overlap.
-// Goal: from the device's last row to the final file at most 1.5 times the save pipeline alone
-// (medians of the rounds). The passes one by one against their libraries are
+// The two saved cases each start after the disk's backlog is written, in an order that turns
+// from round to round. Goal: from the device's last row to the final file at most 1.5 times the
+// save pipeline alone (medians of the rounds). The passes one by one against their libraries are
 // bench/velmor_image_stage.cpp. Then, in a child process, a 1-gigapixel scan with the same
 // corrections into one 1 MiB block: its peak resident memory above what the process held before,
-// which must stay within 64 MiB above that block; the turn's image goes to the temporary file
-// (its size printed apart). Each saved file is checked to read
-// back whole. Short mode: one round on 1000 x 800, the child on 2000 x 1500.
+// which must stay within 64 MiB above that block; the turn's image is over the stage's memory
+// budget and goes to an unnamed file in the folder the saved files go to (its size printed
+// apart), while the 50-megapixel scan's turn is held in memory (both checked). Each saved file
+// is checked to read back whole. Short mode: one round on 1000 x 800, the child on 2000 x 1500.
 #include <lcms2.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -56,7 +58,7 @@ const int kWidth = benchsupport::pick(8660, 1000);
 const int kHeight = benchsupport::pick(5800, 800);  // 50.2 megapixels
 const int kBigWidth = benchsupport::pick(40000, 2000);
 const int kBigHeight = benchsupport::pick(25000, 1500);  // 1 gigapixel
-const int kRounds = benchsupport::rounds(5);
+const int kRounds = benchsupport::rounds(7);
 constexpr std::size_t kBlockBytes = 0x100000;
 
 std::string folder() { return benchsupport::scratchFolder("stage-save-bench"); }
@@ -82,9 +84,11 @@ std::shared_ptr<const velmor::ToneTables> toneTables() {
 }
 
 std::unique_ptr<velmor::ImageStage> correctedStage(const velmor::Scene& scene, int width, int height) {
-  return std::make_unique<velmor::ImageStage>(
+  auto stage = std::make_unique<velmor::ImageStage>(
       scene, areaOf(width, height), toneTables(), velmor::ImageStage::Orientation{1, false}, 100.0, nullptr,
       velmor::ColourMatch::open(folder() + "/in.icc", folder() + "/out.icc", 8));
+  stage->setSpillFolder(folder());
+  return stage;
 }
 
 // The device's rows from memory, made before the clock; notes when its last row was read.
@@ -195,12 +199,17 @@ void bigScanChild(int out) {
   const velmor::Scene scene = platenFor(kBigWidth, kBigHeight);
   benchsupport::resetPeakMemory();
   const long before = benchsupport::statusKiB("VmRSS");
-  bool ok = true;
+  bool ok = true, inMemory = true;
   {
     std::unique_ptr<velmor::ImageStage> stage = correctedStage(scene, kBigWidth, kBigHeight);
-    ok = inBlocks(*stage, [](int, int, const std::uint8_t*) { return true; });
+    // In short mode the image is small: a budget below it sends it to the file all the same.
+    if (benchsupport::shortMode()) stage->setTurnBudget(std::size_t(kBigWidth) * kBigHeight * 3 - 1);
+    ok = inBlocks(*stage, [&](int y, int, const std::uint8_t*) {
+      if (y == 0) inMemory = stage->turnInMemory();
+      return true;
+    });
   }
-  const long figures[3] = {before, benchsupport::statusKiB("VmHWM"), ok ? 1 : 0};
+  const long figures[3] = {before, benchsupport::statusKiB("VmHWM"), ok && !inMemory ? 1 : 0};
   if (::write(out, figures, sizeof figures) != static_cast<ssize_t>(sizeof figures)) _exit(2);
   _exit(0);
 }
@@ -228,7 +237,7 @@ int main() {
     int status = 0;
     if (pid > 0) ::waitpid(pid, &status, 0);
     benchsupport::check(read && child[2] == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0,
-                        "the 1-gigapixel corrected scan ran whole");
+                        "the 1-gigapixel corrected scan ran whole, its turn through the file");
   }
 
   if (!benchsupport::check(readyDriver(), "the save driver could be readied")) return benchsupport::exitStatus();
@@ -242,42 +251,63 @@ int main() {
   const int perBlock = static_cast<int>(kBlockBytes / rowBytes);
   Clock::time_point lastRow;
   auto stage = [&](bool corrected) {
-    return std::make_unique<velmor::ImageStage>(
+    auto s = std::make_unique<velmor::ImageStage>(
         std::make_unique<MemoryRows>(renderSpec, device, &lastRow), areaOf(kWidth, kHeight), corrected ? toneTables() : nullptr,
         velmor::ImageStage::Orientation{corrected ? 1 : 0, false}, 100.0, nullptr,
         corrected ? velmor::ColourMatch::open(folder() + "/in.icc", folder() + "/out.icc", 8) : nullptr);
+    s->setSpillFolder(folder());
+    return s;
   };
 
   std::vector<double> saveAlone, saveCpu, chain, afterLastRow, deviceCpu, stagedCpu;
+  bool heldInMemory = true;
   for (int round = 0; round < kRounds; ++round) {
     bool ok = true;
     const std::string alonePath = freshPath("alone"), chainPath = freshPath("chain");
     double cpu = 0;
-    saveAlone.push_back(timed(
-        [&] {
-          return save(alonePath, kWidth, kHeight, [&](auto write) {
-            std::vector<std::uint8_t> block(kBlockBytes);
-            for (int y = 0; y < kHeight; y += perBlock) {
-              const int rows = std::min(perBlock, kHeight - y);
-              std::memcpy(block.data(), device.data() + rowBytes * std::size_t(y), rowBytes * std::size_t(rows));
-              if (!write(y, rows, block.data())) return false;
-            }
-            return true;
-          });
-        },
-        &ok, &cpu));
-    saveCpu.push_back(cpu);
-    Clock::time_point chainEnd;
-    chain.push_back(timed(
-        [&] {
-          auto s = stage(true);
-          // Turned: the file is as wide as the scan is high.
-          const bool saved = save(chainPath, kHeight, kWidth, [&](auto write) { return inBlocks(*s, write); });
-          chainEnd = Clock::now();
-          return saved;
-        },
-        &ok));
-    afterLastRow.push_back(std::chrono::duration<double>(chainEnd - lastRow).count());
+    const auto saveAloneCase = [&] {
+      saveAlone.push_back(timed(
+          [&] {
+            return save(alonePath, kWidth, kHeight, [&](auto write) {
+              std::vector<std::uint8_t> block(kBlockBytes);
+              for (int y = 0; y < kHeight; y += perBlock) {
+                const int rows = std::min(perBlock, kHeight - y);
+                std::memcpy(block.data(), device.data() + rowBytes * std::size_t(y), rowBytes * std::size_t(rows));
+                if (!write(y, rows, block.data())) return false;
+              }
+              return true;
+            });
+          },
+          &ok, &cpu));
+      saveCpu.push_back(cpu);
+    };
+    const auto chainCase = [&] {
+      Clock::time_point chainEnd;
+      chain.push_back(timed(
+          [&] {
+            auto s = stage(true);
+            // Turned: the file is as wide as the scan is high.
+            const bool saved = save(chainPath, kHeight, kWidth, [&](auto write) {
+              return inBlocks(*s, [&](int y, int rows, const std::uint8_t* block) {
+                if (y == 0) heldInMemory = heldInMemory && s->turnInMemory();
+                return write(y, rows, block);
+              });
+            });
+            chainEnd = Clock::now();
+            return saved;
+          },
+          &ok));
+      afterLastRow.push_back(std::chrono::duration<double>(chainEnd - lastRow).count());
+    };
+    // Each saved case starts with the disk's backlog written (outside the clock), so neither
+    // waits on the other's pages; the order turns from round to round.
+    for (int turn = 0; turn < 2; ++turn) {
+      ::sync();
+      if ((turn == 0) == (round % 2 == 0))
+        saveAloneCase();
+      else
+        chainCase();
+    }
     timed(
         [&] {
           auto s = stage(false);
@@ -293,6 +323,7 @@ int main() {
         &ok, &cpu);
     stagedCpu.push_back(cpu);
     benchsupport::check(ok, "round " + std::to_string(round) + " ran whole");
+    benchsupport::check(heldInMemory, "the 50-megapixel scan's turn holds the image in memory");
     benchsupport::check(benchsupport::readsBack(alonePath, std::size_t(kWidth), std::size_t(kHeight)), alonePath);
     benchsupport::check(benchsupport::readsBack(chainPath, std::size_t(kHeight), std::size_t(kWidth)), chainPath);
     std::filesystem::remove(alonePath);
@@ -303,9 +334,13 @@ int main() {
               kWidth, kHeight, kWidth * double(kHeight) / 1e6, kRounds);
   std::printf("  save pipeline alone (TIFF):                          %.3f s (processor %.3f s)\n", medianOf(saveAlone),
               medianOf(saveCpu));
+  for (std::size_t i = 0; i < saveAlone.size(); ++i)
+    std::printf("    round %zu: save alone %.3f s, last row to final file %.3f s\n", i + 1, saveAlone[i], afterLastRow[i]);
   std::printf("  stage with tone, colour matching, quarter turn, saved: %.3f s\n", medianOf(chain));
   std::printf("  of it, from the device's last row to the final file:  %.3f s\n", medianOf(afterLastRow));
-  std::printf("  last row to final file / save alone: %.2f (goal at most 1.5)\n", medianOf(afterLastRow) / medianOf(saveAlone));
+  std::printf("  last row to final file / save alone: %.2f (goal at most 1.5); the first round, its turn's memory fresh "
+              "from the system: %.3f s\n",
+              medianOf(afterLastRow) / medianOf(saveAlone), afterLastRow.front());
   std::printf("  processor time, nothing saved: device rows through the stage %.3f s, with the corrections %.3f s "
               "(added %.3f s, %.2f times the save pipeline's processor time)\n",
               medianOf(deviceCpu), medianOf(stagedCpu), medianOf(stagedCpu) - medianOf(deviceCpu),
@@ -314,7 +349,7 @@ int main() {
               kBigHeight);
   std::printf("  resident before %.1f MiB, peak %.1f MiB, above: %.1f MiB (goal at most 64 MiB above the 1 MiB block)\n",
               child[0] / 1024.0, child[1] / 1024.0, (child[1] - child[0]) / 1024.0);
-  std::printf("  the turn's image, %.2f GB, went whole to a temporary file in the program's temporary folder (not resident)\n",
+  std::printf("  the turn's image, %.2f GB, went whole to an unnamed file in the folder of the saved files (not resident)\n",
               double(kBigWidth) * kBigHeight * 3 / 1e9);
   std::string loadAfter;
   std::getline(std::ifstream("/proc/loadavg"), loadAfter);

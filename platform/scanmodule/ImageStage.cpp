@@ -112,6 +112,7 @@ ImageStage::ImageStage(std::unique_ptr<RowSource> device, const RenderSpec& area
       mask_(std::move(mask)),
       rotation_(settledRotation(orientation.rotation)),
       mirror_(orientation.mirror),
+      turnBudget_(TurnMemory::defaultBudget()),
       workerThreads_(RowWorkers::machineThreads()) {
   const RenderSpec& d = device_->renderSpec();
   const RenderSpec asked = deviceSpec(area, tone_, orientation, scalePercent, mask_, corrections);
@@ -201,41 +202,53 @@ bool ImageStage::produceRow(int row, std::uint8_t* out) {
     if (!plainRow(row, levels)) return false;
     if (mirror_) reversePixels(levels, width);
   } else {
-    if (!spill_ && !turn_ && !spillAll()) return false;
+    if (!setAside_ && !setAside()) return false;
     if (rotation_ == 2) {
       // A half turn reads the rows bottom up, each right to left; the mirror undoes the latter.
-      if (!spill_->read(plainHeight_ - 1 - row, 0, pixelBytes_ * static_cast<std::size_t>(plainWidth_), levels)) return false;
+      if (!half_ || !half_->fromBottom(row, levels)) return false;
       if (!mirror_) reversePixels(levels, width);
     } else {
       // Output row `row` is one input column, read down the input's rows (a clockwise turn reads
-      // them bottom up); the mirror reverses the direction.
-      if (!turn_->column(rotation_ == 1 ? plainWidth_ - 1 - row : row, levels)) return false;
-      if ((rotation_ == 3) != mirror_) reversePixels(levels, width);
+      // them bottom up, which the turn keeps them in); the mirror reverses the direction.
+      if (!turn_ || !turn_->column(rotation_ == 1 ? plainWidth_ - 1 - row : row, levels)) return false;
+    }
+    // The image's memory goes back for the next scan once its last row is out.
+    if (row == output_.height - 1) {
+      half_.reset();
+      turn_.reset();
     }
   }
   if (thresholdHere_) threshold(levels, width, output_.threshold, out);
   return true;
 }
 
-bool ImageStage::spillAll() {
-  const std::size_t rowBytes = pixelBytes_ * static_cast<std::size_t>(plainWidth_);
-  if (rotation_ == 2)
-    spill_ = std::make_unique<RowSpill>(rowBytes);
-  else
-    turn_ = std::make_unique<QuarterTurn>(plainWidth_, plainHeight_, pixelBytes_, kBandBytes, workerThreads_);
-  std::vector<std::uint8_t> row(rowBytes);
+bool ImageStage::setAside() {
+  setAside_ = true;
+  if (rotation_ == 2) {
+    half_ = std::make_unique<HalfTurn>(plainWidth_, plainHeight_, pixelBytes_, turnBudget_, spillFolder_);
+  } else {
+    QuarterTurn::Options options;
+    options.bandBytes = kBandBytes;
+    options.workerThreads = workerThreads_;
+    options.memoryBudget = turnBudget_;
+    options.spillFolder = spillFolder_;
+    turn_ = std::make_unique<QuarterTurn>(plainWidth_, plainHeight_, pixelBytes_, (rotation_ == 3) != mirror_, options);
+  }
+  if (!(half_ ? half_->ok() : turn_->ok())) return false;
   for (int r = 0; r < plainHeight_; ++r) {
     if (cancelCheck_ && cancelCheck_()) {
       cancelled_ = true;
       // The rows set aside go at once, not with the stage.
-      spill_.reset();
+      half_.reset();
       turn_.reset();
       return false;
     }
-    if (!plainRow(r, row.data())) return false;
-    if (!(spill_ ? spill_->append(row.data()) : turn_->add(row.data()))) return false;
+    // Each row is made straight into its place.
+    std::uint8_t* to = half_ ? half_->nextRow() : turn_->nextRow();
+    if (!to || !plainRow(r, to)) return false;
+    if (!(half_ ? half_->rowDone() : turn_->rowDone())) return false;
   }
-  return spill_ ? spill_->ok() : turn_->ok();
+  return true;
 }
 
 void ImageStage::reversePixels(std::uint8_t* row, int width) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "scanmodule/ColourMatch.h"
@@ -14,9 +15,9 @@
 #include "scanmodule/HSLFilter.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/RowScaler.h"
+#include "scanmodule/HalfTurn.h"
 #include "scanmodule/QuarterTurn.h"
 #include "scanmodule/RowSource.h"
-#include "scanmodule/RowSpill.h"
 #include "scanmodule/BandReader.h"
 #include "scanmodule/RowWorkers.h"
 #include "scanmodule/ShapeMask.h"
@@ -36,8 +37,9 @@ namespace velmor {
 // corrections, tone, a shape or a new orientation asks the device for 8-bit grey (the tone works
 // on levels,
 // and the threshold comes last, as the adjustment dialogs show it). A turn needs the whole image
-// before its first row: the toned rows wait in a temporary file (RowSpill for a half turn,
-// QuarterTurn for a quarter turn, at most a few kBandBytes in memory).
+// before its first row: the toned rows wait (HalfTurn, QuarterTurn) in memory when the image
+// fits the turn's memory budget, else in an unnamed file in the spill folder (at most a few
+// kBandBytes in memory).
 class ImageStage {
  public:
   // Rotation codes of a crop: 1 a quarter turn counter-clockwise, 2 a half turn, 3 a quarter turn
@@ -100,6 +102,16 @@ class ImageStage {
   }
   bool cancelled() const { return cancelled_; }
 
+  // The largest image a turn holds in memory, in bytes (0: always the file); the default is
+  // TurnMemory::defaultBudget(). Set before the first row.
+  void setTurnBudget(std::size_t bytes) { turnBudget_ = bytes; }
+  // The folder a turn's file goes into when the image is over the budget: the caller's (the
+  // request's, ScanRequest::spillFolder); the program's temporary folder when empty. Set before
+  // the first row.
+  void setSpillFolder(std::string folder) { spillFolder_ = std::move(folder); }
+  // Whether the turn holds the image in memory (known once the first row is asked for).
+  bool turnInMemory() const { return (half_ && half_->inMemory()) || (turn_ && turn_->inMemory()); }
+
   // Tone on one row in place: `samples` 1 (grey, through the green table) or 3, 8 or 16 bits.
   static void applyTone(const ToneTables& tone, int samples, int bitsPerSample, std::uint8_t* row, int width);
   // The same from `in` to `out` (the two may be one), so a copy and the tone are one pass.
@@ -125,7 +137,8 @@ class ImageStage {
   void pointwise(std::uint8_t* row) const;
   // Device row `row` from the bands read ahead; false at the row the device failed at.
   bool bandRow(int row, std::uint8_t* out);
-  bool spillAll();
+  // Sets the whole image aside for the turn.
+  bool setAside();
   void reversePixels(std::uint8_t* row, int width) const;
 
   std::unique_ptr<RowSource> device_;
@@ -147,8 +160,11 @@ class ImageStage {
   std::vector<std::uint8_t> work_;
   int plainWidth_ = 0, plainHeight_ = 0;  // the area's size before the turn
   std::unique_ptr<RowScaler> scaler_;
-  std::unique_ptr<RowSpill> spill_;   // a half turn's rows
+  std::unique_ptr<HalfTurn> half_;     // a half turn's rows
   std::unique_ptr<QuarterTurn> turn_;  // a quarter turn's
+  bool setAside_ = false;  // the rows were set aside (or failed to be) for the turn
+  std::size_t turnBudget_;
+  std::string spillFolder_;
   std::function<bool()> cancelCheck_;
   bool cancelled_ = false;
   int workerThreads_;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "foundation/RunTempFolder.h"
@@ -14,6 +16,10 @@ namespace velmor {
 
 RowSpill::RowSpill(std::size_t rowBytes, const std::string& folder) : rowBytes_(rowBytes) {
   const std::string where = folder.empty() ? fnd::RunTempFolder::path() : folder;
+  if (!folder.empty()) {
+    std::error_code ignored;  // a folder that cannot be made fails the open below
+    std::filesystem::create_directories(folder, ignored);
+  }
   int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) {
     // A file system without unnamed files: a named one, unlinked at once.

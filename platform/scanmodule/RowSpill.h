@@ -16,7 +16,7 @@ namespace velmor {
 // turn, a half turn) holds a row or a band in memory, not the image.
 class RowSpill {
  public:
-  // The file goes into `folder` (the program's temporary folder when empty).
+  // The file goes into `folder`, made when missing (the program's temporary folder when empty).
   explicit RowSpill(std::size_t rowBytes, const std::string& folder = std::string());
   ~RowSpill();
   RowSpill(const RowSpill&) = delete;

@@ -114,6 +114,7 @@ void SaneSource::scanPages(const ScanRequest& request, const DeviceModel& model,
                      HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
                      ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample), area.mask,
                      area.corrections);
+    stage.setSpillFolder(request.spillFolder);
     run.reportImage(stage, request, page, feeder ? page + 1 : areas, false);
 
     // While the data source gets ready for the page, the device's rows are read ahead.

@@ -5,6 +5,7 @@
 
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/ScanReports.h"
+#include "scanmodule/TurnMemory.h"
 
 namespace velmor {
 
@@ -177,8 +178,12 @@ void ScanController::releaseScanM() {
   if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
     worker_.join();
     sane_.close();
-    std::lock_guard lock(state_.mutex);
-    state_.worker = {};
+    {
+      std::lock_guard lock(state_.mutex);
+      state_.worker = {};
+    }
+    // The memory a turn kept for the session's next scan goes with the session.
+    TurnMemory::dropKept();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/Paths.h"
 #include "foundation/RunTempFolder.h"
 #include "scanmodule/DocumentFinder.h"
 #include "scanmodule/CropFrame.h"
@@ -91,6 +92,7 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
   r.imageSource = r.source == Source::Film ? 1 : 0;
   r.noCloseUI = setting.NoCloseUI;
   r.temporaryPath = setting.temporaryPath ? setting.temporaryPath : "";
+  r.spillFolder = r.temporaryPath.empty() ? fnd::Paths::configDir() + "/temp" : r.temporaryPath;
   if (r.temporaryPath.empty()) r.temporaryPath = fnd::RunTempFolder::path();
   if (setting.ColorSetting == 1 && setting.ColorSync.SourceProfile && setting.ColorSync.TargetProfile) {
     r.sourceProfile = setting.ColorSync.SourceProfile;

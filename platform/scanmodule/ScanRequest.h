@@ -32,6 +32,11 @@ struct ScanRequest {
   int imageSource = 0;
   int noCloseUI = 0;
   std::string temporaryPath;
+  // Where a turn sets an image aside that is too large to hold in memory: the folder the caller
+  // named ("TemporaryPath": the user's temporary folder, which the user interface keeps in the
+  // settings folder unless the user chose another), else "temp" in the settings folder
+  // (made when first needed). Never the system's temporary folder, which may itself be memory.
+  std::string spillFolder;
   // Colour matching asked for ("ColorSetting" 1): the input and output profiles' paths, else empty.
   // Recommended ("ColorSetting" 0) is the scanner's own matching into sRGB: the simulated
   // scanner's colours are sRGB already and a SANE device's are taken as sRGB, so nothing is

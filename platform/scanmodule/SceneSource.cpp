@@ -61,6 +61,7 @@ void SceneSource::scanPages(const ScanRequest& request, const DeviceModel& model
                         HSLFilter::open({area.cyanRed, area.magentaGreen, area.yellowBlue, area.saturation}),
                         ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample),
                         area.mask, area.corrections);
+    renderer.setSpillFolder(request.spillFolder);
     // A turn sets the whole page aside before its first row: a cancel stops that too.
     ScanState& state = run.state();
     state.rowsParked = 0;

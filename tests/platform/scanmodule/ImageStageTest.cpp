@@ -262,26 +262,52 @@ std::vector<std::uint8_t> oriented(const std::vector<std::uint8_t>& in, int w, i
 
 }  // namespace
 
+// Every turn, mirrored or not, of odd sizes in 8-bit colour and 16-bit grey, the image held in
+// memory or set aside in the file: the same pixels as the plain turn of the toned image.
 TEST(ImageStage, TurnsAndMirrorsAsThePreviewShowsTheFrame) {
   const Scene scene = Scene::platen(8.5, 11.7);
-  const RenderSpec render = area(ColourMode::Colour, 8);
-  const std::vector<std::uint8_t> raw = rendered(scene, render);
   const auto tone = ToneTables::fromSetting(setting(160, 128, 0, 128, 255), 1.0, false);
-  std::vector<std::uint8_t> toned = raw;
-  ImageStage::applyTone(*tone, 3, 8, toned.data(), render.width * render.height);
-  for (int rotation : {0, 1, 2, 3})
-    for (bool mirror : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "rotation " << rotation << (mirror ? ", mirrored" : ""));
-      ImageStage stage(scene, render, tone, ImageStage::Orientation{rotation, mirror});
-      int w = 0, h = 0;
-      const std::vector<std::uint8_t> expected = oriented(toned, render.width, render.height, 3, rotation, mirror, w, h);
-      EXPECT_EQ(stage.renderSpec().width, w);
-      EXPECT_EQ(stage.rows(), h);
-      EXPECT_EQ(staged(stage), expected);
-    }
+  struct Case {
+    ColourMode mode;
+    int bits, width, height;
+  };
+  for (const Case& c : {Case{ColourMode::Colour, 8, 120, 30}, Case{ColourMode::Colour, 8, 37, 23},
+                        Case{ColourMode::Grey, 16, 29, 41}}) {
+    RenderSpec render = area(c.mode, c.bits);
+    render.width = c.width;
+    render.height = c.height;
+    const int samples = c.mode == ColourMode::Colour ? 3 : 1;
+    const std::size_t pixel = std::size_t(samples) * std::size_t(c.bits / 8);
+    std::vector<std::uint8_t> toned = rendered(scene, render);
+    ImageStage::applyTone(*tone, samples, c.bits, toned.data(), render.width * render.height);
+    for (int rotation : {0, 1, 2, 3})
+      for (bool mirror : {false, true})
+        for (bool inMemory : {true, false}) {
+          SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.bits << " bits, rotation "
+                                          << rotation << (mirror ? ", mirrored" : "")
+                                          << (inMemory ? ", in memory" : ", in the file"));
+          ImageStage stage(scene, render, tone, ImageStage::Orientation{rotation, mirror});
+          stage.setTurnBudget(inMemory ? std::size_t(1) << 30 : 0);
+          stage.setSpillFolder(testenv::freshFolder("spill").string());
+          int w = 0, h = 0;
+          const std::vector<std::uint8_t> expected = oriented(toned, render.width, render.height, pixel, rotation, mirror, w, h);
+          EXPECT_EQ(stage.renderSpec().width, w);
+          EXPECT_EQ(stage.rows(), h);
+          std::vector<std::uint8_t> out(stage.rowBytes() * std::size_t(stage.rows()));
+          for (int r = 0; r < stage.rows(); ++r) {
+            ASSERT_TRUE(stage.produceRow(r, out.data() + stage.rowBytes() * std::size_t(r))) << r;
+            if (r == 0 && rotation != 0) {
+              EXPECT_EQ(stage.turnInMemory(), inMemory);
+            }
+          }
+          EXPECT_EQ(out, expected);
+          EXPECT_FALSE(stage.turnInMemory()) << "the memory goes back after the last row";
+        }
+  }
 }
 
-// A turn of an image whose columns do not fit one band comes back band by band, the same.
+// A turn of an image whose columns do not fit one band comes back band by band, the same as
+// held in memory.
 TEST(ImageStage, AQuarterTurnLargerThanABandComesBackWhole) {
   const Scene scene = Scene::platen(8.5, 11.7);
   RenderSpec render = area(ColourMode::Colour, 16);
@@ -292,12 +318,14 @@ TEST(ImageStage, AQuarterTurnLargerThanABandComesBackWhole) {
   render.height = 1500;
   ASSERT_GT(std::size_t(render.width) * std::size_t(render.height) * 6, ImageStage::kBandBytes) << "more than one band";
   const std::vector<std::uint8_t> raw = rendered(scene, render);
-  for (int rotation : {1, 3}) {
-    SCOPED_TRACE(rotation);
-    ImageStage stage(scene, render, nullptr, ImageStage::Orientation{rotation, rotation == 3});
-    int w = 0, h = 0;
-    EXPECT_EQ(staged(stage), oriented(raw, render.width, render.height, 6, rotation, rotation == 3, w, h));
-  }
+  for (int rotation : {1, 3})
+    for (bool inMemory : {false, true}) {
+      SCOPED_TRACE(testing::Message() << rotation << (inMemory ? " in memory" : " in the file"));
+      ImageStage stage(scene, render, nullptr, ImageStage::Orientation{rotation, rotation == 3});
+      stage.setTurnBudget(inMemory ? std::size_t(1) << 30 : 0);
+      int w = 0, h = 0;
+      EXPECT_EQ(staged(stage), oriented(raw, render.width, render.height, 6, rotation, rotation == 3, w, h));
+    }
 }
 
 // Black and white turned: the grey levels are turned, then thresholded.

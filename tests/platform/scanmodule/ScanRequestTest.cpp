@@ -10,6 +10,7 @@
 #include "ReportLog.h"
 #include "TestEnvironment.h"
 #include "capture/ScannerDevice.h"
+#include "foundation/Paths.h"
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/ScanController.h"
 
@@ -39,6 +40,7 @@ TEST(ScanRequest, TurnsCropsIntoAreasAtTheirResolution) {
   EXPECT_EQ(r.source, Source::Platen);
   EXPECT_EQ(r.noCloseUI, 2);
   EXPECT_EQ(r.temporaryPath, "/t");
+  EXPECT_EQ(r.spillFolder, "/t") << "a turn's file goes where the caller keeps its temporary files";
   ASSERT_EQ(r.areas.size(), 2u);  // the empty first slot is not scanned
   EXPECT_EQ(r.areas[0].resolution, 300);
   EXPECT_EQ(r.areas[0].x, 10);
@@ -81,6 +83,9 @@ TEST(ScanRequest, SourcesAndFallbackAreas) {
     EXPECT_EQ(r.areas[0].bitsPerSample, k.bits);
     EXPECT_EQ(r.areas[0].resolution, 300);
     EXPECT_FALSE(r.temporaryPath.empty());
+    // No folder named: a turn's file goes into the settings folder, never the system's
+    // temporary folder (which may be memory).
+    EXPECT_EQ(r.spillFolder, fnd::Paths::configDir() + "/temp");
   }
   // The scan-wide rectangle, in inches, when no crop is given.
   const fnd::Dictionary request{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}, {"ScanRect", rect(1, 2, 3, 4)}}}};
