@@ -340,9 +340,22 @@ region_is_not() { ! region_is "$@"; }
 # either tab, for every device the journeys use); the frame's moving dashes stay out of it.
 PREVIEW_PICTURE=(286 126 350 250)
 
+# preview_picture WINDOW-LINE: region_sum of PREVIEW_PICTURE once it holds still (two looks alike,
+# or the last look after some seconds): what a preview started next is to change.
+preview_picture() {
+  local now last=""
+  for _ in $(seq 20); do
+    now=$(region_sum "$1" "${PREVIEW_PICTURE[@]}")
+    [ "$now" = "$last" ] && break
+    last=$now
+    sleep 0.2
+  done
+  echo "$now"
+}
+
 # wait_preview WINDOW-LINE BEFORE [SECONDS]: a preview started (by a click or a key) has ended:
-# no progress window, and the picture shows something else than BEFORE (region_sum of
-# PREVIEW_PICTURE before the start) and holds still from one look to the next.
+# no progress window, and the picture shows something else than BEFORE (preview_picture before
+# the start) and holds still from one look to the next.
 wait_preview() {
   local deadline=$((SECONDS + ${3:-120})) now last=""
   while [ "$SECONDS" -lt "$deadline" ]; do

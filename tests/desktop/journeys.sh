@@ -97,7 +97,7 @@ wait_blue_button() {
 # preview [X Y]: a click on Preview (of the basic tab, or at X Y), and the preview waited for.
 preview() {
   local w before; w=$(main_window)
-  before=$(region_sum "$w" "${PREVIEW_PICTURE[@]}")
+  before=$(preview_picture "$w")
   # shellcheck disable=SC2086
   click_in "$w" ${1:-${PREVIEW[*]}}
   wait_preview "$w" "$before" || fail "the preview did not end"
@@ -905,7 +905,7 @@ journey_keyboard() {
   screenshot start
   tab_to "$w" "${PREVIEW_BOX[@]}" || fail "Tab did not reach Preview"
   screenshot preview-focused
-  local before; before=$(region_sum "$w" "${PREVIEW_PICTURE[@]}")
+  local before; before=$(preview_picture "$w")
   key space
   wait_preview "$w" "$before" || fail "Space on Preview did not preview"
   screenshot previewed
