@@ -826,7 +826,8 @@ other_program() {
   sleep 0.5
 }
 
-# above ID1 ID2: the window manager keeps ID1 above ID2 (both client windows).
+# above ID1 ID2: the window manager keeps ID1 above ID2 (both client windows). Its stacking list
+# may follow a change of the active window a moment later (fluxbox on a busy machine).
 above() {
   local stack i1 i2
   stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
@@ -870,7 +871,7 @@ journey_second_start() {
   w=$(main_window)
   read -r main _ <<<"$w"
   wait_active "$main" || fail "the main window did not come to the front (active: $(xdotool getactivewindow))"
-  above "$main" "$other_id" || fail "the main window is not above the other program"
+  wait_until 10 above "$main" "$other_id" || fail "the main window is not above the other program"
   screenshot main-in-front
   [ "$(windows | awk '$4 >= 1000 && $6 == "Scanner"' | wc -l)" -eq 1 ] || fail "not one main window: $(windows)"
   # With a modal window up.
@@ -885,8 +886,8 @@ journey_second_start() {
   p=$(find_window Preferences 300 500 10) || fail "Preferences went away"
   read -r prefs _ <<<"$p"
   wait_active "$prefs" || fail "Preferences did not come to the front (active: $(xdotool getactivewindow))"
-  above "$prefs" "$main" || fail "Preferences is not above the main window"
-  above "$main" "$other_id" || fail "the main window is not above the other program"
+  wait_until 10 above "$prefs" "$main" || fail "Preferences is not above the main window"
+  wait_until 10 above "$main" "$other_id" || fail "the main window is not above the other program"
   screenshot preferences-in-front
   kill "$other_pid" 2>/dev/null
   click_bottom "$p" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
