@@ -826,14 +826,31 @@ other_program() {
   sleep 0.5
 }
 
-# above ID1 ID2: the window manager keeps ID1 above ID2 (both client windows). Its stacking list
-# may follow a change of the active window a moment later (fluxbox on a busy machine).
+# top_frame ID: the window that holds ID among the root window's children (the window manager's
+# frame around it, or ID itself), as xwininfo writes ids.
+top_frame() {
+  local w root parent
+  w=$(printf '0x%x' "$1")
+  root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+  for _ in $(seq 10); do
+    parent=$(xwininfo -id "$w" -tree 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+    [ -n "$parent" ] || return 1
+    [ "$parent" = "$root" ] && { echo "$w"; return 0; }
+    w=$parent
+  done
+  return 1
+}
+
+# above ID1 ID2: ID1 is above ID2 as the X server stacks them (their frames among the root
+# window's children, which xwininfo lists from the top). _NET_CLIENT_LIST_STACKING would not do:
+# fluxbox keeps it in the order the windows were mapped, whatever is raised after.
 above() {
-  local stack i1 i2
-  stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-  i1=$(tr ' ' '\n' <<<"$stack" | grep -nx "$(printf '0x%x' "$1")" | cut -d: -f1 || true)
-  i2=$(tr ' ' '\n' <<<"$stack" | grep -nx "$(printf '0x%x' "$2")" | cut -d: -f1 || true)
-  [ -n "$i1" ] && [ -n "$i2" ] && [ "$i1" -gt "$i2" ]
+  local f1 f2 order i1 i2
+  f1=$(top_frame "$1") && f2=$(top_frame "$2") || return 1
+  order=$(xwininfo -root -children | awk '/^ +0x/ { print $1 }')
+  i1=$(grep -nx "$f1" <<<"$order" | cut -d: -f1 || true)
+  i2=$(grep -nx "$f2" <<<"$order" | cut -d: -f1 || true)
+  [ -n "$i1" ] && [ -n "$i2" ] && [ "$i1" -lt "$i2" ]
 }
 
 # second_start_hands_over: the program started again on the same settings ends by itself, at once
