@@ -320,3 +320,68 @@ wait_files() {
 
 # The main window and its controls (basic tab), in points from the client area's top-left.
 main_window() { find_window Scanner 1000 2000 "${1:-40}" || fail "no main window"; }
+
+# wait_until SECONDS COMMAND...: the command run again and again until it succeeds, for what the
+# program shows some time after an action (longer on a busy machine); status 1 when the time is up.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.2
+  done
+}
+
+# region_is / region_is_not WINDOW-LINE X Y W H SUM: the region shows (does not show) what SUM was taken of.
+region_is() { [ "$(region_sum "$1" "$2" "$3" "$4" "$5")" = "$6" ]; }
+region_is_not() { ! region_is "$@"; }
+
+# A part of the main window's preview area inside the crop frame that a preview draws over (in
+# either tab, for every device the journeys use); the frame's moving dashes stay out of it.
+PREVIEW_PICTURE=(286 126 350 250)
+
+# preview_picture WINDOW-LINE: region_sum of PREVIEW_PICTURE once it holds still (two looks alike,
+# or the last look after some seconds): what a preview started next is to change.
+preview_picture() {
+  local now last=""
+  for _ in $(seq 20); do
+    now=$(region_sum "$1" "${PREVIEW_PICTURE[@]}")
+    [ "$now" = "$last" ] && break
+    last=$now
+    sleep 0.2
+  done
+  echo "$now"
+}
+
+# wait_preview WINDOW-LINE BEFORE [SECONDS]: a preview started (by a click or a key) has ended:
+# no progress window, and the picture shows something else than BEFORE (preview_picture before
+# the start) and holds still from one look to the next.
+wait_preview() {
+  local deadline=$((SECONDS + ${3:-120})) now last=""
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if find_window Pictavo 250 400 0 >/dev/null; then
+      last=""
+    else
+      now=$(region_sum "$1" "${PREVIEW_PICTURE[@]}")
+      [ "$now" != "$2" ] && [ "$now" = "$last" ] && return 0
+      last=$now
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# new_window_since IDS: a window of the program's is shown that IDS (window ids, one a line) leaves out.
+new_window_since() {
+  windows | awk -v b="$1" 'BEGIN { n = split(b, o, "\n"); for (i = 1; i <= n; i++) old[o[i]] = 1 }
+    !($1 in old) { found = 1 } END { exit !found }'
+}
+
+# open_menu WINDOW-LINE X Y: a click on the pop-up button there, and its menu shown (a window of
+# the program's that was not there before), so that the keys or the click that follow reach it.
+open_menu() {
+  local before
+  before=$(windows | awk '{ print $1 }')  || true
+  click_in "$@"
+  wait_until 30 new_window_since "$before" || fail "no menu shown after a click at $2,$3"
+}

@@ -94,11 +94,13 @@ wait_blue_button() {
   return 1
 }
 
+# preview [X Y]: a click on Preview (of the basic tab, or at X Y), and the preview waited for.
 preview() {
-  local w; w=$(main_window)
+  local w before; w=$(main_window)
+  before=$(preview_picture "$w")
   # shellcheck disable=SC2086
-  click_in "$w" ${2:-${PREVIEW[*]}}
-  sleep "${1:-4}"
+  click_in "$w" ${1:-${PREVIEW[*]}}
+  wait_preview "$w" "$before" || fail "the preview did not end"
   screenshot preview
 }
 
@@ -163,8 +165,13 @@ journey_reopen() {
   sleep 1
   w=$(main_window)
   read -r id x y _ _ <<<"$w"
-  xdotool windowmove "$id" 20 30; sleep 0.5
-  w=$(main_window); read -r id x1 y1 _ _ <<<"$w"
+  xdotool windowmove "$id" 20 30
+  # The window manager moves it in its own time.
+  for _ in $(seq 100); do
+    w=$(main_window); read -r id x1 y1 _ _ <<<"$w"
+    [ "$x1,$y1" != "$x,$y" ] && break
+    sleep 0.1
+  done
   screenshot before-close
   # The close button of the window manager's title bar: a close request through the window manager.
   click_wm_close "$w"
@@ -178,7 +185,7 @@ journey_reopen() {
   done
   screenshot reopened
   [ "$x1,$y1" = "$x2,$y2" ] || fail "the window came back at $x2,$y2, not $x1,$y1"
-  tab_selected "$w" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not the one shown"
+  wait_until 20 tab_selected "$w" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not the one shown"
   close_main
 }
 
@@ -190,8 +197,7 @@ to_advanced_tab() {
   screenshot mode-question
   click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"
   wait_gone Scanner 300 700 10 || fail "the question stayed after OK"
-  sleep 1
-  tab_selected "$(main_window)" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
+  wait_until 20 tab_selected "$(main_window)" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
 }
 
 # (b) the advanced tab: each floating adjustment dialog from the panel's buttons, a slider
@@ -224,7 +230,7 @@ journey_advanced() {
     wait_gone "$title" 150 400 5 || fail "$title did not close"
   done
   screenshot dialogs-closed
-  preview 4 "${ADV_PREVIEW[*]}"
+  preview "${ADV_PREVIEW[*]}"
   scan_and_answer_notice 1 click "${ADV_SCAN[*]}"
   close_main
 }
@@ -254,9 +260,7 @@ journey_cancel() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
   local w p; w=$(main_window)
-  click_in "$w" "${PREVIEW[@]}"
-  sleep 1
-  wait_gone Pictavo 250 400 30 || fail "the preview did not end"
+  preview
   click_in "$w" "${SCAN[@]}"
   p=$(find_window Pictavo 250 400 20) || fail "no progress window"
   sleep 1.5
@@ -317,14 +321,12 @@ journey_preferences() {
   wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
   click_in "$w" "${BASIC_TAB[@]}"
   if q=$(find_window Scanner 300 700 3); then click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"; fi
-  sleep 1
-  tab_selected "$(main_window)" "${BASIC_TAB_EDGE[@]}" || fail "the basic tab is not shown"
+  wait_until 20 tab_selected "$(main_window)" "${BASIC_TAB_EDGE[@]}" || fail "the basic tab is not shown"
   w=$(main_window)
   click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
   p=$(find_window Preferences 300 500 10) || fail "no preferences dialog from the basic tab"
   click_in "$p" "${PREFS_SAVE_TAB[@]}"
-  click_in "$p" "${PREFS_FORMAT[@]}"
-  sleep 0.5
+  open_menu "$p" "${PREFS_FORMAT[@]}"
   screenshot format-menu
   click_in "$p" "${PREFS_FORMAT_TIFF[@]}"
   click_in "$p" "${PREFS_BROWSE[@]}"
@@ -371,13 +373,12 @@ journey_favorites() {
   preview
   scan_and_answer_notice 1 click
   to_advanced_tab
-  local w f color grey; w=$(main_window)
+  local w f color; w=$(main_window)
   wait_blue_button "$w" "${ADV_PREVIEW[@]}" 30 || fail "the advanced tab stayed disabled after the scan"
   screenshot advanced-after-scan
   color=$(region_sum "$w" "${IMAGE_TYPE_VALUE[@]}")
   # Saved: Add/Delete... from the menu, a name typed, Add, Save.
-  click_in "$w" "${FAVORITES_POPUP[@]}"
-  sleep 0.5
+  open_menu "$w" "${FAVORITES_POPUP[@]}"
   screenshot favorites-menu
   key Down Down Down Return  # the menu opens with no item lit: the third is "Add/Delete..."
   f=$(find_window "Favorite Settings" 400 500 10) || fail "no favourites dialog"
@@ -392,21 +393,16 @@ journey_favorites() {
   wait_gone "Favorite Settings" 400 500 10 || fail "the favourites dialog stayed after Save"
   grep -q '<string>Journey</string>' "$home/config/trivolan/Favorite.xml" || fail "the favourite was not written"
   # Picked: the image type changed to the second kind, then the favourite brings colour back.
-  click_in "$w" "${IMAGE_TYPE_POPUP[@]}"
+  open_menu "$w" "${IMAGE_TYPE_POPUP[@]}"
   key Down Down Return
-  sleep 0.5
-  grey=$(region_sum "$w" "${IMAGE_TYPE_VALUE[@]}")
-  [ "$grey" != "$color" ] || fail "the image type did not change"
-  click_in "$w" "${FAVORITES_POPUP[@]}"
-  sleep 0.5
+  wait_until 20 region_is_not "$w" "${IMAGE_TYPE_VALUE[@]}" "$color" || fail "the image type did not change"
+  open_menu "$w" "${FAVORITES_POPUP[@]}"
   screenshot favorites-menu-with-journey
   key Down Down Down Return  # "Custom Settings", "Default Settings", then the favourite
-  sleep 1
+  wait_until 20 region_is "$w" "${IMAGE_TYPE_VALUE[@]}" "$color" || fail "picking the favourite did not bring its image type back"
   screenshot favorite-picked
-  [ "$(region_sum "$w" "${IMAGE_TYPE_VALUE[@]}")" = "$color" ] || fail "picking the favourite did not bring its image type back"
   # Deleted: its row chosen in the dialog, Delete, Save.
-  click_in "$w" "${FAVORITES_POPUP[@]}"
-  sleep 0.5
+  open_menu "$w" "${FAVORITES_POPUP[@]}"
   key Down Down Down Down Return  # past the favourite to "Add/Delete..."
   f=$(find_window "Favorite Settings" 400 500 10) || fail "no favourites dialog the second time"
   sleep 0.5
@@ -433,8 +429,7 @@ journey_output_size() {
   main_window >/dev/null
   preview
   local w d; w=$(main_window)
-  click_in "$w" "${OUTPUT_SIZE_POPUP[@]}"
-  sleep 0.5
+  open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
   screenshot output-size-menu
   click_in "$w" "${OUTPUT_SIZE_EDIT_ITEM[@]}"
   d=$(find_window "Output Size Settings" 400 500 10) || fail "no output-size dialog"
@@ -454,8 +449,7 @@ journey_output_size() {
   wait_gone "Output Size Settings" 400 500 10 || fail "the output-size dialog stayed after Save"
   screenshot output-size-chosen
   # Escape cancels the dialog.
-  click_in "$w" "${OUTPUT_SIZE_POPUP[@]}"
-  sleep 0.5
+  open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
   key Up Return  # from no lit item, Up lights the last one: "Add/Delete..."
   find_window "Output Size Settings" 400 500 10 >/dev/null || fail "no output-size dialog the second time"
   sleep 0.5
@@ -720,23 +714,20 @@ journey_wm_close() {
   click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
   p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
   click_in "$p" "${PREFS_SAVE_TAB[@]}"
-  click_in "$p" "${PREFS_FORMAT[@]}"
-  sleep 0.5
+  open_menu "$p" "${PREFS_FORMAT[@]}"
   click_in "$p" "${PREFS_FORMAT_TIFF[@]}"
   click_in "$p" "${PREFS_BROWSE[@]}"
   wm_close_gone "Choose a Folder" 300 800 "folder chooser"
   find_window Preferences 300 500 2 >/dev/null || fail "closing the folder chooser closed Preferences"
   wm_close_gone Preferences 300 500 "preferences"
   # The output-size editor.
-  click_in "$w" "${OUTPUT_SIZE_POPUP[@]}"
-  sleep 0.5
+  open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
   key Up Return
   wm_close_gone "Output Size Settings" 400 500 "output size settings"
   # After a preview, another source: the alert says the preview will be cleared; its cancel keeps the source.
   preview
   local source; source=$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")
-  click_in "$(main_window)" "${SOURCE_POPUP[@]}"
-  sleep 0.5
+  open_menu "$(main_window)" "${SOURCE_POPUP[@]}"
   screenshot source-menu
   key Down Down Down Down Down Return  # the menu opens with no item lit: the fifth, a film
   wm_close_gone trivolan 300 800 "preview cleared alert"
@@ -751,8 +742,7 @@ journey_wm_close() {
   [ -z "$(find "$home/pictures/scans" -name 'IMG_*')" ] || fail "the cancelled preferences were kept"
   # Favourite Settings, from the advanced tab.
   to_advanced_tab
-  click_in "$(main_window)" "${FAVORITES_POPUP[@]}"
-  sleep 0.5
+  open_menu "$(main_window)" "${FAVORITES_POPUP[@]}"
   key Down Down Down Return
   wm_close_gone "Favorite Settings" 400 500 "favorite settings"
   [ ! -e "$home/config/trivolan/Favorite.xml" ] || ! grep -q Journey "$home/config/trivolan/Favorite.xml" || fail "favourites changed"
@@ -764,9 +754,7 @@ journey_wm_close_progress() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
   local w; w=$(main_window)
-  click_in "$w" "${PREVIEW[@]}"
-  sleep 1
-  wait_gone Pictavo 250 400 30 || fail "the preview did not end"
+  preview
   click_in "$w" "${SCAN[@]}"
   sleep 1.5
   wm_close_gone Pictavo 250 400 "progress window"
@@ -838,13 +826,31 @@ other_program() {
   sleep 0.5
 }
 
-# above ID1 ID2: the window manager keeps ID1 above ID2 (both client windows).
+# top_frame ID: the window that holds ID among the root window's children (the window manager's
+# frame around it, or ID itself), as xwininfo writes ids.
+top_frame() {
+  local w root parent
+  w=$(printf '0x%x' "$1")
+  root=$(xwininfo -root | awk '/Window id:/ { print $4 }')
+  for _ in $(seq 10); do
+    parent=$(xwininfo -id "$w" -tree 2>/dev/null | awk '/Parent window id:/ { print $4 }')
+    [ -n "$parent" ] || return 1
+    [ "$parent" = "$root" ] && { echo "$w"; return 0; }
+    w=$parent
+  done
+  return 1
+}
+
+# above ID1 ID2: ID1 is above ID2 as the X server stacks them (their frames among the root
+# window's children, which xwininfo lists from the top). _NET_CLIENT_LIST_STACKING would not do:
+# fluxbox keeps it in the order the windows were mapped, whatever is raised after.
 above() {
-  local stack i1 i2
-  stack=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
-  i1=$(tr ' ' '\n' <<<"$stack" | grep -nx "$(printf '0x%x' "$1")" | cut -d: -f1 || true)
-  i2=$(tr ' ' '\n' <<<"$stack" | grep -nx "$(printf '0x%x' "$2")" | cut -d: -f1 || true)
-  [ -n "$i1" ] && [ -n "$i2" ] && [ "$i1" -gt "$i2" ]
+  local f1 f2 order i1 i2
+  f1=$(top_frame "$1") && f2=$(top_frame "$2") || return 1
+  order=$(xwininfo -root -children | awk '/^ +0x/ { print $1 }')
+  i1=$(grep -nx "$f1" <<<"$order" | cut -d: -f1 || true)
+  i2=$(grep -nx "$f2" <<<"$order" | cut -d: -f1 || true)
+  [ -n "$i1" ] && [ -n "$i2" ] && [ "$i1" -lt "$i2" ]
 }
 
 # second_start_hands_over: the program started again on the same settings ends by itself, at once
@@ -882,7 +888,7 @@ journey_second_start() {
   w=$(main_window)
   read -r main _ <<<"$w"
   wait_active "$main" || fail "the main window did not come to the front (active: $(xdotool getactivewindow))"
-  above "$main" "$other_id" || fail "the main window is not above the other program"
+  wait_until 10 above "$main" "$other_id" || fail "the main window is not above the other program"
   screenshot main-in-front
   [ "$(windows | awk '$4 >= 1000 && $6 == "Scanner"' | wc -l)" -eq 1 ] || fail "not one main window: $(windows)"
   # With a modal window up.
@@ -897,8 +903,8 @@ journey_second_start() {
   p=$(find_window Preferences 300 500 10) || fail "Preferences went away"
   read -r prefs _ <<<"$p"
   wait_active "$prefs" || fail "Preferences did not come to the front (active: $(xdotool getactivewindow))"
-  above "$prefs" "$main" || fail "Preferences is not above the main window"
-  above "$main" "$other_id" || fail "the main window is not above the other program"
+  wait_until 10 above "$prefs" "$main" || fail "Preferences is not above the main window"
+  wait_until 10 above "$main" "$other_id" || fail "the main window is not above the other program"
   screenshot preferences-in-front
   kill "$other_pid" 2>/dev/null
   click_bottom "$p" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
@@ -917,8 +923,9 @@ journey_keyboard() {
   screenshot start
   tab_to "$w" "${PREVIEW_BOX[@]}" || fail "Tab did not reach Preview"
   screenshot preview-focused
+  local before; before=$(preview_picture "$w")
   key space
-  sleep 4
+  wait_preview "$w" "$before" || fail "Space on Preview did not preview"
   screenshot previewed
   tab_to "$w" "${SCAN_BOX[@]}" || fail "Tab did not reach Scan"
   screenshot scan-focused
