@@ -889,7 +889,8 @@ tab_lights() {
 
 # tab_round WINDOW-LINE WINDOW-NAME NAME=BOX...: with nothing moving in the window, Tab reaches the
 # named controls in the order given (reading order), one after the other within one round, and
-# comes back round to the first; Shift+Tab from the first reaches the last named control first.
+# comes back round to the first; Shift+Tab from the first reaches the last named control first,
+# which keeps the focus.
 tab_round() {
   local w=$1 where=$2 spec i n round=0
   shift 2
@@ -1129,7 +1130,8 @@ journey_keyboard_order() {
     Favorites="${ADV_FAVORITES_BOX[*]}" Source="${ADV_SOURCE_BOX[*]}" "Unsharp Mask=${ADV_UNSHARP_BOX[*]}" \
     "Color Balance=${ADV_COLOR_BALANCE_BOX[*]}" Preview="${ADV_PREVIEW_BOX[*]}" Scan="${ADV_SCAN_BOX[*]}" \
     Preferences="${ADV_PREFS_BOX[*]}" Close="${ADV_CLOSE_BOX[*]}"
-  tab_to "$w" "${ADV_CLOSE_BOX[@]}" || fail "Tab did not reach Close"
+  # The round ends with the focus on Close.
+  screenshot close-focused
   key space
   wait_app_end 20
 }
