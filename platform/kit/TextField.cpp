@@ -200,9 +200,8 @@ void TextField::updateEditor() {
   e->setReadOnly(!editable_);
   e->setEnabled(isEnabled());
   e->setFrame(bezeled_ || bordered_);
-  // A field in a key-view loop also takes the focus by Tab.
-  const bool inKeyLoop = nextKeyView() || previousKeyView();
-  e->setFocusPolicy(!isSelectable() ? Qt::NoFocus : inKeyLoop ? Qt::StrongFocus : Qt::ClickFocus);
+  // A selectable field is a stop of the window's key-view loop: Tab reaches it as a click does.
+  e->setFocusPolicy(!isSelectable() ? Qt::NoFocus : Qt::StrongFocus);
   // A field that is neither editable nor selectable lets clicks through to kit.
   e->setAttribute(Qt::WA_TransparentForMouseEvents, !isSelectable());
   QPalette p = e->palette();

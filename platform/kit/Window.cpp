@@ -273,6 +273,8 @@ void Window::orderFront() {
     d_->closing = false;
     d_->justShown = true;
     prepareToShow();
+    orderFocusChain();
+    if (!d_->widget->focusWidget()) focusNativeWidgetOf(d_->firstResponder);
     d_->widget->show();
   }
   ZOrderManager::shared().orderFront(this);
@@ -402,7 +404,10 @@ bool Window::makeFirstResponder(Responder* r) {
   if (d_->firstResponder && d_->firstResponder != this && !d_->firstResponder->resignFirstResponder()) return false;
   d_->firstResponder = this;
   showKeyboardFocus(nullptr);
-  if (r == this) return true;
+  if (r == this) {
+    focusNativeWidgetOf(this);
+    return true;
+  }
   auto* view = dynamic_cast<View*>(r);
   if (view && view->window() != this) return false;
   // Tab may give the focus to a control that a click does not (a button keeps a field's focus
@@ -411,7 +416,7 @@ bool Window::makeFirstResponder(Responder* r) {
   if (!(r->acceptsFirstResponder() || byTab) || !r->becomeFirstResponder()) return false;
   d_->firstResponder = r;
   // A Qt editor behind the view takes the keyboard focus with it.
-  if (view && view->handlesNativeInput() && view->nativeWidget()) view->nativeWidget()->setFocus(Qt::OtherFocusReason);
+  focusNativeWidgetOf(r);
   return true;
 }
 

@@ -168,6 +168,9 @@ class Window : public Responder {
   // first responder and shows the focus ring, a text field with its whole text selected; from
   // the window itself, the first (last) one. Nothing when there is none or the first responder
   // will not resign.
+  // Qt's focus chain of the window's widgets follows the same order (set at every show and
+  // every Tab: hand-written links, the frames' reading order elsewhere), and Qt's focus follows
+  // the first responder, so that what Qt moves or restores by itself lands where kit would.
   void selectNextKeyView();
   void selectPreviousKeyView();
   // The view the keyboard gave the focus to, which shows the focus ring; null once a click or
@@ -242,6 +245,9 @@ class Window : public Responder {
   void updateCursor(fnd::Point location);
   void applyFrame(bool display);
   void selectKeyView(bool forward);
+  // Qt's focus chain in the key-view loop's order (see selectNextKeyView).
+  void orderFocusChain();
+  void focusNativeWidgetOf(Responder* responder);
   // Chooses the native window's type and transient parent while it is hidden, before a show.
   void prepareToShow();
   // Raises (lowers) the native window when the window system may be asked to (see above).

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QWidget>
 
 #include "kit/KeyViewLoop.h"
@@ -14,9 +15,46 @@ namespace kit {
 void Window::selectNextKeyView() { selectKeyView(true); }
 void Window::selectPreviousKeyView() { selectKeyView(false); }
 
+namespace {
+
+// The widget that really takes Qt's focus for a view: the end of its focus-proxy chain.
+QWidget* qtFocusTarget(const View* view) {
+  QWidget* w = view ? view->nativeWidget() : nullptr;
+  while (w && w->focusProxy()) w = w->focusProxy();
+  return w;
+}
+
+}  // namespace
+
+void Window::orderFocusChain() {
+  View* content = d_->content.get();
+  if (!content) return;
+  QWidget* previous = nullptr;
+  for (View* v : KeyViewLoop::readingOrder(content)) {
+    QWidget* w = qtFocusTarget(v);
+    if (!w || w == previous || w->window() != d_->widget) continue;
+    // A stop for Qt's Tab too; a click still gives the focus only where it did.
+    w->setFocusPolicy(Qt::FocusPolicy(w->focusPolicy() | Qt::TabFocus));
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+void Window::focusNativeWidgetOf(Responder* responder) {
+  // Qt's own focus goes with the first responder: a Qt editor the keyboard left shows no caret,
+  // and Qt, when the window is activated again, gives the focus back to the same place rather
+  // than to the first stop of its chain. The window itself holds it when no view does.
+  auto* view = dynamic_cast<View*>(responder);
+  QWidget* target = view ? qtFocusTarget(view) : d_->widget;
+  if (!target || target->window() != d_->widget || QApplication::focusWidget() == target) return;
+  if (d_->widget->focusWidget() == target && !d_->widget->isActiveWindow()) return;
+  target->setFocus(d_->selectingKeyView ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
 void Window::selectKeyView(bool forward) {
   auto* current = dynamic_cast<View*>(d_->firstResponder);
   if (current && current->window() != this) current = nullptr;
+  orderFocusChain();
   View* target = KeyViewLoop::step(d_->content.get(), current, forward);
   if (!target) return;
   d_->selectingKeyView = true;

@@ -71,6 +71,29 @@ PREVIEW_BOX=(1277 124 206 38)
 SCAN_BOX=(1277 511 206 38)
 PREFS_BOX=(1192 1078 156 28)
 CLOSE_BOX=(1350 1078 156 28)
+TABS_BOX=(1230 0 290 24)
+SOURCE_BOX=(1274 66 206 31)
+DESTINATION_BOX=(1274 185 206 31)
+OUTPUT_SIZE_BOX=(1274 240 206 31)
+RESTORE_FADED_BOX=(1310 360 150 22)
+# The advanced tab's: one control of each group, then the buttons at the bottom.
+ADV_FAVORITES_BOX=(1350 31 162 26)
+ADV_SOURCE_BOX=(1337 84 172 26)
+ADV_RESOLUTION_BOX=(1339 216 84 26)
+ADV_PERCENT_BOX=(1396 269 44 24)
+ADV_UNSHARP_BOX=(1341 396 148 27)
+ADV_COLOR_BALANCE_BOX=(1191 946 28 26)
+ADV_PREVIEW_BOX=(1191 1033 156 38)
+ADV_SCAN_BOX=(1350 1033 156 38)
+ADV_PREFS_BOX=(1192 1076 160 30)
+ADV_CLOSE_BOX=(1350 1076 160 30)
+# The preferences dialog's tabs, its three groups of the Preview tab, Cancel and OK.
+PREFS_TABS_BOX=(8 0 350 24)
+PREFS_GROUP1_BOX=(33 66 180 66)
+PREFS_GROUP2_BOX=(33 170 190 66)
+PREFS_GROUP3_BOX=(33 274 80 66)
+PREFS_CANCEL_BOX=(179 503 89 32)
+PREFS_OK_BOX=(266 503 90 32)
 
 # tab_selected WINDOW-LINE X Y: the tab with that point (beside its title) is the selected one (drawn in the selection's blue).
 tab_selected() {
@@ -305,8 +328,25 @@ journey_help() {
   close_main
 }
 
+# active_title: the title of the window the window manager names active (_NET_ACTIVE_WINDOW).
+active_title() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+
+# stays_active TITLE: the active window comes to be the one with that title within 5 s and is
+# still it a moment later (a window manager may pass the focus through another window first).
+stays_active() {
+  for _ in $(seq 50); do
+    if [ "$(active_title)" = "$1" ]; then
+      sleep 0.5
+      [ "$(active_title)" = "$1" ] && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 # (c) Preferences: from the advanced tab it opens and cancels; from the basic tab TIFF into
-# another folder, OK, and the next scan is a TIFF there.
+# another folder (the folder chooser gives the keyboard back to Preferences), OK, and the next
+# scan is a TIFF there.
 journey_preferences() {
   start_display wm
   mkdir -p "$home/pictures/scans"
@@ -329,12 +369,21 @@ journey_preferences() {
   open_menu "$p" "${PREFS_FORMAT[@]}"
   screenshot format-menu
   click_in "$p" "${PREFS_FORMAT_TIFF[@]}"
+  # The folder chooser left by the window manager's close, then by its button: each time the
+  # keyboard goes back to Preferences.
+  click_in "$p" "${PREFS_BROWSE[@]}"
+  c=$(find_window "Choose a Folder" 300 800 10) || fail "no folder chooser"
+  sleep 0.5
+  click_wm_close "$c"
+  wait_gone "Choose a Folder" 300 800 10 || fail "the window manager's close left the folder chooser open"
+  stays_active Preferences || fail "after the folder chooser's close the active window is \"$(active_title)\", not Preferences"
   click_in "$p" "${PREFS_BROWSE[@]}"
   c=$(find_window "Choose a Folder" 300 800 10) || fail "no folder chooser"
   click_in "$c" "${CHOOSER_FIRST_ROW[@]}"
   screenshot chooser
   click_bottom "$c" "${CHOOSER_OPEN_FROM_BOTTOM[@]}"
   wait_gone "Choose a Folder" 300 800 10 || fail "the folder chooser stayed"
+  stays_active Preferences || fail "after the folder chooser's Open the active window is \"$(active_title)\", not Preferences"
   screenshot preferences-set
   click_bottom "$p" "${PREFS_OK_FROM_BOTTOM[@]}"
   wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after OK"
@@ -807,6 +856,83 @@ tab_to() {
   return 1
 }
 
+# tab_lights WINDOW-LINE BOX BASE [STOP-BOX STOP-BASE]: Tab until the box shows something other than
+# its BASE (the focus ring came), at most 80 presses; prints how many it took. Fails (status 2)
+# when the ring leaves STOP-BOX and comes back to it first: Tab went past the box's place in the
+# round.
+tab_lights() {
+  local n left=""
+  for n in $(seq 80); do
+    xdotool key Tab
+    sleep 0.15
+    # shellcheck disable=SC2086
+    [ "$(region_sum "$1" $2)" != "$3" ] && { echo "$n"; return 0; }
+    if [ -n "${4:-}" ]; then
+      # shellcheck disable=SC2086
+      if [ "$(region_sum "$1" $4)" = "$5" ]; then left=1; elif [ -n "$left" ]; then return 2; fi
+    fi
+  done
+  return 1
+}
+
+# tab_round WINDOW-LINE WINDOW-NAME NAME=BOX...: with nothing moving in the window, Tab reaches the
+# named controls in the order given (reading order), one after the other within one round, and
+# comes back round to the first; Shift+Tab from the first reaches the last named control first,
+# which keeps the focus.
+tab_round() {
+  local w=$1 where=$2 spec i n round=0
+  shift 2
+  local names=() boxes=() bases=()
+  for spec in "$@"; do
+    names+=("${spec%%=*}")
+    boxes+=("${spec#*=}")
+  done
+  # What each control shows without the ring: of three looks, one Tab apart, the one it shows at
+  # least twice (the ring is on it at one look at most). First, nothing else may change there.
+  local before="" now looks=()
+  for _ in $(seq 20); do
+    now=$(for i in "${!boxes[@]}"; do region_sum "$w" ${boxes[$i]}; done | tr '\n' ' ')
+    [ "$now" = "$before" ] && break
+    before=$now
+    sleep 0.5
+  done
+  looks+=("$now")
+  for _ in 1 2; do
+    xdotool key Tab
+    sleep 0.2
+    # shellcheck disable=SC2086
+    looks+=("$(for i in "${!boxes[@]}"; do region_sum "$w" ${boxes[$i]}; done | tr '\n' ' ')")
+  done
+  local a b c
+  for i in "${!boxes[@]}"; do
+    a=$(cut -d' ' -f$((i + 1)) <<<"${looks[0]}")
+    b=$(cut -d' ' -f$((i + 1)) <<<"${looks[1]}")
+    c=$(cut -d' ' -f$((i + 1)) <<<"${looks[2]}")
+    if [ "$a" = "$b" ] || [ "$a" = "$c" ]; then bases+=("$a"); else bases+=("$b"); fi
+  done
+  tab_lights "$w" "${boxes[0]}" "${bases[0]}" >/dev/null || fail "$where: Tab did not reach ${names[0]}"
+  screenshot "$(tr ' ' '-' <<<"$where")-${names[0]}"
+  for i in $(seq 1 $((${#boxes[@]} - 1))); do
+    n=$(tab_lights "$w" "${boxes[$i]}" "${bases[$i]}" "${boxes[0]}" "${bases[0]}") ||
+      fail "$where: Tab did not reach ${names[$i]} after ${names[$((i - 1))]} before coming back to ${names[0]}"
+    round=$((round + n))
+  done
+  screenshot "$(tr ' ' '-' <<<"$where")-${names[-1]}"
+  n=$(tab_lights "$w" "${boxes[0]}" "${bases[0]}") || fail "$where: Tab did not come back round to ${names[0]}"
+  round=$((round + n))
+  echo "$where: $round stops in a round of Tab"
+  # Back from the first control: the last one named lights before the one named before it.
+  for _ in $(seq 80); do
+    xdotool key shift+Tab
+    sleep 0.2
+    # shellcheck disable=SC2086
+    [ "$(region_sum "$w" ${boxes[-1]})" != "${bases[-1]}" ] && return 0
+    # shellcheck disable=SC2086
+    [ "$(region_sum "$w" ${boxes[-2]})" != "${bases[-2]}" ] && fail "$where: Shift+Tab from ${names[0]} reached ${names[-2]} before ${names[-1]}"
+  done
+  fail "$where: Shift+Tab from ${names[0]} did not reach ${names[-1]}"
+}
+
 # other_program: another program's window over the whole screen, shown and clicked into (at its
 # left edge, which our windows leave free); its window id in other_id.
 other_pid="" other_id=""
@@ -912,8 +1038,9 @@ journey_second_start() {
   close_main
 }
 
-# (m) keyboard only: Tab to Preview and Space, Tab to Scan and Space, Return on the save notice,
-# Preferences opened by Tab and Space and left by Escape, the program closed by Tab and Space.
+# (m) keyboard only: Tab to Preview and Space; a round of Tab through the basic tab in reading
+# order; Tab to Scan and Space, Return on the save notice; Preferences opened by Tab and Space and
+# left by Escape; the program closed by Tab and Space.
 journey_keyboard() {
   start_display wm
   start_app
@@ -926,7 +1053,13 @@ journey_keyboard() {
   local before; before=$(preview_picture "$w")
   key space
   wait_preview "$w" "$before" || fail "Space on Preview did not preview"
+  # The image corrections come with the preview.
+  wait_blue_button "$w" "${PREVIEW[@]}" 60 || fail "the preview did not end"
   screenshot previewed
+  tab_round "$w" "basic tab" Source="${SOURCE_BOX[*]}" Preview="${PREVIEW_BOX[*]}" \
+    Destination="${DESTINATION_BOX[*]}" "Output Size=${OUTPUT_SIZE_BOX[*]}" \
+    "Restore Faded Colors=${RESTORE_FADED_BOX[*]}" Scan="${SCAN_BOX[*]}" Preferences="${PREFS_BOX[*]}" \
+    Close="${CLOSE_BOX[*]}"
   tab_to "$w" "${SCAN_BOX[@]}" || fail "Tab did not reach Scan"
   screenshot scan-focused
   key space
@@ -948,6 +1081,46 @@ journey_keyboard() {
   key space
   wait_app_end 20
   [ "$(count_files 'IMG_*.jpg')" -eq 1 ] || fail "expected one JPEG file"
+}
+
+# (m) keyboard only, reading order: Preferences opened by Tab and Space, a round of Tab through
+# it, left by Escape; the advanced tab taken by the arrows on the tabs (Return answers the
+# question), a round of Tab through it; the program closed by Tab and Space.
+journey_keyboard_order() {
+  start_display wm
+  start_app
+  local w p
+  w=$(main_window)
+  sleep 2
+  tab_to "$w" "${PREFS_BOX[@]}" || fail "Tab did not reach Preferences"
+  key space
+  p=$(find_window Preferences 300 500 10) || fail "Space on Preferences opened no dialog"
+  sleep 0.5
+  tab_round "$p" preferences Tabs="${PREFS_TABS_BOX[*]}" "Preview When Starting=${PREFS_GROUP1_BOX[*]}" \
+    "Crop Frame=${PREFS_GROUP2_BOX[*]}" "Thumbnail Size=${PREFS_GROUP3_BOX[*]}" Cancel="${PREFS_CANCEL_BOX[*]}" \
+    OK="${PREFS_OK_BOX[*]}"
+  key Escape
+  wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
+  # The advanced tab: Tab to the tabs, Right, and Return on the question about the other mode.
+  tab_to "$w" "${TABS_BOX[@]}" || fail "Tab did not reach the tabs"
+  key Right
+  find_window Scanner 300 700 10 >/dev/null || fail "Right on the tabs asked no question about the advanced tab"
+  screenshot mode-question
+  key Return
+  wait_gone Scanner 300 700 10 || fail "Return left the question open"
+  sleep 1
+  w=$(main_window)
+  tab_selected "$w" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
+  # The typed fields are one run written by hand after the preview (the left column, read first);
+  # then the panel's groups from the top, and the buttons at the bottom.
+  tab_round "$w" "advanced tab" Resolution="${ADV_RESOLUTION_BOX[*]}" "Print Size=${ADV_PERCENT_BOX[*]}" \
+    Favorites="${ADV_FAVORITES_BOX[*]}" Source="${ADV_SOURCE_BOX[*]}" "Unsharp Mask=${ADV_UNSHARP_BOX[*]}" \
+    "Color Balance=${ADV_COLOR_BALANCE_BOX[*]}" Preview="${ADV_PREVIEW_BOX[*]}" Scan="${ADV_SCAN_BOX[*]}" \
+    Preferences="${ADV_PREFS_BOX[*]}" Close="${ADV_CLOSE_BOX[*]}"
+  # The round ends with the focus on Close.
+  screenshot close-focused
+  key space
+  wait_app_end 20
 }
 
 # (m) keyboard only, two scanners: Down and Return in Select a Scanner choose the second.
@@ -1000,6 +1173,7 @@ case "$JOURNEY" in
   minimise) journey_minimise ;;
   second_start) journey_second_start ;;
   keyboard) journey_keyboard ;;
+  keyboard_order) journey_keyboard_order ;;
   keyboard_two_scanners) journey_keyboard_two_scanners ;;
   *) fail "no journey named $JOURNEY" ;;
 esac

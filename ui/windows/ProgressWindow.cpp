@@ -323,6 +323,9 @@ void Quirel_ProgressWindow::showProgressWindowMainThread_NRT() {
     pWindow->center();
   }
   pWindow->setOpaque(true);
+  // Its level above the main window's is there before the window is: the window system then
+  // keeps it over the main window as that one's dialog, not beside it as a window of its own.
+  windowDidBecomeKey(*pWindow);
   pWindow->makeKeyAndOrderFront();
   showFlg = true;
 }

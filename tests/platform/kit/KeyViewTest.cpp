@@ -144,8 +144,8 @@ TEST_F(KeyViewTest, QtsFocusChainKeepsTheOrderAlsoForLinksMadeBeforeTheWindow) {
   EXPECT_EQ(nextTabStop(fields[4]->lineEdit()), fields[0]->lineEdit());
   EXPECT_EQ(nextTabStop(fields[0]->lineEdit()), pa->lineEdit());
   EXPECT_EQ(nextTabStop(pa->lineEdit()), pb->lineEdit());
-  // Fields outside any loop keep taking the focus by click only.
-  EXPECT_EQ(fields[2]->lineEdit()->focusPolicy(), Qt::ClickFocus);
+  // Fields outside any link are stops of the window's chain from the frames: Tab reaches them too.
+  EXPECT_EQ(fields[2]->lineEdit()->focusPolicy(), Qt::StrongFocus);
   // Enabling anew keeps a field in the loop reachable by Tab.
   fields[0]->setEnabled(false);
   fields[0]->setEnabled(true);

@@ -179,6 +179,37 @@ TEST_F(KeyboardTest, TabWalksEveryControlInReadingOrderFromTheFramesAndShiftTabW
   EXPECT_EQ(log, (Log{"quiet"}));
 }
 
+TEST_F(KeyboardTest, QtsFocusChainAndFocusFollowTheReadingOrderWhereNoLinkIsWritten) {
+  const std::vector<View*> order{field, check, quiet, popup, table, cancel, ok};
+  auto target = [](View* v) {
+    QWidget* w = v->nativeWidget();
+    while (w->focusProxy()) w = w->focusProxy();
+    return w;
+  };
+  // The next widget in Qt's chain that Qt's own Tab would stop at.
+  auto nextTabStop = [](QWidget* w) -> QWidget* {
+    for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+      if (n->focusPolicy() & Qt::TabFocus) return n;
+    return nullptr;
+  };
+  // Set when the window is shown: every control in reading order, round to the first.
+  for (std::size_t i = 0; i < order.size(); ++i)
+    EXPECT_EQ(nextTabStop(target(order[i])), target(order[(i + 1) % order.size()])) << "after stop " << i;
+  // Qt's focus goes where Tab takes the first responder, also to a control drawn by kit.
+  for (View* v : order) {
+    press(Qt::Key_Tab);
+    ASSERT_EQ(window->firstResponder(), v);
+    EXPECT_EQ(window->nativeWidget()->focusWidget(), target(v));
+  }
+  // A control moved reads in its new place at the next Tab.
+  check->setFrameOrigin(fnd::Point(330, 200));  // right of Quiet, in its row
+  window->makeFirstResponder(nullptr);
+  EXPECT_EQ(window->nativeWidget()->focusWidget(), window->nativeWidget());
+  press(Qt::Key_Tab);
+  EXPECT_EQ(nextTabStop(target(quiet)), target(check));
+  EXPECT_EQ(nextTabStop(target(field)), target(quiet));
+}
+
 TEST_F(KeyboardTest, AnOpenChainOfLinksIsOneRunOfTheOrderAndTabStillReachesEveryControl) {
   // OK, then the check box, written by hand: the run comes where the first of them is read.
   ok->setNextKeyView(check);
