@@ -272,6 +272,35 @@ TEST_F(BasicToolbarRoad, TheAutomaticCropButtonSnapsAFrameOverPartOfAPhotoToThat
   EXPECT_NEAR(snapped.size.height, onPhoto.size.height, slack);
 }
 
+// The automatic-crop button with the frame over bare platen, photographs elsewhere: the scanner
+// finds nothing under the frame, and the basic mode takes its nothing-found road (the frame, of
+// no named size, is taken away and its settings stay for the next one), rather than moving the
+// frame onto a photograph it was never over.
+TEST_F(BasicToolbarRoad, TheAutomaticCropButtonOverBarePlatenFindsNothing) {
+  openToTheBasicTab();
+  Quirel_StandardMode& m = *mode();
+  m.getPreviewButton()->PreviewBTAction();
+  ASSERT_TRUE(runUntil([&] { return controlsEnabled() && m.getHasPreview() && m.getFocusCrop(); }, 1200));
+  const velmor::DeviceModel model =
+      velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", "Vantrel TS-800 Virtual"}});
+  const velmor::Scene platen = velmor::Scene::platen(model.platenWidth, model.platenHeight);
+  const double k = velmor::ScanController::kPreviewResolution;
+  // The blank margin above and left of every document.
+  double left = 1e9, top = 1e9;
+  for (const auto& d : platen.documents()) left = std::min(left, d.x * k), top = std::min(top, d.y * k);
+  ASSERT_GT(left, 20);
+  ASSERT_GT(top, 20);
+  m.setAutoCropRect(m.getPreviewDataSize(), makeSRectDouble(2, 2, left - 6, top - 6));
+  ASSERT_EQ(m.getCropList().size(), 1u);
+  ASSERT_EQ(m.getFocusCrop()->getOutputSize(), 0);
+  const int resolution = m.getFocusCrop()->getResolution();
+
+  m.toolAutoCropButtonClick(nullptr);
+  ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }));
+  EXPECT_TRUE(m.getCropList().empty()) << "no frame was moved onto a photograph";
+  EXPECT_EQ(m.getTemplateCrop()->getResolution(), resolution) << "the frame's settings stay for the next one";
+}
+
 // The progress window's detail rows show the scan's own settings: the scan module hands the
 // request back with its information. The scanner asks a question once its first page is
 // reported and waits for the answer, so the rows are read while the scan is held.
