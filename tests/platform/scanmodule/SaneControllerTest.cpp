@@ -317,6 +317,9 @@ TEST_F(SaneControllerTest, ADeviceThatCannotBeOpenedRefusesTheInitialSetting) {
 
 TEST_F(SaneControllerTest, TheModelComesFromTheOptionDescriptors) {
   testenv::SaneTestBackend sane;
+  // The device is described by the controller's open, which the device information then reads.
+  ScanController c;
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
   velmor::ModelDeviceInfo info;
   info.setDeviceDictionary(saneSettings());
   EXPECT_EQ(info.getADFFunction(), 1);
@@ -331,8 +334,6 @@ TEST_F(SaneControllerTest, TheModelComesFromTheOptionDescriptors) {
   EXPECT_TRUE(ui.contains("ADF"));
   EXPECT_FALSE(ui.contains("TPU_RGB"));
 
-  ScanController c;
-  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
   const fnd::SharedDictionary caps = c.smGetDeviceInformation();
   ASSERT_TRUE(caps);
   EXPECT_EQ(caps->dictionary("Flatbed"), ui.dictionary("Flatbed"));
