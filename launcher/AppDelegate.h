@@ -255,6 +255,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void showLauncherError(const char* key);
   // No supported scanner: the message, then the end.
   void noScannerFound();
+  // Labels the rows again and sorts them case-insensitively, the scanners in the same order.
   void sortDeviceNames();
   void reloadScanners();
   void clearTableSelection();

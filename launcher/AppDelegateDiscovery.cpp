@@ -32,6 +32,16 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
   });
 }
 
+// A row's text: the scanner's name, and where another scanner of the list has that name too,
+// what tells the two apart: the device's identifier (a SANE device's name).
+std::string rowLabel(const capture::ScannerDevice& device,
+                     const std::vector<std::shared_ptr<capture::ScannerDevice>>& among) {
+  const bool twin = std::any_of(among.begin(), among.end(), [&](const auto& other) {
+    return other.get() != &device && other->name() == device.name();
+  });
+  return twin ? device.name() + " (" + device.UUIDString() + ")" : device.name();
+}
+
 }  // namespace
 
 void Zorvik_AppDelegate::setDeviceListPath(const std::string& path) { deviceListOverride() = path; }
@@ -61,16 +71,27 @@ std::optional<fnd::Dictionary> Zorvik_AppDelegate::deviceEntry(const capture::Sc
 }
 
 void Zorvik_AppDelegate::sortDeviceNames() {
-  std::stable_sort(mDeviceName.begin(), mDeviceName.end(), lessIgnoringCase);
+  std::lock_guard<std::mutex> lock(mScannersLock);
+  // A second scanner of one name changes the first one's row too: every row is labelled again.
+  std::vector<std::pair<std::string, std::shared_ptr<capture::ScannerDevice>>> rows;
+  for (const auto& s : mScanners) rows.emplace_back(rowLabel(*s, mScanners), s);
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return lessIgnoringCase(a.first, b.first); });
+  mDeviceName.clear();
+  mScanners.clear();
+  for (auto& [label, s] : rows) {
+    mDeviceName.push_back(label);
+    mScanners.push_back(std::move(s));
+  }
 }
 
 void Zorvik_AppDelegate::rearregeDevice() {
   std::lock_guard<std::mutex> lock(mScannersLock);
   const std::size_t n = std::min(mScanners.size(), mDeviceName.size());
+  const auto label = [&](std::size_t i) { return rowLabel(*mScanners[i], mScanners); };
   for (std::size_t i = 0; i < n; ++i) {
-    if (mScanners[i]->name() == mDeviceName[i]) continue;
+    if (label(i) == mDeviceName[i]) continue;
     for (std::size_t j = i + 1; j < mScanners.size(); ++j) {
-      if (mScanners[j]->name() == mDeviceName[i]) {
+      if (label(j) == mDeviceName[i]) {
         // Each added scanner is put in place at once, so at most one scanner is out of place
         // and the first match is the one: twins keep their order of arrival.
         std::swap(mScanners[i], mScanners[j]);
@@ -148,6 +169,8 @@ void Zorvik_AppDelegate::didRemoveDevice(capture::DeviceBrowser&, capture::Scann
     mScanners.erase(it);
   }
   const bool wasChosen = mScannersTableView && mScannersTableView->selectedRow() == row;
+  // A scanner left alone with its name loses what told it from its twin.
+  sortDeviceNames();
   reloadScanners();
   if (wasChosen) {
     // The choice went with the scanner: no other scanner slides into its row unasked.
@@ -160,9 +183,13 @@ void Zorvik_AppDelegate::didRemoveDevice(capture::DeviceBrowser&, capture::Scann
 }
 
 void Zorvik_AppDelegate::didRemoveDevice(capture::ScannerDevice& device) {
-  auto it = std::find(mDeviceName.begin(), mDeviceName.end(), device.name());
+  std::string label;
+  {
+    std::lock_guard<std::mutex> lock(mScannersLock);
+    label = rowLabel(device, mScanners);
+  }
+  auto it = std::find(mDeviceName.begin(), mDeviceName.end(), label);
   if (it != mDeviceName.end()) mDeviceName.erase(it);
-  sortDeviceNames();
 }
 
 void Zorvik_AppDelegate::didOpenSession(capture::ScannerDevice& device, int error) {
@@ -244,8 +271,12 @@ bool Zorvik_AppDelegate::sendMessageforOpenUSB() {
   if (!mDevice) return false;
   std::shared_ptr<capture::ScannerDevice> selected =
       mScannersTableView ? selectedScanner(mScannersTableView->selectedRow()) : nullptr;
-  // With one scanner nothing need be selected: the scanner being opened is remembered.
-  const std::string name = selected ? selected->name() : mDevice->name();
+  // With one scanner nothing need be selected: the scanner being opened is remembered, by its
+  // row, so that of two scanners of one name the same one is offered next time.
+  const int row = mScannersTableView ? mScannersTableView->selectedRow() : -1;
+  const std::string name = selected && row >= 0 && row < static_cast<int>(mDeviceName.size())
+                               ? mDeviceName[static_cast<std::size_t>(row)]
+                               : mDevice->name();
   fnd::UserDefaults::standard().set(kSelectDeviceName, name);
   fnd::UserDefaults::standard().synchronize();
 

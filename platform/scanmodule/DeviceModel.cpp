@@ -66,6 +66,7 @@ DeviceModel DeviceModel::fromDefinition(const capture::DeviceDefinition& definit
   m.imageInfoDummy = b.boolean("ImageInfoDummy");
   m.updateReadPushButton = b.boolean("UpdateReadPushButton");
   m.modalQuestion = std::max(0, b.intValue("ModalQuestion"));
+  m.modalQuestionPage = std::max(0, b.intValue("ModalQuestionPage"));
   m.slowOpen = seconds(b.real("SlowOpen"));
   m.progressDetails = b.boolean("ProgressDetails");
   return m;

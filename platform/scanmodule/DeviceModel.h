@@ -64,6 +64,7 @@ struct DeviceModel {
   bool imageInfoDummy = false;        // "ImageInfoDummy": the first page is reported as a placeholder
   bool updateReadPushButton = false;  // "UpdateReadPushButton": posted when a document starts
   int modalQuestion = 0;              // "ModalQuestion": message number asked when a document starts
+  int modalQuestionPage = 0;          // "ModalQuestionPage": asked once that page (from 1) is reported instead
   double slowOpen = 0;                // "SlowOpen": seconds the device takes to answer a scan start
   bool progressDetails = false;       // "ProgressDetails": information, time and message posts
 

@@ -34,11 +34,13 @@ void DocumentRun::run(const ScanRequest& request, const DeviceModel& model, Devi
   reporter_.post(report::kStartNoSleep);
   reporter_.post(report::kCreateProgressWindow);
   reporter_.post(report::kShowProgressWindow);
-  // The window shows what it is told: the scanning message, the bar, Cancel and the page line.
+  // The window shows what it is told: the scanning message, the bar, Cancel and the page line,
+  // and in its detail the scan's own settings (resolution, corrections), read from the request.
   reporter_.post(report::kSetInformationData, fnd::Dictionary{{"MessageID", kScanningMessage},
                                                               {"ProgressBar", true},
                                                               {"CancelButton", true},
-                                                              {"DetailInfo", true}});
+                                                              {"DetailInfo", true},
+                                                              {"ScanInfo", request.settings}});
   postDocumentExtras(model);
 
   int status = report::kStatusDone;
@@ -131,19 +133,23 @@ void DocumentRun::postDocumentExtras(const DeviceModel& model) {
     reporter_.post(report::kCloseScannerConnect);
   }
   if (model.updateReadPushButton) reporter_.post(report::kUpdateReadPushButton);
-  if (model.modalQuestion > 0) {
-    auto answer = std::make_shared<ModalAnswer>();
-    reporter_.post(report::kModalDialog, fnd::Dictionary{{"ErrorNumber", model.modalQuestion}, {"object", fnd::Value::object(answer)}});
-    requests_.record("ModalAnswer", fnd::Dictionary{{"answer", answer->answer}});
-  }
+  if (model.modalQuestion > 0 && model.modalQuestionPage == 0) askModalQuestion(model);
+}
+
+void DocumentRun::askModalQuestion(const DeviceModel& model) {
+  auto answer = std::make_shared<ModalAnswer>();
+  reporter_.post(report::kModalDialog, fnd::Dictionary{{"ErrorNumber", model.modalQuestion}, {"object", fnd::Value::object(answer)}});
+  requests_.record("ModalAnswer", fnd::Dictionary{{"answer", answer->answer}});
 }
 
 void DocumentRun::postProgressDetails(const DeviceModel& model, int page, int pages) {
-  if (!model.progressDetails) return;
-  reporter_.post(report::kSetInformationData, fnd::Dictionary{{"Page", page + 1}, {"Pages", pages}});
-  reporter_.post(report::kSetEstimatedRemainingTime, fnd::Dictionary{{"TimeVal", (pages - page) * 10}});
-  reporter_.post(report::kSetMessageFieldInfo,
-                 fnd::Dictionary{{"MessageID", 1900}, {"PFormat", "%d / %d"}, {"PParameter", fnd::Array{page + 1, pages}}});
+  if (model.progressDetails) {
+    reporter_.post(report::kSetInformationData, fnd::Dictionary{{"Page", page + 1}, {"Pages", pages}});
+    reporter_.post(report::kSetEstimatedRemainingTime, fnd::Dictionary{{"TimeVal", (pages - page) * 10}});
+    reporter_.post(report::kSetMessageFieldInfo,
+                   fnd::Dictionary{{"MessageID", 1900}, {"PFormat", "%d / %d"}, {"PParameter", fnd::Array{page + 1, pages}}});
+  }
+  if (model.modalQuestion > 0 && model.modalQuestionPage == page + 1) askModalQuestion(model);
 }
 
 std::shared_ptr<const ToneTables> DocumentRun::toneFor(const ScanRequest::Area& area) const {
@@ -177,8 +183,11 @@ void DocumentRun::reportImage(const ImageStage& stage, const ScanRequest& reques
                                  {"InputSource", request.inputSource},
                                  {"NoCloseUI", request.noCloseUI},
                                  {"TemporaryPath", request.temporaryPath}});
+  // The progress window counts what is being scanned: areas of the platen (1), film frames (2)
+  // or pages of the feeder (3).
+  const int counted = request.source == Source::Feeder ? 3 : request.source == Source::Film ? 2 : 1;
   reporter_.post(report::kSetScanningInfo,
-                 fnd::Dictionary{{"NowVal", page + 1}, {"TotalVal", pages}, {"SourceVal", request.inputSource}});
+                 fnd::Dictionary{{"NowVal", page + 1}, {"TotalVal", pages}, {"SourceVal", counted}});
 }
 
 }  // namespace velmor

@@ -53,7 +53,8 @@ class DocumentRun {
   // The image report of page `page` (from 0) of `pages` and the progress window's page line;
   // `placeholder` posts the image report a device may send first for its first page.
   void reportImage(const ImageStage& stage, const ScanRequest& request, int page, int pages, bool placeholder);
-  // The progress details a device definition can switch on.
+  // The progress details a device definition can switch on, and the question it may ask once
+  // page `page` (from 0) is reported.
   void postProgressDetails(const DeviceModel& model, int page, int pages);
   // Waits until the data source starts page `page`; `readAhead` (when given) reads the device's
   // rows ahead meanwhile, until it answers false.
@@ -72,6 +73,8 @@ class DocumentRun {
  private:
   // Extra reports of the device's switches at a document's start.
   void postDocumentExtras(const DeviceModel& model);
+  // The device's question; the scan waits for the answer.
+  void askModalQuestion(const DeviceModel& model);
 
   ScanState& state_;
   const ScanReporter& reporter_;

@@ -8,13 +8,11 @@ namespace velmor {
 void ModelDeviceInfo::setDeviceDictionary(const fnd::Dictionary& device) {
   device_ = device;
   model_ = DeviceModel::resolve(device);
-  // A SANE device says what it can do when it is opened: a look now, closed again at once.
+  // A SANE device says what it can do when the scan controller opens it; until then the
+  // definition stands (the device is opened once, by the controller, which holds it).
   if (!model_.saneName.empty()) {
-    int error = 0;
-    if (auto sane = SaneDevice::open(model_.saneName, error)) {
-      const SaneDevice::Description& d = sane->description();
-      model_.describeSane(d.widthInches, d.heightInches, d.maxResolution, d.feeder, d.duplex);
-    }
+    if (const std::optional<SaneDevice::Description> d = SaneDevice::remembered(model_.saneName))
+      model_.describeSane(d->widthInches, d->heightInches, d->maxResolution, d->feeder, d->duplex);
   }
 }
 

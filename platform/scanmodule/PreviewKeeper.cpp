@@ -124,15 +124,14 @@ void PreviewKeeper::autoCrop(const fnd::Dictionary& request) {
     preview.height = preview_->height;
     preview.documents = preview_->documents;
   }
-  if (preview.documents.empty()) {
-    answer->set("newPoints", points);  // nothing found: the frame stays
-    return;
-  }
   const fnd::Dictionary& p0 = points[0].toDictionary();
   const fnd::Dictionary& p2 = points[2].toDictionary();
   const int fx0 = p0.intValue("X"), fy0 = p0.intValue("Y"), fx1 = p2.intValue("X"), fy1 = p2.intValue("Y");
-  // The document under most of the frame; with no frame (or none under it) the one first found.
-  const std::array<int, 4>* best = &preview.documents.front();
+  auto pt = [](int x, int y) { return fnd::Value(fnd::Dictionary{{"X", x}, {"Y", y}}); };
+  // The document under most of the frame. Only what lies under the frame counts: with nothing
+  // there the answer is an area of no size at the frame's corner, the user interface's
+  // "nothing found", never a document elsewhere on the platen.
+  const std::array<int, 4>* best = nullptr;
   long long bestArea = 0;
   for (const auto& d : preview.documents) {
     const long long ow = std::min(fx1, d[0] + d[2]) - std::max(fx0, d[0]);
@@ -142,10 +141,13 @@ void PreviewKeeper::autoCrop(const fnd::Dictionary& request) {
       best = &d;
     }
   }
+  if (!best) {
+    answer->set("newPoints", fnd::Array{pt(fx0, fy0), pt(fx0, fy0), pt(fx0, fy0), pt(fx0, fy0)});
+    return;
+  }
   const int x0 = std::clamp((*best)[0], 0, preview.width - 1), y0 = std::clamp((*best)[1], 0, preview.height - 1);
   const int x1 = std::min((*best)[0] + (*best)[2], preview.width - 1);
   const int y1 = std::min((*best)[1] + (*best)[3], preview.height - 1);
-  auto pt = [](int x, int y) { return fnd::Value(fnd::Dictionary{{"X", x}, {"Y", y}}); };
   answer->set("newPoints", fnd::Array{pt(x0, y0), pt(x1, y0), pt(x1, y1), pt(x0, y1)});
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "scanmodule/ScanReports.h"
@@ -18,6 +19,21 @@ namespace velmor {
 namespace {
 
 SANE_Handle handleOf(void* h) { return static_cast<SANE_Handle>(h); }
+
+// The descriptions of the devices opened, each with the session it was opened in.
+struct Remembered {
+  std::weak_ptr<capture::SaneSession> session;
+  SaneDevice::Description description;
+};
+struct Memory {
+  std::mutex mutex;
+  std::map<std::string, Remembered> described;
+  std::map<std::string, int> opens;
+};
+Memory& memory() {
+  static Memory m;
+  return m;
+}
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
@@ -70,6 +86,10 @@ std::unique_ptr<SaneDevice> SaneDevice::open(const std::string& name, int& error
     std::lock_guard lock(device->session_->mutex());
     status = sane_open(name.c_str(), &handle);
   }
+  {
+    std::lock_guard lock(memory().mutex);
+    ++memory().opens[name];
+  }
   if (status != SANE_STATUS_GOOD || !handle) {
     error = errorForStatus(status);
     if (error <= 0) error = errors::kConnectionLost;
@@ -78,8 +98,25 @@ std::unique_ptr<SaneDevice> SaneDevice::open(const std::string& name, int& error
   device->handle_ = handle;
   device->wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   device->describe();
+  {
+    std::lock_guard lock(memory().mutex);
+    memory().described[name] = Remembered{device->session_, device->description_};
+  }
   device->watchdog_ = std::thread([d = device.get()] { d->watch(); });
   return device;
+}
+
+std::optional<SaneDevice::Description> SaneDevice::remembered(const std::string& name) {
+  std::lock_guard lock(memory().mutex);
+  auto it = memory().described.find(name);
+  if (it == memory().described.end() || it->second.session.expired()) return std::nullopt;
+  return it->second.description;
+}
+
+int SaneDevice::openCount(const std::string& name) {
+  std::lock_guard lock(memory().mutex);
+  auto it = memory().opens.find(name);
+  return it == memory().opens.end() ? 0 : it->second;
 }
 
 void SaneDevice::watch() {

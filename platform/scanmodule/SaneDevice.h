@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,12 @@ class SaneDevice {
 
   // The device with SANE's name; null with a device error number (errorForStatus) in `error`.
   static std::unique_ptr<SaneDevice> open(const std::string& name, int& error);
+  // What the last open of `name` described, while the SANE session it was opened in lasts (a
+  // new session may find another device under that name): a look at the device without opening
+  // it again, which would find it busy while the scan controller holds it.
+  static std::optional<Description> remembered(const std::string& name);
+  // How many times this process opened `name`, for the program's own checks.
+  static int openCount(const std::string& name);
   ~SaneDevice();
   SaneDevice(const SaneDevice&) = delete;
   SaneDevice& operator=(const SaneDevice&) = delete;

@@ -85,6 +85,7 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
   const ScanInfo& info = record.info();
   const ScanSetting& setting = record.setting();
   ScanRequest r;
+  r.settings = request;
   r.inputSource = info.InputSource;
   r.source = (r.inputSource == 1 || r.inputSource == 2) ? Source::Feeder
              : (r.inputSource >= 3 && r.inputSource <= 7) ? Source::Film

@@ -27,6 +27,8 @@ enum class Source { Platen, Feeder, Film };
 // multi-scan tab sends it) scans, from the platen, one area per document of the platen scene
 // at the first crop's resolution (300 dpi without one).
 struct ScanRequest {
+  // The request as the user interface sent it: the progress window's detail reads it back.
+  fnd::Dictionary settings;
   Source source = Source::Platen;
   int inputSource = 0;
   int imageSource = 0;

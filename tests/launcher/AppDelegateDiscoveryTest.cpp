@@ -54,8 +54,10 @@ TEST_F(LauncherTest, EverySaneDeviceIsKeptAndTheDialogOpensTheChosenOne) {
   ASSERT_EQ(scanners.size(), 2u);
   EXPECT_EQ(scanners[0]->UUIDString(), "test:0");
   EXPECT_EQ(scanners[1]->UUIDString(), "test:1");
-  EXPECT_EQ(d.scannersTableView()->valueAt(0, 1).toString(), "Noname frontend-tester");
-  // Two devices of one name: the second is the one opened.
+  // Two devices of one name: each row says which device it is, by its SANE name.
+  EXPECT_EQ(d.scannersTableView()->valueAt(0, 0).toString(), "Noname frontend-tester (test:0)");
+  EXPECT_EQ(d.scannersTableView()->valueAt(0, 1).toString(), "Noname frontend-tester (test:1)");
+  // The second is the one opened.
   d.scannersTableView()->selectRow(1, false);
   ASSERT_TRUE(d.okButton()->performClick());
   ASSERT_EQ(log->devices.size(), 1u);
@@ -76,6 +78,41 @@ TEST_F(LauncherTest, ASaneDeviceFoundLaterReplacesTheVirtualScannerAndIsOpened) 
   ASSERT_EQ(d.scanners().size(), 1u);
   EXPECT_EQ(d.scanners()[0]->UUIDString(), "test:0");
   EXPECT_FALSE(d.deviceSelectWindow()->isVisible());
+}
+
+// Two listed scanners of one model in the device file: the rows differ by the devices'
+// identifiers, the one chosen is the one opened and remembered by its row; once one goes, the
+// other is listed by its name alone.
+TEST_F(LauncherTest, TwoScannersOfOneModelAreToldApartByTheirIdentifiers) {
+  const std::string file = writeDeviceFile("twins", {{kVirtualScanner, "ID-TWO", "USB"}, {kVirtualScanner, "ID-ONE", "USB"}});
+  Zorvik_AppDelegate& d = makeDelegate(file);
+  launch();
+  ASSERT_TRUE(runUntil([&] { return d.deviceSelectWindow()->isVisible(); }));
+  const std::vector<std::string> rows = {std::string(kVirtualScanner) + " (ID-ONE)", std::string(kVirtualScanner) + " (ID-TWO)"};
+  EXPECT_EQ(d.deviceNames(), rows);
+  for (int row = 0; row < 2; ++row) EXPECT_EQ(d.scannersTableView()->valueAt(0, row).toString(), rows[row]);
+  ASSERT_EQ(d.scanners().size(), 2u);
+  EXPECT_EQ(d.scanners()[0]->UUIDString(), "ID-ONE");
+  EXPECT_EQ(d.scanners()[1]->UUIDString(), "ID-TWO");
+
+  ASSERT_TRUE(d.deviceBrowser().removeDevice("ID-ONE"));
+  EXPECT_EQ(d.deviceNames(), std::vector<std::string>{kVirtualScanner});
+  d.scannersTableView()->selectRow(0, false);
+  ASSERT_TRUE(d.okButton()->performClick());
+  ASSERT_EQ(log->devices.size(), 1u);
+  EXPECT_EQ(log->devices.at(0).get("ICScannerDevice").toObject<capture::ScannerDevice>()->UUIDString(), "ID-TWO");
+}
+
+TEST_F(LauncherTest, TheChosenOfTwoScannersOfOneModelIsRememberedByItsRow) {
+  const std::string file = writeDeviceFile("twins-kept", {{kVirtualScanner, "ID-ONE", "USB"}, {kVirtualScanner, "ID-TWO", "USB"}});
+  Zorvik_AppDelegate& d = makeDelegate(file);
+  launch();
+  ASSERT_TRUE(runUntil([&] { return d.deviceSelectWindow()->isVisible(); }));
+  d.scannersTableView()->selectRow(1, false);
+  ASSERT_TRUE(d.okButton()->performClick());
+  EXPECT_EQ(fnd::UserDefaults::standard().string(Zorvik_AppDelegate::kSelectDeviceName),
+            std::string(kVirtualScanner) + " (ID-TWO)");
+  EXPECT_EQ(log->devices.at(0).get("ICScannerDevice").toObject<capture::ScannerDevice>()->UUIDString(), "ID-TWO");
 }
 
 TEST(LauncherNames, SupportedNamesMatchExactly) {

@@ -272,8 +272,63 @@ TEST_F(BasicToolbarRoad, TheAutomaticCropButtonSnapsAFrameOverPartOfAPhotoToThat
   EXPECT_NEAR(snapped.size.height, onPhoto.size.height, slack);
 }
 
-// The self-test from the basic tab's preferences, through the data source and the simulated
-// scanner: a passing test leaves the preferences open; a failing one closes them with an error
+// The automatic-crop button with the frame over bare platen, photographs elsewhere: the scanner
+// finds nothing under the frame, and the basic mode takes its nothing-found road (the frame, of
+// no named size, is taken away and its settings stay for the next one), rather than moving the
+// frame onto a photograph it was never over.
+TEST_F(BasicToolbarRoad, TheAutomaticCropButtonOverBarePlatenFindsNothing) {
+  openToTheBasicTab();
+  Quirel_StandardMode& m = *mode();
+  m.getPreviewButton()->PreviewBTAction();
+  ASSERT_TRUE(runUntil([&] { return controlsEnabled() && m.getHasPreview() && m.getFocusCrop(); }, 1200));
+  const velmor::DeviceModel model =
+      velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", "Vantrel TS-800 Virtual"}});
+  const velmor::Scene platen = velmor::Scene::platen(model.platenWidth, model.platenHeight);
+  const double k = velmor::ScanController::kPreviewResolution;
+  // The blank margin above and left of every document.
+  double left = 1e9, top = 1e9;
+  for (const auto& d : platen.documents()) left = std::min(left, d.x * k), top = std::min(top, d.y * k);
+  ASSERT_GT(left, 20);
+  ASSERT_GT(top, 20);
+  m.setAutoCropRect(m.getPreviewDataSize(), makeSRectDouble(2, 2, left - 6, top - 6));
+  ASSERT_EQ(m.getCropList().size(), 1u);
+  ASSERT_EQ(m.getFocusCrop()->getOutputSize(), 0);
+  const int resolution = m.getFocusCrop()->getResolution();
+
+  m.toolAutoCropButtonClick(nullptr);
+  ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }));
+  EXPECT_TRUE(m.getCropList().empty()) << "no frame was moved onto a photograph";
+  EXPECT_EQ(m.getTemplateCrop()->getResolution(), resolution) << "the frame's settings stay for the next one";
+}
+
+// The progress window's detail rows show the scan's own settings: the scan module hands the
+// request back with its information. The scanner asks a question once its first page is
+// reported and waits for the answer, so the rows are read while the scan is held.
+TEST_F(BasicToolbarRoad, TheProgressDetailShowsTheScansOwnSettings) {
+  scannerWithBehaviour({{"ModalQuestion", 1350}, {"ModalQuestionPage", 1}});
+  openToTheBasicTab();
+  Quirel_StandardMode& m = *mode();
+  m.getPreviewButton()->PreviewBTAction();
+  ASSERT_TRUE(runUntil([&] { return controlsEnabled() && m.getHasPreview() && m.getFocusCrop(); }, 1200));
+  controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder("toolbar-road-detail").string());
+  const int resolution = m.getFocusCrop()->getResolution();
+  ASSERT_GT(resolution, 0);
+  struct Seen {
+    std::string status, resolution;
+  };
+  std::vector<Seen> seen;  // the window's rows at each box shown while the scan ran
+  beforeAnswer = [&](kit::Window&) {
+    Quirel_ProgressWindow* progress = progressWindow();
+    if (progress && progress->scanStatusInfo() && progress->detailValue(2))
+      seen.push_back({progress->scanStatusInfo()->stringValue(), progress->detailValue(2)->stringValue()});
+  };
+  m.getScanButton()->ScanBTAction();
+  ASSERT_TRUE(runUntil([&] { return !seen.empty(); }, 2400)) << "the scanner asked its question";
+  ASSERT_TRUE(runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled(); }, 2400));
+  beforeAnswer = nullptr;
+  EXPECT_EQ(seen.front().status, "Area 1 of 1");
+  EXPECT_EQ(seen.front().resolution, std::to_string(resolution) + " dpi") << "the resolution row shows the scan's own";
+}
 
 // A scanner slow to answer at the start of a scan: the program shows the connecting window
 // while it waits, and takes it down when the scanner answers; the scan then goes on.
@@ -303,6 +358,8 @@ TEST_F(BasicToolbarRoad, ASlowScannerShowsTheConnectingWindowWhileItAnswers) {
   EXPECT_EQ(dataSource()->connectRoot(), nullptr) << "and went when the scanner answered";
 }
 
+// The self-test from the basic tab's preferences, through the data source and the simulated
+// scanner: a passing test leaves the preferences open; a failing one closes them with an error
 // that asks the data source to close the driver.
 TEST_F(BasicToolbarRoad, TheSelfTestFromThePreferencesPassesOrClosesTheDriver) {
   for (bool failing : {false, true}) {

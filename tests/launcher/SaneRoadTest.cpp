@@ -279,6 +279,38 @@ TEST_F(SaneRoad, TheTestDevicesFeederIsOfferedOneSidedOnly) {
   EXPECT_FALSE(basic->getScannerInfo()->isTwoSidedADF());
 }
 
+// A SANE device without a feeder: SANE's file reader has no source to choose. Its two devices
+// share a name, so Select a Scanner tells them apart; the one opened offers the platen alone in
+// both tabs (the test device above offers its feeder, one-sided; SANE's test backend has no
+// setting that takes the feeder away or adds a second side).
+TEST_F(SaneRoad, ADeviceWithoutAFeederIsOfferedThePlatenOnly) {
+  testenv::SaneTestBackend sane({}, "pnm");
+  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
+                                           settings + "InitSetting.xml"));
+  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"PreviewWhenStart", 2}}), settings + "Preference.xml"));
+  launchProgram();
+  ASSERT_TRUE(runUntil([&] { return delegate->deviceSelectWindow() && delegate->deviceSelectWindow()->isVisible(); }));
+  ASSERT_EQ(delegate->deviceNames().size(), 2u);
+  EXPECT_NE(delegate->deviceNames()[0], delegate->deviceNames()[1]);
+  EXPECT_EQ(delegate->scanners()[0]->UUIDString(), "pnm:0");
+  delegate->scannersTableView()->selectRow(0, false);
+  ASSERT_TRUE(delegate->okButton()->performClick());
+  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+  ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
+  const auto offered = [](const Quirel_CTRLS_PopupButton& popup) {
+    std::vector<int> numbers;
+    for (int i = 0; i < popup.getPopupBT()->numberOfItems(); ++i) numbers.push_back(popup.getRepresentedNumberAtIndex(i));
+    return numbers;
+  };
+  EXPECT_EQ(offered(*mode()->getImgSrcPopup()), (std::vector<int>{0}));
+  Quirel_StandardMode* basic = controller()->getStandardMode();
+  ASSERT_NE(basic, nullptr);
+  EXPECT_FALSE(basic->getScannerInfo()->isADF());
+  EXPECT_FALSE(basic->getScannerInfo()->isTwoSidedADF());
+  // The basic tab's feeder sources are 6 to 11.
+  for (const int number : offered(*basic->getImgSrcPopup())) EXPECT_TRUE(number < 6 || number > 11) << number;
+}
+
 TEST_F(SaneRoad, TheFeederSavesItsTenPagesAndEndsWithoutAFailure) {
   testenv::SaneTestBackend sane("number_of_devices 1\n");
   openAndPreview(false);

@@ -34,8 +34,8 @@ fs::path freshFolder(const std::string& name) {
   return folder;
 }
 
-SaneTestBackend::SaneTestBackend(const std::string& testConf) {
-  std::ofstream(root() / "sane" / "dll.conf") << "test\n";
+SaneTestBackend::SaneTestBackend(const std::string& testConf, const std::string& backend) {
+  std::ofstream(root() / "sane" / "dll.conf") << backend << "\n";
   if (!testConf.empty()) std::ofstream(root() / "sane" / "test.conf") << testConf;
 }
 

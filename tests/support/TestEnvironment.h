@@ -21,9 +21,11 @@ std::filesystem::path freshFolder(const std::string& name);
 // when not empty) in the process's SANE folder, removed at the end. SANE takes its folder once
 // per process (SANE_CONFIG_DIR, set by setUp to an empty folder below root()) but reads the
 // files at every start, so a session started inside the scope sees the test backend.
+// `backend` names another of SANE's backends in its place (the file reader "pnm", a device
+// with no source to choose).
 class SaneTestBackend {
  public:
-  explicit SaneTestBackend(const std::string& testConf = {});
+  explicit SaneTestBackend(const std::string& testConf = {}, const std::string& backend = "test");
   ~SaneTestBackend();
   SaneTestBackend(const SaneTestBackend&) = delete;
   SaneTestBackend& operator=(const SaneTestBackend&) = delete;

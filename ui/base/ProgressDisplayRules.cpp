@@ -238,9 +238,9 @@ std::int32_t Quirel_ProgressDisplayRules::cropEntryFor(std::int32_t source, std:
                                                        std::int32_t imageSourceNum, std::int32_t filled) {
   std::int32_t entry = -1;
   if (source == 3)
-    entry = 0;
+    entry = 1;
   else if (source == 1 || source == 2)
-    entry = now - 1;
+    entry = now;
   else
     return -1;
   if (scanMode == 2 && (imageSourceNum == 5 || imageSourceNum == 6)) entry = 0;

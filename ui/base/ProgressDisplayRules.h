@@ -103,10 +103,10 @@ class Quirel_ProgressDisplayRules {
   };
   static RemainingTime remainingTime(std::int32_t minutes);
 
-  // The crop entry a scanning-info triple describes, or -1 for none. The scan module counts
-  // "now" from 1 while the table is filled from entry 0, so crops and frames read entry
-  // now - 1; a page reads entry 0; the multi-scan mode (sources 5 and 6) always entry 0. An
-  // entry outside the `filled` ones is none: the status text then shows alone.
+  // The crop entry a scanning-info triple describes, or -1 for none. Entry 0 of a request is
+  // the slot before its crops, and the scan module counts "now" from 1, so crops and frames
+  // read entry now; a page reads entry 1; the multi-scan mode (sources 5 and 6) always entry 0.
+  // An entry outside the `filled` ones is none: the status text then shows alone.
   static std::int32_t cropEntryFor(std::int32_t source, std::int32_t now, std::int32_t scanMode,
                                    std::int32_t imageSourceNum, std::int32_t filled);
   // The status row's key for a source ("" for none).

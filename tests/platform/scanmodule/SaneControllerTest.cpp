@@ -102,6 +102,47 @@ class SaneControllerTest : public ::testing::Test {
 
 using namespace sane_controller;
 
+// The data source's opening of a SANE device, in its order: the device information twice, the
+// scan controller, the device information again for the user interface. SANE opens each
+// device once (the controller's open, which it holds), and every look after it is described
+// from that open: with two devices configured, the one opened is the one described and the
+// other is not opened at all.
+TEST_F(SaneControllerTest, EachDeviceIsOpenedOnceWhenTheDataSourceOpensIt) {
+  testenv::SaneTestBackend sane("number_of_devices 2\n");
+  for (const char* name : {"test:0", "test:1"}) {
+    SCOPED_TRACE(name);
+    const std::string other = std::string(name) == "test:0" ? "test:1" : "test:0";
+    const int before = velmor::SaneDevice::openCount(name), otherBefore = velmor::SaneDevice::openCount(other);
+    const fnd::Dictionary device = saneSettings(name);
+    const auto look = [&] {
+      velmor::ModelDeviceInfo info;
+      info.setDeviceDictionary(device);
+      return info.getADFFunction();
+    };
+    look();
+    look();
+    ScanController c;
+    ReportLog log(&c);
+    fnd::Dictionary start;
+    {
+      velmor::ModelDeviceInfo info;
+      info.setDeviceDictionary(device);
+      info.createScanMStartDic(start);
+    }
+    start.set("ICScannerDevice", device.get("ICScannerDevice"));
+    ASSERT_EQ(c.smInitSetting(start), 0);
+    // The user interface's look: the feeder the controller's open found.
+    EXPECT_EQ(look(), 1);
+    velmor::ModelDeviceInfo ui;
+    ui.setDeviceDictionary(device);
+    fnd::Dictionary uiStart;
+    ui.createUIMStartDic(uiStart, "1", 0);
+    EXPECT_TRUE(uiStart.contains("ADF"));
+    EXPECT_EQ(velmor::SaneDevice::openCount(name) - before, 1);
+    EXPECT_EQ(velmor::SaneDevice::openCount(other) - otherBefore, 0);
+  }
+}
+
 TEST_F(SaneControllerTest, RowsEqualScanimagesForTheSameOptions) {
   const struct {
     const char* name;
@@ -276,6 +317,9 @@ TEST_F(SaneControllerTest, ADeviceThatCannotBeOpenedRefusesTheInitialSetting) {
 
 TEST_F(SaneControllerTest, TheModelComesFromTheOptionDescriptors) {
   testenv::SaneTestBackend sane;
+  // The device is described by the controller's open, which the device information then reads.
+  ScanController c;
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
   velmor::ModelDeviceInfo info;
   info.setDeviceDictionary(saneSettings());
   EXPECT_EQ(info.getADFFunction(), 1);
@@ -290,8 +334,6 @@ TEST_F(SaneControllerTest, TheModelComesFromTheOptionDescriptors) {
   EXPECT_TRUE(ui.contains("ADF"));
   EXPECT_FALSE(ui.contains("TPU_RGB"));
 
-  ScanController c;
-  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
   const fnd::SharedDictionary caps = c.smGetDeviceInformation();
   ASSERT_TRUE(caps);
   EXPECT_EQ(caps->dictionary("Flatbed"), ui.dictionary("Flatbed"));

@@ -514,9 +514,11 @@ TEST_F(SimControllerTargetsTest, AutomaticCropAnswersTheDocumentUnderTheFrame) {
     c.smAutoCrop(fnd::Dictionary{{"points", std::move(points)}, {"autoCropPDic", fnd::Value::object(answer)}});
     return answer->array("newPoints");
   };
-  const fnd::Array frame{pt(0, 0), pt(10, 0), pt(10, 10), pt(0, 10)};
-  // Before a preview nothing is found: the frame stays.
-  EXPECT_EQ(ask(frame), frame);
+  const fnd::Array frame{pt(4, 6), pt(10, 6), pt(10, 10), pt(4, 10)};
+  // Nothing found is an area of no size at the frame's corner.
+  const fnd::Array nothing{pt(4, 6), pt(4, 6), pt(4, 6), pt(4, 6)};
+  // Before a preview nothing is found.
+  EXPECT_EQ(ask(frame), nothing);
 
   preview(c, log);
   const auto crops = log.last(report::kEndPreview).info.array("AutoMultiRect");
@@ -532,6 +534,12 @@ TEST_F(SimControllerTargetsTest, AutomaticCropAnswersTheDocumentUnderTheFrame) {
   // A frame well inside the second document finds that document, corners in the same order.
   const fnd::Array inside{pt(x0 + 5, y0 + 5), pt(x0 + 20, y0 + 5), pt(x0 + 20, y0 + 20), pt(x0 + 5, y0 + 20)};
   EXPECT_EQ(ask(inside), (fnd::Array{pt(x0, y0), pt(x1, y0), pt(x1, y1), pt(x0, y1)}));
+  // A frame reaching only partly onto it finds it too.
+  const fnd::Array across{pt(x0 - 8, y0 - 8), pt(x0 + 4, y0 - 8), pt(x0 + 4, y0 + 4), pt(x0 - 8, y0 + 4)};
+  EXPECT_EQ(ask(across), (fnd::Array{pt(x0, y0), pt(x1, y0), pt(x1, y1), pt(x0, y1)}));
+  // A frame over bare platen finds nothing, though documents lie elsewhere: the frame the corner
+  // of the platen's blank margin (the scene keeps its documents off the edges).
+  EXPECT_EQ(ask(frame), nothing);
 }
 
 TEST_F(SimControllerTargetsTest, RequestsWithoutAnAnswerRecordTheirInput) {

@@ -228,16 +228,17 @@ TEST(ProgressDisplayRules, RemainingTimeInMinutesClampedNotWrapped) {
   }
 }
 
-// "now" counts from 1; the table from 0. Nothing outside the filled entries is ever named.
+// "now" counts from 1, and so do the crops of the table (entry 0 is the slot before them); a
+// page names entry 1. Nothing outside the filled entries is ever named.
 TEST(ProgressDisplayRules, ScanningInfoNamesTheCropBeingScanned) {
   struct Row {
     int source, now, scanMode, imageSource, filled, expected;
   };
   const Row rows[] = {
-      {1, 1, 0, 0, 3, 0},  {1, 3, 0, 0, 3, 2},  {1, 4, 0, 0, 3, -1}, {1, 0, 0, 0, 3, -1},  {1, -2, 0, 0, 3, -1},
-      {2, 2, 1, 3, 2, 1},  {2, 3, 1, 3, 2, -1}, {3, 7, 0, 4, 1, 0},  {3, 1, 0, 4, 0, -1},  {0, 1, 0, 0, 3, -1},
-      {4, 1, 0, 0, 3, -1}, {1, 3, 2, 5, 3, 0},  {1, 3, 2, 6, 3, 0},  {1, 3, 2, 1, 3, 2},   {1, 61, 0, 0, 61, 60},
-      {1, 62, 0, 0, 61, -1},
+      {1, 1, 0, 0, 3, 1},  {1, 2, 0, 0, 3, 2},  {1, 3, 0, 0, 3, -1}, {1, 0, 0, 0, 3, 0},   {1, -2, 0, 0, 3, -1},
+      {2, 1, 1, 3, 2, 1},  {2, 2, 1, 3, 2, -1}, {3, 7, 0, 4, 2, 1},  {3, 1, 0, 4, 1, -1},  {0, 1, 0, 0, 3, -1},
+      {4, 1, 0, 0, 3, -1}, {1, 3, 2, 5, 3, 0},  {1, 3, 2, 6, 3, 0},  {1, 2, 2, 1, 3, 2},   {1, 60, 0, 0, 61, 60},
+      {1, 61, 0, 0, 61, -1},
   };
   for (const Row& r : rows)
     EXPECT_EQ(Rules::cropEntryFor(r.source, r.now, r.scanMode, r.imageSource, r.filled), r.expected)

@@ -198,7 +198,7 @@ TEST_F(UserInterfaceModuleWiring, TheProgressDetailNamesTheSourceAndColourInBoth
     const fnd::Dictionary info{
         {"MessageID", 1325},
         {"DetailInfo", true},
-        {"ScanInfo", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorSetting", 0}}}, {"CropItem", fnd::Array{crop}}}}};
+        {"ScanInfo", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorSetting", 0}}}, {"CropItem", fnd::Array{fnd::Dictionary{}, crop}}}}};
     progress.setInformationDataMainThreadMode(&info);
     progress.setScanningInfoMainThreadMode(1, 1, 1);
     EXPECT_NE(progress.detailValue(0)->stringValue(), "");

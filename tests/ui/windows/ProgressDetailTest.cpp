@@ -51,32 +51,33 @@ void showDetail(Quirel_ProgressWindow& w, const fnd::Dictionary& scan) {
 
 }  // namespace
 
-// "now" counts from 1: crop n is entry n - 1; outside the table only the status shows.
+// "now" counts from 1 and so do a request's crops (entry 0 is the slot before them): crop n
+// is entry n; outside the table only the status shows.
 TEST(ProgressDetail, ScanningInfoShowsTheCropBeingScanned) {
   Progress p(false, true, true);
   ControllerAnswer controller(0, 0);
   ImageAdjustAnswer adjust(3);
   showDetail(p.w, scanWithCrops(3));
   EXPECT_EQ(p.w.filledCrops(), 3);
-  p.w.setScanningInfoMainThreadMode(1, 3, 1);
-  EXPECT_EQ(p.w.detailValue(kResolution)->stringValue(), "100 dpi");
+  p.w.setScanningInfoMainThreadMode(1, 2, 1);
+  EXPECT_EQ(p.w.detailValue(kResolution)->stringValue(), "101 dpi");
   EXPECT_EQ(p.w.detailValue(kSource)->stringValue(), "Source 0");
   EXPECT_EQ(adjust.asked, 1);
   EXPECT_EQ(p.w.detailValue(kAdjust)->stringValue(), "Document");
-  p.w.setScanningInfoMainThreadMode(3, 3, 1);
+  p.w.setScanningInfoMainThreadMode(2, 2, 1);
   EXPECT_EQ(p.w.detailValue(kResolution)->stringValue(), "102 dpi");
-  EXPECT_EQ(p.w.scanStatusInfo()->stringValue(), "Area 3 of 3");
+  EXPECT_EQ(p.w.scanStatusInfo()->stringValue(), "Area 2 of 2");
   // Past the table: the status alone, no other crop's settings and no empty slot.
-  p.w.setScanningInfoMainThreadMode(4, 3, 1);
-  EXPECT_EQ(p.w.scanStatusInfo()->stringValue(), "Area 4 of 3");
+  p.w.setScanningInfoMainThreadMode(3, 2, 1);
+  EXPECT_EQ(p.w.scanStatusInfo()->stringValue(), "Area 3 of 2");
   EXPECT_EQ(p.w.detailValue(kResolution)->stringValue(), "102 dpi");
-  p.w.setScanningInfoMainThreadMode(0, 3, 2);
-  EXPECT_EQ(p.w.scanStatusInfo()->stringValue(), "Frame 0 of 3");
+  p.w.setScanningInfoMainThreadMode(4, 3, 2);
+  EXPECT_EQ(p.w.scanStatusInfo()->stringValue(), "Frame 4 of 3");
   EXPECT_EQ(p.w.detailValue(kResolution)->stringValue(), "102 dpi");
-  // A page is entry 0; another source empties the status.
+  // A page is entry 1; another source empties the status.
   p.w.setScanningInfoMainThreadMode(5, 0, 3);
   EXPECT_EQ(p.w.scanStatusInfo()->stringValue(), "Page 5");
-  EXPECT_EQ(p.w.detailValue(kResolution)->stringValue(), "100 dpi");
+  EXPECT_EQ(p.w.detailValue(kResolution)->stringValue(), "101 dpi");
   p.w.setScanningInfoMainThreadMode(1, 1, 9);
   EXPECT_EQ(p.w.scanStatusInfo()->stringValue(), "");
 }
@@ -94,10 +95,10 @@ TEST(ProgressDetail, AtMostSixtyOneCropsAreKept) {
   ControllerAnswer controller(0, 0);
   showDetail(p.w, scanWithCrops(70));
   EXPECT_EQ(p.w.filledCrops(), 61);
-  p.w.setScanningInfoMainThreadMode(61, 70, 1);
+  p.w.setScanningInfoMainThreadMode(60, 70, 1);
   EXPECT_EQ(p.w.detailValue(kResolution)->stringValue(), "160 dpi");
-  p.w.setScanningInfoMainThreadMode(62, 70, 1);
-  EXPECT_EQ(p.w.scanStatusInfo()->stringValue(), "Area 62 of 70");
+  p.w.setScanningInfoMainThreadMode(61, 70, 1);
+  EXPECT_EQ(p.w.scanStatusInfo()->stringValue(), "Area 61 of 70");
   EXPECT_EQ(p.w.detailValue(kResolution)->stringValue(), "160 dpi");
   // A dictionary without crops keeps the table.
   showDetail(p.w, fnd::Dictionary{{"CopyGamma", 1}});
@@ -107,7 +108,8 @@ TEST(ProgressDetail, AtMostSixtyOneCropsAreKept) {
 TEST(ProgressDetail, CopyGammaOfACopyGammaScannerFollowsTheDocumentSetting) {
   Progress p(false, true, true);
   ControllerAnswer controller(1, 3, true);  // extended mode, film: copy gamma row only when wanted
-  fnd::Array crops{fnd::Dictionary{{"Resolution", 300}, {"UISettingDocument", 1012}},
+  fnd::Array crops{fnd::Dictionary{},
+                   fnd::Dictionary{{"Resolution", 300}, {"UISettingDocument", 1012}},
                    fnd::Dictionary{{"Resolution", 600}, {"UISettingDocument", 2012}},
                    fnd::Dictionary{{"Resolution", 900}, {"UISettingDocument", 7}}};
   showDetail(p.w, fnd::Dictionary{{"CropItem", crops}});
@@ -133,7 +135,8 @@ TEST(ProgressDetail, LevelsAndTheAutomaticDocumentFix) {
   Progress p(false, true, true);
   ControllerAnswer controller(0, 4);
   ImageAdjustAnswer adjust(1);
-  fnd::Array crops{fnd::Dictionary{{"ReduceDust", 1}, {"UnsharpMask", 1}},
+  fnd::Array crops{fnd::Dictionary{},
+                   fnd::Dictionary{{"ReduceDust", 1}, {"UnsharpMask", 1}},
                    fnd::Dictionary{{"ReduceDust", 3}, {"AUTOFINEDOCUMENT", 1}}};
   showDetail(p.w, fnd::Dictionary{{"CropItem", crops}});
   p.w.setScanningInfoMainThreadMode(1, 2, 1);

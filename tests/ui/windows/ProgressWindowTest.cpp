@@ -298,7 +298,7 @@ TEST(ProgressWindow, ScreenshotsOfBothLayoutsUnfolded) {
     w.disclosureButton()->performClick();
     w.showProgressWindowMainThreadMode();
     w.setPercentageMainThreadMode(42);
-    w.setScanningInfoMainThreadMode(2, 2, 1);
+    w.setScanningInfoMainThreadMode(1, 1, 1);
     w.setEstimatedRemainingTimeMainThreadMode(3);
     EXPECT_EQ(w.detailValue(2)->stringValue(), "101 dpi");
     const std::string png =

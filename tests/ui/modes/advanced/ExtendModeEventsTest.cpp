@@ -282,6 +282,24 @@ TEST(ExtendModeEvents, OneCropPerFilmFrame) {
     EXPECT_TRUE(m.mCropList.front()->isFocus());
     EXPECT_EQ(m.mCropList.front()->getInputRect_Pixel96().origin.x, 100);
   }
+  // A turned holder (rotation 1 or 3) on a film platen that is not square: one crop per frame
+  // still, the first one the focus, each turned as the focus crop was.
+  for (const int rotation : {0, 1, 3}) {
+    SCOPED_TRACE(rotation);
+    PreviewRig rig({{"Ver1500Later", true}, {"OneFrameFAU", false}, {"Ver1600Later", false}});
+    auto& m = rig.mode;
+    m.mScanMode = 2;
+    m.addDefaultFilmSizeRects(21, frames(3));
+    m.setFilmPlatenRect_Pixel96({{0, 0}, {1000, 3000}});
+    Quirel_CropInfo& focus = rig.addFrame({20, 20, 60, 60});
+    focus.setPaperSize(21);
+    focus.setRotation(rotation);
+    m.setFocus(&focus);
+    m.ntf_toolShowAllCropButtonClick({});
+    ASSERT_EQ(m.mCropList.size(), 3u);
+    EXPECT_TRUE(m.mCropList.front()->isFocus());
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(m.mCropList[i]->getRotation(), rotation) << i;
+  }
   // Without a focus crop, or without a film platen, nothing is lost.
   PreviewRig rig;
   auto& m = rig.mode;
