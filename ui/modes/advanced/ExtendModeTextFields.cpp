@@ -263,8 +263,9 @@ bool Quirel_ExtendMode::commitNumberField(int index) {
 
 void Quirel_ExtendMode::controlTextDidEndEditing(kit::TextField& field) {
   // A number left by the keyboard (Tab, Shift+Tab, Return) is committed here, as a press on
-  // another control commits it; nothing is pending afterwards, so the controls take the very
-  // next press. The focus goes where the keyboard sent it: the field is left alone.
+  // another control commits it (the field's own end-of-editing action then finds nothing left);
+  // nothing is pending afterwards, so the controls take the very next press. The focus goes
+  // where the keyboard sent it: the field is left alone.
   if (!mExtTab || !mExtTab->getTabView() || mExtTab->getTabView()->indexOfSelectedTabViewItem() != 1) return;
   for (int i = 0; i < 7; ++i) {
     if (numberTextField(i) != &field) continue;
