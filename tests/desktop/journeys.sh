@@ -254,6 +254,14 @@ journey_advanced() {
   done
   screenshot dialogs-closed
   preview "${ADV_PREVIEW[*]}"
+  # A print size typed into the percentage field and left with Tab: the very first click on Scan
+  # scans (no click is spent on committing the number).
+  local px=$((ADV_PERCENT_BOX[0] + ADV_PERCENT_BOX[2] / 2)) py=$((ADV_PERCENT_BOX[1] + ADV_PERCENT_BOX[3] / 2))
+  click_in "$w" "$px" "$py"
+  key End BackSpace BackSpace BackSpace BackSpace BackSpace
+  xdotool type --delay 80 150
+  key Tab
+  screenshot percent-typed
   scan_and_answer_notice 1 click "${ADV_SCAN[*]}"
   close_main
 }

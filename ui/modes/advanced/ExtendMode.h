@@ -385,6 +385,9 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   void controlTextDidChange_Magnification();
   void controlTextDidChange_Exposure();
   virtual bool checkAndEnterTextField();
+  // Runs the change operation of number field i (0..6); true when it handled an entry.
+  bool commitNumberField(int index);
+  void controlTextDidEndEditing(kit::TextField& field) override;
   void enterTextFByOtherWindow(const fnd::Notification&);
   void setFocusAllNumberF(bool valid);
   virtual void setEnabledMouseDownOnControl(bool on);

@@ -236,19 +236,7 @@ bool Quirel_ExtendMode::checkAndEnterTextField() {
   for (int i = 0; i < 7; ++i) {
     kit::TextField* field = numberTextField(i);
     if (field != editing || !field->isEnabled()) continue;
-    // Each change operation answers whether it handled an entry (applied it, or refused it with
-    // its message); a text that says what is shown already is no entry.
-    bool handled = false;
-    switch (i) {
-      case 0: handled = inputSizeTextFieldChange(0); break;
-      case 1: handled = inputSizeTextFieldChange(1); break;
-      case 2: handled = resolusionChangeTyped(); break;
-      case 3: handled = typedMagnificationChange(); break;
-      case 4: handled = outputSizeTextFieldChange(0); break;
-      case 5: handled = outputSizeTextFieldChange(1); break;
-      default: handled = typedExposureChange(false); break;
-    }
-    if (!handled) break;
+    if (!commitNumberField(i)) break;
     window->makeFirstResponder(field);
     if (i == 2 || i == 3) setEnabledMouseDownOnControl(false);
     return false;
@@ -256,6 +244,37 @@ bool Quirel_ExtendMode::checkAndEnterTextField() {
   setEnabledMouseDownOnControl(true);
   setFocusAllNumberF(true);
   return true;
+}
+
+bool Quirel_ExtendMode::commitNumberField(int index) {
+  // Each change operation answers whether it handled an entry (applied it, or refused it with
+  // its message); a text that says what is shown already is no entry.
+  switch (index) {
+    case 0: return inputSizeTextFieldChange(0);
+    case 1: return inputSizeTextFieldChange(1);
+    case 2: return resolusionChangeTyped();
+    case 3: return typedMagnificationChange();
+    case 4: return outputSizeTextFieldChange(0);
+    case 5: return outputSizeTextFieldChange(1);
+    case 6: return typedExposureChange(false);
+    default: return false;
+  }
+}
+
+void Quirel_ExtendMode::controlTextDidEndEditing(kit::TextField& field) {
+  // A number left by the keyboard (Tab, Shift+Tab, Return) is committed here, as a press on
+  // another control commits it (the field's own end-of-editing action then finds nothing left);
+  // nothing is pending afterwards, so the controls take the very next press. The focus goes
+  // where the keyboard sent it: the field is left alone.
+  if (!mExtTab || !mExtTab->getTabView() || mExtTab->getTabView()->indexOfSelectedTabViewItem() != 1) return;
+  for (int i = 0; i < 7; ++i) {
+    if (numberTextField(i) != &field) continue;
+    if (!field.isEnabled()) return;
+    commitNumberField(i);
+    setEnabledMouseDownOnControl(true);
+    setFocusAllNumberF(true);
+    return;
+  }
 }
 
 void Quirel_ExtendMode::enterTextFByOtherControls(const fnd::Notification&) {

@@ -99,6 +99,40 @@ TEST(ExtendModeTextFields, TheCommitAppliesAnEntryOnceThenAnswersYes) {
   EXPECT_TRUE(rig.width().getFocus());
 }
 
+TEST(ExtendModeTextFields, ANumberLeftByTheKeyboardIsCommittedAndTheNextClickActs) {
+  // A print size typed, the field left by a key, then ONE click on Scan: the scan starts with
+  // the typed size in force.
+  struct Case {
+    const char* what;
+    std::string key;
+    unsigned modifiers;
+  };
+  const Case cases[] = {
+      {"Tab", std::string(1, kit::keys::kTab), 0},
+      {"Shift+Tab", std::string(1, kit::keys::kBackTab), kit::kShiftKeyMask},
+      {"Return", std::string(1, kit::keys::kReturn), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FieldRig rig(kBefore1300);
+    Quirel_NumberField& mag = *rig.mode.mMagnification->getNumberTxtF();
+    kit::Control& scan = *rig.mode.mScanBtn->getColorPushBT();
+    scan.setEnabled(true);
+    rig.type(mag, "150");
+    ASSERT_FALSE(rig.popupsTakePresses());
+    kit::Application& app = kit::Application::shared();
+    app.postEvent(kit::Event::keyEvent(kit::EventType::KeyDown, c.key, c.modifiers, &rig.window()));
+    app.dispatchQueuedEvents();
+    EXPECT_EQ(rig.mode.mTemplateCrop->getMagnification(), 150);
+    EXPECT_TRUE(rig.popupsTakePresses());
+    // Tab goes on to the next control; Return leaves the focus in the field.
+    EXPECT_EQ(rig.window().firstResponder() == &mag, c.key == std::string(1, kit::keys::kReturn));
+    modes_test::PostLog log({"AdvScanStartPost", "CONTROL_YES"});
+    WindowRig::clickAt(*rig.mode.mScanBtn->getColorPushBT());
+    EXPECT_EQ(log.names(), std::vector<std::string>{"AdvScanStartPost"});
+  }
+}
+
 TEST(ExtendModeTextFields, ResolutionBoundsWhileTyping) {
   FieldRig rig(kBefore1300);
   Quirel_NumberField& res = *rig.mode.mResComboBox->getNumberTxtF();

@@ -48,6 +48,7 @@ class RigMode : public extend_test::TestExtendMode {
   using Quirel_ExtendMode::mOptionKey;
   using Quirel_ExtendMode::mPreview;
   using Quirel_ExtendMode::mResComboBox;
+  using Quirel_ExtendMode::mScanBtn;
   using Quirel_ExtendMode::mSpoitMode;
   using Quirel_ExtendMode::mThresholdBtn;
   using Quirel_ExtendMode::mToneCurveBtn;
