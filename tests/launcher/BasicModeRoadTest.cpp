@@ -639,6 +639,11 @@ TEST_F(BasicModeRoad, AReadOnlySettingsFolderIsNamedOnceAndTheScanStillSaves) {
   if (::mount("tmpfs", settings.c_str(), "tmpfs", MS_RDONLY, "size=1m") != 0) {
     GTEST_SKIP() << "no read-only file system can be mounted here: " << std::strerror(errno);
   }
+  // Gone however the test ends.
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{settings};
   std::vector<std::string> texts;
   beforeAnswer = [&](kit::Window& box) {
     if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
@@ -655,7 +660,6 @@ TEST_F(BasicModeRoad, AReadOnlySettingsFolderIsNamedOnceAndTheScanStillSaves) {
   EXPECT_FALSE(app.isTerminated());
   EXPECT_TRUE(window() && window()->isVisible());
   closeProgram();
-  ::umount2(settings.c_str(), MNT_DETACH);
   ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
   EXPECT_NE(texts[0].find(settings), std::string::npos) << texts[0];
   EXPECT_NE(texts[0].find(std::strerror(EROFS)), std::string::npos) << texts[0];

@@ -412,6 +412,11 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
       GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
     }
     {
+      // Gone however the case ends.
+      struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+      } unmount{mounted};
       Controller ui(modelInitSetting(folder));
       EXPECT_TRUE(messages.shown.empty()) << "not in the middle of the start-up";
       for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
@@ -433,7 +438,6 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
       ui->closeMainWindowMainThreadMode();
       EXPECT_FALSE(ui->isTerminated());
     }
-    ::umount2(mounted.c_str(), MNT_DETACH);
     ASSERT_EQ(messages.shown.size(), 1u) << "one message, never a second at the close";
     EXPECT_EQ(messages.shown[0].first, Quirel_UserInterfaceModule::kSettingsNotKeptMessage);
     EXPECT_EQ(messages.shown[0].second, (std::vector<std::string>{mounted, std::strerror(c.reason)}));
