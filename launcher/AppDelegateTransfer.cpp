@@ -1,15 +1,11 @@
 // The image transfer loop: one run per "MSG_XFERREADY" pulls every image of the scan request
 // in 1 MiB blocks into the save driver and tells the data source the end of saving once.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
 
+#include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/RunLoop.h"
 #include "imageio/AtomicFile.h"
@@ -30,21 +26,6 @@ constexpr const char* kTransferMessages = "Message";
 // The data source answering "a block" with no rows this many times in a row has stopped
 // delivering: the image is given up rather than asked for ever.
 constexpr int kEmptyBlockLimit = 1000;
-
-// Why the save pipeline cannot put its working files into `folder`, in the system's own words
-// ("Read-only file system", "Permission denied", "No space left on device"), or nothing when a
-// file there takes its first block.
-std::optional<std::string> whyFolderTakesNoFiles(const std::string& folder) {
-  std::string name = folder + "/.trivolan-probe-XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return std::string(std::strerror(errno));
-  // A full disk still makes an empty file: the first block says whether there is room.
-  const int error = ::posix_fallocate(fd, 0, 4096);
-  ::close(fd);
-  ::unlink(name.c_str());
-  if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return std::string(std::strerror(error));
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -181,7 +162,7 @@ void Zorvik_AppDelegate::xferReady() {
     broken = true;
   };
 
-  const std::optional<std::string> tempRefused = whyFolderTakesNoFiles(tempText);
+  const std::optional<std::string> tempRefused = fnd::FileManager::whyFolderTakesNoFiles(tempText);
   if (!mHasSaveSettings) {
     // Images without save settings have nowhere to go.
     endWithError();

@@ -334,4 +334,16 @@ std::optional<std::string> FileManager::readFile(const std::string& path, std::s
   return bytes;
 }
 
+std::optional<std::string> FileManager::whyFolderTakesNoFiles(const std::string& folder) {
+  std::string name = folder + "/.trivolan-probe-XXXXXX";
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) return std::string(std::strerror(errno));
+  // A full disk still makes an empty file: the first block says whether there is room.
+  const int error = ::posix_fallocate(fd, 0, 4096);
+  ::close(fd);
+  ::unlink(name.c_str());
+  if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return std::string(std::strerror(error));
+  return std::nullopt;
+}
+
 }  // namespace fnd

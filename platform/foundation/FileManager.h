@@ -61,6 +61,10 @@ class FileManager {
   // `maxBytes` (then refused before anything is read or allocated).
   static std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr,
                                              std::uint64_t maxBytes = UINT64_MAX);
+  // Why no file can be made in `folder`, in the system's own words ("Read-only file system",
+  // "Permission denied", "No space left on device", "No such file or directory"), or nothing
+  // when a file made there takes its first block.
+  static std::optional<std::string> whyFolderTakesNoFiles(const std::string& folder);
 };
 
 }  // namespace fnd

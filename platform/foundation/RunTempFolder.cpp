@@ -112,11 +112,20 @@ std::string RunTempFolder::pathIn(const std::string& base) {
   {
     std::lock_guard guard(gMutex);
     const auto found = gFolders.find(folder);
-    if (found != gFolders.end() && !found->second.path.empty()) return found->second.path;
+    if (found != gFolders.end() && !found->second.path.empty()) {
+      // Still there and writable: the usual case. A folder removed or made read-only while the
+      // program runs is given up and made again, or replaced below.
+      if (::access(found->second.path.c_str(), W_OK | X_OK) == 0) return found->second.path;
+      if (found->second.ownerFd >= 0) ::close(found->second.ownerFd);
+      gFolders.erase(found);
+    }
   }
   // The first use of a folder of the user's: what programs that are gone left there goes first.
   sweepAbandonedIn(folder);
-  return folderIn(folder, base);
+  const std::string made = folderIn(folder, "");
+  // A chosen folder that cannot take files (missing, read-only, not allowed) must not stop a
+  // scan: its working files go to the program's own temporary folder instead.
+  return made.empty() ? path() : made;
 }
 
 void RunTempFolder::remove() {

@@ -18,7 +18,8 @@ class RunTempFolder {
   static std::string path();
   // This program's folder of the same kind inside `base` (a temporary folder the user chose, one
   // that other programs may share), made on first use after the folders of programs that are gone
-  // were swept from `base`. Falls back to `base` when it cannot be made; path() for an empty one.
+  // were swept from `base`. Falls back to path() when it cannot be made in `base` (an empty,
+  // missing or read-only one), and makes it again when it went or became read-only since.
   static std::string pathIn(const std::string& base);
   // Removes every folder path() and pathIn() made, with all they hold (the normal end of the
   // program). A later call makes a new one.

@@ -51,6 +51,7 @@
 #include "ui/modes/basic/StandardMode.h"
 #include "ui/settings/InfoDialog.h"
 #include "ui/windows/CloseSelectWindow.h"
+#include "ui/windows/MessageBoxWindow.h"
 
 namespace launchertest {
 namespace {
@@ -629,6 +630,40 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     app.resetTerminated();
     withoutLastSettings();
   }
+}
+
+// A settings folder that cannot take files (here a read-only disk): one message names the folder
+// and the system's reason, the scan still saves its file (its working files go elsewhere), and
+// the program goes on until the user closes it.
+TEST_F(BasicModeRoad, AReadOnlySettingsFolderIsNamedOnceAndTheScanStillSaves) {
+  if (::mount("tmpfs", settings.c_str(), "tmpfs", MS_RDONLY, "size=1m") != 0) {
+    GTEST_SKIP() << "no read-only file system can be mounted here: " << std::strerror(errno);
+  }
+  // Gone however the test ends.
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{settings};
+  std::vector<std::string> texts;
+  beforeAnswer = [&](kit::Window& box) {
+    if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
+    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+  };
+  RoadPosts posts({"Preview_Scan"});
+  openToTheBasicTab();
+  preview(posts);
+  freshSaveFolder("read-only-settings-scan");
+  scan();
+  EXPECT_EQ(filesIn(saveFolder()), 1u);
+  kit::Application& app = kit::Application::shared();
+  runUntil([] { return false; }, 40);
+  EXPECT_FALSE(app.isTerminated());
+  EXPECT_TRUE(window() && window()->isVisible());
+  closeProgram();
+  ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find(settings), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find(std::strerror(EROFS)), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].find("internal error"), std::string::npos) << texts[0];
 }
 
 // Changing to the advanced tab after a scan: the advanced mode takes the basic mode's preview

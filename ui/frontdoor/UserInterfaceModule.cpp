@@ -256,8 +256,9 @@ void Quirel_UserInterfaceModule::closeMainWindowNow() {
   // preview marks: the next start then has no preview to resume, and loses nothing else.
   fnd::Dictionary initSetting = makeInitSettingDictionary();
   if (!keep) initSetting = Quirel_InitSettingFile::withoutStoredPreview(std::move(initSetting));
-  writeInitSettingXML(&initSetting, mSettingFilePath);
-  writePreferenceXML(mPreferenceInfo.get(), mSettingFilePath);
+  const bool wroteInit = writeInitSettingXML(&initSetting, mSettingFilePath);
+  const bool wrotePreference = writePreferenceXML(mPreferenceInfo.get(), mSettingFilePath);
+  if (mSettingFilePath && !(wroteInit && wrotePreference)) tellIfSettingsAreNotKept(*mSettingFilePath, true);
   if (mSettingFilePath) Quirel_SettingsSession::end(*mSettingFilePath);
 
   if (mMode == 0 && mStandardMode) mStandardMode->closeWindow();

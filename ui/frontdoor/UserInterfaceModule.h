@@ -69,6 +69,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // The outward request names of the scan module's preview backup and resume.
   static constexpr const char* kBackupPost = "ScanModule_Backup2";
   static constexpr const char* kResumePost = "ScanModule_Resume2";
+  // "The settings cannot be kept in “%s” (%s)…": the folder and the system's reason.
+  static constexpr int kSettingsNotKeptMessage = 1619;
 
   // Locale defaults: the feeder paper size and the film size, as the modes' tables number them.
   static constexpr int kPaperSizeUSCA = 17;
@@ -272,6 +274,10 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
       const std::optional<std::string>& savePath, const std::optional<std::string>& saveName,
       const Quirel_UIScannerInfo* scannerInfo) const;
   static bool writePreferenceXML(const Quirel_PreferenceInfo* preference, const std::optional<std::string>& folder);
+  // The message that the settings cannot be kept in `folder` (made first when missing), with the
+  // system's reason; once a run, and only when the folder cannot take files. The program goes on.
+  // Without `now`, the box comes up from the main loop once the start-up has returned.
+  void tellIfSettingsAreNotKept(const std::string& folder, bool now);
   // Removes the two settings files and the scan module's ".sm" files of the folder.
   void removePreferenceFilesAtPath(const std::optional<std::string>& folder) const;
   // Writes both settings files now, as the close would (without the preview backup, which only
@@ -499,6 +505,7 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   bool mClosed = false;
   // A scan ended: the settings are written once its controls are back (the file is whole then).
   bool mSaveSettingsAfterScan = false;
+  bool mToldSettingsNotKept = false;
   bool mTerminated = false;
   // Preview data, the after-scan windows and the scan-end sound.
   void setEnableAfterPreview(Quirel_BaseScanMode* mode);

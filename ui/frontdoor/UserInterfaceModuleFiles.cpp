@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/FileManager.h"
+#include "foundation/RunLoop.h"
+
 #include "ui/base/PVLocalizedString.h"
 #include "ui/base/PostNotification.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
@@ -14,6 +17,7 @@
 #include "ui/model/ProfileCMList.h"
 #include "ui/model/SettingsDictionaryFile.h"
 #include "ui/model/UIScannerInfo.h"
+#include "ui/windows/MessagePort.h"
 
 namespace {
 
@@ -130,6 +134,30 @@ bool Quirel_UserInterfaceModule::writePreferenceXML(const Quirel_PreferenceInfo*
                                                     const std::optional<std::string>& folder) {
   if (!preference || !folder) return false;
   return Quirel_SettingsDictionaryFile::write(*folder + kPreferenceFile, preference->getDictionary());
+}
+
+void Quirel_UserInterfaceModule::tellIfSettingsAreNotKept(const std::string& folder, bool now) {
+  if (mToldSettingsNotKept) return;
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  const std::optional<std::string> reason =
+      made ? std::optional<std::string>(made.message()) : fnd::FileManager::whyFolderTakesNoFiles(folder);
+  if (!reason) return;
+  // Only the settings are lost: scans still work (their working files go elsewhere), so the
+  // user hears which folder and why, never a device error, and the program goes on.
+  mToldSettingsNotKept = true;
+  const fnd::Array values{fnd::Value(folder), fnd::Value(*reason)};
+  if (now) {
+    Quirel_MessagePort::show(kSettingsNotKeptMessage, "%@%@", values);
+    return;
+  }
+  // At the start the box waits for the main loop: a modal run in the middle of the start-up
+  // would let the data source's next steps in before the window is ready for them.
+  std::weak_ptr<bool> alive = mAlive;
+  fnd::RunLoop::main().performAfterDelay(0, [alive, values] {
+    const std::shared_ptr<bool> live = alive.lock();
+    if (live && *live) Quirel_MessagePort::show(kSettingsNotKeptMessage, "%@%@", values);
+  });
 }
 
 bool Quirel_UserInterfaceModule::saveSettingsNow() {

@@ -102,6 +102,8 @@ void Quirel_UserInterfaceModule::setUIInitSetting(const fnd::Dictionary* initSet
     mFileManager.createDirectory(*mSettingFilePath);
     tempFolder = *mSettingFilePath + "temp/";
     mFileManager.createDirectory(*tempFolder);
+    tellIfSettingsAreNotKept(*mSettingFilePath, false);
+    tellIfSettingsAreNotKept(*tempFolder, false);
   }
   const std::string saveFolder = uimDefaultSaveFolder();
   mStandardMode->setSettingFilePath(mSettingFilePath);

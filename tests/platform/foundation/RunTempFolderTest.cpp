@@ -5,10 +5,13 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -218,9 +221,34 @@ TEST(RunTempFolder, InASharedFolderEachProgramHasItsOwn) {
   EXPECT_TRUE(fs::is_directory(next));
   EXPECT_TRUE(fs::exists(shared / "PreviewBackup.plist"));
 
-  // A folder that is not there cannot hold one: the folder itself is answered, as given.
+  // A folder that is not there cannot hold one: the program's own temporary folder takes the
+  // files, so a scan never names a folder that does not exist.
   const std::string missing = (shared / "missing").string() + "/";
-  EXPECT_EQ(fnd::RunTempFolder::pathIn(missing), missing);
+  EXPECT_EQ(fnd::RunTempFolder::pathIn(missing), fnd::RunTempFolder::path());
+  fnd::RunTempFolder::remove();
+}
+
+// A chosen folder that cannot take files, from the start or since: the files go to a folder
+// that can (the program's own temporary folder, or a new folder in the chosen one).
+TEST(RunTempFolder, AChosenFolderThatCannotTakeFilesIsReplaced) {
+  const fs::path readOnly = testenv::freshFolder("chosen-read-only");
+  if (::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=1m") != 0) {
+    GTEST_SKIP() << "no read-only file system can be mounted here: " << std::strerror(errno);
+  }
+  const std::string own = fnd::RunTempFolder::path();
+  EXPECT_EQ(fnd::RunTempFolder::pathIn(readOnly.string()), own) << "read-only from the start";
+
+  const fs::path chosen = testenv::freshFolder("chosen-goes");
+  const std::string first = fnd::RunTempFolder::pathIn(chosen.string());
+  EXPECT_EQ(fs::path(first).parent_path(), chosen);
+  fs::remove_all(first);
+  const std::string second = fnd::RunTempFolder::pathIn(chosen.string());
+  EXPECT_EQ(fs::path(second).parent_path(), chosen) << "removed while in use: made again";
+  EXPECT_TRUE(fs::is_directory(second));
+  fs::remove_all(chosen);
+  EXPECT_EQ(fnd::RunTempFolder::pathIn(chosen.string()), own) << "the chosen folder itself went";
+
+  ::umount2(readOnly.c_str(), MNT_DETACH);
   fnd::RunTempFolder::remove();
 }
 

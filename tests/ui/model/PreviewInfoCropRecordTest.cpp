@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "ModeLinkDoubles.h"
+#include "foundation/RunTempFolder.h"
 #include "ui/model/PreviewInfo.h"
 #include "scanrecord/ScanDic/ScanDic.h"
 
@@ -57,7 +59,8 @@ TEST(PreviewInfoCropRecord, RequestCarriesTwoCropsAndFourCellsAndSurvivesTheCode
   EXPECT_EQ(info.BitDepth, 8);
   EXPECT_EQ(info.Setting.ImageSource, 1);
   EXPECT_EQ(info.Setting.Threshold, 110);
-  EXPECT_STREQ(info.Setting.temporaryPath, "/tmp/trivolan-test/");
+  // The chosen temporary folder is not there: the program's own takes the working files.
+  EXPECT_EQ(std::string(info.Setting.temporaryPath), fnd::RunTempFolder::path());
   EXPECT_EQ(s->Resolution, 600);
   EXPECT_EQ(s->Threshold, 90);
   EXPECT_EQ(s->UserGamma, 1);  // default histogram points are not neutral
