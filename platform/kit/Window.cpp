@@ -466,6 +466,14 @@ void Window::qtResized(int width, int height) {
     applyFrame(false);
     return;
   }
+  // A window of fixed size keeps the one the program gave it. A window manager still placing a
+  // newly shown window can size it by the hints it read at the map (the size the window was
+  // built at) after the program has already sized it again; taking that would leave the
+  // window as tall as it was built, its views laid out for the smaller size at its top.
+  if (bridge::hasWindowSystem() && !(d_->style & kResizableWindowMask)) {
+    applyFrame(false);
+    return;
+  }
   // The user (through the window manager) resized: the delegate and the limits decide.
   Size proposed = frameRectForContentRect(Rect(0, 0, width, height)).size;
   if (d_->delegate) proposed = d_->delegate->windowWillResize(*this, proposed);

@@ -822,6 +822,36 @@ journey_wm_close_progress() {
   close_main
 }
 
+# The progress window's scan-settings detail: unfolded by its triangle during a long scan, the
+# window grows and shows the rows below the information area (not an empty band).
+journey_progress_detail() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  local w p q h blank
+  w=$(main_window)
+  preview
+  click_in "$w" "${SCAN[@]}"
+  find_window Pictavo 250 400 20 >/dev/null || fail "no progress window"
+  sleep 1
+  p=$(find_window Pictavo 250 400 5) || fail "no progress window"
+  screenshot folded
+  h=$(cut -d' ' -f5 <<<"$p")
+  # Folded, the window is as tall as the message and information areas, with no empty band.
+  [ "$h" -le 320 ] || fail "the folded progress window is $h high: an empty band below its information"
+  # The triangle sits on the last row of the information area, just above the bottom margin.
+  click_in "$p" 26 $((h - 41))
+  sleep 1.5
+  q=$(find_window Pictavo 250 400 5) || fail "no progress window after unfolding"
+  screenshot unfolded
+  [ "$(cut -d' ' -f5 <<<"$q")" -gt $((h + 40)) ] || fail "the window did not grow for its detail"
+  # The band the rows take, against an empty band of the same size at the window's bottom edge.
+  blank=$(region_sum "$q" 0 $(($(cut -d' ' -f5 <<<"$q") - 12)) 300 10)
+  [ "$(region_sum "$q" 0 $((h + 10)) 300 10)" != "$blank" ] || fail "the detail rows are not drawn"
+  click_wm_close "$q"
+  wait_gone Pictavo 250 400 10 || fail "the window manager's close left the progress window open"
+  close_main
+}
+
 # (finding 6) a modal dialog minimised through the window manager: once the program is activated
 # again (as from a task list), the dialog and the main window are back together.
 journey_minimise() {
@@ -1178,6 +1208,7 @@ case "$JOURNEY" in
   drag) journey_drag ;;
   wm_close) journey_wm_close ;;
   wm_close_progress) journey_wm_close_progress ;;
+  progress_detail) journey_progress_detail ;;
   minimise) journey_minimise ;;
   second_start) journey_second_start ;;
   keyboard) journey_keyboard ;;
