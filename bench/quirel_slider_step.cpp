@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ProgramReach.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
 #include "datasource/windows/QuirelRoot.h"
@@ -123,14 +124,8 @@ struct Program {
   std::shared_ptr<fnd::Timer> answerer;
   std::string failure;
 
-  Dravon_DirectTWAIN* dataSource() const {
-    auto* port = delegate ? dynamic_cast<Zorvik_DirectTWAINPort*>(delegate->dataSource()) : nullptr;
-    return port ? &port->dataSource() : nullptr;
-  }
-  Quirel_UserInterfaceModule* controller() const {
-    auto* root = dataSource() ? dynamic_cast<Dravon_QuirelRoot*>(dataSource()->userInterfaceRoot()) : nullptr;
-    return root ? dynamic_cast<Quirel_UserInterfaceModule*>(root->quirel().windowController()) : nullptr;
-  }
+  Dravon_DirectTWAIN* dataSource() const { return benchsupport::dataSourceOf(delegate.get()); }
+  Quirel_UserInterfaceModule* controller() const { return benchsupport::controllerOf(delegate.get()); }
   Quirel_ExtendMode* mode() const { return controller() ? controller()->getExtendMode() : nullptr; }
   Quirel_MainWindow* window() const {
     Quirel_UserInterfaceModule* c = controller();

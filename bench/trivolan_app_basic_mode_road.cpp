@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ProgramReach.h"
 #include "ReadBack.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
@@ -97,14 +98,8 @@ struct Road {
   std::vector<fnd::NotificationCenter::Token> tokens;
   bool ready = false;
 
-  Dravon_DirectTWAIN* dataSource() const {
-    auto* port = delegate ? dynamic_cast<Zorvik_DirectTWAINPort*>(delegate->dataSource()) : nullptr;
-    return port ? &port->dataSource() : nullptr;
-  }
-  Quirel_UserInterfaceModule* controller() const {
-    auto* root = dataSource() ? dynamic_cast<Dravon_QuirelRoot*>(dataSource()->userInterfaceRoot()) : nullptr;
-    return root ? dynamic_cast<Quirel_UserInterfaceModule*>(root->quirel().windowController()) : nullptr;
-  }
+  Dravon_DirectTWAIN* dataSource() const { return benchsupport::dataSourceOf(delegate.get()); }
+  Quirel_UserInterfaceModule* controller() const { return benchsupport::controllerOf(delegate.get()); }
   Quirel_StandardMode* mode() const { return controller() ? controller()->getStandardMode() : nullptr; }
   bool enabled() const {
     Quirel_UserInterfaceModule* c = controller();

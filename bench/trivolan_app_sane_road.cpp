@@ -26,6 +26,7 @@
 
 #include "CorrectionsOff.h"
 #include "BenchSupport.h"
+#include "ProgramReach.h"
 #include "ReadBack.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
@@ -75,14 +76,8 @@ struct Road {
   std::string scanimage;  // the same scan's scanimage command, without its output
   std::string scanimageStart;  // the same options on an 11 x 11 pixel corner: its start and open
 
-  Dravon_DirectTWAIN* dataSource() const {
-    auto* port = delegate ? dynamic_cast<Zorvik_DirectTWAINPort*>(delegate->dataSource()) : nullptr;
-    return port ? &port->dataSource() : nullptr;
-  }
-  Quirel_UserInterfaceModule* controller() const {
-    auto* root = dataSource() ? dynamic_cast<Dravon_QuirelRoot*>(dataSource()->userInterfaceRoot()) : nullptr;
-    return root ? dynamic_cast<Quirel_UserInterfaceModule*>(root->quirel().windowController()) : nullptr;
-  }
+  Dravon_DirectTWAIN* dataSource() const { return benchsupport::dataSourceOf(delegate.get()); }
+  Quirel_UserInterfaceModule* controller() const { return benchsupport::controllerOf(delegate.get()); }
   Quirel_ExtendMode* mode() const { return controller() ? controller()->getExtendMode() : nullptr; }
   bool enabled() const {
     Quirel_UserInterfaceModule* c = controller();
