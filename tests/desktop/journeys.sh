@@ -918,12 +918,12 @@ tab_lights() {
 # comes back round to the first; Shift+Tab from the first reaches the last named control first,
 # which keeps the focus.
 tab_round() {
-  local w=$1 where=$2 spec i n round=0
+  local w=$1 where=$2 named i n round=0
   shift 2
   local names=() boxes=() bases=()
-  for spec in "$@"; do
-    names+=("${spec%%=*}")
-    boxes+=("${spec#*=}")
+  for named in "$@"; do
+    names+=("${named%%=*}")
+    boxes+=("${named#*=}")
   done
   # What each control shows without the ring: of three looks, one Tab apart, the one it shows at
   # least twice (the ring is on it at one look at most). First, nothing else may change there.
