@@ -7,6 +7,17 @@ set -euo pipefail
 
 : "${TRIVOLAN_BIN:?TRIVOLAN_BIN names the trivolan program}"
 : "${JOURNEY_OUT:?JOURNEY_OUT names the folder for screenshots}"
+# The program that reads boxes of the screen (tests/desktop/look.c), by default the one built
+# beside the program.
+if [ -z "${JOURNEY_LOOK:-}" ]; then
+  JOURNEY_LOOK=$(dirname "$TRIVOLAN_BIN")
+  for _ in 1 2 3; do
+    [ -x "$JOURNEY_LOOK/tests/journey_look" ] && break
+    JOURNEY_LOOK=$(dirname "$JOURNEY_LOOK")
+  done
+  JOURNEY_LOOK="$JOURNEY_LOOK/tests/journey_look"
+fi
+[ -x "$JOURNEY_LOOK" ] || { echo "FAILED: no journey_look program at $JOURNEY_LOOK (JOURNEY_LOOK)" >&2; exit 1; }
 JOURNEY=${JOURNEY:-journey}
 # The window manager of "start_display wm": openbox, icewm or fluxbox.
 JOURNEY_WM=${JOURNEY_WM:-openbox}
@@ -198,16 +209,7 @@ screenshot() {
 }
 
 # The program's visible top-level windows: "id x y width height title" a line, client area on screen.
-windows() {
-  local id
-  for id in $(xdotool search --all --onlyvisible --pid "$app_pid" --name '.*' 2>/dev/null); do
-    local geo title
-    geo=$(xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-      /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}')
-    title=$(xdotool getwindowname "$id" 2>/dev/null || true)
-    [ -n "$geo" ] && echo "$id $geo $title"
-  done
-}
+windows() { "$JOURNEY_LOOK" windows "$app_pid" 2>/dev/null; }
 
 # find_window TITLE MINW MAXW [SECONDS]: prints "id x y w h" of a shown window with that title and a width in range.
 find_window() {
@@ -295,17 +297,26 @@ drag_in() {
 }
 
 # pixel X Y: "r g b" (0-255) of one point of the screen.
-pixel() {
-  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | awk '{ printf "%d %d %d\n", $1, $2, $3 }'
-}
+pixel() { "$JOURNEY_LOOK" pixel "$1" "$2" 2>/dev/null; }
 
 # region_sum WINDOW-LINE X Y W H: a checksum of what a region of a window shows.
-region_sum() {
-  local x y
+region_sum() { region_sums "$@"; }
+
+# region_sums WINDOW-LINE X Y W H [X Y W H ...]: the checksums of several regions of a window, one
+# a line, read in one look.
+region_sums() {
+  local x y args=()
   read -r _ x y _ _ <<<"$1"
-  import -window root -crop "$4x$5+$((x + $2))+$((y + $3))" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+  shift
+  while [ $# -ge 4 ]; do
+    args+=($((x + $1)) $((y + $2)) "$3" "$4")
+    shift 4
+  done
+  "$JOURNEY_LOOK" sum "${args[@]}" 2>/dev/null
 }
+
+# darkest X Y W H: the grey of the darkest point of a box of the screen, 0 (black) to 100 (white).
+darkest() { "$JOURNEY_LOOK" darkest "$@" 2>/dev/null; }
 
 key() { xdotool key "$@"; sleep 0.3; }
 

@@ -567,7 +567,7 @@ our_ids() { windows | awk '{ print $1 }' | sort | tr '\n' ' '; }
 other_in_front() {
   local ox oy
   read -r ox oy <<<"$(xwininfo -id "$other_id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')"
-  [ "$(import -window root -crop "200x120+$((ox + 150))+$((oy + 100))" -format '%[fx:minima]' info: 2>/dev/null)" = 1 ]
+  [ "$(darkest $((ox + 150)) $((oy + 100)) 200 120)" = 100 ]
 }
 
 # (j) another program beside the scanner: after a click into it every typed key reaches it, it
@@ -903,11 +903,12 @@ tab_lights() {
   for n in $(seq 80); do
     xdotool key Tab
     sleep 0.15
+    local box stop
     # shellcheck disable=SC2086
-    [ "$(region_sum "$1" $2)" != "$3" ] && { echo "$n"; return 0; }
+    { read -r box; read -r stop; } < <(region_sums "$1" $2 ${4:-})
+    [ "$box" != "$3" ] && { echo "$n"; return 0; }
     if [ -n "${4:-}" ]; then
-      # shellcheck disable=SC2086
-      if [ "$(region_sum "$1" $4)" = "$5" ]; then left=1; elif [ -n "$left" ]; then return 2; fi
+      if [ "$stop" = "$5" ]; then left=1; elif [ -n "$left" ]; then return 2; fi
     fi
   done
   return 1
@@ -929,7 +930,8 @@ tab_round() {
   # least twice (the ring is on it at one look at most). First, nothing else may change there.
   local before="" now looks=()
   for _ in $(seq 20); do
-    now=$(for i in "${!boxes[@]}"; do region_sum "$w" ${boxes[$i]}; done | tr '\n' ' ')
+    # shellcheck disable=SC2068
+    now=$(region_sums "$w" ${boxes[@]} | tr '\n' ' ')
     [ "$now" = "$before" ] && break
     before=$now
     sleep 0.5
@@ -939,7 +941,7 @@ tab_round() {
     xdotool key Tab
     sleep 0.2
     # shellcheck disable=SC2086
-    looks+=("$(for i in "${!boxes[@]}"; do region_sum "$w" ${boxes[$i]}; done | tr '\n' ' ')")
+    looks+=("$(region_sums "$w" ${boxes[@]} | tr '\n' ' ')")
   done
   local a b c
   for i in "${!boxes[@]}"; do
@@ -963,10 +965,11 @@ tab_round() {
   for _ in $(seq 80); do
     xdotool key shift+Tab
     sleep 0.2
+    local last before_last
     # shellcheck disable=SC2086
-    [ "$(region_sum "$w" ${boxes[-1]})" != "${bases[-1]}" ] && return 0
-    # shellcheck disable=SC2086
-    [ "$(region_sum "$w" ${boxes[-2]})" != "${bases[-2]}" ] && fail "$where: Shift+Tab from ${names[0]} reached ${names[-2]} before ${names[-1]}"
+    { read -r last; read -r before_last; } < <(region_sums "$w" ${boxes[-1]} ${boxes[-2]})
+    [ "$last" != "${bases[-1]}" ] && return 0
+    [ "$before_last" != "${bases[-2]}" ] && fail "$where: Shift+Tab from ${names[0]} reached ${names[-2]} before ${names[-1]}"
   done
   fail "$where: Shift+Tab from ${names[0]} did not reach ${names[-1]}"
 }
@@ -1171,7 +1174,7 @@ journey_keyboard_two_scanners() {
   local row=$((SECOND_SCANNER_ROW[1] - 6)) listed="" x y
   read -r _ x y _ _ <<<"$d"
   for _ in $(seq 100); do
-    [ "$(import -window root -crop "300x12+$((x + 10))+$((y + row))" -colorspace Gray -format '%[fx:int(100*minima)]' info: 2>/dev/null)" -lt 40 ] &&
+    [ "$(darkest $((x + 10)) $((y + row)) 300 12)" -lt 40 ] &&
       listed=1 && break
     sleep 0.1
   done

@@ -1,0 +1,171 @@
+/* What the screen shows in a few boxes, read straight from the X server of $DISPLAY, for the
+ * desktop journeys. One program run answers every box of a look, so that a journey can look as
+ * often as a person would without starting an image converter each time (which grabs the whole
+ * screen for every box).
+ *
+ *   journey_look sum X Y W H [X Y W H ...]   a checksum of each box's pixels, one a line
+ *   journey_look pixel X Y                    "r g b" (0-255) of one point
+ *   journey_look darkest X Y W H              the darkest point's grey, 0-100 (100: all white)
+ *   journey_look windows PID                  the shown windows of process PID, "id x y w h title" a
+ *                                             line (the client area on the screen)
+ *
+ * Boxes are in screen pixels and must lie on the screen. Exit status 2 on a bad call, 1 when the
+ * screen cannot be read. */
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static int number(const char *text, long *out) {
+  char *end;
+  *out = strtol(text, &end, 10);
+  return *text != '\0' && *end == '\0';
+}
+
+/* Reads the box into rgb (3 bytes a pixel, rows in order); 0 when the box is off the screen. */
+static int grab(Display *display, long x, long y, long w, long h, unsigned char *rgb) {
+  Window root = DefaultRootWindow(display);
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > DisplayWidth(display, DefaultScreen(display)) ||
+      y + h > DisplayHeight(display, DefaultScreen(display)))
+    return 0;
+  XImage *image = XGetImage(display, root, (int)x, (int)y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  for (long row = 0; row < h; ++row)
+    for (long col = 0; col < w; ++col) {
+      unsigned long p = XGetPixel(image, (int)col, (int)row);
+      unsigned char *out = rgb + 3 * (row * w + col);
+      out[0] = (unsigned char)((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+      out[1] = (unsigned char)((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+      out[2] = (unsigned char)((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+    }
+  XDestroyImage(image);
+  return 1;
+}
+
+static int usage(void) {
+  fprintf(stderr, "usage: journey_look sum X Y W H [X Y W H ...] | pixel X Y | darkest X Y W H | windows PID\n");
+  return 2;
+}
+
+/* A window may go while we look at it: its errors are no reason to stop. */
+static int ignore_errors(Display *display, XErrorEvent *event) {
+  (void)display;
+  (void)event;
+  return 0;
+}
+
+/* The window's title as a person reads it: its UTF-8 name, else its plain name. */
+static void print_title(Display *display, Window w) {
+  Atom net_name = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char *data = NULL;
+  if (XGetWindowProperty(display, w, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
+      data && count > 0) {
+    printf("%s", (char *)data);
+  } else {
+    char *name = NULL;
+    if (XFetchName(display, w, &name) && name) {
+      printf("%s", name);
+      XFree(name);
+    }
+  }
+  if (data) XFree(data);
+}
+
+/* Every viewable window of the tree under w whose _NET_WM_PID is pid, in the tree's order. */
+static void list_windows(Display *display, Window w, unsigned long pid, Atom pid_atom) {
+  Window root, parent, *children = NULL;
+  unsigned int n = 0;
+  if (!XQueryTree(display, w, &root, &parent, &children, &n)) return;
+  for (unsigned int i = 0; i < n; ++i) {
+    Window c = children[i];
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, c, &a)) continue;
+    if (a.map_state == IsViewable) {
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char *data = NULL;
+      if (XGetWindowProperty(display, c, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+              Success && data && count == 1 && format == 32 && *(unsigned long *)data == pid) {
+        int x, y;
+        Window child;
+        if (XTranslateCoordinates(display, c, root, 0, 0, &x, &y, &child)) {
+          printf("%lu %d %d %d %d ", (unsigned long)c, x, y, a.width, a.height);
+          print_title(display, c);
+          printf("\n");
+        }
+      }
+      if (data) XFree(data);
+      list_windows(display, c, pid, pid_atom);
+    }
+  }
+  if (children) XFree(children);
+}
+
+int main(int argc, char **argv) {
+  if (argc < 2) return usage();
+  const char *what = argv[1];
+  int boxes_from = 2, per_box = 4;
+  if (strcmp(what, "windows") == 0) {
+    long pid;
+    if (argc != 3 || !number(argv[2], &pid) || pid <= 0) return usage();
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+      fprintf(stderr, "journey_look: cannot open the display\n");
+      return 1;
+    }
+    XSetErrorHandler(ignore_errors);
+    list_windows(display, DefaultRootWindow(display), (unsigned long)pid, XInternAtom(display, "_NET_WM_PID", False));
+    XCloseDisplay(display);
+    return 0;
+  }
+  if (strcmp(what, "pixel") == 0) {
+    if (argc != 4) return usage();
+    per_box = 2;
+  } else if (strcmp(what, "darkest") == 0) {
+    if (argc != 6) return usage();
+  } else if (strcmp(what, "sum") != 0 || argc < 6 || (argc - 2) % 4 != 0) {
+    return usage();
+  }
+  long v[4] = {0, 0, 1, 1};
+  for (int i = boxes_from; i < argc; ++i)
+    if (!number(argv[i], &v[0])) return usage();
+
+  Display *display = XOpenDisplay(NULL);
+  if (!display) {
+    fprintf(stderr, "journey_look: cannot open the display\n");
+    return 1;
+  }
+  int status = 0;
+  for (int i = boxes_from; i < argc && status == 0; i += per_box) {
+    for (int k = 0; k < per_box; ++k) number(argv[i + k], &v[k]);
+    if (per_box == 2) v[2] = v[3] = 1;
+    unsigned char *rgb = malloc((size_t)(v[2] * v[3] * 3));
+    if (!rgb || !grab(display, v[0], v[1], v[2], v[3], rgb)) {
+      fprintf(stderr, "journey_look: cannot read %ldx%ld+%ld+%ld\n", v[2], v[3], v[0], v[1]);
+      status = 1;
+    } else if (per_box == 2) {
+      printf("%d %d %d\n", rgb[0], rgb[1], rgb[2]);
+    } else if (strcmp(what, "darkest") == 0) {
+      int darkest = 255;
+      for (long p = 0; p < v[2] * v[3]; ++p) {
+        int grey = (299 * rgb[3 * p] + 587 * rgb[3 * p + 1] + 114 * rgb[3 * p + 2] + 500) / 1000;
+        if (grey < darkest) darkest = grey;
+      }
+      printf("%d\n", darkest * 100 / 255);
+    } else {
+      uint64_t hash = 1469598103934665603ull; /* FNV-1a */
+      for (long p = 0; p < v[2] * v[3] * 3; ++p) hash = (hash ^ rgb[p]) * 1099511628211ull;
+      printf("%016llx\n", (unsigned long long)hash);
+    }
+    free(rgb);
+  }
+  XCloseDisplay(display);
+  return status;
+}
