@@ -304,8 +304,9 @@ void Zorvik_AppDelegate::createDeviceSelectDialog() {
   mCancelBtn = static_cast<kit::Button*>(
       content->addSubview(makeButton(10, "PVTO_UI_CANCEL_MAC", &Zorvik_AppDelegate::selectScanner_CancelButtonClick)));
   mScannersTableView->reloadData();
-  // The list has the keyboard from the start: the arrows choose a scanner, Return opens it.
-  window->makeFirstResponder(mScannersTableView);
+  // The list has the keyboard from the start, and shows it: the arrows choose a scanner, Return
+  // opens it.
+  window->makeFirstResponderShowingFocus(mScannersTableView);
 }
 
 int Zorvik_AppDelegate::numberOfRowsInTableView(kit::TableView&) { return kTableRows; }

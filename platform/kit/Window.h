@@ -176,6 +176,10 @@ class Window : public Responder {
   // The view the keyboard gave the focus to, which shows the focus ring; null once a click or
   // the program moved the focus.
   View* keyboardFocusView() const;
+  // The keyboard handed to a view by the program as the window opens (a list to choose from at
+  // once, before any key or click): it becomes the first responder and shows the focus ring, as
+  // if Tab had reached it, so that a person sees where the keys go.
+  bool makeFirstResponderShowingFocus(View* view);
   // The button Return clicks (when no view claims Return as its own key equivalent).
   void setDefaultButton(View* button);
   View* defaultButton() const;

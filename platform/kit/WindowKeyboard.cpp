@@ -70,6 +70,12 @@ void Window::selectKeyView(bool forward) {
 
 View* Window::keyboardFocusView() const { return d_->keyboardFocus; }
 
+bool Window::makeFirstResponderShowingFocus(View* view) {
+  if (!view || view->window() != this || !makeFirstResponder(view)) return false;
+  showKeyboardFocus(view);
+  return true;
+}
+
 void Window::showKeyboardFocus(View* view) {
   if (d_->keyboardFocus == view) return;
   auto redraw = [](View* v) {

@@ -1179,6 +1179,15 @@ journey_keyboard_two_scanners() {
     sleep 0.1
   done
   [ -n "$listed" ] || fail "the second scanner was not listed"
+  # The list has the keyboard from the start and shows it: its focus ring, along its left edge,
+  # goes with a Tab to the buttons and comes back with Shift+Tab.
+  local edge=(12 $((row - 17)) 12 28) ring
+  ring=$(region_sum "$d" "${edge[@]}")
+  screenshot list-focused
+  key Tab
+  [ "$(region_sum "$d" "${edge[@]}")" != "$ring" ] || fail "the list showed no focus ring at the start (a Tab changed nothing at its edge)"
+  key shift+Tab
+  [ "$(region_sum "$d" "${edge[@]}")" = "$ring" ] || fail "Shift+Tab did not bring the ring back to the list"
   local first_before
   first_before=$(region_sum "$d" 10 $((row - 17)) 300 12)
   before=$(region_sum "$d" 10 "$row" 300 12)

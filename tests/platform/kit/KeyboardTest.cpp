@@ -252,6 +252,31 @@ TEST_F(KeyboardTest, TheControlTabReachedShowsTheRingAndSpacePressesIt) {
   EXPECT_FALSE(focusBlue(pixel(field->frame().minX() + 1, field->frame().midY())));
 }
 
+TEST_F(KeyboardTest, AViewTheProgramHandsTheKeyboardShowsTheRingUntilTheFocusMoves) {
+  const auto ringAtTable = [&] { return focusBlue(pixel(table->frame().minX() + 1, table->frame().midY())); };
+  ASSERT_FALSE(ringAtTable());
+  // Given plainly, the focus shows no ring (a click or the program moved it).
+  ASSERT_TRUE(window->makeFirstResponder(table));
+  EXPECT_EQ(window->keyboardFocusView(), nullptr);
+  EXPECT_FALSE(ringAtTable());
+  ASSERT_TRUE(window->makeFirstResponder(nullptr));
+  ASSERT_TRUE(window->makeFirstResponderShowingFocus(table));
+  EXPECT_EQ(window->firstResponder(), table);
+  EXPECT_EQ(window->keyboardFocusView(), table);
+  EXPECT_TRUE(ringAtTable());
+  // The arrows then work in it, and Tab takes the ring on in reading order.
+  press(Qt::Key_Down);
+  EXPECT_EQ(table->selectedRow(), 0);
+  press(Qt::Key_Tab);
+  EXPECT_EQ(window->firstResponder(), cancel);
+  EXPECT_FALSE(ringAtTable());
+  // A view of another window is refused and changes nothing.
+  kit::Window other(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
+  auto* elsewhere = other.contentView()->addSubview(std::make_unique<Button>(Rect(10, 10, 60, 24)));
+  EXPECT_FALSE(window->makeFirstResponderShowingFocus(elsewhere));
+  EXPECT_EQ(window->firstResponder(), cancel);
+}
+
 TEST_F(KeyboardTest, ReturnIsTheDefaultButtonAndEscapeTheCancelAlsoInATextField) {
   struct Case {
     const char* what;
