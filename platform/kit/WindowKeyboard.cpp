@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "kit/KeyViewLoop.h"
