@@ -4,7 +4,8 @@
 // clock starts, while scanimage's run includes its own process start and device open: those are
 // measured apart in the same rounds, by scanimage scanning an 11 x 11 pixel corner with the same
 // options, and taken off its time, so that both sides are judged by the scan and the write.
-// Goal: at most 1.5 times (medians of the rounds).
+// Goal: at most 1.5 times (medians of the rounds). The windows the program shows around a scan
+// (scanimage shows none) are measured alone in the same rounds and printed beside.
 // scanimage corrects nothing, so the program scans with every correction off and no colour
 // matching either: both sides do the same work.
 // SANE reads a configuration folder of this program's own (SANE_CONFIG_DIR), never the machine's.
@@ -78,6 +79,7 @@ struct Road {
 
   Dravon_DirectTWAIN* dataSource() const { return benchsupport::dataSourceOf(delegate.get()); }
   Quirel_UserInterfaceModule* controller() const { return benchsupport::controllerOf(delegate.get()); }
+  Quirel* quirel() const { return benchsupport::quirelOf(delegate.get()); }
   Quirel_ExtendMode* mode() const { return controller() ? controller()->getExtendMode() : nullptr; }
   bool enabled() const {
     Quirel_UserInterfaceModule* c = controller();
@@ -254,6 +256,32 @@ void BM_ScanRoad(benchmark::State& state) {
   state.counters["megapixels"] = double(width) * double(height) / 1e6;
 }
 
+// The windows the road shows around a scan, alone, driven as the data source drives them in the
+// road: the advanced window disabled and drawn, the progress window made, shown and drawn, then
+// closed, and the advanced window enabled and drawn. scanimage shows none. In the road the main
+// thread does this besides handing every row over, while the device is read on the module's
+// thread: it is the part of the road that no faster scan or write can shorten.
+void BM_WindowsAlone(benchmark::State& state) {
+  Road& r = road();
+  Quirel* quirel = r.quirel();
+  if (!r.ready || !quirel || !r.enabled()) return state.SkipWithError("the program shows no advanced window");
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    quirel->setDisableMainWindowControl();
+    quirel->createProgressWindow();
+    quirel->showProgressWindow();
+    // Both drawn at the loop's next turn, as in the road: the disabled window and the progress
+    // window's first drawing.
+    fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+    quirel->closeProgressWindow();
+    quirel->setEnableMainWindowControl();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!r.enabled()) return state.SkipWithError("the advanced window was not enabled again");
+    times()["WindowsAlone"].push_back(seconds);
+    state.SetIterationTime(seconds);
+  }
+}
+
 // state.range(0) 1: the 11 x 11 pixel corner (scanimage's start, device open and end).
 void BM_ScanimageTiff(benchmark::State& state) {
   const bool corner = state.range(0) == 1;
@@ -288,6 +316,7 @@ void registerRoad() {
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("WindowsAlone", BM_WindowsAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
   }
   // The peak memory at half the height, against the whole area's rounds above.
   for (int i = 0; i < benchsupport::rounds(3); ++i)
@@ -306,6 +335,11 @@ void printRatios() {
     std::printf("SANE scan road / scanimage's scan and write: %.1f ms / %.1f ms = %.2f (goal at most 1.5); "
                 "against scanimage's whole run %.2f\n",
                 road * 1e3, (alone - start) * 1e3, road / (alone - start), road / alone);
+  const double windows = benchsupport::medianOf(times()["WindowsAlone"]);
+  if (road > 0 && alone > start && windows > 0)
+    std::printf("the windows the road shows, alone (scanimage shows none): %.1f ms, %.2f times scanimage's scan and "
+                "write; the road less them %.1f ms\n",
+                windows * 1e3, windows / (alone - start), (road - windows) * 1e3);
   // The first round also touches what stays for later ones (the heap, the read buffers).
   const auto laterPeak = [](const std::vector<double>& v) {
     return v.size() > 1 ? *std::max_element(v.begin() + 1, v.end()) : v.empty() ? 0.0 : v.front();

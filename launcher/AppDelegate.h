@@ -276,6 +276,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   std::unique_ptr<Zorvik_DataSourcePort> mDirectTWAIN;
   Zorvik_DataSourceFactory mMakeDataSource;
   SaveModuleCore mSaveModule;  // readied here; the transfer loop feeds it
+  // The block the data source fills, kept for the session: a fresh one for every image cost its
+  // first-touch page faults before the first row could come.
+  std::unique_ptr<std::uint8_t[]> mTransferBlock;
   std::unique_ptr<capture::DeviceBrowser> mDeviceBrowser;
   std::shared_ptr<capture::ScannerDevice> mDevice;
   mutable std::mutex mScannersLock;  // guards mScanners; never held while calling out

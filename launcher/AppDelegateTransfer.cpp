@@ -208,13 +208,14 @@ void Zorvik_AppDelegate::xferReady() {
         break;
       }
 
-      std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kBlockSize]());
+      if (!mTransferBlock) mTransferBlock.reset(new (std::nothrow) std::uint8_t[kBlockSize]());
+      std::uint8_t* const buffer = mTransferBlock.get();
       if (!buffer) {
         cancelRest();
         failed = true;
         break;
       }
-      TW_IMAGEMEMXFER xfer = presetTransferRecord(buffer.get());
+      TW_IMAGEMEMXFER xfer = presetTransferRecord(buffer);
       std::unique_ptr<ISM_XFORM_INFO> xform;
       std::unique_ptr<ISM_IMAGE_INFO> image;
       SM_CreateXformInfo(&xform);
@@ -259,10 +260,10 @@ void Zorvik_AppDelegate::xferReady() {
       bool writeFailed = false;
       int emptyBlocks = 0;
       for (;;) {
-        xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, buffer.get()};
+        xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, buffer};
         code = ds.dtScannerImageMemoryTransfer(&xfer);
         if (code != TWRC_SUCCESS && code != TWRC_XFERDONE) break;
-        if (mSaveModule.WriteImageLines(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, kBlockSize, buffer.get()) !=
+        if (mSaveModule.WriteImageLines(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, kBlockSize, buffer) !=
             CM_OK) {
           writeFailed = true;
           break;
@@ -311,7 +312,6 @@ void Zorvik_AppDelegate::xferReady() {
         failed = true;
       }
       copy.reset();
-      buffer.reset();
       if (failed || broken) break;
 
       if (mSaveFileFormat == 0) {

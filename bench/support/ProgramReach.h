@@ -1,7 +1,7 @@
 #pragma once
 
-// The running program's data source and window controller, reached from its delegate the same
-// way in every benchmark that drives the real program.
+// The running program's data source, user-interface root and window controller, reached from its
+// delegate the same way in every benchmark that drives the real program.
 
 #include "datasource/DirectTWAIN.h"
 #include "datasource/windows/QuirelRoot.h"
@@ -17,10 +17,16 @@ inline Dravon_DirectTWAIN* dataSourceOf(Zorvik_AppDelegate* delegate) {
   return port ? &port->dataSource() : nullptr;
 }
 
-inline Quirel_UserInterfaceModule* controllerOf(Zorvik_AppDelegate* delegate) {
+// The user interface's root, which the data source drives (windows, progress window).
+inline Quirel* quirelOf(Zorvik_AppDelegate* delegate) {
   Dravon_DirectTWAIN* ds = dataSourceOf(delegate);
   auto* root = ds ? dynamic_cast<Dravon_QuirelRoot*>(ds->userInterfaceRoot()) : nullptr;
-  return root ? dynamic_cast<Quirel_UserInterfaceModule*>(root->quirel().windowController()) : nullptr;
+  return root ? &root->quirel() : nullptr;
+}
+
+inline Quirel_UserInterfaceModule* controllerOf(Zorvik_AppDelegate* delegate) {
+  Quirel* quirel = quirelOf(delegate);
+  return quirel ? dynamic_cast<Quirel_UserInterfaceModule*>(quirel->windowController()) : nullptr;
 }
 
 }  // namespace benchsupport

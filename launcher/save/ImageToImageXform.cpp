@@ -7,6 +7,7 @@
 #include <ctime>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "foundation/FileManager.h"
 #include "imageio/ColorSpace.h"
@@ -355,8 +356,15 @@ CMResult ImageToImageXform::WriteLines(std::uint32_t firstLine, std::uint32_t li
       if (bytes > m_ImageBufCapacity || !m_pImageBuf) {
         m_pImageBuf.reset();
         m_ImageBufCapacity = 0;
-        m_pImageBuf.reset(new (std::nothrow) std::uint8_t[bytes]);
-        if (m_pImageBuf) m_ImageBufCapacity = bytes;
+        if (m_SpareBuf && m_SpareBufCapacity >= bytes) {
+          m_pImageBuf = std::move(m_SpareBuf);
+          m_ImageBufCapacity = std::exchange(m_SpareBufCapacity, 0);
+        } else {
+          m_SpareBuf.reset();
+          m_SpareBufCapacity = 0;
+          m_pImageBuf.reset(new (std::nothrow) std::uint8_t[bytes]);
+          if (m_pImageBuf) m_ImageBufCapacity = bytes;
+        }
       }
       if (!m_pImageBuf) {
         m_DataLock->unlockWithCondition(0);
@@ -468,8 +476,10 @@ void ImageToImageXform::ReleaseTransform() {
   m_Image.reset();
   m_ImageDestination.reset();
   m_bHasDestination = false;
-  m_pImageBuf.reset();
-  m_ImageBufCapacity = 0;
+  // No block in hand tells a late reader that the lines are gone; the block itself waits for
+  // the next image.
+  m_SpareBuf = std::move(m_pImageBuf);
+  m_SpareBufCapacity = std::exchange(m_ImageBufCapacity, 0);
   m_ImageBufBytes = 0;
   if (m_mxPropertyLock) CM_DestroyMutex(&m_mxPropertyLock);
   m_metaData = fnd::Dictionary();

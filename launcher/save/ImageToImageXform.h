@@ -139,6 +139,10 @@ class ImageToImageXform {
   fnd::Dictionary m_metaData;
   std::unique_ptr<std::uint8_t[]> m_pImageBuf;
   std::uint64_t m_ImageBufCapacity = 0;
+  // The last image's block, kept for the next image (one block): a fresh one cost the first
+  // block of every image its first-touch page faults.
+  std::unique_ptr<std::uint8_t[]> m_SpareBuf;
+  std::uint64_t m_SpareBufCapacity = 0;
   std::shared_ptr<const SM_ThumbnailPixels> m_Thumbnail;
   std::uint64_t m_ImageBufBytes = 0;
   std::uint32_t m_WriteLines = 0;

@@ -127,6 +127,7 @@ bool TextField::isWrapping() const {
 }
 
 void TextField::setUsesSingleLineMode(bool on) {
+  if (singleLine_ == on) return;
   singleLine_ = on;
   updateEditor();
 }
@@ -143,22 +144,27 @@ void TextField::makeLabel() {
 QLineEdit* TextField::lineEdit() const { return nativeWidget()->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly); }
 
 void TextField::setEditable(bool on) {
+  if (editable_ == on) return;
   editable_ = on;
   updateEditor();
 }
 void TextField::setSelectable(bool on) {
+  if (selectable_ == on) return;
   selectable_ = on;
   updateEditor();
 }
 void TextField::setBezeled(bool on) {
+  if (bezeled_ == on) return;
   bezeled_ = on;
   updateEditor();
 }
 void TextField::setBordered(bool on) {
+  if (bordered_ == on) return;
   bordered_ = on;
   updateEditor();
 }
 void TextField::setDrawsBackground(bool on) {
+  if (drawsBackground_ == on) return;
   drawsBackground_ = on;
   updateEditor();
 }
@@ -171,6 +177,7 @@ void TextField::setTextColor(const Color& color) {
   updateEditor();
 }
 void TextField::setLineBreakMode(LineBreakMode mode) {
+  if (lineBreak_ == mode) return;
   lineBreak_ = mode;
   updateEditor();
 }
@@ -195,6 +202,9 @@ void TextField::setAlignment(TextAlignment alignment) {
   lineEdit()->setAlignment(a | Qt::AlignVCenter);
 }
 
+// The setters of the field's kind call this only for a change: a label built with the usual
+// run of setters (editable, selectable, bezeled, bordered, background all off) would otherwise
+// rebuild its editor's palette and geometry once a setter.
 void TextField::updateEditor() {
   QLineEdit* e = lineEdit();
   e->setReadOnly(!editable_);

@@ -128,23 +128,26 @@ void PointCorrections::buildTables(std::vector<std::uint8_t>& sample, int sw, in
   std::array<Curve, 3> curve;
   for (auto& c : curve)
     for (int v = 0; v < 256; ++v) c[static_cast<std::size_t>(v)] = v / 255.0;
-  // The sample's histogram of channel ch (-1: luminance) as the curves so far leave it.
+  // The sample's histogram of channel ch (-1: luminance) as the curves so far leave it. The curves
+  // are rounded to 8-bit tables first: once a level, not once a sample.
   const auto histogram = [&](int ch) {
+    std::array<std::array<std::uint8_t, 256>, 3> mapped;
+    for (int c = 0; c < samples_; ++c)
+      for (int v = 0; v < 256; ++v)
+        mapped[static_cast<std::size_t>(c)][static_cast<std::size_t>(v)] =
+            static_cast<std::uint8_t>(std::lround(curve[static_cast<std::size_t>(c)][static_cast<std::size_t>(v)] * 255));
     Histogram h{};
-    for (std::size_t i = 0; i < pixels; ++i) {
-      const std::uint8_t* p = &sample[i * samples_];
-      int v;
-      if (samples_ == 1) {
-        v = static_cast<int>(std::lround(curve[0][p[0]] * 255));
-      } else if (ch >= 0) {
-        v = static_cast<int>(std::lround(curve[static_cast<std::size_t>(ch)][p[ch]] * 255));
-      } else {
-        const std::uint8_t mapped[3] = {static_cast<std::uint8_t>(std::lround(curve[0][p[0]] * 255)),
-                                        static_cast<std::uint8_t>(std::lround(curve[1][p[1]] * 255)),
-                                        static_cast<std::uint8_t>(std::lround(curve[2][p[2]] * 255))};
-        v = lumaOf(mapped);
+    const std::uint8_t* p = sample.data();
+    if (samples_ == 1) {
+      for (std::size_t i = 0; i < pixels; ++i) ++h[mapped[0][p[i]]];
+    } else if (ch >= 0) {
+      const auto& m = mapped[static_cast<std::size_t>(ch)];
+      for (std::size_t i = 0; i < pixels; ++i) ++h[m[p[3 * i + static_cast<std::size_t>(ch)]]];
+    } else {
+      for (std::size_t i = 0; i < pixels; ++i, p += 3) {
+        const std::uint8_t rgb[3] = {mapped[0][p[0]], mapped[1][p[1]], mapped[2][p[2]]};
+        ++h[lumaOf(rgb)];
       }
-      ++h[static_cast<std::size_t>(v)];
     }
     return h;
   };
@@ -221,6 +224,19 @@ void PointCorrections::apply(int row, std::uint8_t* pixels) const {
       if (g != 1.0f) v = static_cast<std::uint16_t>(std::min(top, v * g + 0.5f));
       v = table16_[samples_ == 1 ? 0 : i % 3][v];
       std::memcpy(pixels + 2 * i, &v, 2);
+    }
+    return;
+  }
+  if (columnGain_.empty() && rowGain == 1.0f) {
+    // No fold to lift: the tables alone, a pixel at a time.
+    if (samples_ == 1) {
+      for (std::size_t i = 0; i < n; ++i) pixels[i] = table8_[0][pixels[i]];
+      return;
+    }
+    for (std::uint8_t* p = pixels; p < pixels + n; p += 3) {
+      p[0] = table8_[0][p[0]];
+      p[1] = table8_[1][p[1]];
+      p[2] = table8_[2][p[2]];
     }
     return;
   }

@@ -19,6 +19,7 @@
 #include "ui/model/InitSettingFile.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/PreviewBitmap.h"
+#include "ui/model/SettingsWriteMemo.h"
 #include "ui/modes/base/BaseScanMode.h"
 #include "ui/modes/uiless/UILessScanMode.h"
 #include "ui/windows/CloseSavePathtDialog.h"
@@ -284,6 +285,10 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // the close makes): after the preferences' OK and a finished scan, so a crash or a kill loses
   // at most the last change.
   bool saveSettingsNow();
+  // Writes a settings file unless it holds `dictionary` from this session's last write already.
+  bool writeUnlessHeld(const std::string& path, const fnd::Dictionary& dictionary);
+  // InitSetting.xml's dictionary as written: the stored settings and the messages turned off.
+  fnd::Dictionary initSettingFileDictionary(const fnd::Dictionary* initSetting) const;
   // Asks the scan module to back up (1) or resume (2) the preview; its answer, 0 when nothing
   // was asked.
   int call_SMBackupAndResume(int type, const std::optional<std::string>& path);
@@ -493,6 +498,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   std::shared_ptr<Quirel_UIScannerInfo> mScannerInfo;
   std::optional<fnd::Dictionary> mUIParameterDic;
   std::optional<std::string> mSettingFilePath;
+  // What saveSettingsNow wrote last, so that it skips a write that would change nothing.
+  Quirel_SettingsWriteMemo mSettingsWritten;
   std::shared_ptr<Quirel_PreferenceInfo> mPreferenceInfo;
   std::shared_ptr<Quirel_ProfileCMList> mProfileCMList;
 

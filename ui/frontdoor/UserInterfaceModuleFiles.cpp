@@ -88,14 +88,19 @@ std::optional<fnd::Dictionary> Quirel_UserInterfaceModule::readInitSettingXMLAtP
   return d;
 }
 
-bool Quirel_UserInterfaceModule::writeInitSettingXML(const fnd::Dictionary* initSetting,
-                                                     const std::optional<std::string>& folder) const {
-  if (!folder) return false;
+fnd::Dictionary Quirel_UserInterfaceModule::initSettingFileDictionary(const fnd::Dictionary* initSetting) const {
   fnd::Dictionary d = initSetting ? *initSetting : fnd::Dictionary();
   d.set(Quirel_InitSettingFile::kUIOffModeKey,
         fnd::Dictionary{{Quirel_InitSettingFile::kShowMultiPDFScanStartKey, mShowMultiPDFScanStartMsg},
                         {Quirel_InitSettingFile::kShowAutoScanConfirmKey, mShowAutoScanConfirmMsg}});
-  return Quirel_SettingsDictionaryFile::write(settingFile(*folder, kInitSettingFile), d);
+  return d;
+}
+
+bool Quirel_UserInterfaceModule::writeInitSettingXML(const fnd::Dictionary* initSetting,
+                                                     const std::optional<std::string>& folder) const {
+  if (!folder) return false;
+  return Quirel_SettingsDictionaryFile::write(settingFile(*folder, kInitSettingFile),
+                                              initSettingFileDictionary(initSetting));
 }
 
 // --- Preference.xml ---------------------------------------------------------------------------
@@ -163,8 +168,19 @@ void Quirel_UserInterfaceModule::tellIfSettingsAreNotKept(const std::string& fol
 bool Quirel_UserInterfaceModule::saveSettingsNow() {
   if (mClosed || !mMainWindow || !mPreferenceInfo || !mSettingFilePath) return false;
   const fnd::Dictionary initSetting = makeInitSettingDictionary();
-  const bool wroteInit = writeInitSettingXML(&initSetting, mSettingFilePath);
-  return writePreferenceXML(mPreferenceInfo.get(), mSettingFilePath) && wroteInit;
+  const bool wroteInit =
+      writeUnlessHeld(settingFile(*mSettingFilePath, kInitSettingFile), initSettingFileDictionary(&initSetting));
+  return writeUnlessHeld(*mSettingFilePath + kPreferenceFile, mPreferenceInfo->getDictionary()) && wroteInit;
+}
+
+bool Quirel_UserInterfaceModule::writeUnlessHeld(const std::string& path, const fnd::Dictionary& dictionary) {
+  if (mSettingsWritten.holds(path, dictionary)) return true;
+  if (!Quirel_SettingsDictionaryFile::write(path, dictionary)) {
+    mSettingsWritten.forget(path);
+    return false;
+  }
+  mSettingsWritten.wrote(path, dictionary);
+  return true;
 }
 
 // --- removal and the scan module's backup -------------------------------------------------------

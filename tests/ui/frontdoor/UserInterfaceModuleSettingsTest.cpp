@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -481,6 +482,47 @@ TEST(UserInterfaceModuleStartUp, ConfirmedPreferencesAndAFinishedScanAreWrittenS
     // Still running: the mark stays.
     EXPECT_TRUE(fs::exists(Quirel_SettingsSession::markPath(folder)));
   }
+}
+
+// Saved after every scan, the settings files are left alone when nothing in them changed, and
+// written again when a setting changed or the file is no longer the one this run wrote.
+TEST(UserInterfaceModuleStartUp, ASaveThatChangesNothingLeavesTheFilesAlone) {
+  DataSourceStandIn ds;
+  const std::string folder = freshSettingsFolder("save-unchanged");
+  const std::string preference = folder + "Preference.xml";
+  Controller c(modelInitSetting(folder));
+  c->showMainWindowMainThreadMode();
+  const auto inode = [](const std::string& path) {
+    struct stat s {};
+    return ::stat(path.c_str(), &s) == 0 ? s.st_ino : ino_t(0);
+  };
+  const auto lampTime = [&] {
+    const std::optional<fnd::Dictionary> stored = readPlist(preference);
+    return stored ? Quirel_PreferenceInfo(*stored).getLampTime() : -1;
+  };
+  c->getPreferenceInfo()->setLampTime(47);
+  ASSERT_TRUE(c->saveSettingsNow());
+  // Each write replaces the file by a new one (written beside it, then renamed).
+  const ino_t written = inode(preference);
+  const ino_t writtenInit = inode(folder + "InitSetting.xml");
+  ASSERT_NE(written, ino_t(0));
+  ASSERT_TRUE(c->saveSettingsNow());
+  EXPECT_EQ(inode(preference), written);
+  EXPECT_EQ(inode(folder + "InitSetting.xml"), writtenInit);
+
+  c->getPreferenceInfo()->setLampTime(48);
+  ASSERT_TRUE(c->saveSettingsNow());
+  EXPECT_NE(inode(preference), written);
+  EXPECT_EQ(lampTime(), 48);
+  EXPECT_EQ(inode(folder + "InitSetting.xml"), writtenInit) << "its settings did not change";
+
+  // Replaced or removed by someone else: written again with this run's settings.
+  writeText(preference, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict></dict></plist>");
+  ASSERT_TRUE(c->saveSettingsNow());
+  EXPECT_EQ(lampTime(), 48);
+  fs::remove(preference);
+  ASSERT_TRUE(c->saveSettingsNow());
+  EXPECT_EQ(lampTime(), 48);
 }
 
 // After a run that never closed (killed, crashed), the settings come back but the stored preview

@@ -155,7 +155,13 @@ void Quirel_ExtendMode::setEnabledAllControl(bool enable) {
       content->addSubview(mWindowMaskView.get());
     }
   }
-  if (window) window->display();
+  // Disabling is drawn with the next redraw, once the loop runs: a scan's start disables the
+  // window twice (the click, then the data source), and each drew the whole window at once.
+  // Enabling is drawn at once, so that the ended work's window shows at once.
+  if (!enable && content)
+    content->setNeedsDisplay(true);
+  else if (window)
+    window->display();
 }
 
 void Quirel_ExtendMode::setDisableControlInTabview() {
