@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "kit/Box.h"
 #include "kit/Window.h"
 #include "ui/base/PVLocalizedString.h"
 #include "ui/base/PostNotification.h"
