@@ -21,8 +21,9 @@ int oddAtLeast(double size, int least) {
 // A Gaussian's kernel size for sigma: three sigmas each side.
 int gaussianSize(double sigma) { return 2 * static_cast<int>(std::ceil(3 * sigma)) + 1; }
 
-// A window of rows at most this large; more context makes it larger.
-constexpr std::size_t kWindowBytes = 9u << 20;
+// Each filter's temporaries are as large as what it filters, several at once: a window is
+// filtered in columns of at most a quarter of its budget, overlapping by the filters' context.
+constexpr std::size_t kTilesPerWindow = 4;
 
 }  // namespace
 
@@ -106,21 +107,31 @@ struct BandFilter::Plan {
   void reduceDust(cv::Mat& m) const {
     cv::Mat eight = m;
     if (bits == 16) m.convertTo(eight, CV_MAKETYPE(CV_8U, samples), 1.0 / 257);
+    // Each whole-band temporary is released as soon as its largest channel is taken: a gigapixel's
+    // band is tens of MiB wide, and the filter's memory is bounded by the few that live at once.
+    const auto largest = [&](cv::Mat& perChannel) {
+      cv::Mat one = perChannel.reshape(1, static_cast<int>(perChannel.total()));
+      cv::Mat most;
+      if (samples > 1)
+        cv::reduce(one, most, 1, cv::REDUCE_MAX);
+      else
+        most = one;
+      cv::Mat wide;
+      most.reshape(1, m.rows).convertTo(wide, CV_16S);
+      perChannel.release();
+      return wide;
+    };
     cv::Mat median, difference, spread;
     cv::medianBlur(eight, median, dustSize);
     cv::absdiff(eight, median, difference);
+    if (bits == 16) eight.release();
     cv::medianBlur(difference, spread, dustSize);
-    const auto largest = [&](const cv::Mat& perChannel) {
-      cv::Mat one = perChannel.reshape(1, static_cast<int>(perChannel.total()));
-      if (samples > 1) cv::reduce(one, one, 1, cv::REDUCE_MAX);
-      cv::Mat wide;
-      one.reshape(1, m.rows).convertTo(wide, CV_16S);
-      return wide;
-    };
     // Differences around the median of a grainy patch reach about twice their median spread;
     // a speck must stand out by more than that, and by the level's least difference besides.
-    cv::Mat limit = largest(spread) * kSpreadsPerSpeck + dustThreshold;
+    cv::Mat limit = largest(spread);
+    limit = limit * kSpreadsPerSpeck + dustThreshold;
     cv::Mat marks = largest(difference) > limit;
+    limit.release();
     cv::dilate(marks, marks, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
                cv::BORDER_REPLICATE);
     if (bits == 16) median.convertTo(median, CV_MAKETYPE(CV_16U, samples), 257);
@@ -130,7 +141,7 @@ struct BandFilter::Plan {
 };
 
 BandFilter::BandFilter(int width, int height, int samples, int bitsPerSample, int resolution,
-                       const CorrectionSet& corrections, Source source)
+                       const CorrectionSet& corrections, Source source, std::size_t windowBytes)
     : width_(std::max(1, width)),
       height_(std::max(1, height)),
       samples_(samples == 3 ? 3 : 1),
@@ -140,11 +151,15 @@ BandFilter::BandFilter(int width, int height, int samples, int bitsPerSample, in
       plan_(std::make_unique<Plan>(samples_, bits_, resolution, corrections)) {
   context_ = plan_->context();
   // Bands long beside their context, so little is filtered twice, within a bounded window.
-  const int fits = static_cast<int>(kWindowBytes / rowBytes_) - 2 * context_;
+  const int fits = static_cast<int>(windowBytes / rowBytes_) - 2 * context_;
   bandRows_ = std::min(std::max(std::min(16 * context_, fits), std::max(16, context_)), height_);
   const std::size_t windowRows = static_cast<std::size_t>(bandRows_ + 2 * context_);
   window_.resize(windowRows * rowBytes_);
+  filtered_.resize(window_.size());
   lastRow_.resize(rowBytes_);
+  // Columns wide beside their context, so little is filtered twice.
+  const std::size_t columnBytes = windowRows * (rowBytes_ / static_cast<std::size_t>(width_));
+  tileColumns_ = std::max(static_cast<int>(windowBytes / kTilesPerWindow / columnBytes), std::max(64, 8 * context_));
 }
 
 BandFilter::~BandFilter() = default;
@@ -176,13 +191,27 @@ bool BandFilter::loadBand(int first) {
     if (!fetch(row, window_.data() + static_cast<std::size_t>(i) * rowBytes_)) return false;
   }
   first_ = first;
-  // Filtered in a copy: the context rows must stay as read for the next band.
-  filtered_ = window_;
+  // Filtered into a copy: the context rows must stay as read for the next band.
   const int type = CV_MAKETYPE(bits_ == 16 ? CV_16U : CV_8U, samples_);
+  const cv::Mat window(windowRows, width_, type, window_.data(), rowBytes_);
   cv::Mat filtered(windowRows, width_, type, filtered_.data(), rowBytes_);
-  const int above = std::max(0, context_ - first);
-  const int below = std::max(0, first - context_ + windowRows - height_);
-  plan_->apply(filtered, std::min(above, windowRows - 1), std::min(below, windowRows - 1 - std::min(above, windowRows - 1)));
+  const int above = std::min(std::max(0, context_ - first), windowRows - 1);
+  const int below = std::min(std::max(0, first - context_ + windowRows - height_), windowRows - 1 - above);
+  if (tileColumns_ >= width_) {
+    window.copyTo(filtered);
+    plan_->apply(filtered, above, below);
+    return true;
+  }
+  // Column by column: each with the context beside it, which the filters read and which is then
+  // dropped; at the image's left and right edges the filters' own borders are the whole image's.
+  cv::Mat part;
+  for (int x = 0; x < width_; x += tileColumns_) {
+    const int end = std::min(width_, x + tileColumns_);
+    const int from = std::max(0, x - context_), to = std::min(width_, end + context_);
+    window.colRange(from, to).copyTo(part);
+    plan_->apply(part, above, below);
+    part.colRange(x - from, end - from).copyTo(filtered.colRange(x, end));
+  }
   return true;
 }
 

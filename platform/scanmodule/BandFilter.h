@@ -25,8 +25,12 @@ class BandFilter {
   // Writes input row `row` (0 = top) into out; rows are asked for in order.
   using Source = std::function<bool(int row, std::uint8_t* out)>;
 
+  // A window of rows at most this large where the filters' context allows; it is filtered a few
+  // columns at a time, so their temporaries stay a fraction of it.
+  static constexpr std::size_t kWindowBytes = 9u << 20;
+
   BandFilter(int width, int height, int samples, int bitsPerSample, int resolution, const CorrectionSet& corrections,
-             Source source);
+             Source source, std::size_t windowBytes = kWindowBytes);
   ~BandFilter();
   BandFilter(const BandFilter&) = delete;
   BandFilter& operator=(const BandFilter&) = delete;
@@ -53,6 +57,7 @@ class BandFilter {
   std::size_t rowBytes_;
   int context_ = 0;
   int bandRows_ = 0;
+  int tileColumns_ = 0;
   Source source_;
   std::unique_ptr<Plan> plan_;
   // Input rows [first - context, first + bandRows + context), edges repeated past the image.

@@ -1,6 +1,7 @@
 // The band filter gives, row by row and a band at a time, exactly what the same filters give
-// over the whole image in memory, for every filter, depth and channel count and at the image's
-// edges; a failing source ends the rows. Dust reduction tells dust from film grain.
+// over the whole image in memory, for every filter, depth and channel count, at the image's
+// edges and where a window too wide for its budget is filtered a few columns at a time; a
+// failing source ends the rows. Dust reduction tells dust from film grain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,14 +38,18 @@ std::vector<std::uint8_t> picture(int width, int height, int samples, int bits) 
 }
 
 std::vector<std::uint8_t> banded(const std::vector<std::uint8_t>& in, int width, int height, int samples, int bits,
-                                 int resolution, const velmor::CorrectionSet& set) {
+                                 int resolution, const velmor::CorrectionSet& set,
+                                 std::size_t windowBytes = velmor::BandFilter::kWindowBytes) {
   const std::size_t rowBytes = std::size_t(width) * samples * (bits == 16 ? 2 : 1);
-  velmor::BandFilter filter(width, height, samples, bits, resolution, set, [&](int row, std::uint8_t* out) {
-    EXPECT_GE(row, 0);
-    EXPECT_LT(row, height);
-    std::memcpy(out, &in[rowBytes * std::size_t(row)], rowBytes);
-    return true;
-  });
+  velmor::BandFilter filter(
+      width, height, samples, bits, resolution, set,
+      [&](int row, std::uint8_t* out) {
+        EXPECT_GE(row, 0);
+        EXPECT_LT(row, height);
+        std::memcpy(out, &in[rowBytes * std::size_t(row)], rowBytes);
+        return true;
+      },
+      windowBytes);
   EXPECT_EQ(filter.rowBytes(), rowBytes);
   std::vector<std::uint8_t> out(in.size());
   for (int r = 0; r < height; ++r) EXPECT_TRUE(filter.produceRow(r, &out[rowBytes * std::size_t(r)]));
@@ -66,6 +71,7 @@ TEST(BandFilter, BandsGiveTheWholeImagesPixelsForEveryFilterDepthAndEdge) {
     const char* what;
     int width, height, samples, bits, resolution;
     velmor::CorrectionSet set;
+    std::size_t windowBytes = velmor::BandFilter::kWindowBytes;
   } cases[] = {
       {"unsharp mask, colour", 120, 300, 3, 8, 300, with(2, 0, 0, 0)},
       {"dust, colour", 120, 300, 3, 8, 300, with(0, 3, 0, 0)},
@@ -76,6 +82,10 @@ TEST(BandFilter, BandsGiveTheWholeImagesPixelsForEveryFilterDepthAndEdge) {
       {"an image shorter than a band", 60, 30, 3, 8, 600, with(2, 2, 1, 1)},
       {"an image shorter than the filters", 60, 5, 3, 8, 600, with(2, 2, 1, 1)},
       {"one row", 40, 1, 1, 8, 300, with(2, 2, 0, 0)},
+      // A 16 KiB budget: columns of eight times the filters' context, the last one narrower.
+      {"in columns, the last narrower than the context, colour", 280, 120, 3, 8, 300, with(2, 2, 0, 0), 16 << 10},
+      {"in columns, every filter, 16-bit grey", 600, 90, 1, 16, 600, with(1, 2, 1, 2), 16 << 10},
+      {"in columns, 16-bit colour", 300, 70, 3, 16, 300, with(3, 3, 0, 0), 16 << 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,7 +93,8 @@ TEST(BandFilter, BandsGiveTheWholeImagesPixelsForEveryFilterDepthAndEdge) {
     std::vector<std::uint8_t> whole = in;
     velmor::BandFilter::filterWhole(whole.data(), c.width, c.height, c.samples, c.bits, c.resolution, c.set);
     EXPECT_NE(whole, in) << "the filters change the picture";
-    const std::vector<std::uint8_t> bands = banded(in, c.width, c.height, c.samples, c.bits, c.resolution, c.set);
+    const std::vector<std::uint8_t> bands =
+        banded(in, c.width, c.height, c.samples, c.bits, c.resolution, c.set, c.windowBytes);
     EXPECT_EQ(bands, whole);
   }
 }
