@@ -133,6 +133,7 @@ class FailingRows final : public velmor::RowSource {
 
 using stagethreads::FailingRows;
 using stagethreads::StageCase;
+using stagethreads::area;
 using stagethreads::rowsOf;
 using stagethreads::settledThreadCount;
 using stagethreads::threadCount;

@@ -31,6 +31,7 @@
 #include "ui/adjust/ThresholdDialog.h"
 #include "ui/adjust/ToneBCDialog.h"
 #include "ui/adjust/ToneCurveDialog.h"
+#include "ui/controls/CTRLS_FinalReviewGraph.h"
 #include "ui/controls/CTRLS_ToneCurvePopup.h"
 #include "ui/controls/ImageDataProcessPanel.h"
 #include "ui/controls/NoFocusButton.h"

@@ -9,6 +9,7 @@
 #include "ColorPatternTestSupport.h"
 #include "ui/adjust/ColorPatternDlgWindow.h"
 #include "ui/base/PostNotification.h"
+#include "ui/controls/IconBezelButton.h"
 #include "ui/model/ThumbnailInfo.h"
 #include "ui/model/UIScannerInfo.h"
 

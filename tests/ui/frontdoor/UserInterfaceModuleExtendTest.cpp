@@ -5,6 +5,7 @@
 #include "UserInterfaceModuleSupport.h"
 #include "foundation/RunLoop.h"
 #include "kit/TabView.h"
+#include "ui/controls/CTRLS_Preview.h"
 #include "ui/controls/CTRLS_TabView.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreferenceInfo.h"
