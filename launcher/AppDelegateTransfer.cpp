@@ -209,13 +209,12 @@ void Zorvik_AppDelegate::xferReady() {
       }
 
       if (!mTransferBlock) mTransferBlock.reset(new (std::nothrow) std::uint8_t[kBlockSize]());
-      std::uint8_t* const buffer = mTransferBlock.get();
-      if (!buffer) {
+      if (!mTransferBlock) {
         cancelRest();
         failed = true;
         break;
       }
-      TW_IMAGEMEMXFER xfer = presetTransferRecord(buffer);
+      TW_IMAGEMEMXFER xfer = presetTransferRecord(mTransferBlock.get());
       std::unique_ptr<ISM_XFORM_INFO> xform;
       std::unique_ptr<ISM_IMAGE_INFO> image;
       SM_CreateXformInfo(&xform);
@@ -260,10 +259,12 @@ void Zorvik_AppDelegate::xferReady() {
       bool writeFailed = false;
       int emptyBlocks = 0;
       for (;;) {
-        xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, buffer};
+        // The save driver keeps a block it can write as it lies and gives back the one it has
+        // written: the next block may come in another buffer.
+        xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, mTransferBlock.get()};
         code = ds.dtScannerImageMemoryTransfer(&xfer);
         if (code != TWRC_SUCCESS && code != TWRC_XFERDONE) break;
-        if (mSaveModule.WriteImageLines(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, kBlockSize, buffer) !=
+        if (mSaveModule.WriteImageBlock(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, kBlockSize, mTransferBlock) !=
             CM_OK) {
           writeFailed = true;
           break;

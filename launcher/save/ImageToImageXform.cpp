@@ -390,6 +390,52 @@ CMResult ImageToImageXform::WriteLines(std::uint32_t firstLine, std::uint32_t li
   });
 }
 
+CMResult ImageToImageXform::HandOverLines(std::uint32_t firstLine, std::uint32_t lineCount, std::uint32_t rowBytes,
+                                          std::unique_ptr<std::uint8_t[]>& block, std::uint64_t capacity) {
+  return CM_Guard([&]() -> CMResult {
+    CM_ThrowIfError(GetErrorMessage());
+    if (!m_DataLock || !m_Image) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    const std::uint64_t bytes = std::uint64_t(rowBytes) * lineCount;
+    if (m_bHasDestination && lineCount != 0) {
+      if (!block) CM_ThrowIfError(SM_ERR_NO_XFORM);
+      if (rowBytes != m_RowBytes || bytes > capacity || std::uint64_t(firstLine) + lineCount > m_ImageLength)
+        CM_ThrowIfError(SM_ERR_BAD_SIZE);
+      if (!LockDataWhen(1, false)) {
+        CMResult failed = GetErrorMessage();
+        CM_ThrowIfError(failed != CM_OK ? failed : SM_ERR_BAD_SIZE);
+      }
+      // The writer has found the block it holds used up: that buffer goes back to the caller
+      // (or the last image's, or a fresh one when neither is large enough).
+      std::unique_ptr<std::uint8_t[]> back;
+      if (m_pImageBuf && m_ImageBufCapacity >= capacity) {
+        back = std::move(m_pImageBuf);
+      } else if (m_SpareBuf && m_SpareBufCapacity >= capacity) {
+        back = std::move(m_SpareBuf);
+        m_SpareBufCapacity = 0;
+      } else {
+        back.reset(new (std::nothrow) std::uint8_t[capacity]);
+      }
+      if (!back) {
+        m_DataLock->unlockWithCondition(1);
+        CM_ThrowIfError(SM_ERR_CREATE);
+      }
+      m_pImageBuf = std::move(block);
+      m_ImageBufCapacity = capacity;
+      block = std::move(back);
+      m_WriteLines = lineCount;
+      m_LineOffset = firstLine;
+      m_ImageBufBytes = bytes;
+      if (bytes > m_PeakBlockBytes.load()) m_PeakBlockBytes = bytes;
+      m_DataLock->unlockWithCondition(0);
+    }
+    if (firstLine == 0) {
+      if (CM_CreateThread(&m_pThreadXform, &ImageToImageXform::WriterThreadProc, this) != CM_OK)
+        CM_ThrowIfError(SM_ERR_BAD_COUNT);
+    }
+    return CM_OK;
+  });
+}
+
 void ImageToImageXform::WriterThreadProc(void* argument) {
   auto* self = static_cast<ImageToImageXform*>(argument);
   CM_DisableThreadCancel();

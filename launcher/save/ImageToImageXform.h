@@ -72,6 +72,12 @@ class ImageToImageXform {
   // block's one copy.
   CMResult WriteLines(std::uint32_t firstLine, std::uint32_t lineCount, std::uint32_t rowBytes,
                       std::uint64_t byteCount, const void* data, std::uint64_t sourceStride = 0);
+  // The same for a block whose lines lie packed at the start of `block` (of `capacity` bytes),
+  // handed over instead of copied: the writer keeps `block`, and `block` comes back holding a
+  // buffer of at least `capacity` bytes that the writer is done with (the block before, once it
+  // has been read). On an error `block` is left as it was.
+  CMResult HandOverLines(std::uint32_t firstLine, std::uint32_t lineCount, std::uint32_t rowBytes,
+                         std::unique_ptr<std::uint8_t[]>& block, std::uint64_t capacity);
   // Finishes the transform after the last block: tells the writer no more blocks come and
   // waits for it. 0xAF207 when there was no writer thread to wait for; the writer's error when
   // it failed (a short image ends with 0xACA05); 0xACA03 for a refused format pair.

@@ -381,6 +381,30 @@ CMResult SaveModuleCore::WriteImageLines(std::uint32_t yOffset, std::uint32_t ro
   return rc;
 }
 
+CMResult SaveModuleCore::WriteImageBlock(std::uint32_t yOffset, std::uint32_t rows, std::uint32_t bytesPerRow,
+                                         std::uint64_t blockSize, std::unique_ptr<std::uint8_t[]>& block) {
+  const SM_ImageProperty_Struct& p = m_RawImageProperty;
+  const std::uint32_t depth = p.uiBitsPerSample * p.uiSamplePerPixel;
+  std::uint64_t target = 0;
+  LineConversion conv{};
+  const bool asTheyLie = m_bImageOpen && m_OpenWriter == OpenWriter::Image && rows != 0 && block &&
+                         PlanLines(depth, m_uiWriterOutFormat, p.uiImageWidth, &target, &conv) &&
+                         conv == LineConversion::None && bytesPerRow == target &&
+                         !(SM_IsRefusedOutput(m_uiWriterOutFormat) || m_uiWriterOutFormat == SM_FORMAT_NONE);
+  if (!asTheyLie) return WriteImageLines(yOffset, rows, bytesPerRow, blockSize, block.get());
+  CMResult rc = CM_Guard([&]() -> CMResult {
+    // In line order, inside the image and inside the block.
+    if (yOffset != m_uiLinesWritten || std::uint64_t(yOffset) + rows > p.uiImageLength ||
+        std::uint64_t(bytesPerRow) * rows > blockSize)
+      CM_ThrowIfError(SM_ERR_BAD_SIZE);
+    CM_ThrowIfError(m_ImageXformer.HandOverLines(yOffset, rows, bytesPerRow, block, blockSize));
+    m_uiLinesWritten += rows;
+    return CM_OK;
+  });
+  if (rc != CM_OK) SetErrorMessage(rc);
+  return rc;
+}
+
 CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
   return CM_Guard([&]() -> CMResult {
     if (!m_bImageOpen) CM_ThrowIfError(SM_ERR_NO_XFORM);

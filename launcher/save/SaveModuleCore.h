@@ -90,6 +90,12 @@ class SaveModuleCore {
   // recorded and returned.
   CMResult WriteImageLines(std::uint32_t yOffset, std::uint32_t rows, std::uint32_t bytesPerRow,
                            std::uint64_t blockSize, const void* data);
+  // The same for a block the caller owns: when the writer takes the lines as they lie (packed,
+  // no conversion), the block is handed over instead of copied and `block` comes back holding
+  // another buffer of blockSize bytes, one the writer is done with; otherwise the lines are
+  // copied as by WriteImageLines and `block` stays.
+  CMResult WriteImageBlock(std::uint32_t yOffset, std::uint32_t rows, std::uint32_t bytesPerRow,
+                           std::uint64_t blockSize, std::unique_ptr<std::uint8_t[]>& block);
   // Closes the image after its last block and keeps a copy of the option record in its slot.
   // With every line written and no error recorded the image is counted: a TIFF image is then
   // finished, a JPEG image queued for the workers. Otherwise its files are deleted, the total

@@ -70,7 +70,10 @@ TEST_F(TransferTest, ATiffImageIsPulledInMebibyteBlocksStraightIntoItsFile) {
   EXPECT_EQ(first.Memory.Flags, 9u);
   EXPECT_EQ(first.Memory.Length, 0x100000u);
   EXPECT_NE(first.Memory.TheMem, nullptr);
-  EXPECT_EQ(log->transfers.at(2).Memory.TheMem, first.Memory.TheMem) << "one buffer for every block";
+  // Each block is handed to the save driver as it lies, which gives back the one it wrote: two
+  // buffers take turns, and none is copied.
+  EXPECT_NE(log->transfers.at(1).Memory.TheMem, first.Memory.TheMem);
+  EXPECT_EQ(log->transfers.at(2).Memory.TheMem, first.Memory.TheMem);
   EXPECT_EQ(log->pendingModes, std::vector<std::int32_t>{0});
   EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{0});
   EXPECT_FALSE(d.isScanning());

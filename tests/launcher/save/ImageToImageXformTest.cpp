@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstring>
+#include <set>
 #include <filesystem>
 #include <fstream>
 
@@ -106,6 +108,55 @@ TEST(ImageToImageXform, BlocksStreamIntoATiffThatReadsBackPixelExactAtEveryDepth
     }
   }
   EXPECT_EQ(savetest::filesStartingWith(folder, ".").size(), 0u) << "no temporary file is left";
+}
+
+TEST(ImageToImageXform, HandedOverBlocksAreWrittenWithoutACopyAndTwoBuffersTakeTurns) {
+  // Each block is handed over in the caller's buffer; what comes back is scribbled over at once,
+  // as the data source fills it with the next block: had the writer still been reading it, the
+  // file would show it. Two images in a row reuse the same two buffers.
+  auto folder = testenv::freshFolder("xform-handover");
+  constexpr std::uint64_t kCapacity = 0x100000;
+  std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kCapacity]);
+  std::set<const std::uint8_t*> buffers{block.get()};
+  ImageToImageXform xform;
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE("image " + std::to_string(n));
+    Scan scan(301, 97, 24);
+    const std::string out = (folder / ("h" + std::to_string(n) + ".tif")).string();
+    ASSERT_EQ(xform.Initialize(), CM_OK);
+    auto x = savetest::makeXform(SM_FORMAT_RAW, SM_FORMAT_TIFF);
+    auto image = savetest::makeImage(scan, out);
+    ASSERT_EQ(xform.StartXform(x.get(), image.get()), CM_OK);
+    for (std::uint32_t y = 0; y < scan.height; y += 10) {
+      const std::uint32_t lines = std::min<std::uint32_t>(10, scan.height - y);
+      std::memcpy(block.get(), scan.row(y), std::size_t(scan.rowBytes()) * lines);
+      const std::uint8_t* handed = block.get();
+      ASSERT_EQ(xform.HandOverLines(y, lines, scan.rowBytes(), block, kCapacity), CM_OK);
+      ASSERT_NE(block.get(), nullptr);
+      EXPECT_NE(block.get(), handed) << "the block handed over stays with the writer";
+      buffers.insert(block.get());
+      std::memset(block.get(), 0xA5, kCapacity);
+    }
+    ASSERT_EQ(xform.EndXform(), CM_OK);
+    EXPECT_EQ(xform.GetDeliveredBytes(), scan.bytes.size());
+    const savetest::TiffContents t = savetest::readTiff(out);
+    ASSERT_TRUE(t.ok) << t.error;
+    EXPECT_TRUE(t.bytes == scan.bytes);
+  }
+  EXPECT_EQ(buffers.size(), 2u) << "the caller's buffer and the writer's take turns, none is made per block";
+
+  // Refused like a copied block, and the caller keeps its buffer.
+  Scan scan(20, 5, 24);
+  ASSERT_EQ(xform.Initialize(), CM_OK);
+  auto x = savetest::makeXform(SM_FORMAT_RAW, SM_FORMAT_TIFF);
+  auto image = savetest::makeImage(scan, (folder / "refused.tif").string());
+  ASSERT_EQ(xform.StartXform(x.get(), image.get()), CM_OK);
+  const std::uint8_t* kept = block.get();
+  EXPECT_EQ(xform.HandOverLines(0, 5, scan.rowBytes() + 1, block, kCapacity), SM_ERR_BAD_SIZE);
+  EXPECT_EQ(xform.HandOverLines(0, 5, scan.rowBytes(), block, 10), SM_ERR_BAD_SIZE) << "larger than the buffer";
+  EXPECT_EQ(xform.HandOverLines(3, 5, scan.rowBytes(), block, kCapacity), SM_ERR_BAD_SIZE) << "past the last line";
+  EXPECT_EQ(block.get(), kept);
+  EXPECT_EQ(xform.AbortXform(), CM_OK);
 }
 
 TEST(ImageToImageXform, AbortInTheMiddleEndsTheWriterAndLeavesNoFile) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -34,6 +35,7 @@ struct Options {
   std::uint32_t stopAfterLines = 0xFFFFFFFFu;
   bool cancel = false;
   std::int32_t rotation = SM_ROTATE_0;
+  bool handOver = false;  // blocks in a buffer of the caller's, through WriteImageBlock
 };
 
 // Drives the driver the way the transfer loop does, one image at a time.
@@ -68,11 +70,19 @@ class Driver {
     const std::uint32_t bpr = scan.rowBytes() + o.extraRowBytes;
     const std::uint32_t rowsPerBlock = std::max<std::uint32_t>(1, std::min<std::uint32_t>(0x100000 / bpr, 13));
     std::vector<std::uint8_t> block(std::size_t(bpr) * rowsPerBlock, 0xEE);
+    if (o.handOver && !ownBlock) ownBlock.reset(new std::uint8_t[kOwnBlockSize]);
     for (std::uint32_t y = 0; y < scan.height && y < o.stopAfterLines; y += rowsPerBlock) {
       std::uint32_t rows = std::min(rowsPerBlock, scan.height - y);
-      for (std::uint32_t r = 0; r < rows; ++r)
-        std::memcpy(block.data() + std::size_t(r) * bpr, scan.row(y + r), scan.rowBytes());
-      rc = core.WriteImageLines(y, rows, bpr, block.size(), block.data());
+      std::uint8_t* into = o.handOver ? ownBlock.get() : block.data();
+      for (std::uint32_t r = 0; r < rows; ++r) std::memcpy(into + std::size_t(r) * bpr, scan.row(y + r), scan.rowBytes());
+      if (o.handOver) {
+        rc = core.WriteImageBlock(y, rows, bpr, kOwnBlockSize, ownBlock);
+        ownBuffers.insert(ownBlock.get());
+        // What comes back is filled at once with the next block: scribbled over here.
+        if (ownBlock) std::memset(ownBlock.get(), 0xEE, kOwnBlockSize);
+      } else {
+        rc = core.WriteImageLines(y, rows, bpr, block.size(), block.data());
+      }
       if (rc != CM_OK) break;
     }
     if (o.cancel || rc != CM_OK) {
@@ -105,6 +115,10 @@ class Driver {
   fs::path saveFolder;
   fs::path tempFolder;
   SaveModuleCore core;
+  // The caller's block of the hand-over route and every buffer it has held.
+  static constexpr std::uint64_t kOwnBlockSize = 0x100000;
+  std::unique_ptr<std::uint8_t[]> ownBlock;
+  std::set<const std::uint8_t*> ownBuffers;
 };
 
 // Stand-ins for the conversion and EXIF passes: they copy their input to their output and
@@ -172,6 +186,45 @@ TEST(SaveModuleCore, ATiffImageIsSavedUnderItsFinalNameWithTheCountersAndEndFlag
   EXPECT_EQ(d.core.GetFinishedImgCount(), 3u);
   EXPECT_TRUE(d.temporaries().empty());
   EXPECT_EQ(d.core.GetOptionInfo(0), nullptr) << "a finished image's slot is free";
+}
+
+TEST(SaveModuleCore, ABlockTheWriterTakesAsItLiesIsHandedOverAndAnyOtherIsCopied) {
+  Driver d("handover");
+  CopyingPasses passes;
+  passes.install(d.core);
+  struct Case {
+    const char* name;
+    std::uint32_t depth, extraRowBytes, writerFormat, outFormat;
+    const char* extension;
+    bool handedOver;
+  } cases[] = {
+      {"packed colour TIFF", 24, 0, SM_FORMAT_TIFF, SM_FORMAT_TIFF, ".tif", true},
+      {"packed 16-bit grey TIFF", 16, 0, SM_FORMAT_TIFF, SM_FORMAT_TIFF, ".tif", true},
+      {"padded rows", 24, 5, SM_FORMAT_TIFF, SM_FORMAT_TIFF, ".tif", false},
+      {"a JPEG's temporary TIFF", 24, 0, SM_FORMAT_TIFF, SM_FORMAT_TIFF, ".jpg", true},
+      {"grey made RGB for the EXIF JPEG", 8, 0, 0, SM_FORMAT_JPEG_EXIF, ".jpg", false},
+      {"the strip writer", 24, 0, SM_FORMAT_LARGE_TIFF, SM_FORMAT_LARGE_TIFF, ".tif", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scan scan(41, 57, c.depth);
+    const fs::path file = d.saveFolder / ("scan_20261210_000" + std::to_string(++n) + c.extension);
+    Options o;
+    o.handOver = true;
+    o.extraRowBytes = c.extraRowBytes;
+    o.writerFormat = c.writerFormat;
+    o.outFormat = c.outFormat;
+    d.ownBlock.reset(new std::uint8_t[Driver::kOwnBlockSize]);
+    d.ownBuffers = {d.ownBlock.get()};
+    ASSERT_EQ(d.transfer(scan, file, o), CM_OK);
+    ASSERT_TRUE(d.settle());
+    EXPECT_EQ(d.ownBuffers.size(), c.handedOver ? 2u : 1u);
+    if (std::string(c.extension) == ".tif") EXPECT_TRUE(savetest::readTiff(file).bytes == scan.bytes);
+    else EXPECT_TRUE(fs::exists(file));
+  }
+  EXPECT_EQ(d.core.GetErrorMessage(), CM_OK);
+  EXPECT_TRUE(d.temporaries().empty());
 }
 
 TEST(SaveModuleCore, TheStripWriterRouteGetsTheLinesAndChecksTheirCount) {
