@@ -1,6 +1,8 @@
 // The whole road over SANE: in the real program (offscreen), Scan click to the final TIFF of a
 // 300 dpi colour scan of SANE's test device's whole area, against scanimage writing the same
-// scan as TIFF, in interleaved rounds of the same run. The program's device is open before its
+// scan as TIFF, in interleaved rounds of the same run. The file's moment is taken by a watcher
+// thread as the file lands under its name; the moment the window takes clicks again, which
+// follows the file, is printed beside. The program's device is open before its
 // clock starts, while scanimage's run includes its own process start and device open: those are
 // measured apart in the same rounds, by scanimage scanning an 11 x 11 pixel corner with the same
 // options, and taken off its time, so that both sides are judged by the scan and the write.
@@ -25,8 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "CorrectionsOff.h"
 #include "BenchSupport.h"
+#include "CorrectionsOff.h"
+#include "FileArrivals.h"
 #include "ProgramReach.h"
 #include "ReadBack.h"
 #include "datasource/DirectTWAIN.h"
@@ -208,7 +211,7 @@ bool frameHeight(bool half) {
   return true;
 }
 
-// Scan click to final TIFF; state.range(0) 1 scans the top half of the area only (for the peak
+// Scan click to final TIFF (and, apart, to the window enabled again); state.range(0) 1 scans the top half of the area only (for the peak
 // memory at another height).
 void BM_ScanRoad(benchmark::State& state) {
   Road& r = road();
@@ -225,6 +228,8 @@ void BM_ScanRoad(benchmark::State& state) {
   for (auto _ : state) {
     const std::string folder = freshFolder("saved");
     r.controller()->getPreferenceInfo()->setSavePath(folder);
+    benchsupport::FileArrivals arrivals(folder);
+    if (!arrivals.watching()) return state.SkipWithError("the save folder cannot be watched");
     const long before = benchsupport::statusKiB("VmRSS");
     benchsupport::resetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
@@ -234,9 +239,16 @@ void BM_ScanRoad(benchmark::State& state) {
                            300);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) return state.SkipWithError("the scan was not saved");
-    times()[key].push_back(seconds);
+    std::vector<fs::path> saved;
+    for (const auto& e : fs::directory_iterator(folder)) saved.push_back(e.path());
+    if (saved.size() != 1) return state.SkipWithError("the scan did not leave one file");
+    const auto landed = arrivals.last(saved.front().filename().string());
+    if (!landed) return state.SkipWithError("the saved file was not seen landing");
+    const double toFile = std::chrono::duration<double>(*landed - start).count();
+    times()[key].push_back(toFile);
+    times()[key + "Done"].push_back(seconds);
     peaks()[key].push_back(double(benchsupport::statusKiB("VmHWM") - before) / 1024.0);
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(toFile);
     for (const auto& e : fs::directory_iterator(folder)) {
       if (!benchsupport::readsBack(e.path().string())) return state.SkipWithError("the saved scan does not read back");
       if (auto source = imageio::ImageSource::createWithPath(e.path().string())) {
@@ -303,7 +315,7 @@ void BM_ScanimageTiff(benchmark::State& state) {
 void registerRoad() {
   // Interleaved: a road round, then a scanimage round, then scanimage's start, as many times as
   // there are rounds.
-  const int rounds = benchsupport::rounds(5);
+  const int rounds = benchsupport::rounds(31);
   for (int i = 0; i < rounds; ++i) {
     benchmark::RegisterBenchmark("ScanRoad", BM_ScanRoad)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ScanimageTiff", BM_ScanimageTiff)
@@ -332,14 +344,19 @@ void printRatios() {
                 "%.1f ms: its scan and write %.1f ms (medians of %zu rounds)\n",
                 alone * 1e3, start * 1e3, (alone - start) * 1e3, times()["ScanimageTiff"].size());
   if (road > 0 && alone > start)
-    std::printf("SANE scan road / scanimage's scan and write: %.1f ms / %.1f ms = %.2f (goal at most 1.5); "
-                "against scanimage's whole run %.2f\n",
+    std::printf("SANE scan road, click to final file / scanimage's scan and write: %.1f ms / %.1f ms = %.2f (goal at "
+                "most 1.5); against scanimage's whole run %.2f\n",
                 road * 1e3, (alone - start) * 1e3, road / (alone - start), road / alone);
+  const double done = benchsupport::medianOf(times()["ScanRoadDone"]);
+  if (done > 0 && alone > start)
+    std::printf("click to the window taking clicks again (after the file): %.1f ms, %.2f times scanimage's scan and "
+                "write\n",
+                done * 1e3, done / (alone - start));
   const double windows = benchsupport::medianOf(times()["WindowsAlone"]);
   if (road > 0 && alone > start && windows > 0)
     std::printf("the windows the road shows, alone (scanimage shows none): %.1f ms, %.2f times scanimage's scan and "
-                "write; the road less them %.1f ms\n",
-                windows * 1e3, windows / (alone - start), (road - windows) * 1e3);
+                "write\n",
+                windows * 1e3, windows / (alone - start));
   // The first round also touches what stays for later ones (the heap, the read buffers).
   const auto laterPeak = [](const std::vector<double>& v) {
     return v.size() > 1 ? *std::max_element(v.begin() + 1, v.end()) : v.empty() ? 0.0 : v.front();
