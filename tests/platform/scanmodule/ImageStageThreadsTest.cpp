@@ -133,7 +133,6 @@ class FailingRows final : public velmor::RowSource {
 
 using stagethreads::FailingRows;
 using stagethreads::StageCase;
-using stagethreads::area;
 using stagethreads::rowsOf;
 using stagethreads::settledThreadCount;
 using stagethreads::threadCount;
@@ -194,7 +193,7 @@ TEST_F(ImageStageThreads, ACancelOrAFailureMidBandEndsTheRows) {
     for (int r = 0; r < 3; ++r) ASSERT_TRUE(left->produceRow(r, row.data()));
   }
   EXPECT_EQ(threadCount(), threadsBefore);
-  const RenderSpec render = area(plain.mode, plain.bits);
+  const RenderSpec render = stagethreads::area(plain.mode, plain.bits);
   const velmor::ImageRenderer device(scene, render);
   std::vector<std::uint8_t> raw(device.rowBytes() * std::size_t(device.rows()));
   for (int r = 0; r < device.rows(); ++r) device.renderRow(r, raw.data() + device.rowBytes() * std::size_t(r));
