@@ -332,6 +332,19 @@ bool ImageToImageXform::LockDataWhen(int condition, bool writerSide) {
   }
 }
 
+void ImageToImageXform::LockEmptyBlock() {
+  if (!LockDataWhen(1, false)) {
+    CMResult failed = GetErrorMessage();
+    // The writer ended without failing: it needed no more lines.
+    CM_ThrowIfError(failed != CM_OK ? failed : SM_ERR_BAD_SIZE);
+  }
+}
+
+void ImageToImageXform::StartWriter() {
+  if (CM_CreateThread(&m_pThreadXform, &ImageToImageXform::WriterThreadProc, this) != CM_OK)
+    CM_ThrowIfError(SM_ERR_BAD_COUNT);
+}
+
 CMResult ImageToImageXform::WriteLines(std::uint32_t firstLine, std::uint32_t lineCount, std::uint32_t rowBytes,
                                        std::uint64_t byteCount, const void* data, std::uint64_t sourceStride) {
   if (sourceStride == 0) sourceStride = rowBytes;
@@ -342,11 +355,7 @@ CMResult ImageToImageXform::WriteLines(std::uint32_t firstLine, std::uint32_t li
       if (!data) CM_ThrowIfError(SM_ERR_NO_XFORM);
       if (rowBytes != m_RowBytes || sourceStride < rowBytes || std::uint64_t(firstLine) + lineCount > m_ImageLength)
         CM_ThrowIfError(SM_ERR_BAD_SIZE);
-      if (!LockDataWhen(1, false)) {
-        CMResult failed = GetErrorMessage();
-        // The writer ended without failing: it needed no more lines.
-        CM_ThrowIfError(failed != CM_OK ? failed : SM_ERR_BAD_SIZE);
-      }
+      LockEmptyBlock();
       m_WriteLines = lineCount;
       m_LineOffset = firstLine;
       m_ImageBufBytes = 0;
@@ -382,10 +391,7 @@ CMResult ImageToImageXform::WriteLines(std::uint32_t firstLine, std::uint32_t li
       }
       m_DataLock->unlockWithCondition(0);
     }
-    if (firstLine == 0) {
-      if (CM_CreateThread(&m_pThreadXform, &ImageToImageXform::WriterThreadProc, this) != CM_OK)
-        CM_ThrowIfError(SM_ERR_BAD_COUNT);
-    }
+    if (firstLine == 0) StartWriter();
     return CM_OK;
   });
 }
@@ -400,10 +406,7 @@ CMResult ImageToImageXform::HandOverLines(std::uint32_t firstLine, std::uint32_t
       if (!block) CM_ThrowIfError(SM_ERR_NO_XFORM);
       if (rowBytes != m_RowBytes || bytes > capacity || std::uint64_t(firstLine) + lineCount > m_ImageLength)
         CM_ThrowIfError(SM_ERR_BAD_SIZE);
-      if (!LockDataWhen(1, false)) {
-        CMResult failed = GetErrorMessage();
-        CM_ThrowIfError(failed != CM_OK ? failed : SM_ERR_BAD_SIZE);
-      }
+      LockEmptyBlock();
       // The writer has found the block it holds used up: that buffer goes back to the caller
       // (or the last image's, or a fresh one when neither is large enough).
       std::unique_ptr<std::uint8_t[]> back;
@@ -428,10 +431,7 @@ CMResult ImageToImageXform::HandOverLines(std::uint32_t firstLine, std::uint32_t
       if (bytes > m_PeakBlockBytes.load()) m_PeakBlockBytes = bytes;
       m_DataLock->unlockWithCondition(0);
     }
-    if (firstLine == 0) {
-      if (CM_CreateThread(&m_pThreadXform, &ImageToImageXform::WriterThreadProc, this) != CM_OK)
-        CM_ThrowIfError(SM_ERR_BAD_COUNT);
-    }
+    if (firstLine == 0) StartWriter();
     return CM_OK;
   });
 }

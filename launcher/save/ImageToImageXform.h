@@ -125,6 +125,11 @@ class ImageToImageXform {
   // Takes m_DataLock at the condition, in rounds, giving up when the transform failed or was
   // aborted (and, for the writer side, when no more blocks will come). False when given up.
   bool LockDataWhen(int condition, bool writerSide);
+  // The producer's side of a block: waits until the writer has taken the last one and holds the
+  // lock; throws the writer's error (or SM_ERR_BAD_SIZE when it ended needing no more lines).
+  void LockEmptyBlock();
+  // The writer's thread, started with the first block; throws SM_ERR_BAD_COUNT when it cannot be.
+  void StartWriter();
   // Wakes a side waiting in LockDataWhen to look at the end flags and the error again.
   void WakeHandOffWaiters();
   // The TIFF and EXIF entries every file of a transform carries.
