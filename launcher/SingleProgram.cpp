@@ -1,110 +1,264 @@
 #include "launcher/SingleProgram.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
-constexpr const char* kLockName = ".trivolan.lock";
+namespace fs = std::filesystem;
+
 // What a later start says and what the running program answers, a line each.
 constexpr const char* kFrontLine = "front\n";
 constexpr const char* kDoneLine = "ok\n";
+// The socket's folder inside the settings folder, when the user has no runtime folder.
+constexpr const char* kSocketFolder = ".trivolan-socket";
+
+bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A folder only this user can enter: a real folder (no link), the user's, closed to the others.
+bool privateFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// The user of the process at the other end of a local socket; -1 when it cannot be told.
+long peerUser(int fd) {
+  struct ucred cred {};
+  socklen_t length = sizeof cred;
+  if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return -1;
+  return static_cast<long>(cred.uid);
+}
+
+// What stands in the lock's place and is no lock (a folder, a link, a pipe, a socket) is taken
+// away; a folder with something in it is left and refused. Answers false with why.
+bool clearLockPlace(const std::string& path, std::string* why) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return true;
+  // A link goes, never what it points to.
+  if (S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) == 0 : ::unlink(path.c_str()) == 0) return true;
+  if (errno == ENOENT) return true;
+  *why = std::string(S_ISDIR(st.st_mode) ? "a folder named " : "an entry named ") + Zorvik_SingleProgram::kLockName +
+         " is in its place and cannot be removed (" + std::strerror(errno) + ")";
+  return false;
+}
 
 }  // namespace
 
 struct Zorvik_SingleProgram::Impl {
   std::string folder;
-  std::unique_ptr<QLockFile> lock;
+  int lockFd = -1;
   std::unique_ptr<QLocalServer> server;
+  std::string socketPath;
   std::function<void()> onFront;
   std::string message;
+  int peers = 0;
 
-  // The socket's name: the user and the folder's real path (links resolved), so that every
-  // spelling of one folder meets and two users never do.
-  QString socketName() const {
-    const QString path = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
-    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
-    return QStringLiteral("trivolan-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+  std::string lockPath() const { return folder + "/" + kLockName; }
+
+  // Where the program on this folder listens: in the user's runtime folder under a name made of
+  // the folder's real path (links resolved, so every spelling of one folder meets), else in a
+  // private folder of the settings folder. Empty when there is no such place.
+  std::string socketPlace(bool make) const {
+    std::error_code ec;
+    const std::string real = fs::weakly_canonical(folder, ec).string();
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string path;
+    if (runtime && privateFolder(runtime)) {
+      const QByteArray digest =
+          QCryptographicHash::hash(QByteArray::fromStdString(ec ? folder : real), QCryptographicHash::Sha256)
+              .toHex()
+              .left(32);
+      path = std::string(runtime) + "/trivolan-" + digest.toStdString();
+    } else {
+      const std::string inside = folder + "/" + kSocketFolder;
+      if (make && ::mkdir(inside.c_str(), 0700) != 0 && errno != EEXIST) return {};
+      if (!privateFolder(inside)) {
+        // Ours but opened to others by someone: closed again; anything else is no place of ours.
+        struct stat st {};
+        if (!make || ::lstat(inside.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+            ::chmod(inside.c_str(), 0700) != 0)
+          return {};
+      }
+      path = inside + "/front";
+    }
+    return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+  }
+
+  // The lock file opened and locked: 1 held, 0 another program holds it, -1 it cannot be had
+  // (why and error set). Never follows a link nor waits on a pipe.
+  int takeLock(std::string* why, int* error) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      if (!clearLockPlace(lockPath(), why)) return -1;
+      const int fd = ::open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+      if (fd < 0) {
+        // Something was put in the lock's place since it was looked at: cleared again.
+        if (errno == ELOOP || errno == EISDIR || errno == ENXIO || errno == EEXIST) continue;
+        *error = errno;
+        *why = std::strerror(errno);
+        return -1;
+      }
+      struct stat held {};
+      if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        ::close(fd);
+        continue;
+      }
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *error = errno;
+        ::close(fd);
+        if (*error == EWOULDBLOCK) return 0;
+        *why = std::strerror(*error);
+        return -1;
+      }
+      // Still the file of that name (not one taken away in between): ours for the program's life.
+      struct stat named {};
+      if (::lstat(lockPath().c_str(), &named) == 0 && sameEntry(held, named)) {
+        lockFd = fd;
+        return 1;
+      }
+      ::close(fd);
+    }
+    *why = "it keeps changing";
+    return -1;
   }
 
   void listen() {
+    socketPath = socketPlace(true);
     server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    if (!server->listen(socketName())) {
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    const QString name = QString::fromStdString(socketPath);
+    // A socket left by a program that was killed: we hold the lock, so nobody listens there.
+    if (!socketPath.empty()) QLocalServer::removeServer(name);
+    if (socketPath.empty() || !server->listen(name)) {
       // Later starts will not find us and say so; this one runs all the same.
       std::fprintf(stderr, "trivolan: later starts cannot reach this program: %s\n",
-                   server->errorString().toLocal8Bit().constData());
+                   socketPath.empty() ? "no private folder for its socket"
+                                      : server->errorString().toLocal8Bit().constData());
+      socketPath.clear();
+      server.reset();
       return;
     }
     QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [this] {
-      while (QLocalSocket* peer = server->nextPendingConnection()) {
-        QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
-          while (peer->canReadLine()) {
-            if (peer->readLine() != kFrontLine) continue;
-            if (onFront) onFront();
-            peer->write(kDoneLine);
-            peer->flush();
-          }
-        });
+      while (QLocalSocket* peer = server->nextPendingConnection()) serve(peer);
+    });
+  }
+
+  // One peer: another user's is closed before a byte is read; beyond the few served at once the
+  // rest are closed too. A served peer has its deadline and its few bytes, then it is closed.
+  void serve(QLocalSocket* peer) {
+    if (peers >= kPeersAtOnce || peerUser(static_cast<int>(peer->socketDescriptor())) != static_cast<long>(::geteuid())) {
+      peer->abort();
+      peer->deleteLater();
+      return;
+    }
+    ++peers;
+    QObject::connect(peer, &QObject::destroyed, server.get(), [this] { --peers; });
+    peer->setReadBufferSize(kMessageBytes);
+    auto drop = [peer] {
+      peer->abort();
+      peer->deleteLater();
+    };
+    QTimer::singleShot(kPeerMilliseconds, peer, drop);
+    QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+    struct Heard {
+      QByteArray bytes;
+      bool answered = false;
+    };
+    auto heard = std::make_shared<Heard>();
+    QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer, heard, drop] {
+      if (heard->answered) return drop();
+      heard->bytes.append(peer->read(kMessageBytes - heard->bytes.size()));
+      const qsizetype end = heard->bytes.indexOf('\n');
+      if (end < 0) {
+        if (heard->bytes.size() >= kMessageBytes) drop();
+        return;
       }
+      if (heard->bytes.left(end + 1) != kFrontLine) return drop();
+      heard->answered = true;
+      if (onFront) onFront();
+      peer->write(kDoneLine);
+      peer->disconnectFromServer();
     });
   }
 
   // Asks the holder of the lock to come to the front: true once it answered.
   bool askFront(int waitMs) const {
+    const std::string place = socketPlace(false);
+    if (place.empty()) return false;
     QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(socketName());
+    socket.connectToServer(QString::fromStdString(place));
     if (!socket.waitForConnected(waitMs)) return false;
+    // Only the user's own program is told anything.
+    if (peerUser(static_cast<int>(socket.socketDescriptor())) != static_cast<long>(::geteuid())) return false;
     socket.write(kFrontLine);
     if (!socket.waitForBytesWritten(waitMs)) return false;
-    while (socket.waitForReadyRead(waitMs))
-      if (socket.canReadLine()) return socket.readLine() == kDoneLine;
-    return false;
+    while (socket.bytesAvailable() < 3 && socket.waitForReadyRead(waitMs)) {
+    }
+    return socket.read(3) == kDoneLine;
   }
 };
 
 Zorvik_SingleProgram::Zorvik_SingleProgram(std::string settingsFolder) : d_(std::make_unique<Impl>()) {
   d_->folder = std::move(settingsFolder);
+  while (d_->folder.size() > 1 && d_->folder.back() == '/') d_->folder.pop_back();
 }
 
 Zorvik_SingleProgram::~Zorvik_SingleProgram() {
   // The socket goes before the lock: a start that takes the lock next can listen at once.
-  d_->server.reset();
-  d_->lock.reset();
+  if (d_->server) {
+    d_->server->close();
+    d_->server.reset();
+  }
+  if (d_->lockFd >= 0) ::close(d_->lockFd);
 }
 
 const std::string& Zorvik_SingleProgram::message() const { return d_->message; }
 
+const std::string& Zorvik_SingleProgram::socketPath() const { return d_->socketPath; }
+
 Zorvik_SingleProgram::Outcome Zorvik_SingleProgram::claim(bool withRequest, std::function<void()> onFront) {
   d_->onFront = std::move(onFront);
-  QDir().mkpath(QString::fromStdString(d_->folder));
-  d_->lock = std::make_unique<QLockFile>(QString::fromStdString(d_->folder + "/" + kLockName));
-  // A lock is stale only when its process is gone, never by its age: a program may run for days.
-  d_->lock->setStaleLockTime(0);
+  std::error_code ignored;
+  fs::create_directories(d_->folder, ignored);
   QElapsedTimer clock;
   clock.start();
   for (;;) {
-    if (d_->lock->tryLock(0)) {
+    std::string why;
+    int error = 0;
+    const int taken = d_->takeLock(&why, &error);
+    if (taken > 0) {
       d_->listen();
       return Outcome::Run;
     }
-    // A folder we cannot write to holds no lock of anyone: the settings will tell their own story.
-    if (d_->lock->error() != QLockFile::LockFailedError) return Outcome::Run;
+    if (taken < 0) {
+      // A folder we cannot write to holds no lock of anyone: the settings will tell their own
+      // story. Anything else in the lock's way stops the start, with what to do about it.
+      if (error == EACCES || error == EROFS || error == ENOENT || error == EPERM) return Outcome::Run;
+      d_->message = "Trivolan cannot lock its settings folder " + d_->folder + ": " + why +
+                    ". Remove " + d_->lockPath() + " and start Trivolan again.";
+      return Outcome::Refused;
+    }
     if (withRequest) {
-      d_->message = "trivolan: a trivolan program is already running with the settings in " + d_->folder +
+      d_->message = "A Trivolan program is already running with the settings in " + d_->folder +
                     "; the request was not run. Close that program and run the request again.";
       return Outcome::Refused;
     }
@@ -115,7 +269,8 @@ Zorvik_SingleProgram::Outcome Zorvik_SingleProgram::claim(bool withRequest, std:
     if (d_->askFront(std::min(left, 1000))) return Outcome::HandedOver;
     QThread::msleep(100);
   }
-  d_->message = "trivolan: the trivolan program running with the settings in " + d_->folder +
-                " did not answer; it was left as it is.";
+  d_->message = "A Trivolan program is running with the settings in " + d_->folder +
+                " but does not answer; it was left as it is. Close that program (or end it, if it does not "
+                "close) and start Trivolan again.";
   return Outcome::Refused;
 }

@@ -5,22 +5,31 @@
 #include <string>
 
 // One program per settings folder, as a desktop keeps one copy of an application: the first
-// start holds a lock file in the folder and listens on a local socket named after the folder; a
-// later start on the same folder finds the lock taken, asks the running program to come to the
-// front and ends. Two programs on two settings folders never meet.
+// start holds a lock on a file of the folder and listens on a local socket; a later start on the
+// same folder finds the lock taken, asks the running program to come to the front and ends. Two
+// programs on two settings folders never meet.
 //
-// The lock is Qt's QLockFile: it records the holder's process, so a lock left by a killed
-// program is taken over at the next start. The socket lives in Linux's abstract namespace
-// (nothing on disk to go stale) under a name made of the user and the folder's path.
+// The lock is the kernel's (flock) on a plain file, held for the program's life: any end of the
+// program, a kill or a crash included, releases it at once, and nothing written in the file is
+// trusted. The socket lies in a folder only the user can enter (the user's runtime folder, else a
+// private folder of the settings folder); a peer of another user is closed unread, and a peer's
+// message is one short line within a deadline, with only a few peers served at once.
 class Zorvik_SingleProgram {
  public:
   enum class Outcome {
     Run,         // this start is the one program on the folder: go on
     HandedOver,  // a program already runs there and came to the front: end
-    Refused,     // a program already runs there and this start cannot hand over: end, failed
+    Refused,     // a program already runs there and this start cannot hand over, or the folder
+                 // cannot be locked: end, failed, after telling the user (message())
   };
   // How long a later start waits for the running program to answer (it may be starting up).
   static constexpr int kAnswerMilliseconds = 10000;
+  // What the running program accepts of a peer: one message this long at most, within this time,
+  // from this many peers at once.
+  static constexpr int kMessageBytes = 256;
+  static constexpr int kPeerMilliseconds = 2000;
+  static constexpr int kPeersAtOnce = 4;
+  static constexpr const char* kLockName = ".trivolan.lock";
 
   explicit Zorvik_SingleProgram(std::string settingsFolder);
   ~Zorvik_SingleProgram();
@@ -32,8 +41,11 @@ class Zorvik_SingleProgram {
   // main thread (while its run loop turns) each time a later start asks this program to come to
   // the front.
   Outcome claim(bool withRequest, std::function<void()> onFront);
-  // Why a start was refused, for the user; empty otherwise.
+  // Why a start was refused, in sentences for the user (the folder and what to do); empty
+  // otherwise.
   const std::string& message() const;
+  // Where the program listens for later starts; empty when it does not.
+  const std::string& socketPath() const;
 
  private:
   struct Impl;

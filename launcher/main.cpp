@@ -10,10 +10,12 @@
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunTempFolder.h"
+#include "kit/Alert.h"
 #include "kit/Application.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DataSourcePort.h"
 #include "launcher/SingleProgram.h"
+#include "kit/Panel.h"
 #include "kit/Window.h"
 
 namespace {
@@ -35,6 +37,19 @@ void comeToFront() {
     if (w) w->bringToFrontForUser();
 }
 
+// A start that cannot run says why where a person sees it (a program started from a desktop menu
+// has no terminal), and on standard error for whoever started it from one.
+void tellRefused(const std::string& why) {
+  std::fprintf(stderr, "trivolan: %s\n", why.c_str());
+  kit::Alert alert;
+  alert.setAlertStyle(kit::AlertStyle::Critical);
+  alert.setMessageText("Trivolan did not start.");
+  alert.setInformativeText(why);
+  alert.addButtonWithTitle("Quit");
+  alert.window().setTitle("Trivolan");
+  alert.runModal();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +66,7 @@ int main(int argc, char** argv) {
     case Zorvik_SingleProgram::Outcome::HandedOver:
       return 0;
     case Zorvik_SingleProgram::Outcome::Refused:
-      std::fprintf(stderr, "%s\n", single.message().c_str());
+      tellRefused(single.message());
       return 3;
   }
   // Temporary folders of our programs that ended without cleaning up (killed, crashed); those of

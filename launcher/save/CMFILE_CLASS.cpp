@@ -67,8 +67,14 @@ CMResult CMFILE_CLASS::open(const std::string* path, std::int32_t mode, bool kee
       // The new contents go to a sibling and replace the file on Close: nothing of an earlier,
       // longer file survives, and no one sees the file half written.
       temp = tempNameFor(*path);
-      fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      int lock = -1;
+      for (int attempt = 0; attempt < 4 && fd < 0; ++attempt) {
+        if (attempt > 0) temp = tempNameFor(*path);
+        fd = imageio::createPartialFile(temp, O_RDWR, &lock);
+        if (fd < 0 && errno != EEXIST) break;
+      }
       if (fd < 0) return CM_ERR_SYSTEM;
+      m_lockFd = lock;
       if (present) ::fchmod(fd, existing.st_mode & 07777);
     } else if (mode == kRead) {
       if (!can(folder, R_OK)) return CM_ERR_NO_PERMISSION;
@@ -103,6 +109,8 @@ CMResult CMFILE_CLASS::Close() {
       rc = m_keepExisting && errno == EEXIST ? CM_ERR_NO_PERMISSION : CM_ERR_SYSTEM;
     if (rc != CM_OK) ::unlink(m_tempPath.c_str());
   }
+  if (m_lockFd >= 0) ::close(m_lockFd);
+  m_lockFd = -1;
   m_writeFailed = false;
   m_keepExisting = false;
   m_path.clear();

@@ -25,6 +25,7 @@ class CMFILE_CLASS final : public ICMFILE_CLASS {
   CMResult open(const std::string* path, std::int32_t mode, bool keepExisting);
 
   int m_fd = -1;
+  int m_lockFd = -1;  // mode 0: holds the temporary file as a live writer's until Close
   std::string m_path;      // the file as named by the caller
   std::string m_tempPath;  // mode 0: where the bytes go until Close
   bool m_writeFailed = false;  // a failed write: Close discards the new contents

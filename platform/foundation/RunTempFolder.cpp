@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -34,23 +35,42 @@ std::map<std::string, Made> gFolders;
 // final name: a sweep never sees a finished folder in use without its lock.
 constexpr const char* kNewPrefix = "trivolan-new-";
 
-// While a program makes a folder in a base folder, it holds this file of the base shared; a sweep
-// removes half-made folders only while it holds it alone, so never one that is being made. One
-// file per user: the others' folders are never ours to sweep.
-std::string makingLockPath(const std::string& base) {
-  return base + "/.trivolan-making-" + std::to_string(::geteuid());
+// While a program makes a folder, it holds this file shared; a sweep removes half-made folders
+// only while it holds it alone, so never one that is being made. It lies where only the user can
+// make names (the user's runtime folder, else the settings folder): in a shared temporary folder
+// another user could take its name first and keep every folder from being made.
+std::string makingLockPath() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (runtime && *runtime && ::lstat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      (st.st_mode & 077) == 0)
+    return std::string(runtime) + "/trivolan-making";
+  const std::string settings = Paths::configDir();
+  std::error_code ignored;
+  fs::create_directories(settings, ignored);
+  return settings + "/.trivolan-making";
 }
 
-// The making lock of `base` taken as `how` (LOCK_SH, LOCK_EX | LOCK_NB); -1 when not had.
-int takeMakingLock(const std::string& base, int how) {
-  const int fd = ::open(makingLockPath(base).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, how) != 0) {
+bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The making lock taken as `how` (LOCK_SH, LOCK_EX | LOCK_NB); -1 when not had. Only a plain
+// file of this user's, and still the one of that name once locked (the last program's end
+// removes it).
+int takeMakingLock(int how) {
+  const std::string path = makingLockPath();
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return -1;
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid() || ::flock(fd, how) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && sameEntry(held, named)) return fd;
     ::close(fd);
-    return -1;
   }
-  return fd;
+  return -1;
 }
 
 std::string runFolderBase(std::string path) {
@@ -58,20 +78,32 @@ std::string runFolderBase(std::string path) {
   return path;
 }
 
-Made makeFolderHoldingTheMakingLock(const std::string& base);
+Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix);
+Made makeFolderWithoutTheMakingLock(const std::string& base);
 
 Made makeFolder(const std::string& base) {
   // Shared with other makers; a sweep waits for none of them but leaves half-made folders alone
   // while any is at work.
-  const int making = takeMakingLock(base, LOCK_SH);
-  if (making < 0) return {};
-  Made made = makeFolderHoldingTheMakingLock(base);
+  const int making = takeMakingLock(LOCK_SH);
+  if (making < 0) return makeFolderWithoutTheMakingLock(base);
+  Made made = makeFolderHoldingTheMakingLock(base, kNewPrefix);
   ::close(making);
   return made;
 }
 
-Made makeFolderHoldingTheMakingLock(const std::string& base) {
-  std::string pattern = base + "/" + kNewPrefix + "XXXXXX";
+// No making lock to be had: the folder is made under its final name at once, still private to
+// this program (mkdtemp); a sweep that meets it before its owner file is locked may take it, and
+// then it is made again.
+Made makeFolderWithoutTheMakingLock(const std::string& base) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    Made made = makeFolderHoldingTheMakingLock(base, RunTempFolder::kPrefix);
+    if (!made.path.empty() || errno != ENOENT) return made;
+  }
+  return {};
+}
+
+Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix) {
+  std::string pattern = base + "/" + prefix + "XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data())) return {};
@@ -79,11 +111,14 @@ Made makeFolderHoldingTheMakingLock(const std::string& base) {
   const std::string suffix = made.substr(made.size() - 6);
   const int fd = ::open((made + "/" + RunTempFolder::kOwnerFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = fd < 0 ? errno : EWOULDBLOCK;
     if (fd >= 0) ::close(fd);
     std::error_code ignored;
     fs::remove_all(made, ignored);
+    errno = error;
     return {};
   }
+  if (prefix == std::string(RunTempFolder::kPrefix)) return Made{made, fd};
   const std::string final = base + "/" + RunTempFolder::kPrefix + suffix;
   if (::rename(made.c_str(), final.c_str()) != 0) {
     ::close(fd);
@@ -137,6 +172,13 @@ void RunTempFolder::remove() {
     if (made.ownerFd >= 0) ::close(made.ownerFd);
   }
   gFolders.clear();
+  // The making lock goes too, unless another program is making its folder: removed while held
+  // alone, and a program that opened it meanwhile sees that once it holds it, and makes it again.
+  const int making = takeMakingLock(LOCK_EX | LOCK_NB);
+  if (making >= 0) {
+    ::unlink(makingLockPath().c_str());
+    ::close(making);
+  }
 }
 
 int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir()); }
@@ -144,7 +186,7 @@ int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir());
 int RunTempFolder::sweepAbandonedIn(const std::string& base) {
   int removed = 0;
   // Alone with the base folder: no program is making a folder in it, so a half-made one is left.
-  const int making = takeMakingLock(runFolderBase(base), LOCK_EX | LOCK_NB);
+  const int making = takeMakingLock(LOCK_EX | LOCK_NB);
   std::error_code ec;
   for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();

@@ -13,16 +13,17 @@ class RunTempFolder {
   static constexpr const char* kPrefix = "trivolan-run-";
   static constexpr const char* kOwnerFile = ".owner";
 
-  // The folder (no trailing slash), made on first use. Falls back to Paths::tempDir() when it
-  // cannot be made.
+  // The folder (no trailing slash), made on first use. Falls back to Paths::tempDir() only when
+  // no folder at all can be made there (so that nothing can be written there either).
   static std::string path();
   // This program's folder of the same kind inside `base` (a temporary folder the user chose, one
   // that other programs may share), made on first use after the folders of programs that are gone
   // were swept from `base`. Falls back to path() when it cannot be made in `base` (an empty,
   // missing or read-only one), and makes it again when it went or became read-only since.
   static std::string pathIn(const std::string& base);
-  // Removes every folder path() and pathIn() made, with all they hold (the normal end of the
-  // program). A later call makes a new one.
+  // Removes every folder path() and pathIn() made, with all they hold, and the lock their making
+  // shares with the user's other programs unless one of them is making a folder now (the normal
+  // end of the program). A later call makes a new one.
   static void remove();
   // Removes the folders of programs that are gone from Paths::tempDir() (or from `base`), never
   // one whose program still runs. Answers how many went.

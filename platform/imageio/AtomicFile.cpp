@@ -1,7 +1,7 @@
 #include "imageio/AtomicFile.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +17,19 @@ namespace imageio {
 
 namespace {
 constexpr const char* kPartSuffix = ".part";
+// Between the target's name and the serial: what makes a temporary sibling this program's.
+constexpr const char* kPartMark = ".trivolan-";
+
+bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A hidden "<name>.trivolan-<serial>.part".
+bool ourPartName(const std::string& name) {
+  const std::size_t suffix = std::strlen(kPartSuffix);
+  if (name.size() <= suffix + 1 || name[0] != '.' || name.compare(name.size() - suffix, suffix, kPartSuffix) != 0)
+    return false;
+  const std::size_t mark = name.rfind(kPartMark);
+  return mark != std::string::npos && mark > 1 && mark + std::strlen(kPartMark) < name.size() - suffix;
+}
 }  // namespace
 
 bool renameOntoFreeName(const std::string& from, const std::string& to) {
@@ -40,33 +53,47 @@ std::string temporarySiblingName(const std::string& target, const std::string& s
     folder = target.substr(0, slash + 1);
     name = target.substr(slash + 1);
   }
-  return folder + "." + name + "." + std::to_string(::getpid()) + "." + serial + kPartSuffix;
+  return folder + "." + name + kPartMark + serial + kPartSuffix;
+}
+
+int createPartialFile(const std::string& path, int flags, int* lockFd) {
+  *lockFd = -1;
+  const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  // A lock of its own descriptor: it lasts until the file is placed, whoever closes the writing
+  // one first.
+  const int lock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat written {};
+  struct stat locked {};
+  struct stat named {};
+  if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &written) == 0 &&
+      ::fstat(lock, &locked) == 0 && ::lstat(path.c_str(), &named) == 0 && sameEntry(written, locked) &&
+      sameEntry(written, named)) {
+    *lockFd = lock;
+    return fd;
+  }
+  // A sweep took it for an abandoned one in the moment before the lock: another name is tried.
+  if (lock >= 0) ::close(lock);
+  ::close(fd);
+  errno = EEXIST;
+  return -1;
 }
 
 int removeAbandonedSiblings(const std::string& folder) {
   int removed = 0;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const std::size_t suffix = std::strlen(kPartSuffix);
-    if (name.size() <= suffix + 1 || name[0] != '.' || name.compare(name.size() - suffix, suffix, kPartSuffix) != 0)
-      continue;
-    // ".<name>.<pid>.<serial>.part": the process id is the field before the serial.
-    const std::string stem = name.substr(0, name.size() - suffix);
-    const std::size_t serialDot = stem.rfind('.');
-    if (serialDot == std::string::npos || serialDot == 0) continue;
-    const std::size_t pidDot = stem.rfind('.', serialDot - 1);
-    if (pidDot == std::string::npos || pidDot == 0) continue;
-    const std::string digits = stem.substr(pidDot + 1, serialDot - pidDot - 1);
-    if (digits.empty() || digits.size() > 9 ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    const long pid = std::stol(digits);
-    // A process that runs, or one we may not signal, may still be writing it.
-    if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    if (::unlink(it->path().c_str()) == 0) ++removed;
+    if (!ourPartName(it->path().filename().string())) continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat held {};
+    struct stat named {};
+    // Only a plain file of this user's that no writer holds, removed while still the same file.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(it->path().c_str(), &named) == 0 && sameEntry(held, named) &&
+        ::unlink(it->path().c_str()) == 0)
+      ++removed;
+    ::close(fd);
   }
   return removed;
 }
@@ -76,6 +103,7 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 bool AtomicFile::open() {
@@ -88,7 +116,7 @@ bool AtomicFile::open() {
     std::snprintf(serial, sizeof serial, "%u-%08x", counter++, unsigned(rd()));
     std::string candidate = temporarySiblingName(target_, serial);
     // Created with the ordinary permissions (the umask applies), unlike a mkstemp file.
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = createPartialFile(candidate, O_WRONLY, &lockFd_);
     if (fd >= 0) {
       fd_ = fd;
       temp_ = candidate;

@@ -10,11 +10,17 @@ bool renameOntoFreeName(const std::string& from, const std::string& to);
 // Renames from onto to, replacing what is there, or with keepExisting as renameOntoFreeName.
 bool renameInto(const std::string& from, const std::string& to, bool keepExisting);
 
-// The name of a temporary sibling of `target` written by this process: "." + the target's name +
-// "." + process id + "." + `serial` + ".part", in the target's folder.
+// The name of a temporary sibling of `target` written by this program: "." + the target's name +
+// ".trivolan-" + `serial` + ".part", in the target's folder.
 std::string temporarySiblingName(const std::string& target, const std::string& serial);
-// Removes from `folder` the temporary siblings whose process has ended (killed between a write
-// and its rename): never one of a running process. Answers how many went.
+// Creates the temporary sibling `path` (open `flags` with O_CREAT | O_EXCL) and locks it for as
+// long as its writer has it: the lock is what tells a live writer's file from an abandoned one.
+// Answers the file's descriptor and puts the lock's own in *lockFd, which the writer closes once
+// the file is renamed or removed; -1 with errno (EEXIST: the name is taken, pick another).
+int createPartialFile(const std::string& path, int flags, int* lockFd);
+// Removes from `folder` this program's temporary siblings that no writer holds any more (one
+// killed between a write and its rename): never a live writer's, whatever process or machine it
+// runs in, nor another program's file. Answers how many went.
 int removeAbandonedSiblings(const std::string& folder);
 
 // A file written under a temporary name in the target's folder and renamed over the target
@@ -48,6 +54,7 @@ class AtomicFile {
   // Closes the descriptor if still ours and renames the file onto the target.
   bool place(bool keepExisting);
   int fd_ = -1;
+  int lockFd_ = -1;
   bool committed_ = false;
   bool nameTaken_ = false;
 };
