@@ -1,8 +1,10 @@
 // The transfer loop against the recording data source and the real save driver: blocks in,
 // files out, and the data source told the end of saving once, whatever ends the run.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -19,6 +21,7 @@
 #include "foundation/RunTempFolder.h"
 #include "foundation/StringFormat.h"
 #include "foundation/Timer.h"
+#include "imageio/AtomicFile.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/save/SMCodes.h"
 
@@ -403,8 +406,9 @@ TEST_F(TransferTest, JpegsThatFitANearlyFullFolderAreSavedWithoutAWord) {
 }
 
 // A run killed between a picture's write and its rename left the whole picture under its hidden
-// temporary name: the next save into that folder removes it. Those of processes that still run
-// (this one, another program saving there now) stay, as does everything else in the folder.
+// temporary name: the next save into that folder removes it. Those a writer still holds (this
+// process's, another program's saving there now, in whatever process it runs) stay, as do other
+// programs' files of a like shape, whatever process number they carry, and everything else.
 TEST_F(TransferTest, TheNextSaveRemovesTheTemporaryFilesOfEndedRuns) {
   const fs::path folder = testenv::freshFolder("leftover-parts");
   // A process that really ran and was killed.
@@ -414,18 +418,44 @@ TEST_F(TransferTest, TheNextSaveRemovesTheTemporaryFilesOfEndedRuns) {
   ASSERT_EQ(::posix_spawn(&killed, sleeper, nullptr, nullptr, argv, environ), 0);
   ::kill(killed, SIGKILL);
   ::waitpid(killed, nullptr, 0);
-  auto part = [&](pid_t pid, const std::string& serial) {
-    return "." + std::string("IMG_20170101_0001.jpg.") + std::to_string(pid) + "." + serial + ".part";
+  const std::string target = (folder / "IMG_20170101_0001.jpg").string();
+  auto part = [&](const std::string& serial) {
+    return fs::path(imageio::temporarySiblingName(target, serial)).filename().string();
   };
-  const std::string ended = part(killed, "0-1a2b3c4d"), endedTiff = part(killed, "w3");
-  const std::string ours = part(::getpid(), "7-00000000"), running = part(::getppid(), "1-00000000");
-  for (const std::string& name : {ended, endedTiff, ours, running}) std::ofstream(folder / name) << "a whole picture";
+  const std::string ended = part("0-1a2b3c4d"), endedTiff = part("w3");
+  for (const std::string& name : {ended, endedTiff}) std::ofstream(folder / name) << "a whole picture";
+  // This process's own file, being written.
+  int ownLock = -1;
+  const int own = imageio::createPartialFile((folder / part("7-00000000")).string(), O_WRONLY, &ownLock);
+  ASSERT_GE(own, 0);
+  // Another program's, being written: a process of its own holds it.
+  const std::string live = part("1-00000000");
+  std::ofstream(folder / live) << "half a picture";
+  pid_t writer = -1;
+  std::string flockTool = "/usr/bin/flock", livePath = (folder / live).string(), sleep = "/bin/sleep", minute = "60";
+  char* writerArgv[] = {flockTool.data(), livePath.data(), sleep.data(), minute.data(), nullptr};
+  ASSERT_EQ(::posix_spawn(&writer, flockTool.c_str(), nullptr, nullptr, writerArgv, environ), 0);
+  bool holding = false;
+  for (int round = 0; round < 500 && !holding; ++round) {
+    const int probe = ::open(livePath.c_str(), O_RDONLY | O_CLOEXEC);
+    holding = ::flock(probe, LOCK_EX | LOCK_NB) != 0;
+    ::close(probe);
+    if (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(holding) << "the other writer never held its file";
+  // Not ours: another program's file numbered after a process that is gone.
+  const std::string othersShape = ".IMG_20170101_0001.jpg." + std::to_string(killed) + ".0-1a2b3c4d.part";
+  std::ofstream(folder / othersShape) << "theirs";
   std::ofstream(folder / ".hidden.part") << "not ours";
   launched();
   log->images = {image(64, 48, 24)};
   postSaveInfo(folder.string(), 0);
   ASSERT_TRUE(runTransfer());
-  std::vector<std::string> kept{".hidden.part", ours, running, "IMG_20170325_0001.jpg"};
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  ::close(own);
+  ::close(ownLock);
+  std::vector<std::string> kept{".hidden.part", othersShape, part("7-00000000"), live, "IMG_20170325_0001.jpg"};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(namesIn(folder), kept);
 }

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -270,4 +272,65 @@ TEST(RunTempFolder, ASweepNeverTakesAFolderAnotherProgramIsMaking) {
   ASSERT_EQ(::waitpid(other, &status, 0), other);
   ASSERT_TRUE(reported);
   EXPECT_EQ(readWhole(report), "0") << "folders lost while being made, over " << sweeps << " sweeps";
+}
+
+// Names another user made in the shared temporary folder first, or a making lock that cannot be
+// had at all: the run still works in a private folder of its own, never in the shared folder
+// itself, and its end leaves nothing of its making behind.
+TEST(RunTempFolder, NoNameInTheSharedFolderSendsTheRunThereAndItsEndLeavesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& temp, const fs::path& settings)> make;
+  };
+  const std::vector<Case> cases = {
+      {"another user's file of the old making name",
+       [](const fs::path& temp, const fs::path&) {
+         const fs::path taken = temp / (".trivolan-making-" + std::to_string(::geteuid()));
+         std::ofstream(taken) << "";
+         ::chown(taken.c_str(), 65534, 65534);
+         ::chmod(taken.c_str(), 0600);
+       }},
+      {"a folder of the old making name",
+       [](const fs::path& temp, const fs::path&) {
+         fs::create_directories(temp / (".trivolan-making-" + std::to_string(::geteuid())) / "x");
+       }},
+      {"no making lock to be had",
+       [](const fs::path&, const fs::path& settings) { fs::create_directories(settings / ".trivolan-making" / "x"); }},
+  };
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string savedRuntime = runtime ? runtime : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path temp = fnd::Paths::tempDir();
+    const fs::path settings = fnd::Paths::configDir();
+    fs::create_directories(settings);
+    c.make(temp, settings);
+    auto entries = [](const fs::path& folder) {
+      std::vector<std::string> names;
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const std::vector<std::string> tempBefore = entries(temp), settingsBefore = entries(settings);
+
+    const std::string folder = fnd::RunTempFolder::path();
+    EXPECT_NE(fs::path(folder), temp);
+    EXPECT_EQ(fs::path(folder).parent_path(), temp);
+    EXPECT_EQ(fs::path(folder).filename().string().rfind(fnd::RunTempFolder::kPrefix, 0), 0u) << folder;
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    const fs::path chosen = testenv::freshFolder("chosen-temp");
+    const std::string inChosen = fnd::RunTempFolder::pathIn(chosen.string());
+    EXPECT_EQ(fs::path(inChosen).parent_path(), chosen);
+
+    fnd::RunTempFolder::remove();
+    EXPECT_EQ(entries(temp), tempBefore);
+    EXPECT_EQ(entries(settings), settingsBefore);
+    EXPECT_TRUE(entries(chosen).empty());
+    std::error_code ignored;
+    for (const auto& e : fs::directory_iterator(temp, ignored)) fs::remove_all(e.path(), ignored);
+    fs::remove_all(settings, ignored);
+  }
+  if (runtime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# Desktop journeys of one program per settings folder, seen as a person sees them: a start the
+# folder refuses says so in a window; a start after a kill opens the main window; a program under
+# a flood of hostile connections still scans, closes and writes its settings.
+# Usage: journeys-single.sh NAME [WM]
+JOURNEY=$1
+JOURNEY_WM=${2:-openbox}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=journey-lib.sh
+. "$here/journey-lib.sh"
+
+# Points of the main window's basic tab, from its client area's top-left (as in journeys.sh).
+SCAN=(1377 529)
+CLOSE_FROM_BOTTOM=(1428 28)
+lock="$home/config/trivolan/.trivolan.lock"
+
+close_main() {
+  local w; w=$(main_window)
+  click_bottom "$w" "${CLOSE_FROM_BOTTOM[@]}"
+  wait_app_end 20
+  [ -s "$home/config/trivolan/InitSetting.xml" ] || fail "no InitSetting.xml after close"
+  [ -s "$home/config/trivolan/Preference.xml" ] || fail "no Preference.xml after close"
+}
+
+# (a) Another process holds the folder's lock and never answers: after its wait the start shows a
+# window naming the folder; Return on it ends the start, failed. Then a lock on another machine
+# (a file of garbage), a pipe and a link in the lock's place: each start opens the main window.
+journey_refused() {
+  start_display wm
+  mkdir -p "$home/config/trivolan"
+  flock "$lock" sleep 120 &
+  local holder=$! refusal status
+  for _ in $(seq 50); do flock -n "$lock" true 2>/dev/null || break; sleep 0.1; done
+  start_app
+  refusal=$(find_window Trivolan 200 900 40) || fail "no window said the start was refused"
+  screenshot refused
+  "$JOURNEY_LOOK" windows "$app_pid" >&2 || true
+  grep -q "$home/config/trivolan" "$home/app.log" || fail "standard error did not name the folder"
+  key Return
+  wait_app_end 10
+  wait "$app_pid" 2>/dev/null && status=0 || status=$?
+  kill "$holder" 2>/dev/null || true
+  wait "$holder" 2>/dev/null || true
+  local thing
+  for thing in garbage pipe link; do
+    rm -rf "$lock"
+    case "$thing" in
+      garbage) printf '4242\nanother-host\n\x7f\x7f' >"$lock" ;;
+      pipe) mkfifo "$lock" ;;
+      link) echo "Dear Sir" >"$home/letter.txt"; ln -s "$home/letter.txt" "$lock" ;;
+    esac
+    start_app
+    main_window >/dev/null
+    screenshot "started-over-$thing"
+    close_main
+  done
+  [ "$(cat "$home/letter.txt")" = "Dear Sir" ] || fail "the file a link pointed to was changed"
+}
+
+# (b) Killed at points of its start: the next start opens the main window.
+journey_killed_start() {
+  start_display wm
+  local delay
+  for delay in 0 0.2 0.5 1 2; do
+    start_app
+    sleep "$delay"
+    kill -9 "$app_pid" 2>/dev/null || true
+    wait "$app_pid" 2>/dev/null || true
+  done
+  start_app
+  main_window >/dev/null
+  screenshot after-kills
+  close_main
+}
+
+# (c) An endless message and 2,000 connections from the user's own processes: the program's
+# memory and descriptors stay small, and it scans, closes and writes its settings.
+journey_flood() {
+  start_display wm
+  start_app
+  main_window >/dev/null
+  local socket
+  socket=$(find "$home/config/trivolan/.trivolan-socket" "$home/tmp" -maxdepth 1 -type s 2>/dev/null | head -1)
+  [ -n "$socket" ] || fail "the program listens nowhere"
+  /usr/bin/python3 - "$socket" "$app_pid" >"$home/flood.log" 2>&1 <<'EOF' || fail "the flood failed: $(cat "$home/flood.log")"
+import os, socket, sys, time
+path, pid = sys.argv[1], sys.argv[2]
+peak = {"kb": 0, "fds": 0}
+def look():
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                peak["kb"] = max(peak["kb"], int(line.split()[1]))
+    peak["fds"] = max(peak["fds"], len(os.listdir(f"/proc/{pid}/fd")))
+endless = socket.socket(socket.AF_UNIX)
+endless.connect(path)
+endless.settimeout(3)
+sent = 0
+try:
+    for i in range(256):
+        sent += endless.send(b"x" * (1 << 20))
+        if i % 16 == 0: look()
+except OSError:
+    pass
+endless.close()
+made = 0
+while made < 2000:
+    held = []
+    for i in range(500):
+        s = socket.socket(socket.AF_UNIX)
+        try:
+            s.connect(path)
+            s.send(b"fr")
+        except OSError:
+            pass
+        held.append(s)
+        made += 1
+        if i % 100 == 0: look()
+    time.sleep(0.2)
+    look()
+    for s in held: s.close()
+time.sleep(0.5)
+look()
+print(f"{sent} {peak['kb']} {peak['fds']}")
+EOF
+  local sent kb fds
+  read -r sent kb fds <"$home/flood.log"
+  echo "flood: $sent bytes taken of an endless message; peak $kb kB resident, $fds descriptors" >&2
+  [ "$kb" -lt $((100 * 1024)) ] || fail "the program grew to $kb kB"
+  [ "$fds" -lt 64 ] || fail "the program held $fds descriptors"
+  local w; w=$(main_window)
+  click_in "$w" "${SCAN[@]}"
+  wait_files 1 'IMG_*' 60
+  local notice
+  notice=$(find_window Scanner 300 600 30) || fail "no save notice after the scan"
+  screenshot scanned
+  key Return
+  wait_gone Scanner 300 600 10 || fail "the save notice stayed after Return"
+  close_main
+}
+
+case "$JOURNEY" in
+  refused) journey_refused ;;
+  killed_start) journey_killed_start ;;
+  flood) journey_flood ;;
+  *) fail "no journey named $JOURNEY" ;;
+esac
+echo "journey $JOURNEY passed"
