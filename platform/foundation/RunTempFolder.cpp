@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <mutex>
 #include <system_error>
 #include <vector>
@@ -30,34 +33,45 @@ struct Made {
 
 std::mutex gMutex;
 std::map<std::string, Made> gFolders;
+// The base folders whose making lock this program used, whose file its end removes.
+std::set<std::string> gLockedBases;
 
 // A folder is made as "trivolan-new-XXXXXX", gets its locked owner file, and only then takes its
 // final name: a sweep never sees a finished folder in use without its lock.
 constexpr const char* kNewPrefix = "trivolan-new-";
 
-// While a program makes a folder, it holds this file shared; a sweep removes half-made folders
-// only while it holds it alone, so never one that is being made. It lies where only the user can
-// make names (the user's runtime folder, else the settings folder): in a shared temporary folder
-// another user could take its name first and keep every folder from being made.
-std::string makingLockPath() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+// While a program makes a folder in a base folder, it holds that base's making lock shared; a
+// sweep removes half-made folders only while it holds it alone, so never one that is being made.
+// The lock lies where only the user can make names: in the base itself when only the user can
+// write there, else in the user's runtime folder or the settings folder, named after the base. In
+// a folder others can write to, another user could take its name first and keep every folder
+// from being made.
+std::string makingLockPath(const std::string& base) {
   struct stat st {};
+  if (::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0)
+    return base + "/.trivolan-making";
+  // FNV-1a: the same name for the base in every program of the user's.
+  std::uint64_t hash = 1469598103934665603ULL;
+  for (unsigned char c : base) hash = (hash ^ c) * 1099511628211ULL;
+  char key[17];
+  std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(hash));
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime && ::lstat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
       (st.st_mode & 077) == 0)
-    return std::string(runtime) + "/trivolan-making";
+    return std::string(runtime) + "/trivolan-making-" + key;
   const std::string settings = Paths::configDir();
   std::error_code ignored;
   fs::create_directories(settings, ignored);
-  return settings + "/.trivolan-making";
+  return settings + "/.trivolan-making-" + key;
 }
 
 bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The making lock taken as `how` (LOCK_SH, LOCK_EX | LOCK_NB); -1 when not had. Only a plain
-// file of this user's, and still the one of that name once locked (the last program's end
-// removes it).
-int takeMakingLock(int how) {
-  const std::string path = makingLockPath();
+// The making lock of `base` taken as `how` (LOCK_SH, LOCK_EX | LOCK_NB); -1 when not had. Only
+// a plain file of this user's, and still the one of that name once locked (whoever holds it
+// alone may remove it: see dropMakingLock).
+int takeMakingLock(const std::string& base, int how) {
+  const std::string path = makingLockPath(base);
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) return -1;
@@ -73,6 +87,15 @@ int takeMakingLock(int how) {
   return -1;
 }
 
+// Lets go of a making lock held alone, removing its file (at the program's end): nothing of it
+// stays behind once no program is at work in the base. A program that opened it meanwhile finds
+// it gone once it holds it, and makes it again.
+void dropMakingLock(const std::string& base, int fd) {
+  if (fd < 0) return;
+  ::unlink(makingLockPath(base).c_str());
+  ::close(fd);
+}
+
 std::string runFolderBase(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -84,7 +107,7 @@ Made makeFolderWithoutTheMakingLock(const std::string& base);
 Made makeFolder(const std::string& base) {
   // Shared with other makers; a sweep waits for none of them but leaves half-made folders alone
   // while any is at work.
-  const int making = takeMakingLock(LOCK_SH);
+  const int making = takeMakingLock(base, LOCK_SH);
   if (making < 0) return makeFolderWithoutTheMakingLock(base);
   Made made = makeFolderHoldingTheMakingLock(base, kNewPrefix);
   ::close(making);
@@ -171,14 +194,11 @@ void RunTempFolder::remove() {
     fs::remove_all(made.path, ignored);
     if (made.ownerFd >= 0) ::close(made.ownerFd);
   }
+  // The making locks too, unless another program is at work in that base now.
+  for (const auto& [base, made] : gFolders) gLockedBases.insert(base);
+  for (const std::string& base : gLockedBases) dropMakingLock(base, takeMakingLock(base, LOCK_EX | LOCK_NB));
+  gLockedBases.clear();
   gFolders.clear();
-  // The making lock goes too, unless another program is making its folder: removed while held
-  // alone, and a program that opened it meanwhile sees that once it holds it, and makes it again.
-  const int making = takeMakingLock(LOCK_EX | LOCK_NB);
-  if (making >= 0) {
-    ::unlink(makingLockPath().c_str());
-    ::close(making);
-  }
 }
 
 int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir()); }
@@ -186,7 +206,7 @@ int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir());
 int RunTempFolder::sweepAbandonedIn(const std::string& base) {
   int removed = 0;
   // Alone with the base folder: no program is making a folder in it, so a half-made one is left.
-  const int making = takeMakingLock(LOCK_EX | LOCK_NB);
+  const int making = takeMakingLock(runFolderBase(base), LOCK_EX | LOCK_NB);
   std::error_code ec;
   for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -210,6 +230,8 @@ int RunTempFolder::sweepAbandonedIn(const std::string& base) {
     if (fd >= 0) ::close(fd);
   }
   if (making >= 0) ::close(making);
+  std::lock_guard guard(gMutex);
+  gLockedBases.insert(runFolderBase(base));
   return removed;
 }
 

@@ -76,7 +76,7 @@ std::string knock(const std::string& path) {
 }
 
 // The helper: claims, says what came of it, and while it runs notes every hand-over; it ends when
-// its folder holds a file "stop" (or after a minute, so that no helper outlives a failed test).
+// its folder holds a file "stop" (or after two minutes, so that no helper outlives a failed test).
 TEST(SingleProgramHelper, ClaimsTheFolder) {
   if (!std::getenv(kReport)) GTEST_SKIP() << "runs only as a program of the single-program tests";
   if (const char* socket = std::getenv(kKnock)) return note(knock(socket));
@@ -87,7 +87,9 @@ TEST(SingleProgramHelper, ClaimsTheFolder) {
   if (outcome == Zorvik_SingleProgram::Outcome::Refused) return note("refused " + single.message());
   note("run");
   note("socket " + single.socketPath());
-  for (int round = 0; round < 1200 && !fs::exists(folder / "stop"); ++round)
+  // Bounded by the clock, not by rounds: a flood of peers makes the rounds short.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!fs::exists(folder / "stop") && std::chrono::steady_clock::now() < end)
     fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.05);
 }
 

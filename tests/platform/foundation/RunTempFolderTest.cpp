@@ -283,19 +283,17 @@ TEST(RunTempFolder, NoNameInTheSharedFolderSendsTheRunThereAndItsEndLeavesNothin
     std::function<void(const fs::path& temp, const fs::path& settings)> make;
   };
   const std::vector<Case> cases = {
-      {"another user's file of the old making name",
+      {"a temporary folder all users share, another user's making name taken in it",
        [](const fs::path& temp, const fs::path&) {
-         const fs::path taken = temp / (".trivolan-making-" + std::to_string(::geteuid()));
-         std::ofstream(taken) << "";
-         ::chown(taken.c_str(), 65534, 65534);
-         ::chmod(taken.c_str(), 0600);
+         ::chmod(temp.c_str(), 01777);
+         for (const std::string& name : {std::string(".trivolan-making"), ".trivolan-making-" + std::to_string(::geteuid())}) {
+           std::ofstream(temp / name) << "";
+           ::chown((temp / name).c_str(), 65534, 65534);
+           ::chmod((temp / name).c_str(), 0600);
+         }
        }},
-      {"a folder of the old making name",
-       [](const fs::path& temp, const fs::path&) {
-         fs::create_directories(temp / (".trivolan-making-" + std::to_string(::geteuid())) / "x");
-       }},
-      {"no making lock to be had",
-       [](const fs::path&, const fs::path& settings) { fs::create_directories(settings / ".trivolan-making" / "x"); }},
+      {"a folder in the making lock's place",
+       [](const fs::path& temp, const fs::path&) { fs::create_directories(temp / ".trivolan-making" / "x"); }},
   };
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   const std::string savedRuntime = runtime ? runtime : "";
@@ -330,6 +328,7 @@ TEST(RunTempFolder, NoNameInTheSharedFolderSendsTheRunThereAndItsEndLeavesNothin
     EXPECT_TRUE(entries(chosen).empty());
     std::error_code ignored;
     for (const auto& e : fs::directory_iterator(temp, ignored)) fs::remove_all(e.path(), ignored);
+    ::chmod(temp.c_str(), 0755);
     fs::remove_all(settings, ignored);
   }
   if (runtime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
