@@ -28,7 +28,8 @@ close_main() {
 journey_refused() {
   start_display wm
   mkdir -p "$home/config/trivolan"
-  flock "$lock" sleep 120 &
+  # The holder: a process with the lock that answers nothing (its own output away from the test's).
+  (exec 9>"$lock" && flock 9 && exec sleep 120) </dev/null >/dev/null 2>&1 &
   local holder=$! refusal status
   for _ in $(seq 50); do flock -n "$lock" true 2>/dev/null || break; sleep 0.1; done
   start_app
@@ -37,8 +38,11 @@ journey_refused() {
   "$JOURNEY_LOOK" windows "$app_pid" >&2 || true
   grep -q "$home/config/trivolan" "$home/app.log" || fail "standard error did not name the folder"
   key Return
-  wait_app_end 10
-  wait "$app_pid" 2>/dev/null && status=0 || status=$?
+  for _ in $(seq 100); do app_running || break; sleep 0.1; done
+  app_running && fail "the refused start did not end on Return"
+  wait "$app_pid" && status=0 || status=$?
+  app_pid=""
+  [ "$status" -eq 3 ] || fail "the refused start ended with $status, not 3"
   kill "$holder" 2>/dev/null || true
   wait "$holder" 2>/dev/null || true
   local thing
