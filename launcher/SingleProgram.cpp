@@ -223,12 +223,19 @@ Zorvik_SingleProgram::Zorvik_SingleProgram(std::string settingsFolder) : d_(std:
 }
 
 Zorvik_SingleProgram::~Zorvik_SingleProgram() {
-  // The socket goes before the lock: a start that takes the lock next can listen at once.
+  // The socket goes before the lock: a start that takes the lock next can listen at once. Nothing
+  // stays behind: the socket's own folder goes, and the lock's file while it is still held (a
+  // start that opened it meanwhile finds it gone once it holds it, and makes it again).
   if (d_->server) {
     d_->server->close();
     d_->server.reset();
+    const std::string inside = d_->folder + "/" + kSocketFolder;
+    if (d_->socketPath.rfind(inside + "/", 0) == 0) ::rmdir(inside.c_str());
   }
-  if (d_->lockFd >= 0) ::close(d_->lockFd);
+  if (d_->lockFd >= 0) {
+    ::unlink(d_->lockPath().c_str());
+    ::close(d_->lockFd);
+  }
 }
 
 const std::string& Zorvik_SingleProgram::message() const { return d_->message; }

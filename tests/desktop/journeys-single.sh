@@ -2,25 +2,15 @@
 # Desktop journeys of one program per settings folder, seen as a person sees them: a start the
 # folder refuses says so in a window; a start after a kill opens the main window; a program under
 # a flood of hostile connections still scans, closes and writes its settings.
-# Usage: journeys-single.sh NAME [WM]
-JOURNEY=$1
-JOURNEY_WM=${2:-openbox}
-here=$(cd "$(dirname "$0")" && pwd)
+# Usage: journeys-single.sh NAME [WM]   (WM openbox when not given)
+JOURNEY=$1 JOURNEY_WM=${2:-openbox}
 # shellcheck source=journey-lib.sh
-. "$here/journey-lib.sh"
+. "$(dirname "$0")/journey-lib.sh"
 
 # Points of the main window's basic tab, from its client area's top-left (as in journeys.sh).
 SCAN=(1377 529)
 CLOSE_FROM_BOTTOM=(1428 28)
 lock="$home/config/trivolan/.trivolan.lock"
-
-close_main() {
-  local w; w=$(main_window)
-  click_bottom "$w" "${CLOSE_FROM_BOTTOM[@]}"
-  wait_app_end 20
-  [ -s "$home/config/trivolan/InitSetting.xml" ] || fail "no InitSetting.xml after close"
-  [ -s "$home/config/trivolan/Preference.xml" ] || fail "no Preference.xml after close"
-}
 
 # (a) Another process holds the folder's lock and never answers: after its wait the start shows a
 # window naming the folder; Return on it ends the start, failed. Then a lock on another machine
@@ -141,6 +131,16 @@ EOF
   key Return
   wait_gone Scanner 300 600 10 || fail "the save notice stayed after Return"
   close_main
+}
+
+# close_main: Close, the program's end, and its settings written whole (to their last line).
+close_main() {
+  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
+  wait_app_end 20
+  local f
+  for f in InitSetting.xml Preference.xml; do
+    grep -q '</plist>' "$home/config/trivolan/$f" 2>/dev/null || fail "$f was not written whole at the close"
+  done
 }
 
 case "$JOURNEY" in

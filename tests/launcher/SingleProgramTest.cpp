@@ -239,11 +239,15 @@ TEST(SingleProgram, AKilledProgramsLockIsTakenOverAndTheProgramAfterAnEndedOneRu
   EXPECT_EQ(next.waitExit(), 0);
   fs::remove(settings / "stop");
 
-  // One that ended by itself leaves the folder free as well.
+  // One that ended by itself leaves the folder free as well, with nothing of its lock or its
+  // socket left in it.
   Start after(settings, root / "after");
   ASSERT_TRUE(after.waitFor("run"));
   std::ofstream(settings / "stop").put('\n');
   EXPECT_EQ(after.waitExit(), 0);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(settings)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"stop"});
 }
 
 // Stops the helper running on `folder` and waits for its end; true once it ended well.
