@@ -76,14 +76,14 @@ struct Zorvik_SingleProgram::Impl {
   std::string lockPath() const { return folder + "/" + kLockName; }
 
   // Where the program on this folder listens: in the user's runtime folder under a name made of
-  // the folder's real path (links resolved, so every spelling of one folder meets), else in a
-  // private folder of the settings folder. Empty when there is no such place.
-  std::string socketPlace(bool make) const {
+  // the folder's real path (links resolved, so every spelling of one folder meets), else (or
+  // inRuntime false) in a private folder of the settings folder. Empty when there is no such place.
+  std::string socketPlace(bool make, bool inRuntime = true) const {
     std::error_code ec;
     const std::string real = fs::weakly_canonical(folder, ec).string();
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string path;
-    if (runtime && privateFolder(runtime)) {
+    if (inRuntime && runtime && privateFolder(runtime)) {
       const QByteArray digest =
           QCryptographicHash::hash(QByteArray::fromStdString(ec ? folder : real), QCryptographicHash::Sha256)
               .toHex()
@@ -200,10 +200,18 @@ struct Zorvik_SingleProgram::Impl {
     });
   }
 
-  // Asks the holder of the lock to come to the front: true once it answered.
+  // Asks the holder of the lock to come to the front: true once it answered. A holder started in
+  // a session without the runtime folder listens in the settings folder: asked there too.
   bool askFront(int waitMs) const {
-    const std::string place = socketPlace(false);
-    if (place.empty()) return false;
+    for (const bool inRuntime : {true, false}) {
+      const std::string place = socketPlace(false, inRuntime);
+      if (!place.empty() && askFrontAt(place, waitMs)) return true;
+      if (place == socketPlace(false, false)) break;
+    }
+    return false;
+  }
+
+  bool askFrontAt(const std::string& place, int waitMs) const {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(place));
     if (!socket.waitForConnected(waitMs)) return false;

@@ -280,6 +280,44 @@ TEST(SingleProgram, AKillAtAnyPointOfTheStartLeavesTheFolderToTheNextStart) {
   }
 }
 
+// The socket lies in the user's runtime folder when the session has one, else in the settings
+// folder; a later start finds the program wherever it listens, with or without one.
+TEST(SingleProgram, ALaterStartFindsTheProgramWithOrWithoutARuntimeFolder) {
+  const fs::path root = testenv::freshFolder("single-program-runtime");
+  const fs::path runtime = root / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string withRuntime = "XDG_RUNTIME_DIR=" + runtime.string(), without = "XDG_RUNTIME_DIR=";
+  struct Case {
+    const char* what;
+    std::string first, later;
+    const char* listensIn;
+    const char* outcome;
+  };
+  // Without the runtime folder a later start cannot know of a program listening in it: it waits,
+  // then says so.
+  const std::vector<Case> cases = {
+      {"both with one", withRuntime, withRuntime, "runtime", "handed-over"},
+      {"the program without, the later start with", without, withRuntime, ".trivolan-socket", "handed-over"},
+      {"the program with, the later start without", withRuntime, without, "runtime", "refused"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path settings = root / ("config-" + std::to_string(++n)) / "trivolan";
+    Start program(settings, root / ("program-" + std::to_string(n)), {.env = {c.first}});
+    ASSERT_TRUE(program.waitFor("run"));
+    EXPECT_NE(program.said("socket").find(c.listensIn), std::string::npos) << program.said("socket");
+    Start later(settings, root / ("later-" + std::to_string(n)), {.env = {c.later}});
+    EXPECT_EQ(later.waitExit(), 0);
+    EXPECT_EQ(later.lines(), (std::vector<std::string>{c.outcome}));
+    if (std::string(c.outcome) == "handed-over") {
+      EXPECT_TRUE(program.waitFor("front"));
+    }
+    EXPECT_TRUE(stop(program, settings));
+  }
+}
+
 // Whatever is found in the lock's place holds no lock: the start runs, and takes nothing it finds
 // there for its own (a link goes, never what it points to). Only what cannot be taken away
 // refuses the start, with the folder named.
