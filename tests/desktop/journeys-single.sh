@@ -133,14 +133,18 @@ EOF
   close_main
 }
 
-# close_main: Close, the program's end, and its settings written whole (to their last line).
+# close_main: Close, the program's end, and its settings written whole (to their last line), with
+# nothing of its own left in the temporary folders nor of its lock in the settings folder.
 close_main() {
   click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
   wait_app_end 20
-  local f
+  local f left
   for f in InitSetting.xml Preference.xml; do
     grep -q '</plist>' "$home/config/trivolan/$f" 2>/dev/null || fail "$f was not written whole at the close"
   done
+  left=$(find "$home/tmp" "$home/config/trivolan/temp" -mindepth 1 -name '*trivolan*' 2>/dev/null
+    find "$home/config/trivolan" -maxdepth 1 -name '.trivolan*')
+  [ -z "$left" ] || fail "left behind at the end: $left"
 }
 
 case "$JOURNEY" in
