@@ -686,3 +686,81 @@ TEST_F(BasicModeRoad, AfterAScanTheAdvancedTabTakesThePreviewAndGivesTheControls
 
 }  // namespace
 }  // namespace launchertest
+
+namespace launchertest {
+namespace {
+
+// The shipped device file with one of its scanners alone, in a fresh folder: its path.
+std::string shippedScannerAlone(const std::string& name) {
+  const auto shipped =
+      fnd::PropertyList::readFile((testenv::shippedResourceDir() / "devices" / "VirtualDevices.plist").string());
+  EXPECT_TRUE(shipped.ok());
+  fnd::Array only;
+  if (shipped.ok())
+    for (const fnd::Value& device : shipped.value->toDictionary().array("Devices"))
+      if (device["Name"].toString() == name) only.push_back(device);
+  EXPECT_EQ(only.size(), 1u);
+  const std::string path = (testenv::freshFolder("alone-devices") / "Devices.plist").string();
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", only}}), path));
+  return path;
+}
+
+// The settings folder is every scanner's. The scanner with a feeder is closed on its feeder (and,
+// in the second case, as though on its multi-scan tab); the scanner without one then opens whole,
+// on the basic tab and the platen, and its Preview and Scan work on the platen.
+TEST_F(BasicModeRoad, WhatTheFeederScannerLeftGivesWayOnTheScannerWithout) {
+  for (const bool multiScanTab : {false, true}) {
+    SCOPED_TRACE(multiScanTab ? "multi-scan tab" : "basic tab");
+    withoutLastSettings();
+    {
+      testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE", shippedScannerAlone("Vantrel TS-500 Virtual"));
+      openToTheBasicTab();
+      Quirel_CTRLS_ImageSourcePopup& source = *mode()->getImgSrcPopup();
+      source.selectAtRepresentedNumber(6);
+      ASSERT_EQ(source.getRepresentedNumber(), 6) << "the feeder scanner offers its feeder";
+      source.ImgSrcPopupAction();
+      ASSERT_TRUE(runUntil([&] { return mode()->isADFMode(); }));
+      closeProgram();
+      ASSERT_TRUE(kit::Application::shared().isTerminated());
+    }
+    const std::string initPath = settings + "InitSetting.xml";
+    fnd::PropertyList::Result written = fnd::PropertyList::readFile(initPath);
+    ASSERT_TRUE(written.ok());
+    fnd::Dictionary init = written.value->toDictionary();
+    ASSERT_TRUE(init.dictionary("StandardMode").boolean("ADF")) << "the feeder was kept";
+    fnd::Dictionary frame = init.dictionary("MainWindow");
+    if (multiScanTab) {
+      // As the multi-scan tab leaves it: the window's whole frame with the part it hid.
+      init.set("Mode", 2);
+      init.set("BeforeMode", 0);
+      frame.set("hiddenWidth", frame.real("width") - 350);
+      init.set("MainWindow", frame);
+      ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(init), initPath));
+    }
+
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+    RoadPosts posts({"Preview_Scan", "StandardMode_Scan"});
+    openToTheBasicTab();
+    Quirel_StandardMode& m = *mode();
+    EXPECT_FALSE(m.isADFMode());
+    EXPECT_EQ(m.getImageSource(), 0);
+    EXPECT_EQ(m.getImgSrcPopup()->getRepresentedNumber(), 0);
+    EXPECT_EQ(window()->frame().size.width, frame.real("width"));
+    EXPECT_FALSE(m.getPreviewView()->isHidden());
+    preview(posts);
+    ASSERT_EQ(posts.of("Preview_Scan", root()).size(), 1u);
+    const fnd::Dictionary& asked = posts.of("Preview_Scan", root())[0]->info;
+    ASSERT_TRUE(asked.contains("InputSource"));
+    EXPECT_EQ(asked.intValue("InputSource"), 0) << "the platen";
+    freshSaveFolder(multiScanTab ? "other-scanner-multi" : "other-scanner-feeder");
+    scan();
+    EXPECT_EQ(filesIn(saveFolder()), 1u);
+    closeProgram();
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+  }
+}
+
+}  // namespace
+}  // namespace launchertest
