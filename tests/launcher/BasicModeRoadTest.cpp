@@ -690,21 +690,6 @@ TEST_F(BasicModeRoad, AfterAScanTheAdvancedTabTakesThePreviewAndGivesTheControls
 namespace launchertest {
 namespace {
 
-// The shipped device file with one of its scanners alone, in a fresh folder: its path.
-std::string shippedScannerAlone(const std::string& name) {
-  const auto shipped =
-      fnd::PropertyList::readFile((testenv::shippedResourceDir() / "devices" / "VirtualDevices.plist").string());
-  EXPECT_TRUE(shipped.ok());
-  fnd::Array only;
-  if (shipped.ok())
-    for (const fnd::Value& device : shipped.value->toDictionary().array("Devices"))
-      if (device["Name"].toString() == name) only.push_back(device);
-  EXPECT_EQ(only.size(), 1u);
-  const std::string path = (testenv::freshFolder("alone-devices") / "Devices.plist").string();
-  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", only}}), path));
-  return path;
-}
-
 // The settings folder is every scanner's. The scanner with a feeder is closed on its feeder (and,
 // in the second case, as though on its multi-scan tab); the scanner without one then opens whole,
 // on the basic tab and the platen, and its Preview and Scan work on the platen.
@@ -713,7 +698,7 @@ TEST_F(BasicModeRoad, WhatTheFeederScannerLeftGivesWayOnTheScannerWithout) {
     SCOPED_TRACE(multiScanTab ? "multi-scan tab" : "basic tab");
     withoutLastSettings();
     {
-      testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE", shippedScannerAlone("Vantrel TS-500 Virtual"));
+      testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE", roadScannerAlone("Vantrel TS-500 Virtual"));
       openToTheBasicTab();
       Quirel_CTRLS_ImageSourcePopup& source = *mode()->getImgSrcPopup();
       source.selectAtRepresentedNumber(6);
