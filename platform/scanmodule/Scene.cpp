@@ -312,6 +312,15 @@ Scene Scene::feederPage(double widthInch, double heightInch, int index) {
   return s;
 }
 
+Scene Scene::feederBack(double widthInch, double heightInch, int index) {
+  Scene s(widthInch, heightInch, Rgb{0.90, 0.93, 0.97}, false);
+  const auto seed = static_cast<std::uint32_t>(300 + index);
+  s.documents_.push_back({DocumentKind::TextPage, 0, 0, widthInch, 0.78 * heightInch, seed});
+  s.documents_.push_back({DocumentKind::GreyRamp, 0.08 * widthInch, 0.82 * heightInch, 0.84 * widthInch,
+                          0.12 * heightInch, seed});
+  return s;
+}
+
 Scene Scene::filmStrip(int frames, bool defects) {
   const int n = std::clamp(frames, 1, kMaxFilmFrames);
   Scene s(n * (kFrameWidth + kFrameGap) + kFrameGap, kStripHeight, Rgb{0.04, 0.035, 0.03}, true);

@@ -262,6 +262,28 @@ TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScanners
   }
 }
 
+// Both sides asked of SANE's test device, whose feeder reads one: the document ends with the
+// error that says so before any page, never with the fronts alone.
+TEST_F(SaneControllerTest, ATwoSidedRequestOnAOneSidedFeederIsRefused) {
+  testenv::SaneTestBackend sane;
+  std::shared_ptr<velmor::ErrorInformation> error;
+  std::mutex m;
+  ScanController c;
+  ReportLog log(&c);
+  log.setHook([&](const fnd::Notification& n) {
+    std::lock_guard lock(m);
+    if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>();
+  });
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  c.smStartScanEvent(saneRequest(temp, 2, 8, 50, 0, 0, 40, 30, 2));
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusError);
+  EXPECT_EQ(log.count(report::kImageInfo), 0);
+  std::lock_guard lock(m);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->error, errors::kNoTwoSidedFeeder);
+}
+
 TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
   // Slow rows: a small read at a time, each after a pause; read as the backend offers it.
   const struct {
