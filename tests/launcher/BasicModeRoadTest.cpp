@@ -149,6 +149,14 @@ class BasicModeRoad : public ProgramRoadTest {
            mode()->getScanButton()->getColorPushBT()->isEnabled();
   }
   // Up to the main window shown with the basic tab.
+  // Closes the program: what it kept in "InitSetting.xml".
+  fnd::Dictionary closeAndReadLastSettings() {
+    closeProgram();
+    EXPECT_TRUE(kit::Application::shared().isTerminated());
+    const fnd::PropertyList::Result written = fnd::PropertyList::readFile(settings + "InitSetting.xml");
+    EXPECT_TRUE(written.ok());
+    return written.ok() ? written.value->toDictionary() : fnd::Dictionary();
+  }
   void openToTheBasicTab() {
     launchProgram();
     ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
@@ -492,12 +500,8 @@ TEST_F(BasicModeRoad, ChoosingTheFilmSourceShowsTheFilmLayout) {
 // the user ticked off stays off.
 TEST_F(BasicModeRoad, ClosingKeepsTheBasicModesSettingsAndTheNextStartRestoresThem) {
   openToTheBasicTab();
-  closeProgram();
-  ASSERT_TRUE(kit::Application::shared().isTerminated());
   const std::string initPath = settings + "InitSetting.xml";
-  fnd::PropertyList::Result written = fnd::PropertyList::readFile(initPath);
-  ASSERT_TRUE(written.ok());
-  fnd::Dictionary init = written.value->toDictionary();
+  fnd::Dictionary init = closeAndReadLastSettings();
   fnd::Dictionary standard = init.dictionary("StandardMode");
   ASSERT_FALSE(standard.empty()) << "the close wrote the basic mode's state";
   EXPECT_EQ(standard.intValue("ImageSource"), 0);
@@ -524,10 +528,7 @@ TEST_F(BasicModeRoad, ClosingKeepsTheBasicModesSettingsAndTheNextStartRestoresTh
   EXPECT_EQ(m.getImgSrcPopup()->getRepresentedNumber(), 3);
   EXPECT_EQ(m.getDestinationPopup()->getRepresentedNumber(), 1);
   EXPECT_FALSE(m.showLargePixelMsg());
-  closeProgram();
-  written = fnd::PropertyList::readFile(initPath);
-  ASSERT_TRUE(written.ok());
-  const fnd::Dictionary again = written.value->toDictionary().dictionary("StandardMode");
+  const fnd::Dictionary again = closeAndReadLastSettings().dictionary("StandardMode");
   EXPECT_EQ(again.intValue("ImageSource"), 3);
   EXPECT_EQ(again.intValue("Destination"), 1);
   EXPECT_FALSE(again.boolean("ShowLargePicMsg"));
@@ -697,6 +698,7 @@ TEST_F(BasicModeRoad, WhatTheFeederScannerLeftGivesWayOnTheScannerWithout) {
   for (const bool multiScanTab : {false, true}) {
     SCOPED_TRACE(multiScanTab ? "multi-scan tab" : "basic tab");
     withoutLastSettings();
+    fnd::Dictionary init;
     {
       testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE", roadScannerAlone("Vantrel TS-500 Virtual"));
       openToTheBasicTab();
@@ -705,13 +707,9 @@ TEST_F(BasicModeRoad, WhatTheFeederScannerLeftGivesWayOnTheScannerWithout) {
       ASSERT_EQ(source.getRepresentedNumber(), 6) << "the feeder scanner offers its feeder";
       source.ImgSrcPopupAction();
       ASSERT_TRUE(runUntil([&] { return mode()->isADFMode(); }));
-      closeProgram();
-      ASSERT_TRUE(kit::Application::shared().isTerminated());
+      init = closeAndReadLastSettings();
     }
     const std::string initPath = settings + "InitSetting.xml";
-    fnd::PropertyList::Result written = fnd::PropertyList::readFile(initPath);
-    ASSERT_TRUE(written.ok());
-    fnd::Dictionary init = written.value->toDictionary();
     ASSERT_TRUE(init.dictionary("StandardMode").boolean("ADF")) << "the feeder was kept";
     fnd::Dictionary frame = init.dictionary("MainWindow");
     if (multiScanTab) {

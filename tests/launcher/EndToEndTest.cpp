@@ -171,7 +171,7 @@ class EndToEnd : public ProgramRoadTest {
   // A device file with the virtual scanner of `model` and `behaviour`.
   static std::string deviceFile(const std::string& folder, fnd::Dictionary model, const fnd::Dictionary& behaviour) {
     const fs::path devices = testenv::freshFolder(folder) / "Devices.plist";
-    model.set("ModelWord", "TS800");
+    if (!model.contains("ModelWord")) model.set("ModelWord", "TS800");
     const fnd::Dictionary device{{"Name", kScanner},  {"Identifier", "E2E-" + folder}, {"Transport", "USB"},
                                  {"LocationID", 1},   {"Model", model},                {"Behaviour", behaviour}};
     EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", fnd::Array{device}}}), devices.string()));
@@ -445,7 +445,10 @@ TEST_F(EndToEnd, EachFaultShowsOneMessageAndKeepsThePagesBeforeIt) {
           fnd::Value(fnd::Dictionary{{"Mode", 0}, {"StandardMode", fnd::Dictionary{{"ADF", true}, {"ImageSource", 6}}}}),
           settings + "InitSetting.xml"));
     }
-    launchProgram(deviceFile(name, model, c.behaviour));
+    // The Scan button on the feeder: a model whose window offers its feeder.
+    fnd::Dictionary caseModel = model;
+    if (c.where == Where::ScanButton) caseModel.set("ModelWord", "TS500");
+    launchProgram(deviceFile(name, caseModel, c.behaviour));
     // The fault's box, answered as the row says; the boxes after it, OK.
     std::size_t answered = 0;
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
