@@ -51,8 +51,9 @@ class Scene {
   // The back of sheet `index` of the feeder: a page of its own, on tinted paper with a grey
   // ramp across its foot, so that no back reads like a front.
   static Scene feederBack(double widthInch, double heightInch, int index);
-  // A strip of 35 mm frames in the film holder; with `defects`, the frames are grainy and, in
-  // turn, dusty, backlit and plain (the first frame dusty).
+  // A strip of 35 mm frames in the film holder, each picture on its side (its top towards the
+  // frame's right edge, as a multifunction scanner's holder takes film); with `defects`, the
+  // frames are grainy and, in turn, dusty, backlit and plain (the first frame dusty).
   static Scene filmStrip(int frames, bool defects = false);
 
   double width() const { return width_; }
