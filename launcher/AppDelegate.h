@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -203,6 +204,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   static void setDeviceListPath(const std::string& path);
   // Whether the name is one of the names (exactly, case-sensitive).
   static bool isSupportedDevice(const std::vector<std::string>& names, const std::string& name);
+  // What of a scanner's identifier a row shows beside its name, when other scanners (their
+  // identifiers in `twins`, its own among them) share that name.
+  static std::string distinguishingPart(const std::string& identifier, const std::vector<std::string>& twins);
   bool isConnectDevice() const;
   // The entry handed to the data source when this device is opened: the device list's entry
   // for a device of the maker, one made from the device for a SANE device (the scan module
@@ -259,6 +263,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void sortDeviceNames();
   void reloadScanners();
   void clearTableSelection();
+  // Some listed scanner may yet be taken away by SANE's answer.
+  bool mayStillWithdraw() const;
+  // With nothing chosen, selects the scanner opened last time, else the first row.
+  void selectOfferedRow();
   void terminateApplication();
   // Shows a launcher message of `table` with the modal flag raised around it.
   void showLauncherMessage(const char* key, const char* table, const fnd::Array& args = {});
@@ -289,6 +297,11 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // The only scanner became ready while SANE was still searching: it is opened once the search
   // ends and it is still the only one.
   bool mOnlyScannerWaits = false;
+  // Several scanners became ready while SANE's answer could still take some of them away: the
+  // choice is offered once the search has ended.
+  bool mDialogWaits = false;
+  // Scanners that reported ready, by identifier.
+  std::set<std::string> mReadyScanners;
   fnd::Date mStartTime;
   std::unique_ptr<Zorvik_ProcessImageDialog> m_ProcDlg;
   std::unique_ptr<Zorvik_ProcessImageDialog> m_SerchDeviceDlg;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "capture/Constants.h"
@@ -32,14 +33,58 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
   });
 }
 
+bool isIdentifierBreak(char c) { return c == '-' || c == ':' || c == '_' || c == '/' || c == '.' || c == ' '; }
+
+}  // namespace
+
+std::string Zorvik_AppDelegate::distinguishingPart(const std::string& identifier, const std::vector<std::string>& twins) {
+  // A short identifier is shown whole; a long one would be cut by the list's column, and most of
+  // it is what twins share.
+  constexpr std::size_t kWhole = 16;
+  constexpr std::size_t kLongestPiece = 14;
+  if (identifier.size() <= kWhole) return identifier;
+  // Where it first differs from each twin: the pieces between separators that hold those places
+  // tell it from every one of them.
+  std::set<std::pair<std::size_t, std::size_t>> pieces;
+  for (const std::string& other : twins) {
+    if (other == identifier) continue;
+    const auto first = std::mismatch(identifier.begin(), identifier.end(), other.begin(), other.end());
+    const std::size_t at = std::min(static_cast<std::size_t>(first.first - identifier.begin()), identifier.size() - 1);
+    std::size_t begin = at;
+    std::size_t end = at + 1;
+    while (begin > 0 && !isIdentifierBreak(identifier[begin - 1])) --begin;
+    while (end < identifier.size() && !isIdentifierBreak(identifier[end])) ++end;
+    if (end - begin > kLongestPiece) {
+      begin = std::max(begin, at >= kLongestPiece / 2 ? at - kLongestPiece / 2 : 0);
+      end = std::min(end, begin + kLongestPiece);
+    }
+    pieces.emplace(begin, end);
+  }
+  if (pieces.empty()) return identifier.substr(0, kLongestPiece) + "\u2026";
+  std::string part;
+  std::size_t shownTo = 0;
+  for (const auto& [begin, end] : pieces) {
+    if (end <= shownTo) continue;
+    const std::size_t from = std::max(begin, shownTo);
+    if (from > shownTo) part += "\u2026";
+    part += identifier.substr(from, end - from);
+    shownTo = end;
+  }
+  if (shownTo < identifier.size()) part += "\u2026";
+  return part;
+}
+
+namespace {
+
 // A row's text: the scanner's name, and where another scanner of the list has that name too,
-// what tells the two apart: the device's identifier (a SANE device's name).
+// the part of the device's identifier (a SANE device's name) that tells the two apart.
 std::string rowLabel(const capture::ScannerDevice& device,
                      const std::vector<std::shared_ptr<capture::ScannerDevice>>& among) {
-  const bool twin = std::any_of(among.begin(), among.end(), [&](const auto& other) {
-    return other.get() != &device && other->name() == device.name();
-  });
-  return twin ? device.name() + " (" + device.UUIDString() + ")" : device.name();
+  std::vector<std::string> twins;
+  for (const auto& other : among)
+    if (other->name() == device.name()) twins.push_back(other->UUIDString());
+  if (twins.size() < 2) return device.name();
+  return device.name() + " (" + Zorvik_AppDelegate::distinguishingPart(device.UUIDString(), twins) + ")";
 }
 
 }  // namespace
@@ -147,14 +192,40 @@ void Zorvik_AppDelegate::didEnumerateLocalDevices(capture::DeviceBrowser&) {
     noScannerFound();
     return;
   }
-  if (!mOnlyScannerWaits) return;
+  if (!mOnlyScannerWaits && !mDialogWaits) return;
   mOnlyScannerWaits = false;
-  std::shared_ptr<capture::ScannerDevice> only;
+  mDialogWaits = false;
+  // What waited is decided now, by a scanner already ready; one that is still warming up
+  // decides when it is.
+  std::shared_ptr<capture::ScannerDevice> ready;
   {
     std::lock_guard<std::mutex> lock(mScannersLock);
-    if (mScanners.size() == 1 && mScanners.front()->hasOpenSession()) only = mScanners.front();
+    for (const auto& s : mScanners)
+      if (!ready && mReadyScanners.count(s->UUIDString()) != 0) ready = s;
   }
-  if (only) deviceDidBecomeReady(*only);
+  if (ready) deviceDidBecomeReady(*ready);
+}
+
+bool Zorvik_AppDelegate::mayStillWithdraw() const {
+  if (!mDeviceBrowser) return false;
+  std::lock_guard<std::mutex> lock(mScannersLock);
+  return std::any_of(mScanners.begin(), mScanners.end(),
+                     [&](const auto& s) { return mDeviceBrowser->mayWithdraw(s->UUIDString()); });
+}
+
+void Zorvik_AppDelegate::selectOfferedRow() {
+  if (!mScannersTableView || selectedScanner(mScannersTableView->selectedRow())) return;
+  // The scanner opened last time, else the first: OK opens a scanner at once.
+  const std::string remembered = fnd::UserDefaults::standard().string(kSelectDeviceName);
+  int row = 0;
+  for (std::size_t i = 0; i < mDeviceName.size(); ++i) {
+    if (mDeviceName[i] == remembered) {
+      row = static_cast<int>(i);
+      mSelectDevice = true;
+      break;
+    }
+  }
+  mScannersTableView->selectRow(row, false);
 }
 
 void Zorvik_AppDelegate::didRemoveDevice(capture::DeviceBrowser&, capture::ScannerDevice& device, bool) {
@@ -227,14 +298,24 @@ void Zorvik_AppDelegate::didOpenSession(capture::ScannerDevice& device, int erro
 
 void Zorvik_AppDelegate::deviceDidBecomeReady(capture::ScannerDevice& device) {
   (void)device.selectedFunctionalUnit();
+  // Once a scanner is open, another one getting ready changes nothing.
+  if (mUINotOpen == 0) return;
+  mReadyScanners.insert(device.UUIDString());
   const std::size_t count = scanners().size();
   if (count == 0) {
     terminateApplication();
     return;
   }
   if (count >= 2) {
+    // Offered now, the choice could lose scanners under the user's hand once SANE answers (the
+    // virtual scanners make way for real ones): it waits for that answer.
+    if (mayStillWithdraw()) {
+      mDialogWaits = true;
+      return;
+    }
     if (!mModal) {
       m_SerchDeviceDlg->closeProcessImageDialog();
+      selectOfferedRow();
       window->makeKeyAndOrderFront();
     }
     return;

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   const bool ok = write(folder, "TS-800 Virtual Reflective.icc", "TS-800 Virtual Reflective") &&
                   write(folder, "TS-800 Virtual Negative Film.icc", "TS-800 Virtual Negative Film") &&
                   write(folder, "TS-800 Virtual Positive Film.icc", "TS-800 Virtual Positive Film") &&
+                  write(folder, "TS-500 Virtual Reflective.icc", "TS-500 Virtual Reflective") &&
+                  write(folder, "TS-500 Virtual Negative Film.icc", "TS-500 Virtual Negative Film") &&
+                  write(folder, "TS-500 Virtual Positive Film.icc", "TS-500 Virtual Positive Film") &&
                   write(folder, "SANE Scanner sRGB.icc", "SANE Scanner sRGB");
   return ok ? 0 : 1;
 }

@@ -56,6 +56,10 @@ void DeviceBrowser::setBrowsedDeviceTypeMask(unsigned mask) { state_->mask = mas
 unsigned DeviceBrowser::browsedDeviceTypeMask() const { return state_->mask; }
 bool DeviceBrowser::isBrowsing() const { return state_->browsing; }
 bool DeviceBrowser::isSearching() const { return state_->started && !state_->reported; }
+bool DeviceBrowser::mayWithdraw(const std::string& identifier) const {
+  const auto& p = state_->provisional;
+  return isSearching() && std::find(p.begin(), p.end(), identifier) != p.end();
+}
 const std::vector<std::shared_ptr<ScannerDevice>>& DeviceBrowser::devices() const { return state_->devices; }
 
 void DeviceBrowser::start() {

@@ -46,6 +46,9 @@ class DeviceBrowser {
   bool isBrowsing() const;
   // SANE's answer (or its time-out) has not come yet: the list may still change.
   bool isSearching() const;
+  // The device was listed only until SANE answers, and SANE has not answered yet: its answer may
+  // still take the device away.
+  bool mayWithdraw(const std::string& identifier) const;
 
   // The devices reported so far, in the order they were reported.
   const std::vector<std::shared_ptr<ScannerDevice>>& devices() const;

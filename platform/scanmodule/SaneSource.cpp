@@ -87,8 +87,12 @@ void SaneSource::scanPages(const ScanRequest& request, const DeviceModel& model,
     const ImageStage::Orientation orientation{area.rotation, area.mirror};
     const RenderSpec asked = ImageStage::deviceSpec(area, tone, orientation, area.scale, area.mask, area.corrections);
     if (!started) {
-      // Input source 2 asks for both sides of each feeder page.
-      device->configure(asked, request.source, request.inputSource == 2);
+      // Both sides asked of a device whose feeder reads one: refused, never one side quietly.
+      if (request.twoSided && !device->description().duplex) {
+        failed(errors::kNoTwoSidedFeeder, page + 1);
+        break;
+      }
+      device->configure(asked, request.source, request.twoSided);
       if (const int error = device->start(); error != 0) {
         failed(error, page + 1);
         break;

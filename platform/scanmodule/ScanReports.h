@@ -92,5 +92,6 @@ inline constexpr int kCoverOpen = 1222;
 inline constexpr int kNoMemory = 1240;       // no room for the page (memory or disk)
 inline constexpr int kDeviceBusy = 1241;     // the device is in use (as a session refused for that)
 inline constexpr int kAccessDenied = 1242;   // the device may not be opened by this user
+inline constexpr int kNoTwoSidedFeeder = 1243;  // both sides asked of a feeder that reads one
 inline constexpr int kDeviceError = 1249;    // any other failure the device reports
 }  // namespace velmor::errors

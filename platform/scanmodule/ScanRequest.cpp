@@ -91,6 +91,7 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
              : (r.inputSource >= 3 && r.inputSource <= 7) ? Source::Film
                                                            : Source::Platen;
   r.imageSource = r.source == Source::Film ? 1 : 0;
+  r.twoSided = r.source == Source::Feeder && (r.inputSource == 2 || info.FAInputSourceADF == 2);
   r.noCloseUI = setting.NoCloseUI;
   r.temporaryPath = setting.temporaryPath ? setting.temporaryPath : "";
   r.spillFolder = r.temporaryPath.empty() ? fnd::Paths::configDir() + "/temp" : r.temporaryPath;

@@ -31,6 +31,8 @@ struct ScanRequest {
   fnd::Dictionary settings;
   Source source = Source::Platen;
   int inputSource = 0;
+  // Both sides of each feeder sheet: input source 2, or the multi-scan tab's two-sided feeder.
+  bool twoSided = false;
   int imageSource = 0;
   int noCloseUI = 0;
   std::string temporaryPath;

@@ -202,7 +202,29 @@ double grainAt(double x, double y) {
 
 }  // namespace
 
-bool Scene::onSpeck(const Document& d, double x, double y) {
+namespace {
+
+// A film frame's picture lies on its side (Scene::filmStrip): a point of the frame (inches from
+// its top left) as a point of the upright picture, and the picture's own size. Dust sits on the
+// picture as it does on a photo, so it covers the same parts of either.
+struct PicturePoint {
+  double x, y, width, height;
+};
+PicturePoint onPicture(const Scene::Document& d, double x, double y) {
+  if (d.kind != Scene::DocumentKind::FilmFrame && d.kind != Scene::DocumentKind::DustyFilmFrame &&
+      d.kind != Scene::DocumentKind::BacklitFilmFrame)
+    return {x, y, d.width, d.height};
+  return {y, d.width - x, d.height, d.width};
+}
+
+}  // namespace
+
+bool Scene::onSpeck(const Document& document, double frameX, double frameY) {
+  const PicturePoint p = onPicture(document, frameX, frameY);
+  Document d = document;
+  d.width = p.width;
+  d.height = p.height;
+  const double x = p.x, y = p.y;
   if (d.kind != DocumentKind::DustyPhoto && d.kind != DocumentKind::DustyFilmFrame) return false;
   for (std::uint32_t i = 0; i < kSpecks; ++i) {
     const Speck k = speckOf(i, d.width, d.height, d.seed);
@@ -214,13 +236,20 @@ bool Scene::onSpeck(const Document& d, double x, double y) {
 
 bool Scene::onDust(const Document& d, double x, double y) {
   if (d.kind != DocumentKind::DustyPhoto && d.kind != DocumentKind::DustyFilmFrame) return false;
-  return onSpeck(d, x, y) || onHair(x, y, d.width, d.height);
+  const PicturePoint p = onPicture(d, x, y);
+  return onSpeck(d, x, y) || onHair(p.x, p.y, p.width, p.height);
 }
 
 std::vector<Scene::Speck> Scene::specks(const Document& d) {
   std::vector<Speck> out;
   if (d.kind != DocumentKind::DustyPhoto && d.kind != DocumentKind::DustyFilmFrame) return out;
-  for (std::uint32_t i = 0; i < kSpecks; ++i) out.push_back(speckOf(i, d.width, d.height, d.seed));
+  const bool film = d.kind == DocumentKind::DustyFilmFrame;
+  for (std::uint32_t i = 0; i < kSpecks; ++i) {
+    Speck k = film ? speckOf(i, d.height, d.width, d.seed) : speckOf(i, d.width, d.height, d.seed);
+    // Back from the picture on its side to the frame (see onPicture).
+    if (film) k = Speck{d.width - k.y, k.x, k.radius};
+    out.push_back(k);
+  }
   return out;
 }
 
@@ -312,6 +341,15 @@ Scene Scene::feederPage(double widthInch, double heightInch, int index) {
   return s;
 }
 
+Scene Scene::feederBack(double widthInch, double heightInch, int index) {
+  Scene s(widthInch, heightInch, Rgb{0.90, 0.93, 0.97}, false);
+  const auto seed = static_cast<std::uint32_t>(300 + index);
+  s.documents_.push_back({DocumentKind::TextPage, 0, 0, widthInch, 0.78 * heightInch, seed});
+  s.documents_.push_back({DocumentKind::GreyRamp, 0.08 * widthInch, 0.82 * heightInch, 0.84 * widthInch,
+                          0.12 * heightInch, seed});
+  return s;
+}
+
 Scene Scene::filmStrip(int frames, bool defects) {
   const int n = std::clamp(frames, 1, kMaxFilmFrames);
   Scene s(n * (kFrameWidth + kFrameGap) + kFrameGap, kStripHeight, Rgb{0.04, 0.035, 0.03}, true);
@@ -347,15 +385,19 @@ Rgb Scene::colourAt(double px, double py) const {
       case DocumentKind::FilmFrame:
       case DocumentKind::DustyFilmFrame:
       case DocumentKind::BacklitFilmFrame: {
-        Rgb c = photo(lx / d.width, ly / d.height, d.width / d.height, d.seed);
+        // The holder takes the strip as a multifunction scanner's does: each picture lies on its
+        // side, its top towards the frame's right edge, so that the quarter turn to the left the
+        // program gives such a scanner's frames shows it upright.
+        const PicturePoint p = onPicture(d, lx, ly);
+        Rgb c = photo(p.x / p.width, p.y / p.height, p.width / p.height, d.seed);
         // The ground in shadow below a bright sky, still apart from the dark holder around it.
-        if (d.kind == DocumentKind::BacklitFilmFrame && ly / d.height >= 0.45)
+        if (d.kind == DocumentKind::BacklitFilmFrame && p.y / p.height >= 0.45)
           c = {0.15 + 0.35 * c.r, 0.15 + 0.35 * c.g, 0.15 + 0.35 * c.b};
         // Dust on film blocks the light: dark specks and a dark hair.
         if (d.kind == DocumentKind::DustyFilmFrame) {
           if (onSpeck(d, lx, ly)) {
             c = {0.04, 0.04, 0.04};
-          } else if (onHair(lx, ly, d.width, d.height)) {
+          } else if (onHair(p.x, p.y, p.width, p.height)) {
             c = {0.06, 0.05, 0.05};
           }
         }

@@ -48,8 +48,12 @@ class Scene {
   static Scene platen(double widthInch, double heightInch, Layout layout = Layout::Tidy);
   // Page `index` (from 0) of the document feeder, a page of the given size.
   static Scene feederPage(double widthInch, double heightInch, int index);
-  // A strip of 35 mm frames in the film holder; with `defects`, the frames are grainy and, in
-  // turn, dusty, backlit and plain (the first frame dusty).
+  // The back of sheet `index` of the feeder: a page of its own, on tinted paper with a grey
+  // ramp across its foot, so that no back reads like a front.
+  static Scene feederBack(double widthInch, double heightInch, int index);
+  // A strip of 35 mm frames in the film holder, each picture on its side (its top towards the
+  // frame's right edge, as a multifunction scanner's holder takes film); with `defects`, the
+  // frames are grainy and, in turn, dusty, backlit and plain (the first frame dusty).
   static Scene filmStrip(int frames, bool defects = false);
 
   double width() const { return width_; }

@@ -25,6 +25,10 @@ namespace {
 Scene sceneFor(const ScanRequest& request, const DeviceModel& model, int page) {
   switch (request.source) {
     case Source::Feeder:
+      // Two-sided: each sheet's front, then its back.
+      if (request.twoSided)
+        return page % 2 == 0 ? Scene::feederPage(model.feederWidth, model.feederHeight, page / 2)
+                             : Scene::feederBack(model.feederWidth, model.feederHeight, page / 2);
       return Scene::feederPage(model.feederWidth, model.feederHeight, page);
     case Source::Film:
       return Scene::filmStrip(model.filmFrames, Scene::layoutNamed(model.scene) == Scene::Layout::Defects);
@@ -38,7 +42,8 @@ Scene sceneFor(const ScanRequest& request, const DeviceModel& model, int page) {
 
 void SceneSource::scanPages(const ScanRequest& request, const DeviceModel& model, DocumentRun& run, int& status,
                             bool& stopped) {
-  const int pages = request.source == Source::Feeder ? model.feederPages : static_cast<int>(request.areas.size());
+  const int pages = request.source == Source::Feeder ? model.feederPages * (request.twoSided ? 2 : 1)
+                                                     : static_cast<int>(request.areas.size());
   auto fail = [&](int error, int page, int line) {
     run.reporter().postError(error, page, line);
     status = report::kStatusError;
@@ -46,6 +51,9 @@ void SceneSource::scanPages(const ScanRequest& request, const DeviceModel& model
 
   if (model.coverOpen) {
     fail(errors::kCoverOpen, 1, 0);
+  } else if (request.twoSided && !model.feederTwoSided) {
+    // Never one side quietly where both were asked for.
+    fail(errors::kNoTwoSidedFeeder, 1, 0);
   } else if (request.source == Source::Feeder && (model.noPaper || pages == 0)) {
     fail(errors::kPaperOut, 1, 0);
   } else if (request.source == Source::Feeder && model.jamAtPage == 1) {

@@ -1,4 +1,15 @@
 // Which scanners the launcher keeps, their order, the dialog with several, and removal.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "LauncherTestSupport.h"
 #include "capture/Constants.h"
 #include "capture/DeviceBrowser.h"
@@ -244,6 +255,124 @@ TEST_F(SeveralScannersTest, CancelEndsTheProgram) {
   d.cancelButton()->performClick();
   EXPECT_TRUE(kit::Application::shared().isTerminated());
   EXPECT_TRUE(log->calls.empty());
+}
+
+}  // namespace
+}  // namespace launchertest
+
+namespace launchertest {
+namespace {
+
+// A SANE network host that answers nothing for `seconds` and then hangs up: SANE's search (the
+// network backend asks every host it knows) lasts that long. Each test process listens on a
+// loopback address of its own, on SANE's port, so that tests running side by side do not meet.
+class SlowSaneHost {
+ public:
+  explicit SlowSaneHost(double seconds) {
+    const unsigned pid = static_cast<unsigned>(::getpid());
+    address_ = "127." + std::to_string(1 + pid % 250) + "." + std::to_string(pid / 250 % 250) + ".9";
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(6566);
+    ::inet_pton(AF_INET, address_.c_str(), &a.sin_addr);
+    listening_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 4) == 0;
+    thread_ = std::thread([this, seconds] {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+      std::vector<int> held;
+      while (std::chrono::steady_clock::now() < end && !stop_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 20) == 1) {
+          const int c = ::accept(fd_, nullptr, nullptr);
+          if (c >= 0) held.push_back(c);
+        }
+      }
+      for (int c : held) ::close(c);
+      ::shutdown(fd_, SHUT_RDWR);
+    });
+  }
+  ~SlowSaneHost() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+  bool listening() const { return listening_; }
+  const std::string& address() const { return address_; }
+
+ private:
+  std::string address_;
+  int fd_ = -1;
+  bool listening_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// The shipped device file lists two virtual scanners until SANE answers; SANE, slow to answer,
+// has one scanner. The two were never a choice: the one real scanner opens without the dialog.
+TEST_F(LauncherTest, WithTheShippedDeviceFileOneSlowSaneScannerOpensWithoutTheDialog) {
+  SlowSaneHost host(3.0);
+  ASSERT_TRUE(host.listening());
+  testenv::SaneTestBackend sane("number_of_devices 1\n", "net\ntest");
+  std::ofstream(testenv::root() / "sane" / "net.conf") << "connect_timeout = 5\n" << host.address() << "\n";
+  testenv::ScopedEnv resources("TRIVOLAN_RESOURCE_DIR", testenv::shippedResourceDir().string());
+  ::unsetenv(capture::kDeviceFileVariable);
+  Zorvik_AppDelegate::setDeviceListPath((testenv::shippedResourceDir() / "VantrelDevice.plist").string());
+  Zorvik_AppDelegate& d = makeDelegate("");
+  launch();
+  bool dialogSeen = false;
+  bool virtualSeen = false;
+  ASSERT_TRUE(runUntil([&] {
+    dialogSeen = dialogSeen || d.deviceSelectWindow()->isVisible();
+    virtualSeen = virtualSeen || d.scanners().size() >= 2;
+    return !log->devices.empty();
+  }));
+  // The virtual pair was listed while SANE searched: the wait is what kept the dialog away.
+  EXPECT_TRUE(virtualSeen);
+  EXPECT_FALSE(dialogSeen);
+  ASSERT_EQ(log->devices.size(), 1u);
+  EXPECT_EQ(log->devices.at(0).string("DeviceName"), "Noname frontend-tester");
+  EXPECT_FALSE(d.deviceSelectWindow()->isVisible());
+}
+
+// The shipped pair with no SANE scanner: the choice is offered once the search has ended, with
+// a row chosen, so that Return opens a scanner.
+TEST_F(LauncherTest, TheShippedPairIsOfferedWithARowChosen) {
+  testenv::ScopedEnv resources("TRIVOLAN_RESOURCE_DIR", testenv::shippedResourceDir().string());
+  ::unsetenv(capture::kDeviceFileVariable);
+  Zorvik_AppDelegate::setDeviceListPath((testenv::shippedResourceDir() / "VantrelDevice.plist").string());
+  Zorvik_AppDelegate& d = makeDelegate("");
+  launch();
+  ASSERT_TRUE(runUntil([&] { return d.deviceSelectWindow()->isVisible(); }));
+  EXPECT_FALSE(d.deviceBrowser().isSearching());
+  ASSERT_EQ(d.scanners().size(), 2u);
+  EXPECT_EQ(d.scannersTableView()->selectedRow(), 0);
+  EXPECT_TRUE(d.okButton()->isEnabled());
+  ASSERT_TRUE(d.okButton()->performClick());
+  ASSERT_EQ(log->devices.size(), 1u);
+  EXPECT_EQ(log->devices.at(0).string("DeviceName"), d.deviceNames().at(0));
+}
+
+// Twins' rows show what of their identifiers differs, short enough for the list's column.
+TEST(LauncherNames, TwinsShowThePartOfTheirIdentifiersThatDiffers) {
+  struct Case {
+    std::string identifier;
+    std::vector<std::string> twins;
+    std::string shown;
+  };
+  const std::string a = "5E1A0C2D-7B84-4F61-9A3C-0123456789AB";
+  const std::string b = "5E1A0C2D-7B84-4F61-9A3C-0123456789CD";
+  const std::string c = "9F00AA11-7B84-4F61-9A3C-0123456789AB";
+  const Case cases[] = {
+      {"test:0", {"test:0", "test:1"}, "test:0"},  // short: whole
+      {a, {a, b}, "\u20260123456789AB"},            // the differing piece at the end
+      {a, {a, c}, "5E1A0C2D\u2026"},                // at the start
+      {a, {a, b, c}, "5E1A0C2D\u20260123456789AB"},  // one piece for each
+      {"usb:bus-001-device-0042-port-7", {"usb:bus-001-device-0042-port-7", "usb:bus-001-device-0043-port-7"},
+       "\u20260042\u2026"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Zorvik_AppDelegate::distinguishingPart(k.identifier, k.twins), k.shown) << k.identifier;
 }
 
 }  // namespace

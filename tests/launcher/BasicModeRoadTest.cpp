@@ -149,6 +149,14 @@ class BasicModeRoad : public ProgramRoadTest {
            mode()->getScanButton()->getColorPushBT()->isEnabled();
   }
   // Up to the main window shown with the basic tab.
+  // Closes the program: what it kept in "InitSetting.xml".
+  fnd::Dictionary closeAndReadLastSettings() {
+    closeProgram();
+    EXPECT_TRUE(kit::Application::shared().isTerminated());
+    const fnd::PropertyList::Result written = fnd::PropertyList::readFile(settings + "InitSetting.xml");
+    EXPECT_TRUE(written.ok());
+    return written.ok() ? written.value->toDictionary() : fnd::Dictionary();
+  }
   void openToTheBasicTab() {
     launchProgram();
     ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
@@ -492,12 +500,8 @@ TEST_F(BasicModeRoad, ChoosingTheFilmSourceShowsTheFilmLayout) {
 // the user ticked off stays off.
 TEST_F(BasicModeRoad, ClosingKeepsTheBasicModesSettingsAndTheNextStartRestoresThem) {
   openToTheBasicTab();
-  closeProgram();
-  ASSERT_TRUE(kit::Application::shared().isTerminated());
   const std::string initPath = settings + "InitSetting.xml";
-  fnd::PropertyList::Result written = fnd::PropertyList::readFile(initPath);
-  ASSERT_TRUE(written.ok());
-  fnd::Dictionary init = written.value->toDictionary();
+  fnd::Dictionary init = closeAndReadLastSettings();
   fnd::Dictionary standard = init.dictionary("StandardMode");
   ASSERT_FALSE(standard.empty()) << "the close wrote the basic mode's state";
   EXPECT_EQ(standard.intValue("ImageSource"), 0);
@@ -524,10 +528,7 @@ TEST_F(BasicModeRoad, ClosingKeepsTheBasicModesSettingsAndTheNextStartRestoresTh
   EXPECT_EQ(m.getImgSrcPopup()->getRepresentedNumber(), 3);
   EXPECT_EQ(m.getDestinationPopup()->getRepresentedNumber(), 1);
   EXPECT_FALSE(m.showLargePixelMsg());
-  closeProgram();
-  written = fnd::PropertyList::readFile(initPath);
-  ASSERT_TRUE(written.ok());
-  const fnd::Dictionary again = written.value->toDictionary().dictionary("StandardMode");
+  const fnd::Dictionary again = closeAndReadLastSettings().dictionary("StandardMode");
   EXPECT_EQ(again.intValue("ImageSource"), 3);
   EXPECT_EQ(again.intValue("Destination"), 1);
   EXPECT_FALSE(again.boolean("ShowLargePicMsg"));
@@ -682,6 +683,66 @@ TEST_F(BasicModeRoad, AfterAScanTheAdvancedTabTakesThePreviewAndGivesTheControls
       << "the advanced controls given back";
   EXPECT_TRUE(advanced.getImgSrcPopup()->getPopupBT()->isEnabled());
   EXPECT_TRUE(advanced.getHasPreview());
+}
+
+}  // namespace
+}  // namespace launchertest
+
+namespace launchertest {
+namespace {
+
+// The settings folder is every scanner's. The scanner with a feeder is closed on its feeder (and,
+// in the second case, as though on its multi-scan tab); the scanner without one then opens whole,
+// on the basic tab and the platen, and its Preview and Scan work on the platen.
+TEST_F(BasicModeRoad, WhatTheFeederScannerLeftGivesWayOnTheScannerWithout) {
+  for (const bool multiScanTab : {false, true}) {
+    SCOPED_TRACE(multiScanTab ? "multi-scan tab" : "basic tab");
+    withoutLastSettings();
+    fnd::Dictionary init;
+    {
+      testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE", roadScannerAlone("Vantrel TS-500 Virtual"));
+      openToTheBasicTab();
+      Quirel_CTRLS_ImageSourcePopup& source = *mode()->getImgSrcPopup();
+      source.selectAtRepresentedNumber(6);
+      ASSERT_EQ(source.getRepresentedNumber(), 6) << "the feeder scanner offers its feeder";
+      source.ImgSrcPopupAction();
+      ASSERT_TRUE(runUntil([&] { return mode()->isADFMode(); }));
+      init = closeAndReadLastSettings();
+    }
+    const std::string initPath = settings + "InitSetting.xml";
+    ASSERT_TRUE(init.dictionary("StandardMode").boolean("ADF")) << "the feeder was kept";
+    fnd::Dictionary frame = init.dictionary("MainWindow");
+    if (multiScanTab) {
+      // As the multi-scan tab leaves it: the window's whole frame with the part it hid.
+      init.set("Mode", 2);
+      init.set("BeforeMode", 0);
+      frame.set("hiddenWidth", frame.real("width") - 350);
+      init.set("MainWindow", frame);
+      ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(init), initPath));
+    }
+
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+    RoadPosts posts({"Preview_Scan", "StandardMode_Scan"});
+    openToTheBasicTab();
+    Quirel_StandardMode& m = *mode();
+    EXPECT_FALSE(m.isADFMode());
+    EXPECT_EQ(m.getImageSource(), 0);
+    EXPECT_EQ(m.getImgSrcPopup()->getRepresentedNumber(), 0);
+    EXPECT_EQ(window()->frame().size.width, frame.real("width"));
+    EXPECT_FALSE(m.getPreviewView()->isHidden());
+    preview(posts);
+    ASSERT_EQ(posts.of("Preview_Scan", root()).size(), 1u);
+    const fnd::Dictionary& asked = posts.of("Preview_Scan", root())[0]->info;
+    ASSERT_TRUE(asked.contains("InputSource"));
+    EXPECT_EQ(asked.intValue("InputSource"), 0) << "the platen";
+    freshSaveFolder(multiScanTab ? "other-scanner-multi" : "other-scanner-feeder");
+    scan();
+    EXPECT_EQ(filesIn(saveFolder()), 1u);
+    closeProgram();
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+  }
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ class EndToEnd : public ProgramRoadTest {
   // A device file with the virtual scanner of `model` and `behaviour`.
   static std::string deviceFile(const std::string& folder, fnd::Dictionary model, const fnd::Dictionary& behaviour) {
     const fs::path devices = testenv::freshFolder(folder) / "Devices.plist";
-    model.set("ModelWord", "TS800");
+    if (!model.contains("ModelWord")) model.set("ModelWord", "TS800");
     const fnd::Dictionary device{{"Name", kScanner},  {"Identifier", "E2E-" + folder}, {"Transport", "USB"},
                                  {"LocationID", 1},   {"Model", model},                {"Behaviour", behaviour}};
     EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", fnd::Array{device}}}), devices.string()));
@@ -445,7 +445,10 @@ TEST_F(EndToEnd, EachFaultShowsOneMessageAndKeepsThePagesBeforeIt) {
           fnd::Value(fnd::Dictionary{{"Mode", 0}, {"StandardMode", fnd::Dictionary{{"ADF", true}, {"ImageSource", 6}}}}),
           settings + "InitSetting.xml"));
     }
-    launchProgram(deviceFile(name, model, c.behaviour));
+    // The Scan button on the feeder: a model whose window offers its feeder.
+    fnd::Dictionary caseModel = model;
+    if (c.where == Where::ScanButton) caseModel.set("ModelWord", "TS500");
+    launchProgram(deviceFile(name, caseModel, c.behaviour));
     // The fault's box, answered as the row says; the boxes after it, OK.
     std::size_t answered = 0;
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
@@ -569,6 +572,65 @@ TEST_F(EndToEnd, CancelAtAnyBlockKeepsTheFinishedPagesAndTheNextScanWorks) {
     delegate.reset();
     app.resetTerminated();
   }
+}
+
+// A two-sided feeder scan of five sheets saves ten files, in feeding order: each sheet's front,
+// then its back, each the simulated page's pixels (backs and fronts told apart by them). A
+// scanner whose feeder reads one side refuses the two-sided request with its message and saves
+// nothing, rather than scan the fronts alone.
+TEST_F(EndToEnd, ATwoSidedFeederScanSavesEachSheetsFrontThenItsBack) {
+  const auto page = [](int sheet, bool back) {
+    const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kScanner}});
+    const velmor::Scene scene = back ? velmor::Scene::feederBack(model.feederWidth, model.feederHeight, sheet)
+                                     : velmor::Scene::feederPage(model.feederWidth, model.feederHeight, sheet);
+    velmor::RenderSpec spec;
+    spec.resolution = 100;
+    spec.width = 850;
+    spec.height = 1100;
+    const velmor::ImageRenderer renderer(scene, spec);
+    std::vector<std::uint8_t> bytes(renderer.rowBytes() * std::size_t(renderer.rows()));
+    for (int r = 0; r < renderer.rows(); ++r) renderer.renderRow(r, bytes.data() + renderer.rowBytes() * std::size_t(r));
+    return bytes;
+  };
+  fnd::Dictionary request = scanRequest({{0, 0, 850, 1100}}, 100, 1);
+  request.set("InputSource", 2);
+
+  launchProgram(deviceFile("two-sided", {{"FeederPages", 5}, {"FeederTwoSided", true}}, {}));
+  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0; }));
+  const fs::path folder = testenv::freshFolder("two-sided-saved");
+  ASSERT_TRUE(scan(folder, 1, request));
+  const std::vector<std::string> names = namesIn(folder);
+  ASSERT_EQ(names.size(), 10u);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const SavedImage saved = readSavedImage(folder / names[i]);
+    ASSERT_TRUE(saved.ok);
+    ASSERT_EQ(saved.width, 850u);
+    ASSERT_EQ(saved.height, 1100u);
+    const std::vector<std::uint8_t> got = rowsOf(saved, 850 * 3);
+    const int sheet = int(i / 2);
+    const bool back = i % 2 == 1;
+    const double own = meanAbsDifference(got, page(sheet, back));
+    EXPECT_LT(own, 1.0) << "the sheet's " << (back ? "back" : "front");
+    EXPECT_GT(meanAbsDifference(got, page(sheet, !back)), own + 10) << "not the other side";
+  }
+  EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{0});
+  kit::Application& app = kit::Application::shared();
+  app.setDelegate(nullptr);
+  delegate.reset();
+  app.resetTerminated();
+
+  std::vector<std::string> texts;
+  beforeAnswer = [&texts](kit::Window& w) {
+    if (auto* box = dynamic_cast<Quirel_ShowMessageDialog*>(&w)) texts.push_back(box->textField()->stringValue());
+  };
+  launchProgram(deviceFile("one-sided", {{"FeederPages", 5}}, {}));
+  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0; }));
+  const fs::path none = testenv::freshFolder("one-sided-saved");
+  ASSERT_TRUE(scan(none, 1, request, true));
+  EXPECT_TRUE(namesIn(none).empty());
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("one side of each page only"), std::string::npos) << texts[0];
 }
 
 }  // namespace

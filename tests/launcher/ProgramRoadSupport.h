@@ -65,6 +65,21 @@ inline std::string roadDeviceFileWithScene(const std::string& scene) {
   return path;
 }
 
+// The shipped device file with one of its scanners alone, in a fresh folder: its path.
+inline std::string roadScannerAlone(const std::string& name) {
+  const auto shipped =
+      fnd::PropertyList::readFile((testenv::shippedResourceDir() / "devices" / "VirtualDevices.plist").string());
+  EXPECT_TRUE(shipped.ok());
+  fnd::Array only;
+  if (shipped.ok())
+    for (const fnd::Value& device : shipped.value->toDictionary().array("Devices"))
+      if (device["Name"].toString() == name) only.push_back(device);
+  EXPECT_EQ(only.size(), 1u);
+  const std::string path = (testenv::freshFolder("alone-devices") / "Devices.plist").string();
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", only}}), path));
+  return path;
+}
+
 // The program's resources, with the model file of a generation that still has the multi-scan
 // tab (the shipped model is of a later one), in a fresh folder named `name`: the other entries
 // link to the real ones. Its path.

@@ -313,6 +313,35 @@ TEST_F(SaneRoad, ADeviceWithoutAFeederIsOfferedThePlatenOnly) {
   for (const int number : offered(*basic->getImgSrcPopup())) EXPECT_TRUE(number < 6 || number > 11) << number;
 }
 
+// The settings folder is every device's: the test device closed on its feeder, then a device
+// without one (SANE's file reader) opens on the platen.
+TEST_F(SaneRoad, AFeederLeftOnOneDeviceGivesWayOnADeviceWithout) {
+  {
+    testenv::SaneTestBackend sane("number_of_devices 1\n");
+    openAndPreview(false);
+    pickSource(5);
+    closeProgram();
+    ASSERT_TRUE(kit::Application::shared().isTerminated());
+  }
+  const fnd::PropertyList::Result written = fnd::PropertyList::readFile(settings + "InitSetting.xml");
+  ASSERT_TRUE(written.ok());
+  ASSERT_EQ(written.value->toDictionary().dictionary("ExtendMode").intValue("ImageSource"), 5) << "left on the feeder";
+  delegate.reset();
+  kit::Application::shared().resetTerminated();
+
+  testenv::SaneTestBackend sane({}, "pnm");
+  launchProgram();
+  ASSERT_TRUE(runUntil([&] { return delegate->deviceSelectWindow() && delegate->deviceSelectWindow()->isVisible(); }));
+  ASSERT_TRUE(delegate->okButton()->performClick()) << "a row is chosen when the list opens";
+  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+  ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
+  EXPECT_EQ(controller()->getMode(), 1);
+  EXPECT_EQ(mode()->getImageSource(), 0);
+  EXPECT_FALSE(mode()->isADFMode());
+  EXPECT_EQ(mode()->getImgSrcPopup()->getRepresentedNumber(), 0);
+  // (SANE's file reader has no picture to read unless one is named, so it is not scanned here.)
+}
+
 TEST_F(SaneRoad, TheFeederSavesItsTenPagesAndEndsWithoutAFailure) {
   testenv::SaneTestBackend sane("number_of_devices 1\n");
   openAndPreview(false);

@@ -551,74 +551,88 @@ TEST_F(ScanToneRoad, ColourMatchingThroughAWideTargetKeepsTheChartsColours) {
   struct Restore {
     ~Restore() { imageio::InstalledProfiles::setSearchPath({}); }
   } restore;
-  fnd::Dictionary preferences = Quirel_PreferenceInfo().getDictionary();
-  fnd::Dictionary colour = preferences.dictionary("Color");
-  colour.set("ColorSync", 1);
-  colour.set("OutProfileStr", "Wide Gamut Test");
-  preferences.set("Color", colour);
-  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(preferences), settings + "Preference.xml"));
-  openAndPreview();
-  Quirel_PreferenceInfo& prefs = *controller()->getPreferenceInfo();
-  EXPECT_EQ(prefs.getOutputPf_FilePath(), target) << "the target named as the user sees it";
-  EXPECT_EQ(fs::path(prefs.getInputPf_FilePath(0)).filename(), "TS-800 Virtual Reflective.icc")
-      << "the scanner's own source profile";
+  // Each shipped scanner, with its own source profile.
+  struct Scanner {
+    const char* name;
+    const char* profile;
+  };
+  for (const Scanner& scanner : {Scanner{kVirtualRoadScanner, "TS-800 Virtual Reflective"},
+                                 Scanner{"Vantrel TS-500 Virtual", "TS-500 Virtual Reflective"}}) {
+    SCOPED_TRACE(scanner.name);
+    testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE", roadScannerAlone(scanner.name));
+    fnd::Dictionary preferences = Quirel_PreferenceInfo().getDictionary();
+    fnd::Dictionary colour = preferences.dictionary("Color");
+    colour.set("ColorSync", 1);
+    colour.set("OutProfileStr", "Wide Gamut Test");
+    preferences.set("Color", colour);
+    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(preferences), settings + "Preference.xml"));
+    openAndPreview();
+    Quirel_PreferenceInfo& prefs = *controller()->getPreferenceInfo();
+    EXPECT_EQ(prefs.getOutputPf_FilePath(), target) << "the target named as the user sees it";
+    EXPECT_EQ(fs::path(prefs.getInputPf_FilePath(0)).filename(), std::string(scanner.profile) + ".icc")
+        << "the scanner's own source profile";
 
-  // The frame just inside the chart.
-  const velmor::DeviceModel model =
-      velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kVirtualRoadScanner}});
-  const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
-  velmor::Scene::Document chart{};
-  for (const auto& d : scene.documents())
-    if (d.kind == velmor::Scene::DocumentKind::ColourPatches) chart = d;
-  ASSERT_GT(chart.width, 0);
-  Quirel_CropInfo* crop = mode()->getFocusCrop();
-  const double k = mode()->getPlatenResolution(), inset = 0.02;
-  const double bottom = model.platenHeight - (chart.y + chart.height);
-  const double w = (chart.width - 2 * inset) * k, h = (chart.height - 2 * inset) * k;
-  crop->setInputRect_Pixel96({{(chart.x + inset) * k, (bottom + inset) * k}, {w, h}});
-  crop->setOutputWidth_Pixel96(w);
-  crop->setOutputHeight_Pixel96(h);
-  mode()->updateCropRectFromCrop(*crop, false);
-  crop->setSelect(true);
+    // The frame just inside the chart.
+    const velmor::DeviceModel model =
+        velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", scanner.name}});
+    const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
+    velmor::Scene::Document chart{};
+    for (const auto& d : scene.documents())
+      if (d.kind == velmor::Scene::DocumentKind::ColourPatches) chart = d;
+    ASSERT_GT(chart.width, 0);
+    Quirel_CropInfo* crop = mode()->getFocusCrop();
+    const double k = mode()->getPlatenResolution(), inset = 0.02;
+    const double bottom = model.platenHeight - (chart.y + chart.height);
+    const double w = (chart.width - 2 * inset) * k, h = (chart.height - 2 * inset) * k;
+    crop->setInputRect_Pixel96({{(chart.x + inset) * k, (bottom + inset) * k}, {w, h}});
+    crop->setOutputWidth_Pixel96(w);
+    crop->setOutputHeight_Pixel96(h);
+    mode()->updateCropRectFromCrop(*crop, false);
+    crop->setSelect(true);
 
-  const Scanned s = scan("colour-road-wide");
-  ASSERT_TRUE(s.saved.ok);
-  fs::path file;
-  for (const auto& e : fs::directory_iterator(saveFolder())) file = e.path();
-  const std::vector<std::uint8_t> carried = embeddedProfile(file);
-  const auto named = imageio::IccProfile::createWithData(fnd::Data(carried.begin(), carried.end()));
-  ASSERT_NE(named, nullptr) << "the file carries a profile";
-  EXPECT_EQ(named->description(), "Wide Gamut Test ");
+    const Scanned s = scan(std::string("colour-road-wide-") + scanner.profile);
+    ASSERT_TRUE(s.saved.ok);
+    fs::path file;
+    for (const auto& e : fs::directory_iterator(saveFolder())) file = e.path();
+    const std::vector<std::uint8_t> carried = embeddedProfile(file);
+    const auto named = imageio::IccProfile::createWithData(fnd::Data(carried.begin(), carried.end()));
+    ASSERT_NE(named, nullptr) << "the file carries a profile";
+    EXPECT_EQ(named->description(), "Wide Gamut Test ");
 
-  // Each patch's middle in the file, through the file's profile, beside the chart's own colour.
-  cmsHPROFILE fileProfile = cmsOpenProfileFromMem(carried.data(), cmsUInt32Number(carried.size()));
-  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-  cmsHTRANSFORM fromFile = cmsCreateTransform(fileProfile, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-  cmsHTRANSFORM fromChart = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
-  ASSERT_TRUE(fromFile && fromChart);
-  const std::vector<std::uint8_t> got = roadPackedRows(s.saved);
-  const double res = s.resolution;
-  double largest = 0;
-  for (int row = 0; row < 4; ++row)
-    for (int col = 0; col < 6; ++col) {
-      const double cx = chart.x + chart.width * (col + 0.5) / 6, cy = chart.y + chart.height * (row + 0.5) / 4;
-      const velmor::Rgb known = scene.colourAt(cx, cy);
-      const double knownRgb[3] = {known.r, known.g, known.b};
-      const int px = int(cx * res) - s.x, py = int(cy * res) - s.y;
-      ASSERT_TRUE(px >= 0 && py >= 0 && px < int(s.saved.width) && py < int(s.saved.height));
-      const std::uint8_t* pixel = &got[(std::size_t(py) * s.saved.width + std::size_t(px)) * 3];
-      cmsCIELab seen, expected;
-      cmsDoTransform(fromFile, pixel, &seen, 1);
-      cmsDoTransform(fromChart, knownRgb, &expected, 1);
-      largest = std::max(largest, cmsDeltaE(&seen, &expected));
-    }
-  EXPECT_LE(largest, 2.0) << "the chart's colours through the file's profile";
-  cmsDeleteTransform(fromFile);
-  cmsDeleteTransform(fromChart);
-  cmsCloseProfile(lab);
-  cmsCloseProfile(srgb);
-  cmsCloseProfile(fileProfile);
+    // Each patch's middle in the file, through the file's profile, beside the chart's own colour.
+    cmsHPROFILE fileProfile = cmsOpenProfileFromMem(carried.data(), cmsUInt32Number(carried.size()));
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM fromFile = cmsCreateTransform(fileProfile, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM fromChart = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+    ASSERT_TRUE(fromFile && fromChart);
+    const std::vector<std::uint8_t> got = roadPackedRows(s.saved);
+    const double res = s.resolution;
+    double largest = 0;
+    for (int row = 0; row < 4; ++row)
+      for (int col = 0; col < 6; ++col) {
+        const double cx = chart.x + chart.width * (col + 0.5) / 6, cy = chart.y + chart.height * (row + 0.5) / 4;
+        const velmor::Rgb known = scene.colourAt(cx, cy);
+        const double knownRgb[3] = {known.r, known.g, known.b};
+        const int px = int(cx * res) - s.x, py = int(cy * res) - s.y;
+        ASSERT_TRUE(px >= 0 && py >= 0 && px < int(s.saved.width) && py < int(s.saved.height));
+        const std::uint8_t* pixel = &got[(std::size_t(py) * s.saved.width + std::size_t(px)) * 3];
+        cmsCIELab seen, expected;
+        cmsDoTransform(fromFile, pixel, &seen, 1);
+        cmsDoTransform(fromChart, knownRgb, &expected, 1);
+        largest = std::max(largest, cmsDeltaE(&seen, &expected));
+      }
+    EXPECT_LE(largest, 2.0) << "the chart's colours through the file's profile";
+    cmsDeleteTransform(fromFile);
+    cmsDeleteTransform(fromChart);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(fileProfile);
+
+    closeProgram();
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+  }
 }
 
 }  // namespace

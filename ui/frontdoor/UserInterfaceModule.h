@@ -254,6 +254,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   bool hasPreview_LastSettting(const std::optional<std::string>& folder) const;
   // Whether the stored setting of the current (restored) mode was in film mode.
   bool isFilmeMode_LastSettingXmlFileDic(const fnd::Dictionary& initSetting) const;
+  // The newest generation has no multi-scan tab.
+  bool hasMultiScanTab() const;
   // The connection's text; other strings unchanged.
   std::optional<std::string> localizedStringForInterfaceString(const std::optional<std::string>& port) const;
   static void setInitSetting_ProfilePath(const fnd::Dictionary* initSetting, const fnd::Dictionary* parameters,

@@ -282,6 +282,9 @@ void Quirel_UserInterfaceModule::setUIInitSetting_LastSetting(const std::optiona
   const int beforeMode = initSetting.intValue("BeforeMode");
   mMode = mode >= 0 && mode <= 2 ? mode : 0;
   mBeforeMode = beforeMode == 1 ? 1 : 0;
+  // The settings folder is every scanner's: the multi-scan tab left open on a scanner that has
+  // one opens on the tab it was reached from where this scanner has none, at the window's width.
+  if (mMode == 2 && !hasMultiScanTab()) mMode = mBeforeMode;
 
   // The frame, "y" counted back from the top of the display.
   const fnd::Dictionary* mainWindow = uimDictionaryAt(&initSetting, "MainWindow");
@@ -313,8 +316,11 @@ void Quirel_UserInterfaceModule::setUIInitSetting_LastSetting(const std::optiona
 
   // A film setting is of no use without the film unit: the modes keep their defaults.
   const bool restoreModes = !(isFilmeMode_LastSettingXmlFileDic(initSetting) && !mConnectFAU);
+  // Each mode's entry, only where its source is one this scanner has (another scanner's
+  // feeder, say): otherwise that mode keeps this scanner's defaults.
   if (restoreModes) {
-    if (const fnd::Dictionary* standard = uimDictionaryAt(&initSetting, "StandardMode"))
+    if (const fnd::Dictionary* standard = uimDictionaryAt(&initSetting, "StandardMode");
+        standard && mStandardMode->fitsLastSetting(*standard))
       mStandardMode->setLastSetting(*standard);
     mMultiMode->setLastSetting(uimDictionaryAt(&initSetting, "MultiScanMode"));
   }
@@ -322,7 +328,7 @@ void Quirel_UserInterfaceModule::setUIInitSetting_LastSetting(const std::optiona
   // builds its own from the panel: a film setting read without the film unit is not lost.
   if (const fnd::Dictionary* extend = uimDictionaryAt(&initSetting, "ExtendMode")) {
     mExtendModeLastSetting = *extend;
-    if (restoreModes) mExtendMode->setLastSetting(*extend);
+    if (restoreModes && mExtendMode->fitsLastSetting(*extend)) mExtendMode->setLastSetting(*extend);
   }
   // The restored crops keep their data-retain numbers: the preview model must not hand them out again.
   if (restoreModes && mPreviewInfo) mPreviewInfo->setRetainTable(mExtendMode->getCropList());
@@ -332,6 +338,10 @@ void Quirel_UserInterfaceModule::setUIInitSetting_LastSetting(const std::optiona
   if (const fnd::Value* v = initSetting.find("ShowMultiPDFScanEndMessage")) mShowMultiPDFScanEndMsg = v->toBool();
   if (const fnd::Value* v = initSetting.find("ShowCloseSavePathMessage")) mShowMCloseSaveMsg = v->toBool();
 
+}
+
+bool Quirel_UserInterfaceModule::hasMultiScanTab() const {
+  return mScannerInfo && !mScannerInfo->isVer1900Later();
 }
 
 bool Quirel_UserInterfaceModule::hasPreview_LastSettting(const std::optional<std::string>& folder) const {

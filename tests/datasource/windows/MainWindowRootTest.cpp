@@ -74,7 +74,8 @@ TEST(MainWindowRoot, TheDataSourcesKindsCreateSetUpShowCloseAndTerminateTheMainW
     d.send(kCreate);
     ASSERT_NE(d.window(), nullptr);
     EXPECT_FALSE(d.window()->isVisible());
-    d.send(kSetInitSetting, modelInitSetting(folder));
+    // The multi-scan tab on a model that has it.
+    d.send(kSetInitSetting, k.storedMode == 2 ? multiScanModelInitSetting(folder) : modelInitSetting(folder));
     d.send(kShow);
     Quirel_UserInterfaceModule* c = d.controller();
     EXPECT_EQ(c->getADFPrefetch(), 1);

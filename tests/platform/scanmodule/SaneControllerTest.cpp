@@ -222,6 +222,30 @@ TEST_F(SaneControllerTest, TheFeederScansPageByPageUntilSaneHasNoDocuments) {
   EXPECT_EQ(log.count(report::kErrorInformation), 0);
 }
 
+// The error a controller reports, caught as it is posted (its object goes with the post). The
+// hook shares what it catches, so a report after the catcher has gone touches nothing dead.
+class ErrorCatch {
+ public:
+  explicit ErrorCatch(ReportLog& log) {
+    log.setHook([caught = caught_](const fnd::Notification& n) {
+      if (n.name != report::kErrorInformation) return;
+      std::lock_guard lock(caught->m);
+      caught->error = n.info()->get("object").toObject<velmor::ErrorInformation>();
+    });
+  }
+  std::shared_ptr<velmor::ErrorInformation> error() const {
+    std::lock_guard lock(caught_->m);
+    return caught_->error;
+  }
+
+ private:
+  struct Caught {
+    std::mutex m;
+    std::shared_ptr<velmor::ErrorInformation> error;
+  };
+  std::shared_ptr<Caught> caught_ = std::make_shared<Caught>();
+};
+
 TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScannersErrorOfItsKind) {
   const struct {
     const char* status;
@@ -236,14 +260,9 @@ TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScanners
   for (const auto& k : cases) {
     SCOPED_TRACE(k.status);
     testenv::SaneTestBackend sane(std::string("read-status-code \"") + k.status + "\"\n");
-    std::shared_ptr<velmor::ErrorInformation> error;
-    std::mutex m;
     ScanController c;
     ReportLog log(&c);
-    log.setHook([&](const fnd::Notification& n) {
-      std::lock_guard lock(m);
-      if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>();
-    });
+    ErrorCatch caught(log);
     ASSERT_EQ(0, c.smInitSetting(saneSettings()));
     c.smStartScanEvent(saneRequest(temp, 2, 8, 75, 0, 0, 75, 75));
     ASSERT_TRUE(log.waitFor(report::kImageInfo));
@@ -251,7 +270,7 @@ TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScanners
     ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
     EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"),
               k.error ? report::kStatusError : report::kStatusCancelled);
-    std::lock_guard lock(m);
+    const std::shared_ptr<velmor::ErrorInformation> error = caught.error();
     if (k.error) {
       ASSERT_TRUE(error);
       EXPECT_EQ(error->error, k.error);
@@ -260,6 +279,23 @@ TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScanners
       EXPECT_FALSE(error);
     }
   }
+}
+
+// Both sides asked of SANE's test device, whose feeder reads one: the document ends with the
+// error that says so before any page, never with the fronts alone.
+TEST_F(SaneControllerTest, ATwoSidedRequestOnAOneSidedFeederIsRefused) {
+  testenv::SaneTestBackend sane;
+  ScanController c;
+  ReportLog log(&c);
+  ErrorCatch caught(log);
+  ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+  c.smStartScanEvent(saneRequest(temp, 2, 8, 50, 0, 0, 40, 30, 2));
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusError);
+  EXPECT_EQ(log.count(report::kImageInfo), 0);
+  const std::shared_ptr<velmor::ErrorInformation> error = caught.error();
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->error, errors::kNoTwoSidedFeeder);
 }
 
 TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {

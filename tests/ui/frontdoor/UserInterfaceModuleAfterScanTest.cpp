@@ -67,8 +67,8 @@ class AfterScan : public ::testing::Test {
       afterScanApp().runModalForWindow(spare);
     }
   }
-  std::unique_ptr<Controller> shown() {
-    auto c = std::make_unique<Controller>(modelInitSetting(folder));
+  std::unique_ptr<Controller> shown(bool multiScanTab = false) {
+    auto c = std::make_unique<Controller>(multiScanTab ? multiScanModelInitSetting(folder) : modelInitSetting(folder));
     (*c)->showMainWindowMainThreadMode();
     return c;
   }
@@ -355,7 +355,7 @@ TEST_F(AfterScan, TheNoticeNonModalAnswersOutwardAndAMessageFromADialogKeepsTheM
 
 TEST_F(AfterScan, InTheMultiScanModeThePreviewEndsInTheEntryModeAndTheScanSoundIsTheMultiScanModes) {
   writePlist(folder + "InitSetting.xml", fnd::Dictionary{{"Mode", 2}, {"BeforeMode", 0}});
-  auto c = shown();
+  auto c = shown(true);
   Quirel_UserInterfaceModule& uim = *c->uim;
   ASSERT_EQ(uim.getMode(), 2);
   uim.setPreviewMakeSizeMainThreadMode(4, 4);

@@ -165,9 +165,9 @@ TEST(UserInterfaceModuleStartUp, TheLastStateComesBackFromInitSetting) {
     DataSourceStandIn ds;
     const std::string folder = freshSettingsFolder(std::string("restore-") + k.name);
     fnd::Dictionary file = k.file;
-    file.set("ExtendMode", fnd::Dictionary{{"ImageSource", 2}});
+    file.set("ExtendMode", fnd::Dictionary{{"ImageSource", 0}, {"Rotation", 3}});
     writePlist(folder + "InitSetting.xml", file);
-    fnd::Dictionary initSetting = modelInitSetting(folder);
+    fnd::Dictionary initSetting = k.mode == 2 ? multiScanModelInitSetting(folder) : modelInitSetting(folder);
     if (k.filmUnit) initSetting.set("TPU_RGB", fnd::Dictionary{{"X", 100.0}, {"Y", 100.0}, {"W", 400.0}, {"H", 600.0}});
     Controller c(initSetting);
     EXPECT_EQ(c->getConnectFAU(), k.filmUnit);
@@ -176,10 +176,10 @@ TEST(UserInterfaceModuleStartUp, TheLastStateComesBackFromInitSetting) {
     EXPECT_EQ(c->getOldWindowRect(), fnd::Rect(7, 8, 910, 710));
     EXPECT_EQ(c->getStandardMode()->getImageSource(), k.imageSource);
     EXPECT_EQ(c->getStandardMode()->getRotation(), k.imageSource == 0 ? 0 : 2);
-    EXPECT_EQ(c->getExtendMode()->getImageSource() == 2, k.modesRestored);
+    EXPECT_EQ(c->getExtendMode()->getRotation() == 3, k.modesRestored);
     // Applied or not, the advanced mode's entry is kept to be written back.
     ASSERT_TRUE(c->getExtendModeLastSetting());
-    EXPECT_EQ(c->getExtendModeLastSetting()->integer("ImageSource"), 2);
+    EXPECT_EQ(c->getExtendModeLastSetting()->integer("Rotation"), 3);
     EXPECT_EQ(c->getShowMultiPDFScanStartMsg(), k.pdfStartNotice);
     EXPECT_EQ(c->getShowAutoScanConfirmMsg(), k.autoScanNotice);
     // Read, not removed: a run that is killed leaves them as they were.
@@ -627,7 +627,7 @@ TEST(UserInterfaceModuleStartUp, AStoredFrameWithNonFiniteNumbersReadsAsNone) {
     old.set(k.key == std::string("hiddenWidth") ? "x" : k.key, k.value);
     frame.set("oldWindowRect", old);
     writePlist(folder + "InitSetting.xml", fnd::Dictionary{{"MainWindow", frame}, {"Mode", k.mode}});
-    Controller c(modelInitSetting(folder));
+    Controller c(k.mode == 2 ? multiScanModelInitSetting(folder) : modelInitSetting(folder));
     EXPECT_EQ(c->getMode(), k.mode);
     const fnd::Rect first = c->getMainWindow()->getFirstRect();
     EXPECT_TRUE(std::isfinite(first.origin.x) && std::isfinite(first.origin.y) && std::isfinite(first.size.width) &&

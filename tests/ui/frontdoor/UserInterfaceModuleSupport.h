@@ -85,6 +85,16 @@ inline fnd::Dictionary olderModelParameters() {
   });
 }
 
+// The model of the generation before the newest, which has the multi-scan tab.
+inline fnd::Dictionary multiScanModelInitSetting(const std::string& settingsFolder) {
+  fnd::Dictionary d = modelInitSetting(settingsFolder);
+  d.set("Uthric", modelParametersWith([](fnd::Dictionary& s) {
+          s.set("Ver1900Later", false);
+          s.set("Ver1910Later", false);
+        }));
+  return d;
+}
+
 inline void writePlist(const std::string& path, const fnd::Dictionary& d) {
   fs::create_directories(fs::path(path).parent_path());
   ASSERT_TRUE(fnd::PropertyList::writeFile(d, path)) << path;

@@ -180,7 +180,7 @@ TEST(UserInterfaceModule, TheMultiScanLayoutNarrowsOnShowAndTheCloseStoresTheWho
                                                          {"BeforeMode", 0},
                                                          {"StandardMode", fnd::Dictionary{{"Rotation", 1}}},
                                                          {"MultiScanMode", fnd::Dictionary{{"ShowResult", true}}}});
-  Controller c(modelInitSetting(folder));
+  Controller c(multiScanModelInitSetting(folder));
   EXPECT_EQ(c->getMode(), 2);
   EXPECT_EQ(c->getMainWindow()->getFirstRect(), frameFromTop(100, 50, 1250, 700));
   // The modes' settings came back: the basic mode's and the multi-scan mode's.
@@ -206,7 +206,7 @@ TEST(UserInterfaceModule, TheMultiScanLayoutNarrowsOnShowAndTheCloseStoresTheWho
   EXPECT_TRUE(written->dictionary("MultiScanMode").boolean("ShowResult"));
 
   // The next start shows the same window.
-  Controller again(modelInitSetting(folder));
+  Controller again(multiScanModelInitSetting(folder));
   again->showMainWindowMainThreadMode();
   EXPECT_EQ(again.window()->frame(), frameFromTop(100 + hidden, 50, Quirel_MultiScanMode::kTabWidth, 700));
 }
@@ -219,11 +219,58 @@ TEST(UserInterfaceModule, AMultiScanOfFilmWithoutTheFilmUnitKeepsModeAndFrameBut
                                                          {"BeforeMode", 0},
                                                          {"StandardMode", fnd::Dictionary{{"Rotation", 1}}},
                                                          {"MultiScanMode", fnd::Dictionary{{"ImageSource", 5}, {"ShowResult", true}}}});
-  Controller c(modelInitSetting(folder));
+  Controller c(multiScanModelInitSetting(folder));
   EXPECT_EQ(c->getMode(), 2);
   EXPECT_EQ(c->getMainWindow()->getFirstRect(), frameFromTop(100, 50, 1250, 700));
   EXPECT_EQ(c->getStandardMode()->getRotation(), 0);
   EXPECT_FALSE(c->getMultiScanMode()->getShowResult());
+}
+
+// The settings folder is every scanner's. What another scanner left (its multi-scan tab, its
+// feeder in either mode) is checked against this one, which has neither: each that does not fit
+// gives way to this scanner's defaults, and the window opens whole, on a tab it has.
+TEST(UserInterfaceModule, WhatAnotherScannerLeftIsCheckedAgainstTheScannerOpened) {
+  struct Case {
+    const char* name;
+    fnd::Dictionary stored;
+    int mode;
+    bool standardKept;  // the basic mode's entry was applied (its rotation came back)
+  };
+  const fnd::Dictionary feederStandard{{"ImageSource", 6}, {"ADF", true}, {"Rotation", 1}};
+  const fnd::Dictionary platenStandard{{"ImageSource", 0}, {"Rotation", 1}};
+  const fnd::Dictionary feederExtend{{"ImageSource", 5}, {"ADF", true}, {"HasPreview", false}};
+  const Case cases[] = {
+      {"multi-scan tab from the basic mode", fnd::Dictionary{{"Mode", 2}, {"BeforeMode", 0}, {"StandardMode", platenStandard}},
+       0, true},
+      {"multi-scan tab from the advanced mode", fnd::Dictionary{{"Mode", 2}, {"BeforeMode", 1}}, 1, false},
+      {"basic mode on the feeder", fnd::Dictionary{{"Mode", 0}, {"StandardMode", feederStandard}}, 0, false},
+      {"advanced mode on the feeder", fnd::Dictionary{{"Mode", 1}, {"ExtendMode", feederExtend}}, 1, false},
+      {"multi-scan tab, basic mode on the feeder",
+       fnd::Dictionary{{"Mode", 2}, {"BeforeMode", 0}, {"StandardMode", feederStandard}, {"ExtendMode", feederExtend}}, 0,
+       false},
+  };
+  DataSourceStandIn ds;
+  Controller defaults(modelInitSetting(freshSettingsFolder("uim-other-scanner-defaults")));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string folder = freshSettingsFolder("uim-other-scanner");
+    fnd::Dictionary stored = k.stored;
+    stored.set("MainWindow", mainWindowEntry(100, 50, 1250, 700, 350));
+    writePlist(folder + "InitSetting.xml", stored);
+    Controller c(modelInitSetting(folder));
+    EXPECT_EQ(c->getMode(), k.mode);
+    EXPECT_EQ(c->getStandardMode()->getRotation(), k.standardKept ? 1 : 0);
+    EXPECT_EQ(c->getStandardMode()->getImageSource(), defaults->getStandardMode()->getImageSource());
+    EXPECT_EQ(c->getStandardMode()->getScanMode(), defaults->getStandardMode()->getScanMode());
+    EXPECT_EQ(c->getExtendMode()->getImageSource(), defaults->getExtendMode()->getImageSource());
+    EXPECT_EQ(c->getExtendMode()->getScanMode(), defaults->getExtendMode()->getScanMode());
+    c->showMainWindowMainThreadMode();
+    // The whole frame, with its preview area; the tab drawn as chosen is the one open.
+    EXPECT_EQ(c.window()->frame(), frameFromTop(100, 50, 1250, 700));
+    Quirel_TabViewItem* tabs[] = {c->getTabView()->standardTabItem(), c->getTabView()->extendTabItem()};
+    EXPECT_EQ(c->getTabView()->getTabView()->selectedTabViewItem(), tabs[k.mode]);
+    EXPECT_EQ(c->getToolbar()->getUIMode(), k.mode);
+  }
 }
 
 // The close button does not close: it disables the window and asks the data source to close

@@ -476,6 +476,11 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   // ---- Last settings (ExtendModeLastSetting.cpp): the "ExtendMode" entry of the settings file.
   virtual fnd::Dictionary getLastSetting() const;
   virtual void setLastSetting(const fnd::Dictionary& setting);
+  // Whether a stored entry's source is one this scanner offers (the settings folder is shared by
+  // every scanner, so it may come from another one).
+  bool fitsLastSetting(const fnd::Dictionary& setting) const;
+  // Whether the source menu holds this source (what this scanner has).
+  bool offersImageSource(int source) const;
   void setLastSetting_ImgSrcSetting(const fnd::Dictionary& setting);
   void setLastSetting_CheckBoxDialogs(const fnd::Dictionary& setting);
   void setLastSetting_Crops(const fnd::Dictionary& setting);

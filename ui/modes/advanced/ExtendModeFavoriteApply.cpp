@@ -140,6 +140,8 @@ std::unique_ptr<Quirel_FavoriteSetting> Quirel_ExtendMode::findFavorite(int inde
   // An entry with a value out of range counts as not found: applying it would put the value
   // into every crop and the scan request.
   if (found && !isUsableFavorite(*found)) found.reset();
+  // Nor is one made on another scanner for a source this one lacks.
+  if (found && !offersImageSource(found->getImageSource())) found.reset();
   return found;
 }
 

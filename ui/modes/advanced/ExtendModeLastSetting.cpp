@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ui/adjust/ToneBCDialog.h"
+#include "ui/controls/CTRLS_PopupButton.h"
 #include "ui/controls/CTRLS_CalibrationOpenButton.h"
 #include "ui/controls/CTRLS_ExposureOpenButton.h"
 #include "ui/controls/CTRLS_MainWindow.h"
@@ -15,6 +16,7 @@
 #include "ui/controls/CTRLS_ScanSettingOpenButton.h"
 #include "ui/controls/CTRLS_Preview.h"
 #include "ui/controls/InfoDlgPanel.h"
+#include "ui/controls/NoFocusPopUpButton.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/ThumbnailInfo.h"
@@ -228,6 +230,17 @@ fnd::Dictionary Quirel_ExtendMode::getLastSetting() const {
   d.set("OpenScanSetting", mScanSettingOpenBtn && mScanSettingOpenBtn->isOnState());
   d.set("OpenCalibration", mCalibrationOpenBtn && mCalibrationOpenBtn->isOnState());
   return d;
+}
+
+bool Quirel_ExtendMode::offersImageSource(int source) const {
+  // A menu without items offers nothing to check against.
+  if (!mImgSrcPopup || mImgSrcPopup->getPopupBT()->numberOfItems() == 0) return true;
+  return mImgSrcPopup->isExistAtRepresentedNumber(source);
+}
+
+bool Quirel_ExtendMode::fitsLastSetting(const fnd::Dictionary& d) const {
+  if (!offersImageSource(extLastIntegerIn(d, "ImageSource", 0, kImageSourceCount - 1).value_or(0))) return false;
+  return !extLastFlag(d, "ADF").value_or(false) || (mScannerInfo && mScannerInfo->isADF());
 }
 
 void Quirel_ExtendMode::setLastSetting(const fnd::Dictionary& d) {

@@ -92,8 +92,9 @@ bool laySourceFits(int favouriteSource, int current) {
 }  // namespace
 
 void Quirel_ExtendMode::setExtendItem(const fnd::Dictionary* parameters, bool connectFAU) {
-  setMenuItem_FavoritePopupBT();
+  // The favourites follow the sources: the source menu first.
   setExtendItem_InputSettings(parameters, connectFAU);
+  setMenuItem_FavoritePopupBT();
   setExtendItem_OutputSettings(parameters);
   setExtendItem_ImageSettings(parameters);
   setMenuItem_ToneCurvePopupBT(3);
@@ -540,7 +541,8 @@ void Quirel_ExtendMode::setMenuItem_FavoritePopupBT() {
       const long long i = index->toInteger(), s = source->toInteger();
       if (i == -1 || i == 0 || i == 1 || s < 0 || s > 6) continue;
       if (mode && (!mode->isNumber() || mode->toInteger() < 0 || mode->toInteger() > 6)) continue;
-      if (!laySourceFits(static_cast<int>(s), mImageSource)) continue;
+      // Nor those of a source this scanner lacks (another scanner's feeder).
+      if (!laySourceFits(static_cast<int>(s), mImageSource) || !offersImageSource(static_cast<int>(s))) continue;
       const fnd::Value* name = d.find("Name");
       mFavoritePopup->addPopupItemWithTitle(name && name->isString() ? name->toString() : std::string(),
                                             static_cast<int>(i));

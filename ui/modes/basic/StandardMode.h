@@ -86,6 +86,9 @@ class Quirel_StandardMode : public Quirel_BaseScanMode, public StandardModeLink 
   fnd::Dictionary getLastSetting() const;
   // Restores from a stored dictionary. Values out of range or of the wrong kind read as missing.
   void setLastSetting(const fnd::Dictionary& lastSetting);
+  // Whether a stored entry's source is one this scanner offers (the settings folder is shared by
+  // every scanner, so it may come from another one).
+  bool fitsLastSetting(const fnd::Dictionary& lastSetting) const;
 
   // ---- Crop updates.
   void updateCropByImageSource(int imageSource, Quirel_CropInfo& crop, bool changeInputSource, bool resetToneSetting);

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/controls/CTRLS_ImageSourcePopup.h"
 #include "ui/controls/CTRLS_Preview.h"
+#include "ui/controls/NoFocusPopUpButton.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/OutputSize.h"
 #include "ui/model/ThumbnailInfo.h"
@@ -333,6 +335,14 @@ void Quirel_StandardMode::restoreCrops(const fnd::Array& crops) {
     }
     crop->setHidden(true);
   }
+}
+
+bool Quirel_StandardMode::fitsLastSetting(const fnd::Dictionary& d) const {
+  // A menu without items offers nothing to check against.
+  if (!mImageSourcePopup || mImageSourcePopup->getPopupBT()->numberOfItems() == 0) return true;
+  const int source = stdLastIntegerIn(d, "ImageSource", 0, kImageSourceCount - 1, 0);
+  if (!mImageSourcePopup->isExistAtRepresentedNumber(source)) return false;
+  return !stdLastBool(d, "ADF", false) || (mScannerInfo && mScannerInfo->isADF());
 }
 
 void Quirel_StandardMode::setLastSetting(const fnd::Dictionary& d) {

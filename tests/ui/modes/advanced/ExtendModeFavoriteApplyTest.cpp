@@ -272,6 +272,33 @@ TEST(ExtendModeFavoriteApply, AFavouriteWithAValueOutOfRangeCountsAsNotFoundAndT
   }
 }
 
+// The settings folder is every scanner's: a favourite made for a source this scanner lacks
+// (another scanner's feeder) is neither listed nor applied; one for a source it has is.
+TEST(ExtendModeFavoriteApply, AFavouriteForASourceTheScannerLacksIsNotListedNorApplied) {
+  for (const int source : {5, 6}) {
+    SCOPED_TRACE(source);
+    FlowRig rig;
+    // This scanner's sources: the platen and the film holders, no feeder.
+    for (int n = 0; n <= 4; ++n) rig.mode.getImgSrcPopup()->addPopupItemWithTitle("source " + std::to_string(n), n);
+    auto feeder = platenFavorite(7, "Feeder");
+    feeder->setImageSource(source);
+    auto platen = platenFavorite(8, "Platen");
+    favoriteFolder(rig, "ext-favapply-lacking", {feeder.get(), platen.get()});
+    rig.mode.mHasPreview = true;
+    rig.mode.setMenuItem_FavoritePopupBT();
+    EXPECT_FALSE(rig.mode.mFavoritePopup->isExistAtRepresentedNumber(7));
+    EXPECT_TRUE(rig.mode.mFavoritePopup->isExistAtRepresentedNumber(8));
+    // Chosen all the same (a menu built before), it is not found: nothing changes.
+    rig.mode.mFavoritePopup->addPopupItemWithTitle("Feeder", 7);
+    auto crop = rig.frame(300, 400, 600, 500, true, true);
+    PostLog log(applyNames());
+    choose(rig, 7);
+    EXPECT_EQ(rig.mode.mFavorite, 0);
+    EXPECT_EQ(rig.mode.getImageSource(), 0);
+    EXPECT_EQ(log.count("Preview_Scan"), 0);
+  }
+}
+
 TEST(ExtendModeFavoriteApply, TheToneChoiceTheSectionsAndLargeScansFollowTheFavourite) {
   for (const bool sameTone : {true, false}) {
     SCOPED_TRACE(sameTone ? "tone values as stored" : "tone values changed since");

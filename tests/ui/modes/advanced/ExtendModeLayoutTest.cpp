@@ -239,6 +239,12 @@ TEST(ExtendModeMenus, FavouritesBySourceAndSoundEntriesOnly) {
   m.mHasPreview = true;
   m.mImageSource = 1;
   m.setMenuItem_FavoritePopupBT();
+  // This page's scanner has no feeder: the feeder's favourite is left out.
+  ASSERT_FALSE(m.getImgSrcPopup()->isExistAtRepresentedNumber(5));
+  EXPECT_EQ(page.numbers(*m.mFavoritePopup), (std::vector<int>{0, 1, 5, -1}));
+  // With a feeder it is listed whatever the source shown.
+  m.getImgSrcPopup()->addPopupItemWithTitle("feeder", 5);
+  m.setMenuItem_FavoritePopupBT();
   EXPECT_EQ(page.numbers(*m.mFavoritePopup), (std::vector<int>{0, 1, 5, 8, -1}));
   m.mImageSource = 2;
   m.setMenuItem_FavoritePopupBT();
