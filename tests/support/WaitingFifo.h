@@ -1,0 +1,63 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace testenv {
+
+// A FIFO in a file's place. A reader that opens it as a file would wait for a writer for good;
+// here a writer comes now and then, writes `bytes` and goes, so such a reader comes back (with
+// those bytes) and the test fails on what it got rather than hanging. `readerCame` tells
+// whether a reader ever held it open long enough to meet the writer.
+class WaitingFifo {
+ public:
+  explicit WaitingFifo(std::filesystem::path path, std::string bytes = "written through a FIFO")
+      : path_(std::move(path)), bytes_(std::move(bytes)) {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+    if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
+    made_ = ::mkfifo(path_.c_str(), 0600) == 0;
+    writer_ = std::thread([this] {
+      while (!stop_) {
+        // Opens only while a reader has it open; never waits itself.
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+          readerCame_ = true;
+          [[maybe_unused]] const ssize_t n = ::write(fd, bytes_.data(), bytes_.size());
+          ::close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    });
+  }
+  ~WaitingFifo() {
+    stop_ = true;
+    writer_.join();
+    // Only the FIFO goes: a file written in its place stays for the test to look at.
+    std::error_code ec;
+    if (std::filesystem::is_fifo(std::filesystem::symlink_status(path_, ec))) std::filesystem::remove(path_, ec);
+  }
+  WaitingFifo(const WaitingFifo&) = delete;
+  WaitingFifo& operator=(const WaitingFifo&) = delete;
+
+  bool made() const { return made_; }
+  bool readerCame() const { return readerCame_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string bytes_;
+  bool made_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> readerCame_{false};
+  std::thread writer_;
+};
+
+}  // namespace testenv
