@@ -19,6 +19,7 @@
 #include "datasource/windows/QuirelRoot.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "foundation/StringFormat.h"
 #include "foundation/Timer.h"
 #include "kit/Application.h"
 #include "kit/Event.h"
@@ -581,12 +582,23 @@ TEST_F(BasicModeRoad, AClosingWhosePreviewBackupFailsKeepsTheSettingsWithoutTheP
   }
 }
 
-// A scan into a save folder that is gone, or cannot be written: the message asks the user to
-// choose another folder, and the main window stays open and usable for that; the next scan
-// into a new folder saves its file.
+// A scan into a save folder that is gone, cannot be written or is full (a JPEG, or a TIFF whose
+// disk fills in the middle of its write): the message says so (the full folder by its name and
+// the system's reason), and the main window stays open and usable for that; the next scan into
+// a new folder saves its file.
 TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFolderSaves) {
-  for (const std::string folderIs : {"gone", "unwritable"}) {
-    SCOPED_TRACE(folderIs);
+  struct Case {
+    const char* what;
+    std::int64_t format;  // 0 JPEG, 1 TIFF: a TIFF's folder is checked before the scanner starts
+    const char* key;      // the message's, or nothing for the full folder's own
+  };
+  const Case cases[] = {{"gone", 1, "PVTO_ERROR_02"},
+                        {"unwritable", 1, "PVTO_ERROR_03"},
+                        {"full, JPEG", 0, nullptr},
+                        {"full in the middle of a TIFF", 1, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folderIs = c.what;
     RoadPosts posts({"Preview_Scan"});
     openToTheBasicTab();
     preview(posts);
@@ -595,19 +607,36 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
       if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
     };
     const fs::path refused = testenv::freshFolder("refused-save-folder") / "folder";
+    struct Unmount {
+      fs::path path;
+      ~Unmount() {
+        if (!path.empty()) ::umount2(path.c_str(), MNT_DETACH);
+      }
+    } unmount;
     if (folderIs == "unwritable") {
       fs::create_directories(refused);
       Zorvik_AppDelegate::setWritableSource([refused](const std::string& folder) { return fs::path(folder) != refused; });
+    } else if (c.key == nullptr) {
+      fs::create_directories(refused);
+      // Room for neither the scan's JPEG nor its TIFF; the TIFF's room check is told of plenty,
+      // so that its write meets the full disk.
+      if (::mount("tmpfs", refused.c_str(), "tmpfs", 0, "size=16k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+      unmount.path = refused;
+      if (c.format != 0)
+        Zorvik_AppDelegate::setFreeSpaceSource([](const std::string&) { return std::optional<std::uint64_t>(1ull << 40); });
     }
     controller()->getPreferenceInfo()->setSavePath(refused.string());
-    // TIFF: the folder is checked before the scanner starts.
-    controller()->getPreferenceInfo()->setFileFormat(1);
+    controller()->getPreferenceInfo()->setFileFormat(int(c.format));
     kit::Application& app = kit::Application::shared();
     mode()->getScanButton()->ScanBTAction();
     ASSERT_TRUE(runUntil([&] { return !texts.empty() && !delegate->isTransferring() && app.pendingModalResponders() == 0; },
                          2400)) << "the folder message";
-    const char* key = folderIs == "gone" ? "PVTO_ERROR_02" : "PVTO_ERROR_03";
-    EXPECT_EQ(texts, std::vector<std::string>{fnd::Bundle::main().localizedString(key, "", "PictavoTrivo")});
+    const std::string expected =
+        c.key ? fnd::Bundle::main().localizedString(c.key, "", "PictavoTrivo")
+              : fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE", "", "PictavoTrivo"),
+                                  {refused.string(), std::string(std::strerror(ENOSPC))});
+    EXPECT_EQ(texts, std::vector<std::string>{expected});
     // Well after the message, the program still runs with its window usable.
     runUntil([] { return false; }, 80);
     ASSERT_FALSE(app.isTerminated()) << "the program ended after asking the user to act";
@@ -617,8 +646,12 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     if (folderIs == "gone") {
       EXPECT_FALSE(fs::exists(refused));
     }
+    if (c.key == nullptr) {
+      EXPECT_EQ(filesIn(refused), 0u) << "no half file";
+    }
 
     Zorvik_AppDelegate::setWritableSource({});
+    Zorvik_AppDelegate::setFreeSpaceSource({});
     freshSaveFolder("chosen-after-the-message");
     scan();
     EXPECT_EQ(filesIn(saveFolder()), 1u);

@@ -334,8 +334,8 @@ TEST_F(TransferTest, AFileSizeLimitReachedAtTheEndFailsTheImage) {
 
 // A save folder on a full disk: a small file system of its own (mounted where the machine allows
 // it), its free space reported as plenty so that the writes themselves meet the full disk. Each
-// format shows the message, and nothing half-written stays under a final name or in the
-// temporary folder; an earlier file there stays whole.
+// format shows the message naming the folder and the system's reason, and nothing half-written
+// stays under a final name or in the temporary folder; an earlier file there stays whole.
 TEST_F(TransferTest, AFullDiskShowsTheMessageAndLeavesNoHalfFile) {
   const fs::path folder = testenv::freshFolder("full-disk");
   if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
@@ -361,14 +361,14 @@ TEST_F(TransferTest, AFullDiskShowsTheMessageAndLeavesNoHalfFile) {
       return code;
     };
     postSaveInfo(folder.string(), format);
-    if (format != 0) answerNextMessage();
+    answerNextMessage();
     ASSERT_TRUE(runTransfer());
+    // A JPEG is written by its final pass, whose failure shows in the notice first.
     if (format == 0) {
-      // The JPEG is written by its final pass, whose failure shows in the notice.
       EXPECT_EQ(delegate->searchingNotice().lastShownKey(), "IDS_ERROR_01");
-    } else {
-      EXPECT_EQ(messages, std::vector<std::string>{text("IDS_ERROR_08", "Message")});
     }
+    EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(text("PVTO_ERROR_SAVE", "PictavoTrivo"),
+                                                                   {folder.string(), std::string(std::strerror(ENOSPC))})});
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.jpg"}) << "no half file";
     EXPECT_EQ(fs::file_size(folder / "IMG_20170325_0001.jpg"), 1000u);
     EXPECT_FALSE(anyTemporaryFileLeft());
@@ -431,7 +431,8 @@ TEST_F(TransferTest, TheNextSaveRemovesTheTemporaryFilesOfEndedRuns) {
 }
 
 // A worker's error loses only the image it was saving: "IDS_ERROR_01" in the notice, the other
-// images saved under the next free numbers, and the data source told 2 at the end.
+// images saved under the next free numbers, one message at the end (the folder had room, so
+// without a folder's reason), and the data source told 2.
 TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) {
   struct Case {
     const char* what;
@@ -457,9 +458,12 @@ TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) 
         &SaveModuleCore::RunExifJpegPass);
     log->images = {image(300, 200, 24), image(300, 150, 24), image(300, 250, 24)};
     postSaveInfo(folder.string(), 0);
+    messages.clear();
+    answerNextMessage();
     ASSERT_TRUE(runTransfer());
     d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
     EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDS_ERROR_01");
+    EXPECT_EQ(messages, std::vector<std::string>{text("IDS_ERROR_08", "Message")});
     EXPECT_FALSE(d.searchingNotice().isShowing());
     const std::vector<std::string> names = namesIn(folder);
     ASSERT_EQ(names.size(), c.savedHeights.size());
