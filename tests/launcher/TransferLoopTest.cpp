@@ -1,5 +1,6 @@
 // The transfer loop against the recording data source and the real save driver: blocks in,
 // files out, and the data source told the end of saving once, whatever ends the run.
+#include <lcms2.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -12,9 +13,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "WaitingFifo.h"
 #include "TransferTestSupport.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/StringFormat.h"
@@ -307,6 +311,59 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
     TearDown();
     SetUp();
+  }
+}
+
+// A profile named by the save settings that is a FIFO (a plain open would wait for a writer for
+// good) or a folder: every format saves its file without waiting, and nothing that came through
+// the FIFO is in it.
+TEST_F(TransferTest, AProfileThatIsAFifoOrAFolderNeverHoldsTheSave) {
+  const fs::path profiles = testenv::freshFolder("profile-not-a-file");
+  // The FIFO's profile is marked by its description (plain text in a version 2 profile), so that
+  // it can be looked for in the saved file.
+  const std::string mark = "Came through a FIFO";
+  std::string bytes;
+  {
+    cmsHPROFILE h = cmsCreate_sRGBProfile();
+    cmsSetProfileVersion(h, 2.1);
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", mark.c_str());
+    cmsWriteTag(h, cmsSigProfileDescriptionTag, text);
+    cmsMLUfree(text);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(h, nullptr, &size);
+    bytes.resize(size);
+    cmsSaveProfileToMem(h, bytes.data(), &size);
+    cmsCloseProfile(h);
+  }
+  ASSERT_NE(bytes.find(mark), std::string::npos);
+  fs::create_directories(profiles / "folder.icc");
+  for (const bool fifo : {true, false}) {
+    for (std::int64_t format : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << (fifo ? "FIFO" : "folder") << ", format " << format);
+      std::optional<testenv::WaitingFifo> waiting;
+      std::string path = (profiles / "folder.icc").string();
+      if (fifo) {
+        waiting.emplace(profiles / "fifo.icc", bytes);
+        ASSERT_TRUE(waiting->made());
+        path = waiting->path().string();
+      }
+      launched();
+      const fs::path folder = testenv::freshFolder("profile-not-a-file-save");
+      log->images = {image(120, 80, 24)};
+      postSaveInfo(folder.string(), format, fnd::Dictionary{{"ColorSetting", 1}, {"OutputPf_FilePath", path}});
+      ASSERT_TRUE(runTransfer());
+      if (waiting) {
+        EXPECT_FALSE(waiting->readerWaited()) << "the save waited on the FIFO";
+      }
+      waiting.reset();
+      const std::vector<std::string> names = namesIn(folder);
+      ASSERT_EQ(names.size(), 1u);
+      EXPECT_TRUE(readSavedImage(folder / names[0]).ok);
+      EXPECT_EQ(testenv::readFile(folder / names[0]).find(mark), std::string::npos);
+      TearDown();
+      SetUp();
+    }
   }
 }
 

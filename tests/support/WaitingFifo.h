@@ -12,10 +12,10 @@
 
 namespace testenv {
 
-// A FIFO in a file's place. A reader that opens it as a file would wait for a writer for good;
-// here a writer comes now and then, writes `bytes` and goes, so such a reader comes back (with
-// those bytes) and the test fails on what it got rather than hanging. `readerCame` tells
-// whether a reader ever held it open long enough to meet the writer.
+// A FIFO in a file's place. A reader that opens it as a file waits there for a writer for good;
+// here, after a few seconds, a writer comes now and then, writes `bytes` and goes, so such a
+// reader comes back and the test fails on readerWaited() (and on what it got) rather than
+// hanging. A reader that refuses the FIFO at once has long let go of it by then.
 class WaitingFifo {
  public:
   explicit WaitingFifo(std::filesystem::path path, std::string bytes = "written through a FIFO")
@@ -25,15 +25,16 @@ class WaitingFifo {
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
     made_ = ::mkfifo(path_.c_str(), 0600) == 0;
     writer_ = std::thread([this] {
-      while (!stop_) {
-        // Opens only while a reader has it open; never waits itself.
+      for (int waited = 0; !stop_; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (waited < kPatienceRounds) continue;
+        // Opens only while a reader holds it open; never waits itself.
         const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
-          readerCame_ = true;
+          readerWaited_ = true;
           [[maybe_unused]] const ssize_t n = ::write(fd, bytes_.data(), bytes_.size());
           ::close(fd);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }
     });
   }
@@ -48,7 +49,8 @@ class WaitingFifo {
   WaitingFifo& operator=(const WaitingFifo&) = delete;
 
   bool made() const { return made_; }
-  bool readerCame() const { return readerCame_; }
+  // A reader held the FIFO open when the writer came: it was waiting on it.
+  bool readerWaited() const { return readerWaited_; }
   const std::filesystem::path& path() const { return path_; }
 
  private:
@@ -56,7 +58,8 @@ class WaitingFifo {
   std::string bytes_;
   bool made_ = false;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> readerCame_{false};
+  static constexpr int kPatienceRounds = 50;  // of 100 ms
+  std::atomic<bool> readerWaited_{false};
   std::thread writer_;
 };
 

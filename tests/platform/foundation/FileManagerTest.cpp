@@ -211,6 +211,7 @@ TEST_F(FileManagerTest, ReadersRefuseAFifoOrAFolderInAFilesPlace) {
       testenv::WaitingFifo fifo(root / "fifo", reader.content);
       ASSERT_TRUE(fifo.made());
       EXPECT_FALSE(reader.reads(fifo.path().string()));
+      EXPECT_FALSE(fifo.readerWaited());
     }
     fs::create_directories(root / "folder");
     EXPECT_FALSE(reader.reads((root / "folder").string()));

@@ -189,11 +189,13 @@ TEST(InstalledProfilesTest, AFifoOrAFolderInAProfilesOrAnImagesPlaceIsRefusedAtO
     testenv::WaitingFifo fifo(folder / "profile-fifo", profile);
     ASSERT_TRUE(fifo.made());
     EXPECT_FALSE(IccProfile::createWithPath(fifo.path().string()));
+    EXPECT_FALSE(fifo.readerWaited());
   }
   {
     testenv::WaitingFifo fifo(folder / "image-fifo", jpegStart);
     ASSERT_TRUE(fifo.made());
     EXPECT_FALSE(ImageSource::createWithPath(fifo.path().string(), {}));
+    EXPECT_FALSE(fifo.readerWaited());
   }
   EXPECT_FALSE(IccProfile::createWithPath((folder / "folder").string()));
   EXPECT_FALSE(ImageSource::createWithPath((folder / "folder").string(), {}));

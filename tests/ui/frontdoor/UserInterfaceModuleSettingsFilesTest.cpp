@@ -141,6 +141,9 @@ TEST(UserInterfaceModuleStartUp, AFifoOrAFolderInASettingsFilesPlace) {
         for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
         EXPECT_FALSE(ui->isTerminated());
       }
+      if (waiting) {
+        EXPECT_FALSE(waiting->readerWaited()) << "the start or the close waited on the FIFO";
+      }
       waiting.reset();
       if (fifo) {
         EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.shown);
