@@ -665,6 +665,49 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
   }
 }
 
+// A scan whose temporary folder has no room for what the scan writes there: the message names
+// the folder and the reason (never an internal error), the program and its window stay, and the
+// next scan with room saves its file.
+TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
+  const fs::path temp = testenv::freshFolder("small-scan-temp");
+  if (::mount("tmpfs", temp.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    fs::path path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{temp};
+  std::vector<std::string> texts;
+  beforeAnswer = [&](kit::Window& box) {
+    if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
+    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+  };
+  RoadPosts posts({"Preview_Scan"});
+  openToTheBasicTab();
+  preview(posts);
+  Quirel_PreferenceInfo& preferences = *controller()->getPreferenceInfo();
+  const std::optional<std::string> roomy = preferences.getTempPath();
+  preferences.setTempPath(temp.string());
+  freshSaveFolder("small-scan-temp-save");
+  kit::Application& app = kit::Application::shared();
+  mode()->getScanButton()->ScanBTAction();
+  ASSERT_TRUE(runUntil([&] { return !texts.empty() && !delegate->isTransferring() && app.pendingModalResponders() == 0; },
+                       2400)) << "the message";
+  runUntil([] { return false; }, 80);
+  ASSERT_FALSE(app.isTerminated()) << "the program ended after " << testing::PrintToString(texts);
+  ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find(temp.string()), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find(std::strerror(ENOSPC)), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].find("internal error"), std::string::npos) << texts[0];
+  ASSERT_TRUE(window() && window()->isVisible());
+  EXPECT_TRUE(runUntil([&] { return controlsEnabled(); }, 400));
+  EXPECT_EQ(filesIn(saveFolder()), 0u);
+
+  preferences.setTempPath(roomy);
+  scan();
+  EXPECT_EQ(filesIn(saveFolder()), 1u);
+  EXPECT_EQ(texts.size(), 1u) << "no further message";
+}
+
 // A settings folder that cannot take files (here a read-only disk): one message names the folder
 // and the system's reason, the scan still saves its file (its working files go elsewhere), and
 // the program goes on until the user closes it.
