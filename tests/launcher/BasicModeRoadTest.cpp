@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cmath>
 #include <typeinfo>
+#include <optional>
 #include <utility>
 
 #include "TestEnvironment.h"
@@ -189,6 +190,13 @@ class BasicModeRoad : public ProgramRoadTest {
     std::size_t n = 0;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
     return n;
+  }
+  // The text of every message box, the launcher's and the user interface's, in order.
+  void collectMessages(std::vector<std::string>& texts) {
+    beforeAnswer = [&texts](kit::Window& box) {
+      if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+    };
   }
   // The save folder of the preferences: a fresh one.
   void freshSaveFolder(const std::string& name) {
@@ -603,16 +611,9 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     openToTheBasicTab();
     preview(posts);
     std::vector<std::string> texts;
-    beforeAnswer = [&](kit::Window& box) {
-      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-    };
+    collectMessages(texts);
     const fs::path refused = testenv::freshFolder("refused-save-folder") / "folder";
-    struct Unmount {
-      fs::path path;
-      ~Unmount() {
-        if (!path.empty()) ::umount2(path.c_str(), MNT_DETACH);
-      }
-    } unmount;
+    std::optional<testenv::SmallDisk> disk;
     if (folderIs == "unwritable") {
       fs::create_directories(refused);
       Zorvik_AppDelegate::setWritableSource([refused](const std::string& folder) { return fs::path(folder) != refused; });
@@ -620,9 +621,8 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
       fs::create_directories(refused);
       // Room for neither the scan's JPEG nor its TIFF; the TIFF's room check is told of plenty,
       // so that its write meets the full disk.
-      if (::mount("tmpfs", refused.c_str(), "tmpfs", 0, "size=16k") != 0)
-        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-      unmount.path = refused;
+      disk.emplace(refused, "size=16k");
+      if (!disk->mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
       if (c.format != 0)
         Zorvik_AppDelegate::setFreeSpaceSource([](const std::string&) { return std::optional<std::uint64_t>(1ull << 40); });
     }
@@ -670,17 +670,10 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
 // next scan with room saves its file.
 TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
   const fs::path temp = testenv::freshFolder("small-scan-temp");
-  if (::mount("tmpfs", temp.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-  struct Unmount {
-    fs::path path;
-    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-  } unmount{temp};
+  const testenv::SmallDisk disk(temp, "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
   std::vector<std::string> texts;
-  beforeAnswer = [&](kit::Window& box) {
-    if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
-    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-  };
+  collectMessages(texts);
   RoadPosts posts({"Preview_Scan"});
   openToTheBasicTab();
   preview(posts);
@@ -721,10 +714,7 @@ TEST_F(BasicModeRoad, AReadOnlySettingsFolderIsNamedOnceAndTheScanStillSaves) {
     ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
   } unmount{settings};
   std::vector<std::string> texts;
-  beforeAnswer = [&](kit::Window& box) {
-    if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
-    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-  };
+  collectMessages(texts);
   RoadPosts posts({"Preview_Scan"});
   openToTheBasicTab();
   preview(posts);

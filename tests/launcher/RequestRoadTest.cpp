@@ -1,8 +1,6 @@
 // The program opened with a request of its own (trivolan --request FILE): a scan without the
 // main window that leaves its numbered files on disk, and the quiet-mode and automatic-power
 // dialogs alone, each ending the program when done.
-#include <sys/mount.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -63,6 +61,29 @@ class RequestRoad : public ProgramRoadTest {
     std::size_t n = 0;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
     return n;
+  }
+  // The shipped example request (a scan of film frames), or an empty one after a failure.
+  static fnd::Dictionary shippedRequest() {
+    const fnd::PropertyList::Result read =
+        fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/requests/film-scan.plist");
+    EXPECT_TRUE(read.ok()) << read.error;
+    return read.ok() ? read.value->toDictionary() : fnd::Dictionary();
+  }
+  // The frame-select dialog's Scan, once it offers the frames found; false when it never does.
+  bool scanTheOfferedFrames() {
+    Quirel_UILessScanMode* mode = nullptr;
+    const bool offered = runUntil([&] {
+      mode = controller() ? controller()->getUILessMode() : nullptr;
+      return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
+    }, 1200);
+    if (offered) mode->clickNextBtn();
+    return offered;
+  }
+  // The text of every launcher message box, in order, as it comes up.
+  void collectMessages(std::vector<std::string>& texts) {
+    beforeAnswer = [&texts](kit::Window& box) {
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+    };
   }
 };
 
@@ -127,16 +148,9 @@ TEST_F(RequestRoad, ASaveNameTooLongForTheFolderIsRefusedWithAMessageAndTheRunFa
   fs::create_directories(pictures);
   const std::size_t before = filesIn(pictures);
   std::vector<std::string> texts;
-  beforeAnswer = [&](kit::Window& box) {
-    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-  };
+  collectMessages(texts);
   launchWithRequest(request);
-  Quirel_UILessScanMode* mode = nullptr;
-  ASSERT_TRUE(runUntil([&] {
-    mode = controller() ? controller()->getUILessMode() : nullptr;
-    return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
-  }, 1200)) << "the frames found are offered";
-  mode->clickNextBtn();
+  ASSERT_TRUE(scanTheOfferedFrames()) << "the frames found are offered";
   ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 2400)) << "the program ended";
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("too long"), std::string::npos) << texts[0];
@@ -156,8 +170,7 @@ TEST_F(RequestRoad, OnAFreshAccountTheFirstScanMakesTheDesktopsPicturesFolderAnd
   };
   const Case cases[] = {{"no user-dirs.dirs", nullptr, "Pictures"},
                         {"a translated pictures folder", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Bilder"}};
-  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/requests/film-scan.plist");
-  ASSERT_TRUE(read.ok()) << read.error;
+  const fnd::Dictionary request = shippedRequest();
   const std::string keptHome = std::getenv("HOME") ? std::getenv("HOME") : "";
   const std::string keptPictures = std::getenv("TRIVOLAN_PICTURES_DIR") ? std::getenv("TRIVOLAN_PICTURES_DIR") : "";
   const fs::path userDirs = fs::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs";
@@ -173,13 +186,8 @@ TEST_F(RequestRoad, OnAFreshAccountTheFirstScanMakesTheDesktopsPicturesFolderAnd
     }
     const fs::path pictures = home / c.folder;
     ASSERT_FALSE(fs::exists(pictures));
-    launchWithRequest(read.value->toDictionary());
-    Quirel_UILessScanMode* mode = nullptr;
-    const bool offered = runUntil([&] {
-      mode = controller() ? controller()->getUILessMode() : nullptr;
-      return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
-    }, 1200);
-    if (offered) mode->clickNextBtn();
+    launchWithRequest(request);
+    const bool offered = scanTheOfferedFrames();
     kit::Application& app = kit::Application::shared();
     const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
     ::setenv("HOME", keptHome.c_str(), 1);
@@ -200,29 +208,16 @@ TEST_F(RequestRoad, OnAFreshAccountTheFirstScanMakesTheDesktopsPicturesFolderAnd
 // reason, and the program ends saying so to whoever started it.
 TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
   const fs::path folder = testenv::freshFolder("request-full-folder");
-  if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16k") != 0)
-    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-  struct Unmount {
-    fs::path folder;
-    ~Unmount() { ::umount2(folder.c_str(), MNT_DETACH); }
-  } unmount{folder};
-  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/requests/film-scan.plist");
-  ASSERT_TRUE(read.ok()) << read.error;
-  fnd::Dictionary request = read.value->toDictionary();
+  const testenv::SmallDisk disk(folder, "size=16k");
+  if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  fnd::Dictionary request = shippedRequest();
   fnd::Dictionary saveInfo = request.dictionary("SaveInfo");
   saveInfo.set("SaveFilePath", folder.string());
   request.set("SaveInfo", saveInfo);
   std::vector<std::string> texts;
-  beforeAnswer = [&](kit::Window& box) {
-    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-  };
+  collectMessages(texts);
   launchWithRequest(request);
-  Quirel_UILessScanMode* mode = nullptr;
-  ASSERT_TRUE(runUntil([&] {
-    mode = controller() ? controller()->getUILessMode() : nullptr;
-    return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
-  }, 1200)) << "the frames found are offered";
-  mode->clickNextBtn();
+  ASSERT_TRUE(scanTheOfferedFrames()) << "the frames found are offered";
   ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 2400)) << "the program ended";
   EXPECT_EQ(texts, std::vector<std::string>{fnd::formatString(
                        fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE", "", "PictavoTrivo"),
