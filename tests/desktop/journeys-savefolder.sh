@@ -12,12 +12,19 @@ here=$(cd "$(dirname "$0")" && pwd)
 PREVIEW=(1377 142)
 SCAN=(1377 529)
 NOTICE_OK_FROM_BOTTOM=(225 17)
+CLOSE_FROM_BOTTOM=(1428 28)
 
 preview_now() {
   local w before; w=$(main_window)
   before=$(preview_picture "$w")
   click_in "$w" "${PREVIEW[@]}"
   wait_preview "$w" "$before" || fail "the preview did not end"
+}
+
+# close_now: Close, and the program ends.
+close_now() {
+  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
+  wait_app_end 20
 }
 
 # files_in FOLDER: the pictures saved there.
@@ -48,6 +55,7 @@ journey_fresh_account() {
   [ "$(files_in "$HOME/Bilder")" -eq 1 ] || fail "no file in the desktop's pictures folder $HOME/Bilder"
   answer_notice
   [ ! -e "$HOME/Pictures" ] || fail "a folder the desktop does not name was made"
+  close_now
 }
 
 # message_boxes: the lines of our message boxes shown (their width; not the progress window).
@@ -87,6 +95,7 @@ journey_full_folder() {
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
   answer_notice
+  close_now
 }
 
 case "$JOURNEY" in
