@@ -270,8 +270,13 @@ class Dravon_DirectTWAIN {
   // Paper out in the feeder: 1 when the user reloaded paper (the error is cleared), else 0 with
   // *error and the device error set to 10002.
   std::int32_t dsCheckPaper(std::int32_t* error);
-  // 0 when the image fits on the volumes, 255 when not.
+  // 0 when what the scan writes in the temporary folder for the image fits there (and the
+  // start-up volume keeps its least room), 255 when not.
   std::int32_t dsCheckVolumeInfo(std::uint64_t imageSize);
+  // No room in the temporary folder for the image: the user hears which folder and why, and the
+  // scan ends as a Cancel ends it, the program and its window kept. Answers the cancel's error.
+  std::int16_t refuseForTheTempFolder();
+  static constexpr std::int32_t kTempFolderFullMessage = 1623;
   // Shows message `messageNumber` through the dispatcher: `num` 1 waits for the answer, `info`
   // the detail numbers, `opt` 2 keeps further messages back until the next document. The
   // user's answer; -1 when a message is already showing (or kept back). `str` is not used.

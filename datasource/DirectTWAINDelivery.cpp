@@ -131,7 +131,7 @@ std::int16_t Dravon_DirectTWAIN::getScanImageBlock() {
     const std::int16_t waited = getImageInfo();
     if (waited != 0) return waited;
   }
-  if (dsCheckVolumeInfo(smImageInfo().size) != kVolumeOK) return kInternalFailure;
+  if (dsCheckVolumeInfo(smImageInfo().size) != kVolumeOK) return refuseForTheTempFolder();
   if (mNeedResultWindow.load()) myBitmap = prepareDSBitmap();
   return 0;
 }

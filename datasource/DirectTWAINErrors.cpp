@@ -1,4 +1,6 @@
 // The data source's error, paper and free-space checks and the scan module's error reports.
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "datasource/DirectTWAIN.h"
@@ -160,9 +162,24 @@ std::int32_t Dravon_DirectTWAIN::dsCheckVolumeInfo(std::uint64_t imageSize) {
     if (!temporary) return kVolumeRefused;
     available = *temporary;
   }
-  // The image passes through a temporary file before it is saved: twice its size must fit.
-  if (imageSize > std::numeric_limits<std::uint64_t>::max() / 2) return kVolumeRefused;
-  return imageSize * 2 <= available ? kVolumeOK : kVolumeRefused;
+  // What the scan writes there: a turned image set aside while it turns, and the result
+  // window's copy when one is shown. (The launcher's own working files go to another folder.)
+  const std::uint64_t copies = mNeedResultWindow.load() ? 2 : 1;
+  if (imageSize > std::numeric_limits<std::uint64_t>::max() / copies) return kVolumeRefused;
+  return imageSize * copies <= available ? kVolumeOK : kVolumeRefused;
+}
+
+std::int16_t Dravon_DirectTWAIN::refuseForTheTempFolder() {
+  const std::string folder = tempPath().empty() ? std::string("/") : tempPath();
+  dsCancelScan();
+  if (myUICtrl) {
+    myUICtrl->uiControlMessage(
+        fnd::makeShared(fnd::Dictionary{{"ErrorID", kTempFolderFullMessage},
+                                        {"ErrorArgs", fnd::Array{fnd::Value(folder), fnd::Value(std::strerror(ENOSPC))}}}),
+        300);
+  }
+  setDeviceError(kErrCancel);
+  return static_cast<std::int16_t>(kErrCancel);
 }
 
 // --- messages ----------------------------------------------------------------------------------

@@ -207,9 +207,12 @@ void Dravon_DirectTWAIN::takeImageReport(const fnd::Notification& note, std::int
   mImageInfoDummy = dummy;
 
   if (dsCheckVolumeInfo(size) != kVolumeOK) {
-    const std::int32_t before = deviceError();
-    dsCancelScan();
-    if (before == 0) setDeviceError(kErrInternal, kInternalNumbers);
+    // No room for the page in the temporary folder: said as such, never as an internal error.
+    if (deviceError() == 0) {
+      refuseForTheTempFolder();
+    } else {
+      dsCancelScan();
+    }
     dsCheckError(lastErrorReport(), 0);
     return;
   }

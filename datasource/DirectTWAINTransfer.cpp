@@ -152,8 +152,10 @@ std::int32_t Dravon_DirectTWAIN::pendingCount() {
   std::uint16_t count = mXferCount.load();
   const bool documentOver =
       (mReceivedSMnc.load() & kBitDocumentEnd) != 0 && mDoingSMpage.load() == mDoingDSpage.load();
+  bool noRoom = false;
   if (count != 0 && !documentOver && count != 65534 && mScanningMode.load() == 1 &&
       dsCheckVolumeInfo(smImageInfo().size) != kVolumeOK) {
+    noRoom = true;
     count = 65533;
     std::lock_guard guard(DS_NTC_XFERCOUNT_LOCK);
     mXferCount = count;
@@ -175,6 +177,8 @@ std::int32_t Dravon_DirectTWAIN::pendingCount() {
     mStartedScan = false;
   }
   if (count == 65533) {
+    // No room for the next page: said as such, never as an internal error.
+    if (noRoom && deviceError() == 0) refuseForTheTempFolder();
     if (deviceError() == 0) setDeviceError(kErrInternal, kInternalNumbers);
     dsCheckError(lastErrorReport(), 1);
   } else if (count == 65534) {

@@ -385,6 +385,9 @@ void Dravon_UIController::dsCloseSavePathWindow(const fnd::SharedDictionary& dic
 
 void Dravon_UIController::dsShowMessageAndNumber(const fnd::SharedDictionary& dic) {
   const std::int32_t answer = askMessage([&](Dravon_UIRoot& root) {
+    // A message that names things (a folder, a reason) carries them as its arguments.
+    if (const fnd::Value* args = dic ? dic->find("ErrorArgs") : nullptr; args && args->isArray())
+      return root.showMessageWithArguments(intOf(dic, "ErrorID"), args->toArray());
     return root.showMessage(intOf(dic, "ErrorID"), intOf(dic, "ErrorNum1"), intOf(dic, "ErrorNum2"),
                             intOf(dic, "ErrorNum3"));
   });

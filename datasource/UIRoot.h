@@ -59,6 +59,12 @@ class Dravon_UIRoot {
   // Message boxes and modal dialogs; each answers the button.
   virtual std::int32_t showMessage(std::int32_t messageNumber, std::int32_t errNum1, std::int32_t errNum2,
                                    std::int32_t errNum3) = 0;
+  // A message whose text takes `args` (its "%s" in turn); a root that cannot fill them in shows
+  // the message by its number alone.
+  virtual std::int32_t showMessageWithArguments(std::int32_t messageNumber, const fnd::Array& args) {
+    (void)args;
+    return showMessage(messageNumber, 0, 0, 0);
+  }
   virtual std::int32_t showNetworkErrorMessage(std::int32_t messageNumber, std::int32_t errNum1, std::int32_t errNum2,
                                                std::int32_t errNum3, std::int32_t LauchApp) = 0;
   virtual std::int32_t showAutoScanStartDialog() = 0;

@@ -473,7 +473,8 @@ void Zorvik_AppDelegate::closeRequest() {
 }
 
 int Zorvik_AppDelegate::exitStatus() const {
-  return mRequest && mRequest->integer("UILessMode") == 1 && !mSavedAFile ? 1 : 0;
+  // A request to scan fails when any of its images made no file.
+  return mRequest && mRequest->integer("UILessMode") == 1 && (!mSavedAFile || mLostASave) ? 1 : 0;
 }
 
 void Zorvik_AppDelegate::terminatePVTO() {

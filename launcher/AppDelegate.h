@@ -160,6 +160,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // file at the save path exists, 0xD7200 when it does not (yet); 0xDF200 not writable,
   // 0xDF400 missing or too full for a TIFF about to be written (each after its message).
   CMResult checkSavePathAccess(const std::string& path, std::uint32_t format);
+  // Why the save folder made no file of the current image, when the folder is the cause: gone,
+  // refusing files (read-only, no rights) or too full for it, in the system's words. `code` is
+  // the save driver's. Nothing when the folder had room and took files.
+  std::optional<std::string> whySaveFolderLostTheImage(CMResult code) const;
   // Whether the file name of `path` (and the longer name it is written under first) fits the
   // name limit of its folder's file system.
   static bool nameFitsFolder(const std::string& path);
@@ -320,6 +324,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool mHasSaveSettings = false;
   bool mSaveNameTooLong = false;  // the save name does not fit the save folder's name limit
   bool mSavedAFile = false;       // a scan's file was saved in this run of the program
+  bool mLostASave = false;        // an image of a scan made no file in this run of the program
   std::uint32_t mSaveFileFormat = 0;
   std::string m_SaveFilePath;
   std::string m_SaveFileName;

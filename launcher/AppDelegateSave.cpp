@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
 #include "capture/ScannerDevice.h"
 #include "foundation/Bookmark.h"
+#include "foundation/FileManager.h"
 #include "foundation/Paths.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UserDefaults.h"
@@ -127,6 +129,8 @@ void Zorvik_AppDelegate::ntfQuirel_SaveInfo(const fnd::Notification& notificatio
   // Without a folder the files would land in the file system's root: the user's pictures
   // folder is the save folder's default.
   if (folder.empty()) folder = fnd::Paths::picturesDir();
+  // A fresh account has no pictures folder yet: the default is made, a chosen folder never.
+  fnd::Paths::makePicturesDirIfDefault(folder);
   mSaveFilePathSecurityBookmark = folder;
   if (const fnd::Value* bookmark = info.find("SaveFilePathBookmark")) {
     if (bookmark->isString() && !bookmark->toString().empty()) {
@@ -232,6 +236,19 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
     return CM_ERR_NO_PERMISSION;
   }
   return IsFile(m_SaveFilePath) ? CM_OK : CM_ERR_EMPTY_OR_ABSENT;
+}
+
+std::optional<std::string> Zorvik_AppDelegate::whySaveFolderLostTheImage(CMResult code) const {
+  const std::string folder = folderOfPath(m_SaveFilePath);
+  if (!fnd::FileManager::isFolder(folder)) return std::string(std::strerror(ENOENT));
+  if (code == CM_ERR_DISK_FULL) return std::string(std::strerror(ENOSPC));
+  if (std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder)) return refused;
+  // A write that met a full disk took its part away again: what is left is the room it did not
+  // find. The disk's own count, never a test's figure for the room check.
+  const std::uint64_t raw = rowBytesOfProperty(m_RawImageProperty) * m_RawImageProperty.uiImageLength;
+  const std::optional<std::uint64_t> free = fnd::FileManager::freeSpace(folder);
+  if (free && *free < raw) return std::string(std::strerror(ENOSPC));
+  return std::nullopt;
 }
 
 // --- Naming

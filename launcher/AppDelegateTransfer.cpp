@@ -159,8 +159,25 @@ void Zorvik_AppDelegate::xferReady() {
     mSaveModule.CancelXformImage();
     cancelRest();
     if (!showCodecModuleMissing()) showLauncherMessage("IDS_ERROR_08", kTransferMessages);
+    mLostASave = true;
     broken = true;
   };
+  // An image whose file its folder did not take (full, read-only, gone): the user hears which
+  // folder and why, and keeps the main window to make room or choose another. False when the
+  // folder is not the cause.
+  auto endForTheFolder = [&](CMResult code) {
+    const std::optional<std::string> why = whySaveFolderLostTheImage(code);
+    if (!why) return false;
+    mSaveModule.CancelXformImage();
+    cancelRestForTheUser();
+    showLauncherMessage("PVTO_ERROR_SAVE", kTransferStrings,
+                        {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*why)});
+    mLostASave = true;
+    broken = true;
+    return true;
+  };
+  // Why the folder took no file of the first image lost on its own, when it was the cause.
+  std::optional<std::string> lostFolderWhy;
 
   const std::optional<std::string> tempRefused = fnd::FileManager::whyFolderTakesNoFiles(tempText);
   if (!mHasSaveSettings) {
@@ -168,10 +185,12 @@ void Zorvik_AppDelegate::xferReady() {
     endWithError();
   } else if (tempRefused) {
     // Every image passes through the temporary folder: the user hears which folder and why,
-    // rather than only that the image could not be saved.
+    // rather than only that the image could not be saved, and keeps the main window to make
+    // room and scan again.
     mSaveModule.CancelXformImage();
-    cancelRest();
+    cancelRestForTheUser();
     showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempText), fnd::Value(*tempRefused)});
+    mLostASave = true;
     broken = true;
   } else if (mSaveNameTooLong) {
     // Refused before anything is written: the name would be refused at the end, the scan lost.
@@ -257,6 +276,7 @@ void Zorvik_AppDelegate::xferReady() {
       // Block loop.
       std::int32_t code = TWRC_FAILURE;
       bool writeFailed = false;
+      CMResult written = CM_OK;
       int emptyBlocks = 0;
       for (;;) {
         // The save driver keeps a block it can write as it lies and gives back the one it has
@@ -264,8 +284,8 @@ void Zorvik_AppDelegate::xferReady() {
         xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, mTransferBlock.get()};
         code = ds.dtScannerImageMemoryTransfer(&xfer);
         if (code != TWRC_SUCCESS && code != TWRC_XFERDONE) break;
-        if (mSaveModule.WriteImageBlock(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, kBlockSize, mTransferBlock) !=
-            CM_OK) {
+        written = mSaveModule.WriteImageBlock(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, kBlockSize, mTransferBlock);
+        if (written != CM_OK) {
           writeFailed = true;
           break;
         }
@@ -280,7 +300,7 @@ void Zorvik_AppDelegate::xferReady() {
 
       if (writeFailed) {
         // Even the last block: an image with a failed write is never counted as saved.
-        endWithError();
+        if (!endForTheFolder(written)) endWithError();
       } else if (code == TWRC_XFERDONE) {
         pending = ds.dtScannerPendingTransfers(0);
         if (pending <= 0) m_ProcDlg->showProcessImageDialog("PVTO_ERROR_14", kTransferStrings);
@@ -302,7 +322,7 @@ void Zorvik_AppDelegate::xferReady() {
         mSaveModule.EndXform();
         if (rc != CM_OK) {
           // The image could not be closed (its file is gone) or its final pass not started.
-          endWithError();
+          if (!endForTheFolder(rc)) endWithError();
           break;
         }
         // A TIFF is whole in its file once closed; a JPEG once its final pass is over.
@@ -326,17 +346,25 @@ void Zorvik_AppDelegate::xferReady() {
             break;
           case JpegWaitEnd::ImageFailed:
             // Only that image is lost: once its worker is done, its error is forgotten and the
-            // next image is saved as usual.
+            // next image is saved as usual. The user hears of it at the end of the run.
             waitForSaveWorkers(true);
+            if (!imageLost) lostFolderWhy = whySaveFolderLostTheImage(mSaveModule.GetErrorMessage());
             mSaveModule.ClearErrorMessage();
             imageLost = true;
+            mLostASave = true;
             break;
           case JpegWaitEnd::Failed:
             // The final pass left no file (or never ended): the user hears of it, unless the
             // program is ending anyway.
-            cancelRest();
-            if (!isTerminating()) showLauncherMessage("IDS_ERROR_08", kTransferMessages);
-            broken = true;
+            if (isTerminating()) {
+              cancelRest();
+              broken = true;
+            } else if (!endForTheFolder(mSaveModule.GetErrorMessage())) {
+              cancelRest();
+              showLauncherMessage("IDS_ERROR_08", kTransferMessages);
+              broken = true;
+            }
+            mLostASave = true;
             break;
         }
         if (told || broken) break;
@@ -351,6 +379,16 @@ void Zorvik_AppDelegate::xferReady() {
   if (!told) {
     if (broken || imageLost) {
       m_SerchDeviceDlg->closeProcessImageDialog();
+      // Images lost on their own while the others were saved: one message for the run, naming
+      // the folder and why when the folder was the cause.
+      if (imageLost && !broken && !isTerminating()) {
+        if (lostFolderWhy) {
+          showLauncherMessage("PVTO_ERROR_SAVE", kTransferStrings,
+                              {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*lostFolderWhy)});
+        } else {
+          showLauncherMessage("IDS_ERROR_08", kTransferMessages);
+        }
+      }
       tellOnce(2);
     } else if (cancelledBefore) {
       tellOnce(1);

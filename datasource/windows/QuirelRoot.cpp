@@ -56,6 +56,9 @@ void Dravon_QuirelRoot::closeScannerConnectWindow() { root_->closeScannerConnect
 void Dravon_QuirelRoot::displayScannerTestStatus(const fnd::Dictionary* info) { root_->displayScannerTestStatus(info); }
 void Dravon_QuirelRoot::endScannerTest(const fnd::Dictionary* info) { root_->endScannerTest(info); }
 std::int32_t Dravon_QuirelRoot::showMessage(std::int32_t messageNumber, std::int32_t errNum1, std::int32_t errNum2, std::int32_t errNum3) { return root_->showMessage(messageNumber, errNum1, errNum2, errNum3); }
+std::int32_t Dravon_QuirelRoot::showMessageWithArguments(std::int32_t messageNumber, const fnd::Array& args) {
+  return Quirel_MessagePort::show(messageNumber, "%@%@", args);
+}
 std::int32_t Dravon_QuirelRoot::showNetworkErrorMessage(std::int32_t messageNumber, std::int32_t errNum1, std::int32_t errNum2, std::int32_t errNum3, std::int32_t LauchApp) { return root_->showNetworkErrorMessage(messageNumber, errNum1, errNum2, errNum3, LauchApp); }
 std::int32_t Dravon_QuirelRoot::showAutoScanStartDialog() { return root_->showAutoScanStartDialog(); }
 std::int32_t Dravon_QuirelRoot::showMultiPagePDFPushScanStartDialog() { return root_->showMultiPagePDFPushScanStartDialog(); }

@@ -50,6 +50,7 @@ class Dravon_QuirelRoot final : public Dravon_UIRoot {
   void closeScannerConnectWindow() override;
   void displayScannerTestStatus(const fnd::Dictionary* info) override;
   void endScannerTest(const fnd::Dictionary* info) override;
+  std::int32_t showMessageWithArguments(std::int32_t messageNumber, const fnd::Array& args) override;
   std::int32_t showMessage(std::int32_t messageNumber, std::int32_t errNum1, std::int32_t errNum2,
                            std::int32_t errNum3) override;
   std::int32_t showNetworkErrorMessage(std::int32_t messageNumber, std::int32_t errNum1, std::int32_t errNum2,

@@ -44,6 +44,26 @@ CMFILE_CLASS::~CMFILE_CLASS() {
   if (m_fd >= 0) Close();
 }
 
+namespace {
+
+constexpr int kNotRegular = -2;
+
+// Only a regular file is opened for reading or updating, and the open never waits: a FIFO in its
+// place would hold a plain open() until a writer came.
+int openRegular(const std::string& path, int access) {
+  const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kNotRegular;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+}  // namespace
+
 CMResult CMFILE_CLASS::Open(const std::string* path, std::int32_t mode) { return open(path, mode, false); }
 
 CMResult CMFILE_CLASS::OpenNew(const std::string* path) { return open(path, kWrite, true); }
@@ -80,13 +100,15 @@ CMResult CMFILE_CLASS::open(const std::string* path, std::int32_t mode, bool kee
       if (!can(folder, R_OK)) return CM_ERR_NO_PERMISSION;
       if (!exists(*path)) return CM_ERR_FILE_MISSING;
       if (!can(*path, R_OK)) return CM_ERR_NO_PERMISSION;
-      fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+      fd = openRegular(*path, O_RDONLY);
+      if (fd == kNotRegular) return CM_ERR_NO_PERMISSION;
       if (fd < 0) return CM_ERR_NO_MEMORY;
     } else {
       if (!can(folder, W_OK)) return CM_ERR_NO_PERMISSION;
       if (!exists(*path)) return CM_ERR_FILE_MISSING;
       if (!can(*path, R_OK | W_OK)) return CM_ERR_NO_PERMISSION;
-      fd = ::open(path->c_str(), O_RDWR | O_CLOEXEC);
+      fd = openRegular(*path, O_RDWR);
+      if (fd == kNotRegular) return CM_ERR_NO_PERMISSION;
       if (fd < 0) return CM_ERR_NO_MEMORY;
     }
     m_fd = fd;

@@ -1,5 +1,6 @@
 #include "foundation/FileManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -295,18 +296,30 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
   return true;
 }
 
-std::optional<std::string> FileManager::readFile(const std::string& path, std::string* error, std::uint64_t maxBytes) {
-  int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// A regular file opened for reading, or -1 with the reason in *error. The open itself never
+// waits: a FIFO or a device in a file's place would hold a plain open() until a writer comes.
+int openRegularFile(const std::string& path, struct stat& st, std::string* error) {
+  const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     fail(error, "cannot open " + path, path.empty() ? ENOENT : errno);
-    return std::nullopt;
+    return -1;
   }
-  struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     fail(error, path + " is not a regular file");
-    return std::nullopt;
+    return -1;
   }
+  return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> FileManager::readFile(const std::string& path, std::string* error, std::uint64_t maxBytes) {
+  struct stat st;
+  const int fd = openRegularFile(path, st, error);
+  if (fd < 0) return std::nullopt;
   const auto tooLarge = [&] {
     ::close(fd);
     fail(error, path + " holds more than " + std::to_string(maxBytes) + " bytes");
@@ -331,6 +344,33 @@ std::optional<std::string> FileManager::readFile(const std::string& path, std::s
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  return bytes;
+}
+
+std::optional<std::string> FileManager::readFileRange(const std::string& path, std::uint64_t offset,
+                                                      std::uint64_t length, std::uint64_t* fileSize,
+                                                      std::string* error) {
+  struct stat st;
+  const int fd = openRegularFile(path, st, error);
+  if (fd < 0) return std::nullopt;
+  if (fileSize) *fileSize = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  std::string bytes(offset < size ? static_cast<std::size_t>(std::min(length, size - offset)) : 0, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      fail(error, "cannot read " + path, err);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
   return bytes;
 }
 

@@ -57,10 +57,15 @@ class FileManager {
   // rename) are removed after the write.
   static bool writeAtomically(const std::string& path, std::string_view bytes,
                               std::string* error = nullptr);
-  // Reads a whole regular file; nothing when it is missing or unreadable, or holds more than
-  // `maxBytes` (then refused before anything is read or allocated).
+  // Reads a whole regular file; nothing when it is missing or unreadable, is no regular file (a
+  // FIFO or a device is refused without waiting for a writer), or holds more than `maxBytes`
+  // (then refused before anything is read or allocated).
   static std::optional<std::string> readFile(const std::string& path, std::string* error = nullptr,
                                              std::uint64_t maxBytes = UINT64_MAX);
+  // Up to `length` bytes of a regular file from `offset` on (fewer at its end), and the file's
+  // size in *fileSize: a header is read without the rest of a large file.
+  static std::optional<std::string> readFileRange(const std::string& path, std::uint64_t offset, std::uint64_t length,
+                                                  std::uint64_t* fileSize = nullptr, std::string* error = nullptr);
   // Why no file can be made in `folder`, in the system's own words ("Read-only file system",
   // "Permission denied", "No space left on device", "No such file or directory"), or nothing
   // when a file made there takes its first block.

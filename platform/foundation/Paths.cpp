@@ -1,5 +1,8 @@
 #include "foundation/Paths.h"
 
+#include <QStandardPaths>
+#include <QString>
+
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -55,9 +58,21 @@ std::string Paths::configDir() {
 
 std::string Paths::picturesDir() {
   std::string dir = env("TRIVOLAN_PICTURES_DIR");
-  if (dir.empty()) dir = env("XDG_PICTURES_DIR");
+  // Qt follows the desktop's user-dirs.dirs (a translated or moved folder) and falls back on
+  // ~/Pictures.
+  if (dir.empty()) dir = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
   if (dir.empty()) dir = homeDir() + "/Pictures";
   return withoutTrailingSlash(dir);
+}
+
+bool Paths::makePicturesDirIfDefault(const std::string& folder) {
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return true;
+  const fs::path given = fs::path(withoutTrailingSlash(folder)).lexically_normal();
+  const fs::path standard = fs::path(picturesDir()).lexically_normal();
+  if (folder.empty() || given != standard) return false;
+  fs::create_directories(given, ec);
+  return fs::is_directory(given, ec);
 }
 
 std::string Paths::tempDir() {

@@ -12,8 +12,12 @@ struct Paths {
   static std::string resourceDir();
   // Per-user settings: $XDG_CONFIG_HOME/trivolan (default ~/.config/trivolan).
   static std::string configDir();
-  // Default save folder: TRIVOLAN_PICTURES_DIR, else $XDG_PICTURES_DIR, else ~/Pictures.
+  // Default save folder: TRIVOLAN_PICTURES_DIR, else the desktop's pictures folder as its
+  // user-dirs.dirs names it (~/Pictures without one). It may not exist yet on a fresh account.
   static std::string picturesDir();
+  // Makes `folder` when it is missing and is the default save folder (a folder the user chose
+  // is never made again); answers whether it is a folder now.
+  static bool makePicturesDirIfDefault(const std::string& folder);
   // Temporary files: $TMPDIR, else /tmp. No trailing slash.
   static std::string tempDir();
   // The user's home folder.

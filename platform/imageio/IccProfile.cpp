@@ -1,15 +1,13 @@
 #include "imageio/IccProfile.h"
 
-#include <fstream>
+#include <optional>
 
+#include "foundation/FileManager.h"
 #include "imageio/CodecModule.h"
 
 namespace imageio {
 
 namespace {
-
-// Profiles are small; anything far larger is not one, and must not be read whole.
-constexpr std::uintmax_t kMaxProfileBytes = 64u * 1024 * 1024;
 
 std::uint32_t be32(const std::uint8_t* p) {
   return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -38,14 +36,10 @@ std::unique_ptr<IccProfile> IccProfile::createWithData(const fnd::Data& data) {
 }
 
 std::unique_ptr<IccProfile> IccProfile::createWithPath(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return nullptr;
-  std::streamoff size = in.tellg();
-  if (size < std::streamoff(kHeaderSize) || std::uintmax_t(size) > kMaxProfileBytes) return nullptr;
-  fnd::Data data(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(data.data()), size)) return nullptr;
-  auto profile = createWithData(data);
+  // Only a regular file of a profile's size is read: a FIFO or a device never blocks the caller.
+  std::optional<std::string> bytes = fnd::FileManager::readFile(path, nullptr, kMaxBytes);
+  if (!bytes || bytes->size() < kHeaderSize) return nullptr;
+  auto profile = createWithData(fnd::Data(bytes->begin(), bytes->end()));
   if (profile) profile->path_ = path;
   return profile;
 }

@@ -27,6 +27,8 @@ class IccProfile {
   static constexpr std::uint32_t sigCMYK = iccSignature('C', 'M', 'Y', 'K');
 
   static constexpr std::size_t kHeaderSize = 128;
+  // Profiles are small; anything far larger is not one, and is never read whole.
+  static constexpr std::uint64_t kMaxBytes = 64u * 1024 * 1024;
 
   // The 32-bit header fields in host order, read from the first 128 bytes of a profile.
   struct Header {

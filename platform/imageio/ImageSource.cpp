@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include "foundation/FileManager.h"
 #include "imageio/AreaAverager.h"
 #include "imageio/CodecModule.h"
 #include "imageio/ImageProperties.h"
@@ -125,8 +126,10 @@ std::unique_ptr<ImageSource> ImageSource::create(std::string path, std::shared_p
     if (data->size() < 4) return nullptr;
     std::memcpy(magic, data->data(), 4);
   } else {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(magic), 4)) return nullptr;
+    // A FIFO or a device in the file's place is refused without waiting for a writer.
+    const std::optional<std::string> head = fnd::FileManager::readFileRange(path, 0, 4);
+    if (!head || head->size() < 4) return nullptr;
+    std::memcpy(magic, head->data(), 4);
   }
   // Without the codec module no file can be opened: the source is refused as a file that does
   // not read.

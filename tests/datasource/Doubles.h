@@ -142,6 +142,12 @@ class FakeRoot : public Dravon_UIRoot {
               std::to_string(c));
     return answer(n);
   }
+  std::int32_t showMessageWithArguments(std::int32_t n, const fnd::Array& args) override {
+    std::string text = "showMessage:" + std::to_string(n);
+    for (const fnd::Value& v : args) text += "," + v.toString();
+    log_->add(text);
+    return answer(n);
+  }
   std::int32_t showNetworkErrorMessage(std::int32_t n, std::int32_t a, std::int32_t b, std::int32_t c,
                                        std::int32_t launch) override {
     log_->add("showNetworkErrorMessage:" + std::to_string(n) + "," + std::to_string(a) + "," + std::to_string(b) +

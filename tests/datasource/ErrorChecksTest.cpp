@@ -226,6 +226,8 @@ TEST_F(ErrorChecksTest, NetworkAndMaintenanceMessagesBringTheirFollowUps) {
   }
 }
 
+// The room asked for is what the scan writes in its temporary folder: the image once (a turn
+// set aside), twice with the result window's copy; the start-up volume keeps its least room.
 TEST_F(ErrorChecksTest, FreeSpaceOfTheStartUpVolumeAndOfTheTemporaryFolder) {
   std::map<std::string, std::optional<std::uint64_t>> free;
   fnd::FileManager::setFreeSpaceSource([&](const std::string& path) { return free[path]; });
@@ -234,28 +236,35 @@ TEST_F(ErrorChecksTest, FreeSpaceOfTheStartUpVolumeAndOfTheTemporaryFolder) {
     std::string temp;
     std::optional<std::uint64_t> tempFree;
     std::uint64_t image;
+    bool resultWindow;
     std::int32_t answer;
   };
   const Case cases[] = {
-      {9 * kMiB, "", {}, 0, 255},
-      {9 * kMiB, "", {}, 1, 255},
-      {20 * kMiB, "", {}, 10 * kMiB, 0},
-      {20 * kMiB, "", {}, 10 * kMiB + 1, 255},
-      {std::nullopt, "", {}, 1, 255},
-      {20 * kMiB, "/scratch", 100 * kMiB, 40 * kMiB, 0},
-      {20 * kMiB, "/scratch", 2 * kMiB, 1 * kMiB, 0},
-      {20 * kMiB, "/scratch", 2 * kMiB, 1 * kMiB + 1, 255},
-      {20 * kMiB, "/scratch", std::nullopt, 1, 255},
-      {9 * kMiB, "/scratch", 100 * kMiB, 1, 255},
-      {UINT64_MAX, "", {}, UINT64_MAX / 2 + 1, 255},
+      {9 * kMiB, "", {}, 0, false, 255},
+      {9 * kMiB, "", {}, 1, false, 255},
+      {20 * kMiB, "", {}, 20 * kMiB, false, 0},
+      {20 * kMiB, "", {}, 20 * kMiB + 1, false, 255},
+      {20 * kMiB, "", {}, 10 * kMiB, true, 0},
+      {20 * kMiB, "", {}, 10 * kMiB + 1, true, 255},
+      {std::nullopt, "", {}, 1, false, 255},
+      {20 * kMiB, "/scratch", 100 * kMiB, 40 * kMiB, true, 0},
+      {20 * kMiB, "/scratch", 2 * kMiB, 2 * kMiB, false, 0},
+      {20 * kMiB, "/scratch", 2 * kMiB, 2 * kMiB + 1, false, 255},
+      {20 * kMiB, "/scratch", 2 * kMiB, 1 * kMiB, true, 0},
+      {20 * kMiB, "/scratch", 2 * kMiB, 1 * kMiB + 1, true, 255},
+      {20 * kMiB, "/scratch", std::nullopt, 1, false, 255},
+      {9 * kMiB, "/scratch", 100 * kMiB, 1, false, 255},
+      {UINT64_MAX, "", {}, UINT64_MAX / 2 + 1, true, 255},
   };
   for (const Case& c : cases) {
     free.clear();
     free["/"] = c.startup;
     if (!c.temp.empty()) free[c.temp] = c.tempFree;
     ds.setTempPath(c.temp);
-    EXPECT_EQ(c.answer, ds.dsCheckVolumeInfo(c.image)) << c.image << " " << c.temp;
+    ds.mNeedResultWindow = c.resultWindow;
+    EXPECT_EQ(c.answer, ds.dsCheckVolumeInfo(c.image)) << c.image << " " << c.temp << " " << c.resultWindow;
   }
+  ds.mNeedResultWindow = false;
   fnd::FileManager::setFreeSpaceSource({});
   ds.setTempPath({});
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -354,7 +355,8 @@ TEST(ImageDelivery, DeviceFailuresEndTheTransferWithTheirClass) {
     EXPECT_EQ(s.ds.dtScannerPendingTransfers(1), 0);
   }
   {
-    // No room for the next feeder page: -3 with 1216.
+    // No room for the next feeder page in the temporary folder: -3, with the message naming the
+    // folder and the reason in place of an internal error, and the scan ended as a cancel.
     const std::string device = "Delivery Full";
     DeviceFile file(device, {{"FeederPages", 3}}, {});
     DeliverySource s(device);
@@ -367,7 +369,9 @@ TEST(ImageDelivery, DeviceFailuresEndTheTransferWithTheirClass) {
     const std::int32_t pending = s.ds.dtScannerPendingTransfers(0);
     fnd::FileManager::setFreeSpaceSource({});
     EXPECT_EQ(pending, -3);
-    EXPECT_TRUE(s.factory.log->contains("showMessage:1216,0,30,0"));
+    EXPECT_TRUE(s.factory.log->contains("showMessage:1623," + temp + "," + std::strerror(ENOSPC)));
+    EXPECT_FALSE(s.factory.log->contains("showMessage:1216,0,30,0"));
+    EXPECT_EQ(s.ds.deviceError(), Dravon_DirectTWAIN::kErrCancel);
   }
   {
     // The connection goes after 50 lines: class 1, at once rather than waiting for rows.

@@ -2,6 +2,8 @@
 // interface; the module's answers to the user interface's requests; closing while it works.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "DataSourceSupport.h"
@@ -181,12 +183,14 @@ TEST(ScanEvents, AnImageTooLargeForTheDiskCancelsAndPostsNoImagesReady) {
   OpenedOnDoubles o;
   LauncherEar ear(&o.ds);
   o.report(report::kDocumentStart);
-  // 2^31 by 2^31 pixels of 48 bits: no volume holds twice that.
+  // 2^31 by 2^31 pixels of 48 bits: no volume holds that. Said as no room in the temporary
+  // folder (here none is set: the start-up volume's), never as an internal error.
   o.report(report::kImageInfo,
            fnd::makeShared(fnd::Dictionary{{"SAMPLES", 3}, {"PIXELS", 16}, {"WIDTH", 2147483647}, {"HEIGHT", 2147483647}}));
   pumpUntil([&] { return o.ds.uiController()->pendingCount() == 0; });
   EXPECT_EQ(o.scan().cancels.load(), 1);
-  EXPECT_TRUE(o.factory.log->contains("showMessage:1216,0,30,0"));
+  EXPECT_TRUE(o.factory.log->contains(std::string("showMessage:1623,/,") + std::strerror(ENOSPC)));
+  EXPECT_FALSE(o.factory.log->contains("showMessage:1216,0,30,0"));
   EXPECT_EQ(ear.xferReady.load(), 0);
 }
 

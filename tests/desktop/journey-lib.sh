@@ -164,13 +164,14 @@ start_wm() {
 # and SANE's configuration in it too (SANE_CONFIG_DIR, when the journey sets none: an empty folder,
 # so the machine's scanners stay out). The resources are the program's own, but the virtual
 # scanner is the TS-800 alone (with the shipped two the program would ask which); a journey may
-# name its own device file (TRIVOLAN_DEVICE_FILE).
+# name its own device file (TRIVOLAN_DEVICE_FILE), and JOURNEY_PICTURES_DIR="" to name no
+# pictures folder (the program's own default then).
 start_app() {
   mkdir -p "$home/sane"
   one_scanner_resources
   TRIVOLAN_RESOURCE_DIR="$home/resources" \
   SANE_CONFIG_DIR="${SANE_CONFIG_DIR:-$home/sane}" \
-  XDG_CONFIG_HOME="$home/config" TRIVOLAN_PICTURES_DIR="$home/pictures" TMPDIR="$home/tmp" \
+  XDG_CONFIG_HOME="$home/config" TRIVOLAN_PICTURES_DIR="${JOURNEY_PICTURES_DIR-$home/pictures}" TMPDIR="$home/tmp" \
     QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$home/tmp" "$TRIVOLAN_BIN" "$@" >>"$home/app.log" 2>&1 &
   app_pid=$!
 }

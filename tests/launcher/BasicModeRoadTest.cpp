@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cmath>
 #include <typeinfo>
+#include <optional>
 #include <utility>
 
 #include "TestEnvironment.h"
@@ -19,6 +20,7 @@
 #include "datasource/windows/QuirelRoot.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "foundation/StringFormat.h"
 #include "foundation/Timer.h"
 #include "kit/Application.h"
 #include "kit/Event.h"
@@ -196,6 +198,13 @@ class BasicModeRoad : public ProgramRoadTest {
     std::size_t n = 0;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
     return n;
+  }
+  // The text of every message box, the launcher's and the user interface's, in order.
+  void collectMessages(std::vector<std::string>& texts) {
+    beforeAnswer = [&texts](kit::Window& box) {
+      if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+    };
   }
   // The save folder of the preferences: a fresh one.
   void freshSaveFolder(const std::string& name) {
@@ -582,33 +591,53 @@ TEST_F(BasicModeRoad, AClosingWhosePreviewBackupFailsKeepsTheSettingsWithoutTheP
   }
 }
 
-// A scan into a save folder that is gone, or cannot be written: the message asks the user to
-// choose another folder, and the main window stays open and usable for that; the next scan
-// into a new folder saves its file.
+// A scan into a save folder that is gone, cannot be written or is full (a JPEG, or a TIFF whose
+// disk fills in the middle of its write): the message says so (the full folder by its name and
+// the system's reason), and the main window stays open and usable for that; the next scan into
+// a new folder saves its file.
 TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFolderSaves) {
-  for (const std::string folderIs : {"gone", "unwritable"}) {
-    SCOPED_TRACE(folderIs);
+  struct Case {
+    const char* what;
+    std::int64_t format;  // 0 JPEG, 1 TIFF: a TIFF's folder is checked before the scanner starts
+    const char* key;      // the message's, or nothing for the full folder's own
+  };
+  const Case cases[] = {{"gone", 1, "PVTO_ERROR_02"},
+                        {"unwritable", 1, "PVTO_ERROR_03"},
+                        {"full, JPEG", 0, nullptr},
+                        {"full in the middle of a TIFF", 1, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folderIs = c.what;
     RoadPosts posts({"Preview_Scan"});
     openToTheBasicTab();
     preview(posts);
     std::vector<std::string> texts;
-    beforeAnswer = [&](kit::Window& box) {
-      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-    };
+    collectMessages(texts);
     const fs::path refused = testenv::freshFolder("refused-save-folder") / "folder";
+    std::optional<testenv::SmallDisk> disk;
     if (folderIs == "unwritable") {
       fs::create_directories(refused);
       Zorvik_AppDelegate::setWritableSource([refused](const std::string& folder) { return fs::path(folder) != refused; });
+    } else if (c.key == nullptr) {
+      fs::create_directories(refused);
+      // Room for neither the scan's JPEG nor its TIFF; the TIFF's room check is told of plenty,
+      // so that its write meets the full disk.
+      disk.emplace(refused, "size=16k");
+      if (!disk->mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+      if (c.format != 0)
+        Zorvik_AppDelegate::setFreeSpaceSource([](const std::string&) { return std::optional<std::uint64_t>(1ull << 40); });
     }
     controller()->getPreferenceInfo()->setSavePath(refused.string());
-    // TIFF: the folder is checked before the scanner starts.
-    controller()->getPreferenceInfo()->setFileFormat(1);
+    controller()->getPreferenceInfo()->setFileFormat(int(c.format));
     kit::Application& app = kit::Application::shared();
     mode()->getScanButton()->ScanBTAction();
     ASSERT_TRUE(runUntil([&] { return !texts.empty() && !delegate->isTransferring() && app.pendingModalResponders() == 0; },
                          2400)) << "the folder message";
-    const char* key = folderIs == "gone" ? "PVTO_ERROR_02" : "PVTO_ERROR_03";
-    EXPECT_EQ(texts, std::vector<std::string>{fnd::Bundle::main().localizedString(key, "", "PictavoTrivo")});
+    const std::string expected =
+        c.key ? fnd::Bundle::main().localizedString(c.key, "", "PictavoTrivo")
+              : fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE", "", "PictavoTrivo"),
+                                  {refused.string(), std::string(std::strerror(ENOSPC))});
+    EXPECT_EQ(texts, std::vector<std::string>{expected});
     // Well after the message, the program still runs with its window usable.
     runUntil([] { return false; }, 80);
     ASSERT_FALSE(app.isTerminated()) << "the program ended after asking the user to act";
@@ -618,8 +647,12 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     if (folderIs == "gone") {
       EXPECT_FALSE(fs::exists(refused));
     }
+    if (c.key == nullptr) {
+      EXPECT_EQ(filesIn(refused), 0u) << "no half file";
+    }
 
     Zorvik_AppDelegate::setWritableSource({});
+    Zorvik_AppDelegate::setFreeSpaceSource({});
     freshSaveFolder("chosen-after-the-message");
     scan();
     EXPECT_EQ(filesIn(saveFolder()), 1u);
@@ -631,6 +664,42 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     app.resetTerminated();
     withoutLastSettings();
   }
+}
+
+// A scan whose temporary folder has no room for what the scan writes there: the message names
+// the folder and the reason (never an internal error), the program and its window stay, and the
+// next scan with room saves its file.
+TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
+  const fs::path temp = testenv::freshFolder("small-scan-temp");
+  const testenv::SmallDisk disk(temp, "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  std::vector<std::string> texts;
+  collectMessages(texts);
+  RoadPosts posts({"Preview_Scan"});
+  openToTheBasicTab();
+  preview(posts);
+  Quirel_PreferenceInfo& preferences = *controller()->getPreferenceInfo();
+  const std::optional<std::string> roomy = preferences.getTempPath();
+  preferences.setTempPath(temp.string());
+  freshSaveFolder("small-scan-temp-save");
+  kit::Application& app = kit::Application::shared();
+  mode()->getScanButton()->ScanBTAction();
+  ASSERT_TRUE(runUntil([&] { return !texts.empty() && !delegate->isTransferring() && app.pendingModalResponders() == 0; },
+                       2400)) << "the message";
+  runUntil([] { return false; }, 80);
+  ASSERT_FALSE(app.isTerminated()) << "the program ended after " << testing::PrintToString(texts);
+  ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find(temp.string()), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find(std::strerror(ENOSPC)), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].find("internal error"), std::string::npos) << texts[0];
+  ASSERT_TRUE(window() && window()->isVisible());
+  EXPECT_TRUE(runUntil([&] { return controlsEnabled(); }, 400));
+  EXPECT_EQ(filesIn(saveFolder()), 0u);
+
+  preferences.setTempPath(roomy);
+  scan();
+  EXPECT_EQ(filesIn(saveFolder()), 1u);
+  EXPECT_EQ(texts.size(), 1u) << "no further message";
 }
 
 // A settings folder that cannot take files (here a read-only disk): one message names the folder
@@ -646,10 +715,7 @@ TEST_F(BasicModeRoad, AReadOnlySettingsFolderIsNamedOnceAndTheScanStillSaves) {
     ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
   } unmount{settings};
   std::vector<std::string> texts;
-  beforeAnswer = [&](kit::Window& box) {
-    if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
-    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-  };
+  collectMessages(texts);
   RoadPosts posts({"Preview_Scan"});
   openToTheBasicTab();
   preview(posts);

@@ -2,13 +2,19 @@
 // main window that leaves its numbered files on disk, and the quiet-mode and automatic-power
 // dialogs alone, each ending the program when done.
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "ProgramRoadSupport.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "foundation/Bundle.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "foundation/StringFormat.h"
 #include "kit/Application.h"
 #include "kit/TextField.h"
 #include "kit/Window.h"
@@ -55,6 +61,29 @@ class RequestRoad : public ProgramRoadTest {
     std::size_t n = 0;
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) ++n;
     return n;
+  }
+  // The shipped example request (a scan of film frames), or an empty one after a failure.
+  static fnd::Dictionary shippedRequest() {
+    const fnd::PropertyList::Result read =
+        fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/requests/film-scan.plist");
+    EXPECT_TRUE(read.ok()) << read.error;
+    return read.ok() ? read.value->toDictionary() : fnd::Dictionary();
+  }
+  // The frame-select dialog's Scan, once it offers the frames found; false when it never does.
+  bool scanTheOfferedFrames() {
+    Quirel_UILessScanMode* mode = nullptr;
+    const bool offered = runUntil([&] {
+      mode = controller() ? controller()->getUILessMode() : nullptr;
+      return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
+    }, 1200);
+    if (offered) mode->clickNextBtn();
+    return offered;
+  }
+  // The text of every launcher message box, in order, as it comes up.
+  void collectMessages(std::vector<std::string>& texts) {
+    beforeAnswer = [&texts](kit::Window& box) {
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+    };
   }
 };
 
@@ -119,22 +148,82 @@ TEST_F(RequestRoad, ASaveNameTooLongForTheFolderIsRefusedWithAMessageAndTheRunFa
   fs::create_directories(pictures);
   const std::size_t before = filesIn(pictures);
   std::vector<std::string> texts;
-  beforeAnswer = [&](kit::Window& box) {
-    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-  };
+  collectMessages(texts);
   launchWithRequest(request);
-  Quirel_UILessScanMode* mode = nullptr;
-  ASSERT_TRUE(runUntil([&] {
-    mode = controller() ? controller()->getUILessMode() : nullptr;
-    return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
-  }, 1200)) << "the frames found are offered";
-  mode->clickNextBtn();
+  ASSERT_TRUE(scanTheOfferedFrames()) << "the frames found are offered";
   ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 2400)) << "the program ended";
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("too long"), std::string::npos) << texts[0];
   EXPECT_NE(texts[0].find(longName), std::string::npos) << texts[0];
   EXPECT_EQ(filesIn(pictures), before);
   EXPECT_EQ(delegate->exitStatus(), 1) << "a request to scan that saved nothing fails";
+}
+
+// A fresh account: no pictures folder yet, and none named for the program. The first scan makes
+// the desktop's pictures folder (as its user-dirs.dirs names it, else ~/Pictures) and saves its
+// file there, without a word.
+TEST_F(RequestRoad, OnAFreshAccountTheFirstScanMakesTheDesktopsPicturesFolderAndSavesThere) {
+  struct Case {
+    const char* what;
+    const char* userDirs;  // the desktop's file, or none
+    const char* folder;    // where the file lands, under the home folder
+  };
+  const Case cases[] = {{"no user-dirs.dirs", nullptr, "Pictures"},
+                        {"a translated pictures folder", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Bilder"}};
+  const fnd::Dictionary request = shippedRequest();
+  const std::string keptHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::string keptPictures = std::getenv("TRIVOLAN_PICTURES_DIR") ? std::getenv("TRIVOLAN_PICTURES_DIR") : "";
+  const fs::path userDirs = fs::path(std::getenv("XDG_CONFIG_HOME")) / "user-dirs.dirs";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path home = testenv::freshFolder(std::string("fresh-account-") + c.folder);
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("TRIVOLAN_PICTURES_DIR");
+    if (c.userDirs) {
+      testenv::writeFile(userDirs, c.userDirs);
+    } else {
+      fs::remove(userDirs);
+    }
+    const fs::path pictures = home / c.folder;
+    ASSERT_FALSE(fs::exists(pictures));
+    launchWithRequest(request);
+    const bool offered = scanTheOfferedFrames();
+    kit::Application& app = kit::Application::shared();
+    const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+    ::setenv("HOME", keptHome.c_str(), 1);
+    ::setenv("TRIVOLAN_PICTURES_DIR", keptPictures.c_str(), 1);
+    fs::remove(userDirs);
+    ASSERT_TRUE(ended) << "the frames were offered, saved and the program ended";
+    EXPECT_EQ(filesIn(pictures), 1u) << pictures;
+    EXPECT_TRUE(boxes.empty()) << "no box on the way";
+    EXPECT_EQ(delegate->exitStatus(), 0);
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+    boxes.clear();
+  }
+}
+
+// A request whose save folder is full: no file, a message naming the folder and the system's
+// reason, and the program ends saying so to whoever started it.
+TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
+  const fs::path folder = testenv::freshFolder("request-full-folder");
+  const testenv::SmallDisk disk(folder, "size=16k");
+  if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  fnd::Dictionary request = shippedRequest();
+  fnd::Dictionary saveInfo = request.dictionary("SaveInfo");
+  saveInfo.set("SaveFilePath", folder.string());
+  request.set("SaveInfo", saveInfo);
+  std::vector<std::string> texts;
+  collectMessages(texts);
+  launchWithRequest(request);
+  ASSERT_TRUE(scanTheOfferedFrames()) << "the frames found are offered";
+  ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 2400)) << "the program ended";
+  EXPECT_EQ(texts, std::vector<std::string>{fnd::formatString(
+                       fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE", "", "PictavoTrivo"),
+                       {folder.string(), std::string(std::strerror(ENOSPC))})});
+  EXPECT_EQ(filesIn(folder), 0u);
+  EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose image made no file fails";
 }
 
 // The JPEG quality of a scan without the main window: the request's "SaveCompression" when it

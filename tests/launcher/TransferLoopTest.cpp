@@ -1,6 +1,7 @@
 // The transfer loop against the recording data source and the real save driver: blocks in,
 // files out, and the data source told the end of saving once, whatever ends the run.
 #include <fcntl.h>
+#include <lcms2.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -14,9 +15,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "WaitingFifo.h"
 #include "TransferTestSupport.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/StringFormat.h"
@@ -313,6 +317,59 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
   }
 }
 
+// A profile named by the save settings that is a FIFO (a plain open would wait for a writer for
+// good) or a folder: every format saves its file without waiting, and nothing that came through
+// the FIFO is in it.
+TEST_F(TransferTest, AProfileThatIsAFifoOrAFolderNeverHoldsTheSave) {
+  const fs::path profiles = testenv::freshFolder("profile-not-a-file");
+  // The FIFO's profile is marked by its description (plain text in a version 2 profile), so that
+  // it can be looked for in the saved file.
+  const std::string mark = "Came through a FIFO";
+  std::string bytes;
+  {
+    cmsHPROFILE h = cmsCreate_sRGBProfile();
+    cmsSetProfileVersion(h, 2.1);
+    cmsMLU* text = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(text, "en", "US", mark.c_str());
+    cmsWriteTag(h, cmsSigProfileDescriptionTag, text);
+    cmsMLUfree(text);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(h, nullptr, &size);
+    bytes.resize(size);
+    cmsSaveProfileToMem(h, bytes.data(), &size);
+    cmsCloseProfile(h);
+  }
+  ASSERT_NE(bytes.find(mark), std::string::npos);
+  fs::create_directories(profiles / "folder.icc");
+  for (const bool fifo : {true, false}) {
+    for (std::int64_t format : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << (fifo ? "FIFO" : "folder") << ", format " << format);
+      std::optional<testenv::WaitingFifo> waiting;
+      std::string path = (profiles / "folder.icc").string();
+      if (fifo) {
+        waiting.emplace(profiles / "fifo.icc", bytes);
+        ASSERT_TRUE(waiting->made());
+        path = waiting->path().string();
+      }
+      launched();
+      const fs::path folder = testenv::freshFolder("profile-not-a-file-save");
+      log->images = {image(120, 80, 24)};
+      postSaveInfo(folder.string(), format, fnd::Dictionary{{"ColorSetting", 1}, {"OutputPf_FilePath", path}});
+      ASSERT_TRUE(runTransfer());
+      if (waiting) {
+        EXPECT_FALSE(waiting->readerWaited()) << "the save waited on the FIFO";
+      }
+      waiting.reset();
+      const std::vector<std::string> names = namesIn(folder);
+      ASSERT_EQ(names.size(), 1u);
+      EXPECT_TRUE(readSavedImage(folder / names[0]).ok);
+      EXPECT_EQ(testenv::readFile(folder / names[0]).find(mark), std::string::npos);
+      TearDown();
+      SetUp();
+    }
+  }
+}
+
 TEST_F(TransferTest, AFileSizeLimitReachedAtTheEndFailsTheImage) {
   launched();
   const fs::path folder = testenv::freshFolder("size-limit");
@@ -337,8 +394,8 @@ TEST_F(TransferTest, AFileSizeLimitReachedAtTheEndFailsTheImage) {
 
 // A save folder on a full disk: a small file system of its own (mounted where the machine allows
 // it), its free space reported as plenty so that the writes themselves meet the full disk. Each
-// format shows the message, and nothing half-written stays under a final name or in the
-// temporary folder; an earlier file there stays whole.
+// format shows the message naming the folder and the system's reason, and nothing half-written
+// stays under a final name or in the temporary folder; an earlier file there stays whole.
 TEST_F(TransferTest, AFullDiskShowsTheMessageAndLeavesNoHalfFile) {
   const fs::path folder = testenv::freshFolder("full-disk");
   if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0)
@@ -364,14 +421,14 @@ TEST_F(TransferTest, AFullDiskShowsTheMessageAndLeavesNoHalfFile) {
       return code;
     };
     postSaveInfo(folder.string(), format);
-    if (format != 0) answerNextMessage();
+    answerNextMessage();
     ASSERT_TRUE(runTransfer());
+    // A JPEG is written by its final pass, whose failure shows in the notice first.
     if (format == 0) {
-      // The JPEG is written by its final pass, whose failure shows in the notice.
       EXPECT_EQ(delegate->searchingNotice().lastShownKey(), "IDS_ERROR_01");
-    } else {
-      EXPECT_EQ(messages, std::vector<std::string>{text("IDS_ERROR_08", "Message")});
     }
+    EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(text("PVTO_ERROR_SAVE", "PictavoTrivo"),
+                                                                   {folder.string(), std::string(std::strerror(ENOSPC))})});
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.jpg"}) << "no half file";
     EXPECT_EQ(fs::file_size(folder / "IMG_20170325_0001.jpg"), 1000u);
     EXPECT_FALSE(anyTemporaryFileLeft());
@@ -461,7 +518,8 @@ TEST_F(TransferTest, TheNextSaveRemovesTheTemporaryFilesOfEndedRuns) {
 }
 
 // A worker's error loses only the image it was saving: "IDS_ERROR_01" in the notice, the other
-// images saved under the next free numbers, and the data source told 2 at the end.
+// images saved under the next free numbers, one message at the end (the folder had room, so
+// without a folder's reason), and the data source told 2.
 TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) {
   struct Case {
     const char* what;
@@ -487,9 +545,12 @@ TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) 
         &SaveModuleCore::RunExifJpegPass);
     log->images = {image(300, 200, 24), image(300, 150, 24), image(300, 250, 24)};
     postSaveInfo(folder.string(), 0);
+    messages.clear();
+    answerNextMessage();
     ASSERT_TRUE(runTransfer());
     d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
     EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDS_ERROR_01");
+    EXPECT_EQ(messages, std::vector<std::string>{text("IDS_ERROR_08", "Message")});
     EXPECT_FALSE(d.searchingNotice().isShowing());
     const std::vector<std::string> names = namesIn(folder);
     ASSERT_EQ(names.size(), c.savedHeights.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,5 +56,23 @@ inline void whileUnwritable(const std::filesystem::path& dir, const std::functio
     fs::permissions(dir, fs::perms::owner_all);
   }
 }
+
+// A small file system of its own at the folder `dir` (tmpfs with `options`, such as "size=16k"),
+// gone with this object however the test ends. mounted() is false where the machine allows none.
+class SmallDisk {
+ public:
+  SmallDisk(const std::filesystem::path& dir, const char* options, unsigned long flags = 0)
+      : dir_(dir), mounted_(::mount("tmpfs", dir.c_str(), "tmpfs", flags, options) == 0) {}
+  ~SmallDisk() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::filesystem::path dir_;
+  bool mounted_;
+};
 
 }  // namespace testenv

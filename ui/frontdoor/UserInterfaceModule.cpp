@@ -256,9 +256,12 @@ void Quirel_UserInterfaceModule::closeMainWindowNow() {
   // preview marks: the next start then has no preview to resume, and loses nothing else.
   fnd::Dictionary initSetting = makeInitSettingDictionary();
   if (!keep) initSetting = Quirel_InitSettingFile::withoutStoredPreview(std::move(initSetting));
-  const bool wroteInit = writeInitSettingXML(&initSetting, mSettingFilePath);
-  const bool wrotePreference = writePreferenceXML(mPreferenceInfo.get(), mSettingFilePath);
-  if (mSettingFilePath && !(wroteInit && wrotePreference)) tellIfSettingsAreNotKept(*mSettingFilePath, true);
+  std::string initError, preferenceError;
+  const bool wroteInit = writeInitSettingXML(&initSetting, mSettingFilePath, &initError);
+  const bool wrotePreference = writePreferenceXML(mPreferenceInfo.get(), mSettingFilePath, &preferenceError);
+  if (mSettingFilePath && !wroteInit) tellSettingsFileNotKept(settingFile(*mSettingFilePath, kInitSettingFile), initError, true);
+  if (mSettingFilePath && !wrotePreference)
+    tellSettingsFileNotKept(*mSettingFilePath + kPreferenceFile, preferenceError, true);
   if (mSettingFilePath) Quirel_SettingsSession::end(*mSettingFilePath);
 
   if (mMode == 0 && mStandardMode) mStandardMode->closeWindow();

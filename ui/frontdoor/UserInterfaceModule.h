@@ -72,6 +72,10 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   static constexpr const char* kResumePost = "ScanModule_Resume2";
   // "The settings cannot be kept in “%s” (%s)…": the folder and the system's reason.
   static constexpr int kSettingsNotKeptMessage = 1619;
+  // The settings folder's temp/ holds only the stored preview: that alone is lost without it.
+  static constexpr int kPreviewNotKeptMessage = 1620;
+  // One settings file could not be written (a folder in its place, say).
+  static constexpr int kSettingsFileNotKeptMessage = 1622;
 
   // Locale defaults: the feeder paper size and the film size, as the modes' tables number them.
   static constexpr int kPaperSizeUSCA = 17;
@@ -271,16 +275,24 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
 
   // ---- Settings files.
   std::optional<fnd::Dictionary> readInitSettingXMLAtPreferenceDirPath(const std::optional<std::string>& folder);
-  bool writeInitSettingXML(const fnd::Dictionary* initSetting, const std::optional<std::string>& folder) const;
+  bool writeInitSettingXML(const fnd::Dictionary* initSetting, const std::optional<std::string>& folder,
+                           std::string* error = nullptr) const;
   std::shared_ptr<Quirel_PreferenceInfo> readPreferenceXMLAtPreferenceDirPath(
       const std::optional<std::string>& folder, const std::optional<std::string>& tempPath,
       const std::optional<std::string>& savePath, const std::optional<std::string>& saveName,
       const Quirel_UIScannerInfo* scannerInfo) const;
-  static bool writePreferenceXML(const Quirel_PreferenceInfo* preference, const std::optional<std::string>& folder);
+  static bool writePreferenceXML(const Quirel_PreferenceInfo* preference, const std::optional<std::string>& folder,
+                                 std::string* error = nullptr);
   // The message that the settings cannot be kept in `folder` (made first when missing), with the
   // system's reason; once a run, and only when the folder cannot take files. The program goes on.
   // Without `now`, the box comes up from the main loop once the start-up has returned.
-  void tellIfSettingsAreNotKept(const std::string& folder, bool now);
+  // `message` says what is lost (the settings, or only the stored preview of temp/).
+  void tellIfSettingsAreNotKept(const std::string& folder, bool now, int message = kSettingsNotKeptMessage);
+  // Once a run, whichever of the settings messages comes first: `message` with `where` and `reason`.
+  void tellSettingsNotKept(int message, const std::string& where, const std::string& reason, bool now);
+  // After a settings file failed to be written with `error`: the folder's reason when the folder
+  // takes no files, else the file's own.
+  void tellSettingsFileNotKept(const std::string& file, const std::string& error, bool now);
   // Removes the two settings files and the scan module's ".sm" files of the folder.
   void removePreferenceFilesAtPath(const std::optional<std::string>& folder) const;
   // Writes both settings files now, as the close would (without the preview backup, which only

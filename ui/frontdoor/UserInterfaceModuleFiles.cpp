@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -97,10 +99,11 @@ fnd::Dictionary Quirel_UserInterfaceModule::initSettingFileDictionary(const fnd:
 }
 
 bool Quirel_UserInterfaceModule::writeInitSettingXML(const fnd::Dictionary* initSetting,
-                                                     const std::optional<std::string>& folder) const {
+                                                     const std::optional<std::string>& folder,
+                                                     std::string* error) const {
   if (!folder) return false;
   return Quirel_SettingsDictionaryFile::write(settingFile(*folder, kInitSettingFile),
-                                              initSettingFileDictionary(initSetting));
+                                              initSettingFileDictionary(initSetting), error);
 }
 
 // --- Preference.xml ---------------------------------------------------------------------------
@@ -136,32 +139,50 @@ std::shared_ptr<Quirel_PreferenceInfo> Quirel_UserInterfaceModule::readPreferenc
 }
 
 bool Quirel_UserInterfaceModule::writePreferenceXML(const Quirel_PreferenceInfo* preference,
-                                                    const std::optional<std::string>& folder) {
+                                                    const std::optional<std::string>& folder, std::string* error) {
   if (!preference || !folder) return false;
-  return Quirel_SettingsDictionaryFile::write(*folder + kPreferenceFile, preference->getDictionary());
+  return Quirel_SettingsDictionaryFile::write(*folder + kPreferenceFile, preference->getDictionary(), error);
 }
 
-void Quirel_UserInterfaceModule::tellIfSettingsAreNotKept(const std::string& folder, bool now) {
+void Quirel_UserInterfaceModule::tellIfSettingsAreNotKept(const std::string& folder, bool now, int message) {
   if (mToldSettingsNotKept) return;
   std::error_code made;
   std::filesystem::create_directories(folder, made);
   const std::optional<std::string> reason =
       made ? std::optional<std::string>(made.message()) : fnd::FileManager::whyFolderTakesNoFiles(folder);
-  if (!reason) return;
+  if (reason) tellSettingsNotKept(message, folder, *reason, now);
+}
+
+void Quirel_UserInterfaceModule::tellSettingsFileNotKept(const std::string& file, const std::string& error, bool now) {
+  const std::string folder = std::filesystem::path(file).parent_path().string() + "/";
+  tellIfSettingsAreNotKept(folder, now);
+  if (mToldSettingsNotKept) return;
+  // The folder takes files: the file's own place is at fault, a folder standing there, say.
+  std::error_code ec;
+  const std::size_t colon = error.rfind(": ");
+  const std::string reason = std::filesystem::is_directory(file, ec) ? std::string(std::strerror(EISDIR))
+                             : colon == std::string::npos         ? error
+                                                                  : error.substr(colon + 2);
+  tellSettingsNotKept(kSettingsFileNotKeptMessage, file, reason, now);
+}
+
+void Quirel_UserInterfaceModule::tellSettingsNotKept(int message, const std::string& where, const std::string& reason,
+                                                     bool now) {
+  if (mToldSettingsNotKept) return;
   // Only the settings are lost: scans still work (their working files go elsewhere), so the
   // user hears which folder and why, never a device error, and the program goes on.
   mToldSettingsNotKept = true;
-  const fnd::Array values{fnd::Value(folder), fnd::Value(*reason)};
+  const fnd::Array values{fnd::Value(where), fnd::Value(reason)};
   if (now) {
-    Quirel_MessagePort::show(kSettingsNotKeptMessage, "%@%@", values);
+    Quirel_MessagePort::show(message, "%@%@", values);
     return;
   }
   // At the start the box waits for the main loop: a modal run in the middle of the start-up
   // would let the data source's next steps in before the window is ready for them.
   std::weak_ptr<bool> alive = mAlive;
-  fnd::RunLoop::main().performAfterDelay(0, [alive, values] {
+  fnd::RunLoop::main().performAfterDelay(0, [alive, values, message] {
     const std::shared_ptr<bool> live = alive.lock();
-    if (live && *live) Quirel_MessagePort::show(kSettingsNotKeptMessage, "%@%@", values);
+    if (live && *live) Quirel_MessagePort::show(message, "%@%@", values);
   });
 }
 
@@ -175,8 +196,10 @@ bool Quirel_UserInterfaceModule::saveSettingsNow() {
 
 bool Quirel_UserInterfaceModule::writeUnlessHeld(const std::string& path, const fnd::Dictionary& dictionary) {
   if (mSettingsWritten.holds(path, dictionary)) return true;
-  if (!Quirel_SettingsDictionaryFile::write(path, dictionary)) {
+  std::string error;
+  if (!Quirel_SettingsDictionaryFile::write(path, dictionary, &error)) {
     mSettingsWritten.forget(path);
+    tellSettingsFileNotKept(path, error, false);
     return false;
   }
   mSettingsWritten.wrote(path, dictionary);

@@ -103,7 +103,7 @@ void Quirel_UserInterfaceModule::setUIInitSetting(const fnd::Dictionary* initSet
     tempFolder = *mSettingFilePath + "temp/";
     mFileManager.createDirectory(*tempFolder);
     tellIfSettingsAreNotKept(*mSettingFilePath, false);
-    tellIfSettingsAreNotKept(*tempFolder, false);
+    tellIfSettingsAreNotKept(*tempFolder, false, kPreviewNotKeptMessage);
   }
   const std::string saveFolder = uimDefaultSaveFolder();
   mStandardMode->setSettingFilePath(mSettingFilePath);

@@ -1,13 +1,18 @@
 #include "ui/model/SettingsDictionaryFile.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "foundation/FileManager.h"
 #include "foundation/PropertyList.h"
 
 namespace {
 
-// Whether a file is there, not a folder, that does not read as one dictionary.
+// Whether a regular file is there that does not read as one dictionary. Anything else in its
+// place (a FIFO, a device) is no one's settings: the write replaces it.
 bool isUnreadableSettingsDictionary(const std::string& path) {
-  if (path.empty() || !fnd::FileManager::exists(path) || fnd::FileManager::isFolder(path)) return false;
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
   return !Quirel_SettingsDictionaryFile::read(path);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -10,6 +11,9 @@
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "WaitingFifo.h"
+#include "foundation/PropertyList.h"
+#include "foundation/StringsTable.h"
 
 namespace fnd {
 namespace {
@@ -182,6 +186,43 @@ TEST_F(FileManagerTest, AtomicWriteReplacesWholeAndKeepsLinksAndRights) {
   EXPECT_FALSE(FileManager::readFile((root / "missing").string(), &error).has_value());
   EXPECT_NE(error.find("missing"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+// Whatever stands in a file's place, a FIFO (which a plain open would wait on for a writer) or
+// a folder, every reader refuses it at once and reads nothing; a header is read without the rest.
+TEST_F(FileManagerTest, ReadersRefuseAFifoOrAFolderInAFilesPlace) {
+  const fs::path root = testenv::freshFolder("fm-not-a-file");
+  const std::string plist =
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1</integer></dict></plist>";
+  struct Reader {
+    const char* what;
+    std::string content;  // what the reader would take, came it through the FIFO
+    std::function<bool(const std::string&)> reads;
+  };
+  const std::vector<Reader> readers = {
+      {"whole file", plist, [](const std::string& p) { return FileManager::readFile(p).has_value(); }},
+      {"range", plist, [](const std::string& p) { return FileManager::readFileRange(p, 0, 4).has_value(); }},
+      {"property list", plist, [](const std::string& p) { return PropertyList::readFile(p).ok(); }},
+      {"strings table", "\"a\" = \"b\";\n", [](const std::string& p) { return StringsTable::readFile(p).ok(); }},
+  };
+  for (const Reader& reader : readers) {
+    SCOPED_TRACE(reader.what);
+    {
+      testenv::WaitingFifo fifo(root / "fifo", reader.content);
+      ASSERT_TRUE(fifo.made());
+      EXPECT_FALSE(reader.reads(fifo.path().string()));
+      EXPECT_FALSE(fifo.readerWaited());
+    }
+    fs::create_directories(root / "folder");
+    EXPECT_FALSE(reader.reads((root / "folder").string()));
+  }
+
+  testenv::writeFile(root / "file", "0123456789");
+  std::uint64_t size = 0;
+  EXPECT_EQ(FileManager::readFileRange((root / "file").string(), 2, 3, &size), "234");
+  EXPECT_EQ(size, 10u);
+  EXPECT_EQ(FileManager::readFileRange((root / "file").string(), 8, 5), "89") << "cut at the end";
+  EXPECT_EQ(FileManager::readFileRange((root / "file").string(), 12, 5), "") << "past the end";
 }
 
 // A write killed before its rename leaves its temporary file: the next write of the same file

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <lcms2.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "ImageTestSupport.h"
 #include "TestEnvironment.h"
+#include "WaitingFifo.h"
+#include "imageio/ImageSource.h"
 #include "imageio/ColorSpace.h"
 #include "imageio/IccProfile.h"
 #include "imageio/InstalledProfiles.h"
@@ -117,4 +123,81 @@ TEST(InstalledProfilesTest, iteratesTheInjectedFoldersWithHeaderDescriptionAndPa
   auto defaults = InstalledProfiles::defaultSearchPath();
   EXPECT_NE(std::find(defaults.begin(), defaults.end(), "/usr/share/color/icc"), defaults.end());
   EXPECT_NE(std::find(defaults.begin(), defaults.end(), "/var/lib/color/icc"), defaults.end());
+}
+
+// Installed profiles are told from their header, tag table and description alone: a large one
+// lists with its description, one cut short (its header names more bytes than it has) or
+// anything that is no regular file is left out, and a file that changes is read again.
+TEST(InstalledProfilesTest, classifiesFromTheHeaderAndReadsAChangedFileAgain) {
+  namespace fs = std::filesystem;
+  const fs::path folder = testenv::freshFolder("icc-classified");
+  writeProfile(folder / "a-v2.icc", cmsSigDisplayClass, false, 2.1, "Display Two");
+  writeProfile(folder / "b-v4.icc", cmsSigInputClass, false, 4.3, "Scanner Four");
+  // A large profile: a whole one with its header's size grown over padding after its tags.
+  writeProfile(folder / "c-large.icc", cmsSigInputClass, false, 4.3, "Large Scanner");
+  const std::uintmax_t whole = fs::file_size(folder / "c-large.icc");
+  const std::uint32_t grown = 8u << 20;
+  fs::resize_file(folder / "c-large.icc", grown);
+  {
+    std::fstream patch(folder / "c-large.icc", std::ios::in | std::ios::out | std::ios::binary);
+    const char size[4] = {char(grown >> 24), char((grown >> 16) & 0xFF), char((grown >> 8) & 0xFF), char(grown & 0xFF)};
+    patch.write(size, 4);
+  }
+  ASSERT_TRUE(IccProfile::createWithPath((folder / "c-large.icc").string())) << "still a profile, read whole";
+  // Cut short: its first 500 of `whole` bytes.
+  {
+    std::ifstream in(folder / "b-v4.icc", std::ios::binary);
+    std::string bytes(500, '\0');
+    in.read(bytes.data(), 500);
+    std::ofstream(folder / "d-cut.icc", std::ios::binary) << bytes;
+  }
+  ASSERT_GT(whole, 500u);
+  fs::create_directories(folder / "e-folder.icc");
+  ASSERT_EQ(::mkfifo((folder / "f-fifo.icc").c_str(), 0600), 0);
+  InstalledProfiles::setSearchPath({folder.string()});
+  auto descriptions = [] {
+    std::vector<std::string> seen;
+    InstalledProfiles::iterate([&](const fnd::Dictionary& entry) {
+      seen.push_back(entry.string(kColorSyncProfileDescription));
+      return true;
+    });
+    return seen;
+  };
+  const std::vector<std::string> expected{"Display Two", "Scanner Four", "Large Scanner"};
+  EXPECT_EQ(descriptions(), expected);
+  EXPECT_EQ(descriptions(), expected) << "asked again";
+
+  writeProfile(folder / "b-v4.icc", cmsSigInputClass, false, 4.3, "Scanner Four, again");
+  EXPECT_EQ(descriptions(), (std::vector<std::string>{"Display Two", "Scanner Four, again", "Large Scanner"}));
+  InstalledProfiles::setSearchPath({});
+}
+
+// A FIFO (which a plain open waits on for a writer) or a folder in the place of a profile or an
+// image is refused at once.
+TEST(InstalledProfilesTest, AFifoOrAFolderInAProfilesOrAnImagesPlaceIsRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path folder = testenv::freshFolder("not-a-file");
+  writeProfile(folder / "real.icc", cmsSigDisplayClass, false, 2.1, "Display Two");
+  std::string profile;
+  {
+    std::ifstream in(folder / "real.icc", std::ios::binary);
+    profile.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string jpegStart("\xFF\xD8\xFF\xE0", 4);
+  fs::create_directories(folder / "folder");
+  {
+    testenv::WaitingFifo fifo(folder / "profile-fifo", profile);
+    ASSERT_TRUE(fifo.made());
+    EXPECT_FALSE(IccProfile::createWithPath(fifo.path().string()));
+    EXPECT_FALSE(fifo.readerWaited());
+  }
+  {
+    testenv::WaitingFifo fifo(folder / "image-fifo", jpegStart);
+    ASSERT_TRUE(fifo.made());
+    EXPECT_FALSE(ImageSource::createWithPath(fifo.path().string(), {}));
+    EXPECT_FALSE(fifo.readerWaited());
+  }
+  EXPECT_FALSE(IccProfile::createWithPath((folder / "folder").string()));
+  EXPECT_FALSE(ImageSource::createWithPath((folder / "folder").string(), {}));
+  EXPECT_TRUE(IccProfile::createWithPath((folder / "real.icc").string()));
 }

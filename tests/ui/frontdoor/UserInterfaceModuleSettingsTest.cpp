@@ -2,7 +2,6 @@
 // settings files, and the look-ups it uses.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +15,6 @@
 #include "TestFiles.h"
 #include "UserInterfaceModuleSupport.h"
 #include "foundation/RunLoop.h"
-#include "foundation/RunTempFolder.h"
-#include "ui/windows/MessagePort.h"
 #include "ui/frontdoor/HelpControl.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/PreviewInfo.h"
@@ -357,93 +354,6 @@ TEST(UserInterfaceModuleStartUp, ReadingTheFilesKeepsThemAndMarksTheFolderUntilT
     EXPECT_TRUE(readPlist(folder + "InitSetting.xml"));
     EXPECT_TRUE(readPlist(folder + "Preference.xml"));
   }
-}
-
-// Records the numbered messages with their values.
-class SettingsMessages : public Quirel_MessagePort {
- public:
-  SettingsMessages() : previous_(Quirel_MessagePort::install(this)) {}
-  ~SettingsMessages() override { Quirel_MessagePort::install(previous_); }
-  std::vector<std::pair<int, std::vector<std::string>>> shown;
-
-  std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
-    shown.push_back({m, {}});
-    return 1;
-  }
-  std::int32_t MES_ShowMessageAndNumberWithArguments(std::int32_t m, std::int32_t, std::int32_t, std::int32_t,
-                                                     const std::string&, const fnd::Array& args) override {
-    std::vector<std::string> values;
-    for (const fnd::Value& v : args) values.push_back(v.toString());
-    shown.push_back({m, values});
-    return 1;
-  }
-  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
-    shown.push_back({m, {}});
-    return 1;
-  }
-  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
-    shown.push_back({m, {}});
-    return 1;
-  }
-
- private:
-  Quirel_MessagePort* previous_;
-};
-
-// A settings folder (or its temp/) that cannot take files at the start (a read-only disk), or by
-// the close (a full one): one message naming the folder and the system's reason, the window
-// opens and closes as usual, and the scan's working folder is one that takes files.
-TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithItsReasonOnce) {
-  enum class Where { Folder, Temp, FullByTheClose };
-  struct Case {
-    const char* what;
-    Where where;
-    int reason;
-  };
-  const Case cases[] = {{"folder", Where::Folder, EROFS}, {"temp", Where::Temp, EROFS}, {"close", Where::FullByTheClose, ENOSPC}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    DataSourceStandIn ds;
-    SettingsMessages messages;
-    const std::string folder = freshSettingsFolder(std::string("settings-unusable-") + c.what);
-    const std::string mounted = c.where == Where::Temp ? folder + "temp/" : folder;
-    fs::create_directories(mounted);
-    const bool full = c.where == Where::FullByTheClose;
-    if (::mount("tmpfs", mounted.c_str(), "tmpfs", full ? 0 : MS_RDONLY, "size=256k") != 0) {
-      GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    }
-    {
-      // Gone however the case ends.
-      struct Unmount {
-        std::string path;
-        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
-      } unmount{mounted};
-      Controller ui(modelInitSetting(folder));
-      EXPECT_TRUE(messages.shown.empty()) << "not in the middle of the start-up";
-      for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
-      if (full) {
-        EXPECT_TRUE(messages.shown.empty());
-        std::ofstream filler(mounted + "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size()) && filler.flush()) {
-        }
-      } else {
-        ASSERT_EQ(messages.shown.size(), 1u);
-      }
-      // The scan's working files go to a folder that takes files.
-      char* working = Quirel_PreviewInfo::newTemporaryPath(ui->getPreferenceInfo());
-      ASSERT_NE(working, nullptr);
-      EXPECT_EQ(::access(working, W_OK), 0) << working;
-      std::free(working);
-      ui->showMainWindowMainThreadMode();
-      ui->closeMainWindowMainThreadMode();
-      EXPECT_FALSE(ui->isTerminated());
-    }
-    ASSERT_EQ(messages.shown.size(), 1u) << "one message, never a second at the close";
-    EXPECT_EQ(messages.shown[0].first, Quirel_UserInterfaceModule::kSettingsNotKeptMessage);
-    EXPECT_EQ(messages.shown[0].second, (std::vector<std::string>{mounted, std::strerror(c.reason)}));
-  }
-  fnd::RunTempFolder::remove();
 }
 
 // The preferences' OK and a finished scan write both files soon after (a scan's once its

@@ -1,0 +1,168 @@
+// What the user hears when the settings files or their folder cannot be read or written, and
+// what stands in a settings file's place (a FIFO, a folder) at the start and at the close.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "TestFiles.h"
+#include "UserInterfaceModuleSupport.h"
+#include "WaitingFifo.h"
+#include "foundation/RunLoop.h"
+#include "foundation/RunTempFolder.h"
+#include "ui/model/PreferenceInfo.h"
+#include "ui/model/PreviewInfo.h"
+#include "ui/windows/MessagePort.h"
+
+namespace uim_test {
+namespace {
+
+// Records the numbered messages with their values.
+class SettingsMessages : public Quirel_MessagePort {
+ public:
+  SettingsMessages() : previous_(Quirel_MessagePort::install(this)) {}
+  ~SettingsMessages() override { Quirel_MessagePort::install(previous_); }
+  std::vector<std::pair<int, std::vector<std::string>>> shown;
+
+  std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
+    shown.push_back({m, {}});
+    return 1;
+  }
+  std::int32_t MES_ShowMessageAndNumberWithArguments(std::int32_t m, std::int32_t, std::int32_t, std::int32_t,
+                                                     const std::string&, const fnd::Array& args) override {
+    std::vector<std::string> values;
+    for (const fnd::Value& v : args) values.push_back(v.toString());
+    shown.push_back({m, values});
+    return 1;
+  }
+  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
+    shown.push_back({m, {}});
+    return 1;
+  }
+  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
+    shown.push_back({m, {}});
+    return 1;
+  }
+
+ private:
+  Quirel_MessagePort* previous_;
+};
+
+// A settings folder (or its temp/) that cannot take files at the start (a read-only disk), or by
+// the close (a full one): one message naming the folder, the system's reason and what is lost
+// (for temp/, only the stored preview), the window
+// opens and closes as usual, and the scan's working folder is one that takes files.
+TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithItsReasonOnce) {
+  enum class Where { Folder, Temp, FullByTheClose };
+  struct Case {
+    const char* what;
+    Where where;
+    int reason;
+    int message;  // what it says is lost: the settings, or (temp/) only the stored preview
+  };
+  const Case cases[] = {{"folder", Where::Folder, EROFS, Quirel_UserInterfaceModule::kSettingsNotKeptMessage},
+                        {"temp", Where::Temp, EROFS, Quirel_UserInterfaceModule::kPreviewNotKeptMessage},
+                        {"close", Where::FullByTheClose, ENOSPC, Quirel_UserInterfaceModule::kSettingsNotKeptMessage}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataSourceStandIn ds;
+    SettingsMessages messages;
+    const std::string folder = freshSettingsFolder(std::string("settings-unusable-") + c.what);
+    const std::string mounted = c.where == Where::Temp ? folder + "temp/" : folder;
+    fs::create_directories(mounted);
+    const bool full = c.where == Where::FullByTheClose;
+    if (::mount("tmpfs", mounted.c_str(), "tmpfs", full ? 0 : MS_RDONLY, "size=256k") != 0) {
+      GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    }
+    {
+      // Gone however the case ends.
+      struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+      } unmount{mounted};
+      Controller ui(modelInitSetting(folder));
+      EXPECT_TRUE(messages.shown.empty()) << "not in the middle of the start-up";
+      for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+      if (full) {
+        EXPECT_TRUE(messages.shown.empty());
+        std::ofstream filler(mounted + "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+      } else {
+        ASSERT_EQ(messages.shown.size(), 1u);
+      }
+      // The scan's working files go to a folder that takes files.
+      char* working = Quirel_PreviewInfo::newTemporaryPath(ui->getPreferenceInfo());
+      ASSERT_NE(working, nullptr);
+      EXPECT_EQ(::access(working, W_OK), 0) << working;
+      std::free(working);
+      ui->showMainWindowMainThreadMode();
+      ui->closeMainWindowMainThreadMode();
+      EXPECT_FALSE(ui->isTerminated());
+    }
+    ASSERT_EQ(messages.shown.size(), 1u) << "one message, never a second at the close";
+    EXPECT_EQ(messages.shown[0].first, c.message);
+    EXPECT_EQ(messages.shown[0].second, (std::vector<std::string>{mounted, std::strerror(c.reason)}));
+  }
+  fnd::RunTempFolder::remove();
+}
+
+// A FIFO in a settings file's place is never waited on: the start takes the defaults and the close
+// writes a file there, without a word. A folder in its place: the start takes the defaults, and
+// the close says once which file cannot be kept and why.
+TEST(UserInterfaceModuleStartUp, AFifoOrAFolderInASettingsFilesPlace) {
+  for (const char* file : {"Preference.xml", "InitSetting.xml"}) {
+    for (const bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(file) + (fifo ? ", FIFO" : ", folder"));
+      DataSourceStandIn ds;
+      SettingsMessages messages;
+      const std::string folder = freshSettingsFolder(std::string("in-the-place-") + file + (fifo ? "-fifo" : "-folder"));
+      const std::string path = folder + file;
+      std::optional<testenv::WaitingFifo> waiting;
+      if (fifo) {
+        waiting.emplace(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
+        ASSERT_TRUE(waiting->made());
+      } else {
+        fs::create_directories(fs::path(path) / "inside");
+      }
+      {
+        Controller ui(modelInitSetting(folder));
+        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+        EXPECT_TRUE(messages.shown.empty()) << "nothing to say at the start";
+        ui->getPreferenceInfo()->setLampTime(43);
+        ui->showMainWindowMainThreadMode();
+        ui->closeMainWindowMainThreadMode();
+        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+        EXPECT_FALSE(ui->isTerminated());
+      }
+      if (waiting) {
+        EXPECT_FALSE(waiting->readerWaited()) << "the start or the close waited on the FIFO";
+      }
+      waiting.reset();
+      if (fifo) {
+        EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.shown);
+        EXPECT_TRUE(fs::is_regular_file(path)) << "the close wrote the file in the FIFO's place";
+        ASSERT_TRUE(readPlist(path));
+      } else {
+        ASSERT_EQ(messages.shown.size(), 1u) << "said once";
+        EXPECT_EQ(messages.shown[0].first, Quirel_UserInterfaceModule::kSettingsFileNotKeptMessage);
+        EXPECT_EQ(messages.shown[0].second, (std::vector<std::string>{path, std::strerror(EISDIR)}));
+        EXPECT_TRUE(fs::is_directory(path)) << "what the user put there stays";
+      }
+      const std::string other = folder + (std::string(file) == "Preference.xml" ? "InitSetting.xml" : "Preference.xml");
+      EXPECT_TRUE(readPlist(other)) << "the other file is kept as usual";
+      if (std::string(file) == "Preference.xml" && fifo) {
+        EXPECT_EQ(Quirel_PreferenceInfo(*readPlist(path)).getLampTime(), 43);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace uim_test
