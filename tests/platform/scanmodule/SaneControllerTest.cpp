@@ -438,6 +438,56 @@ TEST_F(SaneControllerTest, AFourCornerFrameIsWhiteOutsideItsCorners) {
   EXPECT_EQ(at(got, width / 2, height / 2), at(expected, width / 2, height / 2));
 }
 
+// An area typed by size whose pixels are no whole number (a request names it in pixels at its
+// resolution, 61.1 mm at 75 dpi being 180.4 pixels): the device gives the whole pixels inside
+// it, as scanimage reads the same area, not one more for a part of one.
+TEST_F(SaneControllerTest, AnAreaOfPartPixelsGivesTheWholePixelsScanimageReads) {
+  testenv::SaneTestBackend sane("test-picture \"Color pattern\"\n");
+  const struct {
+    double widthMm, heightMm;
+    int res;
+  } areas[] = {{61.1, 43.9, 75}, {61.1, 43.9, 300}, {33.3, 66.7, 150}, {50.8, 25.4, 75}};
+  int n = 0;
+  for (const auto& a : areas) {
+    SCOPED_TRACE(std::to_string(a.widthMm) + " x " + std::to_string(a.heightMm) + " mm at " + std::to_string(a.res));
+    const std::string pnm = temp + "/typed-" + std::to_string(n++) + ".pnm";
+    std::ostringstream cmd;
+    cmd << "scanimage -d test:0 --mode Color --depth 8 --resolution " << a.res << " -l 0 -t 0 -x " << a.widthMm
+        << " -y " << a.heightMm << " --format=pnm > " << pnm << " 2>/dev/null";
+    ASSERT_EQ(std::system(cmd.str().c_str()), 0);
+    const Picture expected = readPnm(pnm);
+    ASSERT_GT(expected.width, 0);
+
+    fnd::Dictionary request = saneRequest(temp, 2, 8, a.res, 0, 0, 1, 1);
+    fnd::Array items = request.array("CropItem");
+    fnd::Dictionary crop = items[1].toDictionary();
+    crop.set("ScanRect", fnd::Dictionary{{"X", 0.0},
+                                         {"Y", 0.0},
+                                         {"width", a.widthMm / 25.4 * a.res},
+                                         {"height", a.heightMm / 25.4 * a.res}});
+    items[1] = fnd::Value(crop);
+    request.set("CropItem", items);
+    ScanController c;
+    ReportLog log(&c);
+    ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+    c.smStartScanEvent(request);
+    ASSERT_TRUE(log.waitFor(report::kImageInfo));
+    const fnd::Dictionary info = log.last(report::kImageInfo).info;
+    const int width = info.intValue("WIDTH"), height = info.intValue("HEIGHT");
+    EXPECT_EQ(width, expected.width);
+    EXPECT_EQ(height, expected.height);
+    c.smStartScan();
+    const auto rows = readRows(c, height, std::size_t(width) * 3);
+    ASSERT_TRUE(log.waitFor(report::kPageEnd));
+    EXPECT_EQ(c.smContinousScan2(0), 0);
+    c.smEndScan();
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+    if (width == expected.width && height == expected.height) {
+      EXPECT_TRUE(fromRows(rows, width, 3, 8).values == expected.values) << "the pixels are scanimage's";
+    }
+  }
+}
+
 // Backlight correction needs a look at the area before the scan: after a preview the scan lifts
 // the shadows of what the device reads and keeps its highlights; with no preview to look at,
 // the correction is left out and the rows are the device's.
