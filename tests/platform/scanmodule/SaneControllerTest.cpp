@@ -37,8 +37,9 @@ fnd::Dictionary saneSettings(const std::string& name = "test:0") {
 }
 
 // One crop in pixels at `res` (slot 0 unused, as the basic mode sends it).
-fnd::Dictionary saneRequest(const std::string& temp, int colorMode, int bitDepth, int res, int x, int y, int w, int h,
-                            int inputSource = 0) {
+// The area in pixels at `res`, whole or not.
+fnd::Dictionary saneRequest(const std::string& temp, int colorMode, int bitDepth, int res, double x, double y, double w,
+                            double h, int inputSource = 0) {
   fnd::Dictionary crop{{"Resolution", res},
                        {"ScanRect", fnd::Dictionary{{"X", x}, {"Y", y}, {"width", w}, {"height", h}}}};
   return fnd::Dictionary{
@@ -458,22 +459,13 @@ TEST_F(SaneControllerTest, AnAreaOfPartPixelsGivesTheWholePixelsScanimageReads) 
     const Picture expected = readPnm(pnm);
     ASSERT_GT(expected.width, 0);
 
-    fnd::Dictionary request = saneRequest(temp, 2, 8, a.res, 0, 0, 1, 1);
-    fnd::Array items = request.array("CropItem");
-    fnd::Dictionary crop = items[1].toDictionary();
-    crop.set("ScanRect", fnd::Dictionary{{"X", 0.0},
-                                         {"Y", 0.0},
-                                         {"width", a.widthMm / 25.4 * a.res},
-                                         {"height", a.heightMm / 25.4 * a.res}});
-    items[1] = fnd::Value(crop);
-    request.set("CropItem", items);
     ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(saneSettings()));
-    c.smStartScanEvent(request);
+    c.smStartScanEvent(saneRequest(temp, 2, 8, a.res, 0, 0, a.widthMm / 25.4 * a.res, a.heightMm / 25.4 * a.res));
     ASSERT_TRUE(log.waitFor(report::kImageInfo));
-    const fnd::Dictionary info = log.last(report::kImageInfo).info;
-    const int width = info.intValue("WIDTH"), height = info.intValue("HEIGHT");
+    const int width = log.last(report::kImageInfo).info.intValue("WIDTH");
+    const int height = log.last(report::kImageInfo).info.intValue("HEIGHT");
     EXPECT_EQ(width, expected.width);
     EXPECT_EQ(height, expected.height);
     c.smStartScan();
