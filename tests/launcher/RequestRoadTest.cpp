@@ -37,19 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An RGB to RGB device link, saved under a display profile's name.
-std::string writeDeviceLink(const fs::path& folder) {
-  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-  cmsHPROFILE link = cmsTransform2DeviceLink(t, 4.3, 0);
-  const std::string path = (folder / "monitor.icc").string();
-  cmsSaveProfileToFile(link, path.c_str());
-  cmsCloseProfile(link);
-  cmsDeleteTransform(t);
-  cmsCloseProfile(srgb);
-  return path;
-}
-
 // The first bytes of the scanner's own profile: a header that reads, tables that do not.
 std::string writeTruncated(const fs::path& folder, const std::string& whole) {
   std::ifstream in(whole, std::ios::binary);
@@ -278,7 +265,7 @@ TEST_F(RequestRoad, TheFilesProfileDescribesItsPixelsWhateverTheRequestAsks) {
   const std::string scanner = fnd::Paths::resourceDir() + "/Color Profiles/TS-800 Virtual Reflective.icc";
   ASSERT_TRUE(fs::exists(scanner));
   const std::string wide = testprofiles::writeRgbProfile((icc / "wide.icc").string(), 2.2, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}});
-  const std::string link = writeDeviceLink(icc);
+  const std::string link = testprofiles::writeDeviceLink((icc / "monitor.icc").string());
   const std::string cut = writeTruncated(icc, scanner);
   const struct {
     const char* what;

@@ -18,23 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// An RGB to RGB device link.
-std::string writeLink(const fs::path& path) {
-  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-  cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-  cmsHPROFILE link = cmsTransform2DeviceLink(t, 4.3, 0);
-  cmsSaveProfileToFile(link, path.c_str());
-  cmsCloseProfile(link);
-  cmsDeleteTransform(t);
-  cmsCloseProfile(srgb);
-  return path.string();
-}
-
 TEST(SaveColour, TheTagNamesTheSpaceTheRecordLeavesThePixelsIn) {
   const fs::path folder = testenv::freshFolder("save-colour");
   const std::string in = testprofiles::writeRgbProfile((folder / "in.icc").string(), 1.0);
   const std::string out = testprofiles::writeRgbProfile((folder / "out.icc").string(), 2.2);
-  const std::string link = writeLink(folder / "link.icc");
+  const std::string link = testprofiles::writeDeviceLink((folder / "link.icc").string());
   const std::string cut = (folder / "cut.icc").string();
   {
     std::ifstream whole(in, std::ios::binary);
