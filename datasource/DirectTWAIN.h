@@ -89,6 +89,8 @@ class Dravon_DirectTWAIN {
   // (a "MSG_XFERREADY" of the same document comes first).
   static constexpr const char* kDocumentEndNotification = "MSG_DOCUMENTEND";
   static constexpr const char* kSaveInfoNotification = "ntfQuirel_SaveInfo";
+  // The colour keys of the save settings, as the scan about to start decides its pixels.
+  static constexpr const char* kSaveColourNotification = "ntfQuirel_SaveColour";
 
   // The scan module's image report, as the data source keeps it.
   struct SmImageInfo {
@@ -314,6 +316,7 @@ class Dravon_DirectTWAIN {
 
   // --- Relays
   void viaNtfQuirel_SaveInfo(const fnd::Notification& note);
+  void viaNtfQuirel_SaveColour(const fnd::Notification& note);
   void viaDsCancel_Scan(const fnd::Notification& note);
   void setUILanguageNumNtf(const fnd::Notification& note);
   void setUIDSBundleIDNtf(const fnd::Notification& note);

@@ -39,6 +39,7 @@ std::vector<std::pair<std::string, Handler>> Dravon_DirectTWAIN::groupObservatio
         list.emplace_back(relay.notification, [this, r](const fnd::Notification& note) { relayUIRequest(*r, note); });
       }
       add(kSaveInfoNotification, &Dravon_DirectTWAIN::viaNtfQuirel_SaveInfo);
+      add(kSaveColourNotification, &Dravon_DirectTWAIN::viaNtfQuirel_SaveColour);
       break;
     case 2:
       add("Cancel_Scan", &Dravon_DirectTWAIN::viaDsCancel_Scan);

@@ -101,6 +101,10 @@ void Dravon_DirectTWAIN::viaNtfQuirel_SaveInfo(const fnd::Notification& note) {
   fnd::NotificationCenter::defaultCenter().post(kSaveInfoNotification, this, note.userInfo);
 }
 
+void Dravon_DirectTWAIN::viaNtfQuirel_SaveColour(const fnd::Notification& note) {
+  fnd::NotificationCenter::defaultCenter().post(kSaveColourNotification, this, note.userInfo);
+}
+
 void Dravon_DirectTWAIN::viaDsCancel_Scan(const fnd::Notification&) {
   // Every press reaches the module, not only the first of a document.
   if (myScan) myScan->smCancelScan();

@@ -118,6 +118,8 @@ void Zorvik_AppDelegate::applicationDidFinishLaunching(kit::Application&) {
     center.addObserver(this, kXferReadyNotification, sender, [this](const fnd::Notification& n) { ntfXferReady(n); });
     center.addObserver(this, kCloseRequestNotification, sender, [this](const fnd::Notification& n) { ntfCloseRequest(n); });
     center.addObserver(this, kSaveInfoNotification, sender, [this](const fnd::Notification& n) { ntfQuirel_SaveInfo(n); });
+    center.addObserver(this, kSaveColourNotification, sender,
+                       [this](const fnd::Notification& n) { ntfQuirel_SaveColour(n); });
   }
 
   createDeviceSelectDialog();

@@ -55,6 +55,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   static constexpr const char* kCloseRequestNotification = "MSG_CLOSEDSREQ";
   static constexpr const char* kDocumentEndNotification = "MSG_DOCUMENTEND";
   static constexpr const char* kSaveInfoNotification = "ntfQuirel_SaveInfo";
+  static constexpr const char* kSaveColourNotification = "ntfQuirel_SaveColour";
   static constexpr const char* kDeviceListFile = "VantrelDevice.plist";
   static constexpr const char* kSelectDeviceName = "SelectDeviceName";
   static constexpr const char* kNameColumn = "name";
@@ -154,6 +155,12 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void ntfQuirel_SaveInfo(const fnd::Notification& notification);
   // Before each image: the next free numbered name, handed to the save driver.
   void changeSaveFileName();
+  // "ntfQuirel_SaveColour": the colour keys of the save settings, as the scan about to start
+  // decides its pixels; they replace those a request's own save settings gave.
+  void ntfQuirel_SaveColour(const fnd::Notification& notification);
+  // The colour keys of save settings taken; the user told when the matching asked for cannot
+  // be made.
+  void takeSaveColour(const fnd::Dictionary& info);
   // Format pair, JPEG compression, application and device names of the image's transform.
   void setFileFormat(ISM_XFORM_INFO* xform) const;
   // The save folder of `path` exists, is writable and holds the current image: 0 when the

@@ -140,13 +140,10 @@ void Zorvik_AppDelegate::ntfQuirel_SaveInfo(const fnd::Notification& notificatio
         mSaveFilePathSecurityBookmark = resolved->path;
     }
   }
-  m_ColorSetting = static_cast<std::uint32_t>(info.integer("ColorSetting"));
+  takeSaveColour(info);
   // Read, but the large-image flag stays off: the format alone chooses the writer.
   (void)info.boolean("isLargeTif");
   mIsLargeTif = false;
-
-  m_OutputPf_FilePath.reset();
-  if (m_ColorSetting != 0) m_OutputPf_FilePath = info.string("OutputPf_FilePath");
 
   // A "/" would make the name a folder; a NUL would end the path at it, so that every number
   // named the same file.
@@ -170,6 +167,25 @@ void Zorvik_AppDelegate::ntfQuirel_SaveInfo(const fnd::Notification& notificatio
 
   mSaveNameTooLong = !nameFitsFolder(m_SaveFilePath);
 
+  const std::string* profile = m_OutputPf_FilePath ? &*m_OutputPf_FilePath : nullptr;
+  mHasSaveSettings = mSaveModule.SetSaveFileInfo(&m_SaveFileName, &m_SaveFilePath, &mSaveFilePathSecurityBookmark,
+                                                 m_uiOutFileFormat, mCompression, m_ColorSetting, profile) == CM_OK;
+}
+
+void Zorvik_AppDelegate::takeSaveColour(const fnd::Dictionary& info) {
+  m_ColorSetting = static_cast<std::uint32_t>(info.integer("ColorSetting"));
+  m_OutputPf_FilePath.reset();
+  if (m_ColorSetting != 0) m_OutputPf_FilePath = info.string("OutputPf_FilePath");
+  // After the post that brought it has returned: the scan starts meanwhile, its files wait
+  // for the answer.
+  if (info.boolean("ColourUnmatched"))
+    performLater(0, [this] { showLauncherMessage("PVTO_ERROR_COLOUR_MATCH", kSaveTable); });
+}
+
+void Zorvik_AppDelegate::ntfQuirel_SaveColour(const fnd::Notification& notification) {
+  if (!notification.userInfo) return;
+  takeSaveColour(*notification.userInfo);
+  if (!mHasSaveSettings) return;
   const std::string* profile = m_OutputPf_FilePath ? &*m_OutputPf_FilePath : nullptr;
   mHasSaveSettings = mSaveModule.SetSaveFileInfo(&m_SaveFileName, &m_SaveFilePath, &mSaveFilePathSecurityBookmark,
                                                  m_uiOutFileFormat, mCompression, m_ColorSetting, profile) == CM_OK;

@@ -16,6 +16,7 @@
 #include "launcher/PVLocalizedBundle.h"
 #include "launcher/PVLocalizedString.h"
 #include "ui/windows/MessageBoxLayout.h"
+#include "ui/windows/MessageBoxWindow.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ Zorvik_ShowMessageDialog::Zorvik_ShowMessageDialog(const std::string& text, std:
   setLevel(kLevel);
   setReleasedWhenClosed(false);
   setDelegate(this);
+  // Titled as the driver's boxes; untitled, the toolkit would name it after the program.
+  setTitle(strings.ls_localizedStringForKey(Quirel_MessageBoxWindow::kTitleKey, "UserInterface").value_or(""));
 
   auto caution = std::make_unique<kit::ImageView>(layout.cautionFrame);
   caution->setImageScaling(kit::ImageScaling::ProportionallyUpOrDown);

@@ -217,7 +217,13 @@ CMResult LargeTiffXform::WriteDirectory(const std::string* profilePath) {
     profile = profilePath && !profilePath->empty() ? imageio::ColorSpace::deviceGrayProfileData()
                                                    : imageio::ColorSpace::grayGamma2_2ProfileData();
   } else {
-    if (profilePath && !profilePath->empty()) profile = ReadWholeFile(*profilePath);
+    // Only an RGB profile that pixels can be in goes into the file: any other file named there
+    // (text, a device link, a CMYK profile) would name a space the pixels are not in.
+    if (profilePath && !profilePath->empty()) {
+      fnd::Data bytes = ReadWholeFile(*profilePath);
+      const imageio::ColorSpaceRef space = imageio::ColorSpace::createWithICCData(bytes);
+      if (space && space->numberOfComponents() == 3) profile = std::move(bytes);
+    }
     if (profile.empty()) profile = imageio::ColorSpace::sRGBProfileData();
   }
 

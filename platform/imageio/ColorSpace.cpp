@@ -67,7 +67,7 @@ ColorSpaceRef ColorSpace::sRGB() {
 
 ColorSpaceRef ColorSpace::createWithICCData(const fnd::Data& icc) {
   auto profile = IccProfile::createWithData(icc);
-  if (!profile) return nullptr;
+  if (!profile || !profile->describesPixels()) return nullptr;
   Model model;
   if (profile->colorSpace() == IccProfile::sigGray) {
     model = Model::Gray;

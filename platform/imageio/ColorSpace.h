@@ -23,8 +23,8 @@ class ColorSpace {
   static ColorSpaceRef genericGray();          // gamma 1.8, D50
   static ColorSpaceRef genericGrayGamma2_2();  // gamma 2.2, D50
   static ColorSpaceRef sRGB();
-  // Null when the bytes are not an ICC profile of a grey or RGB data colour space, or the codec
-  // module cannot be loaded to read them.
+  // Null when the bytes are not an ICC profile of a grey or RGB data colour space that pixels can
+  // be in (IccProfile::describesPixels), or the codec module cannot be loaded to read them.
   static ColorSpaceRef createWithICCData(const fnd::Data& icc);
 
   // Profile bytes of the generic spaces (version 2 profiles); empty when the codec module

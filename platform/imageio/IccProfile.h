@@ -21,6 +21,10 @@ class IccProfile {
   static constexpr std::uint32_t sigScanner = iccSignature('s', 'c', 'n', 'r');
   static constexpr std::uint32_t sigMonitor = iccSignature('m', 'n', 't', 'r');
   static constexpr std::uint32_t sigPrinter = iccSignature('p', 'r', 't', 'r');
+  static constexpr std::uint32_t sigColorSpaceClass = iccSignature('s', 'p', 'a', 'c');
+  // Profile connection spaces.
+  static constexpr std::uint32_t sigXYZ = iccSignature('X', 'Y', 'Z', ' ');
+  static constexpr std::uint32_t sigLab = iccSignature('L', 'a', 'b', ' ');
   // Data colour spaces.
   static constexpr std::uint32_t sigGray = iccSignature('G', 'R', 'A', 'Y');
   static constexpr std::uint32_t sigRGB = iccSignature('R', 'G', 'B', ' ');
@@ -49,6 +53,15 @@ class IccProfile {
   int majorVersion() const { return int(header_.version >> 24); }
   std::uint32_t deviceClass() const { return header_.deviceClass; }
   std::uint32_t colorSpace() const { return header_.colorSpace; }
+  std::uint32_t connectionSpace() const { return header_.connectionSpace; }
+  // Whether pixels can be in this profile's space, so that a picture may carry it: a device or
+  // colour-space profile that connects to XYZ or Lab (a device link, an abstract or a named
+  // colour profile describes no space of pixels).
+  bool describesPixels() const {
+    const std::uint32_t c = header_.deviceClass;
+    return (c == sigScanner || c == sigMonitor || c == sigPrinter || c == sigColorSpaceClass) &&
+           (header_.connectionSpace == sigXYZ || header_.connectionSpace == sigLab);
+  }
   const Header& header() const { return header_; }
   // The profile's description text; empty when it has none.
   const std::string& description() const { return description_; }

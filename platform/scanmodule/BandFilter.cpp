@@ -30,8 +30,8 @@ constexpr std::size_t kTilesPerWindow = 4;
 // What each filter does at this resolution, and how many rows of context it needs.
 struct BandFilter::Plan {
   int samples = 3, bits = 8;
-  // The median window (pixels), and the least difference from the median that marks a speck where
-  // the image is smooth.
+  // The window (pixels) over which the spread of the differences from the local picture is
+  // taken, and the least difference that marks a speck where the image is smooth.
   int dustSize = 0, dustThreshold = 0;
   double descreenSigma = 0;
   int grainSize = 0;
@@ -59,8 +59,9 @@ struct BandFilter::Plan {
 
   int context() const {
     int rows = 0;
-    // The median, the spread of the differences from it, then the marks grown by one pixel.
-    if (dustSize) rows += 2 * (dustSize / 2) + 1;
+    // The local picture (a closing, then an opening), the spread of the differences from it and
+    // its spreading, then the marks grown by one pixel.
+    if (dustSize) rows += 4 * (speckSize() / 2) + std::max(dustSize / 2, 1 + spreadSize() / 2) + 1;
     if (descreenSigma > 0) rows += gaussianSize(descreenSigma) / 2;
     if (grainSize) rows += grainSize / 2;
     if (sharpenSigma > 0) rows += gaussianSize(sharpenSigma) / 2;
@@ -98,11 +99,29 @@ struct BandFilter::Plan {
     }
   }
 
-  // Specks are pixels far from the median of their surroundings, farther than the image's own
-  // texture there goes: the threshold grows with the local spread of the differences from the
-  // median (their median, a measure that the specks themselves, few in a window, do not move),
-  // so film grain, which spreads every pixel a little, passes untouched while a speck, far off
-  // in a window of small differences, takes the median. 16-bit images are judged on their high
+  // The largest speck the filter takes away: a square of it fits a speck or hair, not the
+  // picture's larger shapes.
+  int speckSize() const { return (dustSize / 2 + 1) | 1; }
+  // How far from a strong edge of the local picture a speck must stand out by more.
+  int spreadSize() const { return (dustSize / 2) | 1; }
+
+  // The local picture: the image with every dark speck closed over and every bright one opened
+  // away by a square larger than a speck. An edge, and a shape larger than a speck with its
+  // corners (a film frame's rim), stay as they are in it, so only a speck differs from it.
+  cv::Mat localPicture(const cv::Mat& image) const {
+    const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(speckSize(), speckSize()));
+    cv::Mat local;
+    cv::morphologyEx(image, local, cv::MORPH_CLOSE, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::morphologyEx(local, local, cv::MORPH_OPEN, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    return local;
+  }
+
+  // Specks are pixels far from the local picture, farther than the image's own texture there
+  // goes: the threshold grows with the local spread of the differences from it (their median,
+  // a measure that the specks themselves, few in a window, do not move), so film grain, which
+  // spreads every pixel a little, passes untouched while a speck, far off in a window of small
+  // differences, takes the local picture's value. Next to an edge the local picture is the
+  // edge itself: a speck there goes and the edge stays. 16-bit images are judged on their high
   // bytes (the median of a large window works on 8 bits).
   void reduceDust(cv::Mat& m) const {
     cv::Mat eight = m;
@@ -121,23 +140,41 @@ struct BandFilter::Plan {
       perChannel.release();
       return wide;
     };
-    cv::Mat median, difference, spread;
-    cv::medianBlur(eight, median, dustSize);
-    cv::absdiff(eight, median, difference);
-    if (bits == 16) eight.release();
+    cv::Mat local = localPicture(eight), difference, spread;
+    cv::absdiff(eight, local, difference);
+    if (bits == 16) {
+      eight.release();
+      local = localPicture(m);
+    }
     cv::medianBlur(difference, spread, dustSize);
-    // Differences around the median of a grainy patch reach about twice their median spread;
-    // a speck must stand out by more than that, and by the level's least difference besides.
+    // Beside a strong edge of the local picture (a film frame's rim against the flat holder) the
+    // window's median spread is the flat side's: there a pixel must differ by more than the
+    // grain's whole swing besides, so the grain along the edge stays as it came.
+    cv::Mat edgeLimit;
+    {
+      cv::Mat gradient;
+      cv::morphologyEx(local, gradient, cv::MORPH_GRADIENT, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+      if (bits == 16) gradient.convertTo(gradient, CV_MAKETYPE(CV_8U, samples), 1.0 / 257);
+      cv::dilate(gradient, gradient, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(spreadSize(), spreadSize())),
+                 cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+      edgeLimit = largest(gradient) > kStrongEdge;
+    }
+    // Differences from the local picture of a grainy patch reach about twice their median
+    // spread; a speck must stand out by more than that, and by the level's least difference
+    // besides.
     cv::Mat limit = largest(spread);
     limit = limit * kSpreadsPerSpeck + dustThreshold;
+    limit.setTo(cv::Scalar(kNearEdgeLimit), edgeLimit & (limit < kNearEdgeLimit));
+    edgeLimit.release();
     cv::Mat marks = largest(difference) > limit;
     limit.release();
     cv::dilate(marks, marks, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
                cv::BORDER_REPLICATE);
-    if (bits == 16) median.convertTo(median, CV_MAKETYPE(CV_16U, samples), 257);
-    median.copyTo(m, marks);
+    local.copyTo(m, marks);
   }
   static constexpr int kSpreadsPerSpeck = 3;
+  // A step of the local picture this large is an edge; beside one a speck differs by at least this.
+  static constexpr int kStrongEdge = 64, kNearEdgeLimit = 72;
 };
 
 BandFilter::BandFilter(int width, int height, int samples, int bitsPerSample, int resolution,

@@ -9,8 +9,17 @@ std::unique_ptr<ColourMatch> ColourMatch::open(const std::string& sourceProfile,
   if (sourceProfile.empty() || targetProfile.empty()) return nullptr;
   cmsHPROFILE in = cmsOpenProfileFromFile(sourceProfile.c_str(), "r");
   cmsHPROFILE out = in ? cmsOpenProfileFromFile(targetProfile.c_str(), "r") : nullptr;
+  // Only profiles that pixels can be in: a device link, abstract or named-colour profile names
+  // no space to match from or into.
+  const auto describesPixels = [](cmsHPROFILE p) {
+    const cmsProfileClassSignature c = cmsGetDeviceClass(p);
+    const cmsColorSpaceSignature pcs = cmsGetPCS(p);
+    return (c == cmsSigInputClass || c == cmsSigDisplayClass || c == cmsSigOutputClass ||
+            c == cmsSigColorSpaceClass) &&
+           (pcs == cmsSigXYZData || pcs == cmsSigLabData) && cmsGetColorSpace(p) == cmsSigRgbData;
+  };
   cmsHTRANSFORM transform = nullptr;
-  if (in && out && cmsGetColorSpace(in) == cmsSigRgbData && cmsGetColorSpace(out) == cmsSigRgbData) {
+  if (in && out && describesPixels(in) && describesPixels(out)) {
     const cmsUInt32Number format = bitsPerSample == 16 ? TYPE_RGB_16 : TYPE_RGB_8;
     // No one-pixel cache: the image stage shares one transform among its threads.
     transform = cmsCreateTransform(in, format, out, format, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LoadableModule.h"
 #include "foundation/Paths.h"
 #include "scanmodule/Module.h"
 
@@ -19,9 +20,10 @@ namespace velmor {
 // library, load() answers null and the caller takes its "scan module missing" path.
 //
 // Places tried, first hit wins: the file named by TRIVOLAN_VELMOR_LIBRARY (only that one when
-// the variable is set; none when it is set but empty); the library built beside this project (VELMOR_BUILD_PATH, given by the
-// velmor_interface target); libvelmor.so beside the executable and in ../lib; the system's
-// library search path.
+// the variable is set; none when it is set but empty); libvelmor.so in the folder of this
+// project's own libraries (where the build puts it, and an installation beside them); beside the
+// executable and in ../lib; the system's library search path. No build path is compiled in, so
+// every clone compiles alike.
 //
 // The loader must outlive every object the module made: destroy those first.
 class ModuleLoader {
@@ -58,9 +60,9 @@ class ModuleLoader {
       return {forced};
     }
     std::vector<std::string> list;
-#ifdef VELMOR_BUILD_PATH
-    list.emplace_back(VELMOR_BUILD_PATH);
-#endif
+    const std::string ours =
+        fnd::LoadableModule::folderContaining(reinterpret_cast<const void*>(&fnd::LoadableModule::folderContaining));
+    if (!ours.empty()) list.push_back(ours + kLibraryFileName);
     const std::filesystem::path exe = fnd::Paths::executableDir();
     list.push_back((exe / kLibraryFileName).string());
     list.push_back((exe.parent_path() / "lib" / kLibraryFileName).string());

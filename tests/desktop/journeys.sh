@@ -466,12 +466,12 @@ journey_favorites() {
   click_in "$f" "${FAV_FIRST_ROW[@]}"
   click_bottom "$f" "${FAV_DELETE_FROM_BOTTOM[@]}"
   local q qw
-  q=$(find_window trivolan 300 800 10) || fail "no question before the delete"
+  q=$(find_window Scanner 300 800 10) || fail "no question before the delete"
   screenshot delete-question
   # Return means Cancel in this question (a deletion): OK is clicked, 65 points in from the right.
   read -r _ _ _ qw _ <<<"$q"
   click_bottom "$q" $((qw - 65)) 28
-  wait_gone trivolan 300 800 10 || fail "the delete question stayed after OK"
+  wait_gone Scanner 300 800 10 || fail "the delete question stayed after OK"
   screenshot favorite-deleted
   click_bottom "$f" "${FAV_SAVE_FROM_BOTTOM[@]}"
   wait_gone "Favorite Settings" 400 500 10 || fail "the favourites dialog stayed after Save"
@@ -787,7 +787,7 @@ journey_wm_close() {
   open_menu "$(main_window)" "${SOURCE_POPUP[@]}"
   screenshot source-menu
   key Down Down Down Down Down Return  # the menu opens with no item lit: the fifth, a film
-  wm_close_gone trivolan 300 800 "preview cleared alert"
+  wm_close_gone Scanner 300 800 "preview cleared alert"
   sleep 0.5
   [ "$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")" = "$source" ] || fail "closing the preview alert changed the source"
   click_in "$(main_window)" "${COLOR_PATTERN[@]}"

@@ -72,7 +72,7 @@ TEST_F(AdvancedDialogsRoad, ThreeDialogsOpenInACascadeBesideTheAdvancedTab) {
   QImage canvas(static_cast<int>(box.size.width) + 20, static_cast<int>(box.size.height) + 20, QImage::Format_ARGB32);
   canvas.fill(QColor(90, 110, 140));
   QPainter painter(&canvas);
-  const fs::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const fs::path shots = testenv::buildDir() / "launcher" / "screenshots";
   fs::create_directories(shots);
   for (kit::Window* w : windows) {
     const fs::path part = shots / "advanced-dialogs-part.png";

@@ -55,7 +55,7 @@ TEST_F(AdvancedModeRoad, ALastAdvancedSettingOpensTheAdvancedTabAndTheCloseKeeps
   EXPECT_EQ(mode->getImgSrcPopup()->getRepresentedNumber(), 0);
   EXPECT_EQ(mode->getPaperSizePopup()->getRepresentedNumber(), mode->getTemplateCrop()->getPaperSize());
 
-  const fs::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const fs::path shots = testenv::buildDir() / "launcher" / "screenshots";
   fs::create_directories(shots);
   ASSERT_TRUE(window()->grabToPng((shots / "advanced-window.png").string()));
 
@@ -88,7 +88,7 @@ TEST_F(AdvancedModeRoad, PreviewShowsThePlatenAndGivesTheControlsBack) {
       << "the preview was shown with the controls enabled again";
   EXPECT_FALSE(mode->getCropList().empty()) << "a frame on the document found";
 
-  const fs::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const fs::path shots = testenv::buildDir() / "launcher" / "screenshots";
   fs::create_directories(shots);
   ASSERT_TRUE(window()->grabToPng((shots / "advanced-preview.png").string()));
 }

@@ -99,7 +99,7 @@ TEST_F(AdvancedScanRoad, PreviewFramesTheFirstDocumentAndScanAt600SavesItsJpeg) 
   for (const auto& crop : m.getCropList()) focused += crop->isFocus();
   EXPECT_EQ(focused, 1);
   EXPECT_FALSE(m.getFocusCrop()->getCropView()->isHidden());
-  const fs::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const fs::path shots = testenv::buildDir() / "launcher" / "screenshots";
   fs::create_directories(shots);
   ASSERT_TRUE(window()->grabToPng((shots / "advanced-preview.png").string()));
 

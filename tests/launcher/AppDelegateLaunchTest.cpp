@@ -86,7 +86,7 @@ TEST_F(LauncherTest, DeviceSelectDialogListsTheVirtualScannerInAPicture) {
   EXPECT_EQ(d.cancelButton()->title(), textOf("PVTO_UI_CANCEL_MAC"));
 
   table.selectRow(0, false);
-  const std::filesystem::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const std::filesystem::path shots = testenv::buildDir() / "launcher" / "screenshots";
   std::filesystem::create_directories(shots);
   const std::string png = (shots / "device-select.png").string();
   ASSERT_TRUE(dialog.grabToPng(png));
@@ -130,7 +130,7 @@ TEST_F(LauncherTest, TheProgramShowsTheDriversMainWindowAfterThePick) {
   EXPECT_NEAR(window->frame().size.width, expected.size.width, 1.0);
   EXPECT_NEAR(window->frame().size.height, expected.size.height, 1.0);
 
-  const std::filesystem::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const std::filesystem::path shots = testenv::buildDir() / "launcher" / "screenshots";
   std::filesystem::create_directories(shots);
   const std::string png = (shots / "main-window.png").string();
   ASSERT_TRUE(window->grabToPng(png));
@@ -341,7 +341,7 @@ TEST_F(LauncherTest, AboutPanelShowsTitleVersionAndIcon) {
   EXPECT_FALSE(icon->isHidden());
   d.showAboutPanel();
   EXPECT_EQ(d.aboutWindow(), about);
-  const std::filesystem::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const std::filesystem::path shots = testenv::buildDir() / "launcher" / "screenshots";
   std::filesystem::create_directories(shots);
   EXPECT_TRUE(about->grabToPng((shots / "about.png").string()));
 }

@@ -233,7 +233,7 @@ TEST_F(BasicModeRoad, PreviewFramesTheAreaFoundAndScanSavesItsJpeg) {
   EXPECT_EQ(focused, 1);
   EXPECT_FALSE(m.getFocusCrop()->getCropView()->isHidden());
 
-  const fs::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const fs::path shots = testenv::buildDir() / "launcher" / "screenshots";
   fs::create_directories(shots);
   ASSERT_TRUE(window()->grabToPng((shots / "basic-mode-preview.png").string()));
 
@@ -398,7 +398,7 @@ TEST_F(BasicModeRoad, ASecondFrameDrawnWithTheMouseIsScannedBesideTheFirst) {
 
   // Its far corner pulled outwards (the press lands on the frame's own view, which hands it to
   // the preview); the window is grabbed while the frame is being resized.
-  const fs::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const fs::path shots = testenv::buildDir() / "launcher" / "screenshots";
   fs::create_directories(shots);
   int drags = 0;
   bool grabbedWhileResizing = false;
@@ -499,7 +499,7 @@ TEST_F(BasicModeRoad, ChoosingTheFilmSourceShowsTheFilmLayout) {
   EXPECT_TRUE(m.isFilmMode());
   EXPECT_TRUE(boxes.empty());
   runUntil([] { return false; }, 5);
-  const fs::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const fs::path shots = testenv::buildDir() / "launcher" / "screenshots";
   fs::create_directories(shots);
   ASSERT_TRUE(window()->grabToPng((shots / "basic-mode-film-source.png").string()));
 }

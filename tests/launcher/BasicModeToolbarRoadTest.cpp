@@ -231,7 +231,7 @@ TEST_F(BasicToolbarRoad, ThePlatenThumbnailButtonShowsTheFoundDocumentsAsThumbna
     EXPECT_NEAR(seen.blueComponent(), there[2] / 255.0, 0.1);
   }
 
-  const fs::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const fs::path shots = testenv::buildDir() / "launcher" / "screenshots";
   fs::create_directories(shots);
   ASSERT_TRUE(window()->grabToPng((shots / "basic-mode-platen-thumbnails.png").string()));
 }

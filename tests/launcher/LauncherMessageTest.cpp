@@ -33,7 +33,7 @@ TEST_F(MessageTest, ErrorNumbersFollowTheTextAsACodeLine) {
   kit::Application::shared().onNextModalWindow([this](kit::Window& w) {
     auto& box = static_cast<Zorvik_ShowMessageDialog&>(w);
     messages.push_back(box.textView()->stringValue());
-    const std::filesystem::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+    const std::filesystem::path shots = testenv::buildDir() / "launcher" / "screenshots";
     std::filesystem::create_directories(shots);
     EXPECT_TRUE(box.grabToPng((shots / "message-box.png").string()));
     box.okButton()->performClick();
@@ -180,6 +180,7 @@ TEST_F(MessageTest, BoxLayoutAndButtonKinds) {
     EXPECT_TRUE(box.cancelButton()->isHidden());
     EXPECT_EQ(box.okButton()->keyEquivalent(), "\r");
     EXPECT_EQ(box.okButton()->title(), "OK");
+    EXPECT_EQ(box.title(), "Scanner");  // never the toolkit's fallback, the program's name
     EXPECT_EQ(box.okButton()->frame(), (fnd::Rect{{305, 12}, {100, 32}}));
     EXPECT_EQ(box.cancelButton()->frame(), (fnd::Rect{{200, 12}, {100, 32}}));
     // The program's own icon badges the box when no driver answers.
@@ -313,7 +314,7 @@ TEST_F(MessageTest, WaitNoticeShowsItsTextAndIsRebuiltAfterAClose) {
   EXPECT_EQ(first->level(), Zorvik_ProcessImageDialog::kLevel);
   EXPECT_TRUE(first->worksWhenModal());
   EXPECT_EQ(first->contentRectSize(), (fnd::Size{400, 100}));
-  const std::filesystem::path shots = TRIVOLAN_LAUNCHER_SHOTS_DIR;
+  const std::filesystem::path shots = testenv::buildDir() / "launcher" / "screenshots";
   std::filesystem::create_directories(shots);
   EXPECT_TRUE(first->grabToPng((shots / "searching-notice.png").string()));
   // A second show brings the same panel forward.

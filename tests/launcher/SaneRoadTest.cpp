@@ -260,6 +260,66 @@ TEST_F(SaneRoad, TheDefaultCorrectionsWorkOnWhatScanimageReads) {
 }
 
 
+// An area typed in millimetres whose size in pixels is no whole number: the file has the pixels
+// scanimage reads of the same typed area, as many and the same (61.1 mm at 75 dpi is 180.4
+// pixels, 43.9 mm is 129.6: 180 by 129, not 130).
+TEST_F(SaneRoad, ATypedAreaSavesThePixelsScanimageReadsOfIt) {
+  testenv::SaneTestBackend sane("number_of_devices 1\ntest-picture \"Color pattern\"\n");
+  openAndPreview();
+  const struct {
+    double leftMm, topMm, widthMm, heightMm;
+    int resolution;
+    std::size_t width = 0, height = 0;  // as scanimage reads it, where checked by hand
+  } areas[] = {{0, 0, 61.1, 43.9, 75, 180, 129},  {10.3, 7.7, 61.1, 43.9, 75, 180, 129},
+               {10.3, 7.7, 61.1, 43.9, 300},      {25.4, 25.4, 50.8, 25.4, 75},
+               {3.1, 40.6, 33.3, 66.7, 150},      {17.9, 2.2, 44.4, 55.5, 600}};
+  int n = 0;
+  for (const auto& a : areas) {
+    SCOPED_TRACE("at " + std::to_string(a.leftMm) + ", " + std::to_string(a.topMm) + ": " + std::to_string(a.widthMm) + " x " + std::to_string(a.heightMm) + " mm at " +
+                 std::to_string(a.resolution) + " dpi");
+    // The frame the preview left, its sides typed in millimetres (what the size fields do with
+    // the numbers typed into them); its corner stays where it was.
+    Quirel_CropInfo& crop = *mode()->getFocusCrop();
+    crop.setResolution(a.resolution);
+    withoutCorrections(crop);
+    const double k = mode()->getPlatenResolution();
+    const SRectDouble was = crop.getInputRect_Pixel96();
+    const double areaHeight = 200 / 25.4 * k;
+    crop.setInputRect_Pixel96({{a.leftMm / 25.4 * k, areaHeight - a.topMm / 25.4 * k - was.size.height}, was.size});
+    mode()->updateCropRectFromCrop(crop, false);
+    mode()->updateCropByInputWidthOrHeight(0, a.widthMm / 25.4 * k, crop);
+    mode()->updateCropByInputWidthOrHeight(1, a.heightMm / 25.4 * k, crop);
+    fnd::Dictionary asked;
+    const SavedImage saved = scan("sane-road-typed-" + std::to_string(n), asked);
+    ASSERT_TRUE(saved.ok);
+    // scanimage from the same corner: the device rounds it to whole millimetres, and scanimage
+    // adds the typed sizes to the rounded corner.
+    const fnd::Dictionary& rect = asked.dictionary("ScanRect");
+    const double mmPerPixel = 25.4 / a.resolution;
+    const double left = double(std::lround(rect.real("X"))) * mmPerPixel;
+    const double top = double(std::lround(rect.real("Y"))) * mmPerPixel;
+    const std::string pnm = (testenv::root() / ("scanimage-typed-" + std::to_string(n++) + ".pnm")).string();
+    char cmd[512];
+    std::snprintf(cmd, sizeof cmd,
+                  "scanimage -d test:0 --mode Color --depth 8 --resolution %d -l %.6f -t %.6f -x %.6f -y %.6f "
+                  "--format=pnm > %s 2>/dev/null",
+                  a.resolution, left, top, left + a.widthMm - std::round(left), top + a.heightMm - std::round(top),
+                  pnm.c_str());
+    ASSERT_EQ(std::system(cmd), 0) << cmd;
+    const SanePicture read = readPnm(pnm);
+    EXPECT_EQ(saved.width, std::size_t(read.width));
+    EXPECT_EQ(saved.height, std::size_t(read.height));
+    if (a.width) {
+      EXPECT_EQ(saved.width, a.width);
+      EXPECT_EQ(saved.height, a.height);
+    }
+    if (saved.width == std::size_t(read.width) && saved.height == std::size_t(read.height)) {
+      EXPECT_TRUE(fromSaved(saved, 3, 8).values == read.values) << "the saved pixels are scanimage's";
+    }
+  }
+}
+
+
 // The feeder, as the user picks it for a device that has one: SANE's test feeder holds ten pages
 // (counted from the device's opening, so no preview at start here), and the scan saves ten
 // numbered files and ends the document with no message of failure.

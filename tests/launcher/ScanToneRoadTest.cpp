@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RgbProfile.h"
+#include "TiffProfile.h"
 #include "TestEnvironment.h"
 #include "AdvancedRoadSupport.h"
 #include "foundation/PropertyList.h"
@@ -428,19 +429,6 @@ TEST_F(ScanToneRoad, ColourBalanceAndSaturationShowInTheSavedPixels) {
 }
 
 
-// The colour profile a saved TIFF carries (empty when none).
-std::vector<std::uint8_t> embeddedProfile(const fs::path& file) {
-  std::vector<std::uint8_t> bytes;
-  TIFF* tif = TIFFOpen(file.c_str(), "r");
-  if (!tif) return bytes;
-  std::uint32_t size = 0;
-  void* data = nullptr;
-  if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &size, &data) && data)
-    bytes.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-  TIFFClose(tif);
-  return bytes;
-}
-
 // 8-bit RGB pixels from one profile into another, with Little CMS.
 std::vector<std::uint8_t> converted(const std::vector<std::uint8_t>& rgb, cmsHPROFILE from, cmsHPROFILE to) {
   std::vector<std::uint8_t> out(rgb.size());
@@ -484,7 +472,7 @@ TEST_F(ScanToneRoad, EachColourSettingSavesPixelsTheEmbeddedProfileDescribes) {
     ASSERT_TRUE(s.saved.ok);
     fs::path file;
     for (const auto& e : fs::directory_iterator(saveFolder())) file = e.path();
-    const std::vector<std::uint8_t> icc = embeddedProfile(file);
+    const std::vector<std::uint8_t> icc = testprofiles::embeddedTiffProfile(file.string());
     const std::vector<std::uint8_t> got = roadPackedRows(s.saved);
     const std::vector<std::uint8_t> raw =
         roadRenderedArea(s.x, s.y, int(s.saved.width), int(s.saved.height), s.resolution, s.corrections);
@@ -594,7 +582,7 @@ TEST_F(ScanToneRoad, ColourMatchingThroughAWideTargetKeepsTheChartsColours) {
     ASSERT_TRUE(s.saved.ok);
     fs::path file;
     for (const auto& e : fs::directory_iterator(saveFolder())) file = e.path();
-    const std::vector<std::uint8_t> carried = embeddedProfile(file);
+    const std::vector<std::uint8_t> carried = testprofiles::embeddedTiffProfile(file.string());
     const auto named = imageio::IccProfile::createWithData(fnd::Data(carried.begin(), carried.end()));
     ASSERT_NE(named, nullptr) << "the file carries a profile";
     EXPECT_EQ(named->description(), "Wide Gamut Test ");

@@ -25,4 +25,17 @@ inline std::string writeRgbProfile(const std::string& path, double gamma,
   return path;
 }
 
+// Writes an RGB to RGB device link (sRGB to itself) to `path`: a profile file that names no
+// space pixels can be in; answers `path`.
+inline std::string writeDeviceLink(const std::string& path) {
+  cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+  cmsHTRANSFORM t = cmsCreateTransform(srgb, TYPE_RGB_8, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  cmsHPROFILE link = cmsTransform2DeviceLink(t, 4.3, 0);
+  cmsSaveProfileToFile(link, path.c_str());
+  cmsCloseProfile(link);
+  cmsDeleteTransform(t);
+  cmsCloseProfile(srgb);
+  return path;
+}
+
 }  // namespace testprofiles

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -18,6 +19,35 @@ fs::path& rootSlot() {
 fs::path& shippedSlot() {
   static fs::path path;
   return path;
+}
+
+// The build writes its paths beside the test programs (tests/TestPaths.txt in the build tree:
+// the resources as built, then the tests' source folder), read here at run time, so that no
+// path of one build is compiled in and every clone compiles alike.
+constexpr const char* kPathsFile = "TestPaths.txt";
+
+const fs::path& pathsFileFolder() {
+  static const fs::path folder = [] {
+    std::error_code ec;
+    for (fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path(); !dir.empty() && dir != dir.parent_path();
+         dir = dir.parent_path())
+      if (fs::exists(dir / kPathsFile, ec)) return dir;
+    return fs::path();
+  }();
+  return folder;
+}
+
+// Line `index` of the paths file.
+fs::path builtPath(int index) {
+  std::ifstream in(pathsFileFolder() / kPathsFile);
+  std::string line;
+  for (int i = 0; i <= index && std::getline(in, line); ++i) {
+  }
+  if (pathsFileFolder().empty() || line.empty()) {
+    std::fprintf(stderr, "test environment: no %s above this program\n", kPathsFile);
+    std::abort();
+  }
+  return fs::path(line);
 }
 }  // namespace
 
@@ -45,7 +75,15 @@ SaneTestBackend::~SaneTestBackend() {
   fs::remove(root() / "sane" / "test.conf", ec);
 }
 
-fs::path sourceDir() { return fs::path(TRIVOLAN_TEST_SOURCE_DIR); }
+fs::path sourceDir() {
+  static const fs::path dir = builtPath(1);
+  return dir;
+}
+
+fs::path buildDir() {
+  builtPath(0);  // there, or the test stops here
+  return pathsFileFolder();
+}
 
 void setUp() {
   const char* base = std::getenv("TMPDIR");
@@ -68,7 +106,7 @@ void setUp() {
   // The program's resources as shipped, but with one virtual scanner: with the shipped two the
   // launcher would ask which, and a test that wants that list reads shippedResourceDir().
   const char* given = std::getenv("TRIVOLAN_RESOURCE_DIR");
-  shippedSlot() = given && *given ? fs::path(given) : fs::path(TRIVOLAN_TEST_RESOURCE_DIR);
+  shippedSlot() = given && *given ? fs::path(given) : builtPath(0);
   const fs::path resources = root() / "resources";
   fs::create_directories(resources / "devices");
   std::error_code ec;

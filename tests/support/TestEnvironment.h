@@ -33,6 +33,8 @@ class SaneTestBackend {
 
 // The folder with the test suites' fixtures (tests/ in the source tree).
 std::filesystem::path sourceDir();
+// The tests' folder of the build tree (the test programs, the probe plug-in, kept screenshots).
+std::filesystem::path buildDir();
 
 // Points XDG_CONFIG_HOME, the pictures folder, TMPDIR and the resource folder at test
 // locations. Called by the test mains before any test runs.

@@ -76,11 +76,10 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
   }
   mPreferenceInfo = readPreferenceXMLAtPreferenceDirPath(mSettingFilePath, tempFolder, uilDefaultSaveFolder(),
                                                          std::string(kDefaultSaveName), mScannerInfo.get());
-  if (mPreferenceInfo->getColorSetting(3) == 1) {
-    Quirel_ProfileCMList profiles;
-    setInitSetting_ProfilePath(initSetting, parameters, profiles);
-    Quirel_ProfileManager().checkAndSetProfilesData(profiles, *mPreferenceInfo);
-  }
+  mProfileCMList = std::make_shared<Quirel_ProfileCMList>();
+  setInitSetting_ProfilePath(initSetting, parameters, *mProfileCMList);
+  if (mPreferenceInfo->getColorSetting(3) == 1)
+    Quirel_ProfileManager().checkAndSetProfilesData(*mProfileCMList, *mPreferenceInfo);
   Quirel_PostNotification(mCenter).postExternalNotificationName(
       "Set_ShutOffLampTime", identity(),
       fnd::makeShared(fnd::Dictionary{{"ShutOffLampTime", mPreferenceInfo->getLampTime()}}));
@@ -100,6 +99,7 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
   mUILessMode = std::make_unique<Quirel_UILessScanMode>(mCenter);
   mUILessMode->setDisplayManager(mDisplay);
   mUILessMode->setPreferenceInfo(mPreferenceInfo);
+  mUILessMode->setProfileCMList(mProfileCMList);
   mUILessMode->setScannerInfo(mScannerInfo);
   mUILessMode->setUserSpaceScaleFactor(mUserSpaceScaleFactor);
   mUILessMode->setPlatenResolution(resolution);

@@ -61,6 +61,8 @@ Quirel_MessageBoxWindow::Quirel_MessageBoxWindow(Measured measured)
   setLevel(kLevel);
   setReleasedWhenClosed(false);
   setDelegate(this);
+  // The boxes name no title of their own; untitled, the toolkit would name them after the program.
+  setTitle(uiText(kTitleKey));
 
   kit::View* content = contentView();
   mMsgTextF = static_cast<kit::TextField*>(content->addSubview(std::move(measured.text)));

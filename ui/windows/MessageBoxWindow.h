@@ -18,6 +18,8 @@
 class Quirel_MessageBoxWindow : public kit::Window, public kit::WindowDelegate {
  public:
   static constexpr int kLevel = 12;
+  // The title of every box: the scanner windows' common caption.
+  static constexpr const char* kTitleKey = "IDD_ASK_TEMPLATE_STR";
   static constexpr const char* kCautionPicture = "caution";
 
   ~Quirel_MessageBoxWindow() override;

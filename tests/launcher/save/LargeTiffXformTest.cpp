@@ -197,6 +197,49 @@ TEST_F(LargeTiffXformTest, EveryDepthReadsBackWithItsProfile) {
   }
 }
 
+// A file named as the colour profile goes into the file only when it is an RGB profile that
+// pixels can be in; anything else (text, a device link, a CMYK or grey profile) leaves sRGB.
+TEST_F(LargeTiffXformTest, OnlyAnRgbProfileOfPixelsIsEmbedded) {
+  const fnd::Data& srgb = imageio::ColorSpace::sRGBProfileData();
+  const auto withHeader = [&](std::size_t at, const char* signature) {
+    Bytes bytes(srgb.begin(), srgb.end());
+    std::copy(signature, signature + 4, bytes.begin() + std::ptrdiff_t(at));
+    return bytes;
+  };
+  Bytes text(37, 'x');
+  const char* words = "This is not a colour profile at all.";
+  std::copy(words, words + 36, text.begin());
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool embedded;
+  } cases[] = {
+      {"an RGB display profile", withHeader(12, "mntr"), true},
+      {"an RGB input profile", withHeader(12, "scnr"), true},
+      {"37 bytes of text", text, false},
+      {"a device link", withHeader(12, "link"), false},
+      {"a monitor profile that connects to RGB", withHeader(20, "RGB "), false},
+      {"a CMYK profile", withHeader(16, "CMYK"), false},
+      {"a grey profile", Bytes(imageio::ColorSpace::grayGamma2_2ProfileData().begin(),
+                               imageio::ColorSpace::grayGamma2_2ProfileData().end()),
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string profilePath = Path("named.icc");
+    WriteFile(profilePath, c.file);
+    const std::string path = Path("named.tif");
+    const Bytes pixels = Pattern(9, 5, 8, 3);
+    ASSERT_EQ(WriteLargeTiff(path, 9, 5, 8, 3, pixels, 5, &profilePath), CM_OK);
+    EXPECT_EQ(ReadWithLibtiff(path), pixels);
+    const Bytes file = ReadFile(path);
+    const Entry icc = FindEntry(file, Be32(file, 4), 34675);
+    ASSERT_TRUE(icc.found);
+    const Bytes embedded(file.begin() + icc.value, file.begin() + icc.value + icc.count);
+    EXPECT_EQ(embedded, c.embedded ? c.file : Bytes(srgb.begin(), srgb.end()));
+  }
+}
+
 // Every offset the directory gives for the directory itself and for its values, as read
 // from the header bytes.
 std::vector<std::uint32_t> DirectoryAndValueOffsets(const Bytes& file) {

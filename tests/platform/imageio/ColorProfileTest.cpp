@@ -44,6 +44,18 @@ TEST(ColorSpaces, fromIccDataAndDeviceSpaces) {
   EXPECT_EQ(grey->numberOfComponents(), 1);
   EXPECT_FALSE(ColorSpace::createWithICCData(fnd::Data(200, 7)));
   EXPECT_FALSE(ColorSpace::createWithICCData({}));
+  // A space of pixels only: a device or colour-space profile connecting to XYZ or Lab.
+  const struct {
+    std::size_t at;
+    const char* signature;
+    bool space;
+  } headers[] = {{12, "scnr", true}, {12, "spac", true}, {20, "Lab ", true},
+                 {12, "link", false}, {12, "abst", false}, {12, "nmcl", false}, {20, "RGB ", false}};
+  for (const auto& h : headers) {
+    fnd::Data changed = ColorSpace::sRGBProfileData();
+    std::copy(h.signature, h.signature + 4, changed.begin() + std::ptrdiff_t(h.at));
+    EXPECT_EQ(ColorSpace::createWithICCData(changed) != nullptr, h.space) << h.signature;
+  }
   EXPECT_TRUE(ColorSpace::deviceGray()->iccData().empty());
   EXPECT_TRUE(ColorSpace::deviceRGB()->isDevice());
   EXPECT_EQ(ColorSpace::sRGB()->iccData(), ColorSpace::sRGBProfileData());

@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +16,10 @@
 #include "ui/model/PlugInBundle.h"
 
 namespace {
+
+// The probe plug-in as built (tests/platform/plugins in the build tree).
+std::string probeBundleDir() { return (testenv::buildDir() / "platform" / "plugins" / "Probe.plugin").string(); }
+
 
 fnd::Dictionary hslEntry() {
   return fnd::Dictionary{{"Plugin", "HSL.plugin"},
@@ -235,7 +241,7 @@ TEST(PlugInLoader, ResizeGrowsBilinearly) {
 class ProbePlugIn : public testing::Test {
  protected:
   void SetUp() override {
-    library_ = dlopen(PROBE_BUNDLE_DIR "/libprobe.so", RTLD_NOW);
+    library_ = dlopen((probeBundleDir() + "/libprobe.so").c_str(), RTLD_NOW);
     ASSERT_NE(library_, nullptr) << dlerror();
     reset_ = reinterpret_cast<void (*)(int)>(dlsym(library_, "probe_reset"));
     closes_ = reinterpret_cast<int (*)()>(dlsym(library_, "probe_closes"));
@@ -247,7 +253,7 @@ class ProbePlugIn : public testing::Test {
     if (library_) dlclose(library_);
   }
   static fnd::Dictionary entry() {
-    return fnd::Dictionary{{"Plugin", PROBE_BUNDLE_DIR},
+    return fnd::Dictionary{{"Plugin", probeBundleDir()},
                            {"Factory", "D2A7C1F0-3B4E-4F5A-8C6D-7E8F9A0B1C2D"},
                            {"Interface", "8C8E8B3A-2E55-4B1D-9A57-3C0F6A4D1E21"},
                            {"Type", "5b1a4c2e-7d3f-4e8a-b6c9-0d2e1f3a4b5c"}};

@@ -206,3 +206,110 @@ TEST(BandFilter, DustGoesAndTheGrainAroundItStays) {
     }
   }
 }
+
+// Specks right beside a strong edge, at a high film resolution: a dark speck on the bright side
+// and a bright one on the dark side, one to four pixels from the edge, on a little grain. Every
+// speck gives way to its side's tone, and the edge beside it stays where and as it was (before,
+// the large window's median moved the edge's pixels next to a speck by up to a hundred levels).
+TEST(BandFilter, SpecksNextToAStrongEdgeGoAndTheEdgeStays) {
+  constexpr int kWidth = 320, kHeight = 260, kEdge = 160, kDark = 30, kBright = 225, kRadius = 5;
+  const auto grain = [](int x, int y) { return int((unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) % 5) - 2; };
+  const struct {
+    const char* what;
+    bool darkSpeck;  // on the bright side; else a bright one on the dark side
+    int gap;         // pixels between the speck and the edge
+    int resolution;
+  } cases[] = {{"dark speck, touching", true, 1, 1200}, {"dark speck, two off", true, 2, 1200},
+               {"bright speck, touching", false, 1, 1200}, {"bright speck, four off", false, 4, 1200},
+               {"dark speck at 600 dpi", true, 1, 600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> in(std::size_t(kWidth) * kHeight * 3);
+    std::vector<char> speck(std::size_t(kWidth) * kHeight, 0);
+    const int cx = c.darkSpeck ? kEdge + c.gap + kRadius : kEdge - 1 - c.gap - kRadius;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        int v = (x < kEdge ? kDark : kBright) + grain(x, y);
+        // A speck every 50 rows along the edge.
+        const int cy = (y / 50) * 50 + 25, dx = x - cx, dy = y - cy;
+        if (dx * dx + dy * dy <= kRadius * kRadius) {
+          v = c.darkSpeck ? 20 : 240;
+          speck[std::size_t(y) * kWidth + x] = 1;
+        }
+        for (int s = 0; s < 3; ++s) in[(std::size_t(y) * kWidth + x) * 3 + std::size_t(s)] = std::uint8_t(v);
+      }
+    const std::vector<std::uint8_t> out = banded(in, kWidth, kHeight, 3, 8, c.resolution, with(0, 1, 0, 0));
+    int speckLeft = 0, edgeMoved = 0, largestEdgeChange = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const std::size_t i = (std::size_t(y) * kWidth + x) * 3;
+        const int tone = x < kEdge ? kDark : kBright;
+        if (speck[std::size_t(y) * kWidth + x]) {
+          speckLeft += std::abs(int(out[i]) - tone) > 8;
+        } else if (std::abs(x - kEdge) <= 3 || std::abs(x - (kEdge - 1)) <= 3) {
+          const int change = std::abs(int(out[i]) - int(in[i]));
+          largestEdgeChange = std::max(largestEdgeChange, change);
+          edgeMoved += change > 4;
+        }
+      }
+    EXPECT_EQ(speckLeft, 0) << "every speck pixel takes its side's tone";
+    EXPECT_EQ(edgeMoved, 0) << "edge pixels changed; the largest change " << largestEdgeChange;
+  }
+}
+
+// The film frame's rim at a high resolution: the corner of a dusty frame with the dark holder
+// round it. The rim and its corner stay exactly as scanned (before, the large window's median
+// rounded the corner off).
+TEST(BandFilter, TheFilmFramesRimAndCornersStayUnderDustRemoval) {
+  const velmor::Scene strip = velmor::Scene::filmStrip(1, true);
+  const velmor::Scene::Document frame = strip.documents().front();
+  ASSERT_EQ(frame.kind, velmor::Scene::DocumentKind::DustyFilmFrame);
+  constexpr int kResolution = 1200;
+  const struct {
+    const char* what;
+    double x, y;  // the corner, inches on the strip
+  } corners[] = {{"top left", frame.x, frame.y},
+                 {"top right", frame.x + frame.width, frame.y},
+                 {"bottom right", frame.x + frame.width, frame.y + frame.height},
+                 {"bottom left", frame.x, frame.y + frame.height}};
+  for (const auto& corner : corners) {
+    SCOPED_TRACE(corner.what);
+    velmor::RenderSpec area;
+    area.resolution = kResolution;
+    area.width = area.height = 360;
+    area.x = int(corner.x * kResolution) - area.width / 2;
+    area.y = int(corner.y * kResolution) - area.height / 2;
+    const velmor::ImageRenderer renderer(strip, area);
+    const int w = area.width, h = area.height;
+    std::vector<std::uint8_t> scanned(renderer.rowBytes() * std::size_t(h));
+    for (int r = 0; r < h; ++r) renderer.renderRow(r, &scanned[renderer.rowBytes() * std::size_t(r)]);
+    const std::vector<std::uint8_t> out = banded(scanned, w, h, 3, 8, kResolution, with(0, 1, 0, 0));
+    // Pixels within 12 of the rim, more than 3 from any dust.
+    int rimPixels = 0, changed = 0, largest = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double px = (area.x + x + 0.5) / kResolution, py = (area.y + y + 0.5) / kResolution;
+        const double right = frame.x + frame.width, bottom = frame.y + frame.height;
+        const bool inside = px > frame.x && px < right && py > frame.y && py < bottom;
+        const double outX = std::max({frame.x - px, 0.0, px - right}), outY = std::max({frame.y - py, 0.0, py - bottom});
+        const double toRim = inside ? std::min({px - frame.x, right - px, py - frame.y, bottom - py})
+                                    : std::hypot(outX, outY);
+        if (toRim * kResolution > 12) continue;
+        bool nearDust = false;
+        for (int dy = -3; dy <= 3 && !nearDust; ++dy)
+          for (int dx = -3; dx <= 3 && !nearDust; ++dx)
+            nearDust = velmor::Scene::onDust(frame, px + dx / double(kResolution) - frame.x,
+                                             py + dy / double(kResolution) - frame.y);
+        if (nearDust) continue;
+        ++rimPixels;
+        for (int s = 0; s < 3; ++s) {
+          const std::size_t i = (std::size_t(y) * w + x) * 3 + std::size_t(s);
+          const int change = std::abs(int(out[i]) - int(scanned[i]));
+          largest = std::max(largest, change);
+          changed += change > 4;
+        }
+      }
+    EXPECT_GT(rimPixels, 2000);
+    EXPECT_EQ(changed, 0) << "rim samples changed; the largest change " << largest;
+  }
+}

@@ -42,6 +42,10 @@ class ScopedEnv {
 TEST(ModuleLoader, LoadsTheModuleAndItsObjectsWork) {
   auto loader = velmor::ModuleLoader::load();
   ASSERT_NE(nullptr, loader);
+  // Found beside the project's own libraries, with no build path compiled into the caller.
+  EXPECT_EQ(loader->path(), fnd::LoadableModule::folderContaining(
+                                reinterpret_cast<const void*>(&fnd::LoadableModule::folderContaining)) +
+                                velmor::kLibraryFileName);
   {
     auto info = loader->module().createDeviceInfo();
     info->setScanProtocol(0);

@@ -37,8 +37,9 @@ fnd::Dictionary saneSettings(const std::string& name = "test:0") {
 }
 
 // One crop in pixels at `res` (slot 0 unused, as the basic mode sends it).
-fnd::Dictionary saneRequest(const std::string& temp, int colorMode, int bitDepth, int res, int x, int y, int w, int h,
-                            int inputSource = 0) {
+// The area in pixels at `res`, whole or not.
+fnd::Dictionary saneRequest(const std::string& temp, int colorMode, int bitDepth, int res, double x, double y, double w,
+                            double h, int inputSource = 0) {
   fnd::Dictionary crop{{"Resolution", res},
                        {"ScanRect", fnd::Dictionary{{"X", x}, {"Y", y}, {"width", w}, {"height", h}}}};
   return fnd::Dictionary{
@@ -50,6 +51,14 @@ fnd::Dictionary saneRequest(const std::string& temp, int colorMode, int bitDepth
 
 using testenv::Picture;
 using testenv::readPnm;
+
+// What scanimage reads of the test device with `options`, through a PNM file at `pnm`; no
+// pixels when it fails.
+Picture scanimageRead(const std::string& options, const std::string& pnm) {
+  const std::string cmd = "scanimage -d test:0 " + options + " --format=pnm > " + pnm + " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return Picture{};
+  return readPnm(pnm);
+}
 
 // The module's rows (our layout: line art 1 white, 16-bit in the host's order).
 Picture fromRows(const std::vector<std::vector<std::uint8_t>>& rows, int width, int samples, int bits) {
@@ -81,6 +90,17 @@ std::vector<std::vector<std::uint8_t>> readRows(ScanController& c, int rows, std
     }
   }
   return out;
+}
+
+// One page of colour rows read whole, the scan ended after it.
+std::vector<std::vector<std::uint8_t>> readColourPage(ScanController& c, ReportLog& log, int width, int height) {
+  c.smStartScan();
+  auto rows = readRows(c, height, std::size_t(width) * 3);
+  EXPECT_TRUE(log.waitFor(report::kPageEnd));
+  EXPECT_EQ(c.smContinousScan2(0), 0);
+  c.smEndScan();
+  EXPECT_TRUE(log.waitFor(report::kDocumentEnd));
+  return rows;
 }
 
 
@@ -158,12 +178,10 @@ TEST_F(SaneControllerTest, RowsEqualScanimagesForTheSameOptions) {
         // One inch from the top left, two inches wide and one high. The device rounds each corner
         // to whole millimetres; scanimage sets the far corners from the rounded near ones (25 mm),
         // so its sizes are given to reach the same corners as ours (76.2 mm, 50.8 mm).
-        const std::string pnm = temp + "/scanimage.pnm";
-        std::ostringstream cmd;
-        cmd << "scanimage -d test:0 --mode " << m.mode << " --depth " << m.depth << " --resolution " << res
-            << " -l 25.4 -t 25.4 -x 51.2 -y 25.8 --format=pnm > " << pnm << " 2>/dev/null";
-        ASSERT_EQ(std::system(cmd.str().c_str()), 0);
-        const Picture expected = readPnm(pnm);
+        std::ostringstream options;
+        options << "--mode " << m.mode << " --depth " << m.depth << " --resolution " << res
+                << " -l 25.4 -t 25.4 -x 51.2 -y 25.8";
+        const Picture expected = scanimageRead(options.str(), temp + "/scanimage.pnm");
         ASSERT_GT(expected.width, 0);
 
         ScanController c;
@@ -439,12 +457,7 @@ TEST_F(SaneControllerTest, AFourCornerFrameIsWhiteOutsideItsCorners) {
   // The box from the leftmost and topmost corner pixel to the rightmost and lowest, whole.
   ASSERT_NEAR(width, 75, 1);
   ASSERT_NEAR(height, 75, 1);
-  c.smStartScan();
-  const auto rows = readRows(c, height, std::size_t(width) * 3);
-  ASSERT_TRUE(log.waitFor(report::kPageEnd));
-  EXPECT_EQ(c.smContinousScan2(0), 0);
-  c.smEndScan();
-  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+  const auto rows = readColourPage(c, log, width, height);
   const Picture got = fromRows(rows, width, 3, 8);
 
   // The box the corners span, as the device reads it: it rounds the near corner to whole
@@ -472,6 +485,39 @@ TEST_F(SaneControllerTest, AFourCornerFrameIsWhiteOutsideItsCorners) {
   EXPECT_EQ(at(got, 0, 0), 255);
   EXPECT_EQ(at(got, width - 1, height - 1), 255);
   EXPECT_EQ(at(got, width / 2, height / 2), at(expected, width / 2, height / 2));
+}
+
+// An area typed by size whose pixels are no whole number (a request names it in pixels at its
+// resolution, 61.1 mm at 75 dpi being 180.4 pixels): the device gives the whole pixels inside
+// it, as scanimage reads the same area, not one more for a part of one.
+TEST_F(SaneControllerTest, AnAreaOfPartPixelsGivesTheWholePixelsScanimageReads) {
+  testenv::SaneTestBackend sane("test-picture \"Color pattern\"\n");
+  const struct {
+    double widthMm, heightMm;
+    int res;
+  } areas[] = {{61.1, 43.9, 75}, {61.1, 43.9, 300}, {33.3, 66.7, 150}, {50.8, 25.4, 75}};
+  int n = 0;
+  for (const auto& a : areas) {
+    SCOPED_TRACE(std::to_string(a.widthMm) + " x " + std::to_string(a.heightMm) + " mm at " + std::to_string(a.res));
+    std::ostringstream options;
+    options << "--mode Color --depth 8 --resolution " << a.res << " -l 0 -t 0 -x " << a.widthMm << " -y " << a.heightMm;
+    const Picture expected = scanimageRead(options.str(), temp + "/typed-" + std::to_string(n++) + ".pnm");
+    ASSERT_GT(expected.width, 0);
+
+    ScanController c;
+    ReportLog log(&c);
+    ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+    c.smStartScanEvent(saneRequest(temp, 2, 8, a.res, 0, 0, a.widthMm / 25.4 * a.res, a.heightMm / 25.4 * a.res));
+    ASSERT_TRUE(log.waitFor(report::kImageInfo));
+    const int width = log.last(report::kImageInfo).info.intValue("WIDTH");
+    const int height = log.last(report::kImageInfo).info.intValue("HEIGHT");
+    EXPECT_EQ(width, expected.width);
+    EXPECT_EQ(height, expected.height);
+    const auto rows = readColourPage(c, log, width, height);
+    if (width == expected.width && height == expected.height) {
+      EXPECT_TRUE(fromRows(rows, width, 3, 8).values == expected.values) << "the pixels are scanimage's";
+    }
+  }
 }
 
 // Backlight correction needs a look at the area before the scan: after a preview the scan lifts

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
+
 #include "ColorPatternTestSupport.h"
 #include "ui/model/UIScannerInfo.h"
 
@@ -11,10 +13,14 @@ using Dialog = Quirel_ColorPatternDialog;
 
 namespace {
 
+// The probe plug-in as built (tests/platform/plugins in the build tree).
+std::string probeBundleDir() { return (testenv::buildDir() / "platform" / "plugins" / "Probe.plugin").string(); }
+
+
 class ColorPatternProbeTest : public testing::Test {
  protected:
   void SetUp() override {
-    library_ = dlopen(ADJUST_PROBE_BUNDLE_DIR "/libprobe.so", RTLD_NOW);
+    library_ = dlopen((probeBundleDir() + "/libprobe.so").c_str(), RTLD_NOW);
     ASSERT_NE(library_, nullptr) << dlerror();
     reset_ = reinterpret_cast<void (*)(int)>(dlsym(library_, "probe_reset"));
     liveHandles_ = reinterpret_cast<int (*)()>(dlsym(library_, "probe_liveHandles"));
@@ -24,7 +30,7 @@ class ColorPatternProbeTest : public testing::Test {
     if (library_) dlclose(library_);
   }
   static fnd::Dictionary plugins() {
-    const fnd::Dictionary probe{{"Plugin", ADJUST_PROBE_BUNDLE_DIR},
+    const fnd::Dictionary probe{{"Plugin", probeBundleDir()},
                                 {"Factory", "D2A7C1F0-3B4E-4F5A-8C6D-7E8F9A0B1C2D"},
                                 {"Interface", "8C8E8B3A-2E55-4B1D-9A57-3C0F6A4D1E21"},
                                 {"Type", "5B1A4C2E-7D3F-4E8A-B6C9-0D2E1F3A4B5C"}};

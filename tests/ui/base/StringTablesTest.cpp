@@ -2,13 +2,18 @@
 // wins), which is how merged branches have gone wrong before. Each table must give every key once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "foundation/Bundle.h"
+#include "ui/base/MessageCatalogue.h"
+#include "ui/base/PVLocalizedString.h"
 
 namespace {
 
@@ -33,6 +38,83 @@ TEST(StringTables, EveryKeyIsGivenOnceInEachTable) {
     }
   }
   EXPECT_GE(tables, 4);
+}
+
+// Every source file of the program, by its path inside the source tree.
+std::map<std::string, std::string> programSources() {
+  const fs::path root = testenv::sourceDir().parent_path();
+  std::map<std::string, std::string> sources;
+  for (const char* folder : {"launcher", "datasource", "ui", "platform"})
+    for (const auto& file : fs::recursive_directory_iterator(root / folder)) {
+      const std::string ext = file.path().extension().string();
+      if (ext == ".cpp" || ext == ".h") sources[fs::relative(file.path(), root).string()] = testenv::readFile(file.path());
+    }
+  return sources;
+}
+
+std::string lineOf(const std::string& text, std::ptrdiff_t offset) {
+  return std::to_string(1 + std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+// A key is shown as its own name when no table of ours gives it a text.
+bool hasText(const Quirel_PVLocalizedString& strings, const std::string& key, const std::string& table) {
+  const std::optional<std::string> text = strings.ls_localizedStringForKey(key, table);
+  return text && *text != key && *text != Quirel_PVLocalizedString::kNone && !text->empty();
+}
+
+// Every key written in the program's sources has a text of ours: in the table its look-up names
+// where the call names one, else in one of the tables; every message number a message call
+// passes is in the catalogue.
+TEST(StringTables, EveryKeyTheProgramPassesHasAText) {
+  const Quirel_PVLocalizedString strings(fnd::Bundle::main().identifier());
+  const std::vector<std::string> tables = {"Message", "UserInterface", "PictavoTrivo", "ToolTips"};
+  const std::regex key(R"re("((?:ID[A-Z]*|PVTO|PAPERSIZE|OUTPUTSIZE|EIMS|SOUND|SELFTESTDLG)_[A-Z0-9_]*[A-Z0-9])")re");
+  // Questions that name their table by number (1: "Message", else "UserInterface"), and
+  // look-ups that name it outright.
+  const std::regex numbered(R"re(\b(?:initWithLStringKey|askQuestion)\(\s*"([^"]+)",\s*(\d))re");
+  const std::regex named(R"re(\bls_localizedStringForKey\(\s*"([^"]+)",\s*"([^"]+)"\s*\))re");
+  // The first argument of the calls that take a message number; any number in it (both arms
+  // of a choice) is one the call may pass.
+  const std::regex messageCall(
+      R"re((?:\b(?:showMessage|MES_ShowMessageAndNumberMainThreadMode|MES_ShowMessageAndNumberWithArguments|)re"
+      R"re(MES_NetworkErrorMessageAndNumberMainThreadMode|MES_GetMessageStringAndInfomation|)re"
+      R"re(clearPreviewWithMessageID|initWithMessageID|message)|MessagePort::show)\(([^,;]*))re");
+  const std::regex number(R"re((?:^|[^\w.])(\d{3,5})(?![\w.]))re");
+
+  std::optional<fnd::Dictionary> catalogue = Quirel_MessageCatalogue::read();
+  ASSERT_TRUE(catalogue);
+  const fnd::Dictionary& numbers = catalogue->dictionary(Quirel_MessageCatalogue::kLocalizeStringKey);
+
+  std::set<std::string> keys, messageNumbers;
+  for (const auto& [path, text] : programSources()) {
+    for (std::sregex_iterator m(text.begin(), text.end(), key), end; m != end; ++m) {
+      keys.insert((*m)[1]);
+      const bool anywhere = std::any_of(tables.begin(), tables.end(),
+                                        [&](const std::string& t) { return hasText(strings, (*m)[1], t); });
+      EXPECT_TRUE(anywhere) << path << ":" << lineOf(text, m->position()) << ": \"" << (*m)[1] << "\"";
+    }
+    for (std::sregex_iterator m(text.begin(), text.end(), numbered), end; m != end; ++m) {
+      const std::string table = (*m)[2] == "1" ? "Message" : "UserInterface";
+      EXPECT_TRUE(hasText(strings, (*m)[1], table))
+          << path << ":" << lineOf(text, m->position()) << ": \"" << (*m)[1] << "\" in " << table;
+    }
+    for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m)
+      EXPECT_TRUE(hasText(strings, (*m)[1], (*m)[2]))
+          << path << ":" << lineOf(text, m->position()) << ": \"" << (*m)[1] << "\" in " << (*m)[2];
+    for (std::sregex_iterator m(text.begin(), text.end(), messageCall), end; m != end; ++m) {
+      const std::string first = (*m)[1];
+      for (std::sregex_iterator n(first.begin(), first.end(), number); n != end; ++n) {
+        messageNumbers.insert((*n)[1]);
+        const std::string k = numbers.string((*n)[1].str());
+        EXPECT_TRUE(!k.empty() && hasText(strings, k, "Message"))
+            << path << ":" << lineOf(text, m->position()) << ": message " << (*n)[1];
+      }
+    }
+  }
+  // The collection itself works: it finds the keys and numbers of well-known calls.
+  for (const char* k : {"IDS_ASK_LARGE_BITCOUNT2", "IDS_ASK_LARGE_PICTURE", "IDD_ASK_TEMPLATE_STR"})
+    EXPECT_TRUE(keys.count(k)) << k;
+  for (const char* n : {"1290", "1118", "1621"}) EXPECT_TRUE(messageNumbers.count(n)) << n;
 }
 
 }  // namespace

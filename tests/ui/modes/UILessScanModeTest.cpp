@@ -172,7 +172,9 @@ TEST(UILessScanMode, EmptyOrMissingCropListKeepsTheTemplateAndTheSameDictionaryS
   EXPECT_EQ(mode.getTemplateCrop()->getInputWidth_Pixel96(), 2400);
 }
 
-TEST(UILessScanMode, PreviewCarriesTheDocumentSizeAndTheScanNotAndNeitherSavesSettings) {
+// The scan, not the preview, is preceded by the colour keys of its save settings, decided from
+// the record: the request's own save settings cannot tag its pixels otherwise.
+TEST(UILessScanMode, PreviewCarriesTheDocumentSizeAndTheScanNotAndOnlyTheScanSendsItsColourKeys) {
   Quirel_UILessScanMode mode;
   ulSetUp(mode, 1200);
   UlFiller filler;
@@ -183,10 +185,12 @@ TEST(UILessScanMode, PreviewCarriesTheDocumentSizeAndTheScanNotAndNeitherSavesSe
   EXPECT_EQ(filler.threshold, 128);
   EXPECT_TRUE(mode.scanStart());
   EXPECT_EQ(filler.threshold, 0);
-  ASSERT_EQ(log.names(), (std::vector<std::string>{"Preview_Scan", "UILessMode_Scan"}));
+  ASSERT_EQ(log.names(), (std::vector<std::string>{"Preview_Scan", "ntfQuirel_SaveColour", "UILessMode_Scan"}));
   EXPECT_TRUE(log.posts[0].info.contains("INPUTDOCUMENTSIZE"));
-  EXPECT_FALSE(log.posts[1].info.contains("INPUTDOCUMENTSIZE"));
-  EXPECT_TRUE(log.posts[1].info.contains("IMAGEDOCUMENTTYPE"));
+  // No matching asked for in the record: the pixels are sRGB, and no profile is named.
+  EXPECT_EQ(log.posts[1].info, (fnd::Dictionary{{"ColorSetting", 0}}));
+  EXPECT_FALSE(log.posts[2].info.contains("INPUTDOCUMENTSIZE"));
+  EXPECT_TRUE(log.posts[2].info.contains("IMAGEDOCUMENTTYPE"));
   EXPECT_EQ(log.posts[0].sender, &uim);
 }
 

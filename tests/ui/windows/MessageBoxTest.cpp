@@ -110,6 +110,21 @@ TEST_F(MessageBox, ButtonKindsSetKeysAndVisibility) {
   }
 }
 
+// Both boxes carry the scanner windows' caption, never the toolkit's fallback (the program's name).
+TEST_F(MessageBox, BothBoxesAreTitledScanner) {
+  for (bool network : {false, true}) {
+    Quirel_KModal runner;
+    runner.makeShowMessage("Titled", 1, 0, network);
+    std::string title;
+    app().onNextModalWindow([&](kit::Window& w) {
+      title = w.title();
+      click(w, network ? "Exit" : "OK");
+    });
+    runner.onMainThread();
+    EXPECT_EQ(title, "Scanner") << network;
+  }
+}
+
 TEST_F(MessageBox, ReturnAndEscapeAnswerAsTheKindSays) {
   struct Case {
     std::int32_t kind;

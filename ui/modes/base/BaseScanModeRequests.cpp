@@ -9,6 +9,7 @@
 #include "ui/base/PostNotification.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/ProfileCMList.h"
+#include "ui/model/SaveColour.h"
 #include "scanrecord/ScanDic/ScanDic.h"
 #include "ui/model/SettingToSM.h"
 #include "ui/model/UIScannerInfo.h"
@@ -25,20 +26,6 @@ fnd::SharedDictionary settingCarrierInfo(const std::shared_ptr<Quirel_SettingToS
   auto info = std::make_shared<fnd::Dictionary>();
   info->set(Quirel_BaseScanMode::kSetToSMKey, fnd::Value::object(carrier));
   return info;
-}
-
-// The default input-profile slot of a scan-module input source: 0 reflective, 1 and 2 film.
-int saveInfoProfileSlot(int inputSource) {
-  switch (inputSource) {
-    case 0:
-    case 1:
-    case 2: return 0;
-    case 3:
-    case 5: return 1;
-    case 4:
-    case 6: return 2;
-    default: return -1;
-  }
 }
 
 }  // namespace
@@ -147,13 +134,7 @@ bool Quirel_BaseScanMode::postScan() {
   return true;
 }
 
-bool Quirel_BaseScanMode::canMatchColours(const ColorSyncSetting& sync) {
-  const auto rgb = [](const char* path) {
-    const auto profile = path && *path ? imageio::IccProfile::createWithPath(path) : nullptr;
-    return profile && profile->colorSpace() == imageio::IccProfile::sigRGB;
-  };
-  return rgb(sync.SourceProfile) && rgb(sync.TargetProfile);
-}
+bool Quirel_BaseScanMode::canMatchColours(const ColorSyncSetting& sync) { return Quirel_SaveColour::canMatch(sync); }
 
 fnd::SharedDictionary Quirel_BaseScanMode::makeSaveInfo(const ScanInfo& record, const Quirel_PreferenceInfo* p,
                                                         const Quirel_ProfileCMList* profiles) {
@@ -168,14 +149,13 @@ fnd::SharedDictionary Quirel_BaseScanMode::makeSaveInfo(const ScanInfo& record, 
   const int colorMode = record.Setting.ColorMode;
   d->set("ColorSetting", p->getColorSetting(colorMode == 0 ? 0 : colorMode == 1 ? 1 : 3));
   if (record.Setting.ColorSetting == 2) {
-    const int slot = saveInfoProfileSlot(record.InputSource);
-    if (slot >= 0 && profiles) {
-      const auto& paths = profiles->getDefaultInputProfilePathList();
-      if (paths && static_cast<std::size_t>(slot) < paths->size())
-        d->set("OutputPf_FilePath", (*paths)[static_cast<std::size_t>(slot)]);
-    }
+    const std::string own = Quirel_SaveColour::deviceProfile(record.InputSource, profiles);
+    if (!own.empty()) d->set("OutputPf_FilePath", own);
   } else if (record.Setting.ColorSetting != 1 || canMatchColours(record.Setting.ColorSync)) {
     d->set("OutputPf_FilePath", p->getOutputPf_FilePath());
+  } else {
+    // The user asked for matching that cannot be made: told so when the scan saves.
+    d->set("ColourUnmatched", true);
   }
   // Matching that cannot be done (a profile missing or not an RGB one) leaves the scanner's
   // colours: the file then must not claim the output profile.

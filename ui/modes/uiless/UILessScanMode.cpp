@@ -10,6 +10,8 @@
 #include "kit/Window.h"
 #include "ui/base/PVLocalizedString.h"
 #include "ui/base/PostNotification.h"
+#include "ui/model/ProfileCMList.h"
+#include "ui/model/SaveColour.h"
 #include "ui/controls/ColorButton.h"
 #include "ui/controls/DisabledView.h"
 #include "ui/controls/NoFocusButton.h"
@@ -140,6 +142,9 @@ bool Quirel_UILessScanMode::requestOut(const char* outwardName, bool preview) {
   const bool documentType = mScannerInfo && mScannerInfo->needsImageDocumentTypeToSM();
   std::optional<fnd::Dictionary> dictionary = UIM_CreateDictionary_ScanInfoDT(&record, documentType, preview ? 1 : 0);
   if (!dictionary) return false;
+  if (!preview)
+    poster.postExternalNotificationName(kSaveColourPost, outwardObject(),
+                                        fnd::makeShared(Quirel_SaveColour::decide(record, mProfileCMList.get())));
   poster.postExternalNotificationName(outwardName, outwardObject(),
                                       std::make_shared<fnd::Dictionary>(std::move(*dictionary)));
   return true;

@@ -21,6 +21,7 @@ class Quirel_NoFocusImageView;
 class Quirel_NoFocusTextField;
 class Quirel_PVLocalizedString;
 class Quirel_PreferenceInfo;
+class Quirel_ProfileCMList;
 class Quirel_PreviewFrameView;
 class Quirel_PreviewInfo;
 class Quirel_UIOffColorView;
@@ -62,6 +63,11 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   void setUIMObject(const void* uim) { mUIMObject = uim; }
   const void* getUIMObject() const { return mUIMObject; }
   void setPreferenceInfo(std::shared_ptr<Quirel_PreferenceInfo> info) { mPreferenceInfo = std::move(info); }
+  // The scanner's own profiles, which name the pixels of a scan that keeps its colours.
+  void setProfileCMList(std::shared_ptr<const Quirel_ProfileCMList> list) { mProfileCMList = std::move(list); }
+  // Sent before each scan, ahead of the scan itself: the colour keys of the save settings as
+  // the scan record decides the pixels, so the request's own keys cannot tag them otherwise.
+  static constexpr const char* kSaveColourPost = "ntfQuirel_SaveColour";
   void setScannerInfo(std::shared_ptr<Quirel_UIScannerInfo> info) { mScannerInfo = std::move(info); }
   void setUserSpaceScaleFactor(double factor) { mUserSpaceScaleFactor = factor; }
   void setPlatenResolution(int dpi) { mPlatenResolution = dpi; }
@@ -173,6 +179,7 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   fnd::NotificationCenter& mCenter;
 
   std::shared_ptr<Quirel_PreferenceInfo> mPreferenceInfo;
+  std::shared_ptr<const Quirel_ProfileCMList> mProfileCMList;
   std::shared_ptr<Quirel_UIScannerInfo> mScannerInfo;
   int mPlatenResolution = 9600;
   SRectDouble mFilmPlatenRect_Pixel96{{0, 0}, {0, 0}};

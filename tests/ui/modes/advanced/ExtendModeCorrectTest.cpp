@@ -104,17 +104,38 @@ TEST(ExtendModeCorrect, WithoutFramesOnlyTheTemplateChanges) {
   EXPECT_EQ(rig.mode.mTemplateCrop->getGrainCorrect(), 1);
 }
 
-TEST(ExtendModeCorrect, UnsharpAndDescreenWarnButBothStay) {
-  FlowRig rig;
-  auto focus = rig.frame(0, 0, 100, 100, true, true);
-  focus->setUnsharpMask(1);
-  choose(rig.mode.mDescreenPopup.get(), 1);
-  rig.answers.message();
-  rig.mode.descreenChange(kPress);
-  ASSERT_EQ(rig.port.shown.size(), 1u);
-  EXPECT_EQ(rig.port.shown[0].number, 1100);
-  EXPECT_EQ(focus->getDescreen(), 1);
-  EXPECT_EQ(focus->getUnsharpMask(), 1);
+// The notice comes first, the change after it, and the notice says what then holds: both on.
+TEST(ExtendModeCorrect, UnsharpAndDescreenWarnFirstThenBothStayOn) {
+  for (bool unsharp : {false, true}) {
+    SCOPED_TRACE(unsharp ? "unsharp over descreen" : "descreen over unsharp");
+    FlowRig rig;
+    auto focus = rig.frame(0, 0, 100, 100, true, true);
+    unsharp ? focus->setDescreen(1) : focus->setUnsharpMask(1);
+    auto turnedOn = [&] { return unsharp ? focus->getUnsharpMask() : focus->getDescreen(); };
+    int onDuringNotice = -1;
+    std::string text;
+    kit::Application::shared().onNextModalWindow([&](kit::Window& w) {
+      onDuringNotice = turnedOn();
+      auto* box = dynamic_cast<Quirel_ShowMessageDialog*>(&w);
+      text = box ? box->textField()->stringValue() : std::string();
+      if (box) box->okButton()->performClick();
+      else kit::Application::shared().abortModal();
+    });
+    if (unsharp) {
+      choose(rig.mode.mUnsharpPopup.get(), 1);
+      rig.mode.unsharpMaskChange(kPress);
+    } else {
+      choose(rig.mode.mDescreenPopup.get(), 1);
+      rig.mode.descreenChange(kPress);
+    }
+    ASSERT_EQ(rig.port.shown.size(), 1u);
+    EXPECT_EQ(rig.port.shown[0].number, 1100);
+    EXPECT_EQ(onDuringNotice, 0);
+    EXPECT_EQ(focus->getDescreen(), 1);
+    EXPECT_EQ(focus->getUnsharpMask(), 1);
+    EXPECT_NE(text.find("both on"), std::string::npos) << text;
+    EXPECT_EQ(text.find("turned off"), std::string::npos) << text;
+  }
 }
 
 TEST(ExtendModeCorrect, TheSharpeningNoticeLooksWhereTheNewCorrectionGoes) {

@@ -1,0 +1,28 @@
+# Fails when a compile line defines a value that holds the build tree's own path: such a line
+# differs in every clone, so the shared compiler cache misses it (paths the cache rewrites, the
+# source file, -I and the output, do not count).
+#   cmake -DBUILD_DIR=<build tree> -P scripts/check-compile-lines.cmake
+if(NOT BUILD_DIR OR NOT EXISTS "${BUILD_DIR}/compile_commands.json")
+  message(FATAL_ERROR "BUILD_DIR must name a build tree with compile_commands.json")
+endif()
+file(READ "${BUILD_DIR}/compile_commands.json" commands)
+string(JSON count LENGTH "${commands}")
+set(found "")
+if(count GREATER 0)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON line GET "${commands}" ${i} command)
+    separate_arguments(words UNIX_COMMAND "${line}")
+    foreach(word IN LISTS words)
+      if(word MATCHES "^-D" AND word MATCHES "${BUILD_DIR}")
+        string(JSON file GET "${commands}" ${i} file)
+        list(APPEND found "${file}: ${word}")
+      endif()
+    endforeach()
+  endforeach()
+endif()
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "compile lines that hold the build tree's path:\n  ${text}")
+endif()
+message(STATUS "${count} compile lines, none holds ${BUILD_DIR}")

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "foundation/Value.h"
+#include "scanrecord/ScanInfo.h"
+
+class Quirel_ProfileCMList;
+
+// The colour keys of a scan's save settings, decided from the scan record that decides the
+// pixels, so that the file's tag names the space its pixels are in: the output profile when the
+// pixels were matched into it, the scanner's own profile when they keep the scanner's colours
+// (asked for, or matching that cannot be made), sRGB otherwise.
+class Quirel_SaveColour {
+ public:
+  // "ColorSetting" (0 sRGB, 1 matched, 2 the scanner's colours), "OutputPf_FilePath" when a
+  // profile names the pixels' space, and "ColourUnmatched" true when matching was asked for
+  // and cannot be made.
+  static fnd::Dictionary decide(const ScanInfo& record, const Quirel_ProfileCMList* profiles);
+  // Both profiles of a matching request are RGB profiles that pixels can be in, and a transform
+  // joins them: what the scan module needs to match.
+  static bool canMatch(const ColorSyncSetting& sync);
+  // The scanner's own profile for an input source (reflective, negative or positive); empty
+  // when the list has none for it.
+  static std::string deviceProfile(int inputSource, const Quirel_ProfileCMList* profiles);
+};
