@@ -1203,6 +1203,8 @@ journey_keyboard_two_scanners() {
   close_main
 }
 
+# Sourced by another journey file for its steps: the journeys here are run only when called.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 case "$JOURNEY" in
   save_notice) journey_save_notice wm ;;
   save_notice_no_wm) journey_save_notice none ;;
