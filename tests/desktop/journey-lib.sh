@@ -269,6 +269,7 @@ wm_close_button() {
   case "$wm_name" in
     icewm) echo 12 9 ;;
     fluxbox) echo 10 11 ;;
+    xfwm4) echo 11 14 ;;
     *) echo 9 11 ;;
   esac
 }

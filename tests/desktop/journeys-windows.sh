@@ -137,7 +137,7 @@ wm_maximise_button() {
   case "$wm_name" in
     icewm) echo $((left + 20)) "$up" ;;
     fluxbox) echo $((left + 17)) "$up" ;;
-    xfwm4) echo $((left + 22)) "$up" ;;
+    xfwm4) echo $((left + 23)) "$up" ;;
     *) echo $((left + 18)) "$up" ;;
   esac
 }
@@ -167,6 +167,14 @@ journey_maximise() {
   local w id before after
   w=$(check_step start normal)
   id=$(cut -d' ' -f1 <<<"$w")
+  before=$(cut -d' ' -f4,5 <<<"$w")
+  # A window never moved nor resized, maximised first by a request to the window manager.
+  wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
+  w=$(check_step maximised-at-start max)
+  wmctrl -i -r "$id" -b remove,maximized_vert,maximized_horz
+  w=$(check_step restored-at-start normal)
+  after=$(cut -d' ' -f4,5 <<<"$w")
+  [ "$after" = "$before" ] || fail "restore gave the size $after, not the size at the start ($before)"
   drag_corner "$w" -200 -150
   w=$(check_step resized normal)
   before=$(cut -d' ' -f4,5 <<<"$w")

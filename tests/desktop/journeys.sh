@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Desktop journeys: the real program on its own X server, used through the X server only.
-# Usage: journeys.sh NAME [WM]   (NAME as listed at the end; WM openbox, icewm or fluxbox, openbox when
+# Usage: journeys.sh NAME [WM]   (NAME as listed at the end; WM openbox, icewm, fluxbox or xfwm4, openbox when
 # not given, for the journeys that run under a window manager)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
 JOURNEY=$1
