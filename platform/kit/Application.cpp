@@ -68,6 +68,7 @@ void Application::attachToQtApplication() {
   QObject::connect(qapp, &QGuiApplication::applicationStateChanged, d_->filter, [](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
       Application& app = Application::shared();
+      app.d_->everActive = true;
       app.activateIgnoringOtherApps(true);
       // The user came back: what was shown meanwhile without the keyboard may take it now.
       for (Window* w : app.windows()) w->userCameBack();

@@ -268,7 +268,8 @@ class Window : public Responder {
   void raiseOnScreen();
   void lowerOnScreen();
   bool mayAskWindowSystem() const;
-  // The window manager names a window of another program active (never offscreen).
+  // The window manager names a window of another program active, the program having been active
+  // once (never offscreen, nor while the program is being launched).
   static bool anotherProgramIsActive();
   // Shows the native window: without activation, asking for attention, while another program
   // is active.

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "kit/Application.h"
+#include "kit/ApplicationImpl.h"
 #include "kit/QtBridge.h"
 #include "kit/Window.h"
 #include "kit/WindowImpl.h"
@@ -94,6 +95,9 @@ bool askWindowManager(QWidget* widget) {
 }  // namespace
 
 bool Window::anotherProgramIsActive() {
+  // Until the program has been active once it is being launched, which is the user's own doing:
+  // its first windows come as any program's do.
+  if (!Application::shared().d_->everActive) return false;
   xcb_connection_t* c = bridge::hasWindowSystem() ? x11Connection() : nullptr;
   const xcb_window_t active = c ? activeWindow(c) : 0;
   // No window manager, or none of its windows active: nobody else holds the keyboard.

@@ -142,20 +142,32 @@ wm_maximise_button() {
   esac
 }
 
-click_wm_maximise() {
-  local x y w left up
+# maximise_by WINDOW-LINE button|double: the title bar's maximise button clicked, or the title bar
+# double-clicked in its middle.
+maximise_by() {
+  local x y w left up clicks=1
   read -r _ x y w _ <<<"$1"
-  read -r left up <<<"$(wm_maximise_button)"
-  xdotool mousemove $((x + w - left)) $((y - up)) && sleep 0.15 && xdotool click 1
+  if [ "$2" = button ]; then
+    read -r left up <<<"$(wm_maximise_button)"
+  else
+    left=$((w / 2)) up=$(($(frame_top "$1") / 2)) clicks=2
+  fi
+  xdotool mousemove $((x + w - left)) $((y - up)) && sleep 0.15 && xdotool click --repeat "$clicks" --delay 80 1
   sleep 0.5
 }
 
-double_click_title() {
-  local x y w top
-  read -r _ x y w _ <<<"$1"
-  top=$(frame_top "$1")
-  xdotool mousemove $((x + w / 2)) $((y - top / 2)) && sleep 0.15 && xdotool click --repeat 2 --delay 80 1
-  sleep 0.5
+# by_request ID NAME: maximised and restored by requests to the window manager, each checked;
+# restore gives back the size before. Prints the restored window's line.
+by_request() {
+  local w before after
+  before=$(cut -d' ' -f4,5 <<<"$(settled_main)")
+  wmctrl -i -r "$1" -b add,maximized_vert,maximized_horz
+  check_step "maximised-$2" max >/dev/null
+  wmctrl -i -r "$1" -b remove,maximized_vert,maximized_horz
+  w=$(check_step "restored-$2" normal)
+  after=$(cut -d' ' -f4,5 <<<"$w")
+  [ "$after" = "$before" ] || fail "$2: restore gave the size $after, not the size before maximise ($before)"
+  echo "$w"
 }
 
 # Resize, move, maximise and restore in turn (the title bar's button, a double click on it, a
@@ -167,39 +179,27 @@ journey_maximise() {
   local w id before after
   w=$(check_step start normal)
   id=$(cut -d' ' -f1 <<<"$w")
-  before=$(cut -d' ' -f4,5 <<<"$w")
   # A window never moved nor resized, maximised first by a request to the window manager.
-  wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
-  w=$(check_step maximised-at-start max)
-  wmctrl -i -r "$id" -b remove,maximized_vert,maximized_horz
-  w=$(check_step restored-at-start normal)
-  after=$(cut -d' ' -f4,5 <<<"$w")
-  [ "$after" = "$before" ] || fail "restore gave the size $after, not the size at the start ($before)"
+  w=$(by_request "$id" at-start)
   drag_corner "$w" -200 -150
   w=$(check_step resized normal)
   before=$(cut -d' ' -f4,5 <<<"$w")
-  click_wm_maximise "$w"
+  maximise_by "$w" button
   w=$(check_step maximised-by-button max)
-  click_wm_maximise "$w"
+  maximise_by "$w" button
   w=$(check_step restored-by-button normal)
   after=$(cut -d' ' -f4,5 <<<"$w")
   [ "$after" = "$before" ] || fail "restore gave the size $after, not the size before maximise ($before)"
   drag_title "$w" 60 40
   w=$(check_step moved normal)
-  before=$(cut -d' ' -f4,5 <<<"$w")
   # fluxbox's double click on the title bar shades; the others maximise.
   if [ "$wm_name" != fluxbox ]; then
-    double_click_title "$w"
+    maximise_by "$w" double
     w=$(check_step maximised-by-double-click max)
-    double_click_title "$w"
+    maximise_by "$w" double
     w=$(check_step restored-by-double-click normal)
   fi
-  wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
-  w=$(check_step maximised-by-request max)
-  wmctrl -i -r "$id" -b remove,maximized_vert,maximized_horz
-  w=$(check_step restored-by-request normal)
-  after=$(cut -d' ' -f4,5 <<<"$w")
-  [ "$after" = "$before" ] || fail "restore gave the size $after, not the size before maximise ($before)"
+  w=$(by_request "$id" by-request)
   wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
   w=$(check_step maximised-again max)
   # The panel's buttons answer: Preferences opens and closes at the maximised size.
