@@ -114,6 +114,7 @@ void Window::showNativeWindow() {
   // no input focus meanwhile: a window manager that reads a missing user time as "now" would
   // otherwise still hand it the keys being typed elsewhere.
   const bool quiet = anotherProgramIsActive();
+  const bool wasQuiet = d_->shownQuietly;
   d_->shownQuietly = quiet;
   w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
   if (quiet || w->windowHandle()) {
@@ -125,9 +126,11 @@ void Window::showNativeWindow() {
     handle->setFlag(Qt::WindowDoesNotAcceptFocus, quiet);
   }
   w->show();
-  if (!quiet) return;
-  QApplication::alert(w);
-  if (xcb_connection_t* c = x11Connection()) setUrgency(c, static_cast<xcb_window_t>(w->winId()), true);
+  // Shown again while the user is here, it no longer asks for attention.
+  if (quiet || wasQuiet) {
+    if (xcb_connection_t* c = x11Connection()) setUrgency(c, static_cast<xcb_window_t>(w->winId()), quiet);
+  }
+  if (quiet) QApplication::alert(w);
 }
 
 void Window::userCameBack() {
