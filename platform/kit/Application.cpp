@@ -66,9 +66,13 @@ void Application::attachToQtApplication() {
   // makes; there the application stays active unless told otherwise.
   if (!bridge::hasWindowSystem()) return;
   QObject::connect(qapp, &QGuiApplication::applicationStateChanged, d_->filter, [](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive)
-      Application::shared().activateIgnoringOtherApps(true);
-    else
+    if (state == Qt::ApplicationActive) {
+      Application& app = Application::shared();
+      app.d_->everActive = true;
+      app.activateIgnoringOtherApps(true);
+      // The user came back: what was shown meanwhile without the keyboard may take it now.
+      for (Window* w : app.windows()) w->userCameBack();
+    } else
       Application::shared().deactivate();
   });
 }

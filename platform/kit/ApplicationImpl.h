@@ -43,6 +43,7 @@ struct Application::Impl {
   bool running = false;
   bool terminated = false;
   bool active = true;  // as a launched program is; Qt's state changes move it on a desktop
+  bool everActive = false;  // the window system has made it active once: it is launched
   int tracking = 0;
   bool dispatchScheduled = false;
   bool needsUpdate = false;  // an event was handled since the windows were last updated

@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/BezierPath.h"
+#include "kit/Color.h"
 #include "kit/ControlDrawing.h"
+#include "kit/Font.h"
+#include "kit/Window.h"
 
 namespace kit {
 
@@ -243,6 +247,24 @@ void Matrix::drawRect(const Rect&) {
                      font(), look::textColor(enabled), TextAlignment::Left);
     }
   }
+  if (window() && window()->keyboardFocusView() == this) drawFocusedLabelRing();
+}
+
+void Matrix::drawFocusedLabelRing() {
+  const int r = selRow_ >= 0 ? selRow_ : 0;
+  const int c = selCol_ >= 0 ? selCol_ : 0;
+  if (r >= rows_ || c >= columns_) return;
+  // Round the label only, clear of the circle, as high as one line of it.
+  const Rect f = cellFrame(r, c);
+  const double size = std::min(14.0, f.size.height);
+  const double left = f.minX() + 1 + size + 2;
+  const double width = std::min(std::ceil(font().widthOfString(cells_[index(r, c)].title)) + 4, f.maxX() - left);
+  const double height = std::min(f.size.height, std::ceil(font().lineHeight()) + 2);
+  if (width <= 0) return;
+  BezierPath ring = look::roundedRect(Rect(left, std::round(f.midY() - height / 2), width, height).insetBy(0.75, 0.75), 3);
+  ring.setLineWidth(1.5);
+  Color::keyboardFocusIndicator().withAlphaComponent(1.0).setStroke();
+  ring.stroke();
 }
 
 }  // namespace kit

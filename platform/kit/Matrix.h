@@ -80,12 +80,16 @@ class Matrix : public Control {
 
   void drawRect(const fnd::Rect& dirty) override;
   void mouseMoved(const Event& event) override;
+  // None round the whole group, which would cut through the radio circles at its edges: the
+  // matrix rings the label of its selected cell itself (drawRect).
+  fnd::Rect focusRingBounds() const override { return {}; }
 
  protected:
   void trackMouseDown(const Event& event) override;
 
  private:
   int index(int row, int column) const { return row * columns_ + column; }
+  void drawFocusedLabelRing();
   std::vector<MatrixCell> cells_;
   int rows_ = 0;
   int columns_ = 1;

@@ -59,7 +59,7 @@ fnd::Value TableView::valueAt(int column, int row) const {
 fnd::Size TableView::scrollableSize() const {
   double w = 0;
   for (const TableColumn& c : columns_) w += c.width;
-  return fnd::Size{w, headerHeight() + rows_ * rowHeight_};
+  return fnd::Size{w, rowsTop() + rows_ * rowHeight_};
 }
 
 void TableView::sizeToRows() {
@@ -137,7 +137,7 @@ void TableView::setUsesAlternatingRowBackgroundColors(bool on) {
 
 Rect TableView::rectOfRow(int row) const {
   if (row < 0 || row >= rows_) return Rect();
-  return Rect(0, headerHeight() + row * rowHeight_, bounds().size.width, rowHeight_);
+  return Rect(0, rowsTop() + row * rowHeight_, bounds().size.width, rowHeight_);
 }
 
 void TableView::scrollRowToVisible(int row) {
@@ -146,7 +146,7 @@ void TableView::scrollRowToVisible(int row) {
 }
 
 int TableView::rowAtPoint(Point p) const {
-  double y = p.y - headerHeight();
+  double y = p.y - rowsTop();
   if (y < 0 || p.x < 0 || p.x >= bounds().size.width) return -1;
   int row = static_cast<int>(std::floor(y / rowHeight_));
   return row < rows_ ? row : -1;
@@ -202,9 +202,9 @@ void TableView::drawRect(const Rect&) {
   Color::controlBackground().setFill();
   BezierPath::fillRect(b);
   Font f = font();
-  int rowCount = std::max(rows_, static_cast<int>(std::ceil((b.size.height - headerHeight()) / rowHeight_)));
+  int rowCount = std::max(rows_, static_cast<int>(std::ceil((b.size.height - rowsTop()) / rowHeight_)));
   for (int r = 0; r < rowCount; ++r) {
-    Rect rr(0, headerHeight() + r * rowHeight_, b.size.width, rowHeight_);
+    Rect rr(0, rowsTop() + r * rowHeight_, b.size.width, rowHeight_);
     if (r < rows_ && isRowSelected(r)) {
       Color::selectedControl().setFill();
       BezierPath::fillRect(rr);

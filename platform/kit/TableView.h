@@ -110,6 +110,9 @@ class TableView : public Control {
   void drawRect(const fnd::Rect& dirty) override;
   void keyDown(const Event& event) override;
   bool acceptsFirstResponder() const override { return true; }
+  // The depth of the focus ring along the list's edges; a list without a header begins its rows
+  // below it.
+  static constexpr double kFocusRingMargin = 4;
 
  protected:
   void trackMouseDown(const Event& event) override;
@@ -118,6 +121,10 @@ class TableView : public Control {
   void changeSelection(std::set<int> rows);
   void sizeToRows();
   double headerHeight() const { return header_ ? 20 : 0; }
+  // Where the first row begins: below the header, else below a margin as deep as the focus ring
+  // that the list shows along its edges when the keyboard is in it, which would cover the top
+  // of the first row.
+  double rowsTop() const { return header_ ? headerHeight() : kFocusRingMargin; }
   std::vector<TableColumn> columns_;
   TableViewDataSource* source_ = nullptr;
   TableViewDelegate* delegate_ = nullptr;

@@ -39,6 +39,13 @@ void WindowAccess::moved(Window* window, int x, int top) {
   if (bridge::hasWindowSystem()) window->qtMoved(x, top);
 }
 void WindowAccess::closeRequested(Window* window) { window->qtCloseRequested(); }
+void WindowAccess::stateChanged(Window* window) {
+  // Offscreen the state is the program's own (performZoom); on a desktop the window manager's.
+  if (!bridge::hasWindowSystem()) return;
+  const Qt::WindowStates state = window->d_->widget->windowState();
+  window->d_->zoomed = state & Qt::WindowMaximized;
+  window->d_->miniaturized = state & Qt::WindowMinimized;
+}
 void WindowAccess::activated(Window* window) {
   // Offscreen, activation follows our own calls only; elsewhere the window manager's too.
   if (bridge::hasWindowSystem()) Application::shared().platformActivated(window);
@@ -166,12 +173,17 @@ void Window::applyFrame(bool display) {
     d_->widget->resize(w, h);
   }
   d_->widget->applying = false;
+  layoutContent();
+  if (display) this->display();
+}
+
+void Window::layoutContent() {
+  Size cs = contentRectSize();
   if (d_->content) {
     d_->content->setFrame(Rect(0, 0, cs.width, cs.height));
     d_->content->updateWidgetGeometry();
   }
   d_->cursorRectsValid = false;
-  if (display) this->display();
 }
 
 void Window::setFrame(const Rect& frame, bool display, bool) {
@@ -221,12 +233,27 @@ void Window::setMaxSize(Size size) {
 void Window::center() {
   Screen screen = Screen::mainScreen();
   if (!screen.exists()) return;
-  Rect vf = screen.visibleFrame();
+  const Rect vf = screen.visibleFrame();
+  // Over the window it belongs to (its parent, else the main window), else over the screen.
+  Window* owner = d_->parent;
+  if (!owner) {
+    Window* main = Application::shared().mainWindow();
+    if (main && main != this && main->isVisible()) owner = main;
+  }
+  const Rect over = owner ? owner->frame() : vf;
   Size s = d_->frame.size;
   // Centred across, and a little above the middle (a third of the free space above).
-  double x = std::floor(vf.origin.x + (vf.size.width - s.width) / 2);
-  double y = std::floor(vf.origin.y + (vf.size.height - s.height) * 2.0 / 3.0);
-  setFrameOrigin({x, y});
+  double x = std::floor(over.origin.x + (over.size.width - s.width) / 2);
+  double y = std::floor(over.origin.y + (over.size.height - s.height) * 2.0 / 3.0);
+  setFrameOrigin(placedOnScreen(Rect(x, y, s.width, s.height), vf).origin);
+}
+
+Rect Window::placedOnScreen(const Rect& frame, const Rect& visible) {
+  // Wholly on the screen where it fits; where it does not, its top-left (title bar) stays on.
+  Rect r = frame;
+  r.origin.x = std::max(visible.origin.x, std::min(r.origin.x, visible.maxX() - r.size.width));
+  r.origin.y = std::min(visible.maxY() - r.size.height, std::max(r.origin.y, visible.origin.y));
+  return r;
 }
 
 unsigned Window::styleMask() const { return d_->style; }
@@ -272,10 +299,11 @@ void Window::orderFront() {
     d_->visible = true;
     d_->closing = false;
     d_->justShown = true;
+    keepOnScreen();
     prepareToShow();
     orderFocusChain();
     if (!d_->widget->focusWidget()) focusNativeWidgetOf(d_->firstResponder);
-    d_->widget->show();
+    showNativeWindow();
   }
   ZOrderManager::shared().orderFront(this);
   for (Window* child : d_->children)
@@ -294,8 +322,9 @@ void Window::orderBack() {
   if (!d_->visible) {
     d_->visible = true;
     d_->justShown = true;
+    keepOnScreen();
     prepareToShow();
-    d_->widget->show();
+    showNativeWindow();
   }
   lowerOnScreen();
   ZOrderManager::shared().orderBack(this);
@@ -331,6 +360,20 @@ void Window::performClose() {
 }
 
 void Window::performZoom() {
+  if (bridge::hasWindowSystem() && d_->visible) {
+    // The window manager's maximise: it fills the work area, carries the maximised state and
+    // gives back the size before it; the frame follows what the window manager does.
+    Screen screen = Screen::mainScreen();
+    const Rect target = d_->zoomed ? d_->unzoomedFrame : (screen.exists() ? screen.visibleFrame() : d_->frame);
+    if (d_->delegate && !d_->delegate->windowShouldZoom(*this, target)) return;
+    if (!d_->zoomed) d_->unzoomedFrame = d_->frame;
+    d_->zoomed = !d_->zoomed;
+    if (d_->zoomed)
+      d_->widget->showMaximized();
+    else
+      d_->widget->showNormal();
+    return;
+  }
   Screen screen = Screen::mainScreen();
   Rect target = d_->zoomed ? d_->unzoomedFrame : (screen.exists() ? screen.visibleFrame() : d_->frame);
   if (d_->delegate && !d_->delegate->windowShouldZoom(*this, target)) return;
@@ -474,20 +517,39 @@ void Window::qtResized(int width, int height) {
     applyFrame(false);
     return;
   }
-  // The user (through the window manager) resized: the delegate and the limits decide.
+  // The user (through the window manager) resized: the delegate and the limits decide, except
+  // for a maximised window, whose size is the window manager's to keep.
   Size proposed = frameRectForContentRect(Rect(0, 0, width, height)).size;
-  if (d_->delegate) proposed = d_->delegate->windowWillResize(*this, proposed);
-  proposed.width = std::clamp(proposed.width, d_->minSize.width, d_->maxSize.width);
-  proposed.height = std::clamp(proposed.height, d_->minSize.height, d_->maxSize.height);
+  const bool managerSized = bridge::hasWindowSystem() &&
+                            (d_->widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+  if (!managerSized) {
+    if (d_->delegate) proposed = d_->delegate->windowWillResize(*this, proposed);
+    proposed.width = std::clamp(proposed.width, d_->minSize.width, d_->maxSize.width);
+    proposed.height = std::clamp(proposed.height, d_->minSize.height, d_->maxSize.height);
+  }
+  double left = d_->frame.origin.x;
   double top = d_->frame.maxY();
-  Rect nf(d_->frame.origin.x, top - proposed.height, proposed.width, proposed.height);
+  Screen screen = Screen::mainScreen();
+  if (bridge::hasWindowSystem() && screen.exists()) {
+    // Where the window manager put it: a maximise moves as it resizes, and the window is left
+    // there, or the manager would take it for a move of the program's and drop its state.
+    left = d_->widget->pos().x();
+    top = screen.frame().size.height - d_->widget->pos().y();
+  }
+  Rect nf(left, top - proposed.height, proposed.width, proposed.height);
+  const Size given = frameRectForContentRect(Rect(0, 0, width, height)).size;
   if (nf == d_->frame) {
-    applyFrame(false);
+    if (given != proposed) applyFrame(false);
     return;
   }
+  const bool moved = nf.origin != d_->frame.origin;
   d_->frame = nf;
-  applyFrame(false);
+  if (bridge::hasWindowSystem() && given == proposed)
+    layoutContent();  // the native window has this size already: nothing to ask the manager
+  else
+    applyFrame(false);
   if (d_->delegate) d_->delegate->windowDidResize(*this);
+  if (d_->delegate && moved) d_->delegate->windowDidMove(*this);
 }
 
 void Window::qtMoved(int x, int top) {

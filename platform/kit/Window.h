@@ -66,7 +66,9 @@ enum class EventHookResult {
 //   programs, and a change of level changes nothing on screen.
 // - The window system is asked to activate or raise one of our windows only when it is newly
 //   shown or the program is active (the user is working in it). A program that was left for
-//   another one changes nothing on screen, whatever it does with its levels meanwhile.
+//   another one changes nothing on screen, whatever it does with its levels meanwhile: a window
+//   it shows then comes without activation and asks for attention (the urgency hint), and takes
+//   the keyboard when the user comes back to the program.
 // - The window manager's move and resize are the user's and are kept, undone only while the
 //   window says it is busy (acceptsWindowManagerMove). Its close button and Alt+F4 mean the
 //   window's close button when it has one, else its cancel button (cancelButton); a window with
@@ -105,8 +107,12 @@ class Window : public Responder {
   fnd::Size maxSize() const;
   void setMinSize(fnd::Size size);  // frame sizes
   void setMaxSize(fnd::Size size);
-  // Centres the window on the main screen's visible frame, a little above the middle.
+  // Centres the window over the window it belongs to (its parent, else the shown main window),
+  // else over the main screen's visible frame, a little above the middle; wholly on the screen.
   void center();
+  // The frame moved (not resized) to lie wholly within `visible`; a frame larger than it keeps
+  // its top-left corner inside.
+  static fnd::Rect placedOnScreen(const fnd::Rect& frame, const fnd::Rect& visible);
   unsigned styleMask() const;
   const std::string& title() const;
   void setTitle(const std::string& title);
@@ -248,16 +254,29 @@ class Window : public Responder {
   void updateTracking(fnd::Point location, bool insideWindow);
   void updateCursor(fnd::Point location);
   void applyFrame(bool display);
+  // Lays the content view out at the frame's size (the native window has it already).
+  void layoutContent();
   void selectKeyView(bool forward);
   // Qt's focus chain in the key-view loop's order (see selectNextKeyView).
   void orderFocusChain();
   void focusNativeWidgetOf(Responder* responder);
+  // Moves (and shrinks, when resizable) a window about to be shown onto the screen's free area.
+  void keepOnScreen();
   // Chooses the native window's type and transient parent while it is hidden, before a show.
   void prepareToShow();
   // Raises (lowers) the native window when the window system may be asked to (see above).
   void raiseOnScreen();
   void lowerOnScreen();
   bool mayAskWindowSystem() const;
+  // The window manager names a window of another program active, the program having been active
+  // once (never offscreen, nor while the program is being launched).
+  static bool anotherProgramIsActive();
+  // Shows the native window: without activation, asking for attention, while another program
+  // is active.
+  void showNativeWindow();
+  // The program was activated by the user: a window shown quietly meanwhile takes the keyboard
+  // when it is the one the user has to answer.
+  void userCameBack();
   void refuseWindowManagerClose();
   void showKeyboardFocus(View* view);
   // A modal run's window is modal to the window system over `over` (the whole program when

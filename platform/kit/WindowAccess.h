@@ -15,6 +15,8 @@ struct WindowAccess {
   // The window system moved the window: its frame's top-left on the screen, y down.
   static void moved(Window* window, int x, int top);
   static void closeRequested(Window* window);
+  // The window's state on the window system (maximised, minimised) changed.
+  static void stateChanged(Window* window);
   static void pointerLeft(Window* window);
   static void activated(Window* window);
   // The window's hook before dispatch (Pass when it has none).

@@ -1,13 +1,23 @@
-// Bringing a window to the front when the user asked for it from outside the program (the
-// program started again): the window manager is asked the way a task list asks it, as the user's
-// own choice, which no focus-stealing rule holds back.
+// Activation beside other programs. A window shown while another program has the keyboard is
+// shown without activation and asks for attention; it takes the keyboard once the user comes
+// back. A window the user asked for from outside the program (the program started again) is
+// brought the way a task list brings it, as the user's own choice, which no focus-stealing rule
+// holds back.
 
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "kit/Application.h"
+#include "kit/ApplicationImpl.h"
+#include "kit/QtBridge.h"
 #include "kit/Window.h"
 #include "kit/WindowImpl.h"
 
@@ -18,9 +28,49 @@ namespace {
 // _NET_ACTIVE_WINDOW's source indication for a pager or task list: a request the user made.
 constexpr std::uint32_t kSourceUserTool = 2;
 
-bool askWindowManager(QWidget* widget) {
+xcb_connection_t* x11Connection() {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The window the window manager names active (_NET_ACTIVE_WINDOW), 0 when none or no manager says.
+xcb_window_t activeWindow(xcb_connection_t* c) {
+  static const char kName[] = "_NET_ACTIVE_WINDOW";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(kName)), kName), nullptr);
+  const xcb_atom_t property = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(atom);
+  if (property == XCB_ATOM_NONE) return 0;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, root, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  xcb_window_t active = 0;
+  if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) >= 4)
+    active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+  std::free(reply);
+  return active;
+}
+
+// Sets or clears the urgency flag of a window's WM_HINTS, keeping the rest of them (Qt asks for
+// attention through the window manager's state alone, which not every manager shows).
+void setUrgency(xcb_connection_t* c, xcb_window_t window, bool urgent) {
+  constexpr std::uint32_t kUrgencyHint = 1u << 8;
+  constexpr int kHintsLength = 9;  // flags, input, initial state, icon pixmap/window/x/y/mask, group
+  std::uint32_t hints[kHintsLength] = {};
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, kHintsLength), nullptr);
+  if (reply && reply->type == XCB_ATOM_WM_HINTS) {
+    const int length = std::min(xcb_get_property_value_length(reply) / 4, kHintsLength);
+    std::memcpy(hints, xcb_get_property_value(reply), static_cast<std::size_t>(length) * 4);
+  }
+  std::free(reply);
+  hints[0] = urgent ? hints[0] | kUrgencyHint : hints[0] & ~kUrgencyHint;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, kHintsLength, hints);
+  xcb_flush(c);
+}
+
+bool askWindowManager(QWidget* widget) {
+  xcb_connection_t* c = x11Connection();
   if (!c) return false;
   static const char kName[] = "_NET_ACTIVE_WINDOW";
   xcb_intern_atom_reply_t* atom =
@@ -43,6 +93,66 @@ bool askWindowManager(QWidget* widget) {
 }
 
 }  // namespace
+
+bool Window::anotherProgramIsActive() {
+  // Until the program has been active once it is being launched, which is the user's own doing:
+  // its first windows come as any program's do.
+  if (!Application::shared().d_->everActive) return false;
+  xcb_connection_t* c = bridge::hasWindowSystem() ? x11Connection() : nullptr;
+  const xcb_window_t active = c ? activeWindow(c) : 0;
+  // No window manager, or none of its windows active: nobody else holds the keyboard.
+  if (active == 0) return false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->internalWinId() == active) return false;
+  return true;
+}
+
+void Window::showNativeWindow() {
+  QWidget* w = d_->widget;
+  // Shown while the user works in another program: it waits there without the keyboard, its
+  // urgency marked, until the user comes back (userCameBack). Its user time is 0, and it takes
+  // no input focus meanwhile: a window manager that reads a missing user time as "now" would
+  // otherwise still hand it the keys being typed elsewhere.
+  const bool quiet = anotherProgramIsActive();
+  const bool wasQuiet = d_->shownQuietly;
+  d_->shownQuietly = quiet;
+  w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+  if (quiet || w->windowHandle()) {
+    w->winId();
+    // Qt hands the attribute to a native window only when it makes one; one made already reads
+    // this property when it is mapped.
+    QWindow* handle = w->windowHandle();
+    handle->setProperty("_q_showWithoutActivating", quiet);
+    handle->setFlag(Qt::WindowDoesNotAcceptFocus, quiet);
+  }
+  w->show();
+  // Shown again while the user is here, it no longer asks for attention.
+  if (quiet || wasQuiet) {
+    if (xcb_connection_t* c = x11Connection()) setUrgency(c, static_cast<xcb_window_t>(w->winId()), quiet);
+  }
+  if (quiet) QApplication::alert(w);
+}
+
+void Window::userCameBack() {
+  if (!d_->shownQuietly) return;
+  d_->shownQuietly = false;
+  QWidget* w = d_->widget;
+  w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+  if (QWindow* handle = w->windowHandle()) {
+    handle->setProperty("_q_showWithoutActivating", false);
+    handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+  }
+  if (xcb_connection_t* c = x11Connection(); c && w->internalWinId())
+    setUrgency(c, static_cast<xcb_window_t>(w->internalWinId()), false);
+  // A modal run's window, or the key window, waited for the user: now it takes the keyboard,
+  // and a modal run's window becomes modal on screen too.
+  Application& app = Application::shared();
+  if (d_->modalityDeferred && d_->visible && app.modalWindow() == this) setPlatformModality(true, d_->modalOver);
+  if (d_->visible && (app.modalWindow() == this || (!app.modalWindow() && isKeyWindow()))) {
+    w->raise();
+    w->activateWindow();
+  }
+}
 
 void Window::bringToFrontForUser() {
   QWidget* w = d_->widget;

@@ -12,12 +12,15 @@
 #include "kit/Application.h"
 #include "kit/Button.h"
 #include "kit/QtBridge.h"
+#include "kit/Screen.h"
 #include "kit/View.h"
 #include "kit/Window.h"
 #include "kit/WindowImpl.h"
 #include "kit/ZOrderManager.h"
 
 namespace kit {
+
+using fnd::Rect;
 
 namespace {
 
@@ -44,18 +47,27 @@ void Window::prepareToShow() {
   QWidget* w = d_->widget;
   // The type is the window's for as long as it is shown: changing it makes a new native window.
   if (!w->isVisible()) {
+    // From the window's role alone, never from whichever window happens to be main or key: a
+    // window the user sizes (the main window) is a window of its own, whatever was in front
+    // when it came.
     Qt::WindowType type = Qt::Window;
     if (d_->platformModal) {
       type = Qt::Dialog;
     } else if ((d_->style & kUtilityWindowMask) || d_->parent) {
       type = Qt::Tool;
+    } else if (d_->style & kResizableWindowMask) {
+      type = Qt::Window;
     } else if (Window* main = shownMainWindowOtherThan(this); main && d_->level >= main->level()) {
       type = Qt::Dialog;
     }
     const Qt::WindowFlags flags = w->windowFlags();
     if ((flags & Qt::WindowType_Mask) != type) w->setWindowFlags((flags & ~Qt::WindowType_Mask) | type);
   }
-  if (w->windowType() == Qt::Window) return;
+  if (w->windowType() == Qt::Window) {
+    // A window of its own stands over nothing, whatever it stood over when last shown.
+    if (QWindow* handle = w->windowHandle(); handle && handle->transientParent()) handle->setTransientParent(nullptr);
+    return;
+  }
   // The window system reads the transient parent when the window is mapped.
   Window* parent = d_->modalOver ? d_->modalOver : d_->parent ? d_->parent : shownMainWindowOtherThan(this);
   QWindow* parentHandle = nullptr;
@@ -68,8 +80,28 @@ void Window::prepareToShow() {
     handle->setTransientParent(parentHandle);
 }
 
+void Window::keepOnScreen() {
+  Screen screen = Screen::mainScreen();
+  if (!bridge::hasWindowSystem() || !screen.exists()) return;
+  // On a desktop a window comes wholly on the screen's free area, no larger than it where its
+  // own minimum allows, so that none of its controls lies out of reach.
+  const Rect vf = screen.visibleFrame();
+  Rect f = d_->frame;
+  if (d_->style & kResizableWindowMask) {
+    f.origin.y += f.size.height;
+    f.size.width = std::max(d_->minSize.width, std::min(f.size.width, vf.size.width));
+    f.size.height = std::max(d_->minSize.height, std::min(f.size.height, vf.size.height));
+    f.origin.y -= f.size.height;
+  }
+  f = placedOnScreen(f, vf);
+  if (f != d_->frame) setFrame(f, false);
+}
+
 bool Window::mayAskWindowSystem() const {
-  return !bridge::hasWindowSystem() || d_->justShown || QGuiApplication::applicationState() == Qt::ApplicationActive;
+  if (!bridge::hasWindowSystem()) return true;
+  // Shown while another program was active: it waits for the user, however the loop goes on.
+  if (d_->shownQuietly) return false;
+  return d_->justShown || QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
 void Window::raiseOnScreen() {
@@ -92,11 +124,26 @@ void Window::lowerOnScreen() {
 
 void Window::beginPlatformModality(Window* over) {
   if (!bridge::hasWindowSystem() || d_->platformModal) return;
+  if (!d_->widget->isVisible() && anotherProgramIsActive()) {
+    // Qt activates a window modal to the window system as it maps it, whatever the program is
+    // doing: while another program is active the run's window is shown as a plain dialog, kit
+    // keeping the run modal, and becomes modal on screen when the user comes back.
+    d_->platformModal = true;
+    d_->modalOver = over;
+    d_->modalityDeferred = true;
+    return;
+  }
   setPlatformModality(true, over);
 }
 
 void Window::endPlatformModality() {
   if (!d_->platformModal) return;
+  if (d_->modalityDeferred) {
+    d_->modalityDeferred = false;
+    d_->platformModal = false;
+    d_->modalOver = nullptr;
+    return;
+  }
   if (!d_->visible) {
     setPlatformModality(false, nullptr);
     return;
@@ -114,6 +161,7 @@ void Window::endPlatformModality() {
 
 void Window::setPlatformModality(bool modal, Window* over) {
   QWidget* w = d_->widget;
+  d_->modalityDeferred = false;
   d_->platformModal = modal;
   d_->modalOver = modal ? over : nullptr;
   // Qt reads a window's modality when it is shown, and a modal window hidden after its modality

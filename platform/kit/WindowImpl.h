@@ -51,6 +51,8 @@ class WindowWidget : public QWidget {
   }
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);
+    // The window manager maximised, restored or minimised the window.
+    if (window_ && event->type() == QEvent::WindowStateChange) WindowAccess::stateChanged(window_);
     // The window manager activated us (a click on the frame, a window switcher): follow it.
     if (window_ && event->type() == QEvent::ActivationChange && isActiveWindow()) WindowAccess::activated(window_);
   }
@@ -93,9 +95,11 @@ struct Window::Impl {
   double alpha = 1.0;
   bool closing = false;
   bool justShown = false;   // shown since the last pass of the loop: it may ask for activation
+  bool shownQuietly = false;  // shown while another program was active: it asks for nothing
   View* cancelButton = nullptr;
   bool platformModal = false;
   Window* modalOver = nullptr;  // the window a modal run keeps this one above
+  bool modalityDeferred = false;  // modal in kit, on screen once the user comes back
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // for calls that may outlive us
 };
 

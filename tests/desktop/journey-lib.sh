@@ -19,8 +19,10 @@ if [ -z "${JOURNEY_LOOK:-}" ]; then
 fi
 [ -x "$JOURNEY_LOOK" ] || { echo "FAILED: no journey_look program at $JOURNEY_LOOK (JOURNEY_LOOK)" >&2; exit 1; }
 JOURNEY=${JOURNEY:-journey}
-# The window manager of "start_display wm": openbox, icewm or fluxbox.
+# The window manager of "start_display wm": openbox, icewm, fluxbox or xfwm4.
 JOURNEY_WM=${JOURNEY_WM:-openbox}
+# The size of the journey's screen.
+JOURNEY_SCREEN=${JOURNEY_SCREEN:-1600x1200}
 
 journey_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 home=$(mktemp -d "${TMPDIR:-/tmp}/journey-$JOURNEY.XXXXXX")
@@ -28,7 +30,7 @@ mkdir -p "$home/config" "$home/pictures" "$home/tmp" "$JOURNEY_OUT"
 # Only this run's screenshots: a failure picture of an earlier run would mislead.
 rm -f "$JOURNEY_OUT"/*.png
 shot_number=0
-xvfb_pid="" wm_pid="" wm_name="" app_pid=""
+xvfb_pid="" wm_pid="" wm_name="" app_pid="" wm_bus_pid=""
 
 fail() {
   echo "FAILED ($JOURNEY${wm_name:+ under $wm_name}): $*" >&2
@@ -43,13 +45,14 @@ cleanup() {
   local status=$?
   [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "$wm_bus_pid" ] && kill "$wm_bus_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   if [ "$status" -eq 0 ]; then rm -rf "$home"; else echo "journey files kept in $home" >&2; fi
 }
 trap cleanup EXIT
 
-# start_display [wm|none]: a 1600 x 1200 X server on a free display number, with "wm" the window
+# start_display [wm|none]: an X server of JOURNEY_SCREEN's size on a free display number, with "wm" the window
 # manager JOURNEY_WM names on it, managing the screen before anything else starts.
 start_display() {
   # Our own display number, tried in turn from one this journey's name and process pick: an X
@@ -60,7 +63,7 @@ start_display() {
     [ -e "/tmp/.X$n-lock" ] && continue
     # -noreset: the server would otherwise reset when its last client leaves (the readiness
     # probe below is one), and a window manager that connects during the reset fails.
-    Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp -noreset >"$home/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "${JOURNEY_SCREEN}x24" -nolisten tcp -noreset >"$home/xvfb.log" 2>&1 &
     xvfb_pid=$!
     # Ready when the lock is ours and a client gets in; a busy machine may take some seconds.
     local ready=""
@@ -89,6 +92,7 @@ wm_title() {
     openbox) echo Openbox ;;
     icewm) echo IceWM ;;
     fluxbox) echo Fluxbox ;;
+    xfwm4) echo Xfwm4 ;;
     *) return 1 ;;
   esac
 }
@@ -137,13 +141,22 @@ wm_files() {
 start_wm() {
   local wm=$1 wmhome="$home/wm"
   wm_name=$wm
-  wm_title "$wm" >/dev/null || fail "no window manager named '$wm' (openbox, icewm or fluxbox)"
+  wm_title "$wm" >/dev/null || fail "no window manager named '$wm' (openbox, icewm, fluxbox or xfwm4)"
   command -v "$wm" >/dev/null || fail "the window manager $wm is not installed (scripts/install-deps)"
   mkdir -p "$wmhome/config"
   wm_files "$wm" "$wmhome"
-  local args=()
+  local args=() bus=""
   [ "$wm" = openbox ] && args=(--sm-disable)
+  if [ "$wm" = xfwm4 ]; then
+    # xfwm4 reads its settings through a session bus: a private one, ended with the journey.
+    args=(--compositor=off --sm-client-disable)
+    local out
+    out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no session bus for xfwm4"
+    bus=$(sed -n 1p <<<"$out")
+    wm_bus_pid=$(sed -n 2p <<<"$out")
+  fi
   HOME="$wmhome" XDG_CONFIG_HOME="$wmhome/config" ICEWM_PRIVCFG="$wmhome/icewm" \
+    DBUS_SESSION_BUS_ADDRESS="$bus" NO_AT_BRIDGE=1 \
     "$wm" "${args[@]}" >"$home/$wm.log" 2>&1 &
   wm_pid=$!
   local seconds=${JOURNEY_WM_SECONDS:-30} status=0 deadline
@@ -257,6 +270,7 @@ wm_close_button() {
   case "$wm_name" in
     icewm) echo 12 9 ;;
     fluxbox) echo 10 11 ;;
+    xfwm4) echo 11 14 ;;
     *) echo 9 11 ;;
   esac
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Desktop journeys: the real program on its own X server, used through the X server only.
-# Usage: journeys.sh NAME [WM]   (NAME as listed at the end; WM openbox, icewm or fluxbox, openbox when
+# Usage: journeys.sh NAME [WM]   (NAME as listed at the end; WM openbox, icewm, fluxbox or xfwm4, openbox when
 # not given, for the journeys that run under a window manager)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
 JOURNEY=$1
@@ -1204,6 +1204,8 @@ journey_keyboard_two_scanners() {
   close_main
 }
 
+# Sourced by another journey file for its steps: the journeys here are run only when called.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 case "$JOURNEY" in
   save_notice) journey_save_notice wm ;;
   save_notice_no_wm) journey_save_notice none ;;

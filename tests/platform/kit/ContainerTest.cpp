@@ -192,6 +192,24 @@ TEST_F(ContainerTest, ScrollingToAPointStaysWithinTheDocument) {
   EXPECT_EQ(scroll.documentVisibleRect().origin, (Point{10, 20}));
 }
 
+// A list without a header keeps its first row clear of the focus ring along its top edge: the
+// rows begin below the ring's depth, and a point there hits no row.
+TEST_F(ContainerTest, AListWithoutAHeaderBeginsItsRowsBelowTheFocusRing) {
+  kit::TableView table(Rect(0, 0, 200, 100));
+  table.addTableColumn(kit::TableColumn{"column1", "", 180});
+  table.setHasHeader(false);
+  Rows rows;
+  rows.names.assign(3, "entry");
+  table.setDataSource(&rows);
+  table.reloadData();
+  const double top = kit::TableView::kFocusRingMargin;
+  EXPECT_GE(top, 4);  // the ring's band and its inner line
+  EXPECT_EQ(table.rectOfRow(0).minY(), top);
+  EXPECT_EQ(table.rectOfRow(1).minY(), top + table.rectOfRow(0).size.height);
+  EXPECT_EQ(table.rowAtPoint({10, top - 1}), -1);
+  EXPECT_EQ(table.rowAtPoint({10, top + 1}), 0);
+}
+
 TEST_F(ContainerTest, ScrollingARowToVisibleMovesOnlyAsFarAsItTakes) {
   // 100 points high: 5 rows of 17 and the 20-point header fit, the rest lies below.
   kit::ScrollView scroll(Rect(0, 0, 200, 100));

@@ -13,6 +13,7 @@
 #include "KitTestSupport.h"
 #include "kit/Button.h"
 #include "kit/Matrix.h"
+#include "kit/RecordingContext.h"
 #include "kit/Slider.h"
 #include "kit/Stepper.h"
 
@@ -185,6 +186,39 @@ TEST_F(ControlTest, TargetAndActionCallTheTargetWithTheSender) {
   b.setAction([](kit::Control& c) { c.clearAction(); });
   EXPECT_TRUE(b.sendAction());
   EXPECT_FALSE(b.sendAction());
+}
+
+// The keyboard's ring on a radio group goes round the chosen label, clear of every circle.
+TEST_F(ControlTest, ARadioGroupsFocusRingGoesRoundTheChosenLabelClearOfTheCircles) {
+  auto* m = add(std::make_unique<kit::Matrix>(Rect(20, 20, 160, 60), 0, 1));
+  for (const char* t : {"Large", "Normal", "Small"}) {
+    m->addRow();
+    m->setCellTitle(m->numberOfRows() - 1, 0, t);
+  }
+  m->selectCellAtRow(1, 0);
+  auto strokesOf = [&] {
+    kit::RecordingContext ctx(false);
+    m->displayRectIgnoringOpacity(m->bounds(), ctx);
+    return ctx.strokes();
+  };
+  const std::size_t unfocused = strokesOf().size();
+  window->selectNextKeyView();  // Tab: the group is the window's only stop
+  ASSERT_EQ(window->keyboardFocusView(), m);
+  EXPECT_TRUE(m->focusRingBounds().isEmpty());  // no ring round the whole group
+  const std::vector<kit::DrawOperation> focused = strokesOf();
+  ASSERT_EQ(focused.size(), unfocused + 1);
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+  for (const fnd::Point& p : focused.back().devicePoints()) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  const Rect cell = m->cellFrame(1, 0);
+  EXPECT_GE(minX, cell.minX() + 1 + 14);  // right of the circle
+  EXPECT_LE(maxX, cell.maxX());
+  EXPECT_GE(minY, cell.minY());  // within the chosen row, so clear of the others' circles
+  EXPECT_LE(maxY, cell.maxY());
 }
 
 TEST_F(ControlTest, MatrixSelectsOneCellAndKeepsItsRules) {

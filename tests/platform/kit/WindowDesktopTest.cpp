@@ -9,6 +9,7 @@
 
 #include "KitTestSupport.h"
 #include "kit/Button.h"
+#include "kit/Screen.h"
 #include "kit/WindowDelegate.h"
 #include "kit/ZOrderManager.h"
 
@@ -136,6 +137,78 @@ TEST_F(WindowDesktopTest, TheWindowManagersCloseMeansTheCloseButtonTheCancelOrTh
       EXPECT_TRUE(w.isVisible());  // a button's action decides what becomes of the window
     }
   }
+}
+
+// The start through the device chooser: the chooser is the main window when the scanner's own
+// window comes, which must still be a window of its own, not a dialog of the chooser.
+TEST_F(WindowDesktopTest, TheMainWindowIsAWindowOfItsOwnWhicheverWindowWasMain) {
+  Window chooser(Rect(0, 0, 455, 224), kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kDocModalWindowMask);
+  chooser.makeKeyAndOrderFront();
+  ASSERT_EQ(Application::shared().mainWindow(), &chooser);
+  Window main(Rect(0, 0, 300, 200), kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kResizableWindowMask);
+  main.setLevel(9);
+  main.makeKeyAndOrderFront();
+  EXPECT_EQ(typeOf(chooser), Qt::Window);
+  EXPECT_EQ(typeOf(main), Qt::Window);
+  EXPECT_EQ(transientParentOf(main), nullptr);
+  chooser.orderOut();
+  // A notice then stands over the window it belongs to.
+  Window notice(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
+  notice.setLevel(12);
+  notice.orderFront();
+  EXPECT_EQ(typeOf(notice), Qt::Dialog);
+  EXPECT_EQ(transientParentOf(notice), main.nativeWidget()->windowHandle());
+  // Shown again, a window of its own drops a transient parent it was given meanwhile.
+  main.orderOut();
+  main.nativeWidget()->windowHandle()->setTransientParent(chooser.nativeWidget()->windowHandle());
+  main.orderFront();
+  EXPECT_EQ(transientParentOf(main), nullptr);
+}
+
+TEST_F(WindowDesktopTest, AFrameIsPlacedWhollyOnTheScreenKeepingItsSize) {
+  const Rect screen(0, 40, 1000, 700);  // y 40 to 740
+  struct Case {
+    const char* what;
+    Rect frame;
+    Rect placed;
+  };
+  const Case cases[] = {
+      {"inside", Rect(100, 100, 300, 200), Rect(100, 100, 300, 200)},
+      {"off the right", Rect(800, 100, 300, 200), Rect(700, 100, 300, 200)},
+      {"off the left", Rect(-50, 100, 300, 200), Rect(0, 100, 300, 200)},
+      {"above the top", Rect(100, 600, 300, 200), Rect(100, 540, 300, 200)},
+      {"below the bottom", Rect(100, 0, 300, 200), Rect(100, 40, 300, 200)},
+      {"wider and taller: its top-left on", Rect(300, 300, 1200, 900), Rect(0, -160, 1200, 900)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Window::placedOnScreen(c.frame, screen), c.placed) << c.what;
+}
+
+// A centred window comes over the window it belongs to (its parent, else the shown main
+// window), wherever that is, and stays wholly on the screen.
+TEST_F(WindowDesktopTest, ACentredWindowComesOverTheWindowItBelongsTo) {
+  const Rect vf = kit::Screen::mainScreen().visibleFrame();
+  ASSERT_GT(vf.size.width, 500);
+  ASSERT_GT(vf.size.height, 400);
+  Window main(Rect(vf.origin.x + 20, vf.origin.y + 30, 300, 250), kit::kTitledWindowMask | kit::kResizableWindowMask);
+  main.makeKeyAndOrderFront();
+  ASSERT_EQ(Application::shared().mainWindow(), &main);
+  Window notice(Rect(0, 0, 200, 100), kit::kTitledWindowMask);
+  notice.center();
+  EXPECT_EQ(notice.frame().midX(), main.frame().midX());
+  EXPECT_GT(notice.frame().midY(), main.frame().midY());  // a little above its middle
+  EXPECT_TRUE(main.frame().contains(notice.frame()));
+  // Over a main window at the screen's right edge it stays on the screen.
+  main.setFrameOrigin({vf.maxX() - 100, vf.origin.y + 30});
+  notice.center();
+  EXPECT_EQ(notice.frame().maxX(), vf.maxX());
+  // A child window comes over its parent, not over the main window.
+  Window parent(Rect(vf.origin.x + 200, vf.origin.y + 100, 240, 200), kit::kTitledWindowMask);
+  parent.orderFront();
+  Window child(Rect(0, 0, 100, 60), kit::kTitledWindowMask);
+  parent.addChildWindow(&child);
+  child.center();
+  EXPECT_EQ(child.frame().midX(), parent.frame().midX());
+  parent.removeChildWindow(&child);
 }
 
 // During a modal run the windows it blocks refuse the window manager's close; the run's own

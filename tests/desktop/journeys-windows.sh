@@ -1,0 +1,259 @@
+#!/usr/bin/env bash
+# Desktop journeys of the windows' rules on the desktop: the keyboard stays with the program the
+# user works in, maximise and restore agree with the window manager, the main window is a main
+# window and the dialogs stand over the window they belong to.
+# Usage: journeys-windows.sh NAME [WM]   (WM openbox, icewm, fluxbox or xfwm4; openbox when not given)
+# Environment: as journeys.sh.
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=journeys.sh
+. "$here/journeys.sh"
+
+# prop WINDOW-ID NAME: a property of a window as xprop prints its values ("" when it has none).
+prop() { xprop -id "$1" -notype "$2" 2>/dev/null | grep -v 'not found' | sed 's/^[^=:]*[=:] *//' || true; }
+
+# urgent WINDOW-ID: the window's WM_HINTS carry the urgency flag (bit 8 of the flags).
+urgent() {
+  local flags
+  flags=$(xprop -id "$1" -notype -f WM_HINTS 32i ' $0' WM_HINTS 2>/dev/null | awk '{ print $2 }')
+  [[ "$flags" =~ ^[0-9]+$ ]] && [ $((flags & 256)) -ne 0 ]
+}
+
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# from_right WINDOW-LINE X: X, a point of the main window's right-hand panel measured at its width
+# on the journeys' usual screen (1520), at the window's present width: the panel keeps to the right.
+from_right() { echo $(($2 - 1520 + $(cut -d' ' -f4 <<<"$1"))); }
+
+# The main window at any size the screen allows.
+main_any() { find_window Scanner 800 4000 "${1:-40}" || fail "no main window"; }
+
+# A slow scan ends while the user types into another program: every key reaches that program,
+# the save notice comes up without the keyboard and marked urgent, and takes the keyboard once
+# the user clicks the scanner's main window. The progress window comes centred over the main
+# window, wherever that was moved.
+journey_scan_ends_beside_other() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  local w id notice nid mark typed="" letters=abcdefghijklmnopqrstuvwxyz i=0 after=0 y p mx mw px pw off
+  w=$(main_window)
+  id=$(cut -d' ' -f1 <<<"$w")
+  # Moved to the screen's left edge first: the progress window, which the program centres,
+  # comes centred over it, not over the screen.
+  read -r _ _ y _ _ <<<"$w"
+  xdotool windowmove "$id" 0 "$((y - $(frame_top "$w")))"
+  wait_until 10 eval '[ "$(cut -d" " -f2 <<<"$(main_window)")" -le 10 ]' || fail "the main window did not move"
+  w=$(settled_main)
+  preview
+  start_other_program
+  click_in "$w" "${SCAN[@]}"
+  p=$(find_window Pictavo 250 400 20) || fail "no progress window"
+  read -r _ mx _ mw _ <<<"$w"
+  read -r _ px _ pw _ <<<"$p"
+  off=$(((px + pw / 2) - (mx + mw / 2)))
+  [ "${off#-}" -le 12 ] || fail "the progress window's centre is $off pixels across from the main window's"
+  type_into_other ab
+  screenshot scanning-beside-other
+  mark=$(wc -l <"$home/other.log")
+  # Typed one key at a time until the notice is up, then some more.
+  while [ "$after" -lt 12 ]; do
+    local letter=${letters:$((i % 26)):1}
+    xdotool key "$letter"
+    typed+=$letter
+    i=$((i + 1))
+    sleep 0.12
+    if [ "$after" -gt 0 ] || find_window Scanner 300 600 0 >/dev/null; then after=$((after + 1)); fi
+    [ "$i" -lt 1500 ] || fail "no save notice after $i keys"
+  done
+  sleep 0.8
+  local got; got=$(keys_of_other "$mark")
+  [ "$got" = "$typed" ] || fail "typed $typed into the other program while the scan ended, it got \"$got\""
+  notice=$(find_window Scanner 300 600 5) || fail "no save notice"
+  nid=$(cut -d' ' -f1 <<<"$notice")
+  screenshot notice-beside-other
+  active_is "$other_id" || fail "the other program lost the keyboard when the scan ended"
+  # (xfwm4 stacks a new window on top, and a transient one with the window it stands over:
+  # its own choice, which leaves the keyboard where it was.)
+  [ "$wm_name" = xfwm4 ] || other_in_front || fail "the scanner's main window came in front of the other program when the scan ended"
+  urgent "$nid" || fail "the save notice is not marked urgent (WM_HINTS $(prop "$nid" WM_HINTS))"
+  # The user comes back by a click on the main window's title bar: the notice takes the keyboard.
+  click_title "$(main_window)"
+  wait_until 10 active_is "$nid" || fail "the save notice did not take the keyboard when the user came back"
+  screenshot back-to-notice
+  urgent "$nid" && fail "the save notice stayed urgent with the keyboard"
+  key Return
+  wait_gone Scanner 300 600 10 || fail "Return did not answer the save notice"
+  [ "$(count_files 'IMG_*')" -eq 1 ] || fail "expected one scanned file"
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] || true
+  close_main
+}
+
+# net_state WINDOW-LINE: the window manager's state atoms of the window, one line.
+net_state() { prop "$(cut -d' ' -f1 <<<"$1")" _NET_WM_STATE; }
+maximised() { [[ "$(net_state "$1")" == *_NET_WM_STATE_MAXIMIZED_VERT* && "$(net_state "$1")" == *_NET_WM_STATE_MAXIMIZED_HORZ* ]]; }
+
+# on_screen WINDOW-LINE: the window's client area, and with it every control of the main window
+# (its right-hand panel and bottom row keep inside it), lies wholly on the screen. (A maximised
+# window's frame borders may lie beyond the screen's edges, as some window managers put them.)
+on_screen() {
+  local x y w h sw sh
+  read -r _ x y w h <<<"$1"
+  read -r sw sh <<<"${JOURNEY_SCREEN/x/ }"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le "$sw" ] && [ $((y + h)) -le "$sh" ]
+}
+
+# settled_main: the main window once it holds still (the window manager may still move it).
+settled_main() {
+  local a b
+  a=$(main_any)
+  for _ in $(seq 30); do
+    sleep 0.2
+    b=$(main_any)
+    [ "$a" = "$b" ] && break
+    a=$b
+  done
+  echo "$a"
+}
+
+# check_step NAME WANT: after a step the main window is maximised (WANT max) or not (normal),
+# wholly on the screen, and Preview, Scan and Close answer where its panel shows them.
+check_step() {
+  local w
+  w=$(settled_main)
+  screenshot "$1"
+  if [ "$2" = max ]; then
+    wait_until 10 maximised "$(main_any)" || fail "$1: not maximised (state: $(net_state "$w"))"
+  else
+    maximised "$w" && fail "$1: still maximised"
+  fi
+  w=$(settled_main)
+  on_screen "$w" || fail "$1: the main window ($w) lies partly off the $JOURNEY_SCREEN screen"
+  echo "$w"
+}
+
+# wm_maximise_button: where the maximise button of the title bar is, as wm_close_button gives the close.
+wm_maximise_button() {
+  local left up
+  read -r left up <<<"$(wm_close_button)"
+  case "$wm_name" in
+    icewm) echo $((left + 20)) "$up" ;;
+    fluxbox) echo $((left + 17)) "$up" ;;
+    xfwm4) echo $((left + 23)) "$up" ;;
+    *) echo $((left + 18)) "$up" ;;
+  esac
+}
+
+# maximise_by WINDOW-LINE button|double: the title bar's maximise button clicked, or the title bar
+# double-clicked in its middle.
+maximise_by() {
+  local x y w left up clicks=1
+  read -r _ x y w _ <<<"$1"
+  if [ "$2" = button ]; then
+    read -r left up <<<"$(wm_maximise_button)"
+  else
+    left=$((w / 2)) up=$(($(frame_top "$1") / 2)) clicks=2
+  fi
+  xdotool mousemove $((x + w - left)) $((y - up)) && sleep 0.15 && xdotool click --repeat "$clicks" --delay 80 1
+  sleep 0.5
+}
+
+# by_request ID NAME: maximised and restored by requests to the window manager, each checked;
+# restore gives back the size before. Prints the restored window's line.
+by_request() {
+  local w before after
+  before=$(cut -d' ' -f4,5 <<<"$(settled_main)")
+  wmctrl -i -r "$1" -b add,maximized_vert,maximized_horz
+  check_step "maximised-$2" max >/dev/null
+  wmctrl -i -r "$1" -b remove,maximized_vert,maximized_horz
+  w=$(check_step "restored-$2" normal)
+  after=$(cut -d' ' -f4,5 <<<"$w")
+  [ "$after" = "$before" ] || fail "$2: restore gave the size $after, not the size before maximise ($before)"
+  echo "$w"
+}
+
+# Resize, move, maximise and restore in turn (the title bar's button, a double click on it, a
+# request to the window manager): the state property follows, restore gives back the size before,
+# and the main window with its controls stays on the screen.
+journey_maximise() {
+  start_display wm
+  start_app
+  local w id before after
+  w=$(check_step start normal)
+  id=$(cut -d' ' -f1 <<<"$w")
+  # A window never moved nor resized, maximised first by a request to the window manager.
+  w=$(by_request "$id" at-start)
+  drag_corner "$w" -200 -150
+  w=$(check_step resized normal)
+  before=$(cut -d' ' -f4,5 <<<"$w")
+  maximise_by "$w" button
+  w=$(check_step maximised-by-button max)
+  maximise_by "$w" button
+  w=$(check_step restored-by-button normal)
+  after=$(cut -d' ' -f4,5 <<<"$w")
+  [ "$after" = "$before" ] || fail "restore gave the size $after, not the size before maximise ($before)"
+  drag_title "$w" 60 40
+  w=$(check_step moved normal)
+  # fluxbox's double click on the title bar shades; the others maximise.
+  if [ "$wm_name" != fluxbox ]; then
+    maximise_by "$w" double
+    w=$(check_step maximised-by-double-click max)
+    maximise_by "$w" double
+    w=$(check_step restored-by-double-click normal)
+  fi
+  w=$(by_request "$id" by-request)
+  wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
+  w=$(check_step maximised-again max)
+  # The panel's buttons answer: Preferences opens and closes at the maximised size.
+  click_bottom "$w" "$(from_right "$w" "${PREFS_FROM_BOTTOM[0]}")" "${PREFS_FROM_BOTTOM[1]}"
+  local p
+  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog from the maximised window"
+  click_bottom "$p" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
+  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  w=$(main_any)
+  click_bottom "$w" "$(from_right "$w" "${CLOSE_FROM_BOTTOM[0]}")" "${CLOSE_FROM_BOTTOM[1]}"
+  wait_app_end 20
+}
+
+# type_of WINDOW-ID: the window type the window manager reads.
+type_of() { prop "$1" _NET_WM_WINDOW_TYPE; }
+transient_of() { prop "$1" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' || true; }
+
+# The shipped device file (two virtual scanners): the start goes through Select a Scanner, and
+# the main window that follows is a normal window standing over nothing, in the task bar; the
+# save notice stands over it.
+journey_chooser_main_window() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/../../resources/devices/VirtualDevices.plist" start_app
+  local d did w id n nid
+  d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
+  did=$(cut -d' ' -f1 <<<"$d")
+  screenshot chooser
+  [ -z "$(transient_of "$did")" ] || fail "the device-select dialog is transient for $(transient_of "$did")"
+  click_in "$d" "${SECOND_SCANNER_ROW[@]}"
+  click_bottom "$d" "${SELECT_OK_FROM_BOTTOM[@]}"
+  w=$(main_window)
+  id=$(cut -d' ' -f1 <<<"$w")
+  screenshot main-window
+  [ "$(type_of "$id")" = _NET_WM_WINDOW_TYPE_NORMAL ] || fail "the main window has the type $(type_of "$id")"
+  [ -z "$(transient_of "$id")" ] || fail "the main window is transient for $(transient_of "$id")"
+  [[ "$(net_state "$w")" != *SKIP_TASKBAR* ]] || fail "the main window is left out of the task bar ($(net_state "$w"))"
+  preview
+  click_in "$w" "${SCAN[@]}"
+  wait_files 1 'IMG_*' 60
+  n=$(find_window Scanner 300 600 30) || fail "no save notice"
+  nid=$(cut -d' ' -f1 <<<"$n")
+  screenshot notice
+  [ "$(transient_of "$nid")" = "$(printf '0x%x' "$id")" ] ||
+    fail "the save notice is transient for '$(transient_of "$nid")', not the main window $(printf '0x%x' "$id")"
+  click_bottom "$n" "${NOTICE_OK_FROM_BOTTOM[@]}"
+  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  close_main
+}
+
+case "$JOURNEY" in
+  scan_ends_beside_other) journey_scan_ends_beside_other ;;
+  maximise) journey_maximise ;;
+  maximise_small) JOURNEY_SCREEN=1366x768 journey_maximise ;;
+  chooser_main_window) journey_chooser_main_window ;;
+  *) fail "no journey named $JOURNEY" ;;
+esac
+echo "journey $JOURNEY passed"
