@@ -328,6 +328,8 @@ void closeDeliveries() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's temporary files (the save driver's run folder and its lock) go into the scratch folder.
+  benchsupport::isolateProgramFolders("delivery-bench");
   QCoreApplication app(argc, argv);
   dstest::FakeRootFactory roots;
   if (!readyDriver() || !openDeliveries()) {

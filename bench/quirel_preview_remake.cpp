@@ -239,6 +239,8 @@ BENCHMARK(BM_InterleavedRounds)->Unit(benchmark::kMillisecond)->UseManualTime()-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's temporary files (the save driver's run folder and its lock) go into the scratch folder.
+  benchsupport::isolateProgramFolders("preview-remake-bench");
   std::string loadBefore;
   std::getline(std::ifstream("/proc/loadavg"), loadBefore);
   if (!setup().ready()) {

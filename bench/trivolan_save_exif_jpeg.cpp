@@ -381,6 +381,8 @@ BENCHMARK(BM_ExifStepWriteFinal)->Unit(benchmark::kMillisecond)->UseManualTime()
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's temporary files (the save driver's run folder and its lock) go into the scratch folder.
+  benchsupport::isolateProgramFolders("save-exif-bench");
   fs::create_directories(tempFolder());
   fs::create_directories(saveFolder());
   if (driver().Initialize() != CM_OK) return 1;

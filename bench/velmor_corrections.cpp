@@ -1,19 +1,29 @@
 // The scan module's neighbourhood corrections (unsharp mask and dust reduction) on a
 // 50-megapixel 8-bit RGB scan at 600 dpi: the band filter taking and giving the rows in 1 MiB
-// blocks, against OpenCV running the same filters over the whole image held in memory (its
-// rows past the edges made as the bands make them), in interleaved rounds. Then the band
-// filter's peak memory on a 1-gigapixel scan whose rows are made as they are asked for, above
-// what the rows' source and the caller's block take. Last, finding the documents on a
-// 1200 x 1700 preview of the platen.
-// Checks outside the clock that the bands give the same pixels as the whole image.
+// blocks, against OpenCV's own filters called plainly over the whole image held in memory (the
+// same medians, threshold and Gaussian, with OpenCV's own borders), in rounds whose order turns.
+// Both sides run on kept memory: an allocator that keeps freed matrices serves both, after a
+// warm-up round of each before the clock, so neither pays for fresh pages (the minor faults of
+// each side are printed). Then the band filter's peak memory on a 1-gigapixel scan whose rows are
+// made as they are asked for, above what the rows' source and the caller's block take. Last,
+// finding the documents on a 1200 x 1700 preview of the platen.
+// Checks outside the clock that the bands give the whole image's pixels away from its top and
+// bottom edges (there the bands repeat the edge row after each filter, OpenCV once).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <sys/resource.h>
+
 #include "BenchSupport.h"
+#include "KeptMatAllocator.h"
 #include "scanmodule/BandFilter.h"
 #include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ImageRenderer.h"
@@ -72,6 +82,57 @@ double banded(const std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>
   return seconds(start);
 }
 
+// Unsharp mask and dust reduction over the whole image as OpenCV's filters do them called one
+// after the other: a speck is a pixel farther from the median of its 25 x 25 neighbourhood (at
+// 600 dpi, a fiftieth of an inch) than three times the median of those differences plus the
+// level's least difference, in its largest channel; the marks grown by a pixel take the median;
+// then the image less a Gaussian of sigma 2.4 (three sigmas each side) at amount 1. The
+// matrices are members, so that a later round writes into the last one's.
+struct WholeImageFilters {
+  static constexpr int kMedianSize = 25, kThreshold = 40 - 8 * 2, kSpreads = 3;
+  static constexpr double kSigma = 2.4, kAmount = 1.0;
+  cv::Mat median, difference, spread, most, largestDifference, limit, marks, grown, blurred;
+
+  // The largest of the three channels of m, widened to 16 bits (into out).
+  void largest(const cv::Mat& m, cv::Mat& out) {
+    cv::reduce(m.reshape(1, int(m.total())), most, 1, cv::REDUCE_MAX);
+    most.reshape(1, m.rows).convertTo(out, CV_16S);
+  }
+
+  void apply(cv::Mat& image) {
+    cv::medianBlur(image, median, kMedianSize);
+    cv::absdiff(image, median, difference);
+    cv::medianBlur(difference, spread, kMedianSize);
+    largest(spread, limit);
+    limit.convertTo(limit, CV_16S, kSpreads, kThreshold);
+    largest(difference, largestDifference);
+    cv::compare(largestDifference, limit, marks, cv::CMP_GT);
+    cv::dilate(marks, grown, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
+               cv::BORDER_REPLICATE);
+    median.copyTo(image, grown);
+    const int k = 2 * int(std::ceil(3 * kSigma)) + 1;
+    cv::GaussianBlur(image, blurred, cv::Size(k, k), kSigma, kSigma, cv::BORDER_REPLICATE);
+    cv::addWeighted(image, 1 + kAmount, blurred, -kAmount, 0, image);
+  }
+};
+
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// The rows that the filters' borders reach: the medians' and the spread's half windows, the
+// grown marks' pixel and the Gaussian's half kernel.
+constexpr int kEdgeRows = 2 * (WholeImageFilters::kMedianSize / 2) + 1 + 8;
+
+bool sameAwayFromEdges(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width, int height) {
+  const std::size_t rowBytes = std::size_t(width) * 3;
+  if (height <= 2 * kEdgeRows) return a == b;
+  return std::equal(a.begin() + std::ptrdiff_t(rowBytes * kEdgeRows), a.end() - std::ptrdiff_t(rowBytes * kEdgeRows),
+                    b.begin() + std::ptrdiff_t(rowBytes * kEdgeRows));
+}
+
 }  // namespace
 
 int main() {
@@ -79,25 +140,62 @@ int main() {
   velmor::CorrectionSet set;
   set.unsharp = 2;
   set.dust = 2;
-  std::vector<double> library, stage;
+  std::vector<double> library, stage, ratios;
+  long libraryFaults = 0, stageFaults = 0;
   {
+  benchsupport::KeptMatAllocator kept;
+  cv::MatAllocator* const stock = cv::Mat::getDefaultAllocator();
+  cv::Mat::setDefaultAllocator(&kept);
   const std::vector<std::uint8_t> pixels = scan(width, height, resolution);
   std::vector<std::uint8_t> whole(pixels.size()), bands(pixels.size());
-  for (int round = 0; round < benchsupport::rounds(5); ++round) {
+  WholeImageFilters filters;
+  const auto runWhole = [&] {
     whole = pixels;
+    const long faults = minorFaults();
+    cv::Mat image(height, width, CV_8UC3, whole.data());
     const auto start = Clock::now();
-    velmor::BandFilter::filterWhole(whole.data(), width, height, 3, 8, resolution, set);
-    library.push_back(seconds(start));
-    stage.push_back(banded(pixels, bands, width, height, resolution, set));
-    benchsupport::check(bands == whole, "the bands give the whole image's pixels");
+    filters.apply(image);
+    const double s = seconds(start);
+    libraryFaults = minorFaults() - faults;
+    return s;
+  };
+  const auto runBands = [&] {
+    const long faults = minorFaults();
+    const double s = banded(pixels, bands, width, height, resolution, set);
+    stageFaults = minorFaults() - faults;
+    return s;
+  };
+  // The warm-up: each side's memory taken once before the clock.
+  runWhole();
+  runBands();
+  benchsupport::check(sameAwayFromEdges(bands, whole, width, height), "the bands give the whole image's pixels");
+  for (int round = 0; round < benchsupport::rounds(15); ++round) {
+    double lib = 0, ours = 0;
+    if (round % 2 == 0) {
+      lib = runWhole();
+      ours = runBands();
+    } else {
+      ours = runBands();
+      lib = runWhole();
+    }
+    library.push_back(lib);
+    stage.push_back(ours);
+    ratios.push_back(ours / lib);
+    benchsupport::check(sameAwayFromEdges(bands, whole, width, height), "the bands give the whole image's pixels");
   }
-  }  // the images are freed before the memory is measured
-  const double lib = benchsupport::medianOf(library), ours = benchsupport::medianOf(stage);
-  std::printf("unsharp mask and dust reduction, %d x %d RGB at %d dpi (%.1f MP), median of %zu rounds, load %s\n",
+  cv::Mat::setDefaultAllocator(stock);
+  }  // the images and the kept memory are freed before the memory is measured
+  std::printf("unsharp mask and dust reduction, %d x %d RGB at %d dpi (%.1f MP), %zu rounds whose order turns, "
+              "load %s\n",
               width, height, resolution, width * double(height) / 1e6, library.size(),
               benchsupport::loadAverage().c_str());
-  std::printf("  OpenCV over the whole image in memory: %.3f s\n", lib);
-  std::printf("  band filter, 1 MiB blocks in and out:  %.3f s (%.2f times; goal at most 1.3)\n", ours, ours / lib);
+  std::printf("  both on kept memory (freed matrices kept for the next; a warm-up round each before the clock); "
+              "minor faults in the last round: OpenCV %ld, band filter %ld\n",
+              libraryFaults, stageFaults);
+  std::printf("  OpenCV's filters over the whole image in memory: %s s\n", benchsupport::spreadOf(library).c_str());
+  std::printf("  band filter, 1 MiB blocks in and out:            %s s\n", benchsupport::spreadOf(stage).c_str());
+  std::printf("  ratio of each round (bands / whole image): %s  <- judged, goal at most 1.3\n",
+              benchsupport::spreadOf(ratios, "%.2f").c_str());
 
   // Peak memory: a gigapixel (8-bit RGB at 600 dpi) made row by row, into one 1 MiB block.
   const int bigWidth = benchsupport::pick(40000, 2000), bigHeight = benchsupport::pick(25000, 2000);
@@ -138,8 +236,9 @@ int main() {
       times.push_back(seconds(begin));
     }
     benchsupport::check(found == platen.documents().size(), "every document on the preview is found");
-    std::printf("  documents found on a %d x %d preview: %zu in %.1f ms (median of %zu; goal at most 30)\n", pw, ph,
-                found, benchsupport::medianOf(times) * 1000, times.size());
+    for (double& t : times) t *= 1000;
+    std::printf("  documents found on a %d x %d preview: %zu in %s ms (goal at most 30)\n", pw, ph, found,
+                benchsupport::spreadOf(times, "%.1f").c_str());
   }
   return benchsupport::exitStatus();
 }

@@ -217,6 +217,8 @@ void bigScanChild(int out) {
 }  // namespace
 
 int main() {
+  // The program's temporary files (the save driver's run folder and its lock) go into the scratch folder.
+  benchsupport::isolateProgramFolders("stage-save-bench");
   testprofiles::writeRgbProfile(folder() + "/in.icc", 1.0);
   testprofiles::writeRgbProfile(folder() + "/out.icc", 2.2);
   std::string loadBefore;
