@@ -272,6 +272,9 @@ int main(int argc, char** argv) {
                 best * (1 - r.moduleShare[bestRound]) / bestCopy);
     std::printf("%-10s judged: recompute / memcpy, medians of the rounds: %.2f (goal at most 8)\n", name,
                 medianOf(r.perOp) / medianOf(copy.perOp));
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < r.perOp.size() && i < copy.perOp.size(); ++i) ratios.push_back(r.perOp[i] / copy.perOp[i]);
+    std::printf("%-10s the rounds' ratios: %s\n", name, benchsupport::spreadOf(ratios, "%.2f").c_str());
     // The model's own part: the recompute without the time inside the module's calls.
     std::printf("%-10s outside the module: %.2f ms a recompute (median), ratio to memcpy %.2f\n", name,
                 medianOf(r.perOp) * (1 - share) * 1e3, medianOf(r.perOp) * (1 - share) / medianOf(copy.perOp));

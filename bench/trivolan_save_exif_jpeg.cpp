@@ -108,8 +108,6 @@ void timed(benchmark::State& state, const char* name, Prepare prepare, Fn fn, Ve
   }
 }
 
-bool nothing() { return true; }
-
 // The final file of the run under way: a name no earlier run used.
 std::string outputPath;
 bool freshOutput(const char* stem) {
@@ -128,6 +126,13 @@ bool outputReadsBack() {
 
 std::string libjpegPath() { return folder() + "/libjpeg.jpg"; }
 bool libjpegReadsBack() { return benchsupport::readsBack(libjpegPath(), kWidth, kHeight); }
+// Before the clock, as the chain's final name is free: a file truncated inside the clock would
+// first free the last round's blocks.
+bool freshLibjpegOutput() {
+  std::error_code ec;
+  fs::remove(libjpegPath(), ec);
+  return true;
+}
 
 bool encodeWithLibjpeg() {
   const std::string path = libjpegPath();
@@ -330,7 +335,7 @@ bool placeTempJpegAndThumbnail() { return placeTempJpeg() && thumbnailStep() && 
 bool placeTempJpegForPass() { return placeTempJpeg() && freshOutput("pass"); }
 bool readyChain() { return freshOutput("scan"); }
 
-void BM_LibjpegTurboAlone(benchmark::State& s) { timed(s, "libjpeg", nothing, encodeWithLibjpeg, libjpegReadsBack); }
+void BM_LibjpegTurboAlone(benchmark::State& s) { timed(s, "libjpeg", freshLibjpegOutput, encodeWithLibjpeg, libjpegReadsBack); }
 void BM_SaveDriverJpegChain(benchmark::State& s) { timed(s, "chain", readyChain, saveThroughDriver, outputReadsBack); }
 
 // One round: libjpeg-turbo alone, then the chain; the round's time is both together.
@@ -338,6 +343,7 @@ void BM_InterleavedRounds(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
   for (auto _ : state) {
     freshOutput("scan");
+    freshLibjpegOutput();
     const auto a = clock::now();
     const bool encoded = encodeWithLibjpeg();
     const auto b = clock::now();
@@ -418,6 +424,8 @@ int main(int argc, char** argv) {
     std::printf("  last block -> final .jpg / libjpeg-turbo: best %.2f (best over best), median of rounds %.2f "
                 "(goal 1.25 or less)\n",
                 bestOf(r["last block"]) / bestOf(r["libjpeg"]), medianOf(lastRatio));
+    std::printf("  the rounds' ratios: whole chain %s; last block %s\n", benchsupport::spreadOf(chainRatio, "%.2f").c_str(),
+                benchsupport::spreadOf(lastRatio, "%.2f").c_str());
   }
   if (b["libjpeg"] > 0 && b["chain"] > 0) {
     std::printf("best of %d: save driver JPEG chain %.3f s, libjpeg-turbo alone %.3f s, ratio %.2f\n", kRuns,
