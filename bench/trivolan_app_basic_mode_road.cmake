@@ -6,3 +6,6 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(BENCH_ROAD_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(${BENCH_TARGET} PRIVATE Qt6::Widgets velmor PkgConfig::BENCH_ROAD_XCB)
 add_dependencies(${BENCH_TARGET} resources)
+# The baselines' filters are OpenCV's own (the core and image-processing modules the scan module links).
+target_link_libraries(${BENCH_TARGET} PRIVATE ${VELMOR_OPENCV_IMGPROC} ${VELMOR_OPENCV_CORE})
+target_include_directories(${BENCH_TARGET} SYSTEM PRIVATE "${VELMOR_OPENCV_INCLUDE}")

@@ -4,9 +4,10 @@
 // The buttons are clicked by a press and a release posted to the program's event queue.
 //
 // "PreviewRoad": from the Preview button's click until the preview is painted (the first paint
-// of the preview view once the controls are enabled again with a focused frame), beside "PreviewRenderAlone": the same preview's work
-// alone: the simulated scanner rendering the platen at its preview resolution, the documents
-// found on it and each found frame given the basic frame's unsharp mask through OpenCV.
+// of the preview view once the controls are enabled again with a focused frame), beside
+// "PreviewRenderAlone": the same preview's work alone: the simulated scanner rendering the platen
+// at its preview resolution, the documents found on it and each found frame given the basic
+// frame's unsharp mask by OpenCV's own filters (support/PlainFilters.h).
 // "ScanRoad": from the Scan button's click until the file is complete (the data source told the
 // end of saving and the controls enabled again), beside "ScanRenderAndSaveAlone": the same rows
 // rendered, given the filters the road's scan request asked for (the basic frame's unsharp mask)
@@ -40,6 +41,7 @@
 
 #include "BenchSupport.h"
 #include "ClickThroughQueue.h"
+#include "PlainFilters.h"
 #include "ProgramReach.h"
 #include "ReadBack.h"
 #include "RoadPlatform.h"
@@ -67,7 +69,6 @@
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ImageRenderer.h"
-#include "scanmodule/BandFilter.h"
 #include "scanmodule/CorrectionSet.h"
 #include "scanmodule/ScanRequest.h"
 #include "scanmodule/Scene.h"
@@ -278,8 +279,8 @@ bool renderAndSave(SaveModuleCore& core, const Area& a, const std::string& folde
   const velmor::ImageRenderer renderer(scene, area);
 
   // Each part alone, one after the other: the rows rendered (the simulated device's pace), the
-  // scan's filters on them through the library (OpenCV over the whole image in memory, as the
-  // module's band filter does them a band at a time), then the save.
+  // scan's filters on them through the library (OpenCV's own filters over the whole image in
+  // memory, which the module's band filter does a band at a time), then the save.
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
   const auto lap = [&start] {
@@ -292,8 +293,10 @@ bool renderAndSave(SaveModuleCore& core, const Area& a, const std::string& folde
   std::vector<std::uint8_t> pixels(pixelRow * std::size_t(a.height));
   for (int y = 0; y < a.height; ++y) renderer.renderRow(y, pixels.data() + pixelRow * std::size_t(y));
   parts->render = lap();
-  if (corrections.needsNeighbours())
-    velmor::BandFilter::filterWhole(pixels.data(), a.width, a.height, 3, 8, a.resolution, corrections);
+  if (corrections.needsNeighbours()) {
+    cv::Mat image(a.height, a.width, CV_8UC3, pixels.data());
+    benchsupport::PlainFilters(corrections, a.resolution).apply(image);
+  }
   parts->filter = lap();
 
   std::unique_ptr<ICMSTR_CLASS> temp;
@@ -405,7 +408,8 @@ void BM_PreviewRenderAlone(benchmark::State& state) {
       for (int y = 0; y < h; ++y)
         std::memcpy(crop.data() + std::size_t(y) * std::size_t(w) * 3,
                     image.data() + renderer.rowBytes() * std::size_t(d.y + y) + std::size_t(d.x) * 3, std::size_t(w) * 3);
-      velmor::BandFilter::filterWhole(crop.data(), w, h, 3, 8, area.resolution, frame);
+      cv::Mat picture(h, w, CV_8UC3, crop.data());
+      benchsupport::PlainFilters(frame, area.resolution).apply(picture);
       benchmark::DoNotOptimize(crop.data());
     }
     const auto end = std::chrono::steady_clock::now();

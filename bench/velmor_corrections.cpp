@@ -24,6 +24,7 @@
 
 #include "BenchSupport.h"
 #include "KeptMatAllocator.h"
+#include "PlainFilters.h"
 #include "scanmodule/BandFilter.h"
 #include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ImageRenderer.h"
@@ -82,55 +83,18 @@ double banded(const std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>
   return seconds(start);
 }
 
-// Unsharp mask and dust reduction over the whole image as OpenCV's filters do them called one
-// after the other: a speck is a pixel farther from the median of its 25 x 25 neighbourhood (at
-// 600 dpi, a fiftieth of an inch) than three times the median of those differences plus the
-// level's least difference, in its largest channel; the marks grown by a pixel take the median;
-// then the image less a Gaussian of sigma 2.4 (three sigmas each side) at amount 1. The
-// matrices are members, so that a later round writes into the last one's.
-struct WholeImageFilters {
-  static constexpr int kMedianSize = 25, kThreshold = 40 - 8 * 2, kSpreads = 3;
-  static constexpr double kSigma = 2.4, kAmount = 1.0;
-  cv::Mat median, difference, spread, most, largestDifference, limit, marks, grown, blurred;
-
-  // The largest of the three channels of m, widened to 16 bits (into out).
-  void largest(const cv::Mat& m, cv::Mat& out) {
-    cv::reduce(m.reshape(1, int(m.total())), most, 1, cv::REDUCE_MAX);
-    most.reshape(1, m.rows).convertTo(out, CV_16S);
-  }
-
-  void apply(cv::Mat& image) {
-    cv::medianBlur(image, median, kMedianSize);
-    cv::absdiff(image, median, difference);
-    cv::medianBlur(difference, spread, kMedianSize);
-    largest(spread, limit);
-    limit.convertTo(limit, CV_16S, kSpreads, kThreshold);
-    largest(difference, largestDifference);
-    cv::compare(largestDifference, limit, marks, cv::CMP_GT);
-    cv::dilate(marks, grown, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
-               cv::BORDER_REPLICATE);
-    median.copyTo(image, grown);
-    const int k = 2 * int(std::ceil(3 * kSigma)) + 1;
-    cv::GaussianBlur(image, blurred, cv::Size(k, k), kSigma, kSigma, cv::BORDER_REPLICATE);
-    cv::addWeighted(image, 1 + kAmount, blurred, -kAmount, 0, image);
-  }
-};
-
 long minorFaults() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return usage.ru_minflt;
 }
 
-// The rows that the filters' borders reach: the medians' and the spread's half windows, the
-// grown marks' pixel and the Gaussian's half kernel.
-constexpr int kEdgeRows = 2 * (WholeImageFilters::kMedianSize / 2) + 1 + 8;
-
-bool sameAwayFromEdges(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width, int height) {
+bool sameAwayFromEdges(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width, int height,
+                       int edgeRows) {
   const std::size_t rowBytes = std::size_t(width) * 3;
-  if (height <= 2 * kEdgeRows) return a == b;
-  return std::equal(a.begin() + std::ptrdiff_t(rowBytes * kEdgeRows), a.end() - std::ptrdiff_t(rowBytes * kEdgeRows),
-                    b.begin() + std::ptrdiff_t(rowBytes * kEdgeRows));
+  if (height <= 2 * edgeRows) return a == b;
+  return std::equal(a.begin() + std::ptrdiff_t(rowBytes * edgeRows), a.end() - std::ptrdiff_t(rowBytes * edgeRows),
+                    b.begin() + std::ptrdiff_t(rowBytes * edgeRows));
 }
 
 }  // namespace
@@ -148,7 +112,7 @@ int main() {
   cv::Mat::setDefaultAllocator(&kept);
   const std::vector<std::uint8_t> pixels = scan(width, height, resolution);
   std::vector<std::uint8_t> whole(pixels.size()), bands(pixels.size());
-  WholeImageFilters filters;
+  benchsupport::PlainFilters filters(set, resolution);
   const auto runWhole = [&] {
     whole = pixels;
     const long faults = minorFaults();
@@ -168,7 +132,7 @@ int main() {
   // The warm-up: each side's memory taken once before the clock.
   runWhole();
   runBands();
-  benchsupport::check(sameAwayFromEdges(bands, whole, width, height), "the bands give the whole image's pixels");
+  benchsupport::check(sameAwayFromEdges(bands, whole, width, height, filters.edgeRows()), "the bands give the whole image's pixels");
   for (int round = 0; round < benchsupport::rounds(15); ++round) {
     double lib = 0, ours = 0;
     if (round % 2 == 0) {
@@ -181,7 +145,7 @@ int main() {
     library.push_back(lib);
     stage.push_back(ours);
     ratios.push_back(ours / lib);
-    benchsupport::check(sameAwayFromEdges(bands, whole, width, height), "the bands give the whole image's pixels");
+    benchsupport::check(sameAwayFromEdges(bands, whole, width, height, filters.edgeRows()), "the bands give the whole image's pixels");
   }
   cv::Mat::setDefaultAllocator(stock);
   }  // the images and the kept memory are freed before the memory is measured
