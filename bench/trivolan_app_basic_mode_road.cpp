@@ -363,9 +363,11 @@ void BM_PreviewRoad(benchmark::State& state) {
     // the preview view has been painted after that (paints before the click took effect do not
     // count).
     bool disabled = false;
+    std::chrono::steady_clock::time_point disabledAt;
     const bool ok = runFor(
         [&] {
           if (!r.enabled()) {
+            if (!disabled) disabledAt = std::chrono::steady_clock::now();
             disabled = true;
             previewPaints().reset();
           }
@@ -378,6 +380,10 @@ void BM_PreviewRoad(benchmark::State& state) {
     const auto end = painted ? previewPaints().first : shown;
     const double seconds = std::chrono::duration<double>(end - start).count();
     if (!ok) return state.SkipWithError("the preview was not shown");
+    // Where the road's time goes: the click taken (the window disabled), the window taking clicks
+    // again with a frame, the preview view painted.
+    roadTimes()["PreviewDisabled"].push_back(std::chrono::duration<double>(disabledAt - start).count());
+    roadTimes()["PreviewShown"].push_back(std::chrono::duration<double>(shown - start).count());
     roadTimes()["PreviewRoad"].push_back(seconds);
     state.SetIterationTime(seconds);
   }
@@ -522,6 +528,9 @@ void printRatios(const std::string& platform) {
   std::printf("  preview road (click to the painted preview): %s s\n", spread("PreviewRoad").c_str());
   std::printf("  its work alone (rendering, the documents found, the frames' unsharp mask): %s s; rendering alone %s s\n",
               spread("PreviewRenderAlone").c_str(), spread("PreviewRenderOnly").c_str());
+  std::printf("  of the preview road: the click taken (window disabled) at %s s, the window taking clicks again at "
+              "%s s\n",
+              spread("PreviewDisabled").c_str(), spread("PreviewShown").c_str());
   std::printf("  preview road / its work alone, each round: %s  <- goal at most 1.3\n",
               benchsupport::spreadOf(previewRatios, "%.2f").c_str());
   if (unpaintedPreviews() > 0)
