@@ -4,7 +4,7 @@
 // are answered by the simulated scan module, called as the data source's relay calls it. Beside
 // it, in interleaved rounds, a memcpy of the same 6.1 MB preview. Prints the time per recompute,
 // the memcpy's, their ratio and the share of the recompute spent inside the scan module. At the
-// end it checks that every step reached the module and the last picture was shown whole.
+// end it checks that every step reached the module and every picture was shown whole.
 // Short mode: one round of two steps.
 
 #include <benchmark/benchmark.h>
@@ -45,11 +45,17 @@ const int kStepsPerRound = benchsupport::pick(8, 2);
 using Clock = std::chrono::steady_clock;
 
 
-// The basic mode as the model reaches it; keeps only the last picture shown.
+// The basic mode as the model reaches it; keeps the last picture shown and counts the pictures
+// that were not the whole preview.
 class BenchMode : public modedoubles::FakeStandardMode {
  public:
-  void reDrawPreview(const PreviewBitmap& bitmap) override { last = bitmap; }
+  void reDrawPreview(const PreviewBitmap& bitmap) override {
+    last = bitmap;
+    ++shown;
+    if (bitmap.width != kWidth || bitmap.height != kHeight) ++partial;
+  }
   PreviewBitmap last;
+  int shown = 0, partial = 0;
 };
 
 // The scan module with a finished preview, and the preview model with the same picture.
@@ -295,6 +301,9 @@ int main(int argc, char** argv) {
                       "a brightness step sent no tone table");
   benchsupport::check(setup().mode.last.width == kWidth && setup().mode.last.height == kHeight,
                       "the last picture shown is not the whole preview");
+  benchsupport::check(setup().mode.partial == 0, std::to_string(setup().mode.partial) + " of " +
+                                                     std::to_string(setup().mode.shown) +
+                                                     " pictures shown were not the whole preview");
   std::string loadAfter;
   std::getline(std::ifstream("/proc/loadavg"), loadAfter);
   std::printf("machine load (1, 5, 15 min): before %s, after %s\n", loadBefore.c_str(), loadAfter.c_str());

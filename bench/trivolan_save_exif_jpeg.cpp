@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <time.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -338,17 +339,46 @@ bool readyChain() { return freshOutput("scan"); }
 void BM_LibjpegTurboAlone(benchmark::State& s) { timed(s, "libjpeg", freshLibjpegOutput, encodeWithLibjpeg, libjpegReadsBack); }
 void BM_SaveDriverJpegChain(benchmark::State& s) { timed(s, "chain", readyChain, saveThroughDriver, outputReadsBack); }
 
-// One round: libjpeg-turbo alone, then the chain; the round's time is both together.
+// The process's processor time so far (every thread's), seconds.
+double processorSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One round: libjpeg-turbo alone and the chain, in an order that turns from round to round; the
+// round's time is both together. Each is timed by the wall clock and by the process's processor
+// time (libjpeg-turbo encodes on one thread, the chain spreads its passes over the driver's).
 void BM_InterleavedRounds(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
+  static int round = 0;
   for (auto _ : state) {
     freshOutput("scan");
     freshLibjpegOutput();
-    const auto a = clock::now();
-    const bool encoded = encodeWithLibjpeg();
-    const auto b = clock::now();
-    const bool saved = saveThroughDriver();
-    const auto c = clock::now();
+    clock::time_point a, b, c, d;
+    double libjpegCpu = 0, chainCpu = 0;
+    bool encoded = false, saved = false;
+    const auto encode = [&] {
+      const double cpu = processorSeconds();
+      a = clock::now();
+      encoded = encodeWithLibjpeg();
+      b = clock::now();
+      libjpegCpu = processorSeconds() - cpu;
+    };
+    const auto save = [&] {
+      const double cpu = processorSeconds();
+      c = clock::now();
+      saved = saveThroughDriver();
+      d = clock::now();
+      chainCpu = processorSeconds() - cpu;
+    };
+    if (round++ % 2 == 0) {
+      encode();
+      save();
+    } else {
+      save();
+      encode();
+    }
     if (!encoded || !saved) {
       state.SkipWithError("a run failed");
       break;
@@ -360,9 +390,11 @@ void BM_InterleavedRounds(benchmark::State& state) {
       break;
     }
     rounds()["libjpeg"].push_back(std::chrono::duration<double>(b - a).count());
-    rounds()["chain"].push_back(std::chrono::duration<double>(c - b).count());
-    rounds()["last block"].push_back(std::chrono::duration<double>(c - lastBlockHanded).count());
-    state.SetIterationTime(std::chrono::duration<double>(c - a).count());
+    rounds()["chain"].push_back(std::chrono::duration<double>(d - c).count());
+    rounds()["last block"].push_back(std::chrono::duration<double>(d - lastBlockHanded).count());
+    rounds()["libjpeg cpu"].push_back(libjpegCpu);
+    rounds()["chain cpu"].push_back(chainCpu);
+    state.SetIterationTime(std::chrono::duration<double>((b - a) + (d - c)).count());
   }
 }
 void BM_ConversionPass(benchmark::State& s) {
@@ -416,7 +448,7 @@ int main(int argc, char** argv) {
       chainRatio.push_back(r["chain"][i] / r["libjpeg"][i]);
       lastRatio.push_back(r["last block"][i] / r["libjpeg"][i]);
     }
-    std::printf("%zu interleaved rounds (libjpeg-turbo, then the chain):\n", r["libjpeg"].size());
+    std::printf("%zu interleaved rounds (libjpeg-turbo and the chain, their order turning):\n", r["libjpeg"].size());
     for (const char* name : {"libjpeg", "chain", "last block"})
       std::printf("  %-11s best %.3f s, median %.3f s\n", name, bestOf(r[name]), medianOf(r[name]));
     std::printf("  whole chain / libjpeg-turbo: best %.2f (best over best), median of rounds %.2f (goal 1.6 or less)\n",
@@ -426,6 +458,10 @@ int main(int argc, char** argv) {
                 bestOf(r["last block"]) / bestOf(r["libjpeg"]), medianOf(lastRatio));
     std::printf("  the rounds' ratios: whole chain %s; last block %s\n", benchsupport::spreadOf(chainRatio, "%.2f").c_str(),
                 benchsupport::spreadOf(lastRatio, "%.2f").c_str());
+    std::vector<double> cpuRatio;
+    for (std::size_t i = 0; i < r["libjpeg cpu"].size(); ++i) cpuRatio.push_back(r["chain cpu"][i] / r["libjpeg cpu"][i]);
+    std::printf("  whole chain / libjpeg-turbo by the process's processor time, the rounds: %s\n",
+                benchsupport::spreadOf(cpuRatio, "%.2f").c_str());
   }
   if (b["libjpeg"] > 0 && b["chain"] > 0) {
     std::printf("best of %d: save driver JPEG chain %.3f s, libjpeg-turbo alone %.3f s, ratio %.2f\n", kRuns,
