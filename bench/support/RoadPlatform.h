@@ -53,7 +53,9 @@ class RoadPlatform {
     std::fflush(stdout);
     std::fflush(stderr);
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
+    const std::string name = std::string(kVariable) + "=";
+    for (char** e = environ; *e; ++e)
+      if (std::string(*e).rfind(name, 0) != 0) env.push_back(*e);
     env.push_back(std::string(kVariable) + "=offscreen");
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
