@@ -3,10 +3,10 @@
 // The first paint of another program's windows, seen from outside on a real X server: every
 // top-level window created on the screen (a child of the root) is watched through the X server's
 // DAMAGE extension from its creation on; the wait notes the first drawing into any of them and
-// ends at the first drawing into the window with the title awaited. The
-// program under measurement is not changed: what is timed is the moment its pixels reach the
-// screen. A window already mapped when its watch began may have painted unseen: the wait then
-// says so (raced) and the caller runs that round again.
+// ends at the first drawing into the window with the title awaited. The program under measurement
+// is not changed: what is timed is the moment its pixels reach the screen. A window already mapped
+// when its watch began may have painted unseen: the wait then says so (raced) and the caller runs
+// that round again.
 
 #include <poll.h>
 #include <xcb/damage.h>
