@@ -301,6 +301,12 @@ void BM_WindowsAlone(benchmark::State& state) {
   }
 }
 
+// scanimage runs that hung or failed and were run again.
+int& scanimageRetries() {
+  static int n = 0;
+  return n;
+}
+
 // scanimage scanning the road's area three times in one run (its device opened once), each page
 // written as TIFF: it says "Scanning page N" before it starts the device on a page and "Scanned
 // page N" once the page is written, and the time between the two, read as the lines come, is one
@@ -313,22 +319,32 @@ void BM_ScanimageTiff(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     const std::string folder = freshFolder("scanimage");
-    // Its messages to the pipe, its (empty) standard output away.
-    const std::string line = command + " --batch=" + folder + "/page%d.tif --batch-count=3 2>&1 >/dev/null";
-    const auto start = Clock::now();
-    std::FILE* messages = ::popen(line.c_str(), "r");
-    if (!messages) return state.SkipWithError("scanimage could not be started");
+    // Its messages to the pipe, its (empty) standard output away. SANE's test device now and then
+    // hangs in the middle of a run: a run that has not ended in 30 s is ended and run again.
+    const std::string line =
+        "timeout -k 5 30 " + command + " --batch=" + folder + "/page%d.tif --batch-count=3 2>&1 >/dev/null";
     std::map<int, Clock::time_point> began, ended;
-    char text[256];
-    while (std::fgets(text, sizeof text, messages)) {
-      const auto now = Clock::now();
-      int page = 0;
-      if (std::sscanf(text, "Scanning page %d", &page) == 1) began[page] = now;
-      else if (std::sscanf(text, "Scanned page %d", &page) == 1) ended[page] = now;
+    double seconds = 0;
+    int status = -1;
+    for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
+      freshFolder("scanimage");
+      began.clear();
+      ended.clear();
+      const auto start = Clock::now();
+      std::FILE* messages = ::popen(line.c_str(), "r");
+      if (!messages) return state.SkipWithError("scanimage could not be started");
+      char text[256];
+      while (std::fgets(text, sizeof text, messages)) {
+        const auto now = Clock::now();
+        int page = 0;
+        if (std::sscanf(text, "Scanning page %d", &page) == 1) began[page] = now;
+        else if (std::sscanf(text, "Scanned page %d", &page) == 1) ended[page] = now;
+      }
+      status = ::pclose(messages);
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      if (status != 0) ++scanimageRetries();
     }
-    const int status = ::pclose(messages);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (status != 0) return state.SkipWithError("scanimage failed");
+    if (status != 0) return state.SkipWithError("scanimage failed three times");
     for (int i = 1; i <= 3; ++i) {
       if (!began.count(i) || !ended.count(i)) return state.SkipWithError("scanimage did not tell each page");
       if (!benchsupport::readsBack(folder + "/page" + std::to_string(i) + ".tif"))
@@ -381,6 +397,7 @@ void printRatios(const std::string& platform) {
               spread("ScanimagePage").c_str(), spread("ScanimageRun").c_str());
   std::printf("  road / scanimage's scan and write, each round: %s  <- goal at most 1.5\n",
               benchsupport::spreadOf(ratios, "%.2f").c_str());
+  if (scanimageRetries() > 0) std::printf("  scanimage runs that hung or failed and were run again: %d\n", scanimageRetries());
   std::printf("  click to the window taking clicks again (after the file): %s s; / scanimage's scan and write %s\n",
               spread("ScanRoadDone").c_str(), benchsupport::spreadOf(doneRatios, "%.2f").c_str());
   std::printf("  the windows the road shows, alone (scanimage shows none): %s s\n", spread("WindowsAlone").c_str());
