@@ -358,20 +358,16 @@ void BM_InterleavedRounds(benchmark::State& state) {
     clock::time_point a, b, c, d;
     double libjpegCpu = 0, chainCpu = 0;
     bool encoded = false, saved = false;
-    const auto encode = [&] {
-      const double cpu = processorSeconds();
-      a = clock::now();
-      encoded = encodeWithLibjpeg();
-      b = clock::now();
-      libjpegCpu = processorSeconds() - cpu;
+    // fn's result into *ok, its wall clock's start and end, its processor time.
+    const auto run = [](bool (*fn)(), bool* ok, clock::time_point* from, clock::time_point* to, double* cpu) {
+      const double before = processorSeconds();
+      *from = clock::now();
+      *ok = fn();
+      *to = clock::now();
+      *cpu = processorSeconds() - before;
     };
-    const auto save = [&] {
-      const double cpu = processorSeconds();
-      c = clock::now();
-      saved = saveThroughDriver();
-      d = clock::now();
-      chainCpu = processorSeconds() - cpu;
-    };
+    const auto encode = [&] { run(encodeWithLibjpeg, &encoded, &a, &b, &libjpegCpu); };
+    const auto save = [&] { run(saveThroughDriver, &saved, &c, &d, &chainCpu); };
     if (round++ % 2 == 0) {
       encode();
       save();
