@@ -54,7 +54,8 @@ constexpr std::uint32_t kBlockBytes = 0x100000;
 const std::uint32_t kRowsPerBlock = kBlockBytes / kRowBytes;
 constexpr std::int16_t kCompression = SM_COMPRESSION_HIGH;
 const int kRuns = benchsupport::rounds(3);
-const int kRounds = benchsupport::rounds(7);  // turns of libjpeg-turbo and the chain
+// Turns of libjpeg-turbo and the chain: enough that a rerun does not flip a figure near its goal.
+const int kRounds = benchsupport::rounds(15);
 
 // Rows y .. y + rows - 1 of the test scan: smooth ramps with some fine texture.
 void fillRows(std::uint8_t* p, std::uint32_t y, std::uint32_t rows) {
