@@ -328,6 +328,8 @@ void closeDeliveries() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's temporary files (the save driver's run folder and its lock) go into the scratch folder.
+  benchsupport::isolateProgramFolders("delivery-bench");
   QCoreApplication app(argc, argv);
   dstest::FakeRootFactory roots;
   if (!readyDriver() || !openDeliveries()) {
@@ -361,6 +363,7 @@ int main(int argc, char** argv) {
       std::printf("  %-9s best %.3f s  median %.3f s  peak %.1f MiB (+%.1f)  ratio per round to the slower of render and save alone: best %.3f median %.3f (goal at most 1.2)\n",
                   mode, *std::min_element(f.seconds.begin(), f.seconds.end()), medianOf(f.seconds), f.peakMiB,
                   f.peakMiB - base.peakMiB, *std::min_element(f.ratios.begin(), f.ratios.end()), medianOf(f.ratios));
+      std::printf("  %-9s the rounds' ratios: %s\n", mode, benchsupport::spreadOf(f.ratios).c_str());
     }
   }
   std::string loadAfter;

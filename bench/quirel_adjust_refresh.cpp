@@ -279,6 +279,12 @@ int main(int argc, char** argv) {
               "(judged: the median, goal 10 or less)\n",
               best * 1e3, medianOf(refresh.perOp) * 1e3, bestCopy * 1e3, medianOf(copy.perOp) * 1e3, best / bestCopy,
               medianOf(refresh.perOp) / medianOf(copy.perOp));
+  {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < refresh.perOp.size() && i < copy.perOp.size(); ++i)
+      ratios.push_back(refresh.perOp[i] / copy.perOp[i]);
+    std::printf("refresh / memcpy, the rounds: %s\n", benchsupport::spreadOf(ratios, "%.2f").c_str());
+  }
   const double counting = medianOf(f["counting"].perOp), drawing = medianOf(f["drawing"].perOp);
   const double median = medianOf(refresh.perOp);
   std::printf("of a refresh (medians): counting the two histograms %.2f ms (%.0f%%), drawing the two graphs %.2f ms "

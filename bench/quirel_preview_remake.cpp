@@ -4,7 +4,7 @@
 // are answered by the simulated scan module, called as the data source's relay calls it. Beside
 // it, in interleaved rounds, a memcpy of the same 6.1 MB preview. Prints the time per recompute,
 // the memcpy's, their ratio and the share of the recompute spent inside the scan module. At the
-// end it checks that every step reached the module and the last picture was shown whole.
+// end it checks that every step reached the module and every picture was shown whole.
 // Short mode: one round of two steps.
 
 #include <benchmark/benchmark.h>
@@ -45,11 +45,17 @@ const int kStepsPerRound = benchsupport::pick(8, 2);
 using Clock = std::chrono::steady_clock;
 
 
-// The basic mode as the model reaches it; keeps only the last picture shown.
+// The basic mode as the model reaches it; keeps the last picture shown and counts the pictures
+// that were not the whole preview.
 class BenchMode : public modedoubles::FakeStandardMode {
  public:
-  void reDrawPreview(const PreviewBitmap& bitmap) override { last = bitmap; }
+  void reDrawPreview(const PreviewBitmap& bitmap) override {
+    last = bitmap;
+    ++shown;
+    if (bitmap.width != kWidth || bitmap.height != kHeight) ++partial;
+  }
   PreviewBitmap last;
+  int shown = 0, partial = 0;
 };
 
 // The scan module with a finished preview, and the preview model with the same picture.
@@ -239,6 +245,8 @@ BENCHMARK(BM_InterleavedRounds)->Unit(benchmark::kMillisecond)->UseManualTime()-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's temporary files (the save driver's run folder and its lock) go into the scratch folder.
+  benchsupport::isolateProgramFolders("preview-remake-bench");
   std::string loadBefore;
   std::getline(std::ifstream("/proc/loadavg"), loadBefore);
   if (!setup().ready()) {
@@ -270,6 +278,9 @@ int main(int argc, char** argv) {
                 best * (1 - r.moduleShare[bestRound]) / bestCopy);
     std::printf("%-10s judged: recompute / memcpy, medians of the rounds: %.2f (goal at most 8)\n", name,
                 medianOf(r.perOp) / medianOf(copy.perOp));
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < r.perOp.size() && i < copy.perOp.size(); ++i) ratios.push_back(r.perOp[i] / copy.perOp[i]);
+    std::printf("%-10s the rounds' ratios: %s\n", name, benchsupport::spreadOf(ratios, "%.2f").c_str());
     // The model's own part: the recompute without the time inside the module's calls.
     std::printf("%-10s outside the module: %.2f ms a recompute (median), ratio to memcpy %.2f\n", name,
                 medianOf(r.perOp) * (1 - share) * 1e3, medianOf(r.perOp) * (1 - share) / medianOf(copy.perOp));
@@ -290,6 +301,9 @@ int main(int argc, char** argv) {
                       "a brightness step sent no tone table");
   benchsupport::check(setup().mode.last.width == kWidth && setup().mode.last.height == kHeight,
                       "the last picture shown is not the whole preview");
+  benchsupport::check(setup().mode.partial == 0, std::to_string(setup().mode.partial) + " of " +
+                                                     std::to_string(setup().mode.shown) +
+                                                     " pictures shown were not the whole preview");
   std::string loadAfter;
   std::getline(std::ifstream("/proc/loadavg"), loadAfter);
   std::printf("machine load (1, 5, 15 min): before %s, after %s\n", loadBefore.c_str(), loadAfter.c_str());

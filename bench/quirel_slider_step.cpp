@@ -485,6 +485,11 @@ void printFigures() {
   std::printf("slider step, click to painted preview: median of the rounds %.2f ms (goal at most %.1f ms); "
               "median of every step %.2f ms\n",
               step * 1e3, kFrameGoalSeconds * 1e3, medianOf(f["each step"]) * 1e3);
+  {
+    std::vector<double> ms;
+    for (double v : f["step"]) ms.push_back(v * 1e3);
+    std::printf("slider step, the rounds: %s ms\n", benchsupport::spreadOf(ms, "%.2f").c_str());
+  }
   std::printf("of a step (medians): the click's events %.2f ms (the value, the recompute, the histograms), the run "
               "loop %.2f ms, painting the preview view %.2f ms\n",
               medianOf(f["events"]) * 1e3, medianOf(f["loop"]) * 1e3, medianOf(f["paint"]) * 1e3);

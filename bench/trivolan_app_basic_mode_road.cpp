@@ -1,17 +1,21 @@
-// The basic mode's road in the real program (trivolan_app), offscreen with the simulated scanner
-// at no line delay: the launcher with the product's data source and the main window.
+// The basic mode's road in the real program (trivolan_app) with the simulated scanner at no line
+// delay: the launcher with the product's data source and the main window, on our own Xvfb under
+// openbox (the figures judged), then the same program again offscreen (support/RoadPlatform.h).
+// The buttons are clicked by a press and a release posted to the program's event queue.
 //
-// "PreviewRoad": from the Preview button's click until the preview is shown (the controls
-// enabled again with a focused frame), beside "PreviewRenderAlone": the same preview's work
-// alone: the simulated scanner rendering the platen at its preview resolution, the documents
-// found on it and each found frame given the basic frame's unsharp mask through OpenCV.
+// "PreviewRoad": from the Preview button's click until the preview is painted (the first paint
+// of the preview view once the controls are enabled again with a focused frame), beside
+// "PreviewRenderAlone": the same preview's work alone: the simulated scanner rendering the platen
+// at its preview resolution, the documents found on it and each found frame given the basic
+// frame's unsharp mask by OpenCV's own filters (support/PlainFilters.h).
 // "ScanRoad": from the Scan button's click until the file is complete (the data source told the
 // end of saving and the controls enabled again), beside "ScanRenderAndSaveAlone": the same rows
 // rendered, given the filters the road's scan request asked for (the basic frame's unsharp mask)
 // through OpenCV over the whole image, and written by the save pipeline alone (the temporary
 // TIFF, the JPEG conversion and the EXIF pass), in the same 1 MiB blocks.
-// Both pairs run in the same process and run, one of each a round; the ratios of the medians are
-// printed at the end. Goals: preview at most 1.3 times, scan at most 1.2 times.
+// Both pairs run in the same process and run, one of each a round; the medians and quartiles of
+// the rounds' ratios are printed at the end. Goals: preview at most 1.3 times, scan at most 1.2
+// times.
 // The preview road needs the front door to give the basic mode its controls back at the end of
 // a preview; without that it reports that the preview was not shown.
 // Every saved file is checked, outside the clock, to read back whole. Short mode: one run each.
@@ -31,9 +35,16 @@
 #include <utility>
 #include <vector>
 
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
+
 #include "BenchSupport.h"
+#include "ClickThroughQueue.h"
+#include "PlainFilters.h"
 #include "ProgramReach.h"
 #include "ReadBack.h"
+#include "RoadPlatform.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
 #include "datasource/windows/QuirelRoot.h"
@@ -58,7 +69,6 @@
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ImageRenderer.h"
-#include "scanmodule/BandFilter.h"
 #include "scanmodule/CorrectionSet.h"
 #include "scanmodule/ScanRequest.h"
 #include "scanmodule/Scene.h"
@@ -67,6 +77,8 @@
 #include "ui/controls/CTRLS_STDScanButton.h"
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/controls/MainWindow.h"
+#include "ui/controls/CTRLS_Preview.h"
+#include "ui/controls/PreviewView.h"
 #include "ui/frontdoor/Quirel.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/PreferenceInfo.h"
@@ -111,6 +123,39 @@ struct Road {
 Road& road() {
   static Road r;
   return r;
+}
+
+// The paints of the preview view that showed a finished preview: a paint counts while the road's
+// window is enabled with a focused frame; the first one's moment is noted as the view begins to
+// draw (the loop that waits for it sees it once the paint is done). reset() starts afresh.
+class PreviewPaints : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && road().enabled() && road().mode()->getFocusCrop() && count++ == 0)
+      first = std::chrono::steady_clock::now();
+    return QObject::eventFilter(watched, event);
+  }
+  void reset() { count = 0; }
+  int count = 0;
+  std::chrono::steady_clock::time_point first;
+};
+
+PreviewPaints& previewPaints() {
+  static PreviewPaints p;
+  return p;
+}
+
+QWidget* previewWidget() {
+  Quirel_StandardMode* mode = road().mode();
+  Quirel_PreviewView* view = mode && mode->getPreviewView() ? mode->getPreviewView()->getImageView() : nullptr;
+  return view ? view->nativeWidget() : nullptr;
+}
+
+// Rounds whose preview was not painted within a second of the window taking clicks again: their
+// time is the window's (printed; none is expected).
+int& unpaintedPreviews() {
+  static int n = 0;
+  return n;
 }
 
 bool startRoad() {
@@ -234,8 +279,8 @@ bool renderAndSave(SaveModuleCore& core, const Area& a, const std::string& folde
   const velmor::ImageRenderer renderer(scene, area);
 
   // Each part alone, one after the other: the rows rendered (the simulated device's pace), the
-  // scan's filters on them through the library (OpenCV over the whole image in memory, as the
-  // module's band filter does them a band at a time), then the save.
+  // scan's filters on them through the library (OpenCV's own filters over the whole image in
+  // memory, which the module's band filter does a band at a time), then the save.
   using Clock = std::chrono::steady_clock;
   auto start = Clock::now();
   const auto lap = [&start] {
@@ -248,8 +293,10 @@ bool renderAndSave(SaveModuleCore& core, const Area& a, const std::string& folde
   std::vector<std::uint8_t> pixels(pixelRow * std::size_t(a.height));
   for (int y = 0; y < a.height; ++y) renderer.renderRow(y, pixels.data() + pixelRow * std::size_t(y));
   parts->render = lap();
-  if (corrections.needsNeighbours())
-    velmor::BandFilter::filterWhole(pixels.data(), a.width, a.height, 3, 8, a.resolution, corrections);
+  if (corrections.needsNeighbours()) {
+    cv::Mat image(a.height, a.width, CV_8UC3, pixels.data());
+    benchsupport::PlainFilters(corrections, a.resolution).apply(image);
+  }
   parts->filter = lap();
 
   std::unique_ptr<ICMSTR_CLASS> temp;
@@ -305,13 +352,38 @@ bool renderAndSave(SaveModuleCore& core, const Area& a, const std::string& folde
 void BM_PreviewRoad(benchmark::State& state) {
   Road& r = road();
   if (!r.ready) return state.SkipWithError("the program did not show the basic mode");
+  QWidget* view = previewWidget();
+  if (!view) return state.SkipWithError("the basic mode has no preview view");
+  view->installEventFilter(&previewPaints());
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    r.mode()->getPreviewButton()->PreviewBTAction();
-    // The click disables the window at once; the preview is shown when it is enabled again.
-    const bool ok = runFor([&] { return r.enabled() && r.mode()->getFocusCrop(); }, 60);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!benchsupport::postClick(*r.mode()->getPreviewButton()->getColorPushBT()))
+      return state.SkipWithError("the Preview button is in no window");
+    // The click disables the window; the preview is shown when it is enabled again, and seen once
+    // the preview view has been painted after that (paints before the click took effect do not
+    // count).
+    bool disabled = false;
+    std::chrono::steady_clock::time_point disabledAt;
+    const bool ok = runFor(
+        [&] {
+          if (!r.enabled()) {
+            if (!disabled) disabledAt = std::chrono::steady_clock::now();
+            disabled = true;
+            previewPaints().reset();
+          }
+          return disabled && r.enabled() && r.mode()->getFocusCrop();
+        },
+        60);
+    const auto shown = std::chrono::steady_clock::now();
+    const bool painted = ok && runFor([&] { return previewPaints().count > 0; }, 1.0);
+    if (ok && !painted) ++unpaintedPreviews();
+    const auto end = painted ? previewPaints().first : shown;
+    const double seconds = std::chrono::duration<double>(end - start).count();
     if (!ok) return state.SkipWithError("the preview was not shown");
+    // Where the road's time goes: the click taken (the window disabled), the window taking clicks
+    // again with a frame, the preview view painted.
+    roadTimes()["PreviewDisabled"].push_back(std::chrono::duration<double>(disabledAt - start).count());
+    roadTimes()["PreviewShown"].push_back(std::chrono::duration<double>(shown - start).count());
     roadTimes()["PreviewRoad"].push_back(seconds);
     state.SetIterationTime(seconds);
   }
@@ -342,7 +414,8 @@ void BM_PreviewRenderAlone(benchmark::State& state) {
       for (int y = 0; y < h; ++y)
         std::memcpy(crop.data() + std::size_t(y) * std::size_t(w) * 3,
                     image.data() + renderer.rowBytes() * std::size_t(d.y + y) + std::size_t(d.x) * 3, std::size_t(w) * 3);
-      velmor::BandFilter::filterWhole(crop.data(), w, h, 3, 8, area.resolution, frame);
+      cv::Mat picture(h, w, CV_8UC3, crop.data());
+      benchsupport::PlainFilters(frame, area.resolution).apply(picture);
       benchmark::DoNotOptimize(crop.data());
     }
     const auto end = std::chrono::steady_clock::now();
@@ -366,7 +439,8 @@ void BM_ScanRoad(benchmark::State& state) {
     r.controller()->getPreferenceInfo()->setSavePath(folder);
     answerBoxAtOnce();
     const auto start = std::chrono::steady_clock::now();
-    r.mode()->getScanButton()->ScanBTAction();
+    if (!benchsupport::postClick(*r.mode()->getScanButton()->getColorPushBT()))
+      return state.SkipWithError("the Scan button is in no window");
     const bool ok = runFor([&] { return r.enabled() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
                                         !fs::is_empty(folder); },
                            120);
@@ -422,40 +496,55 @@ void BM_ScanRenderAndSaveAlone(benchmark::State& state) {
 }
 
 void registerRoad() {
-  // The baselines beside their roads, each after the road it compares with (the scan's baseline
-  // needs the area the road's request named).
+  // The baselines beside their roads, in an order that turns from round to round; the scan's
+  // baseline needs the area the road's request named, so the first round scans first.
   using Bench = void (*)(benchmark::State&);
-  const std::pair<const char*, Bench> order[] = {{"PreviewRenderAlone", &BM_PreviewRenderAlone},
-                                                 {"PreviewRoad", &BM_PreviewRoad},
-                                                 {"ScanRoad", &BM_ScanRoad},
-                                                 {"ScanRenderAndSaveAlone", &BM_ScanRenderAndSaveAlone}};
-  // Interleaved: one run of each a round.
-  for (int round = 0; round < benchsupport::rounds(5); ++round)
-    for (const auto& [name, fn] : order)
+  const std::pair<const char*, Bench> even[] = {{"PreviewRenderAlone", &BM_PreviewRenderAlone},
+                                                {"PreviewRoad", &BM_PreviewRoad},
+                                                {"ScanRoad", &BM_ScanRoad},
+                                                {"ScanRenderAndSaveAlone", &BM_ScanRenderAndSaveAlone}};
+  const std::pair<const char*, Bench> odd[] = {{"PreviewRoad", &BM_PreviewRoad},
+                                               {"PreviewRenderAlone", &BM_PreviewRenderAlone},
+                                               {"ScanRenderAndSaveAlone", &BM_ScanRenderAndSaveAlone},
+                                               {"ScanRoad", &BM_ScanRoad}};
+  for (int round = 0; round < benchsupport::rounds(15); ++round)
+    for (const auto& [name, fn] : round % 2 == 0 ? even : odd)
       benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-void printRatios() {
-  auto median = [](const char* name) { return benchsupport::medianOf(roadTimes()[name]); };
-  const double preview = median("PreviewRoad"), previewAlone = median("PreviewRenderAlone");
-  const double scan = median("ScanRoad"), scanAlone = median("ScanRenderAndSaveAlone");
-  if (previewAlone > 0 && preview > 0)
-    std::printf("preview road / its work alone (rendering %.1f ms of it, the documents found, the frames' unsharp "
-                "mask): medians %.1f ms / %.1f ms = %.2f over %zu rounds (goal at most 1.3)\n",
-                median("PreviewRenderOnly") * 1e3, preview * 1e3, previewAlone * 1e3, preview / previewAlone,
-                roadTimes()["PreviewRoad"].size());
-  if (scanAlone > 0 && scan > 0) {
-    // The module renders, filters and hands rows to the save pipeline on threads of their own: the
-    // most the road can reach is its slowest part alone.
-    const double render = median("ScanRenderAlone"), filter = median("ScanFilterAlone"), save = median("ScanSaveAlone");
-    const double limit = std::max({render, filter, save});
-    std::printf("scan road %.1f ms; alone: rendering %.1f ms (the simulated device's pace), the filters through OpenCV "
-                "%.1f ms, the save %.1f ms, one after the other %.1f ms (medians of %zu rounds)\n",
-                scan * 1e3, render * 1e3, filter * 1e3, save * 1e3, scanAlone * 1e3, roadTimes()["ScanRoad"].size());
-    std::printf("scan road / the slowest part alone: %.2f (goal at most 1.2); / all parts one after the other %.2f\n",
-                scan / limit, scan / scanAlone);
+void printRatios(const std::string& platform) {
+  auto& t = roadTimes();
+  auto spread = [&](const char* name) { return benchsupport::spreadOf(t[name], "%.4f"); };
+  std::printf("\non %s:\n", platform.c_str());
+  std::vector<double> previewRatios, scanRatios, scanSerialRatios;
+  for (std::size_t i = 0; i < t["PreviewRoad"].size() && i < t["PreviewRenderAlone"].size(); ++i)
+    previewRatios.push_back(t["PreviewRoad"][i] / t["PreviewRenderAlone"][i]);
+  // The module renders, filters and hands rows to the save pipeline on threads of their own: the
+  // most the road can reach is its slowest part alone.
+  for (std::size_t i = 0; i < t["ScanRoad"].size() && i < t["ScanRenderAlone"].size(); ++i) {
+    scanRatios.push_back(t["ScanRoad"][i] / std::max({t["ScanRenderAlone"][i], t["ScanFilterAlone"][i], t["ScanSaveAlone"][i]}));
+    scanSerialRatios.push_back(t["ScanRoad"][i] / t["ScanRenderAndSaveAlone"][i]);
   }
-  std::printf("load: %s\n", benchsupport::loadAverage().c_str());
+  std::printf("  preview road (click to the painted preview): %s s\n", spread("PreviewRoad").c_str());
+  std::printf("  its work alone (rendering, the documents found, the frames' unsharp mask): %s s; rendering alone %s s\n",
+              spread("PreviewRenderAlone").c_str(), spread("PreviewRenderOnly").c_str());
+  std::printf("  of the preview road: the click taken (window disabled) at %s s, the window taking clicks again at "
+              "%s s\n",
+              spread("PreviewDisabled").c_str(), spread("PreviewShown").c_str());
+  std::printf("  preview road / its work alone, each round: %s  <- goal at most 1.3\n",
+              benchsupport::spreadOf(previewRatios, "%.2f").c_str());
+  if (unpaintedPreviews() > 0)
+    std::printf("  %d preview(s) not painted within 1 s of the window taking clicks: timed to that moment\n",
+                unpaintedPreviews());
+  std::printf("  scan road (click to the complete file): %s s\n", spread("ScanRoad").c_str());
+  std::printf("  alone: rendering (the simulated device's pace) %s s, the filters through OpenCV %s s, the save %s s, "
+              "one after the other %s s\n",
+              spread("ScanRenderAlone").c_str(), spread("ScanFilterAlone").c_str(), spread("ScanSaveAlone").c_str(),
+              spread("ScanRenderAndSaveAlone").c_str());
+  std::printf("  scan road / the slowest part alone, each round: %s  <- goal at most 1.2; / all parts one after the "
+              "other %s\n",
+              benchsupport::spreadOf(scanRatios, "%.2f").c_str(), benchsupport::spreadOf(scanSerialRatios, "%.2f").c_str());
+  std::printf("  load: %s\n", benchsupport::loadAverage().c_str());
 }
 
 }  // namespace
@@ -463,7 +552,8 @@ void printRatios() {
 int main(int argc, char** argv) {
   // Everything the program writes goes to a folder of its own.
   const std::string base = benchsupport::isolateProgramFolders("basic-road-bench");
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  benchsupport::RoadPlatform platform;
+  if (!platform.choose(base)) return benchsupport::exitStatus();
 
   QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -471,8 +561,9 @@ int main(int argc, char** argv) {
   registerRoad();
   benchsupport::runBenchmarks();
   benchmark::Shutdown();
-  printRatios();
+  printRatios(platform.name());
   stopRoad();
+  benchsupport::check(platform.offscreenToo(argv), "the offscreen run");
   std::error_code ec;
   fs::remove_all(base, ec);
   return benchsupport::exitStatus();

@@ -1,13 +1,16 @@
-// The whole road over SANE: in the real program (offscreen), Scan click to the final TIFF of a
-// 300 dpi colour scan of SANE's test device's whole area, against scanimage writing the same
-// scan as TIFF, in interleaved rounds of the same run. The file's moment is taken by a watcher
-// thread as the file lands under its name; the moment the window takes clicks again, which
-// follows the file, is printed beside. The program's device is open before its
-// clock starts, while scanimage's run includes its own process start and device open: those are
-// measured apart in the same rounds, by scanimage scanning an 11 x 11 pixel corner with the same
-// options, and taken off its time, so that both sides are judged by the scan and the write.
-// Goal: at most 1.5 times (medians of the rounds). The windows the program shows around a scan
-// (scanimage shows none) are measured alone in the same rounds and printed beside.
+// The whole road over SANE: in the real program, Scan click (a press and a release posted to its
+// event queue) to the final TIFF of a 300 dpi colour scan of SANE's test device's whole area,
+// against scanimage writing the same scan as TIFF, in rounds of the same run whose order turns.
+// The program runs on our own Xvfb under openbox (the figures judged), then again offscreen
+// (support/RoadPlatform.h). The file's moment is taken by a watcher thread as the file lands under
+// its name; the moment the window takes clicks again, which follows the file, is printed beside.
+// The program's device is open before its clock starts; scanimage is timed the same way, without
+// its process start and device open: it scans three pages in one run (--batch), and its scan and
+// write is the time from its "Scanning page N" to its "Scanned page N" (pages 2 and 3), which a
+// busy machine can only lengthen. The road's TIFF is checked to hold
+// scanimage's pixels. Goal: at most 1.5 times (the median of the rounds' ratios). The windows the
+// program shows around a scan (scanimage shows none) are measured alone in the same rounds and
+// printed beside.
 // scanimage corrects nothing, so the program scans with every correction off and no colour
 // matching either: both sides do the same work.
 // SANE reads a configuration folder of this program's own (SANE_CONFIG_DIR), never the machine's.
@@ -24,14 +27,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ClickThroughQueue.h"
 #include "CorrectionsOff.h"
 #include "FileArrivals.h"
 #include "ProgramReach.h"
 #include "ReadBack.h"
+#include "RoadPlatform.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
 #include "datasource/windows/QuirelRoot.h"
@@ -78,7 +84,7 @@ struct Road {
   std::shared_ptr<fnd::Timer> answerer;
   bool ready = false;
   std::string scanimage;  // the same scan's scanimage command, without its output
-  std::string scanimageStart;  // the same options on an 11 x 11 pixel corner: its start and open
+  std::string lastSaved;  // a copy of the road's last TIFF, for the pixels
 
   Dravon_DirectTWAIN* dataSource() const { return benchsupport::dataSourceOf(delegate.get()); }
   Quirel_UserInterfaceModule* controller() const { return benchsupport::controllerOf(delegate.get()); }
@@ -164,8 +170,7 @@ std::string freshFolder(const char* name) {
 
 // scanimage's options for the area a scan request named (pixels at its resolution): the device
 // rounds the near corner to whole millimetres and scanimage adds its sizes to the rounded corner.
-// `width` >= 0: a square of that many pixels at the same corner instead.
-std::string scanimageFor(const fnd::Dictionary& request, int width = -1) {
+std::string scanimageFor(const fnd::Dictionary& request) {
   for (const fnd::Value& item : request.array("CropItem")) {
     const fnd::Dictionary& crop = item.toDictionary();
     const fnd::Dictionary& rect = crop.dictionary("ScanRect");
@@ -179,8 +184,7 @@ std::string scanimageFor(const fnd::Dictionary& request, int width = -1) {
     std::snprintf(cmd, sizeof cmd,
                   "scanimage -d test:0 --mode Color --depth 8 --resolution %d -l %.6f -t %.6f -x %.6f -y %.6f "
                   "--format=tiff",
-                  res, l, t, width < 0 ? r - std::round(l) : width * 25.4 / res,
-                  width < 0 ? b - std::round(t) : width * 25.4 / res);
+                  res, l, t, r - std::round(l), b - std::round(t));
     return cmd;
   }
   return {};
@@ -233,7 +237,8 @@ void BM_ScanRoad(benchmark::State& state) {
     const long before = benchsupport::statusKiB("VmRSS");
     benchsupport::resetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
-    r.mode()->getScanButton()->getColorPushBT()->performClick();
+    if (!benchsupport::postClick(*r.mode()->getScanButton()->getColorPushBT()))
+      return state.SkipWithError("the Scan button is in no window");
     const bool ok = runFor([&] { return r.enabled() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
                                         !fs::is_empty(folder); },
                            300);
@@ -249,6 +254,11 @@ void BM_ScanRoad(benchmark::State& state) {
     times()[key + "Done"].push_back(seconds);
     peaks()[key].push_back(double(benchsupport::statusKiB("VmHWM") - before) / 1024.0);
     state.SetIterationTime(toFile);
+    if (!half) {
+      r.lastSaved = fnd::Paths::tempDir() + "/road-last.tif";
+      std::error_code ec;
+      fs::copy_file(saved.front(), r.lastSaved, fs::copy_options::overwrite_existing, ec);
+    }
     for (const auto& e : fs::directory_iterator(folder)) {
       if (!benchsupport::readsBack(e.path().string())) return state.SkipWithError("the saved scan does not read back");
       if (auto source = imageio::ImageSource::createWithPath(e.path().string())) {
@@ -261,10 +271,7 @@ void BM_ScanRoad(benchmark::State& state) {
     for (const char* key : {"UnsharpMask", "Descreen", "ReduceDust", "GrainCorrect", "FadingCorrect", "BacklightCorrect",
                             "CuBS", "AutoTone", "AUTOFINEPHOTO", "AUTOFINEDOCUMENT"})
       if (item.toDictionary().intValue(key) != 0) return state.SkipWithError("the scan asked for a correction");
-  if (!half) {
-    r.scanimage = scanimageFor(request);
-    r.scanimageStart = scanimageFor(request, 11);
-  }
+  if (!half) r.scanimage = scanimageFor(request);
   state.counters["megapixels"] = double(width) * double(height) / 1e6;
 }
 
@@ -294,77 +301,114 @@ void BM_WindowsAlone(benchmark::State& state) {
   }
 }
 
-// state.range(0) 1: the 11 x 11 pixel corner (scanimage's start, device open and end).
+// scanimage runs that hung or failed and were run again.
+int& scanimageRetries() {
+  static int n = 0;
+  return n;
+}
+
+// scanimage scanning the road's area three times in one run (its device opened once), each page
+// written as TIFF: it says "Scanning page N" before it starts the device on a page and "Scanned
+// page N" once the page is written, and the time between the two, read as the lines come, is one
+// scan and write without the process's start, device open and end (the median of pages 2 and 3;
+// the whole run is printed beside). Outside the clock each page reads back, and the first holds
+// the road's pixels.
 void BM_ScanimageTiff(benchmark::State& state) {
-  const bool corner = state.range(0) == 1;
-  const std::string command = corner ? road().scanimageStart : road().scanimage;
+  const std::string command = road().scanimage;
   if (command.empty()) return state.SkipWithError("the road sent no scan to compare with");
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
-    const std::string file = freshFolder("scanimage") + "/scan.tiff";
-    const std::string line = command + " > " + file + " 2>/dev/null";
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(line.c_str());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (status != 0) return state.SkipWithError("scanimage failed");
-    if (!benchsupport::readsBack(file)) return state.SkipWithError("scanimage's TIFF does not read back");
-    times()[corner ? "ScanimageStart" : "ScanimageTiff"].push_back(seconds);
-    state.SetIterationTime(seconds);
+    const std::string folder = freshFolder("scanimage");
+    // Its messages to the pipe, its (empty) standard output away. SANE's test device now and then
+    // hangs in the middle of a run: a run that has not ended in 30 s is ended and run again.
+    const std::string line =
+        "timeout -k 5 30 " + command + " --batch=" + folder + "/page%d.tif --batch-count=3 2>&1 >/dev/null";
+    std::map<int, Clock::time_point> began, ended;
+    double seconds = 0;
+    int status = -1;
+    for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
+      freshFolder("scanimage");
+      began.clear();
+      ended.clear();
+      const auto start = Clock::now();
+      std::FILE* messages = ::popen(line.c_str(), "r");
+      if (!messages) return state.SkipWithError("scanimage could not be started");
+      char text[256];
+      while (std::fgets(text, sizeof text, messages)) {
+        const auto now = Clock::now();
+        int page = 0;
+        if (std::sscanf(text, "Scanning page %d", &page) == 1) began[page] = now;
+        else if (std::sscanf(text, "Scanned page %d", &page) == 1) ended[page] = now;
+      }
+      status = ::pclose(messages);
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      if (status != 0) ++scanimageRetries();
+    }
+    if (status != 0) return state.SkipWithError("scanimage failed three times");
+    for (int i = 1; i <= 3; ++i) {
+      if (!began.count(i) || !ended.count(i)) return state.SkipWithError("scanimage did not tell each page");
+      if (!benchsupport::readsBack(folder + "/page" + std::to_string(i) + ".tif"))
+        return state.SkipWithError("scanimage's TIFF does not read back");
+    }
+    const double page = (std::chrono::duration<double>(ended[2] - began[2]).count() +
+                         std::chrono::duration<double>(ended[3] - began[3]).count()) / 2;
+    times()["ScanimagePage"].push_back(page);
+    times()["ScanimageRun"].push_back(seconds);
+    if (!road().lastSaved.empty() && !benchsupport::samePixels(road().lastSaved, folder + "/page1.tif"))
+      return state.SkipWithError("the road's TIFF does not hold scanimage's pixels");
+    state.SetIterationTime(page);
   }
 }
 
 void registerRoad() {
-  // Interleaved: a road round, then a scanimage round, then scanimage's start, as many times as
-  // there are rounds.
+  // A road round, a scanimage round and the windows alone, the first two in an order that turns
+  // (the first round scans first: scanimage scans the area the road's request names).
   const int rounds = benchsupport::rounds(31);
+  const auto add = [](const char* name, void (*fn)(benchmark::State&)) {
+    return benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  };
   for (int i = 0; i < rounds; ++i) {
-    benchmark::RegisterBenchmark("ScanRoad", BM_ScanRoad)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ScanimageTiff", BM_ScanimageTiff)
-        ->Arg(0)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ScanimageStart", BM_ScanimageTiff)
-        ->Arg(1)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("WindowsAlone", BM_WindowsAlone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    if (i % 2 == 0) {
+      add("ScanRoad", BM_ScanRoad)->Arg(0);
+      add("ScanimageTiff", BM_ScanimageTiff);
+    } else {
+      add("ScanimageTiff", BM_ScanimageTiff);
+      add("ScanRoad", BM_ScanRoad)->Arg(0);
+    }
+    add("WindowsAlone", BM_WindowsAlone);
   }
   // The peak memory at half the height, against the whole area's rounds above.
-  for (int i = 0; i < benchsupport::rounds(3); ++i)
-    benchmark::RegisterBenchmark("ScanRoadHalfHeight", BM_ScanRoad)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  for (int i = 0; i < benchsupport::rounds(3); ++i) add("ScanRoadHalfHeight", BM_ScanRoad)->Arg(1);
 }
 
-void printRatios() {
-  const double road = benchsupport::medianOf(times()["ScanRoad"]);
-  const double alone = benchsupport::medianOf(times()["ScanimageTiff"]);
-  const double start = benchsupport::medianOf(times()["ScanimageStart"]);
-  if (road > 0 && alone > 0)
-    std::printf("scanimage --format=tiff: %.1f ms, of which its start, device open and end (an 11 x 11 pixel scan) "
-                "%.1f ms: its scan and write %.1f ms (medians of %zu rounds)\n",
-                alone * 1e3, start * 1e3, (alone - start) * 1e3, times()["ScanimageTiff"].size());
-  if (road > 0 && alone > start)
-    std::printf("SANE scan road, click to final file / scanimage's scan and write: %.1f ms / %.1f ms = %.2f (goal at "
-                "most 1.5); against scanimage's whole run %.2f\n",
-                road * 1e3, (alone - start) * 1e3, road / (alone - start), road / alone);
-  const double done = benchsupport::medianOf(times()["ScanRoadDone"]);
-  if (done > 0 && alone > start)
-    std::printf("click to the window taking clicks again (after the file): %.1f ms, %.2f times scanimage's scan and "
-                "write\n",
-                done * 1e3, done / (alone - start));
-  const double windows = benchsupport::medianOf(times()["WindowsAlone"]);
-  if (road > 0 && alone > start && windows > 0)
-    std::printf("the windows the road shows, alone (scanimage shows none): %.1f ms, %.2f times scanimage's scan and "
-                "write\n",
-                windows * 1e3, windows / (alone - start));
+void printRatios(const std::string& platform) {
+  auto& t = times();
+  auto spread = [&](const char* name) { return benchsupport::spreadOf(t[name], "%.4f"); };
+  std::vector<double> ratios, doneRatios;
+  for (std::size_t i = 0; i < t["ScanRoad"].size() && i < t["ScanimagePage"].size(); ++i) {
+    ratios.push_back(t["ScanRoad"][i] / t["ScanimagePage"][i]);
+    doneRatios.push_back(t["ScanRoadDone"][i] / t["ScanimagePage"][i]);
+  }
+  std::printf("\non %s:\n", platform.c_str());
+  std::printf("  SANE scan road, click to final file: %s s\n", spread("ScanRoad").c_str());
+  std::printf("  scanimage's scan and write (a page's start to its page written, pages 2 and 3 of one run): %s s; its "
+              "whole run of three "
+              "pages %s s\n",
+              spread("ScanimagePage").c_str(), spread("ScanimageRun").c_str());
+  std::printf("  road / scanimage's scan and write, each round: %s  <- goal at most 1.5\n",
+              benchsupport::spreadOf(ratios, "%.2f").c_str());
+  if (scanimageRetries() > 0) std::printf("  scanimage runs that hung or failed and were run again: %d\n", scanimageRetries());
+  std::printf("  click to the window taking clicks again (after the file): %s s; / scanimage's scan and write %s\n",
+              spread("ScanRoadDone").c_str(), benchsupport::spreadOf(doneRatios, "%.2f").c_str());
+  std::printf("  the windows the road shows, alone (scanimage shows none): %s s\n", spread("WindowsAlone").c_str());
   // The first round also touches what stays for later ones (the heap, the read buffers).
   const auto laterPeak = [](const std::vector<double>& v) {
     return v.size() > 1 ? *std::max_element(v.begin() + 1, v.end()) : v.empty() ? 0.0 : v.front();
   };
-  std::printf("peak memory growth per scan: whole area %.1f MiB, top half %.1f MiB (later rounds' most; "
+  std::printf("  peak memory growth per scan: whole area %.1f MiB, top half %.1f MiB (later rounds' most; "
               "goal: independent of the height)\n",
               laterPeak(peaks()["ScanRoad"]), laterPeak(peaks()["ScanRoadHalf"]));
-  std::printf("load: %s\n", benchsupport::loadAverage().c_str());
+  std::printf("  load: %s\n", benchsupport::loadAverage().c_str());
 }
 
 }  // namespace
@@ -372,7 +416,8 @@ void printRatios() {
 int main(int argc, char** argv) {
   const std::string base = benchsupport::isolateProgramFolders("sane-road-bench");
   configureSane(base);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  benchsupport::RoadPlatform platform;
+  if (!platform.choose(base)) return benchsupport::exitStatus();
 
   QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
@@ -380,8 +425,9 @@ int main(int argc, char** argv) {
   registerRoad();
   benchsupport::runBenchmarks();
   benchmark::Shutdown();
-  printRatios();
+  printRatios(platform.name());
   stopRoad();
+  benchsupport::check(platform.offscreenToo(argv), "the offscreen run");
   std::error_code ec;
   fs::remove_all(base, ec);
   return benchsupport::exitStatus();

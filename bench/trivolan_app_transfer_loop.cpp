@@ -142,12 +142,15 @@ void printRatios() {
       const std::vector<double>& alone = runTimes()[runKey(s, format, "alone")];
       const std::vector<double>& render = runTimes()[std::to_string(s.resolution) + " render"];
       if (loop.empty() || fed.empty() || alone.empty() || render.empty()) continue;
-      const double limit = std::max(medianOf(render), medianOf(alone));
-      std::printf("%d dpi %s, medians of %zu rounds: loop %.3f s; scanner rendering alone %.3f s, save pipeline "
-                  "alone %.3f s, the two one after the other %.3f s; loop / the slower alone %.2f (goal at most "
-                  "1.2)\n",
+      // Each round against the slower of its own two baselines.
+      std::vector<double> ratios;
+      for (std::size_t i = 0; i < loop.size() && i < render.size() && i < alone.size(); ++i)
+        ratios.push_back(loop[i] / std::max(render[i], alone[i]));
+      std::printf("%d dpi %s, %zu rounds: loop %.3f s; scanner rendering alone %.3f s, save pipeline alone %.3f s, "
+                  "the two one after the other %.3f s (medians); loop / the slower alone, each round: %s (goal at "
+                  "most 1.2)\n",
                   dpi, format == 0 ? "JPEG" : "TIFF", loop.size(), medianOf(loop), medianOf(render), medianOf(alone),
-                  medianOf(fed), medianOf(loop) / limit);
+                  medianOf(fed), benchsupport::spreadOf(ratios, "%.2f").c_str());
     }
   std::printf("load: %s\n", benchsupport::loadAverage().c_str());
 }
@@ -456,7 +459,8 @@ void BM_ScannerRenderAlone(benchmark::State& state) {
 // Baseline and loop side by side, per size and format (0 JPEG, 1 TIFF), in interleaved rounds:
 // each round runs every case once.
 void registerAll() {
-  const int runs = benchsupport::rounds(3);
+  // Enough rounds that a rerun does not flip a figure near its goal.
+  const int runs = benchsupport::rounds(15);
   for (int round = 0; round < runs; ++round) {
     for (int dpi : {benchsupport::pick(720, 36), benchsupport::pick(360, 18)}) {
       benchmark::RegisterBenchmark("ScannerRenderAlone", BM_ScannerRenderAlone)

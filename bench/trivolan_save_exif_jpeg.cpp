@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <time.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,7 +54,8 @@ constexpr std::uint32_t kBlockBytes = 0x100000;
 const std::uint32_t kRowsPerBlock = kBlockBytes / kRowBytes;
 constexpr std::int16_t kCompression = SM_COMPRESSION_HIGH;
 const int kRuns = benchsupport::rounds(3);
-const int kRounds = benchsupport::rounds(7);  // turns of libjpeg-turbo and the chain
+// Turns of libjpeg-turbo and the chain: enough that a rerun does not flip a figure near its goal.
+const int kRounds = benchsupport::rounds(15);
 
 // Rows y .. y + rows - 1 of the test scan: smooth ramps with some fine texture.
 void fillRows(std::uint8_t* p, std::uint32_t y, std::uint32_t rows) {
@@ -108,8 +110,6 @@ void timed(benchmark::State& state, const char* name, Prepare prepare, Fn fn, Ve
   }
 }
 
-bool nothing() { return true; }
-
 // The final file of the run under way: a name no earlier run used.
 std::string outputPath;
 bool freshOutput(const char* stem) {
@@ -128,6 +128,13 @@ bool outputReadsBack() {
 
 std::string libjpegPath() { return folder() + "/libjpeg.jpg"; }
 bool libjpegReadsBack() { return benchsupport::readsBack(libjpegPath(), kWidth, kHeight); }
+// Before the clock, as the chain's final name is free: a file truncated inside the clock would
+// first free the last round's blocks.
+bool freshLibjpegOutput() {
+  std::error_code ec;
+  fs::remove(libjpegPath(), ec);
+  return true;
+}
 
 bool encodeWithLibjpeg() {
   const std::string path = libjpegPath();
@@ -330,19 +337,45 @@ bool placeTempJpegAndThumbnail() { return placeTempJpeg() && thumbnailStep() && 
 bool placeTempJpegForPass() { return placeTempJpeg() && freshOutput("pass"); }
 bool readyChain() { return freshOutput("scan"); }
 
-void BM_LibjpegTurboAlone(benchmark::State& s) { timed(s, "libjpeg", nothing, encodeWithLibjpeg, libjpegReadsBack); }
+void BM_LibjpegTurboAlone(benchmark::State& s) { timed(s, "libjpeg", freshLibjpegOutput, encodeWithLibjpeg, libjpegReadsBack); }
 void BM_SaveDriverJpegChain(benchmark::State& s) { timed(s, "chain", readyChain, saveThroughDriver, outputReadsBack); }
 
-// One round: libjpeg-turbo alone, then the chain; the round's time is both together.
+// The process's processor time so far (every thread's), seconds.
+double processorSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// One round: libjpeg-turbo alone and the chain, in an order that turns from round to round; the
+// round's time is both together. Each is timed by the wall clock and by the process's processor
+// time (libjpeg-turbo encodes on one thread, the chain spreads its passes over the driver's).
 void BM_InterleavedRounds(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
+  static int round = 0;
   for (auto _ : state) {
     freshOutput("scan");
-    const auto a = clock::now();
-    const bool encoded = encodeWithLibjpeg();
-    const auto b = clock::now();
-    const bool saved = saveThroughDriver();
-    const auto c = clock::now();
+    freshLibjpegOutput();
+    clock::time_point a, b, c, d;
+    double libjpegCpu = 0, chainCpu = 0;
+    bool encoded = false, saved = false;
+    // fn's result into *ok, its wall clock's start and end, its processor time.
+    const auto run = [](bool (*fn)(), bool* ok, clock::time_point* from, clock::time_point* to, double* cpu) {
+      const double before = processorSeconds();
+      *from = clock::now();
+      *ok = fn();
+      *to = clock::now();
+      *cpu = processorSeconds() - before;
+    };
+    const auto encode = [&] { run(encodeWithLibjpeg, &encoded, &a, &b, &libjpegCpu); };
+    const auto save = [&] { run(saveThroughDriver, &saved, &c, &d, &chainCpu); };
+    if (round++ % 2 == 0) {
+      encode();
+      save();
+    } else {
+      save();
+      encode();
+    }
     if (!encoded || !saved) {
       state.SkipWithError("a run failed");
       break;
@@ -354,9 +387,11 @@ void BM_InterleavedRounds(benchmark::State& state) {
       break;
     }
     rounds()["libjpeg"].push_back(std::chrono::duration<double>(b - a).count());
-    rounds()["chain"].push_back(std::chrono::duration<double>(c - b).count());
-    rounds()["last block"].push_back(std::chrono::duration<double>(c - lastBlockHanded).count());
-    state.SetIterationTime(std::chrono::duration<double>(c - a).count());
+    rounds()["chain"].push_back(std::chrono::duration<double>(d - c).count());
+    rounds()["last block"].push_back(std::chrono::duration<double>(d - lastBlockHanded).count());
+    rounds()["libjpeg cpu"].push_back(libjpegCpu);
+    rounds()["chain cpu"].push_back(chainCpu);
+    state.SetIterationTime(std::chrono::duration<double>((b - a) + (d - c)).count());
   }
 }
 void BM_ConversionPass(benchmark::State& s) {
@@ -381,6 +416,8 @@ BENCHMARK(BM_ExifStepWriteFinal)->Unit(benchmark::kMillisecond)->UseManualTime()
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's temporary files (the save driver's run folder and its lock) go into the scratch folder.
+  benchsupport::isolateProgramFolders("save-exif-bench");
   fs::create_directories(tempFolder());
   fs::create_directories(saveFolder());
   if (driver().Initialize() != CM_OK) return 1;
@@ -408,7 +445,7 @@ int main(int argc, char** argv) {
       chainRatio.push_back(r["chain"][i] / r["libjpeg"][i]);
       lastRatio.push_back(r["last block"][i] / r["libjpeg"][i]);
     }
-    std::printf("%zu interleaved rounds (libjpeg-turbo, then the chain):\n", r["libjpeg"].size());
+    std::printf("%zu interleaved rounds (libjpeg-turbo and the chain, their order turning):\n", r["libjpeg"].size());
     for (const char* name : {"libjpeg", "chain", "last block"})
       std::printf("  %-11s best %.3f s, median %.3f s\n", name, bestOf(r[name]), medianOf(r[name]));
     std::printf("  whole chain / libjpeg-turbo: best %.2f (best over best), median of rounds %.2f (goal 1.6 or less)\n",
@@ -416,6 +453,12 @@ int main(int argc, char** argv) {
     std::printf("  last block -> final .jpg / libjpeg-turbo: best %.2f (best over best), median of rounds %.2f "
                 "(goal 1.25 or less)\n",
                 bestOf(r["last block"]) / bestOf(r["libjpeg"]), medianOf(lastRatio));
+    std::printf("  the rounds' ratios: whole chain %s; last block %s\n", benchsupport::spreadOf(chainRatio, "%.2f").c_str(),
+                benchsupport::spreadOf(lastRatio, "%.2f").c_str());
+    std::vector<double> cpuRatio;
+    for (std::size_t i = 0; i < r["libjpeg cpu"].size(); ++i) cpuRatio.push_back(r["chain cpu"][i] / r["libjpeg cpu"][i]);
+    std::printf("  whole chain / libjpeg-turbo by the process's processor time, the rounds: %s\n",
+                benchsupport::spreadOf(cpuRatio, "%.2f").c_str());
   }
   if (b["libjpeg"] > 0 && b["chain"] > 0) {
     std::printf("best of %d: save driver JPEG chain %.3f s, libjpeg-turbo alone %.3f s, ratio %.2f\n", kRuns,

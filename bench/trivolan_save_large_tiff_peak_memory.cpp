@@ -1,7 +1,8 @@
 // Peak memory of the save pipeline's strip-wise TIFF writer (trivolan_save's LargeTiffXform)
 // for a 1-gigapixel grey image handed over in 1 MiB blocks, as the scanner's transfer loop
 // does. The writer must hold about one block, never the image. Beside it, a plain sequential
-// write of the same bytes in the same blocks (the baseline).
+// write of the same bytes in the same blocks (the baseline); one run of each a round, their order
+// turning from round to round.
 //
 // Reported per run: peak_rss_growth_KiB, the growth of the process's peak resident size
 // during the write over the resident size before it (the one reused block is allocated and
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -39,7 +41,7 @@ const std::uint32_t kWidth = benchsupport::pick(32768u, 4096u);
 const std::uint32_t kHeight = benchsupport::pick(32768u, 1024u);  // 1 gigapixel, 1 GiB of 8-bit grey
 constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 const std::uint32_t kBlockLines = std::uint32_t(kBlockBytes / kWidth);
-const int kRuns = benchsupport::rounds(2);
+const int kRuns = benchsupport::rounds(3);
 
 
 
@@ -109,13 +111,11 @@ bool writeLargeTiff(const std::string& path, std::uint32_t bits) {
 void BM_LargeTiffXform_Grey1Gigapixel(benchmark::State& state) {
   measure(state, kWidth, [](const std::string& path) { return writeLargeTiff(path, 8); });
 }
-BENCHMARK(BM_LargeTiffXform_Grey1Gigapixel)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseRealTime();
 
 // 16-bit grey, 0.5 gigapixel: the same 1 GiB, byte-swapped on its way to the file.
 void BM_LargeTiffXform_Grey16HalfGigapixel(benchmark::State& state) {
   measure(state, kWidth / 2, [](const std::string& path) { return writeLargeTiff(path, 16); });
 }
-BENCHMARK(BM_LargeTiffXform_Grey16HalfGigapixel)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseRealTime();
 
 // The same bytes written in the same blocks with write(2): no header, no directory.
 void BM_Baseline_PlainWrite1GiB(benchmark::State& state) {
@@ -128,13 +128,28 @@ void BM_Baseline_PlainWrite1GiB(benchmark::State& state) {
     return ::close(fd) == 0 && ok;
   });
 }
-BENCHMARK(BM_Baseline_PlainWrite1GiB)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseRealTime();
+
+// One run of each case a round, in an order that turns from round to round, so that neither the
+// page cache's state nor a loaded spell always falls on the same case.
+void registerRounds() {
+  using Bench = void (*)(benchmark::State&);
+  const std::pair<const char*, Bench> cases[] = {
+      {"BM_LargeTiffXform_Grey1Gigapixel", &BM_LargeTiffXform_Grey1Gigapixel},
+      {"BM_LargeTiffXform_Grey16HalfGigapixel", &BM_LargeTiffXform_Grey16HalfGigapixel},
+      {"BM_Baseline_PlainWrite1GiB", &BM_Baseline_PlainWrite1GiB}};
+  for (int round = 0; round < kRuns; ++round)
+    for (int i = 0; i < 3; ++i) {
+      const auto& [name, fn] = cases[(round + i) % 3];
+      benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  registerRounds();
   benchsupport::runBenchmarks();
   benchmark::Shutdown();
   std::filesystem::remove_all(folder());

@@ -1,14 +1,17 @@
 // The save driver writing a 50-megapixel 8-bit RGB scan to its final TIFF, fed in 1 MiB
-// blocks as the transfer loop feeds it, beside a plain sequential write of the same bytes in
-// the same blocks. Prints the time ratio and the peak memory of each at the end; then the
-// same for blocks whose rows a scanner padded to a multiple of 32 bytes.
+// blocks as the transfer loop feeds it (each block handed over, the used one given back), beside
+// a plain sequential write of the same bytes in the same blocks. Prints each side's median and
+// quartiles, the rounds' ratios and the peak memory of each; then the same for blocks whose rows a
+// scanner padded to a multiple of 32 bytes (those the driver copies to drop the padding).
 //
 // The scan's rows are made once before any clock (a serial baseline that also made them would
 // be judged against a driver that overlaps making them with writing); each block is copied from
-// them as a scanner's delivery lands in the transfer loop's block. The peak memory is printed as
-// the growth above the resident size before each write: the pipeline holds one block at a time,
-// never the image. Each round's files get
-// names of their own (the driver puts a final file in place only onto a free name); each is
+// them as a scanner's delivery lands in the transfer loop's block. Both sides write onto names no
+// file holds (the driver puts a final file in place only onto a free name; a plain write onto a
+// truncated file would first free the last round's blocks), on memory kept from a warm-up image
+// written before the clock, with the disk's backlog written before each case and the cases'
+// order turning from round to round. The peak memory is printed as the growth above the resident
+// size before each write: the pipeline holds one block at a time, never the image. Each file is
 // checked to read back whole, then removed. Short mode: one round on a 1000 x 800 image.
 #include <benchmark/benchmark.h>
 
@@ -66,8 +69,8 @@ std::vector<std::uint8_t>& scanRows(std::uint32_t stride) {
 
 // Copies rows y .. y + rows - 1 of the test scan, stride bytes apart, into the block, as a
 // scanner's delivery lands in the transfer loop's block (both sides of the comparison alike).
-void fillBlock(std::vector<std::uint8_t>& block, std::uint32_t y, std::uint32_t rows, std::uint32_t stride = kRowBytes) {
-  std::memcpy(block.data(), scanRows(stride).data() + std::size_t(y) * stride, std::size_t(rows) * stride);
+void fillBlock(std::uint8_t* block, std::uint32_t y, std::uint32_t rows, std::uint32_t stride = kRowBytes) {
+  std::memcpy(block, scanRows(stride).data() + std::size_t(y) * stride, std::size_t(rows) * stride);
 }
 
 
@@ -137,13 +140,15 @@ bool writeThroughDriver(std::uint32_t stride, const std::string& path) {
   SM_CreateImageInfoWithProperty(&image, &property, &empty, &path);
   if (core.StartXformImage(image.get()) != CM_OK) return false;
   // One block buffer, reused for every block, as the transfer loop's.
-  // As many rows as fit in it at this stride.
-  std::vector<std::uint8_t> block(kBlockBytes);
+  // As many rows as fit in it at this stride. The block is handed over as the transfer loop hands
+  // it (the driver gives back the one its writer has used up); both buffers outlive the round, as
+  // the loop's and the driver's do in a session, so every round after the first reuses them.
+  static std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[kBlockBytes]);
   const std::uint32_t perBlock = kBlockBytes / stride;
   for (std::uint32_t y = 0; y < kHeight; y += perBlock) {
     const std::uint32_t rows = std::min(perBlock, kHeight - y);
-    fillBlock(block, y, rows, stride);
-    if (core.WriteImageLines(y, rows, stride, kBlockBytes, block.data()) != CM_OK) return false;
+    fillBlock(block.get(), y, rows, stride);
+    if (core.WriteImageBlock(y, rows, stride, kBlockBytes, block) != CM_OK || !block) return false;
   }
   std::unique_ptr<ISM_OPTION_INFO> option;
   SM_CreateOptionInfo(&option);
@@ -154,15 +159,16 @@ bool writeThroughDriver(std::uint32_t stride, const std::string& path) {
   return core.GetFinishedImgCount() == core.GetTotalImgCount() && core.GetErrorMessage() == CM_OK;
 }
 
-std::string plainPath() { return folder() + "/plain.raw"; }
-
-bool writePlain() {
-  int fd = ::open(plainPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+// The same bytes onto a name that no file holds (as the driver's final name): a file truncated
+// here would first free the last round's blocks inside the clock.
+bool writePlain(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
   if (fd < 0) return false;
-  std::vector<std::uint8_t> block(kBlockBytes);
+  // Kept from round to round, as the driver keeps its blocks.
+  static std::vector<std::uint8_t> block(kBlockBytes);
   for (std::uint32_t y = 0; y < kHeight; y += kRowsPerBlock) {
     const std::uint32_t rows = std::min(kRowsPerBlock, kHeight - y);
-    fillBlock(block, y, rows);
+    fillBlock(block.data(), y, rows);
     std::size_t done = 0, size = std::size_t(rows) * kRowBytes;
     while (done < size) {
       ssize_t w = ::write(fd, block.data() + done, size - done);
@@ -182,6 +188,18 @@ std::string freshPath(const char* stem) {
   return folder() + "/" + stem + "-" + std::to_string(++count) + ".tif";
 }
 
+// Before any clock, one image each way, so that every timed round finds the blocks, the driver's
+// threads and the file system's structures as a session's later scans do: reused on both sides.
+bool warmUp() {
+  const std::string plain = freshPath("plain"), packed = freshPath("driver"), padded = freshPath("padded");
+  const bool ok = writePlain(plain) && writeThroughDriver(kRowBytes, packed) &&
+                  writeThroughDriver(kPaddedRowBytes, padded) &&
+                  benchsupport::hasSize(plain, std::uint64_t(kRowBytes) * kHeight) &&
+                  benchsupport::readsBack(packed, kWidth, kHeight) && benchsupport::readsBack(padded, kWidth, kHeight);
+  for (const std::string& path : {plain, packed, padded}) std::filesystem::remove(path);
+  return ok;
+}
+
 std::vector<double>& roundRatios() {
   static std::vector<double> r;
   return r;
@@ -196,14 +214,14 @@ std::vector<double>& paddedRatios() {
 void BM_InterleavedRounds(benchmark::State& state) {
   for (auto _ : state) {
     double plain = 0, saved = 0, padded = 0;
-    const std::string packedPath = freshPath("driver"), paddedPath = freshPath("padded");
+    const std::string plainPath = freshPath("plain"), packedPath = freshPath("driver"), paddedPath = freshPath("padded");
     // The order turns from round to round, so that no case always comes first.
     static int round = 0;
     bool ok = true;
     for (int i = 0; i < 3 && ok; ++i) {
       switch ((round + i) % 3) {
         case 0:
-          ok = runOnce("plain", writePlain, &plain);
+          ok = runOnce("plain", [&] { return writePlain(plainPath); }, &plain);
           break;
         case 1:
           ok = runOnce("driver", [&] { return writeThroughDriver(kRowBytes, packedPath); }, &saved);
@@ -218,9 +236,10 @@ void BM_InterleavedRounds(benchmark::State& state) {
       break;
     }
     // Outside the clock: each file whole, then out of the way of the next round.
-    const bool whole = benchsupport::hasSize(plainPath(), std::uint64_t(kRowBytes) * kHeight) &&
+    const bool whole = benchsupport::hasSize(plainPath, std::uint64_t(kRowBytes) * kHeight) &&
                        benchsupport::readsBack(packedPath, kWidth, kHeight) &&
                        benchsupport::readsBack(paddedPath, kWidth, kHeight);
+    std::filesystem::remove(plainPath);
     std::filesystem::remove(packedPath);
     std::filesystem::remove(paddedPath);
     if (!whole) {
@@ -233,17 +252,23 @@ void BM_InterleavedRounds(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_InterleavedRounds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchsupport::rounds(9));
+BENCHMARK(BM_InterleavedRounds)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(benchsupport::rounds(21));
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's temporary files (the save driver's run folder and its lock) go into the scratch folder.
+  benchsupport::isolateProgramFolders("save-driver-bench");
   if (!readyDriver()) {
     std::fprintf(stderr, "the save driver could not be readied\n");
     return 1;
   }
   scanRows(kRowBytes);
   scanRows(kPaddedRowBytes);
+  if (!warmUp()) {
+    std::fprintf(stderr, "the warm-up round failed\n");
+    return 1;
+  }
   std::string loadBefore;
   std::getline(std::ifstream("/proc/loadavg"), loadBefore);
   benchmark::Initialize(&argc, argv);
@@ -252,22 +277,19 @@ int main(int argc, char** argv) {
   auto& f = figures();
   std::printf("\nimage: %u x %u RGB, 8 bits (%.1f megapixels, %.1f MiB), blocks of %u rows (1 MiB)\n", kWidth, kHeight,
               kWidth * double(kHeight) / 1e6, double(kRowBytes) * kHeight / 1048576.0, kRowsPerBlock);
-  if (f["plain"].seconds > 0 && f["driver"].seconds > 0 && !roundRatios().empty()) {
-    std::printf("time (best run): save driver to final TIFF %.3f s, plain sequential write %.3f s, ratio %.3f\n",
-                f["driver"].seconds, f["plain"].seconds, f["driver"].seconds / f["plain"].seconds);
-    std::printf("time (median):   save driver to final TIFF %.3f s, plain sequential write %.3f s, ratio %.3f\n",
-                medianOf(f["driver"].all), medianOf(f["plain"].all),
-                medianOf(f["driver"].all) / medianOf(f["plain"].all));
-    std::printf("ratio of each round (driver / plain): best %.3f, median %.3f over %zu rounds\n",
-                *std::min_element(roundRatios().begin(), roundRatios().end()), medianOf(roundRatios()),
-                roundRatios().size());
+  std::printf("both sides on reused memory (a warm-up image each before the clock), each onto a name no file "
+              "holds, the disk's backlog written before each case\n");
+  if (!roundRatios().empty()) {
+    std::printf("save driver to final TIFF:  %s s\n", benchsupport::spreadOf(f["driver"].all).c_str());
+    std::printf("plain sequential write:     %s s\n", benchsupport::spreadOf(f["plain"].all).c_str());
+    std::printf("ratio of each round (driver / plain): %s  <- judged, goal at most 1.15\n",
+                benchsupport::spreadOf(roundRatios()).c_str());
     std::printf("peak resident memory growth: save driver %.1f MiB, plain write %.1f MiB\n", f["driver"].peakMiB,
                 f["plain"].peakMiB);
-    std::printf("rows padded to %u bytes: save driver best %.3f s, median %.3f s; ratio of each round (padded driver / "
-                "plain): best %.3f, median %.3f; peak resident memory growth %.1f MiB\n",
-                kPaddedRowBytes, f["padded"].seconds, medianOf(f["padded"].all),
-                *std::min_element(paddedRatios().begin(), paddedRatios().end()), medianOf(paddedRatios()),
-                f["padded"].peakMiB);
+    std::printf("rows padded to %u bytes: save driver %s s; ratio of each round (padded driver / plain) %s; peak "
+                "resident memory growth %.1f MiB\n",
+                kPaddedRowBytes, benchsupport::spreadOf(f["padded"].all).c_str(),
+                benchsupport::spreadOf(paddedRatios()).c_str(), f["padded"].peakMiB);
   }
   std::string loadAfter;
   std::getline(std::ifstream("/proc/loadavg"), loadAfter);

@@ -1,19 +1,30 @@
 // The scan module's neighbourhood corrections (unsharp mask and dust reduction) on a
 // 50-megapixel 8-bit RGB scan at 600 dpi: the band filter taking and giving the rows in 1 MiB
-// blocks, against OpenCV running the same filters over the whole image held in memory (its
-// rows past the edges made as the bands make them), in interleaved rounds. Then the band
-// filter's peak memory on a 1-gigapixel scan whose rows are made as they are asked for, above
-// what the rows' source and the caller's block take. Last, finding the documents on a
-// 1200 x 1700 preview of the platen.
-// Checks outside the clock that the bands give the same pixels as the whole image.
+// blocks, against OpenCV's own filters called plainly over the whole image held in memory (the
+// same medians, threshold and Gaussian, with OpenCV's own borders), in rounds whose order turns.
+// Both sides run on kept memory: an allocator that keeps freed matrices serves both, after a
+// warm-up round of each before the clock, so neither pays for fresh pages (the minor faults of
+// each side are printed). Then the band filter's peak memory on a 1-gigapixel scan whose rows are
+// made as they are asked for, above what the rows' source and the caller's block take. Last,
+// finding the documents on a 1200 x 1700 preview of the platen.
+// Checks outside the clock that the bands give the whole image's pixels away from its top and
+// bottom edges (there the bands repeat the edge row after each filter, OpenCV once).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <sys/resource.h>
+
 #include "BenchSupport.h"
+#include "KeptMatAllocator.h"
+#include "PlainFilters.h"
 #include "scanmodule/BandFilter.h"
 #include "scanmodule/DocumentFinder.h"
 #include "scanmodule/ImageRenderer.h"
@@ -72,6 +83,20 @@ double banded(const std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>
   return seconds(start);
 }
 
+long minorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+bool sameAwayFromEdges(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width, int height,
+                       int edgeRows) {
+  const std::size_t rowBytes = std::size_t(width) * 3;
+  if (height <= 2 * edgeRows) return a == b;
+  return std::equal(a.begin() + std::ptrdiff_t(rowBytes * edgeRows), a.end() - std::ptrdiff_t(rowBytes * edgeRows),
+                    b.begin() + std::ptrdiff_t(rowBytes * edgeRows));
+}
+
 }  // namespace
 
 int main() {
@@ -79,25 +104,62 @@ int main() {
   velmor::CorrectionSet set;
   set.unsharp = 2;
   set.dust = 2;
-  std::vector<double> library, stage;
+  std::vector<double> library, stage, ratios;
+  long libraryFaults = 0, stageFaults = 0;
   {
+  benchsupport::KeptMatAllocator kept;
+  cv::MatAllocator* const stock = cv::Mat::getDefaultAllocator();
+  cv::Mat::setDefaultAllocator(&kept);
   const std::vector<std::uint8_t> pixels = scan(width, height, resolution);
   std::vector<std::uint8_t> whole(pixels.size()), bands(pixels.size());
-  for (int round = 0; round < benchsupport::rounds(5); ++round) {
+  benchsupport::PlainFilters filters(set, resolution);
+  const auto runWhole = [&] {
     whole = pixels;
+    const long faults = minorFaults();
+    cv::Mat image(height, width, CV_8UC3, whole.data());
     const auto start = Clock::now();
-    velmor::BandFilter::filterWhole(whole.data(), width, height, 3, 8, resolution, set);
-    library.push_back(seconds(start));
-    stage.push_back(banded(pixels, bands, width, height, resolution, set));
-    benchsupport::check(bands == whole, "the bands give the whole image's pixels");
+    filters.apply(image);
+    const double s = seconds(start);
+    libraryFaults = minorFaults() - faults;
+    return s;
+  };
+  const auto runBands = [&] {
+    const long faults = minorFaults();
+    const double s = banded(pixels, bands, width, height, resolution, set);
+    stageFaults = minorFaults() - faults;
+    return s;
+  };
+  // The warm-up: each side's memory taken once before the clock.
+  runWhole();
+  runBands();
+  benchsupport::check(sameAwayFromEdges(bands, whole, width, height, filters.edgeRows()), "the bands give the whole image's pixels");
+  for (int round = 0; round < benchsupport::rounds(15); ++round) {
+    double lib = 0, ours = 0;
+    if (round % 2 == 0) {
+      lib = runWhole();
+      ours = runBands();
+    } else {
+      ours = runBands();
+      lib = runWhole();
+    }
+    library.push_back(lib);
+    stage.push_back(ours);
+    ratios.push_back(ours / lib);
+    benchsupport::check(sameAwayFromEdges(bands, whole, width, height, filters.edgeRows()), "the bands give the whole image's pixels");
   }
-  }  // the images are freed before the memory is measured
-  const double lib = benchsupport::medianOf(library), ours = benchsupport::medianOf(stage);
-  std::printf("unsharp mask and dust reduction, %d x %d RGB at %d dpi (%.1f MP), median of %zu rounds, load %s\n",
+  cv::Mat::setDefaultAllocator(stock);
+  }  // the images and the kept memory are freed before the memory is measured
+  std::printf("unsharp mask and dust reduction, %d x %d RGB at %d dpi (%.1f MP), %zu rounds whose order turns, "
+              "load %s\n",
               width, height, resolution, width * double(height) / 1e6, library.size(),
               benchsupport::loadAverage().c_str());
-  std::printf("  OpenCV over the whole image in memory: %.3f s\n", lib);
-  std::printf("  band filter, 1 MiB blocks in and out:  %.3f s (%.2f times; goal at most 1.3)\n", ours, ours / lib);
+  std::printf("  both on kept memory (freed matrices kept for the next; a warm-up round each before the clock); "
+              "minor faults in the last round: OpenCV %ld, band filter %ld\n",
+              libraryFaults, stageFaults);
+  std::printf("  OpenCV's filters over the whole image in memory: %s s\n", benchsupport::spreadOf(library).c_str());
+  std::printf("  band filter, 1 MiB blocks in and out:            %s s\n", benchsupport::spreadOf(stage).c_str());
+  std::printf("  ratio of each round (bands / whole image): %s  <- judged, goal at most 1.3\n",
+              benchsupport::spreadOf(ratios, "%.2f").c_str());
 
   // Peak memory: a gigapixel (8-bit RGB at 600 dpi) made row by row, into one 1 MiB block.
   const int bigWidth = benchsupport::pick(40000, 2000), bigHeight = benchsupport::pick(25000, 2000);
@@ -138,8 +200,9 @@ int main() {
       times.push_back(seconds(begin));
     }
     benchsupport::check(found == platen.documents().size(), "every document on the preview is found");
-    std::printf("  documents found on a %d x %d preview: %zu in %.1f ms (median of %zu; goal at most 30)\n", pw, ph,
-                found, benchsupport::medianOf(times) * 1000, times.size());
+    for (double& t : times) t *= 1000;
+    std::printf("  documents found on a %d x %d preview: %zu in %s ms (goal at most 30)\n", pw, ph, found,
+                benchsupport::spreadOf(times, "%.1f").c_str());
   }
   return benchsupport::exitStatus();
 }

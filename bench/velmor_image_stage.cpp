@@ -216,9 +216,14 @@ int main() {
   for (const auto& [ours, theirs] : std::vector<std::pair<const char*, const char*>>{
            {"stage, tone", "OpenCV table look-up"},
            {"stage, colour matching", "Little CMS transform"},
-           {"stage, quarter turn", "OpenCV rotate"}})
-    std::printf("  %s / %s, processor time: %.2f (goal at most 1.3)\n", ours, theirs,
-                medianOf(figures()[ours].cpu) / medianOf(figures()[theirs].cpu));
+           {"stage, quarter turn", "OpenCV rotate"}}) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < figures()[ours].cpu.size() && i < figures()[theirs].cpu.size(); ++i)
+      ratios.push_back(figures()[ours].cpu[i] / figures()[theirs].cpu[i]);
+    std::printf("  %s / %s, processor time: %.2f (goal at most 1.3); the rounds' ratios %s\n", ours, theirs,
+                medianOf(figures()[ours].cpu) / medianOf(figures()[theirs].cpu),
+                benchsupport::spreadOf(ratios, "%.2f").c_str());
+  }
   const Figure& turn = figures()["stage, quarter turn"];
   std::printf("  the quarter turn's first round (its memory fresh from the system): processor %.3f s, wall %.3f s\n",
               turn.cpu.front(), turn.wall.front());

@@ -217,6 +217,8 @@ void bigScanChild(int out) {
 }  // namespace
 
 int main() {
+  // The program's temporary files (the save driver's run folder and its lock) go into the scratch folder.
+  benchsupport::isolateProgramFolders("stage-save-bench");
   testprofiles::writeRgbProfile(folder() + "/in.icc", 1.0);
   testprofiles::writeRgbProfile(folder() + "/out.icc", 2.2);
   std::string loadBefore;
@@ -341,6 +343,13 @@ int main() {
   std::printf("  last row to final file / save alone: %.2f (goal at most 1.5); the first round, its turn's memory fresh "
               "from the system: %.3f s\n",
               medianOf(afterLastRow) / medianOf(saveAlone), afterLastRow.front());
+  {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < afterLastRow.size() && i < saveAlone.size(); ++i)
+      ratios.push_back(afterLastRow[i] / saveAlone[i]);
+    std::printf("  the rounds' ratios (last row to final file / save alone): %s\n",
+                benchsupport::spreadOf(ratios, "%.2f").c_str());
+  }
   std::printf("  processor time, nothing saved: device rows through the stage %.3f s, with the corrections %.3f s "
               "(added %.3f s, %.2f times the save pipeline's processor time)\n",
               medianOf(deviceCpu), medianOf(stagedCpu), medianOf(stagedCpu) - medianOf(deviceCpu),

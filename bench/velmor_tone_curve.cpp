@@ -99,7 +99,10 @@ int main() {
   std::printf("  making the 65536-entry tables:           %.1f ms\n", medianOf(making) * 1e3);
   std::printf("  plain look-up in the same tables:        %.1f ms\n", medianOf(lookUps) * 1e3);
   std::printf("  the image stage's tone pass:             %.1f ms\n", medianOf(passes) * 1e3);
-  std::printf("  tone pass / plain look-up: %.2f (goal at most 1.3)\n", medianOf(passes) / medianOf(lookUps));
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < passes.size() && i < lookUps.size(); ++i) ratios.push_back(passes[i] / lookUps[i]);
+  std::printf("  tone pass / plain look-up: %.2f (goal at most 1.3); the rounds' ratios %s\n",
+              medianOf(passes) / medianOf(lookUps), benchsupport::spreadOf(ratios, "%.2f").c_str());
   std::printf("load: %s\n", benchsupport::loadAverage().c_str());
   return benchsupport::exitStatus();
 }

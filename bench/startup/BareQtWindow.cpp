@@ -1,17 +1,14 @@
 // The start-up benchmark's baseline: a bare Qt Widgets program that shows one window with one
-// line of text in the system font. The text is there because every program with text pays for
-// its font set-up: the layout measures the label before the window is shown.
+// line of text in the system font, and runs until it is ended. The text is there because every
+// program with text pays for its font set-up: the layout measures the label before the window is
+// shown.
 #include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "ShownWindowReport.h"
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  ShownWindowReport report;
-  app.installEventFilter(&report);
   QWidget window;
   window.setWindowTitle("bare");
   auto* layout = new QVBoxLayout(&window);

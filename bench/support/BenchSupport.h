@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -84,8 +86,10 @@ inline void runBenchmarks(FailureCountingReporter* reporter = nullptr) {
 }
 
 // A fresh folder "<TMPDIR>/<prefix>-XXXXXX", made once per process; the program ends when it
-// cannot be made (callers remove it at the end, so it must never be a shared one).
+// cannot be made. It goes with all it holds when the process that made it exits (a child forked
+// from it leaves it alone), however main ends, so that no run leaves files behind.
 inline const std::string& scratchFolder(const char* prefix) {
+  static const pid_t owner = getpid();
   static const std::string dir = [prefix] {
     const char* tmp = std::getenv("TMPDIR");
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
@@ -97,6 +101,14 @@ inline const std::string& scratchFolder(const char* prefix) {
     }
     return std::string(buf.data());
   }();
+  // Registered after dir is made, so that it runs before dir's own destructor.
+  static const bool removedAtExit = [] {
+    return std::atexit([] {
+      std::error_code ec;
+      if (getpid() == owner) std::filesystem::remove_all(dir, ec);
+    }) == 0;
+  }();
+  (void)removedAtExit;
   return dir;
 }
 
@@ -143,6 +155,29 @@ inline double medianOf(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The value at fraction q (0 to 1) of the sorted values, between neighbours where it falls
+// between two (the same rule as the median's).
+inline double quantileOf(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const double at = q * double(v.size() - 1);
+  const std::size_t below = std::size_t(at);
+  if (below + 1 >= v.size()) return v.back();
+  return v[below] + (at - double(below)) * (v[below + 1] - v[below]);
+}
+
+// "median M (quartiles A to B, N rounds)", each value with format (a printf format for one
+// double): the figure judged and its spread, so that a reader sees whether a rerun could flip it.
+inline std::string spreadOf(const std::vector<double>& v, const char* format = "%.3f") {
+  auto text = [format](double x) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, x);
+    return std::string(buf);
+  };
+  return "median " + text(medianOf(v)) + " (quartiles " + text(quantileOf(v, 0.25)) + " to " +
+         text(quantileOf(v, 0.75)) + ", " + std::to_string(v.size()) + " rounds)";
 }
 
 // The first line of /proc/loadavg.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "BenchSupport.h"
@@ -40,6 +41,34 @@ inline bool readsBack(const std::string& path, std::size_t width = 0, std::size_
       fail(path + ": row " + std::to_string(y) + " does not decode");
       return false;
     }
+  return true;
+}
+
+// True when the images at a and b (JPEG or TIFF) have the same size and layout and every row the
+// same stored bytes; a failure is counted and says where they differ.
+inline bool samePixels(const std::string& a, const std::string& b) {
+  auto sa = imageio::ImageSource::createWithPath(a), sb = imageio::ImageSource::createWithPath(b);
+  imageio::ImageRef ia = sa && sa->count() > 0 ? sa->createImageAtIndex(0) : nullptr;
+  imageio::ImageRef ib = sb && sb->count() > 0 ? sb->createImageAtIndex(0) : nullptr;
+  if (!ia || !ib) {
+    fail(a + " or " + b + ": not readable");
+    return false;
+  }
+  if (ia->width() != ib->width() || ia->height() != ib->height() || ia->bitsPerPixel() != ib->bitsPerPixel()) {
+    fail(a + " is " + std::to_string(ia->width()) + " x " + std::to_string(ia->height()) + " at " +
+         std::to_string(ia->bitsPerPixel()) + " bits a pixel, " + b + " " + std::to_string(ib->width()) + " x " +
+         std::to_string(ib->height()) + " at " + std::to_string(ib->bitsPerPixel()));
+    return false;
+  }
+  const std::size_t rowBytes = (ia->width() * ia->bitsPerPixel() + 7) / 8;
+  imageio::RowReader ra(*ia), rb(*ib);
+  for (std::size_t y = 0; y < ia->height(); ++y) {
+    const std::uint8_t *pa = ra.nextRaw(), *pb = rb.nextRaw();
+    if (!pa || !pb || std::memcmp(pa, pb, rowBytes) != 0) {
+      fail(a + " and " + b + " differ in row " + std::to_string(y));
+      return false;
+    }
+  }
   return true;
 }
 

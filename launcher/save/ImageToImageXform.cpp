@@ -1,6 +1,8 @@
 #include "launcher/save/ImageToImageXform.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -26,6 +28,9 @@ constexpr std::uint32_t kAbortWaitMs = 180000;
 // aborted (each of them wakes it); it is taken in rounds of this length only so that a change
 // nothing announced is still seen.
 constexpr double kHandOffRoundSeconds = 1.0;
+// How long a side looks for the other's block before it sleeps: a block is written in a fraction
+// of a millisecond, and a sleep and its wake-up cost each side tens of microseconds a block.
+constexpr auto kHandOffSpin = std::chrono::microseconds(200);
 
 bool IsJpegOutput(std::uint32_t out) { return out == SM_FORMAT_JPEG || out == SM_FORMAT_JPEG_EXIF; }
 
@@ -316,6 +321,16 @@ bool ImageToImageXform::LockDataWhen(int condition, bool writerSide) {
   const std::function<bool()> otherSideGone = [this, writerSide] {
     return GetErrorMessage() != CM_OK || (writerSide ? m_bInputEnded.load() : m_bWriterEnded.load());
   };
+  const auto spinUntil = std::chrono::steady_clock::now() + kHandOffSpin;
+  while (std::chrono::steady_clock::now() < spinUntil) {
+    if (m_DataLock->condition() == condition && m_DataLock->tryLockWhenCondition(condition)) {
+      if (GetErrorMessage() == CM_OK) return true;
+      m_DataLock->unlockWithCondition(condition);
+      return false;
+    }
+    if (GetErrorMessage() != CM_OK || (writerSide ? m_bInputEnded.load() : m_bWriterEnded.load())) break;
+    std::this_thread::yield();
+  }
   for (;;) {
     if (m_DataLock->lockWhenConditionUnless(condition, kHandOffRoundSeconds, otherSideGone)) {
       if (GetErrorMessage() == CM_OK) return true;
