@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -103,10 +104,30 @@ std::size_t threadCount() {
 }
 
 // The same once a thread has come and gone: a sanitizer starts a thread of its own with the
-// first thread the program starts, and keeps it.
+// first thread the program starts, and keeps it. A joined thread can stay listed for a moment
+// after its join returns, so the count is read until two readings agree.
 std::size_t settledThreadCount() {
   std::thread([] {}).join();
-  return threadCount();
+  std::size_t n = threadCount();
+  for (int i = 0; i < 400; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::size_t again = threadCount();
+    if (again == n) break;
+    n = again;
+  }
+  return n;
+}
+
+// The count once it has come down to `expected`, or what it is after two seconds: threads just
+// joined leave the list a moment later.
+std::size_t threadCountComingTo(std::size_t expected) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  std::size_t n = threadCount();
+  while (n != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    n = threadCount();
+  }
+  return n;
 }
 
 // A device's rows held in memory, failing from `failAt` on as a device that lost its connection.
@@ -135,6 +156,7 @@ using stagethreads::FailingRows;
 using stagethreads::StageCase;
 using stagethreads::rowsOf;
 using stagethreads::settledThreadCount;
+using stagethreads::threadCountComingTo;
 using stagethreads::threadCount;
 
 class ImageStageThreads : public stagethreads::StageThreadsBase {};
@@ -182,7 +204,7 @@ TEST_F(ImageStageThreads, ACancelOrAFailureMidBandEndsTheRows) {
     EXPECT_TRUE(threaded->cancelled());
     EXPECT_EQ(asked, 11);
   }
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountComingTo(threadsBefore), threadsBefore);
 
   const StageCase plain{"plain", ColourMode::Colour, 8, true, true, 0, 0, 0};
   {
@@ -192,7 +214,7 @@ TEST_F(ImageStageThreads, ACancelOrAFailureMidBandEndsTheRows) {
     std::vector<std::uint8_t> row(left->rowBytes());
     for (int r = 0; r < 3; ++r) ASSERT_TRUE(left->produceRow(r, row.data()));
   }
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountComingTo(threadsBefore), threadsBefore);
   const RenderSpec render = stagethreads::area(plain.mode, plain.bits);
   const velmor::ImageRenderer device(scene, render);
   std::vector<std::uint8_t> raw(device.rowBytes() * std::size_t(device.rows()));
@@ -212,7 +234,7 @@ TEST_F(ImageStageThreads, ACancelOrAFailureMidBandEndsTheRows) {
     EXPECT_FALSE(whole);
     EXPECT_EQ(threaded->deviceError(), 9);
   }
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountComingTo(threadsBefore), threadsBefore);
 }
 
 // The worker threads: every row once, in runs, whatever the count; none left at the end.
@@ -229,5 +251,5 @@ TEST(RowWorkers, EveryRowOnceAndNoThreadLeft) {
       EXPECT_EQ(seen, std::vector<int>(static_cast<std::size_t>(count), 1)) << count;
     }
   }
-  EXPECT_EQ(threadCount(), threadsBefore);
+  EXPECT_EQ(threadCountComingTo(threadsBefore), threadsBefore);
 }
