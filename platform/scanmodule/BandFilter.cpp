@@ -108,12 +108,19 @@ struct BandFilter::Plan {
   // The local picture: the image with every dark speck closed over and every bright one opened
   // away by a square larger than a speck. An edge, and a shape larger than a speck with its
   // corners (a film frame's rim), stay as they are in it, so only a speck differs from it.
+  // Closing first lifts grain to its upper envelope and opening first lowers it to its lower one:
+  // either alone leaves heavy grain's dark (or bright) half far from the local picture, and a
+  // dark speck's difference measured from the grain's top. Their mean lies in the grain's middle,
+  // so grain differs from it by about half its swing each way and a speck by its depth.
   cv::Mat localPicture(const cv::Mat& image) const {
     const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(speckSize(), speckSize()));
-    cv::Mat local;
-    cv::morphologyEx(image, local, cv::MORPH_CLOSE, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-    cv::morphologyEx(local, local, cv::MORPH_OPEN, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-    return local;
+    cv::Mat upper, lower;
+    cv::morphologyEx(image, upper, cv::MORPH_CLOSE, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::morphologyEx(upper, upper, cv::MORPH_OPEN, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::morphologyEx(image, lower, cv::MORPH_OPEN, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::morphologyEx(lower, lower, cv::MORPH_CLOSE, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::addWeighted(upper, 0.5, lower, 0.5, 0, upper);
+    return upper;
   }
 
   // Specks are pixels far from the local picture, farther than the image's own texture there
@@ -159,9 +166,9 @@ struct BandFilter::Plan {
                  cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
       edgeLimit = largest(gradient) > kStrongEdge;
     }
-    // Differences from the local picture of a grainy patch reach about twice their median
-    // spread; a speck must stand out by more than that, and by the level's least difference
-    // besides.
+    // Differences from the (middle of the grain) local picture of a grainy patch reach about
+    // twice their median spread; a speck must stand out by more than that, and by the level's
+    // least difference besides.
     cv::Mat limit = largest(spread);
     limit = limit * kSpreadsPerSpeck + dustThreshold;
     limit.setTo(cv::Scalar(kNearEdgeLimit), edgeLimit & (limit < kNearEdgeLimit));
@@ -172,7 +179,7 @@ struct BandFilter::Plan {
                cv::BORDER_REPLICATE);
     local.copyTo(m, marks);
   }
-  static constexpr int kSpreadsPerSpeck = 3;
+  static constexpr int kSpreadsPerSpeck = 2;
   // A step of the local picture this large is an edge; beside one a speck differs by at least this.
   static constexpr int kStrongEdge = 64, kNearEdgeLimit = 72;
 };

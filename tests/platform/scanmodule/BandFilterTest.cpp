@@ -257,6 +257,74 @@ TEST(BandFilter, SpecksNextToAStrongEdgeGoAndTheEdgeStays) {
   }
 }
 
+// Small specks (one to four pixels, as a low film resolution shows them) on grain that swings up
+// to 30 levels each way, a grainy film's whole swing: every speck gives way to about its
+// surroundings' tone, and the grain away from the specks stays. Before, the local picture lay on
+// the grain's upper envelope, so a heavy grain's differences from it were large and a dark speck
+// of a hundred levels passed under three of their medians.
+TEST(BandFilter, SmallSpecksOnHeavyGrainGo) {
+  constexpr int kSize = 160, kStep = 20;
+  const auto grain = [](int x, int y, int swing) {
+    std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return int(h % std::uint32_t(2 * swing + 1)) - swing;
+  };
+  // The speck's pixels, relative to its place.
+  const std::vector<std::pair<int, int>> one = {{0, 0}}, three = {{1, 0}, {0, 1}, {1, 1}},
+                                         four = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  const struct {
+    const char* what;
+    int tone, swing, speck, resolution;
+    const std::vector<std::pair<int, int>>* shape;
+  } cases[] = {{"dark pixel, heavy grain, 150 dpi", 85, 30, 5, 150, &one},
+               {"dark three, heavy grain, 150 dpi", 85, 30, 5, 150, &three},
+               {"dark four, heavy grain, 150 dpi", 85, 30, 5, 150, &four},
+               {"dark four, heavy grain, 300 dpi", 85, 30, 5, 300, &four},
+               {"dark three, light grain, 150 dpi", 85, 8, 5, 150, &three},
+               {"bright three, heavy grain, 150 dpi", 150, 30, 250, 150, &three}};
+  for (const auto& c : cases)
+    for (const int level : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(c.what) + ", level " + std::to_string(level));
+      std::vector<std::uint8_t> in(std::size_t(kSize) * kSize * 3);
+      std::vector<char> speck(std::size_t(kSize) * kSize, 0), near(std::size_t(kSize) * kSize, 0);
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+          const int v = c.tone + grain(x, y, c.swing);
+          for (int s = 0; s < 3; ++s) in[(std::size_t(y) * kSize + x) * 3 + std::size_t(s)] = std::uint8_t(v);
+        }
+      // A speck every kStep pixels each way.
+      for (int sy = kStep / 2; sy < kSize; sy += kStep)
+        for (int sx = kStep / 2; sx < kSize; sx += kStep)
+          for (const auto& [dx, dy] : *c.shape) {
+            const int x = sx + dx, y = sy + dy;
+            speck[std::size_t(y) * kSize + x] = 1;
+            for (int s = 0; s < 3; ++s) in[(std::size_t(y) * kSize + x) * 3 + std::size_t(s)] = std::uint8_t(c.speck);
+            for (int ny = y - 3; ny <= y + 3; ++ny)
+              for (int nx = x - 3; nx <= x + 3; ++nx) near[std::size_t(ny) * kSize + nx] = 1;
+          }
+      const std::vector<std::uint8_t> out = banded(in, kSize, kSize, 3, 8, c.resolution, with(0, level, 0, 0));
+      int speckLeft = 0, worst = 0;
+      std::vector<int> changes;
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+          const std::size_t i = (std::size_t(y) * kSize + x) * 3;
+          if (speck[std::size_t(y) * kSize + x]) {
+            // Within the grain's swing of the tone.
+            const int off = std::abs(int(out[i]) - c.tone);
+            worst = std::max(worst, off);
+            speckLeft += off > c.swing;
+          } else if (!near[std::size_t(y) * kSize + x]) {
+            for (int s = 0; s < 3; ++s) changes.push_back(std::abs(int(out[i + std::size_t(s)]) - int(in[i + std::size_t(s)])));
+          }
+        }
+      EXPECT_EQ(speckLeft, 0) << "speck pixels left; the farthest from the tone by " << worst;
+      std::nth_element(changes.begin(), changes.begin() + std::ptrdiff_t(changes.size() * 99 / 100), changes.end());
+      EXPECT_LE(changes[changes.size() * 99 / 100], 4) << "the grain away from the specks stays";
+    }
+}
+
 // The film frame's rim at a high resolution: the corner of a dusty frame with the dark holder
 // round it. The rim and its corner stay exactly as scanned (before, the large window's median
 // rounded the corner off).
