@@ -145,6 +145,16 @@ TEST_F(ProgramProcess, RunsOnceAsAUserWould) {
   }, 4800);
   watch->invalidate();
   ASSERT_TRUE(scanned) << "the scan saved its file";
+  if (const char* x = std::getenv(kWindowX)) {
+    // The settings are written a turn of the loop after the controls come back: the scan is
+    // over for the kills once they hold the window's place.
+    const fs::path init = fs::path(std::getenv(kConfig)) / "trivolan" / "InitSetting.xml";
+    ASSERT_TRUE(runUntil([&] {
+      const fnd::PropertyList::Result r = fnd::PropertyList::readFile(init.string());
+      return r.ok() && r.value->isDictionary() &&
+             r.value->toDictionary().dictionary("MainWindow").real("x") == std::atof(x);
+    }, 2400)) << "the settings saved after the scan hold the window's place";
+  }
   if (!transferring) say("scan");
   if (!saving) say("saving");
   say("scanned");
