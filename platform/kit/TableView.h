@@ -110,6 +110,9 @@ class TableView : public Control {
   void drawRect(const fnd::Rect& dirty) override;
   void keyDown(const Event& event) override;
   bool acceptsFirstResponder() const override { return true; }
+  // A list the keyboard reaches has a selected row: with none selected, selects the first row
+  // it may. (A click picks its own row.)
+  void selectFirstRowIfNone();
 
  protected:
   void trackMouseDown(const Event& event) override;

@@ -259,14 +259,17 @@ TEST_F(KeyboardTest, AViewTheProgramHandsTheKeyboardShowsTheRingUntilTheFocusMov
   ASSERT_TRUE(window->makeFirstResponder(table));
   EXPECT_EQ(window->keyboardFocusView(), nullptr);
   EXPECT_FALSE(ringAtTable());
+  EXPECT_EQ(table->selectedRow(), -1) << "a click picks its own row";
   ASSERT_TRUE(window->makeFirstResponder(nullptr));
   ASSERT_TRUE(window->makeFirstResponderShowingFocus(table));
   EXPECT_EQ(window->firstResponder(), table);
   EXPECT_EQ(window->keyboardFocusView(), table);
   EXPECT_TRUE(ringAtTable());
-  // The arrows then work in it, and Tab takes the ring on in reading order.
-  press(Qt::Key_Down);
+  // A list that has the keyboard has a selected row; the arrows then work in it, and Tab takes
+  // the ring on in reading order.
   EXPECT_EQ(table->selectedRow(), 0);
+  press(Qt::Key_Down);
+  EXPECT_EQ(table->selectedRow(), 1);
   press(Qt::Key_Tab);
   EXPECT_EQ(window->firstResponder(), cancel);
   EXPECT_FALSE(ringAtTable());
