@@ -187,6 +187,9 @@ class View : public Responder {
 
   // The Qt widget behind the view (for controls built on a Qt widget, and for kit itself).
   QWidget* nativeWidget() const;
+  // The view a widget stands behind (kit's accessibility reaches the view this way); null for
+  // any other widget.
+  static View* viewOfNativeWidget(const QWidget* widget);
   // True when the backing widget handles its own input (controls built on Qt editors):
   // events still pass the window's hooks, then go to the widget instead of the view.
   virtual bool handlesNativeInput() const { return false; }

@@ -1,0 +1,201 @@
+#include "kit/Accessibility.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "kit/AccessibleView.h"
+#include "kit/AccessibleWindow.h"
+#include "kit/Box.h"
+#include "kit/Button.h"
+#include "kit/ImageView.h"
+#include "kit/PopUpButton.h"
+#include "kit/QtBridge.h"
+#include "kit/TextField.h"
+#include "kit/WindowImpl.h"
+
+namespace kit::accessibility {
+
+namespace {
+
+bool isLabel(const View& v) {
+  auto* f = dynamic_cast<const TextField*>(&v);
+  return f && !f->isEditable() && !f->stringValue().empty() && !f->isHiddenOrHasHiddenAncestor();
+}
+
+std::string labelText(const View& v) { return static_cast<const TextField&>(v).stringValue(); }
+
+// The words drawn on a view by labels inside it, in reading order (top down, then left).
+std::string wordsInside(const View& view) {
+  std::vector<const View*> labels;
+  std::function<void(const View&)> walk = [&](const View& v) {
+    for (const View* sub : v.subviews()) {
+      if (sub->isHidden()) continue;
+      if (isLabel(*sub)) labels.push_back(sub);
+      walk(*sub);
+    }
+  };
+  walk(view);
+  std::string out;
+  for (const View* l : labels) out += (out.empty() ? "" : " ") + labelText(*l);
+  return out;
+}
+
+}  // namespace
+
+void nameEditor(TextField& field) {
+  QLineEdit* edit = field.lineEdit();
+  if (!edit || !field.isEditable()) return;
+  const QString name = bridge::qs(nameOf(field));
+  if (edit->accessibleName() != name) edit->setAccessibleName(name);
+}
+
+namespace {
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  if (dynamic_cast<WindowWidget*>(widget)) return new AccessibleWindow(widget);
+  if (View::viewOfNativeWidget(widget)) return new AccessibleView(widget);
+  // A field's editor keeps Qt's own interface (text, caret, selection), named as the field.
+  if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    if (auto* field = dynamic_cast<TextField*>(View::viewOfNativeWidget(edit->parentWidget()))) nameEditor(*field);
+  return nullptr;
+}
+
+std::function<void(QAccessibleEvent&)>& observer() {
+  static std::function<void(QAccessibleEvent&)> o;
+  return o;
+}
+
+// Null while nobody listens: no interface is made just to announce a change.
+QAccessibleInterface* interfaceOf(View& view) {
+  if ((!QAccessible::isActive() && !observer()) || !view.nativeWidget()) return nullptr;
+  return QAccessible::queryAccessibleInterface(view.nativeWidget());
+}
+
+void post(QAccessibleEvent& e) {
+  if (observer()) observer()(e);
+  QAccessible::updateAccessibility(&e);
+}
+
+}  // namespace
+
+void setEventObserver(std::function<void(QAccessibleEvent&)> o) { observer() = std::move(o); }
+
+void install() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(&factory);
+}
+
+void valueChanged(View& view) {
+  if (auto* field = dynamic_cast<TextField*>(&view); field && field->isEditable()) return;  // Qt's editor tells
+  QAccessibleInterface* iface = interfaceOf(view);
+  if (!iface) return;
+  if (auto* label = dynamic_cast<TextField*>(&view); label && !label->isEditable()) {
+    QAccessibleEvent e(iface, QAccessible::NameChanged);
+    post(e);
+    return;
+  }
+  QVariant value = iface->valueInterface() ? iface->valueInterface()->currentValue() : QVariant(iface->text(QAccessible::Value));
+  QAccessibleValueChangeEvent e(iface, value);
+  post(e);
+}
+
+void checkedChanged(View& view) {
+  QAccessibleInterface* iface = interfaceOf(view);
+  if (!iface) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent e(iface, changed);
+  post(e);
+}
+
+void enabledChanged(View& view) {
+  QAccessibleInterface* iface = interfaceOf(view);
+  if (!iface) return;
+  QAccessible::State changed;
+  changed.disabled = true;
+  changed.focusable = true;
+  QAccessibleStateChangeEvent e(iface, changed);
+  post(e);
+}
+
+void nameChanged(View& view) {
+  QAccessibleInterface* iface = interfaceOf(view);
+  if (!iface) return;
+  QAccessibleEvent e(iface, QAccessible::NameChanged);
+  post(e);
+}
+
+void selectionChanged(View& view, int index) {
+  auto* iface = dynamic_cast<AccessibleView*>(interfaceOf(view));
+  if (!iface) return;
+  QAccessibleInterface* item = iface->item(index);
+  if (!item) return;
+  QAccessibleEvent selection(item, QAccessible::Selection);
+  post(selection);
+  if (iface->state().focused) {
+    QAccessibleEvent focus(item, QAccessible::Focus);
+    post(focus);
+  }
+}
+
+View* labelFor(const View& view) {
+  const Window* w = view.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root || view.isHiddenOrHasHiddenAncestor()) return nullptr;
+  const fnd::Rect me = view.convertRectToView(view.bounds(), nullptr);
+  View* beside = nullptr;
+  View* above = nullptr;
+  double besideGap = 160, aboveGap = 26;
+  std::function<void(View&)> walk = [&](View& v) {
+    for (View* sub : v.subviews()) {
+      if (sub->isHidden() || sub == &view) continue;
+      // Words on a button are its own, never another control's label.
+      if (dynamic_cast<Button*>(sub)) continue;
+      if (isLabel(*sub)) {
+        const fnd::Rect r = sub->convertRectToView(sub->bounds(), nullptr);
+        const double overlap = std::min(r.maxY(), me.maxY()) - std::max(r.minY(), me.minY());
+        const bool sameRow = overlap > 0 && overlap * 2 >= std::min(r.size.height, me.size.height);
+        if (sameRow && r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < besideGap) {
+          besideGap = me.minX() - r.maxX();
+          beside = sub;
+        } else if (r.minY() >= me.maxY() - 2 && r.minY() - me.maxY() < aboveGap && r.minX() >= me.minX() - 20 &&
+                   r.minX() < me.maxX()) {
+          aboveGap = r.minY() - me.maxY();
+          above = sub;
+        }
+      }
+      walk(*sub);
+    }
+  };
+  walk(*root);
+  return beside ? beside : above;
+}
+
+std::string nameOf(const View& view) {
+  if (auto* b = dynamic_cast<const Button*>(&view)) {
+    if (!b->title().empty()) return b->title();
+    if (std::string words = wordsInside(view); !words.empty()) return words;
+    if (!view.toolTip().empty()) return view.toolTip();
+    const View* label = labelFor(view);
+    return label ? labelText(*label) : std::string();
+  }
+  if (auto* f = dynamic_cast<const TextField*>(&view); f && !f->isEditable()) return f->stringValue();
+  if (auto* box = dynamic_cast<const Box*>(&view)) return box->title();
+  if (!dynamic_cast<const Control*>(&view)) return view.toolTip();
+  // A picture that acts, and a control with no label beside it, are known by their tool tip.
+  if (dynamic_cast<const ImageView*>(&view) && !view.toolTip().empty()) return view.toolTip();
+  if (const View* label = labelFor(view)) return labelText(*label);
+  if (!view.toolTip().empty()) return view.toolTip();
+  if (auto* f = dynamic_cast<const TextField*>(&view)) return f->placeholderString();
+  return wordsInside(view);
+}
+
+}  // namespace kit::accessibility
