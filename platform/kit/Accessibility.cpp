@@ -14,6 +14,8 @@
 #include "kit/ImageView.h"
 #include "kit/PopUpButton.h"
 #include "kit/QtBridge.h"
+#include "kit/TabView.h"
+#include "kit/TabViewItem.h"
 #include "kit/TextField.h"
 #include "kit/WindowImpl.h"
 
@@ -151,9 +153,12 @@ View* labelFor(const View& view) {
   View* root = w ? w->contentView() : nullptr;
   if (!root || view.isHiddenOrHasHiddenAncestor()) return nullptr;
   const fnd::Rect me = view.convertRectToView(view.bounds(), nullptr);
+  // A check box, a radio button or a small picture button has its words after it on its row.
+  const bool wordsAfter = dynamic_cast<const Button*>(&view) != nullptr;
+  View* after = nullptr;
   View* beside = nullptr;
   View* above = nullptr;
-  double besideGap = 160, aboveGap = 26;
+  double afterGap = 24, besideGap = 160, aboveGap = 26;
   std::function<void(View&)> walk = [&](View& v) {
     for (View* sub : v.subviews()) {
       if (sub->isHidden() || sub == &view) continue;
@@ -163,7 +168,10 @@ View* labelFor(const View& view) {
         const fnd::Rect r = sub->convertRectToView(sub->bounds(), nullptr);
         const double overlap = std::min(r.maxY(), me.maxY()) - std::max(r.minY(), me.minY());
         const bool sameRow = overlap > 0 && overlap * 2 >= std::min(r.size.height, me.size.height);
-        if (sameRow && r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < besideGap) {
+        if (wordsAfter && sameRow && r.minX() >= me.maxX() - 4 && r.minX() - me.maxX() < afterGap) {
+          afterGap = r.minX() - me.maxX();
+          after = sub;
+        } else if (sameRow && r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < besideGap) {
           besideGap = me.minX() - r.maxX();
           beside = sub;
         } else if (r.minY() >= me.maxY() - 2 && r.minY() - me.maxY() < aboveGap && r.minX() >= me.minX() - 20 &&
@@ -176,7 +184,7 @@ View* labelFor(const View& view) {
     }
   };
   walk(*root);
-  return beside ? beside : above;
+  return after ? after : beside ? beside : above;
 }
 
 std::string nameOf(const View& view) {
@@ -189,6 +197,11 @@ std::string nameOf(const View& view) {
   }
   if (auto* f = dynamic_cast<const TextField*>(&view); f && !f->isEditable()) return f->stringValue();
   if (auto* box = dynamic_cast<const Box*>(&view)) return box->title();
+  if (auto* tabs = dynamic_cast<const TabView*>(&view)) {
+    // Known by the label before it, else by the tab it shows.
+    if (const View* label = labelFor(view)) return labelText(*label);
+    return tabs->selectedTabViewItem() ? tabs->selectedTabViewItem()->label() : view.toolTip();
+  }
   if (!dynamic_cast<const Control*>(&view)) return view.toolTip();
   // A picture that acts, and a control with no label beside it, are known by their tool tip.
   if (dynamic_cast<const ImageView*>(&view) && !view.toolTip().empty()) return view.toolTip();
@@ -196,6 +209,12 @@ std::string nameOf(const View& view) {
   if (!view.toolTip().empty()) return view.toolTip();
   if (auto* f = dynamic_cast<const TextField*>(&view)) return f->placeholderString();
   return wordsInside(view);
+}
+
+bool isNamedByLabel(const View& view, const View& label) {
+  if (!dynamic_cast<const Control*>(&view)) return false;
+  if (auto* f = dynamic_cast<const TextField*>(&view); f && !f->isEditable()) return false;
+  return nameOf(view) == labelText(label);
 }
 
 }  // namespace kit::accessibility

@@ -42,6 +42,8 @@ void setEventObserver(std::function<void(QAccessibleEvent&)> observer);
 // drawn on it, then its tool tip, then the label before it; for other controls the label the
 // window places before it, then its tool tip.
 std::string nameOf(const View& view);
+// Whether the view takes its name from that label (the label is then its labelled-by relation).
+bool isNamedByLabel(const View& view, const View& label);
 // The label the window places before the view (on its row to the left, else just above it);
 // null when there is none.
 View* labelFor(const View& view);

@@ -8,6 +8,8 @@
 #include "foundation/RunLoop.h"
 #include "kit/AccessibleView.h"
 #include "kit/Matrix.h"
+#include "kit/MenuItem.h"
+#include "kit/PopUpButton.h"
 #include "kit/QtBridge.h"
 #include "kit/TabView.h"
 #include "kit/TabViewItem.h"
@@ -30,6 +32,10 @@ QAccessible::Role AccessibleItem::role() const {
   const View* v = view();
   if (dynamic_cast<const TabView*>(v)) return QAccessible::PageTab;
   if (dynamic_cast<const Matrix*>(v)) return QAccessible::RadioButton;
+  if (auto* p = dynamic_cast<const PopUpButton*>(v)) {
+    const MenuItem* item = p->itemAtIndex(index_);
+    return item && item->isSeparatorItem() ? QAccessible::Separator : QAccessible::MenuItem;
+  }
   if (auto* t = dynamic_cast<const TableView*>(v); t && t->numberOfColumns() > 1) return QAccessible::Row;
   return QAccessible::ListItem;
 }
@@ -44,6 +50,10 @@ QString AccessibleItem::text(QAccessible::Text t) const {
   if (auto* m = dynamic_cast<Matrix*>(v)) {
     const MatrixCell* cell = m->cellAt(index_ / m->numberOfColumns(), index_ % m->numberOfColumns());
     return cell ? bridge::qs(cell->title) : QString();
+  }
+  if (auto* p = dynamic_cast<PopUpButton*>(v)) {
+    const MenuItem* item = p->itemAtIndex(index_);
+    return item ? bridge::qs(item->title()) : QString();
   }
   if (auto* table = dynamic_cast<TableView*>(v)) {
     // The row as it reads: its columns' texts, left to right.
@@ -85,6 +95,13 @@ QAccessible::State AccessibleItem::state() const {
   bool selected = false;
   if (auto* tv = dynamic_cast<TabView*>(v)) selected = tv->indexOfSelectedTabViewItem() == index_;
   if (auto* t = dynamic_cast<TableView*>(v)) selected = t->isRowSelected(index_);
+  if (auto* p = dynamic_cast<PopUpButton*>(v)) {
+    selected = p->indexOfSelectedItem() == index_;
+    const MenuItem* item = p->itemAtIndex(index_);
+    s.disabled = s.disabled || !item || item->isSeparatorItem() || !p->menu().isItemEnabled(*item);
+    // The pop-up's menu shows only while it is open.
+    s.invisible = s.invisible || !p->isHighlighted();
+  }
   if (auto* m = dynamic_cast<Matrix*>(v)) {
     const int row = index_ / m->numberOfColumns(), column = index_ % m->numberOfColumns();
     const MatrixCell* cell = m->cellAt(row, column);
@@ -106,7 +123,7 @@ void* AccessibleItem::interface_cast(QAccessible::InterfaceType t) {
 }
 
 QStringList AccessibleItem::actionNames() const {
-  if (state().disabled) return {};
+  if (state().disabled || role() == QAccessible::Separator) return {};
   return {role() == QAccessible::RadioButton ? QAccessibleActionInterface::toggleAction()
                                              : QAccessibleActionInterface::pressAction()};
 }
@@ -122,6 +139,12 @@ void AccessibleItem::doAction(const QString& actionName) {
         if (auto* tv = dynamic_cast<TabView*>(v)) tv->selectTabViewItemAtIndex(index);
         if (auto* t = dynamic_cast<TableView*>(v)) t->performClickOnRow(index);
         if (auto* m = dynamic_cast<Matrix*>(v)) m->performClickOnCell(index / m->numberOfColumns(), index % m->numberOfColumns());
+        // As choosing the item from the opened menu.
+        if (auto* p = dynamic_cast<PopUpButton*>(v); p && p->isEnabled()) {
+          p->selectItemAtIndex(index);
+          if (MenuItem* item = p->itemAtIndex(index); item && item->action()) item->perform();
+          p->sendAction();
+        }
       },
       fnd::kCommonModes);
 }

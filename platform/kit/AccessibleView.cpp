@@ -157,7 +157,7 @@ QList<QPair<QAccessibleInterface*, QAccessible::Relation>> AccessibleView::relat
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> out = QAccessibleWidget::relations(match);
   const View* v = view();
   if (!v || !(match & QAccessible::Label)) return out;
-  if (View* label = accessibility::labelFor(*v))
+  if (View* label = accessibility::labelFor(*v); label && accessibility::isNamedByLabel(*v, *label))
     if (QAccessibleInterface* li = QAccessible::queryAccessibleInterface(label->nativeWidget()))
       out.append({li, QAccessible::Label});
   return out;
@@ -168,6 +168,7 @@ int AccessibleView::itemCount() const {
   if (auto* t = dynamic_cast<const TableView*>(v)) return t->numberOfRows();
   if (auto* tv = dynamic_cast<const TabView*>(v)) return tv->numberOfTabViewItems();
   if (auto* m = dynamic_cast<const Matrix*>(v)) return m->numberOfRows() * m->numberOfColumns();
+  if (auto* p = dynamic_cast<const PopUpButton*>(v)) return p->numberOfItems();
   return 0;
 }
 
@@ -187,6 +188,8 @@ bool AccessibleView::showsChildWidgets() const {
 }
 
 int AccessibleView::childCount() const {
+  // A field's editor is asked for next: it answers with the field's name as it is now.
+  if (auto* f = dynamic_cast<TextField*>(view())) accessibility::nameEditor(*f);
   return itemCount() + (showsChildWidgets() ? QAccessibleWidget::childCount() : 0);
 }
 
@@ -216,6 +219,7 @@ QAccessibleInterface* AccessibleView::focusChild() const {
     if (auto* tv = dynamic_cast<const TabView*>(v)) index = tv->indexOfSelectedTabViewItem();
     if (auto* m = dynamic_cast<const Matrix*>(v); m && m->selectedRow() >= 0)
       index = m->selectedRow() * m->numberOfColumns() + m->selectedColumn();
+    if (dynamic_cast<const PopUpButton*>(v)) index = -1;  // the button itself has the keyboard
     if (index >= 0) return item(index);
   }
   return QAccessibleWidget::focusChild();

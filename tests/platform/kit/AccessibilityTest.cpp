@@ -261,6 +261,9 @@ TEST_F(AccessibilityTest, ViewsThatDrawTheirItemsHaveThemAsChildren) {
   radios->setCellTitle(0, 0, "Small");
   radios->setCellTitle(1, 0, "Large");
   radios->selectCellAtRow(1, 0);
+  auto* popup = add(std::make_unique<kit::PopUpButton>(Rect(250, 300, 150, 26)));
+  popup->addItemsWithTitles({"Color", "Grayscale"});
+  popup->selectItemAtIndex(1);
   window->makeKeyAndOrderFront();
 
   struct Items {
@@ -271,7 +274,8 @@ TEST_F(AccessibilityTest, ViewsThatDrawTheirItemsHaveThemAsChildren) {
   };
   for (const Items& c : {Items{table, QAccessible::List, QAccessible::ListItem, {"Scanner One", "Scanner Two"}, 1},
                          Items{tabs, QAccessible::PageTabList, QAccessible::PageTab, {"Basic", "Advanced"}, 0},
-                         Items{radios, QAccessible::Grouping, QAccessible::RadioButton, {"Small", "Large"}, 1}}) {
+                         Items{radios, QAccessible::Grouping, QAccessible::RadioButton, {"Small", "Large"}, 1},
+                         Items{popup, QAccessible::ComboBox, QAccessible::MenuItem, {"Color", "Grayscale"}, 1}}) {
     QAccessibleInterface* iface = accessibleOf(c.view);
     SCOPED_TRACE(iface->role());
     EXPECT_EQ(iface->role(), c.role);
