@@ -12,6 +12,10 @@
 #include "kit/Box.h"
 #include "kit/Button.h"
 #include "kit/ImageView.h"
+#include "kit/Matrix.h"
+#include "kit/Slider.h"
+#include "kit/Stepper.h"
+#include "kit/TableView.h"
 #include "kit/PopUpButton.h"
 #include "kit/QtBridge.h"
 #include "kit/TabView.h"
@@ -22,6 +26,8 @@
 namespace kit::accessibility {
 
 namespace {
+
+bool isPlainPressable(const View& view);
 
 bool isLabel(const View& v) {
   auto* f = dynamic_cast<const TextField*>(&v);
@@ -154,7 +160,7 @@ View* labelFor(const View& view) {
   if (!root || view.isHiddenOrHasHiddenAncestor()) return nullptr;
   const fnd::Rect me = view.convertRectToView(view.bounds(), nullptr);
   // A check box, a radio button or a small picture button has its words after it on its row.
-  const bool wordsAfter = dynamic_cast<const Button*>(&view) != nullptr;
+  const bool wordsAfter = isPlainPressable(view);
   View* after = nullptr;
   View* beside = nullptr;
   View* above = nullptr;
@@ -163,7 +169,7 @@ View* labelFor(const View& view) {
     for (View* sub : v.subviews()) {
       if (sub->isHidden() || sub == &view) continue;
       // Words on a button are its own, never another control's label.
-      if (dynamic_cast<Button*>(sub)) continue;
+      if (isPlainPressable(*sub)) continue;
       if (isLabel(*sub)) {
         const fnd::Rect r = sub->convertRectToView(sub->bounds(), nullptr);
         const double overlap = std::min(r.maxY(), me.maxY()) - std::max(r.minY(), me.minY());
@@ -187,9 +193,20 @@ View* labelFor(const View& view) {
   return after ? after : beside ? beside : above;
 }
 
+namespace {
+// A control that acts when pressed and is no other kind: a push button drawn its own way.
+bool isPlainPressable(const View& view) {
+  return dynamic_cast<const Control*>(&view) && !dynamic_cast<const PopUpButton*>(&view) &&
+         !dynamic_cast<const TextField*>(&view) && !dynamic_cast<const Slider*>(&view) &&
+         !dynamic_cast<const Stepper*>(&view) && !dynamic_cast<const TableView*>(&view) &&
+         !dynamic_cast<const Matrix*>(&view) && !dynamic_cast<const ImageView*>(&view);
+}
+}  // namespace
+
 std::string nameOf(const View& view) {
-  if (auto* b = dynamic_cast<const Button*>(&view)) {
-    if (!b->title().empty()) return b->title();
+  if (isPlainPressable(view)) {
+    auto* b = dynamic_cast<const Button*>(&view);
+    if (b && !b->title().empty()) return b->title();
     if (std::string words = wordsInside(view); !words.empty()) return words;
     if (!view.toolTip().empty()) return view.toolTip();
     const View* label = labelFor(view);
