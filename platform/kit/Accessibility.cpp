@@ -148,7 +148,7 @@ void selectionChanged(View& view, int index) {
   if (!item) return;
   QAccessibleEvent selection(item, QAccessible::Selection);
   post(selection);
-  if (iface->state().focused) {
+  if (iface->hasKeyboard()) {
     QAccessibleEvent focus(item, QAccessible::Focus);
     post(focus);
   }
@@ -225,6 +225,8 @@ std::string nameOf(const View& view) {
   if (const View* label = labelFor(view)) return labelText(*label);
   if (!view.toolTip().empty()) return view.toolTip();
   if (auto* f = dynamic_cast<const TextField*>(&view)) return f->placeholderString();
+  // A list with nothing to name it is the list the window is about.
+  if (dynamic_cast<const TableView*>(&view) && view.window()) return view.window()->title();
   return wordsInside(view);
 }
 

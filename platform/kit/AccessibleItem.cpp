@@ -112,8 +112,9 @@ QAccessible::State AccessibleItem::state() const {
   }
   s.selectable = !s.disabled;
   s.selected = selected;
-  s.focusable = owner.focusable;
-  s.focused = owner.focused && selected;
+  // The items of a group of radio buttons are its stops; a list's and a tab view's go with them.
+  s.focusable = !s.disabled && v->canBecomeKeyView();
+  s.focused = parent_->hasKeyboard() && selected;
   return s;
 }
 

@@ -128,8 +128,9 @@ QAccessible::State AccessibleView::state() const {
   s.disabled = control && !control->isEnabled();
   // What the keyboard can reach, also a control a click leaves the focus beside.
   s.focusable = interactive && !s.disabled && (v->canBecomeKeyView() || v->acceptsFirstResponder());
-  if (dynamic_cast<const Matrix*>(v)) s.focusable = !s.disabled && v->canBecomeKeyView();
   s.focused = w && (w->keyboardFocusView() == v || (w->firstResponder() == v && w->isKeyWindow()));
+  // A group of radio buttons is no stop of its own: its chosen button has the keyboard.
+  if (dynamic_cast<const Matrix*>(v)) s.focused = false;
   if (auto* b = dynamic_cast<const Button*>(v)) {
     if (isCheckable(b)) {
       s.checkable = true;
@@ -165,7 +166,17 @@ QList<QPair<QAccessibleInterface*, QAccessible::Relation>> AccessibleView::relat
 
 int AccessibleView::itemCount() const {
   const View* v = view();
-  if (auto* t = dynamic_cast<const TableView*>(v)) return t->numberOfRows();
+  if (auto* t = dynamic_cast<const TableView*>(v)) {
+    // Rows drawn empty after the last one that holds something are no items to read.
+    int rows = t->numberOfRows();
+    auto empty = [t](int row) {
+      for (int c = 0; c < t->numberOfColumns(); ++c)
+        if (!t->valueAt(c, row).toString().empty()) return false;
+      return true;
+    };
+    while (rows > 0 && !t->isRowSelected(rows - 1) && empty(rows - 1)) --rows;
+    return rows;
+  }
   if (auto* tv = dynamic_cast<const TabView*>(v)) return tv->numberOfTabViewItems();
   if (auto* m = dynamic_cast<const Matrix*>(v)) return m->numberOfRows() * m->numberOfColumns();
   if (auto* p = dynamic_cast<const PopUpButton*>(v)) return p->numberOfItems();
@@ -210,10 +221,16 @@ int AccessibleView::indexOfChild(const QAccessibleInterface* child) const {
   return at < 0 ? -1 : at + items;
 }
 
+bool AccessibleView::hasKeyboard() const {
+  const View* v = view();
+  const Window* w = v ? v->window() : nullptr;
+  return w && (w->keyboardFocusView() == v || (w->firstResponder() == v && w->isKeyWindow()));
+}
+
 QAccessibleInterface* AccessibleView::focusChild() const {
   // The selected row, tab or button of a view that has the keyboard.
   const View* v = view();
-  if (v && state().focused) {
+  if (v && hasKeyboard()) {
     int index = -1;
     if (auto* t = dynamic_cast<const TableView*>(v)) index = t->selectedRow();
     if (auto* tv = dynamic_cast<const TabView*>(v)) index = tv->indexOfSelectedTabViewItem();

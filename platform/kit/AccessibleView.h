@@ -43,6 +43,8 @@ class AccessibleView : public QAccessibleWidget, public QAccessibleValueInterfac
   QVariant minimumValue() const override;
   QVariant minimumStepSize() const override;
 
+  // The view has the keyboard (its window's focus ring or first responder on the key window).
+  bool hasKeyboard() const;
   // Items drawn by the view.
   int itemCount() const;
   // The item's interface, made once and kept while the view lives.

@@ -19,7 +19,10 @@ QAccessible::Role AccessibleWindow::role() const {
   if (!w) return QAccessible::Window;
   const Application& app = Application::shared();
   // The window the program lives in is a frame; what stands over it is a dialog.
-  if (app.modalWindow() == w || dynamic_cast<const Panel*>(w) || w->level() > kNormalWindowLevel ||
+  // A window one can minimise or resize is the one the program lives in; any other asks or tells
+  // something.
+  const bool documentLike = (w->styleMask() & (kMiniaturizableWindowMask | kResizableWindowMask)) != 0;
+  if (!documentLike || app.modalWindow() == w || dynamic_cast<const Panel*>(w) ||
       !w->canBecomeMainWindow())
     return QAccessible::Dialog;
   if (app.mainWindow() && app.mainWindow() != w) return QAccessible::Dialog;

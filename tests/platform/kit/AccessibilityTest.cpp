@@ -295,14 +295,20 @@ TEST_F(AccessibilityTest, ViewsThatDrawTheirItemsHaveThemAsChildren) {
 }
 
 TEST_F(AccessibilityTest, WindowsAreFramesOrDialogsNamedByTheirTitles) {
+  window = std::make_unique<kit::Window>(Rect(100, 100, 500, 400), kit::kTitledWindowMask | kit::kClosableWindowMask |
+                                                                      kit::kMiniaturizableWindowMask | kit::kResizableWindowMask);
+  window->setTitle("Settings");
   window->makeKeyAndOrderFront();
+  kit::Window question(Rect(150, 150, 300, 120), kit::kTitledWindowMask);
+  question.setTitle("Settings");
   kit::Panel panel(Rect(200, 200, 300, 200), kit::kTitledWindowMask | kit::kUtilityWindowMask);
   panel.setTitle("Color Balance");
   panel.orderFront();
   QAccessibleInterface* main = QAccessible::queryAccessibleInterface(window->nativeWidget());
   QAccessibleInterface* floating = QAccessible::queryAccessibleInterface(panel.nativeWidget());
   EXPECT_EQ(main->text(QAccessible::Name).toStdString(), "Settings");
-  EXPECT_NE(main->role(), QAccessible::Client);
+  EXPECT_EQ(main->role(), QAccessible::Window);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(question.nativeWidget())->role(), QAccessible::Dialog);
   EXPECT_EQ(floating->role(), QAccessible::Dialog);
   EXPECT_EQ(floating->text(QAccessible::Name).toStdString(), "Color Balance");
 }

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
+# own X server and its own D-Bus session with the accessibility bus, its windows read from that
+# bus by a small reader (a11y.py), as assistive technology reads them.
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree or a11y_keyboard; WM openbox,
+# icewm or fluxbox, openbox when not given)
+# Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
+
+# A session bus of our own, which starts the accessibility bus when the program asks for it.
+if [ -z "${JOURNEY_OWN_BUS:-}" ]; then
+  command -v dbus-run-session >/dev/null || { echo "FAILED: dbus-run-session is missing (scripts/install-deps)" >&2; exit 1; }
+  export JOURNEY_OWN_BUS=1
+  exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
+fi
+
+JOURNEY=$1
+JOURNEY_WM=${2:-openbox}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=journey-lib.sh
+. "$here/journey-lib.sh"
+# Qt's bridge speaks to the accessibility bus even where no desktop said a screen reader runs.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+READER=(/usr/bin/python3 "$here/a11y.py")
+/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+  fail "the accessibility reader needs python3-pyatspi (scripts/install-deps)"
+
+# Points of the main window (from the client area's top-left) and of the dialogs, as the other
+# journeys find them.
+PREVIEW=(1377 142)
+SCAN=(1377 529)
+PREFS_FROM_BOTTOM=(1271 28)
+ADVANCED_TAB=(1400 11)
+ADV_DIALOG_BUTTONS=("1204 959" "1241 959" "1279 959" "1318 959" "1204 986")
+ADV_DIALOG_TITLES=("Color Balance" "Brightness/Contrast" "Histogram" "Tone Curve" "Final Review")
+SECOND_SCANNER_ROW=(87 42)
+
+# read_tree TITLE FILE: the accessible tree of the program's shown windows titled TITLE
+# ("--active": the one with the keyboard), one element a line (a11y.py), once it has one.
+read_tree() {
+  for _ in $(seq 60); do
+    "${READER[@]}" tree "$app_pid" "$1" >"$2" 2>/dev/null && [ -s "$2" ] && return 0
+    sleep 0.25
+  done
+  fail "no accessible window '$1' on the accessibility bus"
+}
+
+# check_tree TITLE NAME [ROLE]: every element of that window a person can act on now (shown, and
+# focusable or with an action) has a role of its own and a name; the window's own role is ROLE
+# (dialog when not given). Notes the counts (elements, named, with a value) in counts.txt and
+# leaves the tree read in tree-NAME.txt.
+check_tree() {
+  local title=$1 name=$2 role=${3:-dialog} file="$JOURNEY_OUT/tree-$2.txt" out
+  read_tree "$title" "$file"
+  out=$(awk -F'\t' -v name="$name" -v role="$role" '
+    $1 == 0 && $4 ~ /showing/ && $2 != role { bad = bad "\n  the window is a " $2 ", not a " role }
+    $1 > 0 && $4 ~ /showing/ && ($4 ~ /focusable/ || $6 ~ /Press|Toggle|ShowMenu|Increase/) {
+      n++
+      if ($3 != "") named++
+      if ($5 != "") valued++
+      if ($2 == "filler" || $2 == "unknown" || $2 == "panel" || $3 == "") bad = bad "\n  " $2 " \"" $3 "\" (" $6 ")"
+    }
+    END {
+      printf "%s: %d elements, %d named, %d with a value\n", name, n, named, valued
+      if (n == 0) bad = bad "\n  nothing to act on"
+      if (bad != "") { printf "unnamed or generic:%s\n", bad; exit 1 }
+    }' "$file") || fail "$(printf '%s' "$out")"
+  echo "$out" | tee -a "$JOURNEY_OUT/counts.txt"
+}
+
+# tree_has NAME ROLE ELEMENT-NAME [VALUE]: the tree read last for NAME holds a shown element of that
+# role and name (and a value, when one is asked for: any non-empty one for "any").
+tree_has() {
+  awk -F'\t' -v r="$2" -v n="$3" -v v="${4:-}" '$4 ~ /showing/ && $2 == r && $3 == n &&
+    (v == "" || (v == "any" && $5 != "") || $5 == v) { found = 1 } END { exit !found }' "$JOURNEY_OUT/tree-$1.txt"
+}
+
+# focused: "role<TAB>name" of the element that has the keyboard, as a screen reader announces it.
+focused() { "${READER[@]}" focus "$app_pid" 2>/dev/null | awk -F'\t' '{ print $2 "\t" $3; exit }'; }
+
+# Every window a person meets on the way from the choice of scanner to a saved file and through the
+# settings, read as a screen reader reads it.
+journey_a11y_tree() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
+  local d w q p n i
+  d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
+  sleep 1
+  check_tree "Select a Scanner" select-scanner
+  # The list reads as its two rows, each with the words it shows (the scanner's name first).
+  [ "$(awk -F'\t' '$2 == "list item" && index($3, "Vantrel TS-800 Virtual (") == 1' "$JOURNEY_OUT/tree-select-scanner.txt" | wc -l)" -eq 2 ] &&
+    [ "$(awk -F'\t' '$2 == "list item"' "$JOURNEY_OUT/tree-select-scanner.txt" | wc -l)" -eq 2 ] ||
+    fail "the scanner list does not read as two list items named after the scanners"
+  click_in "$d" "${SECOND_SCANNER_ROW[@]}"
+  key Return
+  wait_gone "Select a Scanner" 300 700 20 || fail "Return left the device-select dialog open"
+  w=$(main_window)
+  sleep 2
+  check_tree Scanner basic-tab frame
+  tree_has basic-tab "push button" Preview || fail "Preview does not read as a push button named Preview"
+  tree_has basic-tab "combo box" "Select Source" any || fail "the source pop-up has no name or value"
+  screenshot basic-tab
+  local before; before=$(preview_picture "$w")
+  click_in "$w" "${PREVIEW[@]}"
+  wait_preview "$w" "$before" || fail "the preview did not end"
+  sleep 1
+  check_tree Scanner basic-tab-previewed frame
+  click_in "$w" "${SCAN[@]}"
+  wait_files 1 'IMG_*' 60
+  find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
+  sleep 0.5
+  check_tree --active save-notice
+  screenshot save-notice
+  key Return
+  wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
+  # The preferences, tab by tab: Tab takes the keyboard to the tabs, Right shows the next one.
+  click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
+  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
+  sleep 0.5
+  check_tree Preferences preferences-1
+  n=$(awk -F'\t' '$2 == "page tab" && $4 ~ /showing/' "$JOURNEY_OUT/tree-preferences-1.txt" | wc -l)
+  [ "$n" -ge 2 ] || fail "the preferences' tabs do not read as page tabs"
+  key Tab
+  for i in $(seq 2 "$n"); do
+    key Right
+    sleep 0.3
+    check_tree Preferences "preferences-$i"
+  done
+  screenshot preferences-last-tab
+  key Escape
+  wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
+  # The question on the change of mode, then the advanced tab and its floating dialogs.
+  click_in "$w" "${ADVANCED_TAB[@]}"
+  q=$(find_window Scanner 300 700 10) || fail "no question on the change of mode"
+  sleep 0.5
+  check_tree --active mode-question
+  key Return
+  wait_gone Scanner 300 700 10 || fail "Return left the question open"
+  sleep 1
+  check_tree Scanner advanced-tab frame
+  screenshot advanced-tab
+  for i in "${!ADV_DIALOG_BUTTONS[@]}"; do
+    # shellcheck disable=SC2086
+    click_in "$w" ${ADV_DIALOG_BUTTONS[$i]}
+    find_window "${ADV_DIALOG_TITLES[$i]}" 150 400 10 >/dev/null || fail "no ${ADV_DIALOG_TITLES[$i]} dialog"
+    sleep 0.5
+    check_tree "${ADV_DIALOG_TITLES[$i]}" "dialog-$i"
+  done
+  screenshot dialogs
+  [ "$(awk -F'\t' '$2 == "slider" && $4 ~ /showing/ && $5 != ""' "$JOURNEY_OUT/tree-dialog-0.txt" | wc -l)" -ge 3 ] ||
+    fail "Color Balance's sliders do not carry their values"
+  tree_has dialog-1 slider Brightness any || fail "the brightness slider has no name or value"
+  echo "journey files: $JOURNEY_OUT"
+}
+
+case "$JOURNEY" in
+  a11y_tree) journey_a11y_tree ;;
+  *) fail "no journey named $JOURNEY" ;;
+esac
+echo "journey $JOURNEY passed"
