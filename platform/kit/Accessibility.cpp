@@ -203,7 +203,66 @@ bool isPlainPressable(const View& view) {
 }
 }  // namespace
 
+namespace {
+// The field a stepper stands against (just to its left on its row): the stepper steps its value.
+const TextField* fieldSteppedBy(const View& stepper) {
+  const Window* w = stepper.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root) return nullptr;
+  const fnd::Rect me = stepper.convertRectToView(stepper.bounds(), nullptr);
+  const View* found = root->findView([&](View& v) {
+    auto* f = dynamic_cast<TextField*>(&v);
+    if (!f || !f->isEditable() || f->isHiddenOrHasHiddenAncestor()) return false;
+    const fnd::Rect r = f->convertRectToView(f->bounds(), nullptr);
+    return r.maxX() <= me.minX() + 2 && me.minX() - r.maxX() < 10 && r.midY() > me.minY() && r.midY() < me.maxY();
+  });
+  return static_cast<const TextField*>(found);
+}
+fnd::Rect inWindow(const View& v) { return v.convertRectToView(v.bounds(), nullptr); }
+
+// A slider's own words: the labelled field just above it that shows its number ("Brightness:"),
+// else the words at its two ends ("Cyan – Red").
+std::string sliderWords(const View& slider) {
+  const Window* w = slider.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root) return {};
+  const fnd::Rect me = inWindow(slider);
+  const TextField* field = nullptr;
+  const View* low = nullptr;
+  const View* high = nullptr;
+  double fieldGap = 40, lowGap = 60, highGap = 60;
+  root->findView([&](View& v) {
+    auto* f = dynamic_cast<TextField*>(&v);
+    if (!f || f->isHiddenOrHasHiddenAncestor()) return false;
+    const fnd::Rect r = inWindow(*f);
+    if (f->isEditable()) {
+      if (r.minY() >= me.maxY() - 2 && r.minY() - me.maxY() < fieldGap && r.maxX() > me.minX() && r.minX() < me.maxX()) {
+        fieldGap = r.minY() - me.maxY();
+        field = f;
+      }
+    } else if (isLabel(*f) && std::abs(r.midY() - me.midY()) < 24) {
+      if (r.midX() < me.midX() && std::abs(r.minX() - me.minX()) < lowGap) {
+        lowGap = std::abs(r.minX() - me.minX());
+        low = f;
+      } else if (r.midX() > me.midX() && std::abs(r.maxX() - me.maxX()) < highGap) {
+        highGap = std::abs(r.maxX() - me.maxX());
+        high = f;
+      }
+    }
+    return false;
+  });
+  if (field) {
+    const View* label = labelFor(*field);
+    if (label && isNamedByLabel(*field, *label)) return labelText(*label);
+  }
+  if (low && high) return labelText(*low) + " \u2013 " + labelText(*high);
+  return {};
+}
+
+}  // namespace
+
 std::string nameOf(const View& view) {
+  if (!view.accessibilityName().empty()) return view.accessibilityName();
   if (isPlainPressable(view)) {
     auto* b = dynamic_cast<const Button*>(&view);
     if (b && !b->title().empty()) return b->title();
@@ -220,11 +279,16 @@ std::string nameOf(const View& view) {
     return tabs->selectedTabViewItem() ? tabs->selectedTabViewItem()->label() : view.toolTip();
   }
   if (!dynamic_cast<const Control*>(&view)) return view.toolTip();
-  // A picture that acts, and a control with no label beside it, are known by their tool tip.
-  if (dynamic_cast<const ImageView*>(&view) && !view.toolTip().empty()) return view.toolTip();
+  // A picture is known by its tool tip; one that acts, by its tool tip first.
+  if (auto* picture = dynamic_cast<const ImageView*>(&view); picture && (!view.toolTip().empty() || !picture->hasAction()))
+    return view.toolTip();
+  if (dynamic_cast<const Slider*>(&view))
+    if (std::string words = sliderWords(view); !words.empty()) return words;
   if (const View* label = labelFor(view)) return labelText(*label);
   if (!view.toolTip().empty()) return view.toolTip();
   if (auto* f = dynamic_cast<const TextField*>(&view)) return f->placeholderString();
+  if (dynamic_cast<const Stepper*>(&view))
+    if (const TextField* field = fieldSteppedBy(view)) return nameOf(*field);
   // A list with nothing to name it is the list the window is about.
   if (dynamic_cast<const TableView*>(&view) && view.window()) return view.window()->title();
   return wordsInside(view);

@@ -94,6 +94,8 @@ QAccessible::Role AccessibleView::role() const {
   }
   // Any other control acts when pressed.
   if (dynamic_cast<const Control*>(v)) return QAccessible::PushButton;
+  // A drawn view the keyboard reaches shows something to look at (a preview).
+  if (v->canBecomeKeyView()) return QAccessible::Graphic;
   return QAccessible::Client;
 }
 
@@ -122,9 +124,10 @@ QAccessible::State AccessibleView::state() const {
   if (!v) return s;
   const Window* w = v->window();
   auto* control = dynamic_cast<const Control*>(v);
-  const bool interactive = role() != QAccessible::Client && role() != QAccessible::StaticText &&
-                           role() != QAccessible::Graphic && role() != QAccessible::Grouping &&
-                           role() != QAccessible::Separator && role() != QAccessible::ProgressBar;
+  const QAccessible::Role r = role();
+  const bool interactive = (r != QAccessible::Client && r != QAccessible::StaticText && r != QAccessible::Graphic &&
+                            r != QAccessible::Grouping && r != QAccessible::Separator && r != QAccessible::ProgressBar) ||
+                           (r == QAccessible::Graphic && !control && v->canBecomeKeyView());
   s.disabled = control && !control->isEnabled();
   // What the keyboard can reach, also a control a click leaves the focus beside.
   s.focusable = interactive && !s.disabled && (v->canBecomeKeyView() || v->acceptsFirstResponder());

@@ -84,6 +84,7 @@ struct View::Impl {
   bool needsDisplay = false;
   Rect dirty;
   std::string toolTip;
+  std::string accessibilityName;
   std::vector<TrackingRect> tracking;
   std::vector<CursorRect> cursors;
   View* nextKeyView = nullptr;
@@ -573,6 +574,9 @@ void View::setToolTip(const std::string& text) {
   if (d_->widget) d_->widget->setToolTip(bridge::qs(text));
 }
 const std::string& View::toolTip() const { return d_->toolTip; }
+
+void View::setAccessibilityName(const std::string& name) { d_->accessibilityName = name; }
+const std::string& View::accessibilityName() const { return d_->accessibilityName; }
 
 TrackingRectTag View::addTrackingRect(const Rect& rect, void* userData, bool assumeInside) {
   TrackingRectTag tag = gNextTrackingTag++;

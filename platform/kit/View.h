@@ -168,6 +168,11 @@ class View : public Responder {
   // Asked by the window when its cursor rectangles are rebuilt; the default adds none.
   virtual void resetCursorRects() {}
 
+  // What assistive technology calls the view where nothing on screen names it (a picture the
+  // keyboard reaches); empty: the name kit finds from the view's words, label or tool tip.
+  void setAccessibilityName(const std::string& name);
+  const std::string& accessibilityName() const;
+
   // --- Life in a window
   virtual void viewWillMoveToWindow(Window* window) {}
   virtual void viewDidMoveToWindow() {}

@@ -10,6 +10,7 @@
 # states are AT-SPI's names ("push button", "focusable"); the value is empty for elements without
 # one. Exit status 2 when the program is not on the bus (yet).
 import sys
+import time
 import warnings
 
 import gi
@@ -23,14 +24,18 @@ INTERACTIVE_STATES = (Atspi.StateType.FOCUSABLE,)
 
 
 def application(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except gi.repository.GLib.Error:
-            continue
+    # The registry may learn of the program a moment after a reader first asks: ask again for a
+    # few seconds.
+    for _ in range(50):
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except Exception:
+                continue
+        time.sleep(0.1)
     return None
 
 

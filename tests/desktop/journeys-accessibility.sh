@@ -75,7 +75,15 @@ tree_has() {
 }
 
 # focused: "role<TAB>name" of the element that has the keyboard, as a screen reader announces it.
-focused() { "${READER[@]}" focus "$app_pid" 2>/dev/null | awk -F'\t' '{ print $2 "\t" $3; exit }'; }
+# Asked again for a moment while nothing reads as focused (the bus may lag behind the key).
+focused() {
+  local line=""
+  for _ in $(seq 10); do
+    line=$("${READER[@]}" focus "$app_pid" 2>/dev/null) && [ -n "$line" ] && break
+    sleep 0.2
+  done
+  awk -F'\t' '{ print $2 "\t" $3; exit }' <<<"$line"
+}
 
 # Every window a person meets on the way from the choice of scanner to a saved file and through the
 # settings, read as a screen reader reads it.
@@ -148,12 +156,122 @@ journey_a11y_tree() {
   screenshot dialogs
   [ "$(awk -F'\t' '$2 == "slider" && $4 ~ /showing/ && $5 != ""' "$JOURNEY_OUT/tree-dialog-0.txt" | wc -l)" -ge 3 ] ||
     fail "Color Balance's sliders do not carry their values"
-  tree_has dialog-1 slider Brightness any || fail "the brightness slider has no name or value"
+  tree_has dialog-1 slider Brightness: any || fail "the brightness slider has no name or value"
   echo "journey files: $JOURNEY_OUT"
+}
+
+# tab_round_read NAME: Tab pressed until the keyboard comes back where it started, the element that
+# has it read at each stop; every stop is a control with the words a person sees, never a label.
+# Leaves the stops in stops-NAME.txt ("role<TAB>name" a line).
+tab_round_read() {
+  local file="$JOURNEY_OUT/stops-$1.txt" first="" now
+  : >"$file"
+  for _ in $(seq 40); do
+    key Tab
+    now=$(focused)
+    [ -n "$now" ] || fail "$1: after a Tab nothing reads as having the keyboard"
+    [ "$now" = "$first" ] && return 0
+    [ -n "$first" ] || first=$now
+    echo "$now" >>"$file"
+    case "${now%%$'\t'*}" in
+      label | "static text" | filler | panel | unknown) fail "$1: a Tab stop reads as '${now//$'\t'/ }'" ;;
+    esac
+    [ -n "${now#*$'\t'}" ] || fail "$1: a Tab stop has no name (${now%%$'\t'*})"
+  done
+  fail "$1: Tab never came back to where it started"
+}
+
+# stops_have NAME ROLE ELEMENT-NAME...: each named element was a stop of that round, with that role.
+stops_have() {
+  local file="$JOURNEY_OUT/stops-$1.txt" role=$2 n
+  shift 2
+  for n in "$@"; do
+    grep -qxF "$role"$'\t'"$n" "$file" || fail "$1: no Tab stop '$role $n' (stops: $(tr '\t\n' ' ;' <"$file"))"
+  done
+}
+
+# tab_to_named NAME: Tab until the element named so has the keyboard; prints the keys pressed.
+tab_to_named() {
+  local i
+  for i in $(seq 40); do
+    xdotool key Tab
+    sleep 0.3
+    if [ "$(focused | cut -f2)" = "$1" ]; then echo "$i"; return 0; fi
+  done
+  return 1
+}
+
+# The keyboard alone, read by the screen reader: the basic tab's and the preferences' Tab stops,
+# Preview, Scan and the save notice with keys only (their number noted), the question on the
+# change of mode answered by Escape and then by Return.
+journey_a11y_keyboard() {
+  start_display wm
+  start_app
+  local w p keys=0 n before
+  w=$(main_window)
+  sleep 2
+  tab_round_read basic-tab
+  stops_have basic-tab "combo box" "Select Source" "Select Destination" "Select Output Size"
+  stops_have basic-tab "push button" Preview Scan Preferences... Close
+  # From here: Preview, Scan and the notice, keys only, counted.
+  n=$(tab_to_named Preview) || fail "Tab did not reach Preview"
+  keys=$((keys + n))
+  before=$(preview_picture "$w")
+  key space
+  keys=$((keys + 1))
+  wait_preview "$w" "$before" || fail "Space on Preview did not preview"
+  sleep 1
+  n=$(tab_to_named Scan) || fail "Tab did not reach Scan"
+  keys=$((keys + n))
+  key space
+  keys=$((keys + 1))
+  wait_files 1 'IMG_*' 60
+  echo "keys from the start to a saved file in the basic tab: $keys" | tee -a "$JOURNEY_OUT/counts.txt"
+  find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
+  sleep 0.5
+  [ "$(focused | cut -f1)" = "push button" ] || fail "the save notice's keyboard is not on a button ($(focused))"
+  key Return
+  wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
+  # The preferences: a round of Tab, no label among the stops; left by Escape.
+  tab_to_named Preferences... >/dev/null || fail "Tab did not reach Preferences"
+  key space
+  p=$(find_window Preferences 300 500 10) || fail "Space on Preferences opened no dialog"
+  sleep 0.5
+  tab_round_read preferences
+  stops_have preferences "push button" OK Cancel
+  key Escape
+  wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
+  # The question on the change of mode: Escape keeps the basic tab, Return takes the advanced one.
+  tab_to_named "Basic Mode" >/dev/null || fail "Tab did not reach the tabs"
+  key Right
+  find_window Scanner 300 700 10 >/dev/null || fail "Right on the tabs asked no question"
+  sleep 0.5
+  check_tree --active question-escape
+  grep -P '\tpush button\t[^\t]+\t[^\t]*default' "$JOURNEY_OUT/tree-question-escape.txt" >/dev/null ||
+    fail "the question shows no default button"
+  key Escape
+  wait_gone Scanner 300 700 10 || fail "Escape left the question open"
+  sleep 0.5
+  check_tree Scanner after-escape frame
+  tree_has after-escape "page tab" "Basic Mode" || fail "the tabs went away"
+  awk -F'\t' '$2 == "page tab" && $3 == "Basic Mode" && $4 ~ /selected/ { ok = 1 } END { exit !ok }' \
+    "$JOURNEY_OUT/tree-after-escape.txt" || fail "Escape on the question left the basic tab"
+  tab_to_named "Basic Mode" >/dev/null || fail "Tab did not reach the tabs again"
+  key Right
+  find_window Scanner 300 700 10 >/dev/null || fail "Right on the tabs asked no question the second time"
+  sleep 0.5
+  key Return
+  wait_gone Scanner 300 700 10 || fail "Return left the question open"
+  sleep 1
+  check_tree Scanner after-return frame
+  awk -F'\t' '$2 == "page tab" && $3 == "Advanced Mode" && $4 ~ /selected/ { ok = 1 } END { exit !ok }' \
+    "$JOURNEY_OUT/tree-after-return.txt" || fail "Return on the question did not take the advanced tab"
+  screenshot advanced-by-keys
 }
 
 case "$JOURNEY" in
   a11y_tree) journey_a11y_tree ;;
+  a11y_keyboard) journey_a11y_keyboard ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"
