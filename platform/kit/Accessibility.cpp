@@ -17,6 +17,7 @@
 #include "kit/Stepper.h"
 #include "kit/TableView.h"
 #include "kit/PopUpButton.h"
+#include "kit/ProgressIndicator.h"
 #include "kit/QtBridge.h"
 #include "kit/TabView.h"
 #include "kit/TabViewItem.h"
@@ -277,6 +278,10 @@ std::string nameOf(const View& view) {
     // Known by the label before it, else by the tab it shows.
     if (const View* label = labelFor(view)) return labelText(*label);
     return tabs->selectedTabViewItem() ? tabs->selectedTabViewItem()->label() : view.toolTip();
+  }
+  if (dynamic_cast<const ProgressIndicator*>(&view) && view.toolTip().empty()) {
+    const View* label = labelFor(view);
+    return label ? labelText(*label) : std::string();
   }
   if (!dynamic_cast<const Control*>(&view)) return view.toolTip();
   // A picture is known by its tool tip; one that acts, by its tool tip first.

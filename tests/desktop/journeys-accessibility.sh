@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree or a11y_keyboard; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard or a11y_progress; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -18,6 +18,7 @@ JOURNEY_WM=${2:-openbox}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
+rm -f "$JOURNEY_OUT/reader.log" "$JOURNEY_OUT"/*.txt
 # Qt's bridge speaks to the accessibility bus even where no desktop said a screen reader runs.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 READER=(/usr/bin/python3 "$here/a11y.py")
@@ -33,27 +34,29 @@ ADVANCED_TAB=(1400 11)
 ADV_DIALOG_BUTTONS=("1204 959" "1241 959" "1279 959" "1318 959" "1204 986")
 ADV_DIALOG_TITLES=("Color Balance" "Brightness/Contrast" "Histogram" "Tone Curve" "Final Review")
 SECOND_SCANNER_ROW=(87 42)
+INFO_BUTTON=(302 24)
+PROGRESS_CANCEL_TOP=119  # centred across the window
 
 # read_tree TITLE FILE: the accessible tree of the program's shown windows titled TITLE
 # ("--active": the one with the keyboard), one element a line (a11y.py), once it has one.
 read_tree() {
   for _ in $(seq 60); do
-    "${READER[@]}" tree "$app_pid" "$1" >"$2" 2>/dev/null && [ -s "$2" ] && return 0
+    "${READER[@]}" tree "$app_pid" "$1" >"$2" 2>>"$JOURNEY_OUT/reader.log" && [ -s "$2" ] && return 0
     sleep 0.25
   done
   fail "no accessible window '$1' on the accessibility bus"
 }
 
-# check_tree TITLE NAME [ROLE]: every element of that window a person can act on now (shown, and
-# focusable or with an action) has a role of its own and a name; the window's own role is ROLE
-# (dialog when not given). Notes the counts (elements, named, with a value) in counts.txt and
+# check_tree TITLE NAME [ROLE [static]]: every element of that window a person can act on now
+# (shown, and focusable or with an action) has a role of its own and a name, and there is one
+# unless "static" is given; the window's own role is ROLE (dialog when not given). Notes the counts (elements, named, with a value) in counts.txt and
 # leaves the tree read in tree-NAME.txt.
 check_tree() {
-  local title=$1 name=$2 role=${3:-dialog} file="$JOURNEY_OUT/tree-$2.txt" out
+  local title=$1 name=$2 role=${3:-dialog} still=${4:-} file="$JOURNEY_OUT/tree-$2.txt" out
   read_tree "$title" "$file"
-  out=$(awk -F'\t' -v name="$name" -v role="$role" '
+  out=$(awk -F'\t' -v name="$name" -v role="$role" -v still="$still" '
     $1 == 0 && $4 ~ /showing/ && $2 != role { bad = bad "\n  the window is a " $2 ", not a " role }
-    $1 > 0 && $4 ~ /showing/ && ($4 ~ /focusable/ || $6 ~ /Press|Toggle|ShowMenu|Increase/) {
+    $1 > 0 && $4 ~ /showing/ && $2 != "progress bar" && ($4 ~ /focusable/ || $6 ~ /Press|Toggle|ShowMenu|Increase/) {
       n++
       if ($3 != "") named++
       if ($5 != "") valued++
@@ -61,7 +64,7 @@ check_tree() {
     }
     END {
       printf "%s: %d elements, %d named, %d with a value\n", name, n, named, valued
-      if (n == 0) bad = bad "\n  nothing to act on"
+      if (n == 0 && still == "") bad = bad "\n  nothing to act on"
       if (bad != "") { printf "unnamed or generic:%s\n", bad; exit 1 }
     }' "$file") || fail "$(printf '%s' "$out")"
   echo "$out" | tee -a "$JOURNEY_OUT/counts.txt"
@@ -79,7 +82,7 @@ tree_has() {
 focused() {
   local line=""
   for _ in $(seq 10); do
-    line=$("${READER[@]}" focus "$app_pid" 2>/dev/null) && [ -n "$line" ] && break
+    line=$("${READER[@]}" focus "$app_pid" 2>>"$JOURNEY_OUT/reader.log") && [ -n "$line" ] && break
     sleep 0.2
   done
   awk -F'\t' '{ print $2 "\t" $3; exit }' <<<"$line"
@@ -120,6 +123,13 @@ journey_a11y_tree() {
   screenshot save-notice
   key Return
   wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
+  # The scan information, left by Escape.
+  click_in "$w" "${INFO_BUTTON[@]}"
+  find_window "Scan Information" 200 500 10 >/dev/null || fail "no scan-information panel"
+  sleep 0.5
+  check_tree "Scan Information" scan-information dialog static
+  key Escape
+  wait_gone "Scan Information" 200 500 10 || fail "Escape left the scan-information panel open"
   # The preferences, tab by tab: Tab takes the keyboard to the tabs, Right shows the next one.
   click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
   p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
@@ -157,7 +167,33 @@ journey_a11y_tree() {
   [ "$(awk -F'\t' '$2 == "slider" && $4 ~ /showing/ && $5 != ""' "$JOURNEY_OUT/tree-dialog-0.txt" | wc -l)" -ge 3 ] ||
     fail "Color Balance's sliders do not carry their values"
   tree_has dialog-1 slider Brightness: any || fail "the brightness slider has no name or value"
+  # Each floating dialog is left by Escape, the front one first.
+  for i in 4 3 2 1 0; do
+    key Escape
+    wait_gone "${ADV_DIALOG_TITLES[$i]}" 150 400 5 || fail "Escape left ${ADV_DIALOG_TITLES[$i]} open"
+  done
   echo "journey files: $JOURNEY_OUT"
+}
+
+# The progress window of a long scan, read while it works; then cancelled by its button.
+journey_a11y_progress() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  local w p before; w=$(main_window)
+  sleep 1
+  before=$(preview_picture "$w")
+  click_in "$w" "${PREVIEW[@]}"
+  wait_preview "$w" "$before" || fail "the preview did not end"
+  click_in "$w" "${SCAN[@]}"
+  p=$(find_window Pictavo 250 400 20) || fail "no progress window"
+  sleep 1
+  check_tree Pictavo progress
+  tree_has progress "progress bar" "" any || awk -F'\t' '$2 == "progress bar"' "$JOURNEY_OUT/tree-progress.txt" | grep -q . ||
+    fail "the progress window shows no progress bar"
+  screenshot scanning
+  click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
+  wait_gone Pictavo 250 400 20 || fail "the progress window stayed after Cancel"
+  if find_window Scanner 200 700 2 >/dev/null; then key Return; fi
 }
 
 # tab_round_read NAME: Tab pressed until the keyboard comes back where it started, the element that
@@ -272,6 +308,7 @@ journey_a11y_keyboard() {
 case "$JOURNEY" in
   a11y_tree) journey_a11y_tree ;;
   a11y_keyboard) journey_a11y_keyboard ;;
+  a11y_progress) journey_a11y_progress ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"
