@@ -266,8 +266,9 @@ journey_a11y_keyboard() {
   find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
   sleep 0.5
   [ "$(focused | cut -f1)" = "push button" ] || fail "the save notice's keyboard is not on a button ($(focused))"
-  key Return
-  wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
+  # One Space presses the focused button, at once.
+  key space
+  wait_gone Scanner 300 600 5 || fail "one Space on the save notice's button left it open"
   # The preferences: a round of Tab, no label among the stops; left by Escape.
   tab_to_named Preferences... >/dev/null || fail "Tab did not reach Preferences"
   key space

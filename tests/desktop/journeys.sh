@@ -1188,14 +1188,15 @@ journey_keyboard_two_scanners() {
   [ "$(region_sum "$d" "${edge[@]}")" != "$ring" ] || fail "the list showed no focus ring at the start (a Tab changed nothing at its edge)"
   key shift+Tab
   [ "$(region_sum "$d" "${edge[@]}")" = "$ring" ] || fail "Shift+Tab did not bring the ring back to the list"
+  # The list that has the keyboard has the first scanner selected: one Down selects the second.
   local first_before
   first_before=$(region_sum "$d" 10 $((row - 17)) 300 12)
   before=$(region_sum "$d" 10 "$row" 300 12)
-  key Down Down
+  key Down
   after=$(region_sum "$d" 10 "$row" 300 12)
   screenshot second-selected
   [ "$before" != "$after" ] || fail "Down did not select the second scanner"
-  [ "$(region_sum "$d" 10 $((row - 17)) 300 12)" = "$first_before" ] || fail "the first scanner stayed selected"
+  [ "$(region_sum "$d" 10 $((row - 17)) 300 12)" != "$first_before" ] || fail "the first scanner stayed selected"
   key Return
   wait_gone "Select a Scanner" 300 700 20 || fail "Return left the device-select dialog open"
   main_window >/dev/null
