@@ -25,17 +25,10 @@ READER=(/usr/bin/python3 "$here/a11y.py")
 /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
   fail "the accessibility reader needs python3-pyatspi (scripts/install-deps)"
 
-# Points of the main window (from the client area's top-left) and of the dialogs, as the other
-# journeys find them.
-PREVIEW=(1377 142)
-SCAN=(1377 529)
-PREFS_FROM_BOTTOM=(1271 28)
-ADVANCED_TAB=(1400 11)
-ADV_DIALOG_BUTTONS=("1204 959" "1241 959" "1279 959" "1318 959" "1204 986")
-ADV_DIALOG_TITLES=("Color Balance" "Brightness/Contrast" "Histogram" "Tone Curve" "Final Review")
-SECOND_SCANNER_ROW=(87 42)
-INFO_BUTTON=(302 24)
-PROGRESS_CANCEL_TOP=119  # centred across the window
+# Points of the main window (from the client area's top-left) and of the dialogs: the other
+# journeys' own, read from where they are kept.
+eval "$(grep -E '^(PREVIEW|SCAN|PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_TITLES|SECOND_SCANNER_ROW|INFO_BUTTON|PROGRESS_CANCEL_TOP)=' "$here/journeys.sh")"
+[ -n "${PREVIEW[*]:-}" ] && [ -n "${PROGRESS_CANCEL_TOP:-}" ] || fail "the journeys' points were not found in journeys.sh"
 
 # read_tree TITLE FILE: the accessible tree of the program's shown windows titled TITLE
 # ("--active": the one with the keyboard), one element a line (a11y.py), once it has one.

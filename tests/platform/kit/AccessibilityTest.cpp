@@ -56,7 +56,7 @@ class AccessibilityTest : public kittest::KitTest {
   }
   template <class T>
   T* add(std::unique_ptr<T> v) {
-    return static_cast<T*>(window->contentView()->addSubview(std::move(v)));
+    return kittest::addToContent(*window, std::move(v));
   }
   View* label(const std::string& text, const Rect& r) { return add(kit::TextField::labelWithString(text, r)); }
   std::unique_ptr<kit::Window> window;
