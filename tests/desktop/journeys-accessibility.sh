@@ -6,11 +6,17 @@
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
-# A session bus of our own, which starts the accessibility bus when the program asks for it.
+# A session bus of our own, which starts the accessibility bus when the program asks for it, in a
+# runtime folder of our own: the accessibility bus's socket is named there, and journeys that run
+# side by side must not share it.
 if [ -z "${JOURNEY_OWN_BUS:-}" ]; then
   command -v dbus-run-session >/dev/null || { echo "FAILED: dbus-run-session is missing (scripts/install-deps)" >&2; exit 1; }
-  export JOURNEY_OWN_BUS=1
-  exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
+  JOURNEY_OWN_BUS=$(mktemp -d "${TMPDIR:-/tmp}/journey-bus.XXXXXX")
+  export JOURNEY_OWN_BUS XDG_RUNTIME_DIR=$JOURNEY_OWN_BUS
+  status=0
+  dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2) || status=$?
+  rm -rf "$JOURNEY_OWN_BUS"
+  exit "$status"
 fi
 
 JOURNEY=$1
