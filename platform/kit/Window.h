@@ -184,8 +184,9 @@ class Window : public Responder {
   void setDefaultButton(View* button);
   View* defaultButton() const;
   // Escape that no view claimed. The default presses the cancel button (cancelButton, else a push
-  // button titled Cancel), else closes a closable window other than the main window: every
-  // question, notice and dialog answers Escape as its way out.
+  // button titled Cancel), else closes a closable window that is no window the program lives in
+  // (one to minimise or resize, other than a panel): every question, notice and dialog answers
+  // Escape as its way out.
   virtual void cancelOperation();
   // The button the window manager's close (its title-bar button, Alt+F4) presses on a window
   // that has no close button of its own: the one set here, else the shown, enabled push button

@@ -2,9 +2,9 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "kit/Application.h"
 #include "kit/Button.h"
 #include "kit/KeyViewLoop.h"
+#include "kit/Panel.h"
 #include "kit/TableView.h"
 #include "kit/TextField.h"
 #include "kit/View.h"
@@ -35,8 +35,11 @@ void Window::cancelOperation() {
     cancel->performClick();
     return;
   }
-  // Escape never closes the main window: that is the program's own end.
-  if ((styleMask() & kClosableWindowMask) && !isMainWindow() && Application::shared().mainWindow() != this) performClose();
+  // Escape never closes a window the program lives in (one to minimise or resize, not a panel):
+  // that is the program's own end.
+  const bool programsOwn =
+      !dynamic_cast<Panel*>(this) && (styleMask() & (kMiniaturizableWindowMask | kResizableWindowMask)) != 0;
+  if ((styleMask() & kClosableWindowMask) && !programsOwn) performClose();
 }
 void Window::selectPreviousKeyView() { selectKeyView(false); }
 
