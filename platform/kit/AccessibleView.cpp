@@ -122,7 +122,6 @@ QAccessible::State AccessibleView::state() const {
   QAccessible::State s = QAccessibleWidget::state();
   const View* v = view();
   if (!v) return s;
-  const Window* w = v->window();
   auto* control = dynamic_cast<const Control*>(v);
   const QAccessible::Role r = role();
   const bool interactive = (r != QAccessible::Client && r != QAccessible::StaticText && r != QAccessible::Graphic &&
@@ -131,7 +130,8 @@ QAccessible::State AccessibleView::state() const {
   s.disabled = control && !control->isEnabled();
   // What the keyboard can reach, also a control a click leaves the focus beside.
   s.focusable = interactive && !s.disabled && (v->canBecomeKeyView() || v->acceptsFirstResponder());
-  s.focused = w && (w->keyboardFocusView() == v || (w->firstResponder() == v && w->isKeyWindow()));
+  // Only the window that has the keyboard has a focused control.
+  s.focused = hasKeyboard();
   // A group of radio buttons is no stop of its own: its chosen button has the keyboard.
   if (dynamic_cast<const Matrix*>(v)) s.focused = false;
   if (auto* b = dynamic_cast<const Button*>(v)) {
@@ -227,7 +227,7 @@ int AccessibleView::indexOfChild(const QAccessibleInterface* child) const {
 bool AccessibleView::hasKeyboard() const {
   const View* v = view();
   const Window* w = v ? v->window() : nullptr;
-  return w && (w->keyboardFocusView() == v || (w->firstResponder() == v && w->isKeyWindow()));
+  return w && w->isKeyWindow() && (w->keyboardFocusView() == v || w->firstResponder() == v);
 }
 
 QAccessibleInterface* AccessibleView::focusChild() const {

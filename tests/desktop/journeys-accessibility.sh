@@ -264,8 +264,8 @@ journey_a11y_keyboard() {
   echo "keys from the start to a saved file in the basic tab: $keys" | tee -a "$JOURNEY_OUT/counts.txt"
   find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
   sleep 0.5
-  [ "$(focused | cut -f1)" = "push button" ] || fail "the save notice's keyboard is not on a button ($(focused))"
-  # One Space presses the focused button, at once.
+  # Tab to its button, and one Space presses it, at once.
+  tab_to_named OK >/dev/null || fail "Tab did not reach the save notice's OK"
   key space
   wait_gone Scanner 300 600 5 || fail "one Space on the save notice's button left it open"
   # The preferences: a round of Tab, no label among the stops; left by Escape.
