@@ -77,14 +77,16 @@ tree_has() {
 }
 
 # focused: "role<TAB>name" of the element that has the keyboard, as a screen reader announces it.
-# Asked again for a moment while nothing reads as focused (the bus may lag behind the key).
+# Asked again for some seconds while nothing reads as focused (on a busy machine the bus may lag
+# behind the key); nothing printed when nothing does.
 focused() {
   local line=""
-  for _ in $(seq 10); do
+  for _ in $(seq 30); do
     line=$("${READER[@]}" focus "$app_pid" 2>>"$JOURNEY_OUT/reader.log") && [ -n "$line" ] && break
     sleep 0.2
   done
-  awk -F'\t' '{ print $2 "\t" $3; exit }' <<<"$line"
+  [ -n "$line" ] && awk -F'\t' '{ print $2 "\t" $3; exit }' <<<"$line"
+  return 0
 }
 
 # Every window a person meets on the way from the choice of scanner to a saved file and through the
