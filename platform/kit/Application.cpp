@@ -1,5 +1,7 @@
 #include "kit/Application.h"
 
+#include "kit/Accessibility.h"
+
 #include "kit/ApplicationImpl.h"
 #include "kit/InputFilter.h"
 
@@ -62,6 +64,8 @@ void Application::attachToQtApplication() {
   // Qt's own widgets start in the system font: a field laid out first in Qt's default font and
   // then in ours would load, match and measure two fonts before the first window shows.
   QApplication::setFont(bridge::toQFont(Font::systemFont(0)));
+  // Assistive technology reads our views through kit's own interfaces.
+  accessibility::install();
   // Without a window system (offscreen) Qt's idea of activity follows focus changes nobody
   // makes; there the application stays active unless told otherwise.
   if (!bridge::hasWindowSystem()) return;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
+#include "kit/Window.h"
 
 namespace kit {
 
@@ -20,6 +22,7 @@ Button::~Button() = default;
 void Button::setTitle(const std::string& title) {
   title_ = title;
   setNeedsDisplay(true);
+  accessibility::nameChanged(*this);
 }
 
 void Button::setButtonType(ButtonType type) {
@@ -53,7 +56,10 @@ void Button::setImagePosition(ImagePosition position) {
   setNeedsDisplay(true);
 }
 
-void Button::setKeyEquivalent(const std::string& key) { keyEquivalent_ = key; }
+void Button::setKeyEquivalent(const std::string& key) {
+  keyEquivalent_ = key;
+  setNeedsDisplay(true);
+}
 
 bool Button::performKeyEquivalent(const Event& event) {
   if (keyEquivalent_.empty() || !isEnabled() || isHiddenOrHasHiddenAncestor()) return false;
@@ -63,6 +69,13 @@ bool Button::performKeyEquivalent(const Event& event) {
   const std::string& chars = keyModifiers_ ? event.charactersIgnoringModifiers() : event.characters();
   if (chars != keyEquivalent_ && event.characters() != keyEquivalent_) return false;
   return performClick();
+}
+
+bool Button::isDefaultButton() const {
+  if (type_ != ButtonType::MomentaryPushIn && type_ != ButtonType::MomentaryLight) return false;
+  const Window* w = window();
+  if (w && w->defaultButton() == this) return true;
+  return keyEquivalent_ == "\r" && keyModifiers_ == 0;
 }
 
 void Button::clicked() {
@@ -158,8 +171,9 @@ void Button::drawRect(const Rect&) {
     bool shownPressed = pressed || ((type_ == ButtonType::PushOnPushOff) && state() == kOnState);
     double radius = bezel_ == BezelStyle::Rounded ? std::min(6.0, b.size.height / 2) : 0;
     if (bezel_ == BezelStyle::ShadowlessSquare || bezel_ == BezelStyle::SmallSquare) radius = 0;
-    look::bezel(b.insetBy(bezel_ == BezelStyle::Rounded ? 2 : 0, bezel_ == BezelStyle::Rounded ? 2 : 0), radius,
-                shownPressed, enabled);
+    const Rect face = b.insetBy(bezel_ == BezelStyle::Rounded ? 2 : 0, bezel_ == BezelStyle::Rounded ? 2 : 0);
+    look::bezel(face, radius, shownPressed, enabled);
+    if (enabled && isDefaultButton()) look::defaultButtonRing(face, radius);
   } else if (pressed) {
     Color::calibratedWhite(0, 0.15).setFill();
     BezierPath::fillRect(b);

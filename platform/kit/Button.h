@@ -56,6 +56,9 @@ class Button : public Control {
   unsigned keyEquivalentModifierMask() const { return keyModifiers_; }
   void setKeyEquivalentModifierMask(unsigned mask) { keyModifiers_ = mask; }
   bool performKeyEquivalent(const Event& event) override;
+  // The push button Return presses: the window's default button, or one whose key equivalent is
+  // a plain Return. It is drawn as such.
+  bool isDefaultButton() const;
 
   // The size a check box or radio button needs: its mark with a margin of 2 all round, then
   // its title in its font. Other kinds answer their frame's size.

@@ -1,5 +1,6 @@
 #include "kit/Control.h"
 
+#include "kit/Accessibility.h"
 #include "kit/Application.h"
 #include "kit/Window.h"
 
@@ -31,6 +32,7 @@ void Control::setEnabled(bool enabled) {
   enabled_ = enabled;
   if (!enabled) highlighted_ = false;
   setNeedsDisplay(true);
+  accessibility::enabledChanged(*this);
 }
 
 void Control::setState(int state) {
@@ -38,6 +40,7 @@ void Control::setState(int state) {
   if (state_ == state) return;
   state_ = state;
   setNeedsDisplay(true);
+  accessibility::checkedChanged(*this);
 }
 
 void Control::highlight(bool on) {
@@ -49,6 +52,7 @@ void Control::highlight(bool on) {
 void Control::setObjectValue(const fnd::Value& value) {
   value_ = value;
   setNeedsDisplay(true);
+  accessibility::valueChanged(*this);
 }
 
 std::string Control::stringValue() const {

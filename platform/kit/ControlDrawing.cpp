@@ -43,6 +43,13 @@ void bezel(const Rect& rect, double radius, bool pressed, bool enabled) {
   p.stroke();
 }
 
+void defaultButtonRing(const Rect& rect, double radius) {
+  BezierPath p = roundedRect(rect.insetBy(1, 1), radius);
+  p.setLineWidth(2);
+  Color::keyboardFocusIndicator().withAlphaComponent(0.8).setStroke();
+  p.stroke();
+}
+
 void checkBox(const Rect& box, int state, bool pressed, bool enabled) {
   bezel(box, 3, pressed, enabled);
   if (state == 0) return;

@@ -16,6 +16,9 @@ namespace kit::look {
 BezierPath roundedRect(const fnd::Rect& rect, double radius);
 // A push-button bezel: rounded, filled, outlined; darker while pressed, paler when disabled.
 void bezel(const fnd::Rect& rect, double radius, bool pressed, bool enabled);
+// The mark of a window's default button (the one Return presses): a band in the accent colour
+// around its bezel.
+void defaultButtonRing(const fnd::Rect& rect, double radius);
 // A square box with a check mark (on) or a dash (mixed).
 void checkBox(const fnd::Rect& box, int state, bool pressed, bool enabled);
 // A round button with a dot when on.

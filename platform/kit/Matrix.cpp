@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/Accessibility.h"
 #include "kit/BezierPath.h"
 #include "kit/Color.h"
 #include "kit/ControlDrawing.h"
@@ -102,6 +103,7 @@ void Matrix::selectCellAtRow(int row, int column) {
     selRow_ = selCol_ = -1;
   }
   setNeedsDisplay(true);
+  if (target) accessibility::selectionChanged(*this, row * columns_ + column);
 }
 
 bool Matrix::selectCellWithTag(int tag) {

@@ -146,6 +146,8 @@ int Menu::popUp(View* view, fnd::Point location, int positioningIndex) {
     }
     // A menu is a tracking loop: default-mode work waits until it closes.
     fnd::RunLoop::ModeScope tracking(fnd::RunLoopMode::EventTracking);
+    // The current item opens lit, so that the arrows and Return start from it.
+    if (at) menu.setActiveAction(at);
     QAction* picked = menu.exec(global, at);
     if (picked) chosen = picked->data().toInt();
   }

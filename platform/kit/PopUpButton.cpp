@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
 
 namespace kit {
@@ -73,6 +74,7 @@ void PopUpButton::selectItemAtIndex(int index) {
     return;
   }
   setNeedsDisplay(true);
+  accessibility::valueChanged(*this);
 }
 
 void PopUpButton::selectItem(const MenuItem* item) { selectItemAtIndex(item ? indexOfItem(item) : -1); }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "foundation/Timer.h"
+#include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
 
 namespace kit {
@@ -23,8 +24,10 @@ void ProgressIndicator::setMaxValue(double v) {
   setNeedsDisplay(true);
 }
 void ProgressIndicator::setDoubleValue(double v) {
+  const double was = value_;
   value_ = std::clamp(v, min_, std::max(min_, max_));
   setNeedsDisplay(true);
+  if (value_ != was) accessibility::valueChanged(*this);
 }
 void ProgressIndicator::setIndeterminate(bool on) {
   indeterminate_ = on;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
 
 namespace kit {
@@ -24,8 +25,10 @@ void Slider::setMaxValue(double v) {
 }
 
 void Slider::setDoubleValue(double value) {
+  const double was = value_;
   value_ = std::clamp(value, min_, std::max(min_, max_));
   setNeedsDisplay(true);
+  if (value_ != was) accessibility::valueChanged(*this);
 }
 
 void Slider::stopTracking(bool mouseIsUp) {

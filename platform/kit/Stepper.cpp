@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "kit/Application.h"
+#include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
 #include "kit/Window.h"
 
@@ -33,8 +34,10 @@ void Stepper::setMaxValue(double v) {
 }
 
 void Stepper::setDoubleValue(double value) {
+  const double was = value_;
   value_ = std::clamp(value, min_, std::max(min_, max_));
   setNeedsDisplay(true);
+  if (value_ != was) accessibility::valueChanged(*this);
 }
 
 std::string Stepper::stringValue() const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
 
 namespace kit {
@@ -79,6 +80,7 @@ bool TabView::selectTabViewItem(TabViewItem* item) {
   selected_ = item;
   placeViews();
   setNeedsDisplay(true);
+  accessibility::selectionChanged(*this, indexOfTabViewItem(item));
   if (delegate_) delegate_->tabViewDidSelectTabViewItem(*this, item);
   return true;
 }

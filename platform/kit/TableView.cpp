@@ -5,6 +5,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "kit/ClipView.h"
+#include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
 #include "kit/ScrollView.h"
 
@@ -89,6 +90,7 @@ void TableView::changeSelection(std::set<int> rows) {
   if (rows == selection_) return;
   selection_ = std::move(rows);
   setNeedsDisplay(true);
+  if (!selection_.empty()) accessibility::selectionChanged(*this, *selection_.begin());
   if (delegate_) delegate_->tableViewSelectionDidChange(*this);
   fnd::NotificationCenter::defaultCenter().post(kSelectionDidChangeNotification, this);
 }
@@ -184,6 +186,16 @@ void TableView::trackMouseDown(const Event& event) {
     run(*this);
   } else {
     sendAction();
+  }
+}
+
+void TableView::selectFirstRowIfNone() {
+  if (selectedRow() >= 0 || !isEnabled()) return;
+  for (int row = 0; row < rows_; ++row) {
+    if (delegate_ && !delegate_->tableViewShouldSelectRow(*this, row)) continue;
+    selectRow(row, false);
+    scrollRectToVisible(rectOfRow(row));
+    break;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QValidator>
 #include <cmath>
 
+#include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
 #include "kit/Formatter.h"
 #include "kit/GraphicsContext.h"
@@ -107,7 +108,14 @@ TextField::TextField(const Rect& frame) : Control(frame) {
   updateEditor();
 }
 
-TextField::~TextField() = default;
+TextField::~TextField() {
+  // The editor outlives the field by a moment (the view lets Qt delete its widget later) and may
+  // lose the keyboard then: nothing of it may ask the field any more.
+  if (QLineEdit* e = lineEdit()) {
+    e->setValidator(nullptr);
+    e->disconnect();
+  }
+}
 
 std::unique_ptr<TextField> TextField::labelWithString(const std::string& text, const Rect& frame) {
   auto field = std::make_unique<TextField>(frame);
@@ -210,8 +218,9 @@ void TextField::updateEditor() {
   e->setReadOnly(!editable_);
   e->setEnabled(isEnabled());
   e->setFrame(bezeled_ || bordered_);
-  // A selectable field is a stop of the window's key-view loop: Tab reaches it as a click does.
-  e->setFocusPolicy(!isSelectable() ? Qt::NoFocus : Qt::StrongFocus);
+  // Only a field that takes typing is a stop of the keyboard's way through the window; a
+  // selectable read-only one takes the focus from a click alone, for copying.
+  e->setFocusPolicy(editable_ ? Qt::StrongFocus : isSelectable() ? Qt::ClickFocus : Qt::NoFocus);
   // A field that is neither editable nor selectable lets clicks through to kit.
   e->setAttribute(Qt::WA_TransparentForMouseEvents, !isSelectable());
   QPalette p = e->palette();
@@ -270,6 +279,7 @@ void TextField::setStringValue(const std::string& text) {
   text_ = text;
   showText();
   setNeedsDisplay(true);
+  accessibility::valueChanged(*this);
 }
 
 void TextField::setIntValue(int value) { setObjectValue(fnd::Value(value)); }
@@ -377,6 +387,7 @@ bool TextField::acceptsFirstResponder() const { return isSelectable() && isEnabl
 
 bool TextField::becomeFirstResponder() {
   if (!acceptsFirstResponder()) return false;
+  accessibility::nameEditor(*this);
   lineEdit()->setFocus(Qt::OtherFocusReason);
   return true;
 }

@@ -119,9 +119,9 @@ class TextField : public Control {
   void sizeToFit();
 
   bool acceptsFirstResponder() const override;
-  // A field is a stop for Tab when it takes the first responder (selectable, enabled), as any
-  // control: the action it may have does not make a label one.
-  bool canBecomeKeyView() const override { return View::canBecomeKeyView(); }
+  // A field is a stop for Tab when it can be typed into (editable, enabled). A label or a
+  // read-only value is never one, whatever action it has: a click may still select its text.
+  bool canBecomeKeyView() const override { return editable_ && View::canBecomeKeyView(); }
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;
   bool handlesNativeInput() const override { return isSelectable() && isEnabled(); }

@@ -31,6 +31,8 @@ using fnd::Size;
 namespace {
 
 TrackingRectTag gNextTrackingTag = 1;
+// The widget's property that names the view behind it.
+constexpr const char* kViewProperty = "kitView";
 
 // The widget behind an ordinary view: it paints by asking the view to draw.
 class ViewWidget : public QWidget {
@@ -82,6 +84,7 @@ struct View::Impl {
   bool needsDisplay = false;
   Rect dirty;
   std::string toolTip;
+  std::string accessibilityName;
   std::vector<TrackingRect> tracking;
   std::vector<CursorRect> cursors;
   View* nextKeyView = nullptr;
@@ -104,6 +107,7 @@ View::View(const Rect& frame) : d_(std::make_unique<Impl>()) {
   w->setMouseTracking(true);
   w->setAttribute(Qt::WA_NoMousePropagation, false);
   d_->widget = w;
+  w->setProperty(kViewProperty, QVariant::fromValue(static_cast<void*>(this)));
   updateWidgetGeometry();
 }
 
@@ -112,6 +116,7 @@ View::View(const Rect& frame, QWidget* nativeWidget) : d_(std::make_unique<Impl>
   d_->widget = nativeWidget ? nativeWidget : new ViewWidget(this);
   d_->nativeBacked = nativeWidget != nullptr;
   d_->widget->setMouseTracking(true);
+  d_->widget->setProperty(kViewProperty, QVariant::fromValue(static_cast<void*>(this)));
   updateWidgetGeometry();
 }
 
@@ -138,6 +143,7 @@ View::~View() {
   owned.clear();
   if (QWidget* w = d_->widget) {
     if (auto* vw = dynamic_cast<ViewWidget*>(w)) vw->forget();
+    w->setProperty(kViewProperty, QVariant());
     w->hide();
     w->setParent(nullptr);
     // Qt may be delivering an event to the widget right now: let Qt delete it later.
@@ -569,6 +575,9 @@ void View::setToolTip(const std::string& text) {
 }
 const std::string& View::toolTip() const { return d_->toolTip; }
 
+void View::setAccessibilityName(const std::string& name) { d_->accessibilityName = name; }
+const std::string& View::accessibilityName() const { return d_->accessibilityName; }
+
 TrackingRectTag View::addTrackingRect(const Rect& rect, void* userData, bool assumeInside) {
   TrackingRectTag tag = gNextTrackingTag++;
   d_->tracking.push_back({tag, rect, userData, assumeInside});
@@ -599,6 +608,11 @@ const std::vector<View::TrackingRect>& View::trackingRects() const { return d_->
 const std::vector<View::CursorRect>& View::cursorRects() const { return d_->cursors; }
 
 QWidget* View::nativeWidget() const { return d_->widget; }
+
+View* View::viewOfNativeWidget(const QWidget* widget) {
+  if (!widget) return nullptr;
+  return static_cast<View*>(widget->property(kViewProperty).value<void*>());
+}
 
 // --- Key-view loop
 

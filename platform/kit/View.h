@@ -168,6 +168,11 @@ class View : public Responder {
   // Asked by the window when its cursor rectangles are rebuilt; the default adds none.
   virtual void resetCursorRects() {}
 
+  // What assistive technology calls the view where nothing on screen names it (a picture the
+  // keyboard reaches); empty: the name kit finds from the view's words, label or tool tip.
+  void setAccessibilityName(const std::string& name);
+  const std::string& accessibilityName() const;
+
   // --- Life in a window
   virtual void viewWillMoveToWindow(Window* window) {}
   virtual void viewDidMoveToWindow() {}
@@ -187,6 +192,9 @@ class View : public Responder {
 
   // The Qt widget behind the view (for controls built on a Qt widget, and for kit itself).
   QWidget* nativeWidget() const;
+  // The view a widget stands behind (kit's accessibility reaches the view this way); null for
+  // any other widget.
+  static View* viewOfNativeWidget(const QWidget* widget);
   // True when the backing widget handles its own input (controls built on Qt editors):
   // events still pass the window's hooks, then go to the widget instead of the view.
   virtual bool handlesNativeInput() const { return false; }

@@ -463,7 +463,13 @@ bool Window::makeFirstResponder(Responder* r) {
   return true;
 }
 
-void Window::setDefaultButton(View* button) { d_->defaultButton = button; }
+void Window::setDefaultButton(View* button) {
+  if (d_->defaultButton == button) return;
+  // Both show whether Return presses them.
+  if (d_->defaultButton) d_->defaultButton->setNeedsDisplay(true);
+  d_->defaultButton = button;
+  if (button) button->setNeedsDisplay(true);
+}
 View* Window::defaultButton() const { return d_->defaultButton; }
 void Window::setDelegate(WindowDelegate* delegate) { d_->delegate = delegate; }
 WindowDelegate* Window::delegate() const { return d_->delegate; }

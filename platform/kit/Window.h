@@ -189,8 +189,11 @@ class Window : public Responder {
   // The button Return clicks (when no view claims Return as its own key equivalent).
   void setDefaultButton(View* button);
   View* defaultButton() const;
-  // Escape that no view claimed; the default does nothing.
-  virtual void cancelOperation() {}
+  // Escape that no view claimed. The default presses the cancel button (cancelButton, else a push
+  // button titled Cancel), else closes a closable window that is no window the program lives in
+  // (one to minimise or resize, other than a panel): every question, notice and dialog answers
+  // Escape as its way out.
+  virtual void cancelOperation();
   // The button the window manager's close (its title-bar button, Alt+F4) presses on a window
   // that has no close button of its own: the one set here, else the shown, enabled push button
   // whose key equivalent is Escape, else the window's only shown push button with a title (a

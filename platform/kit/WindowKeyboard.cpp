@@ -2,7 +2,10 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "kit/Button.h"
 #include "kit/KeyViewLoop.h"
+#include "kit/Panel.h"
+#include "kit/TableView.h"
 #include "kit/TextField.h"
 #include "kit/View.h"
 #include "kit/Window.h"
@@ -14,6 +17,30 @@
 namespace kit {
 
 void Window::selectNextKeyView() { selectKeyView(true); }
+
+void Window::cancelOperation() {
+  if (View* button = cancelButton()) {
+    button->performClick();
+    return;
+  }
+  // Where the window names no cancel, the button titled so is the way out.
+  Button* cancel = nullptr;
+  if (View* content = contentView())
+    cancel = static_cast<Button*>(content->findView([](View& v) {
+      auto* b = dynamic_cast<Button*>(&v);
+      return b && b->title() == "Cancel" && b->isEnabled() && !b->isHiddenOrHasHiddenAncestor() &&
+             (b->buttonType() == ButtonType::MomentaryPushIn || b->buttonType() == ButtonType::MomentaryLight);
+    }));
+  if (cancel) {
+    cancel->performClick();
+    return;
+  }
+  // Escape never closes a window the program lives in (one to minimise or resize, not a panel):
+  // that is the program's own end.
+  const bool programsOwn =
+      !dynamic_cast<Panel*>(this) && (styleMask() & (kMiniaturizableWindowMask | kResizableWindowMask)) != 0;
+  if ((styleMask() & kClosableWindowMask) && !programsOwn) performClose();
+}
 void Window::selectPreviousKeyView() { selectKeyView(false); }
 
 namespace {
@@ -89,6 +116,7 @@ void Window::showKeyboardFocus(View* view) {
   redraw(d_->keyboardFocus);
   d_->keyboardFocus = view;
   redraw(view);
+  if (auto* list = dynamic_cast<TableView*>(view)) list->selectFirstRowIfNone();
 }
 
 }  // namespace kit

@@ -437,7 +437,7 @@ journey_favorites() {
   # Saved: Add/Delete... from the menu, a name typed, Add, Save.
   open_menu "$w" "${FAVORITES_POPUP[@]}"
   screenshot favorites-menu
-  key Down Down Down Return  # the menu opens with no item lit: the third is "Add/Delete..."
+  key Down Down Return  # the menu opens on "Custom Settings", lit: then "Default Settings", "Add/Delete..."
   f=$(find_window "Favorite Settings" 400 500 10) || fail "no favourites dialog"
   sleep 0.5
   screenshot favorites-dialog
@@ -451,16 +451,16 @@ journey_favorites() {
   grep -q '<string>Journey</string>' "$home/config/trivolan/Favorite.xml" || fail "the favourite was not written"
   # Picked: the image type changed to the second kind, then the favourite brings colour back.
   open_menu "$w" "${IMAGE_TYPE_POPUP[@]}"
-  key Down Down Return
+  key Down Return  # from the current kind, lit, to the second
   wait_until 20 region_is_not "$w" "${IMAGE_TYPE_VALUE[@]}" "$color" || fail "the image type did not change"
   open_menu "$w" "${FAVORITES_POPUP[@]}"
   screenshot favorites-menu-with-journey
-  key Down Down Down Return  # "Custom Settings", "Default Settings", then the favourite
+  key Down Down Return  # from "Custom Settings", lit: "Default Settings", then the favourite
   wait_until 20 region_is "$w" "${IMAGE_TYPE_VALUE[@]}" "$color" || fail "picking the favourite did not bring its image type back"
   screenshot favorite-picked
   # Deleted: its row chosen in the dialog, Delete, Save.
   open_menu "$w" "${FAVORITES_POPUP[@]}"
-  key Down Down Down Down Return  # past the favourite to "Add/Delete..."
+  key Down Return  # from the favourite, lit, to "Add/Delete..."
   f=$(find_window "Favorite Settings" 400 500 10) || fail "no favourites dialog the second time"
   sleep 0.5
   click_in "$f" "${FAV_FIRST_ROW[@]}"
@@ -507,7 +507,7 @@ journey_output_size() {
   screenshot output-size-chosen
   # Escape cancels the dialog.
   open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
-  key Up Return  # from no lit item, Up lights the last one: "Add/Delete..."
+  key Down Return  # from the size just saved, lit (the last of the sizes), to "Add/Delete..."
   find_window "Output Size Settings" 400 500 10 >/dev/null || fail "no output-size dialog the second time"
   sleep 0.5
   key Escape
@@ -779,14 +779,14 @@ journey_wm_close() {
   wm_close_gone Preferences 300 500 "preferences"
   # The output-size editor.
   open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
-  key Up Return
+  key Up Return  # from "Flexible", lit and first, Up goes round to the last: "Add/Delete..."
   wm_close_gone "Output Size Settings" 400 500 "output size settings"
   # After a preview, another source: the alert says the preview will be cleared; its cancel keeps the source.
   preview
   local source; source=$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")
   open_menu "$(main_window)" "${SOURCE_POPUP[@]}"
   screenshot source-menu
-  key Down Down Down Down Down Return  # the menu opens with no item lit: the fifth, a film
+  key Down Down Down Down Return  # from the first, lit: the fifth, a film
   wm_close_gone Scanner 300 800 "preview cleared alert"
   sleep 0.5
   [ "$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")" = "$source" ] || fail "closing the preview alert changed the source"
@@ -800,7 +800,7 @@ journey_wm_close() {
   # Favourite Settings, from the advanced tab.
   to_advanced_tab
   open_menu "$(main_window)" "${FAVORITES_POPUP[@]}"
-  key Down Down Down Return
+  key Down Down Return  # from "Custom Settings", lit, to "Add/Delete..."
   wm_close_gone "Favorite Settings" 400 500 "favorite settings"
   [ ! -e "$home/config/trivolan/Favorite.xml" ] || ! grep -q Journey "$home/config/trivolan/Favorite.xml" || fail "favourites changed"
   close_main

@@ -88,8 +88,13 @@ class KeyboardTest : public kittest::KitTest {
     check->setAction([this](kit::Control&) { log.push_back("check"); });
     field = add(std::make_unique<kit::TextField>(Rect(100, 255, 150, 24)));
     field->setAction([this](kit::Control&) { log.push_back("field:" + field->stringValue()); });
-    // No stops: a label, a picture with an action, a disabled and a hidden button.
+    // No stops: a label, a read-only value (its text may still be selected by a click), a picture
+    // with an action, a disabled and a hidden button.
     add(kit::TextField::labelWithString("Name:", Rect(10, 258, 80, 20)));
+    auto* value = add(std::make_unique<kit::TextField>(Rect(10, 150, 100, 22)));
+    value->setEditable(false);
+    value->setStringValue("12.5 MB");
+    value->setAction([](kit::Control&) {});
     auto* picture = add(std::make_unique<kit::ImageView>(Rect(300, 250, 40, 40)));
     picture->setAction([](kit::Control&) {});
     auto* disabled = add(std::make_unique<Button>(Rect(10, 60, 90, 28)));
@@ -259,14 +264,17 @@ TEST_F(KeyboardTest, AViewTheProgramHandsTheKeyboardShowsTheRingUntilTheFocusMov
   ASSERT_TRUE(window->makeFirstResponder(table));
   EXPECT_EQ(window->keyboardFocusView(), nullptr);
   EXPECT_FALSE(ringAtTable());
+  EXPECT_EQ(table->selectedRow(), -1) << "a click picks its own row";
   ASSERT_TRUE(window->makeFirstResponder(nullptr));
   ASSERT_TRUE(window->makeFirstResponderShowingFocus(table));
   EXPECT_EQ(window->firstResponder(), table);
   EXPECT_EQ(window->keyboardFocusView(), table);
   EXPECT_TRUE(ringAtTable());
-  // The arrows then work in it, and Tab takes the ring on in reading order.
-  press(Qt::Key_Down);
+  // A list that has the keyboard has a selected row; the arrows then work in it, and Tab takes
+  // the ring on in reading order.
   EXPECT_EQ(table->selectedRow(), 0);
+  press(Qt::Key_Down);
+  EXPECT_EQ(table->selectedRow(), 1);
   press(Qt::Key_Tab);
   EXPECT_EQ(window->firstResponder(), cancel);
   EXPECT_FALSE(ringAtTable());
@@ -317,6 +325,44 @@ TEST_F(KeyboardTest, ReturnIsTheDefaultButtonAndEscapeTheCancelAlsoInATextField)
   press(Qt::Key_Return);
   EXPECT_EQ(log, Log{});
   field->setDelegate(nullptr);
+}
+
+TEST_F(KeyboardTest, EscapeThatNoViewTakesPressesTheCancelOrClosesTheDialogButNeverTheMainWindow) {
+  struct Case {
+    const char* what;
+    unsigned style;
+    std::vector<std::string> buttons;
+    bool main;
+    Log expected;  // "closed" when the window went
+  };
+  const unsigned closable = kit::kTitledWindowMask | kit::kClosableWindowMask;
+  const std::vector<Case> cases{
+      {"a question's button titled Cancel", kit::kTitledWindowMask, {"OK", "Cancel"}, false, {"Cancel"}},
+      {"a notice's only button", kit::kTitledWindowMask, {"OK"}, false, {"OK"}},
+      {"a closable panel without buttons", closable, {}, false, {"closed"}},
+      {"two buttons, none a cancel, no close: nothing", kit::kTitledWindowMask, {"Scan", "Stop"}, false, {}},
+      {"the main window stays", closable | kit::kResizableWindowMask, {}, true, {}},
+  };
+  window.reset();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log seen;
+    kit::Window w(Rect(100, 100, 300, 120), c.style);
+    double x = 10;
+    for (const std::string& title : c.buttons) {
+      auto* b = kittest::addToContent(w, std::make_unique<Button>(Rect(x, 10, 90, 28)));
+      b->setTitle(title);
+      b->setAction([&seen, title](kit::Control&) { seen.push_back(title); });
+      x += 100;
+    }
+    w.makeKeyAndOrderFront();
+    if (c.main) w.makeMainWindow();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+    QApplication::sendEvent(w.nativeWidget(), &down);
+    if (!w.isVisible()) seen.push_back("closed");
+    EXPECT_EQ(seen, c.expected);
+    w.orderOut();
+  }
 }
 
 TEST_F(KeyboardTest, ArrowsMoveInListsPopUpsTabViewsAndRadioGroups) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ class KitTest : public ::testing::Test {
     app.discardEventsMatchingMask(kit::kAnyEventMask);
   }
 };
+
+// Adds the view to the window's content view; answers it as what it is.
+template <class T>
+T* addToContent(kit::Window& window, std::unique_ptr<T> view) {
+  return static_cast<T*>(window.contentView()->addSubview(std::move(view)));
+}
 
 // A view that fills its bounds with one colour.
 class FillView : public kit::View {

@@ -258,6 +258,7 @@ void Quirel_ExtendMode::createPreviewAreaItem(Quirel_CTRLS_PreviewFrame* preview
   mPreview->setScrollViewRect(0, 0, 100, 100);
   mPreview->setImageViewRect(fnd::Rect(0, 0, 100, 100));
   mPreview->setADFTitle(uiText("IDS_PREVIEW_GUIDE2").c_str());
+  mPreview->getImageView()->setAccessibilityName(uiText("IDS_PREVIEW_AREA_NAME"));
   mPreview->setTitleRect(0, 0, 280, 340);
   mPreview->setHiddenTitle(true);
 

@@ -147,6 +147,7 @@ void Quirel_StandardMode::createPreviewAreaItem(Quirel_CTRLS_PreviewFrame* previ
   mPreview->setImageViewRect(fnd::Rect(0, 0, 100, 100));
   mPreview->setPlatenTitle(uiText("IDS_PREVIEW_GUIDE").c_str());
   mPreview->setADFTitle(uiText("IDS_PREVIEW_GUIDE_ADF").c_str());
+  mPreview->getImageView()->setAccessibilityName(uiText("IDS_PREVIEW_AREA_NAME"));
   mPreview->setTitleRect(0, 0, 300, 100);
 
   mNextThumbnailBtn = std::make_unique<Quirel_CTRLS_NextThumbnailButton>();

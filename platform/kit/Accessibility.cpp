@@ -1,0 +1,308 @@
+#include "kit/Accessibility.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QWidget>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "kit/AccessibleView.h"
+#include "kit/AccessibleWindow.h"
+#include "kit/Box.h"
+#include "kit/Button.h"
+#include "kit/ImageView.h"
+#include "kit/Matrix.h"
+#include "kit/Slider.h"
+#include "kit/Stepper.h"
+#include "kit/TableView.h"
+#include "kit/PopUpButton.h"
+#include "kit/ProgressIndicator.h"
+#include "kit/QtBridge.h"
+#include "kit/TabView.h"
+#include "kit/TabViewItem.h"
+#include "kit/TextField.h"
+#include "kit/WindowImpl.h"
+
+namespace kit::accessibility {
+
+namespace {
+
+bool isPlainPressable(const View& view);
+
+bool isLabel(const View& v) {
+  auto* f = dynamic_cast<const TextField*>(&v);
+  return f && !f->isEditable() && !f->stringValue().empty() && !f->isHiddenOrHasHiddenAncestor();
+}
+
+std::string labelText(const View& v) { return static_cast<const TextField&>(v).stringValue(); }
+
+// The words drawn on a view by labels inside it, in reading order (top down, then left).
+std::string wordsInside(const View& view) {
+  std::vector<const View*> labels;
+  std::function<void(const View&)> walk = [&](const View& v) {
+    for (const View* sub : v.subviews()) {
+      if (sub->isHidden()) continue;
+      if (isLabel(*sub)) labels.push_back(sub);
+      walk(*sub);
+    }
+  };
+  walk(view);
+  std::string out;
+  for (const View* l : labels) out += (out.empty() ? "" : " ") + labelText(*l);
+  return out;
+}
+
+}  // namespace
+
+void nameEditor(TextField& field) {
+  QLineEdit* edit = field.lineEdit();
+  if (!edit || !field.isEditable()) return;
+  const QString name = bridge::qs(nameOf(field));
+  if (edit->accessibleName() != name) edit->setAccessibleName(name);
+}
+
+namespace {
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+  if (!object || !object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  if (dynamic_cast<WindowWidget*>(widget)) return new AccessibleWindow(widget);
+  if (View::viewOfNativeWidget(widget)) return new AccessibleView(widget);
+  // A field's editor keeps Qt's own interface (text, caret, selection), named as the field.
+  if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    if (auto* field = dynamic_cast<TextField*>(View::viewOfNativeWidget(edit->parentWidget()))) nameEditor(*field);
+  return nullptr;
+}
+
+std::function<void(QAccessibleEvent&)>& observer() {
+  static std::function<void(QAccessibleEvent&)> o;
+  return o;
+}
+
+// Null while nobody listens: no interface is made just to announce a change.
+QAccessibleInterface* interfaceOf(View& view) {
+  if ((!QAccessible::isActive() && !observer()) || !view.nativeWidget()) return nullptr;
+  return QAccessible::queryAccessibleInterface(view.nativeWidget());
+}
+
+void post(QAccessibleEvent& e) {
+  if (observer()) observer()(e);
+  QAccessible::updateAccessibility(&e);
+}
+
+}  // namespace
+
+void setEventObserver(std::function<void(QAccessibleEvent&)> o) { observer() = std::move(o); }
+
+void install() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  QAccessible::installFactory(&factory);
+}
+
+void valueChanged(View& view) {
+  if (auto* field = dynamic_cast<TextField*>(&view); field && field->isEditable()) return;  // Qt's editor tells
+  QAccessibleInterface* iface = interfaceOf(view);
+  if (!iface) return;
+  if (auto* label = dynamic_cast<TextField*>(&view); label && !label->isEditable()) {
+    QAccessibleEvent e(iface, QAccessible::NameChanged);
+    post(e);
+    return;
+  }
+  QVariant value = iface->valueInterface() ? iface->valueInterface()->currentValue() : QVariant(iface->text(QAccessible::Value));
+  QAccessibleValueChangeEvent e(iface, value);
+  post(e);
+}
+
+void checkedChanged(View& view) {
+  QAccessibleInterface* iface = interfaceOf(view);
+  if (!iface) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent e(iface, changed);
+  post(e);
+}
+
+void enabledChanged(View& view) {
+  QAccessibleInterface* iface = interfaceOf(view);
+  if (!iface) return;
+  QAccessible::State changed;
+  changed.disabled = true;
+  changed.focusable = true;
+  QAccessibleStateChangeEvent e(iface, changed);
+  post(e);
+}
+
+void nameChanged(View& view) {
+  QAccessibleInterface* iface = interfaceOf(view);
+  if (!iface) return;
+  QAccessibleEvent e(iface, QAccessible::NameChanged);
+  post(e);
+}
+
+void selectionChanged(View& view, int index) {
+  auto* iface = dynamic_cast<AccessibleView*>(interfaceOf(view));
+  if (!iface) return;
+  QAccessibleInterface* item = iface->item(index);
+  if (!item) return;
+  QAccessibleEvent selection(item, QAccessible::Selection);
+  post(selection);
+  if (iface->hasKeyboard()) {
+    QAccessibleEvent focus(item, QAccessible::Focus);
+    post(focus);
+  }
+}
+
+View* labelFor(const View& view) {
+  const Window* w = view.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root || view.isHiddenOrHasHiddenAncestor()) return nullptr;
+  const fnd::Rect me = view.convertRectToView(view.bounds(), nullptr);
+  // A check box, a radio button or a small picture button has its words after it on its row.
+  const bool wordsAfter = isPlainPressable(view);
+  View* after = nullptr;
+  View* beside = nullptr;
+  View* above = nullptr;
+  double afterGap = 24, besideGap = 160, aboveGap = 26;
+  std::function<void(View&)> walk = [&](View& v) {
+    for (View* sub : v.subviews()) {
+      if (sub->isHidden() || sub == &view) continue;
+      // Words on a button are its own, never another control's label.
+      if (isPlainPressable(*sub)) continue;
+      if (isLabel(*sub)) {
+        const fnd::Rect r = sub->convertRectToView(sub->bounds(), nullptr);
+        const double overlap = std::min(r.maxY(), me.maxY()) - std::max(r.minY(), me.minY());
+        const bool sameRow = overlap > 0 && overlap * 2 >= std::min(r.size.height, me.size.height);
+        if (wordsAfter && sameRow && r.minX() >= me.maxX() - 4 && r.minX() - me.maxX() < afterGap) {
+          afterGap = r.minX() - me.maxX();
+          after = sub;
+        } else if (sameRow && r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < besideGap) {
+          besideGap = me.minX() - r.maxX();
+          beside = sub;
+        } else if (r.minY() >= me.maxY() - 2 && r.minY() - me.maxY() < aboveGap && r.minX() >= me.minX() - 20 &&
+                   r.minX() < me.maxX()) {
+          aboveGap = r.minY() - me.maxY();
+          above = sub;
+        }
+      }
+      walk(*sub);
+    }
+  };
+  walk(*root);
+  return after ? after : beside ? beside : above;
+}
+
+namespace {
+// A control that acts when pressed and is no other kind: a push button drawn its own way.
+bool isPlainPressable(const View& view) {
+  return dynamic_cast<const Control*>(&view) && !dynamic_cast<const PopUpButton*>(&view) &&
+         !dynamic_cast<const TextField*>(&view) && !dynamic_cast<const Slider*>(&view) &&
+         !dynamic_cast<const Stepper*>(&view) && !dynamic_cast<const TableView*>(&view) &&
+         !dynamic_cast<const Matrix*>(&view) && !dynamic_cast<const ImageView*>(&view);
+}
+}  // namespace
+
+namespace {
+// The field a stepper stands against (just to its left on its row): the stepper steps its value.
+const TextField* fieldSteppedBy(const View& stepper) {
+  const Window* w = stepper.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root) return nullptr;
+  const fnd::Rect me = stepper.convertRectToView(stepper.bounds(), nullptr);
+  const View* found = root->findView([&](View& v) {
+    auto* f = dynamic_cast<TextField*>(&v);
+    if (!f || !f->isEditable() || f->isHiddenOrHasHiddenAncestor()) return false;
+    const fnd::Rect r = f->convertRectToView(f->bounds(), nullptr);
+    return r.maxX() <= me.minX() + 2 && me.minX() - r.maxX() < 10 && r.midY() > me.minY() && r.midY() < me.maxY();
+  });
+  return static_cast<const TextField*>(found);
+}
+fnd::Rect inWindow(const View& v) { return v.convertRectToView(v.bounds(), nullptr); }
+
+// A slider's own words: the labelled field just above it that shows its number ("Brightness:"),
+// else the words at its two ends ("Cyan – Red").
+std::string sliderWords(const View& slider) {
+  const Window* w = slider.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root) return {};
+  const fnd::Rect me = inWindow(slider);
+  const TextField* field = nullptr;
+  const View* low = nullptr;
+  const View* high = nullptr;
+  double fieldGap = 40, lowGap = 60, highGap = 60;
+  root->findView([&](View& v) {
+    auto* f = dynamic_cast<TextField*>(&v);
+    if (!f || f->isHiddenOrHasHiddenAncestor()) return false;
+    const fnd::Rect r = inWindow(*f);
+    if (f->isEditable()) {
+      if (r.minY() >= me.maxY() - 2 && r.minY() - me.maxY() < fieldGap && r.maxX() > me.minX() && r.minX() < me.maxX()) {
+        fieldGap = r.minY() - me.maxY();
+        field = f;
+      }
+    } else if (isLabel(*f) && std::abs(r.midY() - me.midY()) < 24) {
+      if (r.midX() < me.midX() && std::abs(r.minX() - me.minX()) < lowGap) {
+        lowGap = std::abs(r.minX() - me.minX());
+        low = f;
+      } else if (r.midX() > me.midX() && std::abs(r.maxX() - me.maxX()) < highGap) {
+        highGap = std::abs(r.maxX() - me.maxX());
+        high = f;
+      }
+    }
+    return false;
+  });
+  if (field) {
+    const View* label = labelFor(*field);
+    if (label && isNamedByLabel(*field, *label)) return labelText(*label);
+  }
+  if (low && high) return labelText(*low) + " \u2013 " + labelText(*high);
+  return {};
+}
+
+}  // namespace
+
+std::string nameOf(const View& view) {
+  if (!view.accessibilityName().empty()) return view.accessibilityName();
+  if (isPlainPressable(view)) {
+    auto* b = dynamic_cast<const Button*>(&view);
+    if (b && !b->title().empty()) return b->title();
+    if (std::string words = wordsInside(view); !words.empty()) return words;
+    if (!view.toolTip().empty()) return view.toolTip();
+    const View* label = labelFor(view);
+    return label ? labelText(*label) : std::string();
+  }
+  if (auto* f = dynamic_cast<const TextField*>(&view); f && !f->isEditable()) return f->stringValue();
+  if (auto* box = dynamic_cast<const Box*>(&view)) return box->title();
+  if (auto* tabs = dynamic_cast<const TabView*>(&view)) {
+    // Known by the label before it, else by the tab it shows.
+    if (const View* label = labelFor(view)) return labelText(*label);
+    return tabs->selectedTabViewItem() ? tabs->selectedTabViewItem()->label() : view.toolTip();
+  }
+  if (dynamic_cast<const ProgressIndicator*>(&view) && view.toolTip().empty()) {
+    const View* label = labelFor(view);
+    return label ? labelText(*label) : std::string();
+  }
+  if (!dynamic_cast<const Control*>(&view)) return view.toolTip();
+  // A picture is known by its tool tip; one that acts, by its tool tip first.
+  if (auto* picture = dynamic_cast<const ImageView*>(&view); picture && (!view.toolTip().empty() || !picture->hasAction()))
+    return view.toolTip();
+  if (dynamic_cast<const Slider*>(&view))
+    if (std::string words = sliderWords(view); !words.empty()) return words;
+  if (const View* label = labelFor(view)) return labelText(*label);
+  if (!view.toolTip().empty()) return view.toolTip();
+  if (auto* f = dynamic_cast<const TextField*>(&view)) return f->placeholderString();
+  if (dynamic_cast<const Stepper*>(&view))
+    if (const TextField* field = fieldSteppedBy(view)) return nameOf(*field);
+  // A list with nothing to name it is the list the window is about.
+  if (dynamic_cast<const TableView*>(&view) && view.window()) return view.window()->title();
+  return wordsInside(view);
+}
+
+bool isNamedByLabel(const View& view, const View& label) {
+  if (!dynamic_cast<const Control*>(&view)) return false;
+  if (auto* f = dynamic_cast<const TextField*>(&view); f && !f->isEditable()) return false;
+  return nameOf(view) == labelText(label);
+}
+
+}  // namespace kit::accessibility

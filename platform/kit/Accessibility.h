@@ -1,0 +1,52 @@
+#pragma once
+
+// Private to kit: what assistive technology is told about views and windows. Qt's accessibility
+// carries it (over AT-SPI on the desktop); these calls announce changes the way Qt's own
+// widgets do, and cost nothing while no assistive technology listens.
+
+#include <functional>
+#include <string>
+
+class QAccessibleEvent;
+
+namespace kit {
+
+class TextField;
+class View;
+
+namespace accessibility {
+
+// Installs kit's factory of accessible interfaces (once; Application does it).
+void install();
+
+// A control's value changed (slider, stepper, progress, field, pop-up choice).
+void valueChanged(View& view);
+// A control's checked state changed.
+void checkedChanged(View& view);
+// A control was enabled or disabled.
+void enabledChanged(View& view);
+// A control's name changed (a button's title, a label's text).
+void nameChanged(View& view);
+// A list's selected row, a tab view's tab or a group's chosen button changed: the item at
+// index, which also has the keyboard when the view has.
+void selectionChanged(View& view, int index);
+
+// Names a field's own editor as the field (the editor is what has the keyboard).
+void nameEditor(TextField& field);
+
+// Every event these calls send is also shown to the observer (null: none), also where no
+// assistive technology listens: kit's tests read them this way.
+void setEventObserver(std::function<void(QAccessibleEvent&)> observer);
+
+// The name a person would give the view: its own title or text; else, for a button, the words
+// drawn on it, then its tool tip, then the label before it; for other controls the label the
+// window places before it, then its tool tip.
+std::string nameOf(const View& view);
+// Whether the view takes its name from that label (the label is then its labelled-by relation).
+bool isNamedByLabel(const View& view, const View& label);
+// The label the window places before the view (on its row to the left, else just above it);
+// null when there is none.
+View* labelFor(const View& view);
+
+}  // namespace accessibility
+}  // namespace kit

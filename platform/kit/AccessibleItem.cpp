@@ -1,0 +1,153 @@
+#include "kit/AccessibleItem.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <cmath>
+
+#include "foundation/RunLoop.h"
+#include "kit/AccessibleView.h"
+#include "kit/Matrix.h"
+#include "kit/MenuItem.h"
+#include "kit/PopUpButton.h"
+#include "kit/QtBridge.h"
+#include "kit/TabView.h"
+#include "kit/TabViewItem.h"
+#include "kit/TableView.h"
+#include "kit/Window.h"
+
+namespace kit {
+
+AccessibleItem::AccessibleItem(AccessibleView* parent, int index) : parent_(parent), index_(index) {}
+
+View* AccessibleItem::view() const { return parent_->view(); }
+
+bool AccessibleItem::isValid() const { return parent_->isValid() && index_ < parent_->itemCount(); }
+
+QWindow* AccessibleItem::window() const { return parent_->window(); }
+
+QAccessibleInterface* AccessibleItem::parent() const { return parent_; }
+
+QAccessible::Role AccessibleItem::role() const {
+  const View* v = view();
+  if (dynamic_cast<const TabView*>(v)) return QAccessible::PageTab;
+  if (dynamic_cast<const Matrix*>(v)) return QAccessible::RadioButton;
+  if (auto* p = dynamic_cast<const PopUpButton*>(v)) {
+    const MenuItem* item = p->itemAtIndex(index_);
+    return item && item->isSeparatorItem() ? QAccessible::Separator : QAccessible::MenuItem;
+  }
+  if (auto* t = dynamic_cast<const TableView*>(v); t && t->numberOfColumns() > 1) return QAccessible::Row;
+  return QAccessible::ListItem;
+}
+
+QString AccessibleItem::text(QAccessible::Text t) const {
+  if (t != QAccessible::Name || !isValid()) return {};
+  View* v = view();
+  if (auto* tv = dynamic_cast<TabView*>(v)) {
+    const TabViewItem* item = tv->tabViewItemAtIndex(index_);
+    return item ? bridge::qs(item->label()) : QString();
+  }
+  if (auto* m = dynamic_cast<Matrix*>(v)) {
+    const MatrixCell* cell = m->cellAt(index_ / m->numberOfColumns(), index_ % m->numberOfColumns());
+    return cell ? bridge::qs(cell->title) : QString();
+  }
+  if (auto* p = dynamic_cast<PopUpButton*>(v)) {
+    const MenuItem* item = p->itemAtIndex(index_);
+    return item ? bridge::qs(item->title()) : QString();
+  }
+  if (auto* table = dynamic_cast<TableView*>(v)) {
+    // The row as it reads: its columns' texts, left to right.
+    QStringList parts;
+    for (int c = 0; c < table->numberOfColumns(); ++c) {
+      const std::string text = table->valueAt(c, index_).toString();
+      if (!text.empty()) parts << bridge::qs(text);
+    }
+    return parts.join(QStringLiteral(", "));
+  }
+  return {};
+}
+
+QRect AccessibleItem::rect() const {
+  View* v = view();
+  if (!v || !isValid() || !v->nativeWidget()) return {};
+  fnd::Rect r;
+  if (auto* tv = dynamic_cast<TabView*>(v)) r = tv->tabRect(index_);
+  if (auto* m = dynamic_cast<Matrix*>(v)) r = m->cellFrame(index_ / m->numberOfColumns(), index_ % m->numberOfColumns());
+  if (auto* t = dynamic_cast<TableView*>(v)) r = t->rectOfRow(index_);
+  // From the view's space (unturned) to its widget's pixels, then to the screen.
+  const fnd::Rect b = v->bounds();
+  const double top = v->isFlipped() ? r.minY() - b.minY() : b.maxY() - r.maxY();
+  const QRect local(static_cast<int>(std::floor(r.minX() - b.minX())), static_cast<int>(std::floor(top)),
+                    static_cast<int>(std::ceil(r.size.width)), static_cast<int>(std::ceil(r.size.height)));
+  return QRect(v->nativeWidget()->mapToGlobal(local.topLeft()), local.size());
+}
+
+QAccessible::State AccessibleItem::state() const {
+  QAccessible::State s;
+  View* v = view();
+  if (!v || !isValid()) {
+    s.invalid = true;
+    return s;
+  }
+  const QAccessible::State owner = parent_->state();
+  s.disabled = owner.disabled;
+  s.invisible = owner.invisible;
+  bool selected = false;
+  if (auto* tv = dynamic_cast<TabView*>(v)) selected = tv->indexOfSelectedTabViewItem() == index_;
+  if (auto* t = dynamic_cast<TableView*>(v)) selected = t->isRowSelected(index_);
+  if (auto* p = dynamic_cast<PopUpButton*>(v)) {
+    selected = p->indexOfSelectedItem() == index_;
+    const MenuItem* item = p->itemAtIndex(index_);
+    s.disabled = s.disabled || !item || item->isSeparatorItem() || !p->menu().isItemEnabled(*item);
+    // The pop-up's menu shows only while it is open.
+    s.invisible = s.invisible || !p->isHighlighted();
+  }
+  if (auto* m = dynamic_cast<Matrix*>(v)) {
+    const int row = index_ / m->numberOfColumns(), column = index_ % m->numberOfColumns();
+    const MatrixCell* cell = m->cellAt(row, column);
+    selected = m->selectedRow() == row && m->selectedColumn() == column;
+    s.checkable = true;
+    s.checked = cell && cell->state == kOnState;
+    s.disabled = s.disabled || (cell && !cell->enabled);
+  }
+  s.selectable = !s.disabled;
+  s.selected = selected;
+  // The items of a group of radio buttons are its stops; a list's and a tab view's go with them.
+  s.focusable = !s.disabled && v->canBecomeKeyView();
+  s.focused = parent_->hasKeyboard() && selected;
+  return s;
+}
+
+void* AccessibleItem::interface_cast(QAccessible::InterfaceType t) {
+  if (t == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+  return nullptr;
+}
+
+QStringList AccessibleItem::actionNames() const {
+  if (state().disabled || role() == QAccessible::Separator) return {};
+  return {role() == QAccessible::RadioButton ? QAccessibleActionInterface::toggleAction()
+                                             : QAccessibleActionInterface::pressAction()};
+}
+
+void AccessibleItem::doAction(const QString& actionName) {
+  if (!actionNames().contains(actionName)) return;
+  // As a click on the item, once the request has been answered.
+  QPointer<QWidget> widget(parent_->viewWidget());
+  const int index = index_;
+  fnd::RunLoop::main().perform(
+      [widget, index] {
+        View* v = widget ? View::viewOfNativeWidget(widget) : nullptr;
+        if (auto* tv = dynamic_cast<TabView*>(v)) tv->selectTabViewItemAtIndex(index);
+        if (auto* t = dynamic_cast<TableView*>(v)) t->performClickOnRow(index);
+        if (auto* m = dynamic_cast<Matrix*>(v)) m->performClickOnCell(index / m->numberOfColumns(), index % m->numberOfColumns());
+        // As choosing the item from the opened menu.
+        if (auto* p = dynamic_cast<PopUpButton*>(v); p && p->isEnabled()) {
+          p->selectItemAtIndex(index);
+          if (MenuItem* item = p->itemAtIndex(index); item && item->action()) item->perform();
+          p->sendAction();
+        }
+      },
+      fnd::kCommonModes);
+}
+
+}  // namespace kit

@@ -1,0 +1,368 @@
+#include "kit/AccessibleView.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/RunLoop.h"
+#include "kit/Accessibility.h"
+#include "kit/AccessibleItem.h"
+#include "kit/Box.h"
+#include "kit/Button.h"
+#include "kit/ImageView.h"
+#include "kit/Matrix.h"
+#include "kit/PopUpButton.h"
+#include "kit/ProgressIndicator.h"
+#include "kit/QtBridge.h"
+#include "kit/Slider.h"
+#include "kit/Stepper.h"
+#include "kit/TabView.h"
+#include "kit/TabViewItem.h"
+#include "kit/TableView.h"
+#include "kit/TextField.h"
+#include "kit/Window.h"
+
+namespace kit {
+
+namespace {
+
+bool isToggle(const Button& b) {
+  switch (b.buttonType()) {
+    case ButtonType::PushOnPushOff:
+    case ButtonType::Toggle:
+    case ButtonType::OnOff:
+      return true;
+    default:
+      return b.bezelStyle() == BezelStyle::Disclosure;
+  }
+}
+
+bool isCheckable(const View* v) {
+  if (auto* b = dynamic_cast<const Button*>(v))
+    return b->buttonType() == ButtonType::Switch || b->buttonType() == ButtonType::Radio || isToggle(*b);
+  return false;
+}
+
+// Runs an action asked for by assistive technology once the request has been answered: a press
+// may open a menu or a modal window, which must not hold up the caller.
+void later(QWidget* widget, std::function<void(View&)> act) {
+  QPointer<QWidget> guard(widget);
+  fnd::RunLoop::main().perform(
+      [guard, act = std::move(act)] {
+        if (View* v = guard ? View::viewOfNativeWidget(guard) : nullptr) act(*v);
+      },
+      fnd::kCommonModes);
+}
+
+}  // namespace
+
+AccessibleView::AccessibleView(QWidget* widget) : QAccessibleWidget(widget) {}
+
+AccessibleView::~AccessibleView() {
+  for (const auto& [index, id] : items_) QAccessible::deleteAccessibleInterface(id);
+}
+
+View* AccessibleView::view() const { return View::viewOfNativeWidget(widget()); }
+
+bool AccessibleView::isValid() const { return QAccessibleWidget::isValid() && view() != nullptr; }
+
+QAccessible::Role AccessibleView::role() const {
+  const View* v = view();
+  if (!v) return QAccessible::Client;
+  if (auto* b = dynamic_cast<const Button*>(v)) {
+    if (b->buttonType() == ButtonType::Switch) return QAccessible::CheckBox;
+    if (b->buttonType() == ButtonType::Radio) return QAccessible::RadioButton;
+    return QAccessible::PushButton;
+  }
+  if (dynamic_cast<const PopUpButton*>(v)) return QAccessible::ComboBox;
+  if (dynamic_cast<const Slider*>(v)) return QAccessible::Slider;
+  if (dynamic_cast<const Stepper*>(v)) return QAccessible::SpinBox;
+  if (auto* f = dynamic_cast<const TextField*>(v)) {
+    // An editable field's own editor carries its role; the view around it is only its frame.
+    return f->isEditable() ? QAccessible::Client : QAccessible::StaticText;
+  }
+  if (auto* t = dynamic_cast<const TableView*>(v)) return t->numberOfColumns() > 1 ? QAccessible::Table : QAccessible::List;
+  if (dynamic_cast<const TabView*>(v)) return QAccessible::PageTabList;
+  if (dynamic_cast<const Matrix*>(v)) return QAccessible::Grouping;
+  if (dynamic_cast<const ProgressIndicator*>(v)) return QAccessible::ProgressBar;
+  if (auto* i = dynamic_cast<const ImageView*>(v)) return i->hasAction() ? QAccessible::PushButton : QAccessible::Graphic;
+  if (auto* box = dynamic_cast<const Box*>(v)) {
+    if (box->boxType() == BoxType::Separator) return QAccessible::Separator;
+    return box->title().empty() ? QAccessible::Client : QAccessible::Grouping;
+  }
+  // Any other control acts when pressed.
+  if (dynamic_cast<const Control*>(v)) return QAccessible::PushButton;
+  // A drawn view the keyboard reaches shows something to look at (a preview).
+  if (v->canBecomeKeyView()) return QAccessible::Graphic;
+  return QAccessible::Client;
+}
+
+QString AccessibleView::text(QAccessible::Text t) const {
+  const View* v = view();
+  if (!v) return {};
+  switch (t) {
+    case QAccessible::Name:
+      return bridge::qs(accessibility::nameOf(*v));
+    case QAccessible::Description:
+      return bridge::qs(v->toolTip());
+    case QAccessible::Value:
+      if (auto* p = dynamic_cast<const PopUpButton*>(v)) return bridge::qs(p->titleOfSelectedItem());
+      if (auto* tv = dynamic_cast<const TabView*>(v); tv && tv->selectedTabViewItem())
+        return bridge::qs(tv->selectedTabViewItem()->label());
+      if (hasValue()) return QString::number(currentValue().toDouble());
+      return {};
+    default:
+      return QAccessibleWidget::text(t);
+  }
+}
+
+QAccessible::State AccessibleView::state() const {
+  QAccessible::State s = QAccessibleWidget::state();
+  const View* v = view();
+  if (!v) return s;
+  auto* control = dynamic_cast<const Control*>(v);
+  const QAccessible::Role r = role();
+  const bool interactive = (r != QAccessible::Client && r != QAccessible::StaticText && r != QAccessible::Graphic &&
+                            r != QAccessible::Grouping && r != QAccessible::Separator && r != QAccessible::ProgressBar) ||
+                           (r == QAccessible::Graphic && !control && v->canBecomeKeyView());
+  s.disabled = control && !control->isEnabled();
+  // What the keyboard can reach, also a control a click leaves the focus beside.
+  s.focusable = interactive && !s.disabled && (v->canBecomeKeyView() || v->acceptsFirstResponder());
+  // Only the window that has the keyboard has a focused control.
+  s.focused = hasKeyboard();
+  // A group of radio buttons is no stop of its own: its chosen button has the keyboard.
+  if (dynamic_cast<const Matrix*>(v)) s.focused = false;
+  if (auto* b = dynamic_cast<const Button*>(v)) {
+    if (isCheckable(b)) {
+      s.checkable = true;
+      s.checked = b->state() == kOnState;
+      s.checkStateMixed = b->state() == kMixedState;
+    }
+    if (b->bezelStyle() == BezelStyle::Disclosure) {
+      s.expandable = true;
+      s.expanded = b->state() != kOffState;
+    }
+    s.defaultButton = b->isDefaultButton();
+  }
+  if (auto* p = dynamic_cast<const PopUpButton*>(v)) {
+    s.hasPopup = true;
+    s.expandable = true;
+    s.expanded = p->isHighlighted();
+  }
+  if (auto* f = dynamic_cast<const TextField*>(v)) s.readOnly = !f->isEditable();
+  if (dynamic_cast<const TableView*>(v)) s.multiSelectable = static_cast<const TableView*>(v)->allowsMultipleSelection();
+  s.invisible = v->isHiddenOrHasHiddenAncestor();
+  return s;
+}
+
+QList<QPair<QAccessibleInterface*, QAccessible::Relation>> AccessibleView::relations(QAccessible::Relation match) const {
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> out = QAccessibleWidget::relations(match);
+  const View* v = view();
+  if (!v || !(match & QAccessible::Label)) return out;
+  if (View* label = accessibility::labelFor(*v); label && accessibility::isNamedByLabel(*v, *label))
+    if (QAccessibleInterface* li = QAccessible::queryAccessibleInterface(label->nativeWidget()))
+      out.append({li, QAccessible::Label});
+  return out;
+}
+
+int AccessibleView::itemCount() const {
+  const View* v = view();
+  if (auto* t = dynamic_cast<const TableView*>(v)) {
+    // Rows drawn empty after the last one that holds something are no items to read.
+    int rows = t->numberOfRows();
+    auto empty = [t](int row) {
+      for (int c = 0; c < t->numberOfColumns(); ++c)
+        if (!t->valueAt(c, row).toString().empty()) return false;
+      return true;
+    };
+    while (rows > 0 && !t->isRowSelected(rows - 1) && empty(rows - 1)) --rows;
+    return rows;
+  }
+  if (auto* tv = dynamic_cast<const TabView*>(v)) return tv->numberOfTabViewItems();
+  if (auto* m = dynamic_cast<const Matrix*>(v)) return m->numberOfRows() * m->numberOfColumns();
+  if (auto* p = dynamic_cast<const PopUpButton*>(v)) return p->numberOfItems();
+  return 0;
+}
+
+QAccessibleInterface* AccessibleView::item(int index) const {
+  if (index < 0 || index >= itemCount()) return nullptr;
+  auto it = items_.find(index);
+  if (it != items_.end()) return QAccessible::accessibleInterface(it->second);
+  auto* made = new AccessibleItem(const_cast<AccessibleView*>(this), index);
+  items_[index] = QAccessible::registerAccessibleInterface(made);
+  return made;
+}
+
+bool AccessibleView::showsChildWidgets() const {
+  // A label draws its text itself or in an editor that is no control of its own.
+  auto* f = dynamic_cast<const TextField*>(view());
+  return !f || f->isEditable();
+}
+
+int AccessibleView::childCount() const {
+  // A field's editor is asked for next: it answers with the field's name as it is now.
+  if (auto* f = dynamic_cast<TextField*>(view())) accessibility::nameEditor(*f);
+  return itemCount() + (showsChildWidgets() ? QAccessibleWidget::childCount() : 0);
+}
+
+QAccessibleInterface* AccessibleView::child(int index) const {
+  const int items = itemCount();
+  if (index < items) return item(index);
+  return showsChildWidgets() ? QAccessibleWidget::child(index - items) : nullptr;
+}
+
+int AccessibleView::indexOfChild(const QAccessibleInterface* child) const {
+  const int items = itemCount();
+  for (int i = 0; i < items; ++i) {
+    auto it = items_.find(i);
+    if (it != items_.end() && QAccessible::accessibleInterface(it->second) == child) return i;
+  }
+  if (!showsChildWidgets()) return -1;
+  const int at = QAccessibleWidget::indexOfChild(child);
+  return at < 0 ? -1 : at + items;
+}
+
+bool AccessibleView::hasKeyboard() const {
+  const View* v = view();
+  const Window* w = v ? v->window() : nullptr;
+  return w && w->isKeyWindow() && (w->keyboardFocusView() == v || w->firstResponder() == v);
+}
+
+QAccessibleInterface* AccessibleView::focusChild() const {
+  // The selected row, tab or button of a view that has the keyboard.
+  const View* v = view();
+  if (v && hasKeyboard()) {
+    int index = -1;
+    if (auto* t = dynamic_cast<const TableView*>(v)) index = t->selectedRow();
+    if (auto* tv = dynamic_cast<const TabView*>(v)) index = tv->indexOfSelectedTabViewItem();
+    if (auto* m = dynamic_cast<const Matrix*>(v); m && m->selectedRow() >= 0)
+      index = m->selectedRow() * m->numberOfColumns() + m->selectedColumn();
+    if (dynamic_cast<const PopUpButton*>(v)) index = -1;  // the button itself has the keyboard
+    if (index >= 0) return item(index);
+  }
+  return QAccessibleWidget::focusChild();
+}
+
+void* AccessibleView::interface_cast(QAccessible::InterfaceType t) {
+  if (t == QAccessible::ValueInterface && hasValue()) return static_cast<QAccessibleValueInterface*>(this);
+  return QAccessibleWidget::interface_cast(t);
+}
+
+// --- Actions
+
+QStringList AccessibleView::actionNames() const {
+  QStringList names;
+  const View* v = view();
+  auto* control = dynamic_cast<const Control*>(v);
+  if (control && control->isEnabled()) {
+    switch (role()) {
+      case QAccessible::PushButton:
+        names << (isCheckable(v) ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction());
+        break;
+      case QAccessible::CheckBox:
+      case QAccessible::RadioButton:
+        names << QAccessibleActionInterface::toggleAction();
+        break;
+      case QAccessible::ComboBox:
+        names << QAccessibleActionInterface::showMenuAction();
+        break;
+      case QAccessible::Slider:
+      case QAccessible::SpinBox:
+        names << QAccessibleActionInterface::increaseAction() << QAccessibleActionInterface::decreaseAction();
+        break;
+      default:
+        break;
+    }
+  }
+  if (state().focusable) names << QAccessibleActionInterface::setFocusAction();
+  return names;
+}
+
+void AccessibleView::doAction(const QString& actionName) {
+  View* v = view();
+  if (!v) return;
+  if (actionName == QAccessibleActionInterface::setFocusAction()) {
+    later(widget(), [](View& target) {
+      if (Window* win = target.window()) win->makeFirstResponderShowingFocus(&target);
+    });
+    return;
+  }
+  const bool up = actionName == QAccessibleActionInterface::increaseAction();
+  if (up || actionName == QAccessibleActionInterface::decreaseAction()) {
+    later(widget(), [up](View& target) {
+      if (auto* stepper = dynamic_cast<Stepper*>(&target)) {
+        up ? stepper->stepUp() : stepper->stepDown();
+        stepper->stopTracking(true);
+      } else if (auto* slider = dynamic_cast<Slider*>(&target); slider && slider->isEnabled()) {
+        slider->setDoubleValue(slider->doubleValue() + (up ? 1 : -1) * (slider->maxValue() - slider->minValue()) / 20);
+        slider->sendAction();
+        slider->stopTracking(true);
+      }
+    });
+    return;
+  }
+  if (actionNames().contains(actionName)) later(widget(), [](View& target) { target.performClick(); });
+}
+
+QStringList AccessibleView::keyBindingsForAction(const QString& actionName) const {
+  const View* v = view();
+  if (actionName == QAccessibleActionInterface::pressAction()) {
+    if (auto* b = dynamic_cast<const Button*>(v); b && b->isDefaultButton()) return {QStringLiteral("Return")};
+    return {QStringLiteral("space")};
+  }
+  return {};
+}
+
+// --- Value
+
+bool AccessibleView::hasValue() const {
+  const View* v = view();
+  if (dynamic_cast<const Slider*>(v) || dynamic_cast<const Stepper*>(v)) return true;
+  if (auto* p = dynamic_cast<const ProgressIndicator*>(v)) return !p->isIndeterminate();
+  return false;
+}
+
+QVariant AccessibleView::currentValue() const {
+  const View* v = view();
+  if (auto* c = dynamic_cast<const Control*>(v)) return c->doubleValue();
+  if (auto* p = dynamic_cast<const ProgressIndicator*>(v)) return p->doubleValue();
+  return {};
+}
+
+void AccessibleView::setCurrentValue(const QVariant& value) {
+  const double to = value.toDouble();
+  later(widget(), [to](View& target) {
+    if (auto* c = dynamic_cast<Control*>(&target); c && c->isEnabled() &&
+                                                   (dynamic_cast<Slider*>(c) || dynamic_cast<Stepper*>(c))) {
+      c->setDoubleValue(to);
+      c->sendAction();
+    }
+  });
+}
+
+QVariant AccessibleView::maximumValue() const {
+  const View* v = view();
+  if (auto* s = dynamic_cast<const Slider*>(v)) return s->maxValue();
+  if (auto* s = dynamic_cast<const Stepper*>(v)) return s->maxValue();
+  if (auto* p = dynamic_cast<const ProgressIndicator*>(v)) return p->maxValue();
+  return {};
+}
+
+QVariant AccessibleView::minimumValue() const {
+  const View* v = view();
+  if (auto* s = dynamic_cast<const Slider*>(v)) return s->minValue();
+  if (auto* s = dynamic_cast<const Stepper*>(v)) return s->minValue();
+  if (auto* p = dynamic_cast<const ProgressIndicator*>(v)) return p->minValue();
+  return {};
+}
+
+QVariant AccessibleView::minimumStepSize() const {
+  const View* v = view();
+  if (auto* s = dynamic_cast<const Stepper*>(v)) return s->increment();
+  if (auto* s = dynamic_cast<const Slider*>(v)) return (s->maxValue() - s->minValue()) / 20;
+  return 0.0;
+}
+
+}  // namespace kit

@@ -1,0 +1,45 @@
+#include "kit/AccessibleWindow.h"
+
+#include "kit/Application.h"
+#include "kit/Panel.h"
+#include "kit/QtBridge.h"
+#include "kit/WindowImpl.h"
+
+namespace kit {
+
+AccessibleWindow::AccessibleWindow(QWidget* widget) : QAccessibleWidget(widget) {}
+
+Window* AccessibleWindow::kitWindow() const {
+  auto* w = dynamic_cast<WindowWidget*>(widget());
+  return w ? w->window() : nullptr;
+}
+
+QAccessible::Role AccessibleWindow::role() const {
+  const Window* w = kitWindow();
+  if (!w) return QAccessible::Window;
+  const Application& app = Application::shared();
+  // The window the program lives in is a frame; what stands over it is a dialog.
+  // A window one can minimise or resize is the one the program lives in; any other asks or tells
+  // something.
+  const bool documentLike = (w->styleMask() & (kMiniaturizableWindowMask | kResizableWindowMask)) != 0;
+  if (!documentLike || app.modalWindow() == w || dynamic_cast<const Panel*>(w) ||
+      !w->canBecomeMainWindow())
+    return QAccessible::Dialog;
+  if (app.mainWindow() && app.mainWindow() != w) return QAccessible::Dialog;
+  return QAccessible::Window;
+}
+
+QString AccessibleWindow::text(QAccessible::Text t) const {
+  const Window* w = kitWindow();
+  if (t == QAccessible::Name && w) return bridge::qs(w->title());
+  return QAccessibleWidget::text(t);
+}
+
+QAccessible::State AccessibleWindow::state() const {
+  QAccessible::State s = QAccessibleWidget::state();
+  const Window* w = kitWindow();
+  if (w && Application::shared().modalWindow() == w) s.modal = true;
+  return s;
+}
+
+}  // namespace kit

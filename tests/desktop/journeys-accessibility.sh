@@ -1,0 +1,316 @@
+#!/usr/bin/env bash
+# Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
+# own X server and its own D-Bus session with the accessibility bus, its windows read from that
+# bus by a small reader (a11y.py), as assistive technology reads them.
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard or a11y_progress; WM openbox,
+# icewm or fluxbox, openbox when not given)
+# Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
+
+# A session bus of our own, which starts the accessibility bus when the program asks for it, in a
+# runtime folder of our own: the accessibility bus's socket is named there, and journeys that run
+# side by side must not share it.
+if [ -z "${JOURNEY_OWN_BUS:-}" ]; then
+  command -v dbus-run-session >/dev/null || { echo "FAILED: dbus-run-session is missing (scripts/install-deps)" >&2; exit 1; }
+  JOURNEY_OWN_BUS=$(mktemp -d "${TMPDIR:-/tmp}/journey-bus.XXXXXX")
+  export JOURNEY_OWN_BUS XDG_RUNTIME_DIR=$JOURNEY_OWN_BUS
+  status=0
+  dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2) || status=$?
+  rm -rf "$JOURNEY_OWN_BUS"
+  exit "$status"
+fi
+
+JOURNEY=$1
+JOURNEY_WM=${2:-openbox}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=journey-lib.sh
+. "$here/journey-lib.sh"
+rm -f "$JOURNEY_OUT/reader.log" "$JOURNEY_OUT"/*.txt
+# Qt's bridge speaks to the accessibility bus even where no desktop said a screen reader runs.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+READER=(/usr/bin/python3 "$here/a11y.py")
+/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
+  fail "the accessibility reader needs python3-pyatspi (scripts/install-deps)"
+
+# Points of the main window (from the client area's top-left) and of the dialogs: the other
+# journeys' own, read from where they are kept.
+eval "$(grep -E '^(PREVIEW|SCAN|PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_TITLES|SECOND_SCANNER_ROW|INFO_BUTTON|PROGRESS_CANCEL_TOP)=' "$here/journeys.sh")"
+[ -n "${PREVIEW[*]:-}" ] && [ -n "${PROGRESS_CANCEL_TOP:-}" ] || fail "the journeys' points were not found in journeys.sh"
+
+# read_tree TITLE FILE: the accessible tree of the program's shown windows titled TITLE
+# ("--active": the one with the keyboard), one element a line (a11y.py), once it has one.
+read_tree() {
+  for _ in $(seq 60); do
+    "${READER[@]}" tree "$app_pid" "$1" >"$2" 2>>"$JOURNEY_OUT/reader.log" && [ -s "$2" ] && return 0
+    sleep 0.25
+  done
+  fail "no accessible window '$1' on the accessibility bus"
+}
+
+# check_tree TITLE NAME [ROLE [static]]: every element of that window a person can act on now
+# (shown, and focusable or with an action) has a role of its own and a name, and there is one
+# unless "static" is given; the window's own role is ROLE (dialog when not given). Notes the counts (elements, named, with a value) in counts.txt and
+# leaves the tree read in tree-NAME.txt.
+check_tree() {
+  local title=$1 name=$2 role=${3:-dialog} still=${4:-} file="$JOURNEY_OUT/tree-$2.txt" out
+  read_tree "$title" "$file"
+  out=$(awk -F'\t' -v name="$name" -v role="$role" -v still="$still" '
+    $1 == 0 && $4 ~ /showing/ && $2 != role { bad = bad "\n  the window is a " $2 ", not a " role }
+    $1 > 0 && $4 ~ /showing/ && $2 != "progress bar" && ($4 ~ /focusable/ || $6 ~ /Press|Toggle|ShowMenu|Increase/) {
+      n++
+      if ($3 != "") named++
+      if ($5 != "") valued++
+      if ($2 == "filler" || $2 == "unknown" || $2 == "panel" || $3 == "") bad = bad "\n  " $2 " \"" $3 "\" (" $6 ")"
+    }
+    END {
+      printf "%s: %d elements, %d named, %d with a value\n", name, n, named, valued
+      if (n == 0 && still == "") bad = bad "\n  nothing to act on"
+      if (bad != "") { printf "unnamed or generic:%s\n", bad; exit 1 }
+    }' "$file") || fail "$(printf '%s' "$out")"
+  echo "$out" | tee -a "$JOURNEY_OUT/counts.txt"
+}
+
+# tree_has NAME ROLE ELEMENT-NAME [VALUE]: the tree read last for NAME holds a shown element of that
+# role and name (and a value, when one is asked for: any non-empty one for "any").
+tree_has() {
+  awk -F'\t' -v r="$2" -v n="$3" -v v="${4:-}" '$4 ~ /showing/ && $2 == r && $3 == n &&
+    (v == "" || (v == "any" && $5 != "") || $5 == v) { found = 1 } END { exit !found }' "$JOURNEY_OUT/tree-$1.txt"
+}
+
+# focused: "role<TAB>name" of the element that has the keyboard, as a screen reader announces it.
+# Asked again for some seconds while nothing reads as focused (on a busy machine the bus may lag
+# behind the key); nothing printed when nothing does.
+focused() {
+  local line=""
+  for _ in $(seq 30); do
+    line=$("${READER[@]}" focus "$app_pid" 2>>"$JOURNEY_OUT/reader.log") && [ -n "$line" ] && break
+    sleep 0.2
+  done
+  [ -n "$line" ] && awk -F'\t' '{ print $2 "\t" $3; exit }' <<<"$line"
+  return 0
+}
+
+# Every window a person meets on the way from the choice of scanner to a saved file and through the
+# settings, read as a screen reader reads it.
+journey_a11y_tree() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
+  local d w q p n i
+  d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
+  sleep 1
+  check_tree "Select a Scanner" select-scanner
+  # The list reads as its two rows, each with the words it shows (the scanner's name first).
+  [ "$(awk -F'\t' '$2 == "list item" && index($3, "Vantrel TS-800 Virtual (") == 1' "$JOURNEY_OUT/tree-select-scanner.txt" | wc -l)" -eq 2 ] &&
+    [ "$(awk -F'\t' '$2 == "list item"' "$JOURNEY_OUT/tree-select-scanner.txt" | wc -l)" -eq 2 ] ||
+    fail "the scanner list does not read as two list items named after the scanners"
+  click_in "$d" "${SECOND_SCANNER_ROW[@]}"
+  key Return
+  wait_gone "Select a Scanner" 300 700 20 || fail "Return left the device-select dialog open"
+  w=$(main_window)
+  sleep 2
+  check_tree Scanner basic-tab frame
+  tree_has basic-tab "push button" Preview || fail "Preview does not read as a push button named Preview"
+  tree_has basic-tab "combo box" "Select Source" any || fail "the source pop-up has no name or value"
+  screenshot basic-tab
+  local before; before=$(preview_picture "$w")
+  click_in "$w" "${PREVIEW[@]}"
+  wait_preview "$w" "$before" || fail "the preview did not end"
+  sleep 1
+  check_tree Scanner basic-tab-previewed frame
+  click_in "$w" "${SCAN[@]}"
+  wait_files 1 'IMG_*' 60
+  find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
+  sleep 0.5
+  check_tree --active save-notice
+  screenshot save-notice
+  key Return
+  wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
+  # The scan information, left by Escape.
+  click_in "$w" "${INFO_BUTTON[@]}"
+  find_window "Scan Information" 200 500 10 >/dev/null || fail "no scan-information panel"
+  sleep 0.5
+  check_tree "Scan Information" scan-information dialog static
+  key Escape
+  wait_gone "Scan Information" 200 500 10 || fail "Escape left the scan-information panel open"
+  # The preferences, tab by tab: Tab takes the keyboard to the tabs, Right shows the next one.
+  click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
+  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
+  sleep 0.5
+  check_tree Preferences preferences-1
+  n=$(awk -F'\t' '$2 == "page tab" && $4 ~ /showing/' "$JOURNEY_OUT/tree-preferences-1.txt" | wc -l)
+  [ "$n" -ge 2 ] || fail "the preferences' tabs do not read as page tabs"
+  key Tab
+  for i in $(seq 2 "$n"); do
+    key Right
+    sleep 0.3
+    check_tree Preferences "preferences-$i"
+  done
+  screenshot preferences-last-tab
+  key Escape
+  wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
+  # The question on the change of mode, then the advanced tab and its floating dialogs.
+  click_in "$w" "${ADVANCED_TAB[@]}"
+  q=$(find_window Scanner 300 700 10) || fail "no question on the change of mode"
+  sleep 0.5
+  check_tree --active mode-question
+  key Return
+  wait_gone Scanner 300 700 10 || fail "Return left the question open"
+  sleep 1
+  check_tree Scanner advanced-tab frame
+  screenshot advanced-tab
+  for i in "${!ADV_DIALOG_BUTTONS[@]}"; do
+    # shellcheck disable=SC2086
+    click_in "$w" ${ADV_DIALOG_BUTTONS[$i]}
+    find_window "${ADV_DIALOG_TITLES[$i]}" 150 400 10 >/dev/null || fail "no ${ADV_DIALOG_TITLES[$i]} dialog"
+    sleep 0.5
+    check_tree "${ADV_DIALOG_TITLES[$i]}" "dialog-$i"
+  done
+  screenshot dialogs
+  [ "$(awk -F'\t' '$2 == "slider" && $4 ~ /showing/ && $5 != ""' "$JOURNEY_OUT/tree-dialog-0.txt" | wc -l)" -ge 3 ] ||
+    fail "Color Balance's sliders do not carry their values"
+  tree_has dialog-1 slider Brightness: any || fail "the brightness slider has no name or value"
+  # Each floating dialog is left by Escape, the front one first.
+  for i in 4 3 2 1 0; do
+    key Escape
+    wait_gone "${ADV_DIALOG_TITLES[$i]}" 150 400 5 || fail "Escape left ${ADV_DIALOG_TITLES[$i]} open"
+  done
+  echo "journey files: $JOURNEY_OUT"
+}
+
+# The progress window of a long scan, read while it works; then cancelled by its button.
+journey_a11y_progress() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  local w p before; w=$(main_window)
+  sleep 1
+  before=$(preview_picture "$w")
+  click_in "$w" "${PREVIEW[@]}"
+  wait_preview "$w" "$before" || fail "the preview did not end"
+  click_in "$w" "${SCAN[@]}"
+  p=$(find_window Pictavo 250 400 20) || fail "no progress window"
+  sleep 1
+  check_tree Pictavo progress
+  tree_has progress "progress bar" "" any || awk -F'\t' '$2 == "progress bar"' "$JOURNEY_OUT/tree-progress.txt" | grep -q . ||
+    fail "the progress window shows no progress bar"
+  screenshot scanning
+  click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
+  wait_gone Pictavo 250 400 20 || fail "the progress window stayed after Cancel"
+  if find_window Scanner 200 700 2 >/dev/null; then key Return; fi
+}
+
+# tab_round_read NAME: Tab pressed until the keyboard comes back where it started, the element that
+# has it read at each stop; every stop is a control with the words a person sees, never a label.
+# Leaves the stops in stops-NAME.txt ("role<TAB>name" a line).
+tab_round_read() {
+  local file="$JOURNEY_OUT/stops-$1.txt" first="" now
+  : >"$file"
+  for _ in $(seq 40); do
+    key Tab
+    now=$(focused)
+    [ -n "$now" ] || fail "$1: after a Tab nothing reads as having the keyboard"
+    [ "$now" = "$first" ] && return 0
+    [ -n "$first" ] || first=$now
+    echo "$now" >>"$file"
+    case "${now%%$'\t'*}" in
+      label | "static text" | filler | panel | unknown) fail "$1: a Tab stop reads as '${now//$'\t'/ }'" ;;
+    esac
+    [ -n "${now#*$'\t'}" ] || fail "$1: a Tab stop has no name (${now%%$'\t'*})"
+  done
+  fail "$1: Tab never came back to where it started"
+}
+
+# stops_have NAME ROLE ELEMENT-NAME...: each named element was a stop of that round, with that role.
+stops_have() {
+  local file="$JOURNEY_OUT/stops-$1.txt" role=$2 n
+  shift 2
+  for n in "$@"; do
+    grep -qxF "$role"$'\t'"$n" "$file" || fail "$1: no Tab stop '$role $n' (stops: $(tr '\t\n' ' ;' <"$file"))"
+  done
+}
+
+# tab_to_named NAME: Tab until the element named so has the keyboard; prints the keys pressed.
+tab_to_named() {
+  local i
+  for i in $(seq 40); do
+    xdotool key Tab
+    sleep 0.3
+    if [ "$(focused | cut -f2)" = "$1" ]; then echo "$i"; return 0; fi
+  done
+  return 1
+}
+
+# The keyboard alone, read by the screen reader: the basic tab's and the preferences' Tab stops,
+# Preview, Scan and the save notice with keys only (their number noted), the question on the
+# change of mode answered by Escape and then by Return.
+journey_a11y_keyboard() {
+  start_display wm
+  start_app
+  local w p keys=0 n before
+  w=$(main_window)
+  sleep 2
+  tab_round_read basic-tab
+  stops_have basic-tab "combo box" "Select Source" "Select Destination" "Select Output Size"
+  stops_have basic-tab "push button" Preview Scan Preferences... Close
+  # From here: Preview, Scan and the notice, keys only, counted.
+  n=$(tab_to_named Preview) || fail "Tab did not reach Preview"
+  keys=$((keys + n))
+  before=$(preview_picture "$w")
+  key space
+  keys=$((keys + 1))
+  wait_preview "$w" "$before" || fail "Space on Preview did not preview"
+  sleep 1
+  n=$(tab_to_named Scan) || fail "Tab did not reach Scan"
+  keys=$((keys + n))
+  key space
+  keys=$((keys + 1))
+  wait_files 1 'IMG_*' 60
+  echo "keys from the start to a saved file in the basic tab: $keys" | tee -a "$JOURNEY_OUT/counts.txt"
+  find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
+  sleep 0.5
+  # Tab to its button, and one Space presses it, at once.
+  tab_to_named OK >/dev/null || fail "Tab did not reach the save notice's OK"
+  key space
+  wait_gone Scanner 300 600 5 || fail "one Space on the save notice's button left it open"
+  # The preferences: a round of Tab, no label among the stops; left by Escape.
+  tab_to_named Preferences... >/dev/null || fail "Tab did not reach Preferences"
+  key space
+  p=$(find_window Preferences 300 500 10) || fail "Space on Preferences opened no dialog"
+  sleep 0.5
+  tab_round_read preferences
+  stops_have preferences "push button" OK Cancel
+  key Escape
+  wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
+  # The question on the change of mode: Escape keeps the basic tab, Return takes the advanced one.
+  tab_to_named "Basic Mode" >/dev/null || fail "Tab did not reach the tabs"
+  key Right
+  find_window Scanner 300 700 10 >/dev/null || fail "Right on the tabs asked no question"
+  sleep 0.5
+  check_tree --active question-escape
+  grep -P '\tpush button\t[^\t]+\t[^\t]*default' "$JOURNEY_OUT/tree-question-escape.txt" >/dev/null ||
+    fail "the question shows no default button"
+  key Escape
+  wait_gone Scanner 300 700 10 || fail "Escape left the question open"
+  sleep 0.5
+  check_tree Scanner after-escape frame
+  tree_has after-escape "page tab" "Basic Mode" || fail "the tabs went away"
+  awk -F'\t' '$2 == "page tab" && $3 == "Basic Mode" && $4 ~ /selected/ { ok = 1 } END { exit !ok }' \
+    "$JOURNEY_OUT/tree-after-escape.txt" || fail "Escape on the question left the basic tab"
+  tab_to_named "Basic Mode" >/dev/null || fail "Tab did not reach the tabs again"
+  key Right
+  find_window Scanner 300 700 10 >/dev/null || fail "Right on the tabs asked no question the second time"
+  sleep 0.5
+  key Return
+  wait_gone Scanner 300 700 10 || fail "Return left the question open"
+  sleep 1
+  check_tree Scanner after-return frame
+  awk -F'\t' '$2 == "page tab" && $3 == "Advanced Mode" && $4 ~ /selected/ { ok = 1 } END { exit !ok }' \
+    "$JOURNEY_OUT/tree-after-return.txt" || fail "Return on the question did not take the advanced tab"
+  screenshot advanced-by-keys
+}
+
+case "$JOURNEY" in
+  a11y_tree) journey_a11y_tree ;;
+  a11y_keyboard) journey_a11y_keyboard ;;
+  a11y_progress) journey_a11y_progress ;;
+  *) fail "no journey named $JOURNEY" ;;
+esac
+echo "journey $JOURNEY passed"

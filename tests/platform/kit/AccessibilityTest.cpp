@@ -1,0 +1,371 @@
+// What assistive technology reads of kit's controls through Qt's accessibility: the role, the
+// name (its title, the label placed before it, its tool tip), the states, the actions and the
+// value each kind of control answers, the items a view draws itself (rows, tabs, radio buttons),
+// windows as frames and dialogs, and the events a change sends.
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "KitTestSupport.h"
+#include "kit/Accessibility.h"
+#include "kit/Box.h"
+#include "kit/Button.h"
+#include "kit/ImageView.h"
+#include "kit/Matrix.h"
+#include "kit/Panel.h"
+#include "kit/PopUpButton.h"
+#include "kit/ProgressIndicator.h"
+#include "kit/Slider.h"
+#include "kit/Stepper.h"
+#include "kit/TabView.h"
+#include "kit/TabViewItem.h"
+#include "kit/TableView.h"
+#include "kit/TextField.h"
+
+namespace {
+
+using fnd::Rect;
+using kit::View;
+
+class ScannerRows : public kit::TableViewDataSource {
+ public:
+  int numberOfRowsInTableView(kit::TableView&) override { return 2; }
+  fnd::Value objectValueForTableColumn(kit::TableView&, const kit::TableColumn*, int row) override {
+    return fnd::Value(row == 0 ? "Scanner One" : "Scanner Two");
+  }
+};
+
+QAccessibleInterface* accessibleOf(View* v) { return QAccessible::queryAccessibleInterface(v->nativeWidget()); }
+
+class AccessibilityTest : public kittest::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    window = std::make_unique<kit::Window>(Rect(100, 100, 500, 400), kit::kTitledWindowMask);
+    window->setTitle("Settings");
+  }
+  void TearDown() override {
+    window.reset();
+    KitTest::TearDown();
+  }
+  template <class T>
+  T* add(std::unique_ptr<T> v) {
+    return kittest::addToContent(*window, std::move(v));
+  }
+  View* label(const std::string& text, const Rect& r) { return add(kit::TextField::labelWithString(text, r)); }
+  std::unique_ptr<kit::Window> window;
+  ScannerRows rows;
+};
+
+struct Expect {
+  QAccessible::Role role;
+  std::string name;
+  bool focusable;
+  bool checked = false;
+  bool disabled = false;
+  bool readOnly = false;
+  bool isDefault = false;
+  double value = -1;  // -1: no value interface
+};
+
+struct Case {
+  const char* what;
+  // Builds the control (and what stands around it) in the window; answers the control.
+  std::function<View*(AccessibilityTest&)> make;
+  Expect expect;
+};
+
+class AccessibilityTable : public AccessibilityTest {
+ public:
+  using AccessibilityTest::add;
+  using AccessibilityTest::label;
+};
+
+TEST_F(AccessibilityTable, EachKindOfControlAnswersItsRoleNameStatesAndValue) {
+  using Role = QAccessible::Role;
+  const std::vector<Case> cases = {
+      {"push button", [](AccessibilityTest& t) {
+         auto b = std::make_unique<kit::Button>(Rect(10, 10, 90, 28));
+         b->setTitle("Scan");
+         b->setAction([](kit::Control&) {});
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(b)));
+       }, {Role::PushButton, "Scan", true}},
+      {"default button", [](AccessibilityTest& t) {
+         auto b = std::make_unique<kit::Button>(Rect(10, 10, 90, 28));
+         b->setTitle("OK");
+         b->setKeyEquivalent("\r");
+         b->setAction([](kit::Control&) {});
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(b)));
+       }, {Role::PushButton, "OK", true, false, false, false, true}},
+      {"disabled button", [](AccessibilityTest& t) {
+         auto b = std::make_unique<kit::Button>(Rect(10, 10, 90, 28));
+         b->setTitle("Color Pattern...");
+         b->setAction([](kit::Control&) {});
+         b->setEnabled(false);
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(b)));
+       }, {Role::PushButton, "Color Pattern...", false, false, true}},
+      {"check box", [](AccessibilityTest& t) {
+         auto b = std::make_unique<kit::Button>(Rect(10, 10, 200, 22));
+         b->setButtonType(kit::ButtonType::Switch);
+         b->setTitle("Restore Faded Colors");
+         b->setState(kit::kOnState);
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(b)));
+       }, {Role::CheckBox, "Restore Faded Colors", true, true}},
+      {"radio button", [](AccessibilityTest& t) {
+         auto b = std::make_unique<kit::Button>(Rect(10, 10, 200, 22));
+         b->setButtonType(kit::ButtonType::Radio);
+         b->setTitle("Film");
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(b)));
+       }, {Role::RadioButton, "Film", true}},
+      {"picture button by its tool tip", [](AccessibilityTest& t) {
+         auto b = std::make_unique<kit::Button>(Rect(10, 10, 32, 32));
+         b->setImagePosition(kit::ImagePosition::ImageOnly);
+         b->setToolTip("Color Balance");
+         b->setAction([](kit::Control&) {});
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(b)));
+       }, {Role::PushButton, "Color Balance", true}},
+      {"button by the words drawn on it", [](AccessibilityTest& t) {
+         auto b = std::make_unique<kit::Button>(Rect(10, 10, 200, 38));
+         b->addSubview(kit::TextField::labelWithString("Preview", Rect(40, 8, 100, 20)));
+         b->setAction([](kit::Control&) {});
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(b)));
+       }, {Role::PushButton, "Preview", true}},
+      {"pop-up by the label beside it", [](AccessibilityTest& t) {
+         auto& a = static_cast<AccessibilityTable&>(t);
+         a.label("Image Type:", Rect(10, 300, 90, 20));
+         auto p = std::make_unique<kit::PopUpButton>(Rect(110, 297, 150, 26));
+         p->addItemsWithTitles({"Color", "Grayscale"});
+         p->selectItemAtIndex(0);
+         return static_cast<View*>(a.add(std::move(p)));
+       }, {Role::ComboBox, "Image Type:", true}},
+      {"slider by the label above it, with its value", [](AccessibilityTest& t) {
+         auto& a = static_cast<AccessibilityTable&>(t);
+         a.label("Brightness", Rect(10, 332, 120, 18));
+         auto s = std::make_unique<kit::Slider>(Rect(10, 305, 200, 24));
+         s->setMinValue(-100);
+         s->setMaxValue(100);
+         s->setDoubleValue(25);
+         return static_cast<View*>(a.add(std::move(s)));
+       }, {Role::Slider, "Brightness", true, false, false, false, false, 25}},
+      {"stepper with its value", [](AccessibilityTest& t) {
+         auto& a = static_cast<AccessibilityTable&>(t);
+         a.label("Copies:", Rect(10, 300, 60, 20));
+         auto s = std::make_unique<kit::Stepper>(Rect(80, 298, 19, 26));
+         s->setMaxValue(10);
+         s->setDoubleValue(3);
+         return static_cast<View*>(a.add(std::move(s)));
+       }, {Role::SpinBox, "Copies:", true, false, false, false, false, 3}},
+      {"label", [](AccessibilityTest& t) { return static_cast<AccessibilityTable&>(t).label("File name:", Rect(10, 10, 90, 20)); },
+       {Role::StaticText, "File name:", false, false, false, true}},
+      {"read-only value", [](AccessibilityTest& t) {
+         auto f = std::make_unique<kit::TextField>(Rect(10, 10, 90, 22));
+         f->setEditable(false);
+         f->setStringValue("12.5 MB");
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(f)));
+       }, {Role::StaticText, "12.5 MB", false, false, false, true}},
+      {"picture", [](AccessibilityTest& t) {
+         auto i = std::make_unique<kit::ImageView>(Rect(10, 10, 64, 64));
+         i->setToolTip("Caution");
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(i)));
+       }, {Role::Graphic, "Caution", false}},
+      {"progress bar with its value", [](AccessibilityTest& t) {
+         auto p = std::make_unique<kit::ProgressIndicator>(Rect(10, 10, 200, 20));
+         p->setIndeterminate(false);
+         p->setDoubleValue(40);
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(p)));
+       }, {Role::ProgressBar, "", false, false, false, false, false, 40}},
+      {"group box by its title", [](AccessibilityTest& t) {
+         auto b = std::make_unique<kit::Box>(Rect(10, 10, 200, 100));
+         b->setTitle("Input Settings");
+         return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(b)));
+       }, {Role::Grouping, "Input Settings", false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window = std::make_unique<kit::Window>(Rect(100, 100, 500, 400), kit::kTitledWindowMask);
+    View* v = c.make(*this);
+    window->makeKeyAndOrderFront();
+    QAccessibleInterface* iface = accessibleOf(v);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), c.expect.role);
+    EXPECT_EQ(iface->text(QAccessible::Name).toStdString(), c.expect.name);
+    const QAccessible::State s = iface->state();
+    EXPECT_EQ(bool(s.focusable), c.expect.focusable);
+    EXPECT_EQ(bool(s.checked), c.expect.checked);
+    EXPECT_EQ(bool(s.disabled), c.expect.disabled);
+    EXPECT_EQ(bool(s.readOnly), c.expect.readOnly);
+    EXPECT_EQ(bool(s.defaultButton), c.expect.isDefault);
+    if (c.expect.value < 0) {
+      EXPECT_EQ(iface->valueInterface(), nullptr);
+    } else {
+      ASSERT_NE(iface->valueInterface(), nullptr);
+      EXPECT_DOUBLE_EQ(iface->valueInterface()->currentValue().toDouble(), c.expect.value);
+    }
+    // Whatever the keyboard reaches has a name and something to do.
+    if (c.expect.focusable) {
+      EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+      ASSERT_NE(iface->actionInterface(), nullptr);
+      EXPECT_GE(iface->actionInterface()->actionNames().size(), 2);
+    }
+  }
+}
+
+TEST_F(AccessibilityTest, APopUpNamedByItsLabelIsLabelledByItAndReadsItsChoiceAsValue) {
+  View* l = label("Document Source:", Rect(10, 300, 120, 20));
+  auto* popup = add(std::make_unique<kit::PopUpButton>(Rect(140, 297, 150, 26)));
+  popup->addItemsWithTitles({"Flatbed", "Film"});
+  popup->selectItemAtIndex(1);
+  window->makeKeyAndOrderFront();
+  QAccessibleInterface* iface = accessibleOf(popup);
+  EXPECT_EQ(iface->text(QAccessible::Value).toStdString(), "Film");
+  const auto labels = iface->relations(QAccessible::Label);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_EQ(labels.front().first, accessibleOf(l));
+  EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+}
+
+TEST_F(AccessibilityTest, AnEditableFieldsEditorIsNamedByTheLabelBeforeIt) {
+  label("File name:", Rect(10, 300, 80, 20));
+  auto* field = add(std::make_unique<kit::TextField>(Rect(100, 298, 200, 24)));
+  window->makeKeyAndOrderFront();
+  window->makeFirstResponder(field);
+  QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(field->lineEdit());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->role(), QAccessible::EditableText);
+  EXPECT_EQ(editor->text(QAccessible::Name).toStdString(), "File name:");
+  EXPECT_FALSE(editor->state().readOnly);
+  // The frame around it is no second control.
+  EXPECT_FALSE(accessibleOf(field)->state().focusable);
+}
+
+TEST_F(AccessibilityTest, ViewsThatDrawTheirItemsHaveThemAsChildren) {
+  auto* table = add(std::make_unique<kit::TableView>(Rect(10, 10, 300, 100)));
+  table->addTableColumn(kit::TableColumn{"name", "Name"});
+  table->setDataSource(&rows);
+  table->reloadData();
+  table->selectRow(1, false);
+  auto* tabs = add(std::make_unique<kit::TabView>(Rect(10, 150, 300, 100)));
+  for (const char* name : {"Basic", "Advanced"}) {
+    auto item = std::make_unique<kit::TabViewItem>(name);
+    item->setLabel(name);
+    tabs->addTabViewItem(std::move(item));
+  }
+  tabs->selectTabViewItemAtIndex(0);
+  auto* radios = add(std::make_unique<kit::Matrix>(Rect(10, 300, 200, 44), 2, 1));
+  radios->setCellTitle(0, 0, "Small");
+  radios->setCellTitle(1, 0, "Large");
+  radios->selectCellAtRow(1, 0);
+  auto* popup = add(std::make_unique<kit::PopUpButton>(Rect(250, 300, 150, 26)));
+  popup->addItemsWithTitles({"Color", "Grayscale"});
+  popup->selectItemAtIndex(1);
+  window->makeKeyAndOrderFront();
+
+  struct Items {
+    View* view;
+    QAccessible::Role role, itemRole;
+    std::vector<std::string> names;
+    int selected;
+  };
+  for (const Items& c : {Items{table, QAccessible::List, QAccessible::ListItem, {"Scanner One", "Scanner Two"}, 1},
+                         Items{tabs, QAccessible::PageTabList, QAccessible::PageTab, {"Basic", "Advanced"}, 0},
+                         Items{radios, QAccessible::Grouping, QAccessible::RadioButton, {"Small", "Large"}, 1},
+                         Items{popup, QAccessible::ComboBox, QAccessible::MenuItem, {"Color", "Grayscale"}, 1}}) {
+    QAccessibleInterface* iface = accessibleOf(c.view);
+    SCOPED_TRACE(iface->role());
+    EXPECT_EQ(iface->role(), c.role);
+    ASSERT_GE(iface->childCount(), static_cast<int>(c.names.size()));
+    for (int i = 0; i < static_cast<int>(c.names.size()); ++i) {
+      QAccessibleInterface* item = iface->child(i);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->role(), c.itemRole);
+      EXPECT_EQ(item->text(QAccessible::Name).toStdString(), c.names[i]);
+      EXPECT_EQ(bool(item->state().selected), i == c.selected);
+      EXPECT_EQ(item->parent(), iface);
+      EXPECT_EQ(iface->indexOfChild(item), i);
+      // The same item every time it is asked for.
+      EXPECT_EQ(iface->child(i), item);
+    }
+  }
+}
+
+TEST_F(AccessibilityTest, WindowsAreFramesOrDialogsNamedByTheirTitles) {
+  window = std::make_unique<kit::Window>(Rect(100, 100, 500, 400), kit::kTitledWindowMask | kit::kClosableWindowMask |
+                                                                      kit::kMiniaturizableWindowMask | kit::kResizableWindowMask);
+  window->setTitle("Settings");
+  window->makeKeyAndOrderFront();
+  kit::Window question(Rect(150, 150, 300, 120), kit::kTitledWindowMask);
+  question.setTitle("Settings");
+  kit::Panel panel(Rect(200, 200, 300, 200), kit::kTitledWindowMask | kit::kUtilityWindowMask);
+  panel.setTitle("Color Balance");
+  panel.orderFront();
+  QAccessibleInterface* main = QAccessible::queryAccessibleInterface(window->nativeWidget());
+  QAccessibleInterface* floating = QAccessible::queryAccessibleInterface(panel.nativeWidget());
+  EXPECT_EQ(main->text(QAccessible::Name).toStdString(), "Settings");
+  EXPECT_EQ(main->role(), QAccessible::Window);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(question.nativeWidget())->role(), QAccessible::Dialog);
+  EXPECT_EQ(floating->role(), QAccessible::Dialog);
+  EXPECT_EQ(floating->text(QAccessible::Name).toStdString(), "Color Balance");
+}
+
+TEST_F(AccessibilityTest, ChangesAreAnnouncedAsQtsEvents) {
+  auto* check = add(std::make_unique<kit::Button>(Rect(10, 10, 200, 22)));
+  check->setButtonType(kit::ButtonType::Switch);
+  check->setTitle("Thumbnail");
+  auto* slider = add(std::make_unique<kit::Slider>(Rect(10, 50, 200, 24)));
+  slider->setMaxValue(100);
+  auto* button = add(std::make_unique<kit::Button>(Rect(10, 100, 90, 28)));
+  button->setTitle("Scan");
+  auto* table = add(std::make_unique<kit::TableView>(Rect(10, 150, 300, 100)));
+  table->addTableColumn(kit::TableColumn{"name", "Name"});
+  table->setDataSource(&rows);
+  table->reloadData();
+  window->makeKeyAndOrderFront();
+
+  std::vector<std::pair<QAccessible::Event, QAccessibleInterface*>> seen;
+  kit::accessibility::setEventObserver([&](QAccessibleEvent& e) { seen.emplace_back(e.type(), e.accessibleInterface()); });
+  check->performClick();
+  slider->setDoubleValue(60);
+  button->setEnabled(false);
+  button->setTitle("Scanning");
+  table->selectRow(1, false);
+  kit::accessibility::setEventObserver(nullptr);
+
+  auto saw = [&](QAccessible::Event type, QAccessibleInterface* iface) {
+    for (const auto& [t, i] : seen)
+      if (t == type && i == iface) return true;
+    return false;
+  };
+  EXPECT_TRUE(saw(QAccessible::StateChanged, accessibleOf(check)));
+  EXPECT_TRUE(saw(QAccessible::ValueChanged, accessibleOf(slider)));
+  EXPECT_TRUE(saw(QAccessible::StateChanged, accessibleOf(button)));
+  EXPECT_TRUE(saw(QAccessible::NameChanged, accessibleOf(button)));
+  EXPECT_TRUE(saw(QAccessible::Selection, accessibleOf(table)->child(1)));
+}
+
+TEST_F(AccessibilityTest, ActionsAskedForActOnceTheRequestIsAnswered) {
+  int presses = 0;
+  auto* button = add(std::make_unique<kit::Button>(Rect(10, 10, 90, 28)));
+  button->setTitle("Scan");
+  button->setAction([&](kit::Control&) { ++presses; });
+  auto* slider = add(std::make_unique<kit::Slider>(Rect(10, 50, 200, 24)));
+  slider->setMaxValue(100);
+  slider->setDoubleValue(50);
+  window->makeKeyAndOrderFront();
+  accessibleOf(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  accessibleOf(slider)->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+  EXPECT_EQ(presses, 0);
+  fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+  EXPECT_EQ(presses, 1);
+  EXPECT_DOUBLE_EQ(slider->doubleValue(), 55);
+  accessibleOf(slider)->valueInterface()->setCurrentValue(20.0);
+  fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+  EXPECT_DOUBLE_EQ(slider->doubleValue(), 20);
+}
+
+}  // namespace
