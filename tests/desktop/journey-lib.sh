@@ -362,6 +362,15 @@ wait_until() {
 region_is() { [ "$(region_sum "$1" "$2" "$3" "$4" "$5")" = "$6" ]; }
 region_is_not() { ! region_is "$@"; }
 
+# Points within the basic tab of the main window, which every journey's fresh start opens at the
+# same size on its screen: from the client area's top-left.
+PREVIEW=(1377 142)
+SCAN=(1377 529)
+CLOSE_FROM_BOTTOM=(1428 28)
+BASIC_TAB=(1283 11)
+# The save notice's OK, from its client area's bottom-left.
+NOTICE_OK_FROM_BOTTOM=(225 17)
+
 # A part of the main window's preview area inside the crop frame that a preview draws over (in
 # either tab, for every device the journeys use); the frame's moving dashes stay out of it.
 PREVIEW_PICTURE=(286 126 350 250)

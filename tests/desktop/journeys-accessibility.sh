@@ -33,7 +33,7 @@ READER=(/usr/bin/python3 "$here/a11y.py")
 
 # Points of the main window (from the client area's top-left) and of the dialogs: the other
 # journeys' own, read from where they are kept.
-eval "$(grep -E '^(PREVIEW|SCAN|PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_TITLES|SECOND_SCANNER_ROW|INFO_BUTTON|PROGRESS_CANCEL_TOP)=' "$here/journeys.sh")"
+eval "$(grep -E '^(PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_TITLES|SECOND_SCANNER_ROW|INFO_BUTTON|PROGRESS_CANCEL_TOP)=' "$here/journeys.sh")"
 [ -n "${PREVIEW[*]:-}" ] && [ -n "${PROGRESS_CANCEL_TOP:-}" ] || fail "the journeys' points were not found in journeys.sh"
 
 # read_tree TITLE FILE: the accessible tree of the program's shown windows titled TITLE

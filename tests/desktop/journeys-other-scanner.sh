@@ -10,16 +10,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-# From the client area's top-left, as in journeys.sh: the device-select dialog's rows and OK,
-# then the basic tab's controls on a fresh start and the save notice's OK.
+# From the client area's top-left, as in journeys.sh: the device-select dialog's rows and OK (the
+# basic tab's controls and the save notice's OK are journey-lib.sh's).
 FIRST_SCANNER_ROW=(300 25)
 SECOND_SCANNER_ROW=(87 42)
 SELECT_OK_FROM_BOTTOM=(393 59)
-BASIC_TAB=(1283 11)
-PREVIEW=(1377 142)
-SCAN=(1377 529)
-NOTICE_OK_FROM_BOTTOM=(225 17)
-CLOSE_FROM_BOTTOM=(1428 28)
 
 # blue WINDOW-LINE X Y: the point is drawn in the selection's blue.
 blue() {

@@ -8,12 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-# Points within the basic tab of the main window, from the client area's top-left.
-PREVIEW=(1377 142)
-SCAN=(1377 529)
-NOTICE_OK_FROM_BOTTOM=(225 17)
-CLOSE_FROM_BOTTOM=(1428 28)
-
 preview_now() {
   local w before; w=$(main_window)
   before=$(preview_picture "$w")

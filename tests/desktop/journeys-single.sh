@@ -7,9 +7,6 @@ JOURNEY=$1 JOURNEY_WM=${2:-openbox}
 # shellcheck source=journey-lib.sh
 . "$(dirname "$0")/journey-lib.sh"
 
-# Points of the main window's basic tab, from its client area's top-left (as in journeys.sh).
-SCAN=(1377 529)
-CLOSE_FROM_BOTTOM=(1428 28)
 lock="$home/config/trivolan/.trivolan.lock"
 
 # (a) Another process holds the folder's lock and never answers: after its wait the start shows a

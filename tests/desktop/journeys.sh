@@ -9,17 +9,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-# Points within the basic tab of the main window (its size is the same on every fresh start on
-# this screen): from the client area's top-left.
-PREVIEW=(1377 142)
-SCAN=(1377 529)
-CLOSE_FROM_BOTTOM=(1428 28)
+# More points within the basic tab of the main window (journey-lib.sh has Preview, Scan, Close,
+# the tab itself and the notice's OK): from the client area's top-left.
 PREFS_FROM_BOTTOM=(1271 28)
 ADVANCED_TAB=(1400 11)
-BASIC_TAB=(1283 11)
 ADVANCED_TAB_EDGE=(1340 5)
 BASIC_TAB_EDGE=(1238 5)
-NOTICE_OK_FROM_BOTTOM=(225 17)
 # The advanced tab.
 ADV_PREVIEW=(1267 1051)
 ADV_SCAN=(1425 1051)
