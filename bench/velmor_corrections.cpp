@@ -1,7 +1,8 @@
 // The scan module's neighbourhood corrections (unsharp mask and dust reduction) on a
 // 50-megapixel 8-bit RGB scan at 600 dpi: the band filter taking and giving the rows in 1 MiB
 // blocks, against OpenCV's own filters called plainly over the whole image held in memory (the
-// same medians, threshold and Gaussian, with OpenCV's own borders), in rounds whose order turns.
+// same openings and closings, median, limits, dilations and Gaussian, with OpenCV's own borders),
+// in rounds whose order turns.
 // Both sides run on kept memory: an allocator that keeps freed matrices serves both, after a
 // warm-up round of each before the clock, so neither pays for fresh pages (the minor faults of
 // each side are printed). Then the band filter's peak memory on a 1-gigapixel scan whose rows are
