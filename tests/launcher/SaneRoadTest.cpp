@@ -181,7 +181,7 @@ class SaneRoad : public AdvancedRoadTest {
                   "scanimage -d test:0 --mode %s --depth %d --resolution %d -l %.6f -t %.6f -x %.6f -y %.6f "
                   "--format=pnm > %s 2>/dev/null",
                   modeName, depth, res, l, t, r - std::round(l), b - std::round(t), pnm.c_str());
-    EXPECT_EQ(std::system(cmd), 0) << cmd;
+    EXPECT_EQ(testenv::runScanimage(cmd), 0) << cmd;
     return readPnm(pnm);
   }
 
@@ -305,7 +305,7 @@ TEST_F(SaneRoad, ATypedAreaSavesThePixelsScanimageReadsOfIt) {
                   "--format=pnm > %s 2>/dev/null",
                   a.resolution, left, top, left + a.widthMm - std::round(left), top + a.heightMm - std::round(top),
                   pnm.c_str());
-    ASSERT_EQ(std::system(cmd), 0) << cmd;
+    ASSERT_EQ(testenv::runScanimage(cmd), 0) << cmd;
     const SanePicture read = readPnm(pnm);
     EXPECT_EQ(saved.width, std::size_t(read.width));
     EXPECT_EQ(saved.height, std::size_t(read.height));

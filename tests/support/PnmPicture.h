@@ -1,11 +1,26 @@
 #pragma once
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace testenv {
+
+// Runs a scanimage command line through the shell and gives its wait status. Now and then the
+// test device's scanimage hangs at its exit, in the SANE library's unloading after its picture is
+// written: a run still going after 30 s is ended and run again, twice at most.
+inline int runScanimage(const std::string& command) {
+  int status = -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    status = std::system(("timeout -s KILL 30 " + command).c_str());
+    if (!(WIFEXITED(status) && WEXITSTATUS(status) == 137)) break;
+  }
+  return status;
+}
 
 // A picture as one value per sample, for comparing scans with scanimage's: line art 0 black,
 // 1 white; 16-bit samples whole.
