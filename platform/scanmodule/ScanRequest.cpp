@@ -87,7 +87,10 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
   ScanRequest r;
   r.settings = request;
   r.inputSource = info.InputSource;
-  r.source = (r.inputSource == 1 || r.inputSource == 2) ? Source::Feeder
+  // The automatic request names no feeder source (input source 0): it finds the documents by
+  // itself, and asking for both sides of feeder pages means the pages in the feeder.
+  const bool automaticBothSides = r.inputSource == 0 && info.OnePass == 6 && info.FAInputSourceADF == 2;
+  r.source = (r.inputSource == 1 || r.inputSource == 2 || automaticBothSides) ? Source::Feeder
              : (r.inputSource >= 3 && r.inputSource <= 7) ? Source::Film
                                                            : Source::Platen;
   r.imageSource = r.source == Source::Film ? 1 : 0;

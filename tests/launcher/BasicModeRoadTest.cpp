@@ -813,3 +813,75 @@ TEST_F(BasicModeRoad, WhatTheFeederScannerLeftGivesWayOnTheScannerWithout) {
 
 }  // namespace
 }  // namespace launchertest
+
+namespace launchertest {
+namespace {
+
+// The feeder sources of the basic tab on the scanner whose feeder turns the pages: the one-sided
+// entries save one file a sheet; the two-sided ones ask for input source 2 and save each sheet's
+// front, then its back, a picture of its own.
+TEST_F(BasicModeRoad, AFeederSourceSavesOneSideOrBothSidesOfEachSheet) {
+  constexpr int kSheets = 3;
+  struct Case {
+    int imageSource;
+    int inputSource;
+    bool twoSided;
+  };
+  const Case cases[] = {{6, 1, false}, {7, 1, false}, {10, 2, true}, {11, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.imageSource);
+    withoutLastSettings();
+    testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE", roadScannerAloneWithPages("Vantrel TS-500 Virtual", kSheets));
+    RoadPosts posts({"StandardMode_Scan"});
+    openToTheBasicTab();
+    Quirel_CTRLS_ImageSourcePopup& source = *mode()->getImgSrcPopup();
+    ASSERT_TRUE(source.isExistAtRepresentedNumber(c.imageSource)) << "offered";
+    source.selectAtRepresentedNumber(c.imageSource);
+    source.ImgSrcPopupAction();
+    const auto scanEnabled = [&] {
+      return window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
+             mode()->getScanButton()->getColorPushBT()->isEnabled();
+    };
+    ASSERT_TRUE(runUntil([&] { return mode()->isADFMode() && mode()->getImageSource() == c.imageSource && scanEnabled(); }));
+    freshSaveFolder("feeder-sides-" + std::to_string(c.imageSource));
+    const std::size_t expected = std::size_t(kSheets) * (c.twoSided ? 2 : 1);
+    // Scan clicked, up to every side saved and the controls back; the after-scan question is
+    // answered with its first choice.
+    kit::Application& app = kit::Application::shared();
+    app.onNextModalWindow([&app](kit::Window&) { app.stopModalWithCode(1); });
+    mode()->getScanButton()->ScanBTAction();
+    ASSERT_TRUE(runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && scanEnabled() &&
+                                      filesIn(saveFolder()) >= expected && app.pendingModalResponders() == 0; },
+                         2400));
+    ASSERT_EQ(posts.of("StandardMode_Scan", root()).size(), 1u);
+    EXPECT_EQ(posts.of("StandardMode_Scan", root())[0]->info.intValue("InputSource"), c.inputSource);
+
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(saveFolder())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), expected);
+    std::vector<SavedImage> saved;
+    for (const std::string& name : names) {
+      saved.push_back(readSavedImage(saveFolder() / name));
+      ASSERT_TRUE(saved.back().ok) << name;
+    }
+    // The sides by their pixels: each back is a picture other than its sheet's front, with the
+    // back's grey ramp where a front has text.
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      const bool back = c.twoSided && i % 2 == 1;
+      if (back) {
+        EXPECT_GT(savedImageDifference(saved[i - 1], saved[i]), 5.0) << "the back is its front again";
+        EXPECT_GT(savedImageRampRise(saved[i]), 80.0) << "not a back";
+      } else {
+        EXPECT_LT(std::abs(savedImageRampRise(saved[i])), 40.0) << "not a front";
+      }
+    }
+    closeProgram();
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+  }
+}
+
+}  // namespace
+}  // namespace launchertest

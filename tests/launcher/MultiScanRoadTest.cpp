@@ -164,5 +164,86 @@ TEST_F(MultiScanRoad, ScanOnTheMultiScanTabSavesEachDocumentAndListsThem) {
   }
 }
 
+// "Scan both sides of feeder pages" on the scanner whose feeder turns the pages: the automatic
+// request asks for both sides, and each sheet in the feeder is saved front, then back. Without it
+// the same scanner finds the documents on the platen (the test above).
+TEST_F(MultiScanRoad, BothSidesOfFeederPagesSavesEachSheetsFrontThenItsBack) {
+  constexpr int kSheets = 3;
+  struct Case {
+    int sheets;
+    bool showResult;
+  };
+  const Case cases[] = {{kSheets, false}, {1, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sheets);
+    testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE", roadScannerAloneWithPages(kRoadScanner, k.sheets));
+    delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, "");
+    kit::Application::shared().setDelegate(delegate.get());
+    launch();
+    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0; }));
+    Quirel_UserInterfaceModule* c = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+      c = controller();
+      return c && c->getMainWindow() && c->getMainWindow()->getWindow() && c->getMainWindow()->getWindow()->isVisible();
+    })) << "no main window";
+    ASSERT_NE(c->getMultiScanMode(), nullptr) << "no multi-scan tab";
+    if (c->getMode() != 2) {
+      ASSERT_TRUE(c->getTabView()->getTabView()->selectTabViewItem(c->getTabView()->multiScanTabItem()));
+    }
+    ASSERT_EQ(c->getMode(), 2);
+    Quirel_MultiScanMode* ms = c->getMultiScanMode();
+    const fs::path folder = testenv::freshFolder("multiscan-both-sides-" + std::to_string(k.sheets));
+    c->getPreferenceInfo()->setSavePath(folder.string());
+    ASSERT_NE(ms->getDuplexADFCbx(), nullptr) << "no both-sides option";
+    if (!ms->getDuplexADFCbx()->isChecked()) ms->getDuplexADFCbx()->getCheckBox()->performClick();
+    ASSERT_TRUE(ms->getDuplexADF());
+    if (ms->getResultCbx()->isChecked() != k.showResult) ms->getResultCbx()->getCheckBox()->performClick();
+    ASSERT_EQ(ms->getShowResult(), k.showResult);
+    const std::size_t expected = std::size_t(k.sheets) * 2;
+    // The result window, when asked for, is closed once it lists every side.
+    auto user = fnd::Timer::scheduled(
+        0.05, true,
+        [&](fnd::Timer& t) {
+          Quirel_ScanResultDialog* d = c->getScanResultDialog();
+          if (!d || !d->getWindow() || !d->getWindow()->isVisible() || d->items().size() < expected) return;
+          t.invalidate();
+          if (d->closeButton()->isEnabled()) {
+            d->closeButton()->performClick();
+          } else {
+            d->clickCloseBtn();
+          }
+        },
+        fnd::kCommonModes);
+    ms->getScanBtn()->ScanBTAction();
+    EXPECT_TRUE(runUntil([&] { return namesIn(folder).size() >= expected && !delegate->isTransferring(); }, 2400))
+        << namesIn(folder).size() << " files";
+    user->invalidate();
+    const std::vector<std::string> names = namesIn(folder);
+    ASSERT_EQ(names.size(), expected);
+    std::vector<SavedImage> saved;
+    for (const std::string& name : names) {
+      saved.push_back(readSavedImage(folder / name));
+      ASSERT_TRUE(saved.back().ok) << name;
+      ASSERT_EQ(saved.back().bitsPerPixel, 24u) << name;
+    }
+    // Front, then back, by their pixels: the back is a picture of its own, with its grey ramp
+    // where the front has text.
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+      SCOPED_TRACE(names[i]);
+      if (i % 2 == 1) {
+        EXPECT_GT(savedImageDifference(saved[i - 1], saved[i]), 5.0) << "the back is its front again";
+        EXPECT_GT(savedImageRampRise(saved[i]), 80.0) << "not a back";
+      } else {
+        EXPECT_LT(std::abs(savedImageRampRise(saved[i])), 40.0) << "not a front";
+      }
+    }
+    kit::Application& app = kit::Application::shared();
+    if (!app.isTerminated() && controller() && controller()->getMainWindow()) closeProgram();
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+  }
+}
+
 }  // namespace
 }  // namespace launchertest

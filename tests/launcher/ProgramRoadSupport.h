@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -78,6 +79,53 @@ inline std::string roadScannerAlone(const std::string& name) {
   const std::string path = (testenv::freshFolder("alone-devices") / "Devices.plist").string();
   EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", only}}), path));
   return path;
+}
+
+// As roadScannerAlone, with `pages` sheets loaded in that scanner's feeder.
+inline std::string roadScannerAloneWithPages(const std::string& name, int pages) {
+  const auto written = fnd::PropertyList::readFile(roadScannerAlone(name));
+  EXPECT_TRUE(written.ok());
+  if (!written.ok()) return {};
+  fnd::Array devices = written.value->toDictionary().array("Devices");
+  for (fnd::Value& entry : devices) {
+    fnd::Dictionary device = entry.toDictionary();
+    fnd::Dictionary model = device.dictionary("Model");
+    model.set("FeederPages", pages);
+    device.set("Model", model);
+    entry = fnd::Value(device);
+  }
+  const std::string path = (testenv::freshFolder("alone-devices-pages") / "Devices.plist").string();
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
+  return path;
+}
+
+// The mean difference per byte of two saved images of one size (255 when their sizes differ).
+inline double savedImageDifference(const SavedImage& a, const SavedImage& b) {
+  if (a.width != b.width || a.height != b.height || a.bitsPerPixel != b.bitsPerPixel || a.width == 0) return 255;
+  const std::size_t row = (a.width * a.bitsPerPixel + 7) / 8;
+  double sum = 0;
+  for (std::size_t y = 0; y < a.height; ++y)
+    for (std::size_t x = 0; x < row; ++x)
+      sum += std::abs(int(a.pixels[y * a.bytesPerRow + x]) - int(b.pixels[y * b.bytesPerRow + x]));
+  return sum / double(row * a.height);
+}
+
+// A feeder sheet's back carries a grey ramp, black on the left to white on the right, across its
+// bottom (from 82 % to 94 % of the height, 8 % to 92 % of the width); its front has text there.
+// The mean brightness of the ramp's right end less that of its left end, in a saved image of 8
+// or 24 bits a pixel: near 0 on a front, far above on a back.
+inline double savedImageRampRise(const SavedImage& a) {
+  const std::size_t channels = a.bitsPerPixel / 8;
+  if ((channels != 1 && channels != 3) || a.width == 0 || a.height == 0) return 0;
+  const auto mean = [&](double x0, double x1) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t y = std::size_t(0.84 * a.height); y < std::size_t(0.92 * a.height); ++y)
+      for (std::size_t x = std::size_t(x0 * a.width); x < std::size_t(x1 * a.width); ++x)
+        for (std::size_t k = 0; k < channels; ++k, ++n) sum += a.pixels[y * a.bytesPerRow + channels * x + k];
+    return n ? sum / double(n) : 0.0;
+  };
+  return mean(0.80, 0.88) - mean(0.12, 0.20);
 }
 
 // The program's resources, with the model file of a generation that still has the multi-scan

@@ -170,6 +170,44 @@ TEST(SimFoundDocuments, RequestThatLeavesFindingToTheScannerHasOneAreaPerDocumen
   EXPECT_EQ(bare.areas[0].resolution, 300);
 }
 
+// Where a request's pages come from and whether both sides are read: the automatic request names
+// no feeder source, and its both-sides choice alone sends it to the feeder's pages.
+TEST(SimFoundDocuments, AutomaticRequestAskingForBothSidesReadsTheFeeder) {
+  velmor::DeviceModel model;
+  model.feederPages = 4;
+  model.feederTwoSided = true;
+  using velmor::Source;
+  struct Case {
+    int inputSource, onePass, sides;  // sides: "FAInputSourceADF", -1 for none
+    Source source;
+    bool twoSided, findsDocuments;
+  };
+  const Case cases[] = {
+      {0, 6, 2, Source::Feeder, true, false},   // the multi-scan tab, both sides
+      {0, 6, 1, Source::Platen, false, true},   // the multi-scan tab, one side: the platen's documents
+      {0, 6, -1, Source::Platen, false, true},  // a scanner without a feeder
+      {0, 2, 2, Source::Platen, false, true},   // not the automatic request
+      {0, 0, 2, Source::Platen, false, false},  // a basic platen scan
+      {1, 0, 0, Source::Feeder, false, false},  // the feeder, one side
+      {1, 0, 2, Source::Feeder, true, false},   // the feeder with both sides asked
+      {2, 0, 0, Source::Feeder, true, false},   // the two-sided feeder
+      {3, 4, 2, Source::Film, false, false},    // film keeps to film
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.inputSource << " / " << c.onePass << " / " << c.sides);
+    fnd::Dictionary request{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                            {"InputSource", c.inputSource},
+                            {"OnePass", c.onePass},
+                            {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 150}}}}};
+    if (c.sides >= 0) request.set("FAInputSourceADF", c.sides);
+    const velmor::ScanRequest r = velmor::ScanRequest::fromDictionary(request, model);
+    EXPECT_EQ(r.source, c.source);
+    EXPECT_EQ(r.twoSided, c.twoSided);
+    EXPECT_EQ(r.findsDocuments, c.findsDocuments);
+    EXPECT_FALSE(r.areas.empty());
+  }
+}
+
 TEST(SimFoundDocuments, MultiScanDeliversOneImagePerDocument) {
   const std::string temp = testenv::freshFolder("velmor-found").string();
   ScanController c;

@@ -79,14 +79,15 @@ TEST(StandardModePanel, MenusFromTheParametersByFilmAdapter) {
   }
 }
 
-// The feeder's sources only with a feeder, the two-sided ones only with one that turns the pages.
+// The feeder's sources only with a feeder, the two-sided ones (10 and 11; 6 to 9 read one side)
+// only with one that turns the pages.
 TEST(StandardModePanel, FeederSourcesAreOfferedOnlyWhereTheScannerHasThem) {
   struct Case {
     bool adf, twoSided;
     std::vector<int> offered;
   };
   const Case cases[] = {{false, false, {0, 1, 4, 12}},
-                        {true, false, {0, 1, 4, 6, 7, 10, 11, 12}},
+                        {true, false, {0, 1, 4, 6, 7, 8, 9, 12}},
                         {false, true, {0, 1, 4, 12}},
                         {true, true, {0, 1, 4, 6, 7, 8, 9, 10, 11, 12}}};
   for (const Case& c : cases) {

@@ -421,7 +421,7 @@ void Quirel_StandardMode::setStandardItem(const fnd::Dictionary* parameters, boo
   const fnd::Dictionary& source = p.dictionary("ImageSource");
   const fnd::Dictionary& destination = p.dictionary("Destination");
   // Only what the scanner has: film with the adapter, the feeder sources with a feeder, the
-  // two-sided ones with a feeder that turns the pages.
+  // two-sided ones (10 and 11) with a feeder that turns the pages.
   const bool feeder = mScannerInfo && mScannerInfo->isADF();
   const bool twoSided = feeder && mScannerInfo->isTwoSidedADF();
   if (mImageSourcePopup) {
@@ -429,7 +429,7 @@ void Quirel_StandardMode::setStandardItem(const fnd::Dictionary* parameters, boo
       const int v = item.toInt();
       if (!filmAdapter && (v == 4 || v == 5)) continue;
       if (!feeder && v >= 6 && v <= 11) continue;
-      if (!twoSided && (v == 8 || v == 9)) continue;
+      if (!twoSided && (v == 10 || v == 11)) continue;
       mImageSourcePopup->addPopupItemWithTitle(uiText("SIMS" + std::to_string(v)), v);
     }
   }
