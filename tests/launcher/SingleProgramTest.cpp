@@ -75,6 +75,25 @@ std::string knock(const std::string& path) {
   return said;
 }
 
+// A folder of its own for one test's settings folders, short and in /tmp whatever TMPDIR is:
+// without a runtime folder the hand-over's socket lies in the settings folder, and a socket's
+// path holds at most 107 bytes. Removed when the tests end.
+fs::path shortFolder() {
+  static struct Made {
+    std::vector<fs::path> folders;
+    ~Made() {
+      for (const fs::path& f : folders) {
+        std::error_code ec;
+        fs::remove_all(f, ec);
+      }
+    }
+  } made;
+  std::string pattern = "/tmp/tvsp-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return testenv::freshFolder("single-program");
+  made.folders.emplace_back(pattern);
+  return pattern;
+}
+
 // The helper: claims, says what came of it, and while it runs notes every hand-over; it ends when
 // its folder holds a file "stop" (or after two minutes, so that no helper outlives a failed test).
 TEST(SingleProgramHelper, ClaimsTheFolder) {
@@ -186,7 +205,7 @@ class Start {
 };
 
 TEST(SingleProgram, ASecondStartBringsTheFirstForwardAndEndsARequestIsRefusedAnotherFolderRunsBeside) {
-  const fs::path root = testenv::freshFolder("single-program");
+  const fs::path root = shortFolder();
   const fs::path settings = root / "config" / "trivolan";
   const fs::path other = root / "other" / "trivolan";
 
@@ -225,7 +244,7 @@ TEST(SingleProgram, ASecondStartBringsTheFirstForwardAndEndsARequestIsRefusedAno
 }
 
 TEST(SingleProgram, AKilledProgramsLockIsTakenOverAndTheProgramAfterAnEndedOneRuns) {
-  const fs::path root = testenv::freshFolder("single-program-killed");
+  const fs::path root = shortFolder();
   const fs::path settings = root / "config" / "trivolan";
 
   Start killed(settings, root / "killed");
@@ -261,7 +280,7 @@ bool stop(Start& program, const fs::path& folder) {
 // Killed at any point of its start (before, while and after it takes the lock and listens): the
 // next start runs, and the start after that hands over to it.
 TEST(SingleProgram, AKillAtAnyPointOfTheStartLeavesTheFolderToTheNextStart) {
-  const fs::path root = testenv::freshFolder("single-program-kill-at-start");
+  const fs::path root = shortFolder();
   const fs::path settings = root / "config" / "trivolan";
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("killed " + std::to_string(round * 15) + " ms after its start");
@@ -283,7 +302,7 @@ TEST(SingleProgram, AKillAtAnyPointOfTheStartLeavesTheFolderToTheNextStart) {
 // The socket lies in the user's runtime folder when the session has one, else in the settings
 // folder; a later start finds the program wherever it listens, with or without one.
 TEST(SingleProgram, ALaterStartFindsTheProgramWithOrWithoutARuntimeFolder) {
-  const fs::path root = testenv::freshFolder("single-program-runtime");
+  const fs::path root = shortFolder();
   const fs::path runtime = root / "runtime";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
@@ -352,7 +371,7 @@ TEST(SingleProgram, WhatStandsInTheLocksPlaceIsNoLock) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path root = testenv::freshFolder("single-program-lock-place");
+    const fs::path root = shortFolder();
     const fs::path settings = root / "config" / "trivolan";
     fs::create_directories(settings);
     const fs::path lock = settings / Zorvik_SingleProgram::kLockName;
@@ -383,7 +402,7 @@ TEST(SingleProgram, WhatStandsInTheLocksPlaceIsNoLock) {
 // A program that holds the folder but never answers: the start gives up and says why, naming the
 // folder, rather than waiting for good.
 TEST(SingleProgram, AHolderThatDoesNotAnswerRefusesTheStartWithTheFolderNamed) {
-  const fs::path root = testenv::freshFolder("single-program-silent-holder");
+  const fs::path root = shortFolder();
   const fs::path settings = root / "config" / "trivolan";
   fs::create_directories(settings);
   const int held = ::open((settings / Zorvik_SingleProgram::kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -418,7 +437,7 @@ long descriptors(pid_t pid) {
 // A peer that never ends its message and a crowd of connections: the program's memory and
 // descriptors stay small, and the next start is still answered.
 TEST(SingleProgram, AnEndlessMessageAndThousandsOfConnectionsLeaveTheProgramWhole) {
-  const fs::path root = testenv::freshFolder("single-program-flood");
+  const fs::path root = shortFolder();
   const fs::path settings = root / "config" / "trivolan";
   Start program(settings, root / "program");
   ASSERT_TRUE(program.waitFor("run"));
