@@ -38,6 +38,24 @@ constexpr const char* kRoadScanner = "Vantrel TS-500 Virtual";
 
 class MultiScanRoad : public ProgramRoadTest {
  protected:
+  // The program started on the device file's scanner, its main window shown on the multi-scan
+  // tab.
+  void openOnTheMultiScanTab(Quirel_UserInterfaceModule*& c, Quirel_MultiScanMode*& ms) {
+    delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, "");
+    kit::Application::shared().setDelegate(delegate.get());
+    launch();
+    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0; }));
+    ASSERT_TRUE(runUntil([&] {
+      c = controller();
+      return c && c->getMainWindow() && c->getMainWindow()->getWindow() && c->getMainWindow()->getWindow()->isVisible();
+    })) << "no main window";
+    ASSERT_NE(c->getMultiScanMode(), nullptr) << "no multi-scan tab";
+    if (c->getMode() != 2) {
+      ASSERT_TRUE(c->getTabView()->getTabView()->selectTabViewItem(c->getTabView()->multiScanTabItem()));
+    }
+    ASSERT_EQ(c->getMode(), 2);
+    ms = c->getMultiScanMode();
+  }
   void SetUp() override {
     // Any box the scan brings up is answered as a user would: OK (the fixture's answerer).
     ProgramRoadTest::SetUp();
@@ -73,21 +91,9 @@ class MultiScanRoad : public ProgramRoadTest {
 // the window lists every document while the last one's file is still to be written; once it is
 // closed the last file is saved and the save-folder notice tells where they went.
 TEST_F(MultiScanRoad, ScanOnTheMultiScanTabSavesEachDocumentAndListsThem) {
-  delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, "");
-  kit::Application::shared().setDelegate(delegate.get());
-  launch();
-  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0; }));
   Quirel_UserInterfaceModule* c = nullptr;
-  ASSERT_TRUE(runUntil([&] {
-    c = controller();
-    return c && c->getMainWindow() && c->getMainWindow()->getWindow() && c->getMainWindow()->getWindow()->isVisible();
-  })) << "no main window";
-  ASSERT_NE(c->getMultiScanMode(), nullptr) << "no multi-scan tab";
-  if (c->getMode() != 2) {
-    ASSERT_TRUE(c->getTabView()->getTabView()->selectTabViewItem(c->getTabView()->multiScanTabItem()));
-  }
-  ASSERT_EQ(c->getMode(), 2);
-  Quirel_MultiScanMode* ms = c->getMultiScanMode();
+  Quirel_MultiScanMode* ms = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openOnTheMultiScanTab(c, ms));
 
   const fs::path folder = testenv::freshFolder("multiscan-road-saved");
   c->getPreferenceInfo()->setSavePath(folder.string());
@@ -177,21 +183,9 @@ TEST_F(MultiScanRoad, BothSidesOfFeederPagesSavesEachSheetsFrontThenItsBack) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.sheets);
     testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE", roadScannerAloneWithPages(kRoadScanner, k.sheets));
-    delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, "");
-    kit::Application::shared().setDelegate(delegate.get());
-    launch();
-    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0; }));
     Quirel_UserInterfaceModule* c = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-      c = controller();
-      return c && c->getMainWindow() && c->getMainWindow()->getWindow() && c->getMainWindow()->getWindow()->isVisible();
-    })) << "no main window";
-    ASSERT_NE(c->getMultiScanMode(), nullptr) << "no multi-scan tab";
-    if (c->getMode() != 2) {
-      ASSERT_TRUE(c->getTabView()->getTabView()->selectTabViewItem(c->getTabView()->multiScanTabItem()));
-    }
-    ASSERT_EQ(c->getMode(), 2);
-    Quirel_MultiScanMode* ms = c->getMultiScanMode();
+    Quirel_MultiScanMode* ms = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openOnTheMultiScanTab(c, ms));
     const fs::path folder = testenv::freshFolder("multiscan-both-sides-" + std::to_string(k.sheets));
     c->getPreferenceInfo()->setSavePath(folder.string());
     ASSERT_NE(ms->getDuplexADFCbx(), nullptr) << "no both-sides option";
