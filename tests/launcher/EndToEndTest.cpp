@@ -583,11 +583,11 @@ TEST_F(EndToEnd, ATwoSidedFeederScanSavesEachSheetsFrontThenItsBack) {
     const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kScanner}});
     const velmor::Scene scene = back ? velmor::Scene::feederBack(model.feederWidth, model.feederHeight, sheet)
                                      : velmor::Scene::feederPage(model.feederWidth, model.feederHeight, sheet);
-    velmor::RenderSpec spec;
-    spec.resolution = 100;
-    spec.width = 850;
-    spec.height = 1100;
-    const velmor::ImageRenderer renderer(scene, spec);
+    velmor::RenderSpec page;
+    page.resolution = 100;
+    page.width = 850;
+    page.height = 1100;
+    const velmor::ImageRenderer renderer(scene, page);
     std::vector<std::uint8_t> bytes(renderer.rowBytes() * std::size_t(renderer.rows()));
     for (int r = 0; r < renderer.rows(); ++r) renderer.renderRow(r, bytes.data() + renderer.rowBytes() * std::size_t(r));
     return bytes;

@@ -64,9 +64,9 @@ std::size_t ulPullImage(Dravon_DirectTWAIN& ds, DT_IMAGEINFO& info, std::vector<
 // The strip's area (pixels at `resolution`) as the simulated scanner renders it, turned a quarter
 // to the left: the picture a frame the dialog turned is delivered as.
 std::vector<std::uint8_t> ulStripAreaTurnedLeft(int frames, int x, int y, int w, int h, int resolution) {
-  const velmor::RenderSpec spec{.resolution = resolution, .x = x, .y = y, .width = w, .height = h};
+  const velmor::RenderSpec window{.resolution = resolution, .x = x, .y = y, .width = w, .height = h};
   const velmor::Scene strip = velmor::Scene::filmStrip(frames);  // the renderer holds it by reference
-  const velmor::ImageRenderer renderer(strip, spec);
+  const velmor::ImageRenderer renderer(strip, window);
   std::vector<std::uint8_t> area(renderer.rowBytes() * std::size_t(h));
   for (int r = 0; r < h; ++r) renderer.renderRow(r, area.data() + renderer.rowBytes() * std::size_t(r));
   // Turned left: the area's right column becomes the top row.
