@@ -56,6 +56,14 @@ class MultiScanRoad : public ProgramRoadTest {
     ASSERT_EQ(c->getMode(), 2);
     ms = c->getMultiScanMode();
   }
+  // Close, as the user presses it; the window's own close when the button is not enabled yet.
+  static void closeResultWindow(Quirel_ScanResultDialog& d) {
+    if (d.closeButton()->isEnabled()) {
+      d.closeButton()->performClick();
+    } else {
+      d.clickCloseBtn();
+    }
+  }
   void SetUp() override {
     // Any box the scan brings up is answered as a user would: OK (the fixture's answerer).
     ProgramRoadTest::SetUp();
@@ -122,11 +130,7 @@ TEST_F(MultiScanRoad, ScanOnTheMultiScanTabSavesEachDocumentAndListsThem) {
         listed = d->items().size();
         savedWhenListed = namesIn(folder);
         t.invalidate();
-        if (d->closeButton()->isEnabled()) {
-          d->closeButton()->performClick();
-        } else {
-          d->clickCloseBtn();
-        }
+        closeResultWindow(*d);
       },
       fnd::kCommonModes);
   // The save-folder notice the data source asks for once the launcher has saved everything.
@@ -201,11 +205,7 @@ TEST_F(MultiScanRoad, BothSidesOfFeederPagesSavesEachSheetsFrontThenItsBack) {
           Quirel_ScanResultDialog* d = c->getScanResultDialog();
           if (!d || !d->getWindow() || !d->getWindow()->isVisible() || d->items().size() < expected) return;
           t.invalidate();
-          if (d->closeButton()->isEnabled()) {
-            d->closeButton()->performClick();
-          } else {
-            d->clickCloseBtn();
-          }
+          closeResultWindow(*d);
         },
         fnd::kCommonModes);
     ms->getScanBtn()->ScanBTAction();

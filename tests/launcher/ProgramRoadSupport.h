@@ -46,6 +46,17 @@ namespace launchertest {
 // The simulated scanner the road tests scan with.
 constexpr const char* kVirtualRoadScanner = "Vantrel TS-800 Virtual";
 
+// Sets `key` of every device's model in a device file's list.
+inline void setInEveryModel(fnd::Array& devices, const std::string& key, const fnd::Value& value) {
+  for (fnd::Value& entry : devices) {
+    fnd::Dictionary device = entry.toDictionary();
+    fnd::Dictionary model = device.dictionary("Model");
+    model.set(key, value);
+    device.set("Model", model);
+    entry = fnd::Value(device);
+  }
+}
+
 // The shipped device file with the scene option `scene` ("Defects": the documents and film that
 // need correcting), written to a fresh folder: its path.
 inline std::string roadDeviceFileWithScene(const std::string& scene) {
@@ -53,13 +64,7 @@ inline std::string roadDeviceFileWithScene(const std::string& scene) {
   EXPECT_TRUE(read.ok());
   fnd::Dictionary file = read.ok() ? read.value->toDictionary() : fnd::Dictionary{};
   fnd::Array devices = file.array("Devices");
-  for (fnd::Value& entry : devices) {
-    fnd::Dictionary device = entry.toDictionary();
-    fnd::Dictionary model = device.dictionary("Model");
-    model.set("Scene", scene);
-    device.set("Model", model);
-    entry = fnd::Value(device);
-  }
+  setInEveryModel(devices, "Scene", fnd::Value(scene));
   file.set("Devices", devices);
   const std::string path = (testenv::freshFolder("scene-" + scene) / "Devices.plist").string();
   EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(file), path));
@@ -87,13 +92,7 @@ inline std::string roadScannerAloneWithPages(const std::string& name, int pages)
   EXPECT_TRUE(written.ok());
   if (!written.ok()) return {};
   fnd::Array devices = written.value->toDictionary().array("Devices");
-  for (fnd::Value& entry : devices) {
-    fnd::Dictionary device = entry.toDictionary();
-    fnd::Dictionary model = device.dictionary("Model");
-    model.set("FeederPages", pages);
-    device.set("Model", model);
-    entry = fnd::Value(device);
-  }
+  setInEveryModel(devices, "FeederPages", fnd::Value(pages));
   const std::string path = (testenv::freshFolder("alone-devices-pages") / "Devices.plist").string();
   EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
   return path;
