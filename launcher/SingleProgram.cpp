@@ -41,6 +41,33 @@ bool privateFolder(const std::string& path) {
          (st.st_mode & 077) == 0;
 }
 
+// Opens a folder only this user can enter, never through a link in its last step, as a descriptor
+// that names the folder and gives no access of its own (O_PATH): -1 when it is not such a folder.
+// Checked on the descriptor, so what is checked is the folder the socket then lands in.
+int openPrivateFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+    return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// The address of the socket `name` in the folder open as `folderFd`. A socket's address holds at
+// most 107 bytes, which a deep folder's path does not fit in: the address goes through the process's
+// own view of the descriptor (/proc/self/fd/N/name), short whatever the folder's path. Where that
+// view is missing, the folder's path itself when it fits; else empty.
+std::string socketAddress(int folderFd, const std::string& folder, const std::string& name) {
+  struct stat held {}, seen {};
+  if (::fstat(folderFd, &held) != 0) return {};
+  const std::string viaFd = "/proc/self/fd/" + std::to_string(folderFd);
+  if (::stat(viaFd.c_str(), &seen) == 0 && sameEntry(held, seen)) return viaFd + "/" + name;
+  const std::string direct = folder + "/" + name;
+  if (direct.size() < sizeof(sockaddr_un::sun_path) && ::stat(folder.c_str(), &seen) == 0 && sameEntry(held, seen))
+    return direct;
+  return {};
+}
+
 // The user of the process at the other end of a local socket; -1 when it cannot be told.
 long peerUser(int fd) {
   struct ucred cred {};
@@ -68,6 +95,7 @@ struct Zorvik_SingleProgram::Impl {
   std::string folder;
   int lockFd = -1;
   std::unique_ptr<QLocalServer> server;
+  int placeFd = -1;  // the socket's folder, while the server listens
   std::string socketPath;
   std::function<void()> onFront;
   std::string message;
@@ -75,33 +103,38 @@ struct Zorvik_SingleProgram::Impl {
 
   std::string lockPath() const { return folder + "/" + kLockName; }
 
+  // A socket's place: its folder and its name there.
+  struct Place {
+    std::string folder, name;
+    bool operator==(const Place&) const = default;
+    std::string path() const { return folder + "/" + name; }
+  };
+
   // Where the program on this folder listens: in the user's runtime folder under a name made of
   // the folder's real path (links resolved, so every spelling of one folder meets), else (or
-  // inRuntime false) in a private folder of the settings folder. Empty when there is no such place.
-  std::string socketPlace(bool make, bool inRuntime = true) const {
+  // inRuntime false) in a private folder of the settings folder. No folder when there is no such
+  // place (make: the settings folder's own is made, or closed again when someone opened it).
+  Place socketPlace(bool make, bool inRuntime = true) const {
     std::error_code ec;
     const std::string real = fs::weakly_canonical(folder, ec).string();
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string path;
     if (inRuntime && runtime && privateFolder(runtime)) {
       const QByteArray digest =
           QCryptographicHash::hash(QByteArray::fromStdString(ec ? folder : real), QCryptographicHash::Sha256)
               .toHex()
               .left(32);
-      path = std::string(runtime) + "/trivolan-" + digest.toStdString();
-    } else {
-      const std::string inside = folder + "/" + kSocketFolder;
-      if (make && ::mkdir(inside.c_str(), 0700) != 0 && errno != EEXIST) return {};
-      if (!privateFolder(inside)) {
-        // Ours but opened to others by someone: closed again; anything else is no place of ours.
-        struct stat st {};
-        if (!make || ::lstat(inside.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-            ::chmod(inside.c_str(), 0700) != 0)
-          return {};
-      }
-      path = inside + "/front";
+      return {runtime, "trivolan-" + digest.toStdString()};
     }
-    return path.size() < sizeof(sockaddr_un::sun_path) ? path : std::string();
+    const std::string inside = folder + "/" + kSocketFolder;
+    if (make && ::mkdir(inside.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    if (!privateFolder(inside)) {
+      // Ours but opened to others by someone: closed again; anything else is no place of ours.
+      struct stat st {};
+      if (!make || ::lstat(inside.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+          ::chmod(inside.c_str(), 0700) != 0)
+        return {};
+    }
+    return {inside, "front"};
   }
 
   // The lock file opened and locked: 1 held, 0 another program holds it, -1 it cannot be had
@@ -142,24 +175,37 @@ struct Zorvik_SingleProgram::Impl {
   }
 
   void listen() {
-    socketPath = socketPlace(true);
-    server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromStdString(socketPath);
-    // A socket left by a program that was killed: we hold the lock, so nobody listens there.
-    if (!socketPath.empty()) QLocalServer::removeServer(name);
-    if (socketPath.empty() || !server->listen(name)) {
+    const Place place = socketPlace(true);
+    // The folder stays open while the server listens: the server's address goes through it.
+    placeFd = place.folder.empty() ? -1 : openPrivateFolder(place.folder);
+    const std::string address = placeFd < 0 ? std::string() : socketAddress(placeFd, place.folder, place.name);
+    if (!address.empty()) {
+      socketPath = place.path();
+      server = std::make_unique<QLocalServer>();
+      server->setSocketOptions(QLocalServer::UserAccessOption);
+      // A socket left by a program that was killed: we hold the lock, so nobody listens there.
+      ::unlinkat(placeFd, place.name.c_str(), 0);
+    }
+    if (address.empty() || !server->listen(QString::fromStdString(address))) {
       // Later starts will not find us and say so; this one runs all the same.
       std::fprintf(stderr, "trivolan: later starts cannot reach this program: %s\n",
-                   socketPath.empty() ? "no private folder for its socket"
-                                      : server->errorString().toLocal8Bit().constData());
-      socketPath.clear();
-      server.reset();
+                   address.empty() ? "no private folder for its socket"
+                                   : server->errorString().toLocal8Bit().constData());
+      closePlace();
       return;
     }
     QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [this] {
       while (QLocalSocket* peer = server->nextPendingConnection()) serve(peer);
     });
+  }
+
+  // The server first (it takes its socket away through the folder's descriptor), then the folder.
+  void closePlace() {
+    if (server) server->close();
+    server.reset();
+    if (placeFd >= 0) ::close(placeFd);
+    placeFd = -1;
+    socketPath.clear();
   }
 
   // One peer: another user's is closed before a byte is read; beyond the few served at once the
@@ -204,16 +250,25 @@ struct Zorvik_SingleProgram::Impl {
   // a session without the runtime folder listens in the settings folder: asked there too.
   bool askFront(int waitMs) const {
     for (const bool inRuntime : {true, false}) {
-      const std::string place = socketPlace(false, inRuntime);
-      if (!place.empty() && askFrontAt(place, waitMs)) return true;
+      const Place place = socketPlace(false, inRuntime);
+      if (!place.folder.empty() && askFrontAt(place, waitMs)) return true;
       if (place == socketPlace(false, false)) break;
     }
     return false;
   }
 
-  bool askFrontAt(const std::string& place, int waitMs) const {
+  bool askFrontAt(const Place& place, int waitMs) const {
+    const int folderFd = openPrivateFolder(place.folder);
+    if (folderFd < 0) return false;
+    const std::string address = socketAddress(folderFd, place.folder, place.name);
+    const bool answered = !address.empty() && askFrontThrough(address, waitMs);
+    ::close(folderFd);
+    return answered;
+  }
+
+  static bool askFrontThrough(const std::string& address, int waitMs) {
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(place));
+    socket.connectToServer(QString::fromStdString(address));
     if (!socket.waitForConnected(waitMs)) return false;
     // Only the user's own program is told anything.
     if (peerUser(static_cast<int>(socket.socketDescriptor())) != static_cast<long>(::geteuid())) return false;
@@ -235,10 +290,10 @@ Zorvik_SingleProgram::~Zorvik_SingleProgram() {
   // stays behind: the socket's own folder goes, and the lock's file while it is still held (a
   // start that opened it meanwhile finds it gone once it holds it, and makes it again).
   if (d_->server) {
-    d_->server->close();
-    d_->server.reset();
     const std::string inside = d_->folder + "/" + kSocketFolder;
-    if (d_->socketPath.rfind(inside + "/", 0) == 0) ::rmdir(inside.c_str());
+    const bool ownFolder = d_->socketPath.rfind(inside + "/", 0) == 0;
+    d_->closePlace();
+    if (ownFolder) ::rmdir(inside.c_str());
   }
   if (d_->lockFd >= 0) {
     ::unlink(d_->lockPath().c_str());

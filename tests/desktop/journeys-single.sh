@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Desktop journeys of one program per settings folder, seen as a person sees them: a start the
 # folder refuses says so in a window; a start after a kill opens the main window; a program under
-# a flood of hostile connections still scans, closes and writes its settings.
+# a flood of hostile connections still scans, closes and writes its settings; settings deep in a
+# long home folder still hand over.
 # Usage: journeys-single.sh NAME [WM]   (WM openbox when not given)
 JOURNEY=$1 JOURNEY_WM=${2:-openbox}
 # shellcheck source=journey-lib.sh
@@ -130,6 +131,17 @@ EOF
   close_main
 }
 
+# (d) Settings deep in a long home folder, their path longer than a socket's address can spell:
+# the journey second_start, run in such a home, sees the second start hand over and the main
+# window come to the front.
+journey_deep_folder() {
+  local deep=$home
+  while [ ${#deep} -le 200 ]; do deep="$deep/a-folder-deep-in-a-long-home-folder"; done
+  mkdir -p "$deep"
+  TMPDIR=$deep bash "$(dirname "$0")/journeys.sh" second_start "$JOURNEY_WM" ||
+    fail "the second start did not hand over with the settings in $deep"
+}
+
 # close_main: Close, the program's end, and its settings written whole (to their last line), with
 # nothing of its own left in the temporary folders nor of its lock in the settings folder.
 close_main() {
@@ -148,6 +160,7 @@ case "$JOURNEY" in
   refused) journey_refused ;;
   killed_start) journey_killed_start ;;
   flood) journey_flood ;;
+  deep_folder) journey_deep_folder ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

@@ -50,13 +50,20 @@ constexpr const char* kKnock = "TRIVOLAN_SINGLE_KNOCK";      // set: only knock 
 
 void note(const std::string& what) { std::ofstream(std::getenv(kReport), std::ios::app) << what << std::endl; }
 
-// A connection to the socket at `path`, -1 when none can be made.
+// A connection to the socket at `path`, -1 when none can be made. Made through the socket's folder
+// held open, as the program does: a deep folder's path does not fit in a socket's address.
 int connectTo(const std::string& path) {
+  const fs::path socket = path;
+  const int folder = ::open(socket.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return -1;
+  const std::string address = "/proc/self/fd/" + std::to_string(folder) + "/" + socket.filename().string();
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  sockaddr_un to{};
+  to.sun_family = AF_UNIX;
+  std::strncpy(to.sun_path, address.c_str(), sizeof to.sun_path - 1);
+  const bool made = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+  ::close(folder);
+  if (made) return fd;
   if (fd >= 0) ::close(fd);
   return -1;
 }
@@ -75,23 +82,16 @@ std::string knock(const std::string& path) {
   return said;
 }
 
-// A folder of its own for one test's settings folders, short and in /tmp whatever TMPDIR is:
-// without a runtime folder the hand-over's socket lies in the settings folder, and a socket's
-// path holds at most 107 bytes. Removed when the tests end.
-fs::path shortFolder() {
-  static struct Made {
-    std::vector<fs::path> folders;
-    ~Made() {
-      for (const fs::path& f : folders) {
-        std::error_code ec;
-        fs::remove_all(f, ec);
-      }
-    }
-  } made;
-  std::string pattern = "/tmp/tvsp-XXXXXX";
-  if (!::mkdtemp(pattern.data())) return testenv::freshFolder("single-program");
-  made.folders.emplace_back(pattern);
-  return pattern;
+// A folder of its own for one test's settings folders, wherever TMPDIR is.
+fs::path testFolder() { return testenv::freshFolder("single-program"); }
+
+// A folder under `base` whose path is longer than 200 characters: no socket's address spells a
+// path inside it (107 bytes at most), as in a deep home folder.
+fs::path deepFolder(const fs::path& base) {
+  fs::path deep = base;
+  while (deep.string().size() <= 200) deep /= "a-folder-deep-in-a-long-home-folder";
+  fs::create_directories(deep);
+  return deep;
 }
 
 // The helper: claims, says what came of it, and while it runs notes every hand-over; it ends when
@@ -205,7 +205,7 @@ class Start {
 };
 
 TEST(SingleProgram, ASecondStartBringsTheFirstForwardAndEndsARequestIsRefusedAnotherFolderRunsBeside) {
-  const fs::path root = shortFolder();
+  const fs::path root = testFolder();
   const fs::path settings = root / "config" / "trivolan";
   const fs::path other = root / "other" / "trivolan";
 
@@ -244,7 +244,7 @@ TEST(SingleProgram, ASecondStartBringsTheFirstForwardAndEndsARequestIsRefusedAno
 }
 
 TEST(SingleProgram, AKilledProgramsLockIsTakenOverAndTheProgramAfterAnEndedOneRuns) {
-  const fs::path root = shortFolder();
+  const fs::path root = testFolder();
   const fs::path settings = root / "config" / "trivolan";
 
   Start killed(settings, root / "killed");
@@ -280,7 +280,7 @@ bool stop(Start& program, const fs::path& folder) {
 // Killed at any point of its start (before, while and after it takes the lock and listens): the
 // next start runs, and the start after that hands over to it.
 TEST(SingleProgram, AKillAtAnyPointOfTheStartLeavesTheFolderToTheNextStart) {
-  const fs::path root = shortFolder();
+  const fs::path root = testFolder();
   const fs::path settings = root / "config" / "trivolan";
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE("killed " + std::to_string(round * 15) + " ms after its start");
@@ -302,7 +302,7 @@ TEST(SingleProgram, AKillAtAnyPointOfTheStartLeavesTheFolderToTheNextStart) {
 // The socket lies in the user's runtime folder when the session has one, else in the settings
 // folder; a later start finds the program wherever it listens, with or without one.
 TEST(SingleProgram, ALaterStartFindsTheProgramWithOrWithoutARuntimeFolder) {
-  const fs::path root = shortFolder();
+  const fs::path root = testFolder();
   const fs::path runtime = root / "runtime";
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
@@ -334,6 +334,50 @@ TEST(SingleProgram, ALaterStartFindsTheProgramWithOrWithoutARuntimeFolder) {
       EXPECT_TRUE(program.waitFor("front"));
     }
     EXPECT_TRUE(stop(program, settings));
+  }
+}
+
+// However deep the settings folder (and the runtime folder) lie, a second start hands over to the
+// program and ends, the program is brought forward, and nothing of the socket stays after its end.
+TEST(SingleProgram, ASecondStartHandsOverWhateverTheLengthOfTheFoldersPaths) {
+  const fs::path root = deepFolder(testFolder());
+  const fs::path runtime = root / "runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  struct Case {
+    const char* what;
+    std::string env;
+    fs::path listensIn;  // the folder the program's socket lies in, under the settings folder's own
+  };
+  const std::vector<Case> cases = {
+      {"no runtime folder", "XDG_RUNTIME_DIR=", ".trivolan-socket"},
+      {"a runtime folder as deep", "XDG_RUNTIME_DIR=" + runtime.string(), runtime},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path settings = root / ("config-" + std::to_string(++n)) / "trivolan";
+    const fs::path listensIn = c.listensIn.is_absolute() ? c.listensIn : settings / c.listensIn;
+    Start program(settings, root / ("program-" + std::to_string(n)), {.env = {c.env}});
+    ASSERT_TRUE(program.waitFor("run"));
+    const fs::path socket = program.said("socket");
+    EXPECT_EQ(socket.parent_path(), listensIn);
+    EXPECT_GT(socket.string().size(), sizeof(sockaddr_un::sun_path));
+    EXPECT_TRUE(fs::is_socket(socket));
+
+    Start later(settings, root / ("later-" + std::to_string(n)), {.env = {c.env}});
+    EXPECT_EQ(later.waitExit(), 0);
+    EXPECT_EQ(later.lines(), (std::vector<std::string>{"handed-over"}));
+    EXPECT_TRUE(program.waitFor("front"));
+    // A peer reaching the socket by its own way in is answered the same.
+    EXPECT_EQ(knock(socket), "answered");
+    EXPECT_TRUE(program.waitFor("front", 2));
+
+    EXPECT_TRUE(stop(program, settings));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << "the socket outlived its program";
+    EXPECT_TRUE(!fs::exists(listensIn) || fs::is_empty(listensIn)) << "left in the socket's folder";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(settings / ".trivolan-socket")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(settings / Zorvik_SingleProgram::kLockName)));
   }
 }
 
@@ -371,7 +415,7 @@ TEST(SingleProgram, WhatStandsInTheLocksPlaceIsNoLock) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path root = shortFolder();
+    const fs::path root = testFolder();
     const fs::path settings = root / "config" / "trivolan";
     fs::create_directories(settings);
     const fs::path lock = settings / Zorvik_SingleProgram::kLockName;
@@ -402,7 +446,7 @@ TEST(SingleProgram, WhatStandsInTheLocksPlaceIsNoLock) {
 // A program that holds the folder but never answers: the start gives up and says why, naming the
 // folder, rather than waiting for good.
 TEST(SingleProgram, AHolderThatDoesNotAnswerRefusesTheStartWithTheFolderNamed) {
-  const fs::path root = shortFolder();
+  const fs::path root = testFolder();
   const fs::path settings = root / "config" / "trivolan";
   fs::create_directories(settings);
   const int held = ::open((settings / Zorvik_SingleProgram::kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -437,7 +481,7 @@ long descriptors(pid_t pid) {
 // A peer that never ends its message and a crowd of connections: the program's memory and
 // descriptors stay small, and the next start is still answered.
 TEST(SingleProgram, AnEndlessMessageAndThousandsOfConnectionsLeaveTheProgramWhole) {
-  const fs::path root = shortFolder();
+  const fs::path root = testFolder();
   const fs::path settings = root / "config" / "trivolan";
   Start program(settings, root / "program");
   ASSERT_TRUE(program.waitFor("run"));
