@@ -114,16 +114,19 @@ class SaneRoad : public AdvancedRoadTest {
     ASSERT_EQ(preferences.getFileFormat(), 1);
     for (const int colourMode : {0, 1, 3}) ASSERT_EQ(preferences.getColorSetting(colourMode), kColourSettingNone);
   }
+  // The entry for `number` of one of the advanced tab's menus, as the user picks it.
+  void pickFrom(Quirel_CTRLS_PopupButton& popup, int number, const char* what) {
+    int item = -1;
+    for (int i = 0; i < popup.getPopupBT()->numberOfItems(); ++i)
+      if (popup.getRepresentedNumberAtIndex(i) == number) item = i;
+    ASSERT_GE(item, 0) << what << " " << number << " is offered";
+    kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
+    popup.getPopupBT()->performClick();
+  }
   // The advanced tab's colour mode (0 line art, 1 grey, 3 colour, 4 colour at 16 bits a sample),
   // as the user picks it from its menu.
   void pickColourMode(int number) {
-    Quirel_CTRLS_ColorModePopup& colours = *mode()->getColorModePopup();
-    int item = -1;
-    for (int i = 0; i < colours.getPopupBT()->numberOfItems(); ++i)
-      if (colours.getRepresentedNumberAtIndex(i) == number) item = i;
-    ASSERT_GE(item, 0) << "colour mode " << number << " is offered";
-    kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
-    colours.getPopupBT()->performClick();
+    pickFrom(*mode()->getColorModePopup(), number, "colour mode");
     ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getColorModeNumber() == number; }, 400));
   }
   // Text typed into a field of the advanced tab, the typing ended (the field's own action).
@@ -135,12 +138,7 @@ class SaneRoad : public AdvancedRoadTest {
   // The size fields' unit (0 inches, 1 millimetres, 2 pixels), as the user picks it from its menu.
   void pickUnit(int number) {
     Quirel_CTRLS_PopupButton& units = *mode()->getUnitPopup();
-    int item = -1;
-    for (int i = 0; i < units.getPopupBT()->numberOfItems(); ++i)
-      if (units.getRepresentedNumberAtIndex(i) == number) item = i;
-    ASSERT_GE(item, 0) << "unit " << number << " is offered";
-    kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
-    units.getPopupBT()->performClick();
+    pickFrom(units, number, "unit");
     ASSERT_TRUE(runUntil([&] { return controlsEnabled() && units.getRepresentedNumber() == number; }, 400));
   }
   // The program on the test device, its corners in steps of a millimetre (as it comes) or
@@ -163,13 +161,7 @@ class SaneRoad : public AdvancedRoadTest {
   }
   // The advanced tab's image source (0 the platen, 5 the feeder), as the user picks it.
   void pickSource(int number) {
-    Quirel_CTRLS_PopupButton& sources = *mode()->getImgSrcPopup();
-    int item = -1;
-    for (int i = 0; i < sources.getPopupBT()->numberOfItems(); ++i)
-      if (sources.getRepresentedNumberAtIndex(i) == number) item = i;
-    ASSERT_GE(item, 0) << "source " << number << " is offered";
-    kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
-    sources.getPopupBT()->performClick();
+    pickFrom(*mode()->getImgSrcPopup(), number, "source");
     ASSERT_TRUE(runUntil([&] { return idle() && mode()->getImageSource() == number; }, 400));
   }
   // No scan going on and the Scan button usable (the feeder has no preview).
