@@ -10,11 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-# Points of the main window's advanced tab, from the client area's top-left.
-ADVANCED_TAB=(1400 11)
-QUESTION_OK_FROM_BOTTOM=(330 21)
-ADV_PREVIEW=(1267 1051)
-ADV_SCAN=(1425 1051)
+# The advanced tab's fields, from the main window's client area's top-left.
 ADV_RESOLUTION_FIELD=(1379 228)
 ADV_WIDTH_FIELD=(1244 175)
 ADV_HEIGHT_FIELD=(1366 175)
