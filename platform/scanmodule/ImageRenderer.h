@@ -20,6 +20,10 @@ struct RenderSpec {
   ColourMode mode = ColourMode::Colour;
   int bitsPerSample = 8;  // 1 (black and white only), 8 or 16
   int threshold = 128;    // black-and-white threshold on the 8-bit grey value
+  // The area as asked, before its corners were rounded to whole pixels (same units as x, y,
+  // width and height): a device that takes its corners as lengths places them from these, so a
+  // typed size keeps its part pixels. exactWidth 0: no more than the whole pixels is known.
+  double exactX = 0, exactY = 0, exactWidth = 0, exactHeight = 0;
 };
 
 // Renders an area of a scene row by row, without holding the page.

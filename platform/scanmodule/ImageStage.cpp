@@ -61,6 +61,8 @@ RenderSpec deviceSpec(const RenderSpec& area, bool thresholdHere, double scalePe
   if (scales(scalePercent)) {
     render.width = std::max(1, static_cast<int>(std::lround(area.width * 100.0 / scalePercent)));
     render.height = std::max(1, static_cast<int>(std::lround(area.height * 100.0 / scalePercent)));
+    render.exactWidth = area.exactWidth * 100.0 / scalePercent;
+    render.exactHeight = area.exactHeight * 100.0 / scalePercent;
   }
   if (thresholdHere) {
     render.mode = ColourMode::Grey;

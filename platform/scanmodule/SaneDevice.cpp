@@ -302,16 +302,40 @@ std::string SaneDevice::stringOption(const char* name) const {
   return std::string(buffer.data());
 }
 
-void SaneDevice::placeAxis(const char* nearName, const char* farName, int from, int length, int resolution) {
+void SaneDevice::placeAxis(const char* nearName, const char* farName, int from, int length, double exactFrom,
+                           double exactLength, int resolution) {
   const int nearOption = option(nearName), farOption = option(farName);
   if (nearOption < 0 || farOption < 0) return;
   const SANE_Option_Descriptor* d = sane_get_option_descriptor(handleOf(handle_), nearOption);
   if (!d) return;
   const bool stepped = d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range && d->constraint.range->quant > 1;
+  const SANE_Range* range = d->constraint_type == SANE_CONSTRAINT_RANGE ? d->constraint.range : nullptr;
+  const auto setWord = [&](int index, SANE_Word word) {
+    if (range) word = std::clamp(word, range->min, range->max);
+    sane_control_option(handleOf(handle_), index, SANE_ACTION_SET_VALUE, &word, nullptr);
+  };
+  // An area asked with part pixels (a size typed in millimetres or inches): its corners are
+  // placed from the lengths asked, as any program that sets a corner and a size places them,
+  // not from the whole pixels they were rounded to, which can be a pixel over or a device step
+  // under. (Values a hair from whole pixels are whole: the lengths went through conversions.)
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  const bool partPixels = exactLength > 0 && !(whole(exactFrom) && whole(exactLength));
+  const double res = std::max(1, resolution);
   if (d->type != SANE_TYPE_FIXED || d->unit == SANE_UNIT_PIXEL || stepped) {
+    if (partPixels && d->type == SANE_TYPE_FIXED && d->unit != SANE_UNIT_PIXEL) {
+      // The near corner where asked, the far one the length past wherever the device put the
+      // near one: the device rounds each to its steps, and the size it reads is its own count
+      // between the two, as for any program that sets a corner and then a size.
+      const double stepsPerPixel = toDevice(*d, 1.0 / res, resolution) * 65536.0;
+      setWord(nearOption, static_cast<SANE_Word>(std::lround(exactFrom * stepsPerPixel)));
+      SANE_Word taken = 0;
+      if (sane_control_option(handleOf(handle_), nearOption, SANE_ACTION_GET_VALUE, &taken, nullptr) != SANE_STATUS_GOOD)
+        taken = static_cast<SANE_Word>(std::lround(exactFrom * stepsPerPixel));
+      setWord(farOption, taken + static_cast<SANE_Word>(std::lround(exactLength * stepsPerPixel)));
+      return;
+    }
     // Whole pixels, or a device that rounds the corners to steps of its own: the pixels' edges,
     // the same values a user would type for an area of whole millimetres or inches.
-    const double res = std::max(1, resolution);
     for (const auto& [name, pixels] : {std::pair{nearName, from}, std::pair{farName, from + length}}) {
       setNumber(name, d->unit == SANE_UNIT_MM ? static_cast<double>(pixels) * 254.0 / (res * 10.0)
                                               : toDevice(*d, pixels / res, resolution));
@@ -322,14 +346,18 @@ void SaneDevice::placeAxis(const char* nearName, const char* farName, int from, 
   // first pixel's, the far one at the centre of the pixel after the last (and a step of the
   // device's number past it), so that a device which counts the pixels between the corners, or
   // the pixel edges up to each, rounding down, gets exactly `length`; the far corner's value
-  // cut short by the fixed-point step would otherwise lose the last pixel.
-  const double stepsPerPixel = toDevice(*d, 1.0 / std::max(1, resolution), resolution) * 65536.0;
-  SANE_Word nearWord = static_cast<SANE_Word>(std::lround((from + 0.5) * stepsPerPixel));
-  const SANE_Word span = static_cast<SANE_Word>(std::ceil(length * stepsPerPixel)) + 1;
+  // cut short by the fixed-point step would otherwise lose the last pixel. With part pixels
+  // the length is the whole pixels inside it, the count such a device makes of the length
+  // asked, and a near corner between pixels goes where asked.
+  const double stepsPerPixel = toDevice(*d, 1.0 / res, resolution) * 65536.0;
+  const int count = partPixels ? std::max(1, static_cast<int>(std::floor(exactLength + 1e-6))) : length;
+  SANE_Word nearWord = static_cast<SANE_Word>(
+      std::lround((partPixels && !whole(exactFrom) ? exactFrom : from + 0.5) * stepsPerPixel));
+  const SANE_Word span = static_cast<SANE_Word>(std::ceil(count * stepsPerPixel)) + 1;
   SANE_Word farWord = nearWord + span;
-  if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
+  if (range) {
     // Up against the device's far edge both corners move back together.
-    const SANE_Range& r = *d->constraint.range;
+    const SANE_Range& r = *range;
     if (farWord > r.max) {
       farWord = r.max;
       nearWord = std::max(r.min, farWord - span);
@@ -339,10 +367,8 @@ void SaneDevice::placeAxis(const char* nearName, const char* farName, int from, 
       farWord = std::min(r.max, nearWord + span);
     }
   }
-  for (const auto& [index, word] : {std::pair{nearOption, nearWord}, std::pair{farOption, farWord}}) {
-    SANE_Word value = word;
-    sane_control_option(handleOf(handle_), index, SANE_ACTION_SET_VALUE, &value, nullptr);
-  }
+  setWord(nearOption, nearWord);
+  setWord(farOption, farWord);
 }
 
 void SaneDevice::configure(const RenderSpec& area, Source source, bool duplex) {
@@ -359,8 +385,10 @@ void SaneDevice::configure(const RenderSpec& area, Source source, bool duplex) {
     setString(SANE_NAME_SCAN_MODE, area.mode == ColourMode::Colour ? SANE_VALUE_SCAN_MODE_COLOR : SANE_VALUE_SCAN_MODE_GRAY);
   setNumber(SANE_NAME_BIT_DEPTH, blackWhite ? 1 : area.bitsPerSample == 16 ? 16 : 8);
   setNumber(SANE_NAME_SCAN_RESOLUTION, area.resolution);
-  placeAxis(SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_BR_X, area.x, area.width, area.resolution);
-  placeAxis(SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_Y, area.y, area.height, area.resolution);
+  placeAxis(SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_BR_X, area.x, area.width, area.exactX, area.exactWidth,
+            area.resolution);
+  placeAxis(SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_Y, area.y, area.height, area.exactY, area.exactHeight,
+            area.resolution);
 }
 
 int SaneDevice::start() {

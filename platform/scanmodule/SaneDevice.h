@@ -110,8 +110,10 @@ class SaneDevice {
   bool setNumber(const char* name, double value);
   bool setString(const char* name, const std::string& value);
   std::vector<std::string> strings(const char* name) const;
-  // One axis of the area: `length` pixels from pixel `from` at `resolution`.
-  void placeAxis(const char* nearName, const char* farName, int from, int length, int resolution);
+  // One axis of the area: `length` pixels from pixel `from` at `resolution`, asked as
+  // `exactLength` from `exactFrom` before the rounding to whole pixels (exactLength 0: unknown).
+  void placeAxis(const char* nearName, const char* farName, int from, int length, double exactFrom,
+                 double exactLength, int resolution);
   static bool isFeederSource(const std::string& name);
   static bool isFilmSource(const std::string& name);
   void describe();

@@ -18,6 +18,11 @@ namespace {
 
 int toInt(double v) { return static_cast<int>(std::lround(v)); }
 
+// The clipped area as asked, its part pixels kept beside the whole ones.
+void keepExact(RenderSpec& spec, double x, double y, double w, double h) {
+  spec.exactX = x, spec.exactY = y, spec.exactWidth = w, spec.exactHeight = h;
+}
+
 // The longest side of an area's output, in pixels: far past any page at the highest resolution,
 // and small enough that a row, and the sizes computed from it, stay well inside an int.
 constexpr double kLongestOutputSide = 1 << 18;
@@ -166,6 +171,7 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
     renderSpec.y = std::max(0, toInt(y));
     renderSpec.width = std::max(1, toInt(w));
     renderSpec.height = std::max(1, toInt(h));
+    keepExact(renderSpec, x, y, w, h);
     if (crop->Threshold > 0) renderSpec.threshold = crop->Threshold;
     r.areas.push_back(Area{renderSpec, crop->UserGamma, crop->Rotation, crop->Mirror != 0, scale, crop->HSLCyanRed,
                            crop->HSLMagentaGreen, crop->HSLYellowBlue, crop->HSLSaturation,
@@ -196,6 +202,7 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
     renderSpec.y = toInt(y);
     renderSpec.width = std::max(1, toInt(w));
     renderSpec.height = std::max(1, toInt(h));
+    keepExact(renderSpec, x, y, w, h);
     r.areas.push_back(Area{renderSpec, 0});
   }
   return r;

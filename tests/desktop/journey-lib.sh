@@ -370,6 +370,11 @@ CLOSE_FROM_BOTTOM=(1428 28)
 BASIC_TAB=(1283 11)
 # The save notice's OK, from its client area's bottom-left.
 NOTICE_OK_FROM_BOTTOM=(225 17)
+# The advanced tab, the question on the way to it, and its Preview and Scan.
+ADVANCED_TAB=(1400 11)
+QUESTION_OK_FROM_BOTTOM=(330 21)
+ADV_PREVIEW=(1267 1051)
+ADV_SCAN=(1425 1051)
 
 # A part of the main window's preview area inside the crop frame that a preview draws over (in
 # either tab, for every device the journeys use); the frame's moving dashes stay out of it.

@@ -22,6 +22,9 @@
 #include "ui/controls/CTRLS_ADVPreviewButton.h"
 #include "ui/controls/CTRLS_ADVScanButton.h"
 #include "ui/controls/CTRLS_ColorModePopup.h"
+#include "ui/controls/CTRLS_InputSizeHeightTextF.h"
+#include "ui/controls/CTRLS_InputSizeWidthTextF.h"
+#include "ui/controls/CTRLS_ResolutionComboBox.h"
 #include "ui/controls/CTRLS_ImageSourcePopup.h"
 #include "ui/controls/ColorButton.h"
 #include "ui/model/CropInfo.h"
@@ -66,6 +69,14 @@ constexpr int kColourSettingNone = 2;
 
 using testcrops::withoutCorrections;
 
+// A scan area as a user types it into the advanced tab.
+struct TypedArea {
+  int unit;                  // the size fields' unit: 0 inches, 1 millimetres, 2 pixels
+  double leftMm, topMm;      // the frame's corner, from the device area's top left
+  const char *width, *height;  // as typed
+  int resolution;
+};
+
 class SaneRoad : public AdvancedRoadTest {
  protected:
   void SetUp() override {
@@ -103,18 +114,37 @@ class SaneRoad : public AdvancedRoadTest {
     ASSERT_EQ(preferences.getFileFormat(), 1);
     for (const int colourMode : {0, 1, 3}) ASSERT_EQ(preferences.getColorSetting(colourMode), kColourSettingNone);
   }
+  // The entry for `number` of one of the advanced tab's menus, as the user picks it.
+  void pickFrom(Quirel_CTRLS_PopupButton& popup, int number, const char* what) {
+    int item = -1;
+    for (int i = 0; i < popup.getPopupBT()->numberOfItems(); ++i)
+      if (popup.getRepresentedNumberAtIndex(i) == number) item = i;
+    ASSERT_GE(item, 0) << what << " " << number << " is offered";
+    kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
+    popup.getPopupBT()->performClick();
+  }
   // The advanced tab's colour mode (0 line art, 1 grey, 3 colour, 4 colour at 16 bits a sample),
   // as the user picks it from its menu.
   void pickColourMode(int number) {
-    Quirel_CTRLS_ColorModePopup& colours = *mode()->getColorModePopup();
-    int item = -1;
-    for (int i = 0; i < colours.getPopupBT()->numberOfItems(); ++i)
-      if (colours.getRepresentedNumberAtIndex(i) == number) item = i;
-    ASSERT_GE(item, 0) << "colour mode " << number << " is offered";
-    kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
-    colours.getPopupBT()->performClick();
+    pickFrom(*mode()->getColorModePopup(), number, "colour mode");
     ASSERT_TRUE(runUntil([&] { return controlsEnabled() && mode()->getColorModeNumber() == number; }, 400));
   }
+  // Text typed into a field of the advanced tab, the typing ended (the field's own action).
+  void typeInto(kit::TextField& field, const std::string& text) {
+    field.setStringValue(text);
+    field.sendAction();
+    ASSERT_TRUE(runUntil([&] { return controlsEnabled(); }, 1200));
+  }
+  // The size fields' unit (0 inches, 1 millimetres, 2 pixels), as the user picks it from its menu.
+  void pickUnit(int number) {
+    Quirel_CTRLS_PopupButton& units = *mode()->getUnitPopup();
+    pickFrom(units, number, "unit");
+    ASSERT_TRUE(runUntil([&] { return controlsEnabled() && units.getRepresentedNumber() == number; }, 400));
+  }
+  // The program on the test device, its corners in steps of a millimetre (as it comes) or
+  // without steps, a preview shown or not: each area typed and scanned, its size against
+  // scanimage's reading of the same typed numbers.
+  void typedAreasReadAsScanimage(bool millimetreSteps, const std::vector<TypedArea>& areas, bool withPreview);
   // The focus frame one inch from the top left of the area, two inches wide and one high, at
   // `resolution`, every correction off.
   void frameAt(int resolution) {
@@ -131,13 +161,7 @@ class SaneRoad : public AdvancedRoadTest {
   }
   // The advanced tab's image source (0 the platen, 5 the feeder), as the user picks it.
   void pickSource(int number) {
-    Quirel_CTRLS_PopupButton& sources = *mode()->getImgSrcPopup();
-    int item = -1;
-    for (int i = 0; i < sources.getPopupBT()->numberOfItems(); ++i)
-      if (sources.getRepresentedNumberAtIndex(i) == number) item = i;
-    ASSERT_GE(item, 0) << "source " << number << " is offered";
-    kit::Menu::onNextPopUp([item](kit::Menu&) { return item; });
-    sources.getPopupBT()->performClick();
+    pickFrom(*mode()->getImgSrcPopup(), number, "source");
     ASSERT_TRUE(runUntil([&] { return idle() && mode()->getImageSource() == number; }, 400));
   }
   // No scan going on and the Scan button usable (the feeder has no preview).
@@ -260,63 +284,106 @@ TEST_F(SaneRoad, TheDefaultCorrectionsWorkOnWhatScanimageReads) {
 }
 
 
-// An area typed in millimetres whose size in pixels is no whole number: the file has the pixels
-// scanimage reads of the same typed area, as many and the same (61.1 mm at 75 dpi is 180.4
-// pixels, 43.9 mm is 129.6: 180 by 129, not 130).
-TEST_F(SaneRoad, ATypedAreaSavesThePixelsScanimageReadsOfIt) {
-  testenv::SaneTestBackend sane("number_of_devices 1\ntest-picture \"Color pattern\"\n");
-  openAndPreview();
-  const struct {
-    double leftMm, topMm, widthMm, heightMm;
-    int resolution;
-    std::size_t width = 0, height = 0;  // as scanimage reads it, where checked by hand
-  } areas[] = {{0, 0, 61.1, 43.9, 75, 180, 129},  {10.3, 7.7, 61.1, 43.9, 75, 180, 129},
-               {10.3, 7.7, 61.1, 43.9, 300},      {25.4, 25.4, 50.8, 25.4, 75},
-               {3.1, 40.6, 33.3, 66.7, 150},      {17.9, 2.2, 44.4, 55.5, 600}};
+// Sizes typed into the advanced tab's size fields (in millimetres, inches or pixels, at a
+// resolution typed too), the frame's corner where a drag left it: the file has as many pixels as
+// scanimage reads of the same typed corner and size, and the same pixels. On the test device as
+// it comes the corners go in steps of a millimetre; without steps it counts the whole pixels
+// between the corners. (61.1 by 43.9 mm at 75 dpi is 180.4 by 129.6 pixels: 180 by 129 rows
+// either way, never 130; 61.5 by 43.5 mm in steps of a millimetre is 62 by 44 mm: 183 by 129.)
+
+void SaneRoad::typedAreasReadAsScanimage(bool millimetreSteps, const std::vector<TypedArea>& areas, bool withPreview) {
+  testenv::SaneTestBackend sane(std::string("number_of_devices 1\ntest-picture \"Color pattern\"\n") +
+                                (millimetreSteps ? "" : "geometry_quant 0.0\n"));
+  openAndPreview(withPreview);
   int n = 0;
-  for (const auto& a : areas) {
-    SCOPED_TRACE("at " + std::to_string(a.leftMm) + ", " + std::to_string(a.topMm) + ": " + std::to_string(a.widthMm) + " x " + std::to_string(a.heightMm) + " mm at " +
-                 std::to_string(a.resolution) + " dpi");
-    // The frame the preview left, its sides typed in millimetres (what the size fields do with
-    // the numbers typed into them); its corner stays where it was.
-    Quirel_CropInfo& crop = *mode()->getFocusCrop();
-    crop.setResolution(a.resolution);
-    withoutCorrections(crop);
-    const double k = mode()->getPlatenResolution();
-    const SRectDouble was = crop.getInputRect_Pixel96();
-    const double areaHeight = 200 / 25.4 * k;
-    crop.setInputRect_Pixel96({{a.leftMm / 25.4 * k, areaHeight - a.topMm / 25.4 * k - was.size.height}, was.size});
-    mode()->updateCropRectFromCrop(crop, false);
-    mode()->updateCropByInputWidthOrHeight(0, a.widthMm / 25.4 * k, crop);
-    mode()->updateCropByInputWidthOrHeight(1, a.heightMm / 25.4 * k, crop);
+  for (const TypedArea& a : areas) {
+    SCOPED_TRACE(std::string(a.width) + " x " + a.height + (a.unit == 0 ? " in" : a.unit == 1 ? " mm" : " px") +
+                 " at " + std::to_string(a.leftMm) + ", " + std::to_string(a.topMm) + " mm, " +
+                 std::to_string(a.resolution) + " dpi" + (withPreview ? "" : ", no preview") +
+                 (millimetreSteps ? "" : ", no steps"));
+    typeInto(*mode()->getResolutionComboBox()->getNumberTxtF(), std::to_string(a.resolution));
+    pickUnit(a.unit);
+    if (Quirel_CropInfo* crop = mode()->getFocusCrop()) {
+      // The frame dragged to its corner, its size kept (the frame's origin is its bottom left,
+      // y up from the area's bottom edge).
+      const double k = mode()->getPlatenResolution();
+      const SRectDouble was = crop->getInputRect_Pixel96();
+      const double areaHeight = 200 / 25.4 * k;
+      crop->setInputRect_Pixel96({{a.leftMm / 25.4 * k, areaHeight - a.topMm / 25.4 * k - was.size.height}, was.size});
+      mode()->updateCropRectFromCrop(*crop, false);
+    } else {
+      ASSERT_EQ(a.leftMm + a.topMm, 0) << "no preview, no frame to drag: the area starts at the corner";
+    }
+    typeInto(*mode()->getInputWidthField()->getNumberTxtF(), a.width);
+    typeInto(*mode()->getInputHeightField()->getNumberTxtF(), a.height);
+    Quirel_CropInfo* crop = mode()->getFocusCrop();
+    ASSERT_NE(crop, nullptr) << "a typed size makes the frame";
+    ASSERT_EQ(crop->getResolution(), a.resolution);
+    withoutCorrections(*crop);
     fnd::Dictionary asked;
     const SavedImage saved = scan("sane-road-typed-" + std::to_string(n), asked);
     ASSERT_TRUE(saved.ok);
-    // scanimage from the same corner: the device rounds it to whole millimetres, and scanimage
-    // adds the typed sizes to the rounded corner.
-    const fnd::Dictionary& rect = asked.dictionary("ScanRect");
-    const double mmPerPixel = 25.4 / a.resolution;
-    const double left = double(std::lround(rect.real("X"))) * mmPerPixel;
-    const double top = double(std::lround(rect.real("Y"))) * mmPerPixel;
+
+    // scanimage with the same numbers, in its millimetres.
+    const auto mm = [&](const char* typed) {
+      const double v = std::strtod(typed, nullptr);
+      return a.unit == 0 ? v * 25.4 : a.unit == 1 ? v : v * 25.4 / a.resolution;
+    };
     const std::string pnm = (testenv::root() / ("scanimage-typed-" + std::to_string(n++) + ".pnm")).string();
     char cmd[512];
     std::snprintf(cmd, sizeof cmd,
                   "scanimage -d test:0 --mode Color --depth 8 --resolution %d -l %.6f -t %.6f -x %.6f -y %.6f "
                   "--format=pnm > %s 2>/dev/null",
-                  a.resolution, left, top, left + a.widthMm - std::round(left), top + a.heightMm - std::round(top),
-                  pnm.c_str());
+                  a.resolution, a.leftMm, a.topMm, mm(a.width), mm(a.height), pnm.c_str());
     ASSERT_EQ(testenv::runScanimage(cmd), 0) << cmd;
     const SanePicture read = readPnm(pnm);
-    EXPECT_EQ(saved.width, std::size_t(read.width));
-    EXPECT_EQ(saved.height, std::size_t(read.height));
-    if (a.width) {
-      EXPECT_EQ(saved.width, a.width);
-      EXPECT_EQ(saved.height, a.height);
+    const double widthPixels = mm(a.width) * a.resolution / 25.4, heightPixels = mm(a.height) * a.resolution / 25.4;
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (whole(widthPixels) && whole(heightPixels)) {
+      // Whole pixels are read as typed where the device can place them so; scanimage's corners
+      // for such a size, cut short by SANE's fixed-point numbers, can lose the last pixel.
+      ASSERT_FALSE(millimetreSteps) << "whole pixels are kept where the device has no steps of its own";
+      EXPECT_EQ(saved.width, std::size_t(std::lround(widthPixels)));
+      EXPECT_EQ(saved.height, std::size_t(std::lround(heightPixels)));
+    } else {
+      EXPECT_EQ(saved.width, std::size_t(read.width)) << cmd;
+      EXPECT_EQ(saved.height, std::size_t(read.height)) << cmd;
     }
     if (saved.width == std::size_t(read.width) && saved.height == std::size_t(read.height)) {
       EXPECT_TRUE(fromSaved(saved, 3, 8).values == read.values) << "the saved pixels are scanimage's";
     }
   }
+}
+
+// Sizes typed with part pixels, in millimetres and inches, at corners on and between whole
+// millimetres.
+const std::vector<TypedArea> kPartPixelAreas = {
+    {1, 0, 0, "61.1", "43.9", 75},      {1, 10.3, 7.7, "61.1", "43.9", 75},  {1, 0, 0, "61.5", "43.5", 75},
+    {1, 10.3, 7.7, "61.5", "43.5", 75}, {1, 3.1, 40.6, "33.3", "66.7", 150}, {1, 17.9, 2.2, "44.4", "55.5", 600},
+    {0, 0, 0, "2.41", "1.73", 75},      {0, 10.3, 7.7, "2.41", "1.73", 150}};
+// Sizes of whole pixels, typed in each unit.
+const std::vector<TypedArea> kWholePixelAreas = {{1, 25.4, 25.4, "50.8", "25.4", 75},
+                                                 {0, 0, 0, "2.40", "1.20", 75},
+                                                 {2, 0, 0, "180", "129", 75},
+                                                 {2, 10.3, 7.7, "181", "130", 75}};
+
+TEST_F(SaneRoad, TypedSizesReadWhatScanimageReadsOfThemOnADeviceOfWholeMillimetres) {
+  typedAreasReadAsScanimage(true, kPartPixelAreas, true);
+}
+
+TEST_F(SaneRoad, TypedSizesReadWhatScanimageReadsOfThemOnADeviceWithoutSteps) {
+  std::vector<TypedArea> areas = kPartPixelAreas;
+  areas.insert(areas.end(), kWholePixelAreas.begin(), kWholePixelAreas.end());
+  typedAreasReadAsScanimage(false, areas, true);
+}
+
+// With no preview the first typed size makes the frame, from the area's corner.
+TEST_F(SaneRoad, ASizeTypedBeforeAnyPreviewReadsWhatScanimageReadsOfIt) {
+  typedAreasReadAsScanimage(false, {{1, 0, 0, "61.1", "43.9", 75}, {0, 0, 0, "2.41", "1.73", 75}}, false);
+}
+
+TEST_F(SaneRoad, ASizeTypedBeforeAnyPreviewReadsWhatScanimageReadsOfItInMillimetreSteps) {
+  typedAreasReadAsScanimage(true, {{1, 0, 0, "61.5", "43.5", 75}}, false);
 }
 
 

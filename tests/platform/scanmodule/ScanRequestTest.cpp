@@ -6,6 +6,7 @@
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "ReportLog.h"
 #include "TestEnvironment.h"
@@ -55,6 +56,28 @@ TEST(ScanRequest, TurnsCropsIntoAreasAtTheirResolution) {
   EXPECT_EQ(r.areas[1].x, 480);
   EXPECT_EQ(r.areas[1].width, 4800);
   EXPECT_EQ(r.areas[1].height, 2400);
+}
+
+// An area of part pixels (a size typed in millimetres) keeps the parts beside its whole pixels,
+// for a device that takes its corners as lengths; past the highest resolution both shrink alike.
+TEST(ScanRequest, AnAreaOfPartPixelsKeepsThePartsBesideItsWholePixels) {
+  velmor::DeviceModel model;
+  model.maximumResolution = 600;
+  const fnd::Dictionary request{
+      {"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+      {"InputSource", 0},
+      {"CropItem",
+       fnd::Array{fnd::Dictionary{}, crop(75, rect(30.4, 22.7, 180.4, 129.6)), crop(1200, rect(10.5, 0, 721, 433))}}};
+  const ScanRequest r = ScanRequest::fromDictionary(request, model);
+  ASSERT_EQ(r.areas.size(), 2u);
+  const auto whole = [](const ScanRequest::Area& a) { return std::vector<int>{a.x, a.y, a.width, a.height}; };
+  const auto exact = [](const ScanRequest::Area& a) {
+    return std::vector<double>{a.exactX, a.exactY, a.exactWidth, a.exactHeight};
+  };
+  EXPECT_EQ(whole(r.areas[0]), (std::vector<int>{30, 23, 180, 130})) << "the whole pixels as before";
+  EXPECT_EQ(exact(r.areas[0]), (std::vector<double>{30.4, 22.7, 180.4, 129.6}));
+  EXPECT_EQ(r.areas[1].resolution, 600);
+  EXPECT_EQ(exact(r.areas[1]), (std::vector<double>{5.25, 0, 360.5, 216.5}));
 }
 
 TEST(ScanRequest, SourcesAndFallbackAreas) {

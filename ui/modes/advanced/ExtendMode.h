@@ -438,6 +438,10 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   Quirel_CTRLS_ADVPreviewButton* getPreviewButton() const { return mPrevBtn.get(); }
   Quirel_CTRLS_ADVScanButton* getScanButton() const { return mScanBtn.get(); }
   Quirel_CTRLS_ResolutionComboBox* getResolutionComboBox() const { return mResComboBox.get(); }
+  // The fields a user types the scan area's size into, and the unit they are read in.
+  Quirel_CTRLS_InputSizeWidthTextF* getInputWidthField() const { return mInSizeWTextF.get(); }
+  Quirel_CTRLS_InputSizeHeightTextF* getInputHeightField() const { return mInSizeHTextF.get(); }
+  Quirel_CTRLS_PopupButton* getUnitPopup() const { return mUnitPopup.get(); }
 
 
   // ---- Pixel readout, loupe and eyedropper (ExtendModePixel.cpp, ExtendModeSpoit.cpp).
