@@ -212,7 +212,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // --- The program's own defaults file (AppDelegateDefaults.cpp)
   // The defaults file could not be written (`error` ends in the system's reason): the user hears
   // it once a run, on standard error in a request run, else in a box once the scanner is open and
-  // no transfer runs. Called from the defaults' own report of the failure.
+  // no transfer runs, unless the driver's window has said its settings are not kept. Called from
+  // the defaults' own report of the failure.
   void defaultsNotKept(const std::string& file, const std::string& error);
 
   // --- Scanner discovery
@@ -384,6 +385,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   std::optional<Quirel_SettingsNotKept> mDefaultsNotKept;
   bool mToldDefaultsNotKept = false;
   fnd::NotificationCenter::Token mDefaultsWriteToken;
+  fnd::NotificationCenter::Token mSettingsToldToken;
   fnd::NotificationCenter::Token mImagesAnnouncedToken;
   fnd::NotificationCenter::Token mDocumentEndToken;
 };

@@ -20,6 +20,9 @@ const char* noticeKey(const Quirel_SettingsNotKept& notice) {
 }  // namespace
 
 void Zorvik_AppDelegate::watchDefaultsWrites() {
+  // The driver's window has said its settings are not kept: the user has heard it for this run.
+  mSettingsToldToken = fnd::NotificationCenter::defaultCenter().observe(
+      Quirel_SettingsNotKept::kToldNotification, nullptr, [this](const fnd::Notification&) { mToldDefaultsNotKept = true; });
   std::weak_ptr<char> alive = mScanEndAlive;
   mDefaultsWriteToken = fnd::NotificationCenter::defaultCenter().observe(
       fnd::UserDefaults::kWriteFailedNotification, &fnd::UserDefaults::standard(),
@@ -48,6 +51,7 @@ void Zorvik_AppDelegate::defaultsNotKept(const std::string& file, const std::str
 void Zorvik_AppDelegate::tellDefaultsNotKept() {
   if (!mDefaultsNotKept || mToldDefaultsNotKept) return;
   mToldDefaultsNotKept = true;
+  fnd::NotificationCenter::defaultCenter().post(Quirel_SettingsNotKept::kToldNotification, this);
   const char* key = noticeKey(*mDefaultsNotKept);
   const fnd::Array args{fnd::Value(mDefaultsNotKept->where), fnd::Value(mDefaultsNotKept->reason)};
   if (mRequest) {

@@ -13,6 +13,10 @@ struct Quirel_SettingsNotKept {
   // folder standing in it, say).
   static constexpr int kFileMessage = 1622;
 
+  // Posted on the default notification centre by whoever tells the user that settings are not
+  // kept (the driver's window, the launcher): the others say nothing more of it in this run.
+  static constexpr const char* kToldNotification = "Quirel_SettingsNotKeptTold";
+
   int message = kFolderMessage;
   std::string where;
   std::string reason;

@@ -160,6 +160,7 @@ void Quirel_UserInterfaceModule::tellSettingsNotKept(int message, const std::str
   // Only the settings are lost: scans still work (their working files go elsewhere), so the
   // user hears which folder and why, never a device error, and the program goes on.
   mToldSettingsNotKept = true;
+  fnd::NotificationCenter::defaultCenter().post(Quirel_SettingsNotKept::kToldNotification, identity());
   const fnd::Array values{fnd::Value(where), fnd::Value(reason)};
   if (now) {
     Quirel_MessagePort::show(message, "%@%@", values);
