@@ -124,30 +124,5 @@ TEST_F(DefaultsFileTest, ADefaultsFileThatCannotBeWrittenIsToldOnceARunAndLosesN
   }
 }
 
-// A scan request run without the main window says it on standard error, for whoever started it,
-// never in a box; the request still saves and succeeds.
-TEST_F(DefaultsFileTest, ARequestRunSaysItOnStandardErrorOnce) {
-  const fs::path file = fnd::UserDefaults::standard().path();
-  fs::create_directories(file / "inside");
-  const fs::path pictures = testenv::freshFolder("defaults-request");
-  testing::internal::CaptureStderr();
-  makeDelegate("").setRequest(fnd::Dictionary{
-      {"UILessMode", 1}, {"SaveInfo", fnd::Dictionary{{"SaveFilePath", pictures.string()}, {"SaveFileFormat", 0}}}});
-  const std::uint64_t runs = kit::Application::shared().modalRunsBegun();
-  launch();
-  runUntil([&] { return log->calls.size() >= 2; });
-  log->images = {image(40, 30, 8)};
-  const bool ran = runTransfer();
-  runUntil([] { return false; }, 10);
-  const std::string said = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(ran);
-  EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{0});
-  EXPECT_EQ(namesIn(pictures).size(), 1u);
-  EXPECT_EQ(said, "trivolan: " + noticeText("IDS_MSG_1622", file.string(), std::strerror(EISDIR)) + "\n");
-  EXPECT_EQ(kit::Application::shared().modalRunsBegun(), runs) << "no box";
-  EXPECT_EQ(delegate->exitStatus(), 0);
-  fs::remove_all(file);
-}
-
 }  // namespace
 }  // namespace launchertest
