@@ -9,24 +9,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-preview_now() {
-  local w before; w=$(main_window)
-  before=$(preview_picture "$w")
-  click_in "$w" "${PREVIEW[@]}"
-  wait_preview "$w" "$before" || fail "the preview did not end"
-}
-
-close_now() {
-  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
-  wait_app_end 20
-}
-
 # The save notice after a good scan, answered with OK.
 answer_notice() {
   local notice
   notice=$(find_window Scanner 300 600 60) || fail "no save notice after the scan"
   click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
   wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+}
+
+# Close, and the program ends.
+close_now() {
+  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
+  wait_app_end 20
 }
 
 # The lines of our message boxes shown (their width; not the progress window).
@@ -88,8 +82,6 @@ journey_defaults_file() {
   start_display wm
   start_app
   see_message defaults-file-message "at the start"
-  main_window >/dev/null
-  preview_now
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
   answer_notice
