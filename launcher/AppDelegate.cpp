@@ -80,9 +80,12 @@ Zorvik_AppDelegate::Zorvik_AppDelegate(Zorvik_DataSourceFactory makeDataSource, 
   m_ProcDlg = std::make_unique<Zorvik_ProcessImageDialog>();
   m_SerchDeviceDlg = std::make_unique<Zorvik_ProcessImageDialog>();
   m_EndDlg = std::make_unique<Zorvik_ProcessImageDialog>();
+  watchDefaultsWrites();
 }
 
 Zorvik_AppDelegate::~Zorvik_AppDelegate() {
+  mDefaultsWriteToken.reset();
+  mSettingsToldToken.reset();
   fnd::NotificationCenter::defaultCenter().removeObserver(this);
   for (auto& call : mPendingCalls) call->invalidate();
   mDeviceBrowser->setDelegate(nullptr);
@@ -446,6 +449,8 @@ void Zorvik_AppDelegate::startScan() {
     }
   }
   mUINotOpen = mDirectTWAIN->dtScannerOpenUserInterface(0);
+  // The defaults file written on the way here, told now that the start is over.
+  tellDefaultsNotKept();
 }
 
 // --- Close

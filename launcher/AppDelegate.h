@@ -24,6 +24,7 @@
 #include "launcher/DataSourcePort.h"
 #include "launcher/save/SaveModuleCore.h"
 #include "launcher/save/SM_ImageProperty_Struct.h"
+#include "ui/base/SettingsNotKept.h"
 
 namespace capture {
 class DeviceBrowser;
@@ -208,6 +209,13 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // The image being transferred (the free-space check's size).
   void setRawImageProperty(const SM_ImageProperty_Struct& p) { m_RawImageProperty = p; }
 
+  // --- The program's own defaults file (AppDelegateDefaults.cpp)
+  // The defaults file could not be written (`error` ends in the system's reason): the user hears
+  // it once a run, on standard error in a request run, else in a box once the scanner is open and
+  // no transfer runs, unless the driver's window has said its settings are not kept. Called from
+  // the defaults' own report of the failure.
+  void defaultsNotKept(const std::string& file, const std::string& error);
+
   // --- Scanner discovery
   // The device list, or nothing when the file is missing or unreadable.
   static std::optional<fnd::Dictionary> getVantrelDevicePlist();
@@ -369,6 +377,15 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void scanDocumentEnded();
   bool mImagesAnnounced = false;
   std::shared_ptr<char> mScanEndAlive = std::make_shared<char>();  // queued calls' liveness
+
+  // --- The defaults file that cannot be written (AppDelegateDefaults.cpp)
+  void watchDefaultsWrites();
+  // Tells what defaultsNotKept noted, unless told already this run.
+  void tellDefaultsNotKept();
+  std::optional<Quirel_SettingsNotKept> mDefaultsNotKept;
+  bool mToldDefaultsNotKept = false;
+  fnd::NotificationCenter::Token mDefaultsWriteToken;
+  fnd::NotificationCenter::Token mSettingsToldToken;
   fnd::NotificationCenter::Token mImagesAnnouncedToken;
   fnd::NotificationCenter::Token mDocumentEndToken;
 };

@@ -236,19 +236,21 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
       saveFreeSpace() ? saveFreeSpace()(folder) : fnd::FileManager::freeSpace(folder);
   const bool writable = saveWritable() ? saveWritable()(folder) : fnd::FileManager::isWritable(folder);
 
+  // Each message names the folder: the user may have several and must know which to mend.
+  const fnd::Array named{fnd::Value(folder)};
   if (!fnd::FileManager::isFolder(folder)) {
-    showLauncherMessage("PVTO_ERROR_02", kSaveTable);
+    showLauncherMessage("PVTO_ERROR_02", kSaveTable, named);
     return CM_ERR_NO_PERMISSION;
   }
   if (!writable) {
-    showLauncherMessage("PVTO_ERROR_03", kSaveTable);
+    showLauncherMessage("PVTO_ERROR_03", kSaveTable, named);
     return CM_ERR_FOLDER_NOT_WRITABLE;
   }
   // Only before a TIFF is written straight into its file does the raw image say what will be
   // written. A JPEG is looked at once its final pass is over: what it took is on the disk
   // already, and a pass that met a full disk failed and said so itself.
   if (format != 0 && free.value_or(0) < required) {
-    showLauncherMessage("IDMAC_ERROR_05", kMessageTable);
+    showLauncherMessage("IDMAC_ERROR_05", kMessageTable, named);
     return CM_ERR_NO_PERMISSION;
   }
   return IsFile(m_SaveFilePath) ? CM_OK : CM_ERR_EMPTY_OR_ABSENT;

@@ -406,6 +406,8 @@ void Zorvik_AppDelegate::xferReady() {
   }
   mScanning = false;
   mTransferring = false;
+  // The defaults file written during the run, told now that it is over, unless the program ends.
+  if (!mCloseAfterRun) tellDefaultsNotKept();
   if (mCloseAfterRun) {
     mCloseAfterRun = false;
     mModal = false;

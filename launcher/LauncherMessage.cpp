@@ -29,6 +29,10 @@ std::string MES_GetLauncherMessageString(std::string_view key, std::optional<std
   return text;
 }
 
+std::string MES_LauncherMessageText(std::string_view key, std::string_view table, const fnd::Array& args) {
+  return MES_FillPlaceholders(MES_GetLauncherMessageString(key, "%@", table, nullptr, nullptr, nullptr), args);
+}
+
 std::int32_t MES_ShowLauncherMessage(std::string_view key, std::string_view table, std::int32_t errNum1,
                                      std::int32_t errNum2, std::int32_t errNum3,
                                      std::optional<std::string_view> argumentTypes, const fnd::Array& args) {

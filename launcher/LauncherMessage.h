@@ -23,6 +23,10 @@ std::int32_t MES_ShowLauncherMessage(std::string_view key, std::string_view tabl
                                      std::optional<std::string_view> argumentTypes = std::nullopt,
                                      const fnd::Array& args = {});
 
+// The text MES_ShowLauncherMessage shows for `key` of `table` with the object arguments `args`
+// and no error numbers: for a run with no window to show it in.
+std::string MES_LauncherMessageText(std::string_view key, std::string_view table, const fnd::Array& args);
+
 // The text of `key` in `table` (empty when missing), with the message type and button kind of
 // the table (0 when missing) and the selector flag (always 0). With one to three "%@" units in
 // the argument types, as many "%s" of the text become "%@" for the object arguments (the

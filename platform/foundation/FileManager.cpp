@@ -162,7 +162,7 @@ bool FileManager::createFolder(const std::string& path, bool intermediates, bool
   if (target.has_filename() == false && target.has_parent_path()) target = target.parent_path();
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode)) return fail(error, target.string() + " exists and is not a folder");
+    if (!S_ISDIR(st.st_mode)) return fail(error, target.string(), ENOTDIR);
     return intermediates ? true : fail(error, target.string(), EEXIST);
   }
 
@@ -171,7 +171,7 @@ bool FileManager::createFolder(const std::string& path, bool intermediates, bool
   if (intermediates) {
     for (fs::path p = target.parent_path(); !p.empty() && p != p.parent_path(); p = p.parent_path()) {
       if (::stat(p.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) return fail(error, p.string() + " exists and is not a folder");
+        if (!S_ISDIR(st.st_mode)) return fail(error, p.string(), ENOTDIR);
         break;
       }
       missing.push_back(p);

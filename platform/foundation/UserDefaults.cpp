@@ -4,11 +4,13 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <system_error>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
 #include "foundation/FileManager.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 
@@ -100,7 +102,21 @@ Dictionary UserDefaults::dictionaryRepresentation() const {
 }
 
 bool UserDefaults::synchronize(std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::string why;
+  bool written = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    written = synchronizeLocked(&why);
+  }
+  if (written) return true;
+  if (error) *error = why;
+  // Outside the lock: an observer may read or change these defaults.
+  NotificationCenter::defaultCenter().post(kWriteFailedNotification, this,
+                                           makeShared(Dictionary{{"Path", path_}, {"Error", why}}));
+  return false;
+}
+
+bool UserDefaults::synchronizeLocked(std::string* error) {
   loadLocked();
   if (!dirty_) return true;
   std::string folder = std::filesystem::path(path_).parent_path().string();
@@ -114,9 +130,12 @@ bool UserDefaults::synchronize(std::string* error) {
   PropertyList::Result now = PropertyList::readFile(path_);
   if (now.ok() && now.value->isDictionary()) {
     merged = now.value->toDictionary();
-  } else if (FileManager::exists(path_)) {
+  } else {
+    // Gone or replaced (a folder in its place, say) since it was read or written: written again
+    // whole once its place is mended, so that nothing stored before is lost.
     merged = stored_;
-    if (!FileManager::isFolder(path_)) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path_, ec)) {
       // Kept as it was, by a copy, so that a write that fails after it leaves everything in place.
       if (!FileManager::keepUnreadable(path_, false, error)) return false;
     }

@@ -17,12 +17,20 @@ namespace fnd {
 // The file is read on first use; a missing or unparsable file counts as empty. Changes stay in
 // memory until synchronize() writes them atomically. Another program may use the same file:
 // synchronize reads it again and lays only this object's own changes over what it holds now, so
-// neither undoes the other's. An unparsable file is kept as "<file>.unreadable" when it is
-// replaced, so that what it held can still be recovered.
+// neither undoes the other's; a file that is gone or cannot be read is written again from what
+// this object knows. An unparsable file is kept as "<file>.unreadable" when it is
+// replaced, so that what it held can still be recovered; anything else in the file's place that
+// is no folder (a FIFO, a device) is no one's settings and is replaced.
+// A write that fails is reported on the default notification centre (kWriteFailedNotification),
+// so that whoever may show it tells the user; this layer only says that it failed, and why.
 // All members are safe to call from any thread.
 class UserDefaults {
  public:
   static constexpr const char* kFileName = "trivolan.plist";
+  // Posted by synchronize() each time the file could not be written: on the calling thread,
+  // outside the object's lock, with the defaults object as the sender and the user information
+  // "Path" (the file) and "Error" (what failed, ending in the system's reason).
+  static constexpr const char* kWriteFailedNotification = "fnd.UserDefaultsWriteFailed";
 
   // The program's defaults; the file's place is fixed on the first call.
   static UserDefaults& standard();
@@ -59,12 +67,14 @@ class UserDefaults {
 
   // Writes the changes made since the last successful write over what the file holds now,
   // creating the folder (owner-only) when needed and first keeping an unparsable file aside;
-  // the stored values then are what was written. On failure the file on disk stays as it was
-  // and the changes stay pending.
+  // the stored values then are what was written. On failure the file on disk stays as it was,
+  // the changes stay pending (a later write that succeeds carries them all) and the failure is
+  // posted.
   bool synchronize(std::string* error = nullptr);
 
  private:
   void loadLocked() const;
+  bool synchronizeLocked(std::string* error);
 
   const std::string path_;
   mutable std::mutex mutex_;

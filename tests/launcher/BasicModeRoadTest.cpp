@@ -617,7 +617,11 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     std::optional<testenv::SmallDisk> disk;
     if (folderIs == "unwritable") {
       fs::create_directories(refused);
-      Zorvik_AppDelegate::setWritableSource([refused](const std::string& folder) { return fs::path(folder) != refused; });
+      // A read-only file system refuses even the superuser; where none can be mounted, the
+      // folder is only said to be unwritable.
+      disk.emplace(refused, "size=64k", MS_RDONLY);
+      if (!disk->mounted())
+        Zorvik_AppDelegate::setWritableSource([refused](const std::string& folder) { return fs::path(folder) != refused; });
     } else if (c.key == nullptr) {
       fs::create_directories(refused);
       // Room for neither the scan's JPEG nor its TIFF; the TIFF's room check is told of plenty,
@@ -633,8 +637,9 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     mode()->getScanButton()->ScanBTAction();
     ASSERT_TRUE(runUntil([&] { return !texts.empty() && !delegate->isTransferring() && app.pendingModalResponders() == 0; },
                          2400)) << "the folder message";
+    // Every message names the folder.
     const std::string expected =
-        c.key ? fnd::Bundle::main().localizedString(c.key, "", "PictavoTrivo")
+        c.key ? fnd::formatString(fnd::Bundle::main().localizedString(c.key, "", "PictavoTrivo"), {refused.string()})
               : fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE", "", "PictavoTrivo"),
                                   {refused.string(), std::string(std::strerror(ENOSPC))});
     EXPECT_EQ(texts, std::vector<std::string>{expected});

@@ -23,6 +23,7 @@
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringFormat.h"
+#include "foundation/UserDefaults.h"
 #include "imageio/IccProfile.h"
 #include "ui/model/PreferenceInfo.h"
 #include "kit/Application.h"
@@ -244,6 +245,32 @@ TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
                        {folder.string(), std::string(std::strerror(ENOSPC))})});
   EXPECT_EQ(filesIn(folder), 0u);
   EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose image made no file fails";
+}
+
+// The program's own defaults file with a folder in its place, in a scan without the main window:
+// whoever started the request reads it once on standard error, no box comes up for it, and the
+// frames are saved all the same.
+TEST_F(RequestRoad, ADefaultsFileThatCannotBeWrittenIsSaidOnStandardErrorOnce) {
+  const fs::path file = fnd::UserDefaults::standard().path();
+  fs::create_directories(file / "inside");
+  const fs::path pictures = fnd::Paths::picturesDir();
+  fs::create_directories(pictures);
+  testing::internal::CaptureStderr();
+  launchWithRequest(shippedRequest());
+  const bool scanned = scanTheOfferedFrames();
+  const bool ended = runUntil([] { return kit::Application::shared().isTerminated(); }, 2400);
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(scanned) << "the frames found are offered";
+  ASSERT_TRUE(ended) << "the program ended";
+  const std::string line = "trivolan: " + fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1622", "", "Message"),
+                                                            {file.string(), std::string(std::strerror(EISDIR))});
+  const std::size_t at = said.find(line + "\n");
+  EXPECT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "once: " << said;
+  EXPECT_TRUE(boxes.empty()) << "no box on the way";
+  EXPECT_EQ(filesIn(pictures), 1u);
+  EXPECT_EQ(delegate->exitStatus(), 0);
+  fs::remove_all(file);
 }
 
 // The JPEG quality of a scan without the main window: the request's "SaveCompression" when it

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "TransferTestSupport.h"
+#include "foundation/StringFormat.h"
 #include "TestEnvironment.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/save/ISM_XFORM_INFO.h"
@@ -171,7 +172,10 @@ TEST_F(TransferTest, FolderChecksRefuseTheRequestWithTheirMessage) {
     postSaveInfo(folder.string(), c.format);
     answerNextMessage();
     ASSERT_TRUE(runTransfer());
-    EXPECT_EQ(messages, std::vector<std::string>{fnd::Bundle::main().localizedString(c.key, "", c.table)});
+    // The message names the folder the user has to mend or replace.
+    EXPECT_EQ(messages,
+              std::vector<std::string>{fnd::formatString(fnd::Bundle::main().localizedString(c.key, "", c.table),
+                                                          {folder.string()})});
     EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
     // The rest given up with the main window kept for the user to choose another folder.
     ASSERT_FALSE(log->pendingModes.empty());
@@ -219,7 +223,9 @@ TEST_F(TransferTest, ANulInTheNameOrFolderCutsNoPathShort) {
   answerNextMessage();
   ASSERT_TRUE(runTransfer());
   EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
-  EXPECT_EQ(messages, std::vector<std::string>{fnd::Bundle::main().localizedString("PVTO_ERROR_02", "", "PictavoTrivo")});
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(
+                          fnd::Bundle::main().localizedString("PVTO_ERROR_02", "", "PictavoTrivo"),
+                          {(base / "in").string() + ":/x"})});
   EXPECT_EQ(namesIn(base / "in"), std::vector<std::string>{});
   EXPECT_EQ(namesIn(base), std::vector<std::string>{"in"});
 }

@@ -44,6 +44,9 @@ Quirel_UserInterfaceModule::Quirel_UserInterfaceModule(fnd::NotificationCenter& 
   mLSobj = std::make_shared<Quirel_PVLocalizedString>(mdsBundleLocalized);
   mCenter.addObserver(identity(), Quirel_PVLocalizedBundle::kLocalizePostName, nullptr,
                       [this](const fnd::Notification& n) { getDSBundleLocalize(n); });
+  // Settings the launcher said are not kept are not told again.
+  fnd::NotificationCenter::defaultCenter().addObserver(identity(), Quirel_SettingsNotKept::kToldNotification, nullptr,
+                                                       [this](const fnd::Notification&) { mToldSettingsNotKept = true; });
   mCenter.addObserver(identity(), "enableMainWindowControlPost", nullptr,
                       [this](const fnd::Notification& n) { setEnableMainWindowControl(n); });
   mCenter.addObserver(identity(), "disableMainWindowControlPost", nullptr,

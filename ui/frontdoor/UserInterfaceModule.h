@@ -14,6 +14,7 @@
 #include "kit/TabView.h"
 #include "kit/WindowDelegate.h"
 #include "ui/base/FileManager.h"
+#include "ui/base/SettingsNotKept.h"
 #include "ui/frontdoor/MainWindowControllerPort.h"
 #include "ui/frontdoor/ScanEndSound.h"
 #include "ui/model/InitSettingFile.h"
@@ -71,11 +72,11 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   static constexpr const char* kBackupPost = "ScanModule_Backup2";
   static constexpr const char* kResumePost = "ScanModule_Resume2";
   // "The settings cannot be kept in “%s” (%s)…": the folder and the system's reason.
-  static constexpr int kSettingsNotKeptMessage = 1619;
+  static constexpr int kSettingsNotKeptMessage = Quirel_SettingsNotKept::kFolderMessage;
   // The settings folder's temp/ holds only the stored preview: that alone is lost without it.
   static constexpr int kPreviewNotKeptMessage = 1620;
   // One settings file could not be written (a folder in its place, say).
-  static constexpr int kSettingsFileNotKeptMessage = 1622;
+  static constexpr int kSettingsFileNotKeptMessage = Quirel_SettingsNotKept::kFileMessage;
 
   // Locale defaults: the feeder paper size and the film size, as the modes' tables number them.
   static constexpr int kPaperSizeUSCA = 17;

@@ -3,16 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
 
 #include "ui/base/PVLocalizedString.h"
 #include "ui/base/PostNotification.h"
+#include "ui/base/SettingsNotKept.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/InitSettingFile.h"
 #include "ui/model/PreferenceInfo.h"
@@ -146,24 +144,14 @@ bool Quirel_UserInterfaceModule::writePreferenceXML(const Quirel_PreferenceInfo*
 
 void Quirel_UserInterfaceModule::tellIfSettingsAreNotKept(const std::string& folder, bool now, int message) {
   if (mToldSettingsNotKept) return;
-  std::error_code made;
-  std::filesystem::create_directories(folder, made);
-  const std::optional<std::string> reason =
-      made ? std::optional<std::string>(made.message()) : fnd::FileManager::whyFolderTakesNoFiles(folder);
-  if (reason) tellSettingsNotKept(message, folder, *reason, now);
+  if (const std::optional<Quirel_SettingsNotKept> notice = Quirel_SettingsNotKept::ofFolder(folder, message))
+    tellSettingsNotKept(notice->message, notice->where, notice->reason, now);
 }
 
 void Quirel_UserInterfaceModule::tellSettingsFileNotKept(const std::string& file, const std::string& error, bool now) {
-  const std::string folder = std::filesystem::path(file).parent_path().string() + "/";
-  tellIfSettingsAreNotKept(folder, now);
   if (mToldSettingsNotKept) return;
-  // The folder takes files: the file's own place is at fault, a folder standing there, say.
-  std::error_code ec;
-  const std::size_t colon = error.rfind(": ");
-  const std::string reason = std::filesystem::is_directory(file, ec) ? std::string(std::strerror(EISDIR))
-                             : colon == std::string::npos         ? error
-                                                                  : error.substr(colon + 2);
-  tellSettingsNotKept(kSettingsFileNotKeptMessage, file, reason, now);
+  const Quirel_SettingsNotKept notice = Quirel_SettingsNotKept::ofFile(file, error);
+  tellSettingsNotKept(notice.message, notice.where, notice.reason, now);
 }
 
 void Quirel_UserInterfaceModule::tellSettingsNotKept(int message, const std::string& where, const std::string& reason,
@@ -172,6 +160,7 @@ void Quirel_UserInterfaceModule::tellSettingsNotKept(int message, const std::str
   // Only the settings are lost: scans still work (their working files go elsewhere), so the
   // user hears which folder and why, never a device error, and the program goes on.
   mToldSettingsNotKept = true;
+  fnd::NotificationCenter::defaultCenter().post(Quirel_SettingsNotKept::kToldNotification, identity());
   const fnd::Array values{fnd::Value(where), fnd::Value(reason)};
   if (now) {
     Quirel_MessagePort::show(message, "%@%@", values);

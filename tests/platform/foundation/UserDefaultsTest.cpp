@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 
@@ -184,19 +190,103 @@ TEST(UserDefaults, TwoWritersOfOneFileKeepEachOthersChanges) {
             (Dictionary{{"Old", 2}, {"SelectDeviceName", "TS-900"}, {"ExportDirectory", Data{1, 2}}}));
 }
 
-TEST(UserDefaults, FailedSynchronizeKeepsChangesPendingAndTheFileWhole) {
-  fs::path folder = testenv::freshFolder("defaults-fail");
-  fs::path file = folder / "d.plist";
-  fs::create_directories(file);  // something in the way of the rename
-  UserDefaults d(file.string());
-  ASSERT_TRUE(d.set("Resolution", 600));
-  std::string error;
-  EXPECT_FALSE(d.synchronize(&error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_TRUE(fs::is_directory(file));
-  fs::remove(file);
-  ASSERT_TRUE(d.synchronize());  // still pending, now written
-  EXPECT_EQ(PropertyList::readFile(file.string()).value->toDictionary().integer("Resolution"), 600);
+// A write that fails leaves the file as it was and the changes pending, and says so on the
+// notification centre (with the file and the reason) for whoever may tell the user; once the
+// place is mended, the next write carries every change, the failed ones too. A FIFO in the file's
+// place is no one's settings: it is replaced without waiting on it.
+TEST(UserDefaults, AFailedWriteIsReportedAndTheNextWriteKeepsEveryChange) {
+  enum class Place { FolderInTheFilesPlace, FileInTheFoldersPlace, ReadOnlyDisk, FullDisk, Fifo };
+  struct Case {
+    const char* what;
+    Place place;
+    int reason;  // the system's reason the report ends in; 0: the write succeeds
+  };
+  const Case cases[] = {{"a folder in the file's place", Place::FolderInTheFilesPlace, EISDIR},
+                        {"a file in the folder's place", Place::FileInTheFoldersPlace, ENOTDIR},
+                        {"a read-only disk", Place::ReadOnlyDisk, EROFS},
+                        {"a full disk", Place::FullDisk, ENOSPC},
+                        {"a FIFO in the file's place", Place::Fifo, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = testenv::freshFolder("defaults-fail") / "settings";
+    const fs::path file = folder / "d.plist";
+    fs::create_directories(folder);
+    std::optional<testenv::SmallDisk> disk;
+    if (c.place == Place::ReadOnlyDisk || c.place == Place::FullDisk) {
+      disk.emplace(folder, "size=16k", c.place == Place::ReadOnlyDisk ? MS_RDONLY : 0);
+      if (!disk->mounted()) continue;  // no small file system can be mounted here
+    }
+    UserDefaults d(file.string());
+    if (c.place != Place::ReadOnlyDisk) {
+      ASSERT_TRUE(d.set("Stored", 1));
+      ASSERT_TRUE(d.synchronize());
+    }
+    switch (c.place) {
+      case Place::FolderInTheFilesPlace:
+        fs::remove(file);
+        fs::create_directories(file / "inside");
+        break;
+      case Place::FileInTheFoldersPlace:
+        fs::remove_all(folder);
+        testenv::writeFile(folder, "in the way");
+        break;
+      case Place::FullDisk:
+        // What is left of the disk goes to a filler, to the last block.
+        for (std::ofstream filler(folder / "filler", std::ios::binary); filler.put('x');) {
+        }
+        break;
+      case Place::Fifo:
+        fs::remove(file);
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        break;
+      case Place::ReadOnlyDisk:
+        break;
+    }
+    std::vector<Dictionary> reports;
+    NotificationCenter::Token watch = NotificationCenter::defaultCenter().observe(
+        UserDefaults::kWriteFailedNotification, &d, [&](const Notification& n) { reports.push_back(*n.userInfo); });
+    ASSERT_TRUE(d.set("Changed", 2));
+    std::string error;
+    EXPECT_EQ(d.synchronize(&error), c.reason == 0) << error;
+    if (c.reason == 0) {
+      EXPECT_TRUE(reports.empty());
+      EXPECT_TRUE(fs::is_regular_file(file)) << "the FIFO was replaced";
+      EXPECT_FALSE(fs::exists(file.string() + ".unreadable"));
+      EXPECT_EQ(*PropertyList::readFile(file.string()).value, Value(Dictionary{{"Stored", 1}, {"Changed", 2}}));
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].string("Path"), file.string());
+    EXPECT_EQ(reports[0].string("Error"), error);
+    const std::string reason = std::strerror(c.reason);
+    EXPECT_EQ(error.substr(error.size() - std::min(error.size(), reason.size())), reason) << error;
+
+    // Mended, the next write carries the failed change and a new one over what was stored.
+    ASSERT_TRUE(d.set("Later", 3));
+    switch (c.place) {
+      case Place::FolderInTheFilesPlace:
+        fs::remove_all(file);
+        break;
+      case Place::FileInTheFoldersPlace:
+        fs::remove(folder);
+        break;
+      case Place::FullDisk:
+        fs::remove(folder / "filler");
+        break;
+      case Place::ReadOnlyDisk:
+        ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, "size=16k"), 0) << std::strerror(errno);
+        break;
+      case Place::Fifo:
+        break;
+    }
+    ASSERT_TRUE(d.synchronize(&error)) << error;
+    EXPECT_EQ(reports.size(), 1u) << "a write that succeeds reports nothing";
+    Dictionary expected{{"Changed", 2}, {"Later", 3}};
+    // What the file held before its place was taken is written again (nothing was stored on the
+    // read-only disk).
+    if (c.place != Place::ReadOnlyDisk) expected.set("Stored", 1);
+    EXPECT_EQ(*PropertyList::readFile(file.string()).value, Value(expected));
+  }
 }
 
 TEST(UserDefaults, ConcurrentUseFromManyThreads) {

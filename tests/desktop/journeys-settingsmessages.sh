@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Desktop journeys of the messages that name a folder or a file the user has to mend: a save folder
+# removed or read-only, and the program's defaults file with a folder in its place.
+# Usage: journeys-settingsmessages.sh NAME [WM]   (NAME as listed at the end; WM openbox when not given)
+# Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
+JOURNEY=$1
+JOURNEY_WM=${2:-openbox}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=journey-lib.sh
+. "$here/journey-lib.sh"
+
+# The save notice after a good scan, answered with OK.
+answer_notice() {
+  local notice
+  notice=$(find_window Scanner 300 600 60) || fail "no save notice after the scan"
+  click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
+  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+}
+
+# Close, and the program ends.
+close_now() {
+  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
+  wait_app_end 20
+}
+
+# The lines of our message boxes shown (their width; not the progress window).
+message_boxes() { windows | awk '$4 >= 410 && $4 <= 440 && $6 != "Pictavo"'; }
+
+# Where a message box's OK button is, from the box's bottom-left corner.
+MESSAGE_OK_FROM_BOTTOM=(354 28)
+
+# Waits for a message box of ours, photographs it as NAME and answers it with OK.
+see_message() {
+  local line=""
+  for _ in $(seq 600); do
+    line=$(message_boxes | awk '{ print $1, $2, $3, $4, $5; exit }')
+    [ -n "$line" ] && break
+    sleep 0.1
+  done
+  [ -n "$line" ] || fail "no message: $2"
+  screenshot "$1"
+  click_bottom "$line" "${MESSAGE_OK_FROM_BOTTOM[@]}"
+  for _ in $(seq 100); do [ -z "$(message_boxes)" ] && break; sleep 0.1; done
+  [ -z "$(message_boxes)" ] || fail "the message stayed after OK"
+}
+
+# A scan into a save folder the user chose that is gone since, or on a read-only disk: a message
+# naming the folder, the window stays, and once the folder is back (writable) the next scan saves
+# there. (The default folder would be made again: the chosen one is named in the preferences.)
+journey_refused_folder() {
+  local how=$1 chosen="$home/chosen"
+  mkdir -p "$chosen" "$home/config/trivolan"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+    '<plist version="1.0"><dict><key>SaveFilePath</key><string>'"$chosen"'</string></dict></plist>' \
+    >"$home/config/trivolan/Preference.xml"
+  start_display wm
+  start_app
+  main_window >/dev/null
+  # Taken away once the program has chosen it.
+  if [ "$how" = read_only ]; then
+    mount -t tmpfs -o ro,size=64k tmpfs "$chosen" 2>/dev/null ||
+      { echo "journey $JOURNEY skipped: no file system can be mounted here"; exit 0; }
+  else
+    rm -rf "$chosen"
+  fi
+  click_in "$(main_window)" "${SCAN[@]}"
+  see_message "$how-folder-message" "after the scan into the $how folder"
+  if [ "$how" = read_only ]; then umount -l "$chosen"; else mkdir -p "$chosen"; fi
+  app_running || fail "the program ended after the message"
+  main_window >/dev/null
+  click_in "$(main_window)" "${SCAN[@]}"
+  for _ in $(seq 600); do [ -n "$(find "$chosen" -maxdepth 1 -name 'IMG_*')" ] && break; sleep 0.1; done
+  [ -n "$(find "$chosen" -maxdepth 1 -name 'IMG_*')" ] || fail "no file in $chosen once the folder was back"
+  answer_notice
+  close_now
+}
+
+# The program's own defaults file with a folder in its place: the start says so once, in a
+# message naming the file, the scans save, and nothing more is said.
+journey_defaults_file() {
+  mkdir -p "$home/config/trivolan/trivolan.plist/inside"
+  start_display wm
+  start_app
+  see_message defaults-file-message "at the start"
+  click_in "$(main_window)" "${SCAN[@]}"
+  wait_files 1 'IMG_*' 60
+  answer_notice
+  [ -z "$(message_boxes)" ] || fail "a second message"
+  close_now
+}
+
+case "$JOURNEY" in
+  gone_folder) journey_refused_folder gone ;;
+  read_only_folder) journey_refused_folder read_only ;;
+  defaults_file) journey_defaults_file ;;
+  *) fail "no journey named $JOURNEY" ;;
+esac
+echo "journey $JOURNEY passed"
