@@ -284,6 +284,9 @@ class Dravon_DirectTWAIN {
   static constexpr std::int32_t kErrTempFolderWrite = 1244;
   // Message 1623 naming `folder` and the system's reason for `systemError`, without waiting.
   void tellTheTempFolder(const std::string& folder, int systemError);
+  // A run without the main window (a request) has nobody to make room and scan again: after such
+  // a message it ends as failed.
+  void endARunWithoutTheWindow();
   // Shows message `messageNumber` through the dispatcher: `num` 1 waits for the answer, `info`
   // the detail numbers, `opt` 2 keeps further messages back until the next document. The
   // user's answer; -1 when a message is already showing (or kept back). `str` is not used.
@@ -380,6 +383,7 @@ class Dravon_DirectTWAIN {
   std::atomic<bool> mGaveUpTransfers{false};        // the launcher gave the images up
   std::atomic<bool> mShowIndicators{false};
   std::atomic<bool> mUILessMode{false};
+  std::atomic<bool> mCloseForAFailure{false};  // the close request says the scan failed
   std::atomic<bool> mAppWillTerminate{false};
   std::atomic<bool> mNeedActivateWindow{false};
   std::atomic<bool> mCalledOpenMainUI{false};

@@ -51,6 +51,7 @@ void Dravon_DirectTWAIN::dsCheckError(const fnd::SharedDictionary& /*report*/, s
       if (folder.empty()) folder = tempPath();
       dsCancelScan();
       tellTheTempFolder(folder, mErrNum[0].load());
+      endARunWithoutTheWindow();
       e = kErrCancel;
       break;
     }
@@ -186,8 +187,15 @@ std::int32_t Dravon_DirectTWAIN::dsCheckVolumeInfo(std::uint64_t imageSize) {
 std::int16_t Dravon_DirectTWAIN::refuseForTheTempFolder() {
   dsCancelScan();
   tellTheTempFolder(tempPath(), ENOSPC);
+  endARunWithoutTheWindow();
   setDeviceError(kErrCancel);
   return static_cast<std::int16_t>(kErrCancel);
+}
+
+void Dravon_DirectTWAIN::endARunWithoutTheWindow() {
+  if (!mUILessMode.load()) return;
+  mCloseForAFailure = true;
+  dsPerformCloseDSReq(2);
 }
 
 void Dravon_DirectTWAIN::tellTheTempFolder(const std::string& folder, int systemError) {

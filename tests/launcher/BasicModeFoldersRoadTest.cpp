@@ -4,7 +4,6 @@
 #include "BasicModeRoadSupport.h"
 #include "capture/Constants.h"
 #include "foundation/FileManager.h"
-#include "foundation/RunTempFolder.h"
 
 namespace launchertest {
 namespace {
@@ -82,32 +81,6 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     app.resetTerminated();
     withoutLastSettings();
   }
-}
-
-// The files below `folder` but the program's own lock files: what a scan left there.
-std::vector<std::string> scanFilesBelow(const fs::path& folder) {
-  std::vector<std::string> out;
-  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file() && e.path().filename() != fnd::RunTempFolder::kOwnerFile) out.push_back(e.path().string());
-  return out;
-}
-
-// The road scanner alone, its behaviour given `key` = `value`: the device file's path.
-std::string roadScannerBehaving(const std::string& key, const fnd::Value& value) {
-  const auto read = fnd::PropertyList::readFile(roadScannerAlone(kVirtualRoadScanner));
-  EXPECT_TRUE(read.ok());
-  if (!read.ok()) return {};
-  fnd::Array devices = read.value->toDictionary().array("Devices");
-  for (fnd::Value& entry : devices) {
-    fnd::Dictionary device = entry.toDictionary();
-    fnd::Dictionary behaviour = device.dictionary("Behaviour");
-    behaviour.set(key, value);
-    device.set("Behaviour", behaviour);
-    entry = fnd::Value(device);
-  }
-  const std::string path = (testenv::freshFolder("behaving-devices") / "Devices.plist").string();
-  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
-  return path;
 }
 
 // A scan whose temporary folder has no room for what the scan writes there, found before the

@@ -23,6 +23,7 @@
 #include "datasource/windows/QuirelRoot.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "foundation/RunTempFolder.h"
 #include "foundation/Timer.h"
 #include "kit/Application.h"
 #include "kit/Window.h"
@@ -95,6 +96,32 @@ inline std::string roadScannerAloneWithPages(const std::string& name, int pages)
     entry = fnd::Value(device);
   }
   const std::string path = (testenv::freshFolder("alone-devices-pages") / "Devices.plist").string();
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
+  return path;
+}
+
+// The files below `folder` but the program's own lock files: what a scan left there.
+inline std::vector<std::string> scanFilesBelow(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  for (const std::filesystem::directory_entry& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.is_regular_file() && e.path().filename() != fnd::RunTempFolder::kOwnerFile) out.push_back(e.path().string());
+  return out;
+}
+
+// The road scanner alone, its behaviour given `key` = `value`: the device file's path.
+inline std::string roadScannerBehaving(const std::string& key, const fnd::Value& value) {
+  const auto read = fnd::PropertyList::readFile(roadScannerAlone(kVirtualRoadScanner));
+  EXPECT_TRUE(read.ok());
+  if (!read.ok()) return {};
+  fnd::Array devices = read.value->toDictionary().array("Devices");
+  for (fnd::Value& entry : devices) {
+    fnd::Dictionary device = entry.toDictionary();
+    fnd::Dictionary behaviour = device.dictionary("Behaviour");
+    behaviour.set(key, value);
+    device.set("Behaviour", behaviour);
+    entry = fnd::Value(device);
+  }
+  const std::string path = (testenv::freshFolder("behaving-devices") / "Devices.plist").string();
   EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
   return path;
 }

@@ -19,7 +19,9 @@
 #include "TiffProfile.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "capture/Constants.h"
 #include "foundation/Bundle.h"
+#include "foundation/FileManager.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringFormat.h"
@@ -28,6 +30,7 @@
 #include "kit/Application.h"
 #include "kit/TextField.h"
 #include "kit/Window.h"
+#include "ui/windows/MessageBoxWindow.h"
 #include "launcher/ShowMessageDialog.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/Scene.h"
@@ -244,6 +247,59 @@ TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
                        {folder.string(), std::string(std::strerror(ENOSPC))})});
   EXPECT_EQ(filesIn(folder), 0u);
   EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose image made no file fails";
+}
+
+// A request whose temporary folder cannot take the scan's files, found before the scan or only
+// when the page's file there is written (the folder filled after the room was checked): the
+// message names the folder and the reason, nothing is left half-written, and the run ends
+// saying it failed.
+TEST_F(RequestRoad, ATemporaryFolderWithoutRoomIsNamedAndTheRunFails) {
+  struct Case {
+    const char* what;
+    bool roomSaidBefore;  // the room check is told of plenty: the disk fills during the scan
+  };
+  const Case cases[] = {{"no room before the scan", false}, {"full during the page's file", true}};
+  const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerBehaving("PageDelivery", fnd::Value("File")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path temp = testenv::freshFolder("request-small-temp");
+    const testenv::SmallDisk disk(temp, "size=64k");
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    fnd::Dictionary request = shippedRequest();
+    fnd::Dictionary scan = request.dictionary("ScanDic");
+    fnd::Dictionary setting = scan.dictionary("ScanSetting");
+    setting.set("TemporaryPath", temp.string());
+    scan.set("ScanSetting", setting);
+    request.set("ScanDic", scan);
+    const fs::path pictures = fnd::Paths::picturesDir();
+    fs::create_directories(pictures);
+    const std::size_t before = filesIn(pictures);
+    std::vector<std::string> texts;
+    beforeAnswer = [&texts](kit::Window& box) {
+      if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+    };
+    if (c.roomSaidBefore)
+      fnd::FileManager::setFreeSpaceSource([](const std::string&) { return std::optional<std::uint64_t>(1ull << 40); });
+    launchWithRequest(request);
+    const bool offered = scanTheOfferedFrames();
+    kit::Application& app = kit::Application::shared();
+    const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+    fnd::FileManager::setFreeSpaceSource({});
+    ASSERT_TRUE(offered) << "the frames found are offered";
+    ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find(temp.string()), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(std::strerror(ENOSPC)), std::string::npos) << texts[0];
+    EXPECT_EQ(filesIn(pictures), before);
+    EXPECT_EQ(scanFilesBelow(temp), std::vector<std::string>{}) << "nothing half-written is left";
+    EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose scan was stopped fails";
+    beforeAnswer = nullptr;
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+    boxes.clear();
+  }
 }
 
 // The JPEG quality of a scan without the main window: the request's "SaveCompression" when it
