@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Desktop journeys of the temporary folders: the scan's temporary folder that fills while the scan
-# writes its page there, and the program's working folder that is full when the image is saved.
+# writes its page there, and the program's working folder that fills while the image is saved.
 # Usage: journeys-tempfolder.sh NAME [WM]   (NAME as listed at the end; WM openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
 JOURNEY=$1
@@ -67,10 +67,11 @@ temp_folder_preference() {
 EOF
 }
 
-# After the message: Return closes it, the program and its main window stay, and once the disk
-# has room (the filler gone) the next scan saves.
+# message_then_next_scan_saves SHOT FOLDER [ROOM-COMMAND]: after the message, Return closes it,
+# the program and its main window stay, and once the disk has room (the filler gone, or the
+# command run) the next scan saves.
 message_then_next_scan_saves() {
-  local shot=$1 full=$2
+  local shot=$1 full=$2 room=${3:-}
   the_message_box >/dev/null || fail "no message"
   screenshot "$shot"
   key Return
@@ -79,6 +80,7 @@ message_then_next_scan_saves() {
   app_running || fail "the program ended after the message"
   [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was saved from the stopped scan"
   rm -f "$full/filler"
+  [ -z "$room" ] || $room || fail "no room could be made"
   main_window >/dev/null
   screenshot after-the-message
   click_in "$(main_window)" "${SCAN[@]}"
@@ -106,19 +108,19 @@ journey_scan_temp_fills() {
   [ -z "$(find "$home/scan-temp" -type f ! -name .owner)" ] || fail "files left in the temporary folder: $(find "$home/scan-temp" -type f)"
 }
 
-# The program's working folder is full when the scanned image is to be saved: the message names
-# it, and the program stays for the next scan.
+# The program's working folder has room for less than the scanned image: its working file meets
+# the full disk in the middle of its write. The message names the folder and the reason, and once
+# the disk is larger the next scan saves.
 journey_working_folder_full() {
-  small_disk "$home/tmp" 16m
+  small_disk "$home/tmp" 8m
   mkdir -p "$home/scan-temp"
   temp_folder_preference "$home/scan-temp"
   start_display wm
   start_app
   main_window >/dev/null
   preview_shown
-  fill "$home/tmp"
   click_in "$(main_window)" "${SCAN[@]}"
-  message_then_next_scan_saves working-folder-message "$home/tmp"
+  message_then_next_scan_saves working-folder-message "$home/tmp" "mount -o remount,size=96m $home/tmp"
 }
 
 case "$JOURNEY" in
