@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # The small disks this journey mounted go before the library's cleanup removes its files.
 mounted=()
 unmount_ours() { local m; for m in "${mounted[@]}"; do umount -l "$m" 2>/dev/null || true; done; }
-trap 'status=$?; unmount_ours; (exit $status); cleanup' EXIT
+trap 'status=$?; set +e; unmount_ours; (exit $status); cleanup' EXIT
 
 # small_disk FOLDER SIZE: a tmpfs of SIZE on FOLDER, or the journey is skipped.
 small_disk() {
