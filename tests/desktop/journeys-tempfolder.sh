@@ -39,18 +39,9 @@ answer_notice() {
   wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
 }
 
-# message_boxes: the lines of our message boxes shown (narrower than the main window, wider than
-# the save notice; not the progress window). A message naming a long folder is wide.
-message_boxes() { windows | awk '$4 >= 410 && $4 < 1400 && $6 != "Pictavo"'; }
-the_message_box() {
-  local line
-  for _ in $(seq 600); do
-    line=$(message_boxes | awk '{ print $1, $2, $3, $4, $5; exit }')
-    [ -n "$line" ] && { echo "$line"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+# A message box of ours: titled as the main window, narrower than it and wider than the save
+# notice (a message naming a long folder is wide).
+MESSAGE_WIDTHS=(410 1400)
 
 # The preferences naming FOLDER as the temporary folder, written before the program's first start.
 temp_folder_preference() {
@@ -72,11 +63,10 @@ EOF
 # command run) the next scan saves.
 message_then_next_scan_saves() {
   local shot=$1 full=$2 room=${3:-}
-  the_message_box >/dev/null || fail "no message"
+  find_window Scanner "${MESSAGE_WIDTHS[@]}" 60 >/dev/null || fail "no message"
   screenshot "$shot"
   key Return
-  for _ in $(seq 100); do [ -z "$(message_boxes)" ] && break; sleep 0.1; done
-  [ -z "$(message_boxes)" ] || fail "the message stayed after Return"
+  wait_gone Scanner "${MESSAGE_WIDTHS[@]}" 10 || fail "the message stayed after Return"
   app_running || fail "the program ended after the message"
   [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was saved from the stopped scan"
   rm -f "$full/filler"

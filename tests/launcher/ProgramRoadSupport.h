@@ -82,22 +82,33 @@ inline std::string roadScannerAlone(const std::string& name) {
   return path;
 }
 
-// As roadScannerAlone, with `pages` sheets loaded in that scanner's feeder.
-inline std::string roadScannerAloneWithPages(const std::string& name, int pages) {
+// As roadScannerAlone, with `key` = `value` in that scanner's `part` ("Model", "Behaviour").
+inline std::string roadScannerAloneWith(const std::string& name, const std::string& part, const std::string& key,
+                                        const fnd::Value& value) {
   const auto written = fnd::PropertyList::readFile(roadScannerAlone(name));
   EXPECT_TRUE(written.ok());
   if (!written.ok()) return {};
   fnd::Array devices = written.value->toDictionary().array("Devices");
   for (fnd::Value& entry : devices) {
     fnd::Dictionary device = entry.toDictionary();
-    fnd::Dictionary model = device.dictionary("Model");
-    model.set("FeederPages", pages);
-    device.set("Model", model);
+    fnd::Dictionary section = device.dictionary(part);
+    section.set(key, value);
+    device.set(part, section);
     entry = fnd::Value(device);
   }
-  const std::string path = (testenv::freshFolder("alone-devices-pages") / "Devices.plist").string();
+  const std::string path = (testenv::freshFolder("alone-devices-" + key) / "Devices.plist").string();
   EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
   return path;
+}
+
+// As roadScannerAlone, with `pages` sheets loaded in that scanner's feeder.
+inline std::string roadScannerAloneWithPages(const std::string& name, int pages) {
+  return roadScannerAloneWith(name, "Model", "FeederPages", fnd::Value(pages));
+}
+
+// The road scanner alone, its behaviour given `key` = `value`: the device file's path.
+inline std::string roadScannerBehaving(const std::string& key, const fnd::Value& value) {
+  return roadScannerAloneWith(kVirtualRoadScanner, "Behaviour", key, value);
 }
 
 // The files below `folder` but the program's own lock files: what a scan left there.
@@ -106,24 +117,6 @@ inline std::vector<std::string> scanFilesBelow(const std::filesystem::path& fold
   for (const std::filesystem::directory_entry& e : std::filesystem::recursive_directory_iterator(folder))
     if (e.is_regular_file() && e.path().filename() != fnd::RunTempFolder::kOwnerFile) out.push_back(e.path().string());
   return out;
-}
-
-// The road scanner alone, its behaviour given `key` = `value`: the device file's path.
-inline std::string roadScannerBehaving(const std::string& key, const fnd::Value& value) {
-  const auto read = fnd::PropertyList::readFile(roadScannerAlone(kVirtualRoadScanner));
-  EXPECT_TRUE(read.ok());
-  if (!read.ok()) return {};
-  fnd::Array devices = read.value->toDictionary().array("Devices");
-  for (fnd::Value& entry : devices) {
-    fnd::Dictionary device = entry.toDictionary();
-    fnd::Dictionary behaviour = device.dictionary("Behaviour");
-    behaviour.set(key, value);
-    device.set("Behaviour", behaviour);
-    entry = fnd::Value(device);
-  }
-  const std::string path = (testenv::freshFolder("behaving-devices") / "Devices.plist").string();
-  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
-  return path;
 }
 
 // The mean difference per byte of two saved images of one size (255 when their sizes differ).
