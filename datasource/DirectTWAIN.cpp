@@ -49,6 +49,7 @@ void Dravon_DirectTWAIN::dsSet() {
   mGaveUpTransfers = false;
   mShowIndicators = false;
   mUILessMode = false;
+  mCloseForAFailure = false;
   mNeedActivateWindow = true;
   mCalledOpenMainUI = false;
   mClosePictavoUI = 1;
@@ -217,6 +218,11 @@ void Dravon_DirectTWAIN::dsMainWindowControl(std::int32_t disable) {
 
 std::int32_t Dravon_DirectTWAIN::dsInvokeCloseDSReq() {
   mCurrentState = kStateUIOpen;
+  if (mCloseForAFailure.exchange(false)) {
+    fnd::NotificationCenter::defaultCenter().post(kCloseDSRequestNotification, this,
+                                                  fnd::makeShared(fnd::Dictionary{{kCloseRequestFailedKey, 1}}));
+    return 0;
+  }
   fnd::NotificationCenter::defaultCenter().post(kCloseDSRequestNotification, this);
   return 0;
 }

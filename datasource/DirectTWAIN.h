@@ -279,6 +279,14 @@ class Dravon_DirectTWAIN {
   // scan ends as a Cancel ends it, the program and its window kept. Answers the cancel's error.
   std::int16_t refuseForTheTempFolder();
   static constexpr std::int32_t kTempFolderFullMessage = 1623;
+  // The scan module could not write a file of the scan in the temporary folder (it filled up
+  // during the scan…): detail 1 is the system's error number.
+  static constexpr std::int32_t kErrTempFolderWrite = 1244;
+  // Message 1623 naming `folder` and the system's reason for `systemError`, without waiting.
+  void tellTheTempFolder(const std::string& folder, int systemError);
+  // A run without the main window (a request) has nobody to make room and scan again: after such
+  // a message it ends as failed.
+  void endARunWithoutTheWindow();
   // Shows message `messageNumber` through the dispatcher: `num` 1 waits for the answer, `info`
   // the detail numbers, `opt` 2 keeps further messages back until the next document. The
   // user's answer; -1 when a message is already showing (or kept back). `str` is not used.
@@ -375,6 +383,7 @@ class Dravon_DirectTWAIN {
   std::atomic<bool> mGaveUpTransfers{false};        // the launcher gave the images up
   std::atomic<bool> mShowIndicators{false};
   std::atomic<bool> mUILessMode{false};
+  std::atomic<bool> mCloseForAFailure{false};  // the close request says the scan failed
   std::atomic<bool> mAppWillTerminate{false};
   std::atomic<bool> mNeedActivateWindow{false};
   std::atomic<bool> mCalledOpenMainUI{false};
@@ -493,6 +502,7 @@ class Dravon_DirectTWAIN {
 
   std::atomic<std::int32_t> mDeviceError{0};
   std::array<std::atomic<std::int32_t>, 3> mErrNum{};
+  std::string mFailedTempFolder;  // under DS_ERR_NUMBER_LOCK: the folder of kErrTempFolderWrite
   std::atomic<bool> mStopWaiting{false};
   // Under DS_ERR_NOTIFY_LOCK: the last report, whether one is being taken in, and the reports
   // that arrived meanwhile (they wait their turn; none is dropped).

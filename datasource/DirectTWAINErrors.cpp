@@ -40,6 +40,21 @@ void Dravon_DirectTWAIN::dsCheckError(const fnd::SharedDictionary& /*report*/, s
     case 1629:
       if (mNetworkSupported == 1) e = 1711;
       break;
+    case kErrTempFolderWrite: {
+      // A file of the scan in the temporary folder could not be written: the user hears which
+      // folder and why, and the scan ends as a Cancel ends it, the program and its window kept.
+      std::string folder;
+      {
+        std::lock_guard guard(DS_ERR_NUMBER_LOCK);
+        folder = mFailedTempFolder;
+      }
+      if (folder.empty()) folder = tempPath();
+      dsCancelScan();
+      tellTheTempFolder(folder, mErrNum[0].load());
+      endARunWithoutTheWindow();
+      e = kErrCancel;
+      break;
+    }
     case kErrCancelFeeder:
       e = kErrCancelShown;
       {
@@ -170,16 +185,27 @@ std::int32_t Dravon_DirectTWAIN::dsCheckVolumeInfo(std::uint64_t imageSize) {
 }
 
 std::int16_t Dravon_DirectTWAIN::refuseForTheTempFolder() {
-  const std::string folder = tempPath().empty() ? std::string("/") : tempPath();
   dsCancelScan();
-  if (myUICtrl) {
-    myUICtrl->uiControlMessage(
-        fnd::makeShared(fnd::Dictionary{{"ErrorID", kTempFolderFullMessage},
-                                        {"ErrorArgs", fnd::Array{fnd::Value(folder), fnd::Value(std::strerror(ENOSPC))}}}),
-        300);
-  }
+  tellTheTempFolder(tempPath(), ENOSPC);
+  endARunWithoutTheWindow();
   setDeviceError(kErrCancel);
   return static_cast<std::int16_t>(kErrCancel);
+}
+
+void Dravon_DirectTWAIN::endARunWithoutTheWindow() {
+  if (!mUILessMode.load()) return;
+  mCloseForAFailure = true;
+  dsPerformCloseDSReq(2);
+}
+
+void Dravon_DirectTWAIN::tellTheTempFolder(const std::string& folder, int systemError) {
+  if (!myUICtrl) return;
+  const std::string reason = systemError != 0 ? std::strerror(systemError) : std::strerror(EIO);
+  myUICtrl->uiControlMessage(
+      fnd::makeShared(fnd::Dictionary{
+          {"ErrorID", kTempFolderFullMessage},
+          {"ErrorArgs", fnd::Array{fnd::Value(folder.empty() ? std::string("/") : folder), fnd::Value(reason)}}}),
+      300);
 }
 
 // --- messages ----------------------------------------------------------------------------------
@@ -241,7 +267,13 @@ fnd::SharedDictionary Dravon_DirectTWAIN::lastErrorReport() const {
 void Dravon_DirectTWAIN::takeInErrorReport(const fnd::SharedDictionary& report) {
   myAdfDic = report;
   const std::optional<velmor::ErrorInformation> numbers = Dravon_Payload::errorInformation(report.get());
-  if (numbers && mImageInfoDummy.load() != 20) setDeviceError(numbers->error, {numbers->n1, numbers->n2, numbers->n3});
+  if (numbers && mImageInfoDummy.load() != 20) {
+    if (numbers->error == kErrTempFolderWrite) {
+      std::lock_guard guard(DS_ERR_NUMBER_LOCK);
+      mFailedTempFolder = numbers->folder;
+    }
+    setDeviceError(numbers->error, {numbers->n1, numbers->n2, numbers->n3});
+  }
   // A cancel after a placeholder image report: until the next image report, nothing more is
   // taken in or shown.
   if (mImageInfoDummy.load() == 10 && mDeviceError.load() == 1224) mImageInfoDummy = 20;

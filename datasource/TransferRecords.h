@@ -13,6 +13,10 @@ inline constexpr std::int32_t TWRC_FAILURE = 1;
 inline constexpr std::int32_t TWRC_CANCEL = 3;
 inline constexpr std::int32_t TWRC_XFERDONE = 6;
 
+// In the information of the data source's close request ("MSG_CLOSEDSREQ"): 1 when the scan was
+// stopped by a failure the user was told of (a request's run then fails).
+inline constexpr const char* kCloseRequestFailedKey = "ScanFailed";
+
 // `TW_MEMORY::Flags`: who owns the buffer, and how it is given.
 inline constexpr std::uint32_t TWMF_APPOWNS = 0x0001;
 inline constexpr std::uint32_t TWMF_POINTER = 0x0008;

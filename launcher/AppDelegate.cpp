@@ -455,8 +455,10 @@ void Zorvik_AppDelegate::startScan() {
 
 // --- Close
 
-void Zorvik_AppDelegate::ntfCloseRequest(const fnd::Notification&) {
+void Zorvik_AppDelegate::ntfCloseRequest(const fnd::Notification& note) {
   mModal = false;
+  // A scan the data source stopped for a failure lost its images.
+  if (note.info() && note.info()->intValue(kCloseRequestFailedKey) == 1) mLostASave = true;
   // After the data source's post has returned.
   performLater(0.1, [this] { closeRequest(); });
 }

@@ -172,6 +172,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // refusing files (read-only, no rights) or too full for it, in the system's words. `code` is
   // the save driver's. Nothing when the folder had room and took files.
   std::optional<std::string> whySaveFolderLostTheImage(CMResult code) const;
+  // Why the working folder `folder` (the save pipeline's temporary files) lost the image, when
+  // it was the cause: it takes no files, or, on a disk of its own, it has less room than the
+  // image's working file (a write that met the full disk took its part away again).
+  std::optional<std::string> whyWorkingFolderLostTheImage(const std::string& folder) const;
   // Whether the file name of `path` (and the longer name it is written under first) fits the
   // name limit of its folder's file system.
   static bool nameFitsFolder(const std::string& path);

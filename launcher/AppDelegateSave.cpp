@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -263,6 +264,18 @@ std::optional<std::string> Zorvik_AppDelegate::whySaveFolderLostTheImage(CMResul
   if (std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder)) return refused;
   // A write that met a full disk took its part away again: what is left is the room it did not
   // find. The disk's own count, never a test's figure for the room check.
+  const std::uint64_t raw = rowBytesOfProperty(m_RawImageProperty) * m_RawImageProperty.uiImageLength;
+  const std::optional<std::uint64_t> free = fnd::FileManager::freeSpace(folder);
+  if (free && *free < raw) return std::string(std::strerror(ENOSPC));
+  return std::nullopt;
+}
+
+std::optional<std::string> Zorvik_AppDelegate::whyWorkingFolderLostTheImage(const std::string& folder) const {
+  if (std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder)) return refused;
+  // On the save folder's disk, the save folder's own message names that disk.
+  struct stat working {}, saving {};
+  if (::stat(folder.c_str(), &working) != 0) return std::string(std::strerror(errno));
+  if (::stat(folderOfPath(m_SaveFilePath).c_str(), &saving) == 0 && saving.st_dev == working.st_dev) return std::nullopt;
   const std::uint64_t raw = rowBytesOfProperty(m_RawImageProperty) * m_RawImageProperty.uiImageLength;
   const std::optional<std::uint64_t> free = fnd::FileManager::freeSpace(folder);
   if (free && *free < raw) return std::string(std::strerror(ENOSPC));

@@ -166,6 +166,15 @@ void Zorvik_AppDelegate::xferReady() {
   // folder and why, and keeps the main window to make room or choose another. False when the
   // folder is not the cause.
   auto endForTheFolder = [&](CMResult code) {
+    // The working folder filled in the middle of a write: named as such, not as the save folder.
+    if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(tempText)) {
+      mSaveModule.CancelXformImage();
+      cancelRestForTheUser();
+      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempText), fnd::Value(*working)});
+      mLostASave = true;
+      broken = true;
+      return true;
+    }
     const std::optional<std::string> why = whySaveFolderLostTheImage(code);
     if (!why) return false;
     mSaveModule.CancelXformImage();

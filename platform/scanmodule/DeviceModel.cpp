@@ -53,6 +53,7 @@ DeviceModel DeviceModel::fromDefinition(const capture::DeviceDefinition& definit
   m.lineDelay = seconds(b.real("LineDelay"));
   const std::string delivery = b.string("PageDelivery");
   m.delivery = delivery == "File" ? Delivery::File : delivery == "Memory" ? Delivery::Memory : Delivery::Line;
+  if (b.contains("TurnMemory")) m.turnMemory = static_cast<std::size_t>(std::max(0LL, b.integer("TurnMemory")));
   if (b.contains("CancelInterval")) m.cancelInterval = std::max(0, b.intValue("CancelInterval"));
   m.refuseInitialSetting = b.boolean("RefuseInitialSetting");
   m.coverOpen = b.boolean("CoverOpen");

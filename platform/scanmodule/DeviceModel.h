@@ -2,6 +2,7 @@
 
 // Step 3 of a scan: what the device source knows of the device, from its device definition.
 
+#include <optional>
 #include <string>
 
 #include "foundation/Value.h"
@@ -49,6 +50,9 @@ struct DeviceModel {
   double lineDelay = 0;             // "LineDelay": seconds per row; 0 delivers at once
   Delivery delivery = Delivery::Line;  // "PageDelivery": "Line", "File" or "Memory"
   int cancelInterval = 15;          // "CancelInterval": ticks of 1/60 s between cancel checks
+  // "TurnMemory": the most bytes a turn holds in memory (0: every turn goes to the temporary
+  // folder); absent, the machine's own budget.
+  std::optional<std::size_t> turnMemory;
   // Injected faults.
   bool refuseInitialSetting = false;  // "RefuseInitialSetting"
   bool coverOpen = false;             // "CoverOpen": every scan and preview fails at its start

@@ -3,6 +3,7 @@
 // Any step of a scan: the objects its error and question reports carry.
 
 #include <cstdint>
+#include <string>
 
 namespace velmor {
 
@@ -10,6 +11,8 @@ namespace velmor {
 struct ErrorInformation {
   std::int32_t error = 0;
   std::int32_t n1 = 0, n2 = 0, n3 = 0;
+  // The folder of a file that could not be written (errors::kTemporaryFolderWrite), else empty.
+  std::string folder;
 };
 
 // The "object" of a modal question: the data source writes the user's answer into it during

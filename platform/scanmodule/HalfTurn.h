@@ -23,6 +23,8 @@ class HalfTurn {
   HalfTurn(int width, int height, std::size_t pixelBytes, std::size_t memoryBudget, const std::string& spillFolder);
 
   bool ok() const { return memory_ != nullptr || (file_ && file_->ok()); }
+  // The file that failed it, when one did: the spill whose system error number and folder tell why.
+  const RowSpill* failedFile() const { return file_ && !file_->ok() && file_->systemError() != 0 ? file_.get() : nullptr; }
   bool inMemory() const { return memory_ != nullptr; }
 
   // Where the next row goes, `width` pixels (null past the last row); it counts once rowDone()

@@ -204,15 +204,24 @@ bool ImageStage::produceRow(int row, std::uint8_t* out) {
     if (!plainRow(row, levels)) return false;
     if (mirror_) reversePixels(levels, width);
   } else {
-    if (!setAside_ && !setAside()) return false;
+    if (!setAside_ && !setAside()) {
+      noteSpillFailure();
+      return false;
+    }
     if (rotation_ == 2) {
       // A half turn reads the rows bottom up, each right to left; the mirror undoes the latter.
-      if (!half_ || !half_->fromBottom(row, levels)) return false;
+      if (!half_ || !half_->fromBottom(row, levels)) {
+        noteSpillFailure();
+        return false;
+      }
       if (!mirror_) reversePixels(levels, width);
     } else {
       // Output row `row` is one input column, read down the input's rows (a clockwise turn reads
       // them bottom up, which the turn keeps them in); the mirror reverses the direction.
-      if (!turn_ || !turn_->column(rotation_ == 1 ? plainWidth_ - 1 - row : row, levels)) return false;
+      if (!turn_ || !turn_->column(rotation_ == 1 ? plainWidth_ - 1 - row : row, levels)) {
+        noteSpillFailure();
+        return false;
+      }
     }
     // The image's memory goes back for the next scan once its last row is out.
     if (row == output_.height - 1) {
@@ -222,6 +231,16 @@ bool ImageStage::produceRow(int row, std::uint8_t* out) {
   }
   if (thresholdHere_) threshold(levels, width, output_.threshold, out);
   return true;
+}
+
+void ImageStage::noteSpillFailure() {
+  const RowSpill* file = half_ ? half_->failedFile() : turn_ ? turn_->failedFile() : nullptr;
+  if (!file) return;
+  spillError_ = file->systemError();
+  failedSpillFolder_ = file->folder();
+  // The file goes now: the disk gets its room back at once, not with the stage.
+  half_.reset();
+  turn_.reset();
 }
 
 bool ImageStage::setAside() {

@@ -101,6 +101,10 @@ class ImageStage {
     bandRows_ = bandRows;
   }
   bool cancelled() const { return cancelled_; }
+  // When produceRow answered false because the turn's file in the temporary folder could not be
+  // made or written: the system's error number (else 0) and that folder.
+  int spillError() const { return spillError_; }
+  const std::string& failedSpillFolder() const { return failedSpillFolder_; }
 
   // The largest image a turn holds in memory, in bytes (0: always the file); the default is
   // TurnMemory::defaultBudget(). Set before the first row.
@@ -165,6 +169,9 @@ class ImageStage {
   bool setAside_ = false;  // the rows were set aside (or failed to be) for the turn
   std::size_t turnBudget_;
   std::string spillFolder_;
+  int spillError_ = 0;
+  std::string failedSpillFolder_;
+  void noteSpillFailure();
   std::function<bool()> cancelCheck_;
   bool cancelled_ = false;
   int workerThreads_;

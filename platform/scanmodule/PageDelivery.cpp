@@ -1,5 +1,6 @@
 #include "scanmodule/PageDelivery.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -83,7 +84,11 @@ PageDelivery::Outcome PageDelivery::deliverLines(ImageStage& renderer, const Dev
       // A device that stopped the page itself (its own cancel button) ends it as cancelled.
       const int error = renderer.deviceError();
       if (error == SaneDevice::kCancelled) return Outcome::Cancelled;
-      reporter_.postError(error > 0 ? error : errors::kNoMemory, page + 1, row);
+      if (renderer.spillError() != 0) {
+        reporter_.postFolderError(renderer.failedSpillFolder(), renderer.spillError(), page + 1, row);
+      } else {
+        reporter_.postError(error > 0 ? error : errors::kNoMemory, page + 1, row);
+      }
       return Outcome::Failed;
     }
     {
@@ -135,11 +140,16 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
     names.SetTemporaryPath(folder);
     path = names.GetTemporaryFileName();  // makes the folder when it is missing
     partPath = path + ".part";
+    errno = 0;
     out = path.empty() ? nullptr : std::fopen(partPath.c_str(), "wb");
     row.resize(rowBytes);
   } else {
     // The last page's block when the data source is done with it: no fresh memory to touch.
     block = spare_->take(total);
+  }
+  if (toFile && !out && errno != 0) {
+    reporter_.postFolderError(folder, errno, page + 1, 0);
+    return Outcome::Failed;
   }
   if ((toFile && !out) || (!toFile && !block.bytes)) {
     reporter_.postError(errors::kNoMemory, page + 1, 0);
@@ -162,10 +172,18 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
       return Outcome::Failed;
     }
     std::uint8_t* dest = toFile ? row.data() : block.bytes.get() + rowBytes * static_cast<std::size_t>(r);
-    if (!renderer.produceRow(r, dest) || (toFile && std::fwrite(dest, 1, rowBytes, out) != rowBytes)) {
+    const bool produced = renderer.produceRow(r, dest);
+    if (!produced || (toFile && std::fwrite(dest, 1, rowBytes, out) != rowBytes)) {
+      const int written = errno;
       abandon();
       if (renderer.cancelled()) return state_.stoppedOutcome();
-      reporter_.postError(errors::kNoMemory, page + 1, r);
+      if (!produced && renderer.spillError() != 0) {
+        reporter_.postFolderError(renderer.failedSpillFolder(), renderer.spillError(), page + 1, r);
+      } else if (produced) {
+        reporter_.postFolderError(folder, written, page + 1, r);
+      } else {
+        reporter_.postError(errors::kNoMemory, page + 1, r);
+      }
       return Outcome::Failed;
     }
     {
@@ -192,11 +210,13 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
     // (from the page cache) and is deleted then; no crash leaves it worth keeping, and the wait
     // for the disk made the hand-over of a 12-megapixel page about a fifth longer.
     const bool written = std::fflush(out) == 0;
+    int why = written ? 0 : errno;
     const bool closed = std::fclose(out) == 0;
+    if (!closed && why == 0) why = errno;
     std::error_code ec;
     if (!written || !closed || (std::filesystem::rename(partPath, path, ec), ec)) {
       std::remove(partPath.c_str());
-      reporter_.postError(errors::kNoMemory, page + 1, rows);
+      reporter_.postFolderError(folder, why != 0 ? why : ec.value(), page + 1, rows);
       return Outcome::Failed;
     }
     info.set("File", path);

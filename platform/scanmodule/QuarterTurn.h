@@ -41,6 +41,8 @@ class QuarterTurn {
 
   // False once the memory or the file could not be had, written or read.
   bool ok() const { return ok_; }
+  // The file that failed it, when one did: the spill whose system error number and folder tell why.
+  const RowSpill* failedFile() const { return !ok_ && file_ && file_->systemError() != 0 ? file_.get() : nullptr; }
   bool inMemory() const { return memory_ != nullptr; }
 
   // Where the next row goes, `width` pixels (null past the last row or after a failure); the

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -16,6 +17,7 @@ namespace velmor {
 
 RowSpill::RowSpill(std::size_t rowBytes, const std::string& folder) : rowBytes_(rowBytes) {
   const std::string where = folder.empty() ? fnd::RunTempFolder::path() : folder;
+  folder_ = where;
   if (!folder.empty()) {
     std::error_code ignored;  // a folder that cannot be made fails the open below
     std::filesystem::create_directories(folder, ignored);
@@ -29,9 +31,13 @@ RowSpill::RowSpill(std::size_t rowBytes, const std::string& folder) : rowBytes_(
     fd = ::mkostemp(buffer.data(), O_CLOEXEC);
     if (fd >= 0) ::unlink(buffer.data());
   }
-  if (fd < 0) return;
+  if (fd < 0) {
+    systemError_ = errno;
+    return;
+  }
   file_ = ::fdopen(fd, "w+b");
   if (!file_) {
+    systemError_ = errno;
     ::close(fd);
     return;
   }
@@ -42,12 +48,15 @@ RowSpill::~RowSpill() {
   if (file_) std::fclose(file_);
 }
 
+bool RowSpill::fail() {
+  failed_ = true;
+  systemError_ = errno;
+  return false;
+}
+
 bool RowSpill::append(const std::uint8_t* row) {
   if (!ok()) return false;
-  if (std::fwrite(row, 1, rowBytes_, file_) != rowBytes_) {
-    failed_ = true;
-    return false;
-  }
+  if (std::fwrite(row, 1, rowBytes_, file_) != rowBytes_) return fail();
   ++rows_;
   size_ += rowBytes_;
   return true;
@@ -55,20 +64,14 @@ bool RowSpill::append(const std::uint8_t* row) {
 
 bool RowSpill::appendBytes(const std::uint8_t* data, std::size_t length) {
   if (!ok()) return false;
-  if (std::fwrite(data, 1, length, file_) != length) {
-    failed_ = true;
-    return false;
-  }
+  if (std::fwrite(data, 1, length, file_) != length) return fail();
   size_ += length;
   return true;
 }
 
 bool RowSpill::readBytes(std::uint64_t offset, std::size_t length, std::uint8_t* out) {
   if (!ok() || offset + length > size_) return false;
-  if (std::fflush(file_) != 0) {
-    failed_ = true;
-    return false;
-  }
+  if (std::fflush(file_) != 0) return fail();
   std::size_t done = 0;
   while (done < length) {
     const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
@@ -81,10 +84,7 @@ bool RowSpill::readBytes(std::uint64_t offset, std::size_t length, std::uint8_t*
 bool RowSpill::read(int row, std::size_t offset, std::size_t length, std::uint8_t* out) {
   if (!ok() || row < 0 || row >= rows_ || offset + length > rowBytes_) return false;
   // Whatever the stream still buffers goes to the file before the first read.
-  if (std::fflush(file_) != 0) {
-    failed_ = true;
-    return false;
-  }
+  if (std::fflush(file_) != 0) return fail();
   const auto at = static_cast<off_t>(static_cast<std::size_t>(row) * rowBytes_ + offset);
   std::size_t done = 0;
   while (done < length) {
@@ -97,7 +97,7 @@ bool RowSpill::read(int row, std::size_t offset, std::size_t length, std::uint8_
 
 bool RowSpill::flush() {
   if (!ok()) return false;
-  if (std::fflush(file_) != 0) failed_ = true;
+  if (std::fflush(file_) != 0) fail();
   return ok();
 }
 

@@ -24,6 +24,10 @@ class RowSpill {
 
   // False when the file could not be made or written (the disk is full).
   bool ok() const { return file_ && !failed_; }
+  // The system's error number of the failure that made ok() false (0 when none is known).
+  int systemError() const { return systemError_; }
+  // The folder the file lies in.
+  const std::string& folder() const { return folder_; }
   bool append(const std::uint8_t* row);
   int rows() const { return rows_; }
   // `length` bytes of row `row` from byte `offset` into out; false when they cannot be read.
@@ -44,6 +48,9 @@ class RowSpill {
   int rows_ = 0;
   std::uint64_t size_ = 0;
   bool failed_ = false;
+  int systemError_ = 0;
+  std::string folder_;
+  bool fail();  // records errno; false
 };
 
 }  // namespace velmor

@@ -18,6 +18,12 @@ void ScanReporter::postError(int error, int page, int line) const {
   post(report::kErrorInformation, fnd::Dictionary{{"object", fnd::Value::object(details)}});
 }
 
+void ScanReporter::postFolderError(const std::string& folder, int systemError, int page, int line) const {
+  post(report::kErrorWillBeNotified);
+  auto details = std::make_shared<ErrorInformation>(ErrorInformation{errors::kTemporaryFolderWrite, systemError, page, line, folder});
+  post(report::kErrorInformation, fnd::Dictionary{{"object", fnd::Value::object(details)}});
+}
+
 void ScanReporter::postPercent(int percent) const {
   post(report::kSetPercentage, fnd::Dictionary{{"PercentVal", percent}});
 }

@@ -17,6 +17,9 @@ class ScanReporter {
   void post(const char* name, fnd::Dictionary info = {}) const;
   // "ERROR_WILL_BE_NORTIFIED", then the error's details for page `page` (from 1), row `line`.
   void postError(int error, int page, int line) const;
+  // A file of the scan in `folder` could not be made or written: errors::kTemporaryFolderWrite
+  // with the system's error number, naming the folder.
+  void postFolderError(const std::string& folder, int systemError, int page, int line) const;
   void postPercent(int percent) const;
   // Writes an answer into the "SMResult" integer of a request, whichever way it was handed.
   static void answerResult(const fnd::Notification& note, int value);

@@ -93,5 +93,9 @@ inline constexpr int kNoMemory = 1240;       // no room for the page (memory or 
 inline constexpr int kDeviceBusy = 1241;     // the device is in use (as a session refused for that)
 inline constexpr int kAccessDenied = 1242;   // the device may not be opened by this user
 inline constexpr int kNoTwoSidedFeeder = 1243;  // both sides asked of a feeder that reads one
+// A file of the scan in the temporary folder could not be made or written (the folder filled
+// during the scan, went read-only…): detail 1 is the system's error number, the report names
+// the folder.
+inline constexpr int kTemporaryFolderWrite = 1244;
 inline constexpr int kDeviceError = 1249;    // any other failure the device reports
 }  // namespace velmor::errors

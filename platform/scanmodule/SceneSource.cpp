@@ -70,6 +70,7 @@ void SceneSource::scanPages(const ScanRequest& request, const DeviceModel& model
                         ColourMatch::open(request.sourceProfile, request.targetProfile, area.bitsPerSample),
                         area.mask, area.corrections);
     renderer.setSpillFolder(request.spillFolder);
+    if (model.turnMemory) renderer.setTurnBudget(*model.turnMemory);
     // A turn sets the whole page aside before its first row: a cancel stops that too.
     ScanState& state = run.state();
     state.rowsParked = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -30,7 +32,10 @@ class ErrorChecksTest : public ::testing::Test {
     root = static_cast<FakeRoot*>(ui->initUIM(3));
     ds.setComponents(std::move(scanOwned), std::move(ui), std::make_unique<Dravon_PerformMethod>());
     closeToken = fnd::NotificationCenter::defaultCenter().observe(
-        Dravon_DirectTWAIN::kCloseDSRequestNotification, &ds, [this](const fnd::Notification&) { ++closeRequests; });
+        Dravon_DirectTWAIN::kCloseDSRequestNotification, &ds, [this](const fnd::Notification& n) {
+          if (n.info() && n.info()->intValue(kCloseRequestFailedKey) == 1) ++failedCloseRequests;
+          ++closeRequests;
+        });
   }
   void TearDown() override { pumpUntil([&] { return ds.uiController()->pendingCount() == 0; }); }
 
@@ -50,8 +55,10 @@ class ErrorChecksTest : public ::testing::Test {
     factory.log->clear();
     closeRequests = 0;
   }
-  static fnd::Notification report(std::int32_t error, std::array<std::int32_t, 3> numbers = {0, 0, 0}) {
-    auto info = std::make_shared<velmor::ErrorInformation>(velmor::ErrorInformation{error, numbers[0], numbers[1], numbers[2]});
+  static fnd::Notification report(std::int32_t error, std::array<std::int32_t, 3> numbers = {0, 0, 0},
+                                  const std::string& folder = {}) {
+    auto info = std::make_shared<velmor::ErrorInformation>(
+        velmor::ErrorInformation{error, numbers[0], numbers[1], numbers[2], folder});
     return fnd::Notification{"TWAIN_ERROR_INFORMATION_OBJECT", nullptr,
                              fnd::makeShared({{"object", fnd::Value::object(info)}})};
   }
@@ -61,6 +68,7 @@ class ErrorChecksTest : public ::testing::Test {
   FakeScan* scan = nullptr;
   FakeRoot* root = nullptr;
   std::atomic<int> closeRequests{0};
+  std::atomic<int> failedCloseRequests{0};
   fnd::NotificationCenter::Token closeToken;
 };
 
@@ -385,6 +393,47 @@ TEST_F(ErrorChecksTest, ReportWithNoCallRunningShowsItsMessageOnTheMainThread) {
   module.join();
   EXPECT_EQ(std::vector<std::string>{"showMessage:1205,1205,2,0"}, messages());
   EXPECT_EQ(1205, ds.deviceError());
+}
+
+// A file of the scan that the temporary folder did not take in the middle of the scan: the
+// message names the folder and the system's reason, the scan ends as a Cancel ends it (never as
+// an internal error), and only a run without the main window ends, as failed.
+TEST_F(ErrorChecksTest, ATemporaryFolderThatFailsTheScanIsNamedAndEndsItAsACancel) {
+  struct Case {
+    const char* what;
+    bool withoutTheWindow;
+    int reason;
+    std::string folder;  // the report's; empty: the document's temporary folder is named
+  };
+  const Case cases[] = {
+      {"main window, full", false, ENOSPC, "/scan/temp"},
+      {"main window, read-only", false, EROFS, "/scan/temp"},
+      {"request, full", true, ENOSPC, "/scan/temp"},
+      {"no folder in the report", false, ENOSPC, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    prepare(Dravon_DirectTWAIN::kStateUIOpen, 0);
+    ds.setTempPath("/document/temp");
+    ds.mUILessMode = c.withoutTheWindow;
+    ds.mCancelSent = false;
+    const int cancelsBefore = scan->cancels.load();
+    failedCloseRequests = 0;
+    std::atomic<bool> done{false};
+    std::thread module([&] {
+      ds.smErrorInfoObject(report(Dravon_DirectTWAIN::kErrTempFolderWrite, {c.reason, 1, 40}, c.folder));
+      done = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return done.load() && ds.uiController()->pendingCount() == 0; }));
+    module.join();
+    if (c.withoutTheWindow) pumpUntil([&] { return closeRequests.load() == 1; });
+    const std::string named = c.folder.empty() ? "/document/temp" : c.folder;
+    EXPECT_EQ(std::vector<std::string>{"showMessage:1623," + named + "," + std::strerror(c.reason)}, messages());
+    EXPECT_EQ(scan->cancels.load(), cancelsBefore + 1);
+    EXPECT_EQ(ds.deviceError(), 0) << "settled as a cancel before any image was ready";
+    EXPECT_EQ(closeRequests.load(), c.withoutTheWindow ? 1 : 0);
+    EXPECT_EQ(failedCloseRequests.load(), c.withoutTheWindow ? 1 : 0);
+  }
 }
 
 // A second report that comes while the first one's message shows waits its turn.

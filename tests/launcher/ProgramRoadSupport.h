@@ -23,6 +23,7 @@
 #include "datasource/windows/QuirelRoot.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "foundation/RunTempFolder.h"
 #include "foundation/Timer.h"
 #include "kit/Application.h"
 #include "kit/Window.h"
@@ -46,13 +47,14 @@ namespace launchertest {
 // The simulated scanner the road tests scan with.
 constexpr const char* kVirtualRoadScanner = "Vantrel TS-800 Virtual";
 
-// Sets `key` of every device's model in a device file's list.
-inline void setInEveryModel(fnd::Array& devices, const std::string& key, const fnd::Value& value) {
+// Sets `key` of every device's `part` ("Model", "Behaviour") in a device file's list.
+inline void setInEveryDevice(fnd::Array& devices, const std::string& part, const std::string& key,
+                             const fnd::Value& value) {
   for (fnd::Value& entry : devices) {
     fnd::Dictionary device = entry.toDictionary();
-    fnd::Dictionary model = device.dictionary("Model");
-    model.set(key, value);
-    device.set("Model", model);
+    fnd::Dictionary section = device.dictionary(part);
+    section.set(key, value);
+    device.set(part, section);
     entry = fnd::Value(device);
   }
 }
@@ -64,7 +66,7 @@ inline std::string roadDeviceFileWithScene(const std::string& scene) {
   EXPECT_TRUE(read.ok());
   fnd::Dictionary file = read.ok() ? read.value->toDictionary() : fnd::Dictionary{};
   fnd::Array devices = file.array("Devices");
-  setInEveryModel(devices, "Scene", fnd::Value(scene));
+  setInEveryDevice(devices, "Model", "Scene", fnd::Value(scene));
   file.set("Devices", devices);
   const std::string path = (testenv::freshFolder("scene-" + scene) / "Devices.plist").string();
   EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(file), path));
@@ -86,16 +88,35 @@ inline std::string roadScannerAlone(const std::string& name) {
   return path;
 }
 
-// As roadScannerAlone, with `pages` sheets loaded in that scanner's feeder.
-inline std::string roadScannerAloneWithPages(const std::string& name, int pages) {
+// As roadScannerAlone, with `key` = `value` in that scanner's `part` ("Model", "Behaviour").
+inline std::string roadScannerAloneWith(const std::string& name, const std::string& part, const std::string& key,
+                                        const fnd::Value& value) {
   const auto written = fnd::PropertyList::readFile(roadScannerAlone(name));
   EXPECT_TRUE(written.ok());
   if (!written.ok()) return {};
   fnd::Array devices = written.value->toDictionary().array("Devices");
-  setInEveryModel(devices, "FeederPages", fnd::Value(pages));
-  const std::string path = (testenv::freshFolder("alone-devices-pages") / "Devices.plist").string();
+  setInEveryDevice(devices, part, key, value);
+  const std::string path = (testenv::freshFolder("alone-devices-" + key) / "Devices.plist").string();
   EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
   return path;
+}
+
+// As roadScannerAlone, with `pages` sheets loaded in that scanner's feeder.
+inline std::string roadScannerAloneWithPages(const std::string& name, int pages) {
+  return roadScannerAloneWith(name, "Model", "FeederPages", fnd::Value(pages));
+}
+
+// The road scanner alone, its behaviour given `key` = `value`: the device file's path.
+inline std::string roadScannerBehaving(const std::string& key, const fnd::Value& value) {
+  return roadScannerAloneWith(kVirtualRoadScanner, "Behaviour", key, value);
+}
+
+// The files below `folder` but the program's own lock files: what a scan left there.
+inline std::vector<std::string> scanFilesBelow(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  for (const std::filesystem::directory_entry& e : std::filesystem::recursive_directory_iterator(folder))
+    if (e.is_regular_file() && e.path().filename() != fnd::RunTempFolder::kOwnerFile) out.push_back(e.path().string());
+  return out;
 }
 
 // The mean difference per byte of two saved images of one size (255 when their sizes differ).

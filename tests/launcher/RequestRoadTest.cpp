@@ -5,11 +5,14 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <vector>
 #include <filesystem>
 #include <string>
@@ -19,16 +22,20 @@
 #include "TiffProfile.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "capture/Constants.h"
 #include "foundation/Bundle.h"
+#include "foundation/FileManager.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UserDefaults.h"
 #include "imageio/IccProfile.h"
+#include "scanmodule/ScanReports.h"
 #include "ui/model/PreferenceInfo.h"
 #include "kit/Application.h"
 #include "kit/TextField.h"
 #include "kit/Window.h"
+#include "ui/windows/MessageBoxWindow.h"
 #include "launcher/ShowMessageDialog.h"
 #include "scanmodule/DeviceModel.h"
 #include "scanmodule/Scene.h"
@@ -90,13 +97,15 @@ class RequestRoad : public ProgramRoadTest {
     EXPECT_TRUE(read.ok()) << read.error;
     return read.ok() ? read.value->toDictionary() : fnd::Dictionary();
   }
-  // The frame-select dialog's Scan, once it offers the frames found; false when it never does.
-  bool scanTheOfferedFrames() {
+  // The frame-select dialog's Scan, once it offers the frames found (`beforeScan` called then);
+  // false when it never does.
+  bool scanTheOfferedFrames(const std::function<void()>& beforeScan = {}) {
     Quirel_UILessScanMode* mode = nullptr;
     const bool offered = runUntil([&] {
       mode = controller() ? controller()->getUILessMode() : nullptr;
       return mode && !mode->getThumbnailList().empty() && !mode->isDisabled();
     }, 1200);
+    if (offered && beforeScan) beforeScan();
     if (offered) mode->clickNextBtn();
     return offered;
   }
@@ -271,6 +280,80 @@ TEST_F(RequestRoad, ADefaultsFileThatCannotBeWrittenIsSaidOnStandardErrorOnce) {
   EXPECT_EQ(filesIn(pictures), 1u);
   EXPECT_EQ(delegate->exitStatus(), 0);
   fs::remove_all(file);
+}
+
+// A request whose temporary folder cannot take the scan's files, found before the scan or only
+// when a page's file there is written (the folder filled after the room was checked, also after
+// a first frame was saved): the message names the folder and the reason, nothing is left
+// half-written, and the run ends saying it failed.
+TEST_F(RequestRoad, ATemporaryFolderWithoutRoomIsNamedAndTheRunFails) {
+  struct Case {
+    const char* what;
+    bool roomSaidBefore;  // the room check is told of plenty: the disk fills during the scan
+    const char* size;     // the temporary folder's disk
+    int filledAtFrame;    // the disk is filled when this frame (from 1) is reported; 0 never
+  };
+  const Case cases[] = {{"no room before the scan", false, "size=64k", 0},
+                        {"full during the first page's file", true, "size=64k", 0},
+                        {"full after the first frame was saved", true, "size=8m", 2}};
+  const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerBehaving("PageDelivery", fnd::Value("File")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path temp = testenv::freshFolder("request-small-temp");
+    const testenv::SmallDisk disk(temp, c.size);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    fnd::Dictionary request = shippedRequest();
+    fnd::Dictionary scan = request.dictionary("ScanDic");
+    fnd::Dictionary setting = scan.dictionary("ScanSetting");
+    setting.set("TemporaryPath", temp.string());
+    scan.set("ScanSetting", setting);
+    request.set("ScanDic", scan);
+    const fs::path pictures = fnd::Paths::picturesDir();
+    fs::create_directories(pictures);
+    const std::size_t before = filesIn(pictures);
+    std::vector<std::string> texts;
+    beforeAnswer = [&texts](kit::Window& box) {
+      if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+    };
+    if (c.roomSaidBefore)
+      fnd::FileManager::setFreeSpaceSource([](const std::string&) { return std::optional<std::uint64_t>(1ull << 40); });
+    // The frames' reports, counted once the scan starts (the scan module's thread posts them).
+    std::atomic<bool> scanning{false};
+    std::atomic<int> frames{0};
+    std::optional<fnd::NotificationCenter::Token> filler = fnd::NotificationCenter::defaultCenter().observe(
+        velmor::report::kImageInfo, nullptr, [&](const fnd::Notification&) {
+          if (!scanning || ++frames != c.filledAtFrame) return;
+          std::ofstream fill(temp / "filler", std::ios::binary);
+          const std::string block(64 * 1024, 'x');
+          while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+          }
+        });
+    launchWithRequest(request);
+    // Every frame checked: the run has frames after the one that fails.
+    const bool offered = scanTheOfferedFrames([&] {
+      for (const auto& t : controller()->getUILessMode()->getThumbnailList()) t->setChecked(true);
+      scanning = true;
+    });
+    kit::Application& app = kit::Application::shared();
+    const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+    filler.reset();
+    fnd::FileManager::setFreeSpaceSource({});
+    fs::remove(temp / "filler");
+    ASSERT_TRUE(offered) << "the frames found are offered";
+    ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find(temp.string()), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(std::strerror(ENOSPC)), std::string::npos) << texts[0];
+    EXPECT_EQ(filesIn(pictures), before + std::size_t(std::max(0, c.filledAtFrame - 1))) << "the frames before the fill";
+    EXPECT_EQ(scanFilesBelow(temp), std::vector<std::string>{}) << "nothing half-written is left";
+    EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose scan was stopped fails";
+    beforeAnswer = nullptr;
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+    boxes.clear();
+  }
 }
 
 // The JPEG quality of a scan without the main window: the request's "SaveCompression" when it

@@ -279,7 +279,11 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     bool fill;
     int reason;
   };
-  const Case cases[] = {{"read-only", MS_RDONLY, "size=1m", false, EROFS}, {"full", 0, "size=8k", true, ENOSPC}};
+  // "fills during the write": room for the program's folder and a little, not for the image's
+  // working files, so the disk fills in the middle of their write.
+  const Case cases[] = {{"read-only", MS_RDONLY, "size=1m", false, EROFS},
+                        {"full", 0, "size=8k", true, ENOSPC},
+                        {"fills during the write", 0, "size=256k", false, ENOSPC}};
   const char* before = std::getenv("TMPDIR");
   const std::string kept = before ? before : "";
   for (const Case& c : cases) {
@@ -299,7 +303,7 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     const std::string working = fnd::RunTempFolder::path();
     launched();
     const fs::path folder = testenv::freshFolder(std::string("unusable-temp-save-") + c.what);
-    log->images = {image(64, 48, 24)};
+    log->images = {c.options == std::string("size=256k") ? image(1200, 900, 24) : image(64, 48, 24)};
     postSaveInfo(folder.string(), 0);
     answerNextMessage();
     const bool ended = runTransfer();

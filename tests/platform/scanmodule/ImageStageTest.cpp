@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +17,7 @@
 
 #include "RgbProfile.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "scanmodule/BandFilter.h"
 #include "scanmodule/ColourMatch.h"
 #include "scanmodule/CorrectionSet.h"
@@ -326,6 +332,41 @@ TEST(ImageStage, AQuarterTurnLargerThanABandComesBackWhole) {
       int w = 0, h = 0;
       EXPECT_EQ(staged(stage), oriented(raw, render.width, render.height, 6, rotation, rotation == 3, w, h));
     }
+}
+
+// A turn whose file the temporary folder does not take (full, or read-only): the row is refused
+// with the system's reason and the folder, and the file is gone at once, its room given back.
+TEST(ImageStage, ATurnWhoseFileTheFolderRefusesSaysWhichFolderAndWhy) {
+  const Scene scene = Scene::platen(8.5, 11.7);
+  RenderSpec render = area(ColourMode::Colour, 8);
+  render.width = 400;
+  render.height = 300;  // 360 kB: more than the small disk holds
+  struct Case {
+    const char* what;
+    int rotation;
+    unsigned long flags;
+    int reason;
+  };
+  const Case cases[] = {{"a quarter turn, full", 1, 0, ENOSPC},
+                        {"a half turn, full", 2, 0, ENOSPC},
+                        {"a quarter turn, read-only", 3, MS_RDONLY, EROFS}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder = testenv::freshFolder("refusing-spill");
+    const testenv::SmallDisk disk(folder, "size=64k", c.flags);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    ImageStage stage(scene, render, nullptr, ImageStage::Orientation{c.rotation, false});
+    stage.setTurnBudget(0);
+    stage.setSpillFolder(folder.string());
+    std::vector<std::uint8_t> row(stage.rowBytes());
+    EXPECT_FALSE(stage.produceRow(0, row.data()));
+    EXPECT_FALSE(stage.cancelled());
+    EXPECT_EQ(stage.spillError(), c.reason) << std::strerror(stage.spillError());
+    EXPECT_EQ(stage.failedSpillFolder(), folder.string());
+    struct statvfs room {};
+    ASSERT_EQ(::statvfs(folder.c_str(), &room), 0);
+    EXPECT_EQ(room.f_bfree, room.f_blocks) << "the file's room is given back";
+  }
 }
 
 // Black and white turned: the grey levels are turned, then thresholded.

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Desktop journeys of the temporary folders: the scan's temporary folder that fills while the scan
+# writes its page there, and the program's working folder that fills while the image is saved.
+# Usage: journeys-tempfolder.sh NAME [WM]   (NAME as listed at the end; WM openbox when not given)
+# Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
+JOURNEY=$1
+JOURNEY_WM=${2:-openbox}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=journey-lib.sh
+. "$here/journey-lib.sh"
+
+# The small disks this journey mounted go before the library's cleanup removes its files.
+mounted=()
+unmount_ours() { local m; for m in "${mounted[@]}"; do umount -l "$m" 2>/dev/null || true; done; }
+trap 'status=$?; set +e; unmount_ours; (exit $status); cleanup' EXIT
+
+# small_disk FOLDER SIZE: a tmpfs of SIZE on FOLDER, or the journey is skipped.
+small_disk() {
+  mkdir -p "$1"
+  mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null || { echo "journey $JOURNEY skipped: no small file system can be mounted here"; exit 0; }
+  mounted+=("$1")
+}
+
+# fill FOLDER: a file that takes every free block of FOLDER's disk.
+fill() { dd if=/dev/zero of="$1/filler" bs=64k 2>/dev/null || true; }
+
+# A start with these preferences previews by itself: the scan waits until that preview holds still.
+preview_shown() { preview_picture "$(main_window)" >/dev/null; }
+
+close_now() {
+  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
+  wait_app_end 20
+}
+
+answer_notice() {
+  local notice
+  notice=$(find_window Scanner 300 600 60) || fail "no save notice after the scan"
+  click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
+  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+}
+
+# A message box of ours: titled as the main window, narrower than it and wider than the save
+# notice (a message naming a long folder is wide).
+MESSAGE_WIDTHS=(410 1400)
+
+# The preferences naming FOLDER as the temporary folder, written before the program's first start.
+temp_folder_preference() {
+  mkdir -p "$home/config/trivolan"
+  cat >"$home/config/trivolan/Preference.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist>
+<plist version="1.0">
+<dict>
+	<key>TempFilePath</key>
+	<string>$1</string>
+</dict>
+</plist>
+EOF
+}
+
+# message_then_next_scan_saves SHOT FOLDER [ROOM-COMMAND]: after the message, Return closes it,
+# the program and its main window stay, and once the disk has room (the filler gone, or the
+# command run) the next scan saves.
+message_then_next_scan_saves() {
+  local shot=$1 full=$2 room=${3:-}
+  find_window Scanner "${MESSAGE_WIDTHS[@]}" 60 >/dev/null || fail "no message"
+  screenshot "$shot"
+  key Return
+  wait_gone Scanner "${MESSAGE_WIDTHS[@]}" 10 || fail "the message stayed after Return"
+  app_running || fail "the program ended after the message"
+  [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was saved from the stopped scan"
+  rm -f "$full/filler"
+  [ -z "$room" ] || $room || fail "no room could be made"
+  main_window >/dev/null
+  screenshot after-the-message
+  click_in "$(main_window)" "${SCAN[@]}"
+  wait_files 1 'IMG_*' 90
+  answer_notice
+  close_now
+}
+
+# The scan's temporary folder fills while the scanner writes its page there (the room was checked
+# at the scan's start): the message names the folder and the reason, nothing of the page is left.
+journey_scan_temp_fills() {
+  small_disk "$home/scan-temp" 96m
+  temp_folder_preference "$home/scan-temp"
+  # The slow scanner, writing each page to a file in the temporary folder.
+  sed 's|<string>Line</string>|<string>File</string>|' "$here/slow-scanner.plist" >"$home/file-scanner.plist"
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$home/file-scanner.plist" start_app
+  main_window >/dev/null
+  preview_shown
+  click_in "$(main_window)" "${SCAN[@]}"
+  # Once the page's file is being written, the disk fills.
+  wait_until 60 sh -c "find '$home/scan-temp' -name '*.part' | grep -q ." || fail "no page file in the temporary folder"
+  fill "$home/scan-temp"
+  message_then_next_scan_saves scan-temp-message "$home/scan-temp"
+  [ -z "$(find "$home/scan-temp" -type f ! -name .owner)" ] || fail "files left in the temporary folder: $(find "$home/scan-temp" -type f)"
+}
+
+# The program's working folder has room for less than the scanned image: its working file meets
+# the full disk in the middle of its write. The message names the folder and the reason, and once
+# the disk is larger the next scan saves.
+journey_working_folder_full() {
+  small_disk "$home/tmp" 8m
+  mkdir -p "$home/scan-temp"
+  temp_folder_preference "$home/scan-temp"
+  start_display wm
+  start_app
+  main_window >/dev/null
+  preview_shown
+  click_in "$(main_window)" "${SCAN[@]}"
+  message_then_next_scan_saves working-folder-message "$home/tmp" "mount -o remount,size=96m $home/tmp"
+}
+
+case "$JOURNEY" in
+  scan_temp_fills) journey_scan_temp_fills ;;
+  working_folder_full) journey_working_folder_full ;;
+  *) fail "no journey named $JOURNEY" ;;
+esac
+echo "journey $JOURNEY passed"
