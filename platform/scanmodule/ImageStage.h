@@ -101,10 +101,11 @@ class ImageStage {
     bandRows_ = bandRows;
   }
   bool cancelled() const { return cancelled_; }
-  // When produceRow answered false because the turn's file in the temporary folder could not be
-  // made or written: the system's error number (else 0) and that folder.
-  int spillError() const { return spillError_; }
-  const std::string& failedSpillFolder() const { return failedSpillFolder_; }
+  // When produceRow answered false because a file in the temporary folder could not be made or
+  // written (the turn's, or the device's rows read whole first): the system's error number (else
+  // 0) and that folder.
+  int spillError() const { return spillError_ != 0 ? spillError_ : device_->spillError(); }
+  std::string failedSpillFolder() const { return spillError_ != 0 ? failedSpillFolder_ : device_->failedSpillFolder(); }
 
   // The largest image a turn holds in memory, in bytes (0: always the file); the default is
   // TurnMemory::defaultBudget(). Set before the first row.

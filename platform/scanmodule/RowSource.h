@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "scanmodule/ImageRenderer.h"
@@ -23,6 +24,10 @@ class RowSource {
   virtual bool readRow(int row, std::uint8_t* out) = 0;
   // The device error number of the failure that made readRow answer false; 0 for none known.
   virtual int error() const { return 0; }
+  // When the failure was a file of the rows' own in the temporary folder that could not be made
+  // or written (the page read whole first): the system's error number (else 0) and that folder.
+  virtual int spillError() const { return 0; }
+  virtual std::string failedSpillFolder() const { return {}; }
   // The scene the rows are rendered from, for a quick look at the whole area before the first
   // row; null for a real device.
   virtual const Scene* scene() const { return nullptr; }

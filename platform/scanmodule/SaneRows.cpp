@@ -22,10 +22,10 @@ int SaneRows::prepare() {
   int heights[3] = {0, 0, 0};
   for (int frames = 0;; ++frames) {
     const int f = page_.threePass ? std::clamp(page_.frame, 0, 2) : 0;
-    spills_[f] = std::make_unique<RowSpill>(frameBytes);
+    spills_[f] = std::make_unique<RowSpill>(frameBytes, spillFolder_);
     bool ended = false;
     while (const std::uint8_t* line = readLine(ended)) {
-      if (!spills_[f]->append(line)) return error_ = errors::kNoMemory;
+      if (!spills_[f]->append(line)) return spillFailed(spills_[f]);
     }
     if (!ended) return error_;
     heights[f] = spills_[f]->rows();
@@ -48,6 +48,16 @@ int SaneRows::prepare() {
     spec_.height = heights[0];
   }
   return spec_.height > 0 ? 0 : error_ = errors::kDeviceError;
+}
+
+int SaneRows::spillFailed(std::unique_ptr<RowSpill>& spill) {
+  // A file that failed without a reason of the system's (a row asked past its end) is no
+  // folder's fault.
+  if (!spill || spill->systemError() == 0) return error_ = errors::kNoMemory;
+  spillError_ = spill->systemError();
+  failedSpillFolder_ = spill->folder();
+  for (auto& s : spills_) s.reset();
+  return error_ = errors::kTemporaryFolderWrite;
 }
 
 void SaneRows::startFrame() {
@@ -119,6 +129,7 @@ void SaneRows::convert(const std::uint8_t* line, std::uint8_t* out) const {
 }
 
 bool SaneRows::readRow(int row, std::uint8_t* out) {
+  if (spillError_ != 0) return false;  // the page's file is gone with its folder's failure
   if (!page_.threePass && !spills_[0]) {
     bool ended = false;
     const std::uint8_t* line = readLine(ended);
@@ -131,7 +142,7 @@ bool SaneRows::readRow(int row, std::uint8_t* out) {
   }
   if (line_.size() < lineBytes_) line_.resize(lineBytes_);
   if (!page_.threePass) {
-    if (!spills_[0]->read(row, 0, rowBytes(), line_.data())) return (error_ = errors::kNoMemory), false;
+    if (!spills_[0]->read(row, 0, rowBytes(), line_.data())) return spillFailed(spills_[0]), false;
     convert(line_.data(), out);
     return true;
   }
@@ -140,7 +151,7 @@ bool SaneRows::readRow(int row, std::uint8_t* out) {
   const std::size_t frameBytes = sample * static_cast<std::size_t>(spec_.width);
   if (line_.size() < frameBytes) line_.resize(frameBytes);
   for (std::size_t c = 0; c < 3; ++c) {
-    if (!spills_[c]->read(row, 0, frameBytes, line_.data())) return (error_ = errors::kNoMemory), false;
+    if (!spills_[c]->read(row, 0, frameBytes, line_.data())) return spillFailed(spills_[c]), false;
     for (std::size_t x = 0; x < static_cast<std::size_t>(spec_.width); ++x)
       std::memcpy(out + (3 * x + c) * sample, line_.data() + x * sample, sample);
   }

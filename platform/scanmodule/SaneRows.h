@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,11 @@ class SaneRows final : public RowSource {
   bool readRow(int row, std::uint8_t* out) override;
   // The feeder running empty in the middle of a page is paper out, as at a page's start.
   int error() const override { return error_ == SaneDevice::kNoDocuments ? errors::kPaperOut : error_; }
+  int spillError() const override { return spillError_; }
+  std::string failedSpillFolder() const override { return failedSpillFolder_; }
+  // The folder a page read whole is kept in (the scan's temporary folder); the program's own
+  // when not set. Set before prepare().
+  void setSpillFolder(std::string folder) { spillFolder_ = std::move(folder); }
 
   // The look at the page's area that its corrections take their statistics from (see
   // RowSource::quickLook), given before the page's stage is made.
@@ -70,6 +76,9 @@ class SaneRows final : public RowSource {
   // A new frame: nothing held from the last one.
   void startFrame();
   void convert(const std::uint8_t* line, std::uint8_t* out) const;
+  // A page file that could not be made, written or read back: its folder and the system's reason
+  // are kept, the file goes (the disk gets its room back) and the error is answered.
+  int spillFailed(std::unique_ptr<RowSpill>& spill);
 
   SaneDevice& device_;
   SaneDevice::Page page_;
@@ -85,6 +94,9 @@ class SaneRows final : public RowSource {
   std::vector<std::uint8_t> look_;
   int lookWidth_ = 0, lookHeight_ = 0;
   std::array<std::unique_ptr<RowSpill>, 3> spills_;  // one for a single frame, three for three
+  std::string spillFolder_;
+  int spillError_ = 0;
+  std::string failedSpillFolder_;
 };
 
 }  // namespace velmor

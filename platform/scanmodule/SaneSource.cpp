@@ -100,8 +100,14 @@ void SaneSource::scanPages(const ScanRequest& request, const DeviceModel& model,
     }
     started = false;
     auto rows = std::make_unique<SaneRows>(*device, asked.resolution);
+    rows->setSpillFolder(request.spillFolder);
     if (const int error = rows->prepare(); error != 0) {
-      failed(error, page + 1);
+      if (rows->spillError() != 0) {
+        run.reporter().postFolderError(rows->failedSpillFolder(), rows->spillError(), page + 1, 0);
+        status = report::kStatusError;
+      } else {
+        failed(error, page + 1);
+      }
       break;
     }
     SaneRows* const ahead = rows.get();  // the stage's own, for as long as the stage lives
@@ -207,7 +213,11 @@ void SaneSource::preview(const DeviceModel& model, int /*inputSource*/, PreviewK
   }
   if (device) device->finish();
   const bool failed = error != 0 && error != SaneDevice::kCancelled;
-  if (failed) reporter.postError(error, 1, 0);
+  if (failed && rows && rows->spillError() != 0) {
+    reporter.postFolderError(rows->failedSpillFolder(), rows->spillError(), 1, 0);
+  } else if (failed) {
+    reporter.postError(error, 1, 0);
+  }
   // The documents on it are found as on the simulated scanner's.
   previews.end(std::move(preview), cancelled, failed, false, 0);
 }

@@ -1,7 +1,9 @@
 // The scan module over SANE's test backend (a device nobody here wrote), against scanimage; the
 // feeder source a request picks from a device's list.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "PnmPicture.h"
 #include "ReportLog.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "capture/DeviceDefinition.h"
 #include "capture/ScannerDevice.h"
 #include "scanmodule/DocumentFinder.h"
@@ -314,6 +317,53 @@ TEST_F(SaneControllerTest, ATwoSidedRequestOnAOneSidedFeederIsRefused) {
   const std::shared_ptr<velmor::ErrorInformation> error = caught.error();
   ASSERT_TRUE(error);
   EXPECT_EQ(error->error, errors::kNoTwoSidedFeeder);
+}
+
+// A page the device sends whole before its rows can be handed out (three frames, or a hand
+// scanner's page of unknown height) is kept in the scan's temporary folder: a folder that cannot
+// take it ends the document with the error that names the folder and the system's reason, and
+// nothing is left in it; a folder with room gives the page's rows.
+TEST_F(SaneControllerTest, APageReadWholeIntoATemporaryFolderWithoutRoomNamesTheFolder) {
+  const struct {
+    const char* what;
+    const char* config;
+    const char* disk;
+    unsigned long flags;
+    int systemError;  // 0: the page is scanned
+  } cases[] = {
+      {"three frames, room", "three-pass true\n", "size=8m", 0, 0},
+      {"three frames, full", "three-pass true\n", "size=64k", 0, ENOSPC},
+      {"three frames, read-only", "three-pass true\n", "size=64k", MS_RDONLY, EROFS},
+      {"unknown height, full", "hand-scanner true\n", "size=64k", 0, ENOSPC},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    testenv::SaneTestBackend sane(k.config);
+    const std::filesystem::path folder = testenv::freshFolder("sane-small-temp");
+    const testenv::SmallDisk disk(folder, k.disk, k.flags);
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    ScanController c;
+    ReportLog log(&c);
+    ErrorCatch caught(log);
+    ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+    // 200 x 200 colour pixels: 117 KiB, more than the small disk holds.
+    c.smStartScanEvent(saneRequest(folder.string(), 2, 8, 254, 0, 0, 200, 200));
+    if (k.systemError == 0) {
+      ASSERT_TRUE(log.waitFor(report::kImageInfo));
+      EXPECT_EQ(readColourPage(c, log, 200, 200).size(), 200u);
+      EXPECT_FALSE(caught.error());
+      continue;
+    }
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusError);
+    EXPECT_EQ(log.count(report::kImageInfo), 0) << "no page is offered";
+    const std::shared_ptr<velmor::ErrorInformation> error = caught.error();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->error, errors::kTemporaryFolderWrite);
+    EXPECT_EQ(error->n1, k.systemError) << std::strerror(error->n1);
+    EXPECT_EQ(error->folder, folder.string());
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing is left in the folder";
+  }
 }
 
 TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
