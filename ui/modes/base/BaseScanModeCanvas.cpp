@@ -239,6 +239,8 @@ void Quirel_BaseScanMode::updatePreviewArea() {
 bool Quirel_BaseScanMode::isEnteredInPreview() const {
   if (!mPreview) return false;
   Quirel_PreviewView* view = mPreview->getImageView();
+  // A view on no window is under no mouse, wherever the mouse was last seen.
+  if (!view || !view->window()) return false;
   const kit::Window* window = mMainWindow ? mMainWindow->getWindow() : nullptr;
   const fnd::Point origin = window ? window->frame().origin : fnd::Point{};
   const fnd::Point screen = kit::Application::shared().mouseLocation();
