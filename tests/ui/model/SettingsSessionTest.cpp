@@ -96,8 +96,10 @@ TEST(SettingsSession, ARunningProgramsMarkCountsAndStaysAKilledOnesGoesAtTheNext
   }
   const std::string theirs = Quirel_SettingsSession::kMarkPrefix + std::to_string(other);
   EXPECT_TRUE(Quirel_SettingsSession::begin(folder));
-  EXPECT_EQ(marks(folder), (std::vector<std::string>{Quirel_SettingsSession::kMarkPrefix + std::to_string(::getpid()),
-                                                     theirs}));
+  // Both marks, in the order marks() lists them (by name: a process number may sort either way).
+  std::vector<std::string> both{Quirel_SettingsSession::kMarkPrefix + std::to_string(::getpid()), theirs};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(marks(folder), both);
   Quirel_SettingsSession::end(folder);
   EXPECT_TRUE(Quirel_SettingsSession::begin(folder)) << "still running";
   Quirel_SettingsSession::end(folder);
