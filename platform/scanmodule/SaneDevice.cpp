@@ -327,10 +327,11 @@ void SaneDevice::placeAxis(const char* nearName, const char* farName, int from, 
       // near one: the device rounds each to its steps, and the size it reads is its own count
       // between the two, as for any program that sets a corner and then a size.
       const double stepsPerPixel = toDevice(*d, 1.0 / res, resolution) * 65536.0;
-      setWord(nearOption, static_cast<SANE_Word>(std::lround(exactFrom * stepsPerPixel)));
-      SANE_Word taken = 0;
+      const auto asked = static_cast<SANE_Word>(std::lround(exactFrom * stepsPerPixel));
+      setWord(nearOption, asked);
+      SANE_Word taken = asked;
       if (sane_control_option(handleOf(handle_), nearOption, SANE_ACTION_GET_VALUE, &taken, nullptr) != SANE_STATUS_GOOD)
-        taken = static_cast<SANE_Word>(std::lround(exactFrom * stepsPerPixel));
+        taken = asked;
       setWord(farOption, taken + static_cast<SANE_Word>(std::lround(exactLength * stepsPerPixel)));
       return;
     }

@@ -19,8 +19,8 @@ namespace {
 int toInt(double v) { return static_cast<int>(std::lround(v)); }
 
 // The clipped area as asked, its part pixels kept beside the whole ones.
-void keepExact(RenderSpec& spec, double x, double y, double w, double h) {
-  spec.exactX = x, spec.exactY = y, spec.exactWidth = w, spec.exactHeight = h;
+void keepExact(RenderSpec& area, double x, double y, double w, double h) {
+  area.exactX = x, area.exactY = y, area.exactWidth = w, area.exactHeight = h;
 }
 
 // The longest side of an area's output, in pixels: far past any page at the highest resolution,
