@@ -266,8 +266,10 @@ void Zorvik_AppDelegate::xferReady() {
       if (mSaveFileFormat != 0) {
         const CMResult check = checkSavePathAccess(m_SaveFilePath, mSaveFileFormat);
         if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) {
+          // This image and the ones after it make no file.
           cancelRestForTheUser();
           tellOnce(2);
+          mLostASave = true;
           break;
         }
       }
@@ -352,6 +354,7 @@ void Zorvik_AppDelegate::xferReady() {
           case JpegWaitEnd::FolderRefused:
             cancelRestForTheUser();
             tellOnce(2);
+            mLostASave = true;
             break;
           case JpegWaitEnd::ImageFailed:
             // Only that image is lost: once its worker is done, its error is forgotten and the

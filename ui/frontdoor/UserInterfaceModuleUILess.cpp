@@ -20,6 +20,9 @@
 
 namespace {
 
+// A request for a source the scanner lacks.
+constexpr std::int32_t kLackingSourceMessage = 1624;
+
 const fnd::Dictionary* uilDictionaryAt(const fnd::Dictionary* d, std::string_view key) {
   if (!d) return nullptr;
   const fnd::Value* v = d->find(key);
@@ -105,6 +108,12 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
   mUILessMode->setPlatenResolution(resolution);
   mUILessMode->setFilmPlatenRect_Pixel96(filmRect);
   mUILessMode->setPlatenRect_Pixel96(Quirel_BaseScanMode::dictionaryToRect(uilDictionaryAt(initSetting, "Flatbed")));
+  // The sources this scanner has, so that a request for one it lacks is refused before any scan.
+  Quirel_UILessScanMode::Sources sources;
+  sources.feeder = isConnectADF(initSetting);
+  sources.bothSides = sources.feeder && initSetting && initSetting->intValue("SupportMethod") == 7;
+  sources.film = mConnectFAU;
+  mUILessMode->setSources(sources, Quirel_BaseScanMode::dictionaryToRect(uilDictionaryAt(initSetting, "ADF")));
   mUILessMode->createDialog();
   mUILessMode->setUIMObject(identity());
 
@@ -120,6 +129,23 @@ void Quirel_UserInterfaceModule::startUILessScanMainThreadMode(const fnd::Dictio
   mUILessMode->setTWAINObject(mTwObject);
   mPreviewInfo->setTWAINObject(mTwObject);
   mUILessMode->setScanDic(scanDic);
+  if (const std::optional<std::string> lacking = mUILessMode->lackingSourceWords()) {
+    // Refused before any scan, once: no other source is scanned in its place.
+    std::string scanner = mTWAINRequest ? mTWAINRequest->string("DeviceNameTitle") : std::string();
+    if (scanner.empty() && mScannerInfo && mScannerInfo->twainDsDeviceName()) scanner = *mScannerInfo->twainDsDeviceName();
+    Quirel_MessagePort::show(kLackingSourceMessage, "%@%@", fnd::Array{fnd::Value(*lacking), fnd::Value(scanner)});
+    Quirel_PostNotification(mCenter).postExternalNotificationName(Quirel_UILessScanMode::kCancelClosePost, identity(),
+                                                                  nullptr);
+    return;
+  }
+  // The feeder's sheets are scanned whole, as the main window's feeder sources scan them: there
+  // is no preview of them to pick frames from.
+  if (mUILessMode->isFeederRequest()) {
+    if (!mUILessMode->scanStart())
+      Quirel_PostNotification(mCenter).postExternalNotificationName(Quirel_UILessScanMode::kCancelClosePost,
+                                                                    identity(), nullptr);
+    return;
+  }
   mUILessMode->previewStart();
 }
 

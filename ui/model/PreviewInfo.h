@@ -259,6 +259,8 @@ class Quirel_PreviewInfo {
   // Ticked film frames into slots 1..; false (nothing left in them) for an empty list, more than
   // 60 ticked frames or more than kUserGammaTableMax tone settings.
   bool scanSettingFilmCropFromUILess(ScanInfo* info, UILessScanModeLink* mode);
+  // A feeder request: one crop of the whole sheet (platen-resolution pixels) in slot 1.
+  bool scanSettingFeederFromUILess(ScanInfo* info, UILessScanModeLink* mode, const SRectDouble& sheet);
   static void setImageSettingInCropSettingForUILess(CropSetting* setting, const Quirel_CropInfo* crop,
                                                     int colorSetting);
   // Per-crop request of a UI-less film thumbnail; answers the crop's auto-tone setting.

@@ -57,7 +57,9 @@ bool Quirel_PreviewInfo::fillFromScanDic(ScanInfo* info, UILessScanModeLink* mod
   info->FAInputSourceADF = d.FAInputSourceADF;
   info->Rotation = 0;
   info->BitDepth = 8;
-  info->InputSource = d.InputSource;
+  // The request's sources as the data source reads them: any value but the feeder's and the
+  // film holder's is the platen.
+  info->InputSource = d.InputSource >= 1 && d.InputSource <= 7 ? d.InputSource : 0;
   if (scan) {
     if (info->InputSource == 7) info->InputSource = mode->getInputSource();
     info->FilmDetectArea = getFilmDetectAreaToSM(p && p->getSmallThumbanilWhenUIOff() ? 1 : 0, 3);
@@ -119,6 +121,8 @@ void Quirel_PreviewInfo::scanSettingFromUILess(Quirel_SettingToSM* carrier) {
 
 bool Quirel_PreviewInfo::scanSettingFilmCropFromUILess(ScanInfo* info, UILessScanModeLink* mode) {
   if (!info || !mode) return false;
+  const SRectDouble feeder = mode->getFeederRect_Pixel96();
+  if (feeder.size.width > 0 && feeder.size.height > 0) return scanSettingFeederFromUILess(info, mode, feeder);
   const ThumbnailList& thumbnails = mode->getThumbnailList();
   const int ticked = checkedCount(thumbnails);
   // The mode checks the frame count first; an empty or overlong list is refused whole.
@@ -153,6 +157,26 @@ bool Quirel_PreviewInfo::scanSettingFilmCropFromUILess(ScanInfo* info, UILessSca
     convertScanRect(&s->ScanRect, mPlatenResolution, s->Resolution);
     s->AGRect = s->ScanRect;
   }
+  return true;
+}
+
+bool Quirel_PreviewInfo::scanSettingFeederFromUILess(ScanInfo* info, UILessScanModeLink* mode, const SRectDouble& sheet) {
+  const Quirel_CropInfo* t = mode->getTemplateCrop();
+  if (!t) return false;
+  auto* s = static_cast<CropSetting*>(std::calloc(1, sizeof(CropSetting)));
+  if (!s) return false;
+  info->crop_num = 1;
+  info->CropItem[info->crop_num++] = s;
+  // One crop, the whole sheet at the request's resolution, for every page (and side) the feeder
+  // gives, as the main window's feeder sources ask.
+  setImageSettingInCropSettingForUILess(s, t, info->Setting.ColorSetting);
+  s->Threshold = t->getThreshold();
+  s->Scale = 100;
+  s->Resolution = t->getResolution() > 0 ? t->getResolution() : 300;
+  s->RangeMode = 1;
+  s->ScanRect = ScanRect{0, 0, sheet.size.width, sheet.size.height};
+  convertScanRect(&s->ScanRect, mPlatenResolution, s->Resolution);
+  s->AGRect = s->ScanRect;
   return true;
 }
 

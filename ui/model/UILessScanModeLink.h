@@ -15,6 +15,8 @@ class UILessScanModeLink : public ModeLink {
   // The area the found frames are placed in (platen-resolution pixels): the film holder's, or
   // the whole platen's for a request of the platen.
   virtual SRectDouble getFramesAreaRect_Pixel96() = 0;
+  // A feeder request's whole sheet (platen-resolution pixels); empty for any other request.
+  virtual SRectDouble getFeederRect_Pixel96() { return SRectDouble{{0, 0}, {0, 0}}; }
   virtual const ThumbnailList& getThumbnailList() = 0;
   virtual const CropList& getCropList() = 0;
   virtual Quirel_CropInfo* getTemplateCrop() = 0;

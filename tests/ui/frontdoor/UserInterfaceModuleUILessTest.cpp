@@ -143,6 +143,8 @@ TEST_F(UILessController, OlderModelsShowNoProcessPanel) {
 // kind passes input source 3 (not the 256 of positive film).
 TEST_F(UILessController, TheEndOfPreviewReportReachesTheMode) {
   setUp();
+  const fnd::Dictionary film{{"InputSource", 4}};
+  uim.getUILessMode()->setScanDic(&film);
   const fnd::Dictionary positive{{"AutoMultiRect", uilFrames(2)}, {"PreviewFilmPosiNega", 256}};
   uim.endPreviewMainThreadMode(&positive);
   EXPECT_EQ(uim.getUILessMode()->getThumbnailCount(), 2);

@@ -37,6 +37,9 @@ void ulSetUp(Quirel_UILessScanMode& mode, int opticalResolution, const fnd::Dict
   mode.getTemplateCrop()->setImageSource(2);
   mode.getTemplateCrop()->setColorMode(3);
   mode.getTemplateCrop()->setThreshold(128);
+  // A request of the film holder, unless a test gives another.
+  const fnd::Dictionary film{{"InputSource", 4}};
+  mode.setScanDic(&film);
 }
 
 fnd::Dictionary ulCropEntry(int resolution, double width) {

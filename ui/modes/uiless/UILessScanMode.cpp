@@ -117,6 +117,36 @@ void Quirel_UILessScanMode::setScanDic(const fnd::Dictionary* scanDic) {
   UIM_Clear_ScanInfo(&info);
 }
 
+// ---- The source -----------------------------------------------------------------------------
+
+Quirel_UILessScanMode::RequestSource Quirel_UILessScanMode::requestSourceOf(const fnd::Dictionary& scanDic) {
+  const fnd::Value* asked = scanDic.find("InputSource");
+  const long long source = asked ? asked->toInteger() : 0;
+  if (source == 1) return RequestSource::Feeder;
+  if (source == 2) return RequestSource::BothSides;
+  if (source >= 3 && source <= 7) return RequestSource::Film;
+  return RequestSource::Platen;
+}
+
+std::optional<std::string> Quirel_UILessScanMode::lackingSourceWords() {
+  switch (getRequestSource()) {
+    case RequestSource::Feeder:
+      if (!mSources.feeder) return localized("UILESS_SOURCE_FEEDER");
+      break;
+    case RequestSource::BothSides:
+      // A scanner without a feeder lacks the feeder itself, not only its second side.
+      if (!mSources.feeder) return localized("UILESS_SOURCE_FEEDER");
+      if (!mSources.bothSides) return localized("UILESS_SOURCE_BOTH_SIDES");
+      break;
+    case RequestSource::Film:
+      if (!mSources.film) return localized("UILESS_SOURCE_FILM");
+      break;
+    case RequestSource::Platen:
+      break;
+  }
+  return std::nullopt;
+}
+
 // ---- Requests -------------------------------------------------------------------------------
 
 bool Quirel_UILessScanMode::requestOut(const char* outwardName, bool preview) {

@@ -78,8 +78,35 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   void setPlatenRect_Pixel96(const SRectDouble& r) { mPlatenRect_Pixel96 = r; }
   // The area the found frames lie in: the platen for a request of the platen, else the film holder.
   SRectDouble getFramesAreaRect_Pixel96() override;
+  // The source a request names by its "InputSource": 1 the feeder, 2 the feeder's both sides,
+  // 3 to 7 the film holder, any other value (or none) the platen.
+  enum class RequestSource { Platen, Feeder, BothSides, Film };
+  static RequestSource requestSourceOf(const fnd::Dictionary& scanDic);
+  RequestSource getRequestSource() { return requestSourceOf(getScanDic()); }
   // The request names the platen as its source: the frames found are documents on it.
-  bool isPlatenRequest();
+  bool isPlatenRequest() { return getRequestSource() == RequestSource::Platen; }
+  // The request names the feeder (one side or both): whole sheets, with no preview to pick from.
+  bool isFeederRequest() {
+    const RequestSource source = getRequestSource();
+    return source == RequestSource::Feeder || source == RequestSource::BothSides;
+  }
+  // What the scanner has, from its initial settings, and its feeder's sheet in platen-resolution
+  // pixels.
+  struct Sources {
+    bool feeder = false;
+    bool bothSides = false;
+    bool film = false;
+  };
+  void setSources(const Sources& sources, const SRectDouble& feederRect) {
+    mSources = sources;
+    mFeederRect_Pixel96 = feederRect;
+  }
+  // The words for the source the request names that this scanner lacks; none when it has it.
+  std::optional<std::string> lackingSourceWords();
+  // A feeder request's whole sheet in platen-resolution pixels; empty for any other request.
+  SRectDouble getFeederRect_Pixel96() override {
+    return isFeederRequest() ? mFeederRect_Pixel96 : SRectDouble{{0, 0}, {0, 0}};
+  }
   void setInputSource(int source) { mInputSource = source; }
   int getInputSource() override { return mInputSource; }
   // Where the dialog is placed; the main screen unless replaced.
@@ -184,6 +211,8 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   int mPlatenResolution = 9600;
   SRectDouble mFilmPlatenRect_Pixel96{{0, 0}, {0, 0}};
   SRectDouble mPlatenRect_Pixel96{{0, 0}, {0, 0}};
+  SRectDouble mFeederRect_Pixel96{{0, 0}, {0, 0}};
+  Sources mSources;
   std::shared_ptr<Quirel_CropInfo> mTemplateCrop;
   CropList mCropList;
   ThumbnailList mThumbnailList;

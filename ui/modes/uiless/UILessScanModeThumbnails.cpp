@@ -73,11 +73,6 @@ fnd::Rect Quirel_UILessScanMode::pictureRectInFrame(const fnd::Size& f, double b
   return fnd::Rect(10 + (aw - w) * 0.5, boxTop + 10 + (ah - h) * 0.5, w, h);
 }
 
-bool Quirel_UILessScanMode::isPlatenRequest() {
-  const fnd::Dictionary& request = getScanDic();
-  return request.contains("InputSource") && request.intValue("InputSource") == 0;
-}
-
 SRectDouble Quirel_UILessScanMode::getFramesAreaRect_Pixel96() {
   return isPlatenRequest() ? mPlatenRect_Pixel96 : mFilmPlatenRect_Pixel96;
 }
