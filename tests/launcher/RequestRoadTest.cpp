@@ -302,6 +302,65 @@ TEST_F(RequestRoad, ATemporaryFolderWithoutRoomIsNamedAndTheRunFails) {
   }
 }
 
+// A request whose save folder fills after two frames were saved, in each file format: the frames
+// before are kept, the rest are lost with a message, and the run ends saying it failed.
+TEST_F(RequestRoad, ASaveFolderThatFillsAfterTwoFramesFailsTheRunInEveryFormat) {
+  const struct {
+    const char* what;
+    int format;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
+  } cases[] = {{"JPEG", 0}, {"TIFF", 1}, {"large TIFF", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = testenv::freshFolder("request-filling-folder");
+    const testenv::SmallDisk disk(folder, "size=8m");
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    fnd::Dictionary request = shippedRequest();
+    fnd::Dictionary saveInfo = request.dictionary("SaveInfo");
+    saveInfo.set("SaveFilePath", folder.string());
+    saveInfo.set("SaveFileFormat", c.format);
+    request.set("SaveInfo", saveInfo);
+    // The third frame's report fills the disk (the scan module's thread posts them).
+    std::atomic<bool> scanning{false};
+    std::atomic<int> frames{0};
+    std::optional<fnd::NotificationCenter::Token> filler = fnd::NotificationCenter::defaultCenter().observe(
+        velmor::report::kImageInfo, nullptr, [&](const fnd::Notification&) {
+          if (!scanning || ++frames != 3) return;
+          std::ofstream fill(folder / ".filler", std::ios::binary);
+          const std::string block(64 * 1024, 'x');
+          while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+          }
+        });
+    std::vector<std::string> texts;
+    beforeAnswer = [&texts](kit::Window& box) {
+      if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+    };
+    launchWithRequest(request);
+    const bool offered = scanTheOfferedFrames([&] {
+      for (const auto& t : controller()->getUILessMode()->getThumbnailList()) t->setChecked(true);
+      scanning = true;
+    });
+    kit::Application& app = kit::Application::shared();
+    const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+    filler.reset();
+    ASSERT_TRUE(offered) << "the frames found are offered";
+    ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
+    ASSERT_GE(frames.load(), 3) << "the scan reached the third frame";
+    std::size_t saved = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename() != ".filler" && readSavedImage(e.path()).ok) ++saved;
+    EXPECT_EQ(saved, 2u) << "the two frames before the disk filled";
+    EXPECT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_EQ(delegate->exitStatus(), 1) << "frames the request asked for were not saved";
+    beforeAnswer = nullptr;
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+    boxes.clear();
+    fs::remove(folder / ".filler");
+  }
+}
+
 // The JPEG quality of a scan without the main window: the request's "SaveCompression" when it
 // names one, else the preferences' default (medium), as for the shipped example.
 TEST_F(RequestRoad, ARequestThatNamesNoQualitySavesAtThePreferencesDefault) {
