@@ -343,7 +343,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool mHasSaveSettings = false;
   bool mSaveNameTooLong = false;  // the save name does not fit the save folder's name limit
   bool mSavedAFile = false;       // a scan's file was saved in this run of the program
-  bool mLostASave = false;        // an image of a scan made no file in this run of the program
+  bool mLostASave = false;        // an image of a scan made no file, or not as asked, in this run of the program
   std::uint32_t mSaveFileFormat = 0;
   std::string m_SaveFilePath;
   std::string m_SaveFileName;

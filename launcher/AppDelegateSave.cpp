@@ -179,8 +179,12 @@ void Zorvik_AppDelegate::takeSaveColour(const fnd::Dictionary& info) {
   if (m_ColorSetting != 0) m_OutputPf_FilePath = info.string("OutputPf_FilePath");
   // After the post that brought it has returned: the scan starts meanwhile, its files wait
   // for the answer.
-  if (info.boolean("ColourUnmatched"))
-    performLater(0, [this] { showLauncherMessage("PVTO_ERROR_COLOUR_MATCH", kSaveTable); });
+  if (info.boolean("ColourUnmatched")) {
+    // The images are saved, but not as asked: a request that asked for them so fails.
+    mLostASave = true;
+    const fnd::Array named{fnd::Value(info.string("UnmatchedProfile")), fnd::Value(info.string("UnmatchedWhy"))};
+    performLater(0, [this, named] { showLauncherMessage("PVTO_ERROR_COLOUR_MATCH", kSaveTable, named); });
+  }
 }
 
 void Zorvik_AppDelegate::ntfQuirel_SaveColour(const fnd::Notification& notification) {

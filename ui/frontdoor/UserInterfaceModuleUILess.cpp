@@ -129,6 +129,7 @@ void Quirel_UserInterfaceModule::startUILessScanMainThreadMode(const fnd::Dictio
   mUILessMode->setTWAINObject(mTwObject);
   mPreviewInfo->setTWAINObject(mTwObject);
   mUILessMode->setScanDic(scanDic);
+  if (mTWAINRequest) mUILessMode->setRequestSaveInfo(mTWAINRequest->dictionary("SaveInfo"));
   if (const std::optional<std::string> lacking = mUILessMode->lackingSourceWords()) {
     // Refused before any scan, once: no other source is scanned in its place.
     std::string scanner = mTWAINRequest ? mTWAINRequest->string("DeviceNameTitle") : std::string();

@@ -152,7 +152,10 @@ void Quirel_ProfileManager::checkAndSetOutputProfilesData(const Profiles& output
   if (byName) {
     preferences.setOutputPf_Name(byName->getProfileName());
     preferences.setOutputPf_FilePath(byName->getFilePath());
-  } else if (byDefault) {
+  } else if (byDefault && seenName(stored).empty()) {
+    // Only a choice never made takes the default: a profile the user chose that is no longer
+    // installed stays named, and a scan that cannot match into it says so, rather than matching
+    // into another one unasked.
     preferences.setOutputPf_Name(byDefault->getProfileName());
     preferences.setOutputPf_FilePath(byDefault->getFilePath());
   }

@@ -13,21 +13,29 @@ namespace {
 // Larger than any profile a scanner or display has.
 constexpr std::uintmax_t kLargestProfile = 16u * 1024 * 1024;
 
-// The bytes of an RGB profile that pixels can be in; nothing for any other file. Only a regular
-// file is opened, so that a pipe named there cannot hold the scan up.
-std::optional<fnd::Data> pixelProfile(const char* path) {
-  if (!path || !*path) return std::nullopt;
+// Why a file cannot be a profile that pixels are in; nothing when it can. Only a regular file is
+// opened, so that a pipe named there cannot hold the scan up.
+std::optional<std::string> whyNoPixelProfile(const char* path, fnd::Data* bytesOut) {
+  if (!path || !*path) return std::string("no profile is named");
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec || !std::filesystem::exists(status)) return std::string("there is no such file");
+  if (std::filesystem::is_directory(status)) return std::string("it is a folder, not a file");
+  if (!std::filesystem::is_regular_file(status)) return std::string("it is not a plain file");
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > kLargestProfile) return std::nullopt;
+  if (ec) return std::string("its size cannot be read");
+  if (size > kLargestProfile) return std::string("it is far larger than any colour profile");
   fnd::Data bytes(static_cast<std::size_t>(size));
   std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) return std::nullopt;
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+    return std::string("it cannot be read");
   const auto profile = imageio::IccProfile::createWithData(bytes);
-  if (!profile || !profile->describesPixels() || profile->colorSpace() != imageio::IccProfile::sigRGB)
-    return std::nullopt;
-  return bytes;
+  if (!profile) return std::string("it is not a colour profile, or it is damaged");
+  if (!profile->describesPixels())
+    return std::string("it is not a profile of a scanner, display or printer (a device link or an abstract profile)");
+  if (profile->colorSpace() != imageio::IccProfile::sigRGB) return std::string("its colours are not RGB");
+  if (bytesOut) *bytesOut = std::move(bytes);
+  return std::nullopt;
 }
 
 int profileSlot(int inputSource) {
@@ -45,14 +53,24 @@ int profileSlot(int inputSource) {
 
 }  // namespace
 
-bool Quirel_SaveColour::canMatch(const ColorSyncSetting& sync) {
-  const std::optional<fnd::Data> from = pixelProfile(sync.SourceProfile);
-  const std::optional<fnd::Data> to = from ? pixelProfile(sync.TargetProfile) : std::nullopt;
-  if (!to) return false;
+std::optional<Quirel_SaveColour::Unmatched> Quirel_SaveColour::whyCannotMatch(const ColorSyncSetting& sync) {
+  fnd::Data from, to;
+  if (std::optional<std::string> why = whyNoPixelProfile(sync.SourceProfile, &from))
+    return Unmatched{sync.SourceProfile ? sync.SourceProfile : "", *why};
+  const std::string target = sync.TargetProfile ? sync.TargetProfile : "";
+  if (std::optional<std::string> why = whyNoPixelProfile(sync.TargetProfile, &to)) return Unmatched{target, *why};
   // A profile whose header reads but whose tables do not (cut short, say) joins nothing.
   const imageio::CodecModule* codecs = imageio::codecModule();
-  return codecs && codecs->makeTransform(*from, 3, *to, 3, false) != nullptr;
+  if (!codecs) return Unmatched{target, "the colour-management library cannot be loaded"};
+  if (!codecs->makeTransform(from, 3, to, 3, false)) {
+    // Which of the two is at fault: the one that joins no profile at all, itself included.
+    const bool sourceJoins = codecs->makeTransform(from, 3, from, 3, false) != nullptr;
+    return Unmatched{sourceJoins ? target : std::string(sync.SourceProfile), "its colour tables are damaged"};
+  }
+  return std::nullopt;
 }
+
+bool Quirel_SaveColour::canMatch(const ColorSyncSetting& sync) { return !whyCannotMatch(sync); }
 
 std::string Quirel_SaveColour::deviceProfile(int inputSource, const Quirel_ProfileCMList* profiles) {
   const int slot = profileSlot(inputSource);
@@ -65,7 +83,9 @@ std::string Quirel_SaveColour::deviceProfile(int inputSource, const Quirel_Profi
 fnd::Dictionary Quirel_SaveColour::decide(const ScanInfo& record, const Quirel_ProfileCMList* profiles) {
   fnd::Dictionary d;
   const int asked = record.Setting.ColorSetting;
-  if (asked == 1 && canMatch(record.Setting.ColorSync)) {
+  const std::optional<Unmatched> unmatched =
+      asked == 1 ? whyCannotMatch(record.Setting.ColorSync) : std::nullopt;
+  if (asked == 1 && !unmatched) {
     d.set("ColorSetting", 1);
     d.set("OutputPf_FilePath", std::string(record.Setting.ColorSync.TargetProfile));
     return d;
@@ -75,7 +95,11 @@ fnd::Dictionary Quirel_SaveColour::decide(const ScanInfo& record, const Quirel_P
     d.set("ColorSetting", 2);
     const std::string own = deviceProfile(record.InputSource, profiles);
     if (!own.empty()) d.set("OutputPf_FilePath", own);
-    if (asked == 1) d.set("ColourUnmatched", true);
+    if (unmatched) {
+      d.set("ColourUnmatched", true);
+      d.set("UnmatchedProfile", unmatched->profile);
+      d.set("UnmatchedWhy", unmatched->why);
+    }
     return d;
   }
   d.set("ColorSetting", 0);

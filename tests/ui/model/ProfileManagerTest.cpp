@@ -142,8 +142,15 @@ TEST_F(ProfileManager, StoredTargetChoiceIsCheckedAgainstTheInstalledProfiles) {
   gone.setOutputPf_Name("Uninstalled monitor");
   gone.setOutputPf_FilePath("/gone.icc");
   manager_.checkAndSetOutputProfilesData(outputs, gone);
-  EXPECT_EQ(gone.getOutputPf_Name(), "Screen");
-  EXPECT_EQ(gone.getOutputPf_FilePath(), screen);
+  // A choice the user made is never swapped for another profile: a scan says it cannot match.
+  EXPECT_EQ(gone.getOutputPf_Name(), "Uninstalled monitor");
+  EXPECT_EQ(gone.getOutputPf_FilePath(), "/gone.icc");
+  // No choice yet: the display's profile.
+  Quirel_PreferenceInfo fresh;
+  fresh.setOutputPf_Name("");
+  manager_.checkAndSetOutputProfilesData(outputs, fresh);
+  EXPECT_EQ(fresh.getOutputPf_Name(), "Screen");
+  EXPECT_EQ(fresh.getOutputPf_FilePath(), screen);
 
   Quirel_PreferenceInfo kept;
   kept.setOutputPf_Name("Printer");

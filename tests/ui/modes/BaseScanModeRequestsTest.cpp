@@ -170,7 +170,7 @@ TEST(BaseScanModeRequests, AScanKeepsTheFrameResolutionAndIsFollowedByTheSaveSet
 }
 
 // With colour matching (1) the file is to carry the output profile only when the scan module
-// can match into it: both of the record's profiles readable RGB profiles.
+// can match into it: both of the record's profiles readable RGB profiles; else the scanner's own.
 TEST(BaseScanModeRequests, TheProfileOfTheSaveSettingsFollowsTheColourSettingAndTheInputSource) {
   const std::string folder = requestFolder("profiles");
   const std::string in = rgbProfileFile(folder, "in.icc"), out = rgbProfileFile(folder, "out.icc");
@@ -185,8 +185,8 @@ TEST(BaseScanModeRequests, TheProfileOfTheSaveSettingsFollowsTheColourSettingAnd
                        Case{2, 2, true, "/in/reflective.icc"}, Case{2, 3, true, "/in/negative.icc"},
                        Case{2, 5, true, "/in/negative.icc"}, Case{2, 4, true, "/in/positive.icc"},
                        Case{2, 6, true, "/in/positive.icc"}, Case{2, 7, true, nullptr}, Case{2, 0, false, nullptr},
-                       Case{1, 7, true, "out", "in"}, Case{1, 0, true, nullptr, "/gone.icc"},
-                       Case{1, 0, true, nullptr, ""}, Case{0, 3, false, "out"}}) {
+                       Case{1, 7, true, "out", "in"}, Case{1, 0, true, "/in/reflective.icc", "/gone.icc"},
+                       Case{1, 0, true, "/in/reflective.icc", ""}, Case{0, 3, false, "out"}}) {
     RequestRig rig;
     if (c.colorSetting == 1) {
       rig.filler.sourceProfile = std::string(c.matchFrom) == "in" ? in : c.matchFrom;
@@ -211,6 +211,18 @@ TEST(BaseScanModeRequests, TheProfileOfTheSaveSettingsFollowsTheColourSettingAnd
       EXPECT_FALSE(save->info.contains("OutputPf_FilePath")) << c.colorSetting << " " << c.inputSource;
     // No save bookmark in these preferences: the key is left out, not sent empty.
     EXPECT_FALSE(save->info.contains("SaveFilePathBookmark"));
+    // Matching that cannot be made: the scanner's colours, asked of the scan module and named
+    // in the save settings, with the profile at fault and why.
+    const bool unmatched = c.colorSetting == 1 && std::string(c.matchFrom) != "in";
+    EXPECT_EQ(save->info.boolean("ColourUnmatched"), unmatched);
+    if (unmatched) {
+      EXPECT_EQ(save->info.integer("ColorSetting"), 2);
+      EXPECT_EQ(save->info.string("UnmatchedProfile"), c.matchFrom);
+      EXPECT_FALSE(save->info.string("UnmatchedWhy").empty());
+      const PostLog::Post* scan = log.find("StandardMode_Scan");
+      ASSERT_NE(scan, nullptr);
+      EXPECT_EQ(scan->info.dictionary("ScanSetting").integer("ColorSetting"), 2);
+    }
   }
 }
 

@@ -122,6 +122,10 @@ bool Quirel_BaseScanMode::postScan() {
   std::optional<FilledRecord> filled =
       requestRecord(mUIMode != 0 ? kModeScanSettingFromExtPost : kModeScanSettingFromStdPost, 0);
   if (!filled) return false;
+  const fnd::SharedDictionary saveInfo = makeSaveInfo(filled->record, mPreferenceInfo.get(), mProfileCMList.get());
+  // Matching that cannot be made is not asked of the scan module: the pixels keep the scanner's
+  // colours, which the save settings name.
+  if (saveInfo->boolean("ColourUnmatched")) filled->record.Setting.ColorSetting = 2;
   const bool documentType = mScannerInfo && mScannerInfo->needsImageDocumentTypeToSM();
   std::optional<fnd::Dictionary> dictionary = UIM_CreateDictionary_ScanInfoDT(&filled->record, documentType, 0);
   // A record the codec refuses (never filled, or not whole) is not sent.
@@ -129,8 +133,7 @@ bool Quirel_BaseScanMode::postScan() {
   const void* object = outwardObject();
   poster.postExternalNotificationName(mUIMode != 0 ? "AdvancedMode_Scan" : "StandardMode_Scan", object,
                                       std::make_shared<fnd::Dictionary>(std::move(*dictionary)));
-  poster.postExternalNotificationName(kSaveInfoPost, object,
-                                      makeSaveInfo(filled->record, mPreferenceInfo.get(), mProfileCMList.get()));
+  poster.postExternalNotificationName(kSaveInfoPost, object, saveInfo);
   return true;
 }
 
@@ -147,18 +150,15 @@ fnd::SharedDictionary Quirel_BaseScanMode::makeSaveInfo(const ScanInfo& record, 
   d->set("SaveFileFormat", p->getFileFormat());
   d->set("SaveCompression", p->getFileCompression());
   const int colorMode = record.Setting.ColorMode;
-  d->set("ColorSetting", p->getColorSetting(colorMode == 0 ? 0 : colorMode == 1 ? 1 : 3));
-  if (record.Setting.ColorSetting == 2) {
-    const std::string own = Quirel_SaveColour::deviceProfile(record.InputSource, profiles);
-    if (!own.empty()) d->set("OutputPf_FilePath", own);
-  } else if (record.Setting.ColorSetting != 1 || canMatchColours(record.Setting.ColorSync)) {
-    d->set("OutputPf_FilePath", p->getOutputPf_FilePath());
+  if (record.Setting.ColorSetting == 1 || record.Setting.ColorSetting == 2) {
+    // The profile that names the pixels: the target they were matched into, else the scanner's
+    // own (asked for, or matching that cannot be made, which the user is told of when the scan
+    // saves). The file never claims a space its pixels are not in.
+    for (const auto& [key, value] : Quirel_SaveColour::decide(record, profiles)) d->set(key, value);
   } else {
-    // The user asked for matching that cannot be made: told so when the scan saves.
-    d->set("ColourUnmatched", true);
+    d->set("ColorSetting", p->getColorSetting(colorMode == 0 ? 0 : colorMode == 1 ? 1 : 3));
+    d->set("OutputPf_FilePath", p->getOutputPf_FilePath());
   }
-  // Matching that cannot be done (a profile missing or not an RGB one) leaves the scanner's
-  // colours: the file then must not claim the output profile.
   d->set("isLargeTif", p->getEnableLargeScan());
   return d;
 }

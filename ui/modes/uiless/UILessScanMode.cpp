@@ -169,12 +169,27 @@ bool Quirel_UILessScanMode::requestOut(const char* outwardName, bool preview) {
   if (carrier->isRefused()) return false;
   // The record's crop entries stay the carrier's until it goes at the end of this call.
   ScanInfo record = carrier->getScanInfoSM();
+  // The request's own target, and the scanner's own profile where the preferences name no
+  // source, which the record points at while this call lasts.
+  std::string source, target;
+  fnd::Dictionary colour;
+  if (!preview) {
+    if (record.Setting.ColorSetting == 1) {
+      target = mRequestSaveInfo.string("OutputPf_FilePath");
+      if (!target.empty()) record.Setting.ColorSync.TargetProfile = target.data();
+      source = Quirel_SaveColour::deviceProfile(record.InputSource, mProfileCMList.get());
+      const char* named = record.Setting.ColorSync.SourceProfile;
+      if ((!named || !*named) && !source.empty()) record.Setting.ColorSync.SourceProfile = source.data();
+    }
+    colour = Quirel_SaveColour::decide(record, mProfileCMList.get());
+    // Matching that cannot be made leaves the scanner's colours, which the file's tag then names;
+    // never another space in its place.
+    if (colour.boolean("ColourUnmatched")) record.Setting.ColorSetting = 2;
+  }
   const bool documentType = mScannerInfo && mScannerInfo->needsImageDocumentTypeToSM();
   std::optional<fnd::Dictionary> dictionary = UIM_CreateDictionary_ScanInfoDT(&record, documentType, preview ? 1 : 0);
   if (!dictionary) return false;
-  if (!preview)
-    poster.postExternalNotificationName(kSaveColourPost, outwardObject(),
-                                        fnd::makeShared(Quirel_SaveColour::decide(record, mProfileCMList.get())));
+  if (!preview) poster.postExternalNotificationName(kSaveColourPost, outwardObject(), fnd::makeShared(std::move(colour)));
   poster.postExternalNotificationName(outwardName, outwardObject(),
                                       std::make_shared<fnd::Dictionary>(std::move(*dictionary)));
   return true;

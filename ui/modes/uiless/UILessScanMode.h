@@ -131,6 +131,9 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   // Keeps the request's dictionary and takes its colour mode, first frame's resolution, width
   // and corrections into the template crop.
   void setScanDic(const fnd::Dictionary* scanDic);
+  // The request's save settings: a scan that asks for matching matches into their
+  // "OutputPf_FilePath" when they name one, rather than into the preferences' profile.
+  void setRequestSaveInfo(const fnd::Dictionary& saveInfo) { mRequestSaveInfo = saveInfo; }
   // The preview request built from the scan dictionary; answers whether it went out.
   bool previewStart();
   // The scan request for the checked frames; answers whether it went out.
@@ -218,6 +221,7 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   ThumbnailList mThumbnailList;
   int mThumbnailCount = 0;
   std::optional<fnd::Dictionary> mScanDic;
+  fnd::Dictionary mRequestSaveInfo;
   int mInputSource = 4;
   int mProgressStatus = 0;
   double mUserSpaceScaleFactor = 1.0;
