@@ -1,4 +1,7 @@
 // The data source's error, paper and free-space checks and the scan module's error reports.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -184,9 +187,24 @@ std::int32_t Dravon_DirectTWAIN::dsCheckVolumeInfo(std::uint64_t imageSize) {
   return imageSize * copies <= available ? kVolumeOK : kVolumeRefused;
 }
 
+namespace {
+
+// Why the temporary folder takes no scan: gone, not a folder or not writable, said as such; else
+// it has no room.
+int whyTheTempFolderRefuses(const std::string& folder) {
+  if (folder.empty()) return ENOSPC;
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return errno;
+  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+  return ENOSPC;
+}
+
+}  // namespace
+
 std::int16_t Dravon_DirectTWAIN::refuseForTheTempFolder() {
   dsCancelScan();
-  tellTheTempFolder(tempPath(), ENOSPC);
+  tellTheTempFolder(tempPath(), whyTheTempFolderRefuses(tempPath()));
   endARunWithoutTheWindow();
   setDeviceError(kErrCancel);
   return static_cast<std::int16_t>(kErrCancel);

@@ -524,6 +524,6 @@ void Zorvik_AppDelegate::showLauncherMessage(const char* key, const char* table,
 
 void Zorvik_AppDelegate::noScannerFound() {
   m_SerchDeviceDlg->closeProcessImageDialog();
-  showLauncherError("PVTO_ERROR_08");
+  if (!explainDeviceFile()) showLauncherError("PVTO_ERROR_08");
   terminateApplication();
 }

@@ -282,6 +282,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void showLauncherError(const char* key);
   // No supported scanner: the message, then the end.
   void noScannerFound();
+  // With no scanner found: when the device file the environment names cannot be used, says
+  // which file and why; false when it is not the cause.
+  bool explainDeviceFile();
   // Labels the rows again and sorts them case-insensitively, the scanners in the same order.
   void sortDeviceNames();
   void reloadScanners();

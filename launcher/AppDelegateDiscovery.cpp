@@ -1,6 +1,7 @@
 // Scanner discovery: which devices the launcher keeps, their sessions, and the capability
 // message sent before a scanner is opened.
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <chrono>
 #include <set>
@@ -392,5 +393,19 @@ bool Zorvik_AppDelegate::sendMessageforOpenUSB() {
     if (!isTerminating()) showLauncherError("PVTO_ERROR_08");
     return false;
   }
+  return true;
+}
+
+bool Zorvik_AppDelegate::explainDeviceFile() {
+  const char* named = std::getenv(capture::kDeviceFileVariable);
+  if (!named || !*named) return false;
+  const std::string path = named;
+  const fnd::PropertyList::Result read = fnd::PropertyList::readFile(path);
+  if (read.ok()) return false;
+  // The reader's words name the file already; the message names it once.
+  std::string why = read.error;
+  if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);
+  for (std::size_t at = why.find(path); at != std::string::npos; at = why.find(path)) why.replace(at, path.size(), "it");
+  showLauncherMessage("PVTO_ERROR_DEVICE_FILE", "PictavoTrivo", {fnd::Value(path), fnd::Value(why)});
   return true;
 }

@@ -3,11 +3,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "LauncherTestSupport.h"
@@ -52,6 +55,43 @@ TEST_F(LauncherTest, NothingKeptAfterTheLastReportShowsError08AndEnds) {
   EXPECT_TRUE(kit::Application::shared().isTerminated());
   EXPECT_EQ(messages, std::vector<std::string>{textOf("PVTO_ERROR_08")});
   EXPECT_TRUE(d.deviceNames().empty());
+}
+
+// A device file named by the environment that cannot be read (a pipe, a folder, a file cut
+// short): the one message names the file and why, rather than only that no scanner was found.
+TEST_F(LauncherTest, ADeviceFileThatCannotBeReadIsNamedWithItsReason) {
+  const std::filesystem::path folder = testenv::freshFolder("unreadable-device-files");
+  const std::string pipe = (folder / "pipe.plist").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string directory = (folder / "folder.plist").string();
+  std::filesystem::create_directory(directory);
+  const std::string whole = writeDeviceFile("whole", {{kVirtualScanner, "ID-1", "USB"}});
+  std::ifstream in(whole);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string cut = (folder / "cut.plist").string();
+  std::ofstream(cut) << text.substr(0, text.size() / 2);
+  const struct {
+    std::string path;
+    const char* why;  // a part of the reason said
+  } cases[] = {{pipe, "not a regular file"}, {directory, "not a regular file"}, {cut, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const testenv::ScopedEnv named(capture::kDeviceFileVariable, c.path);
+    messages.clear();
+    makeDelegate(std::string());
+    answerNextMessage();
+    launch();
+    ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 400)) << "the program ended";
+    ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+    EXPECT_NE(messages[0], textOf("PVTO_ERROR_08"));
+    EXPECT_NE(messages[0].find(c.path), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0].find(c.path), messages[0].rfind(c.path)) << "named once: " << messages[0];
+    EXPECT_NE(messages[0].find(c.why), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("(") + 1, messages[0].find(")")) << "a reason is given: " << messages[0];
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+  }
 }
 
 TEST_F(LauncherTest, EverySaneDeviceIsKeptAndTheDialogOpensTheChosenOne) {

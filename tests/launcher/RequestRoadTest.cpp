@@ -361,6 +361,38 @@ TEST_F(RequestRoad, ASaveFolderThatFillsAfterTwoFramesFailsTheRunInEveryFormat) 
   }
 }
 
+// A request whose temporary folder does not exist: the message names the folder and says it is
+// not there, never that its disk is full; nothing is saved and the run fails.
+TEST_F(RequestRoad, AMissingTemporaryFolderIsSaidToBeMissing) {
+  const fs::path temp = testenv::freshFolder("request-missing-temp") / "gone";
+  fnd::Dictionary request = shippedRequest();
+  fnd::Dictionary scan = request.dictionary("ScanDic");
+  fnd::Dictionary setting = scan.dictionary("ScanSetting");
+  setting.set("TemporaryPath", temp.string());
+  scan.set("ScanSetting", setting);
+  request.set("ScanDic", scan);
+  const fs::path pictures = fnd::Paths::picturesDir();
+  fs::create_directories(pictures);
+  const std::size_t before = filesIn(pictures);
+  std::vector<std::string> texts;
+  beforeAnswer = [&texts](kit::Window& box) {
+    if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
+    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+  };
+  launchWithRequest(request);
+  const bool offered = scanTheOfferedFrames();
+  kit::Application& app = kit::Application::shared();
+  const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+  ASSERT_TRUE(offered) << "the frames found are offered";
+  ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
+  ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find(temp.string()), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find(std::strerror(ENOENT)), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].find(std::strerror(ENOSPC)), std::string::npos) << texts[0];
+  EXPECT_EQ(filesIn(pictures), before);
+  EXPECT_EQ(delegate->exitStatus(), 1);
+}
+
 // The JPEG quality of a scan without the main window: the request's "SaveCompression" when it
 // names one, else the preferences' default (medium), as for the shipped example.
 TEST_F(RequestRoad, ARequestThatNamesNoQualitySavesAtThePreferencesDefault) {
