@@ -128,9 +128,7 @@ TEST_F(RequestRoad, AColourTargetThatCannotBeUsedKeepsTheScannersColoursAndFails
 
   const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kVirtualRoadScanner}});
   const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
-  velmor::Scene::Document chart{};
-  for (const auto& d : scene.documents())
-    if (d.kind == velmor::Scene::DocumentKind::ColourPatches) chart = d;
+  const velmor::Scene::Document chart = roadChart(scene);
   ASSERT_GT(chart.width, 0);
   const int chartWidth = int(chart.width * kResolution), chartHeight = int(chart.height * kResolution);
 
@@ -172,11 +170,7 @@ TEST_F(RequestRoad, AColourTargetThatCannotBeUsedKeepsTheScannersColoursAndFails
       EXPECT_LE(chartDifference(readSavedImage(file), carried, scene, chart), 2.0)
           << "the chart's colours through the file's profile";
     }
-    beforeAnswer = nullptr;
-    app.setDelegate(nullptr);
-    delegate.reset();
-    app.resetTerminated();
-    boxes.clear();
+    endRun();
   }
 }
 

@@ -2,24 +2,37 @@
 
 // The fixture of the requests' road tests: the program started as "trivolan --request FILE".
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ProgramRoadSupport.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "kit/Application.h"
 #include "kit/TextField.h"
 #include "kit/Window.h"
 #include "launcher/ShowMessageDialog.h"
+#include "scanmodule/ScanReports.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/ThumbnailInfo.h"
 #include "ui/modes/uiless/UILessScanMode.h"
+#include "ui/windows/MessageBoxWindow.h"
 
 namespace launchertest {
+
+// The colour chart among the documents of a platen scene.
+inline velmor::Scene::Document roadChart(const velmor::Scene& scene) {
+  velmor::Scene::Document chart{};
+  for (const auto& d : scene.documents())
+    if (d.kind == velmor::Scene::DocumentKind::ColourPatches) chart = d;
+  return chart;
+}
 
 class RequestRoad : public ProgramRoadTest {
  protected:
@@ -74,6 +87,62 @@ class RequestRoad : public ProgramRoadTest {
     beforeAnswer = [&texts](kit::Window& box) {
       if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
     };
+  }
+  // The text of every message box, the user interface's and the launcher's, in order.
+  void collectEveryMessage(std::vector<std::string>& texts) {
+    beforeAnswer = [&texts](kit::Window& box) {
+      if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+    };
+  }
+  // Fills the disk of `file` once the scan (`scanning` set) reports its `frame`-th frame (from 1);
+  // the frames reported are counted in `frames`. Stops watching when the token goes.
+  static fnd::NotificationCenter::Token fillDiskAtFrame(const std::filesystem::path& file, int frame,
+                                                         const std::atomic<bool>& scanning, std::atomic<int>& frames) {
+    // The scan module's thread posts the reports.
+    return fnd::NotificationCenter::defaultCenter().observe(
+        velmor::report::kImageInfo, nullptr, [file, frame, &scanning, &frames](const fnd::Notification&) {
+          if (!scanning || ++frames != frame) return;
+          std::ofstream fill(file, std::ios::binary);
+          const std::string block(64 * 1024, 'x');
+          while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
+          }
+        });
+  }
+  // Every frame offered checked and scanned, `scanning` set as the scan starts; false when no
+  // frame is offered.
+  bool scanEveryOfferedFrame(std::atomic<bool>& scanning) {
+    return scanTheOfferedFrames([&] {
+      for (const auto& t : controller()->getUILessMode()->getThumbnailList()) t->setChecked(true);
+      scanning = true;
+    });
+  }
+  // After one run of a test's table: the program goes, for the next run.
+  void endRun() {
+    kit::Application& app = kit::Application::shared();
+    beforeAnswer = nullptr;
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+    boxes.clear();
+  }
+  // The shipped example request saving into `folder`.
+  static fnd::Dictionary shippedRequestSavingIn(const std::string& folder) {
+    fnd::Dictionary request = shippedRequest();
+    fnd::Dictionary saveInfo = request.dictionary("SaveInfo");
+    saveInfo.set("SaveFilePath", folder);
+    request.set("SaveInfo", saveInfo);
+    return request;
+  }
+  // The shipped example request with its scan's temporary folder set to `folder`.
+  static fnd::Dictionary shippedRequestWithTemporaryPath(const std::string& folder) {
+    fnd::Dictionary request = shippedRequest();
+    fnd::Dictionary scan = request.dictionary("ScanDic");
+    fnd::Dictionary setting = scan.dictionary("ScanSetting");
+    setting.set("TemporaryPath", folder);
+    scan.set("ScanSetting", setting);
+    request.set("ScanDic", scan);
+    return request;
   }
 };
 

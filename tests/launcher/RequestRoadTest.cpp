@@ -186,10 +186,7 @@ TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
   const fs::path folder = testenv::freshFolder("request-full-folder");
   const testenv::SmallDisk disk(folder, "size=16k");
   if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-  fnd::Dictionary request = shippedRequest();
-  fnd::Dictionary saveInfo = request.dictionary("SaveInfo");
-  saveInfo.set("SaveFilePath", folder.string());
-  request.set("SaveInfo", saveInfo);
+  const fnd::Dictionary request = shippedRequestSavingIn(folder.string());
   std::vector<std::string> texts;
   collectMessages(texts);
   launchWithRequest(request);
@@ -248,39 +245,21 @@ TEST_F(RequestRoad, ATemporaryFolderWithoutRoomIsNamedAndTheRunFails) {
     const fs::path temp = testenv::freshFolder("request-small-temp");
     const testenv::SmallDisk disk(temp, c.size);
     if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    fnd::Dictionary request = shippedRequest();
-    fnd::Dictionary scan = request.dictionary("ScanDic");
-    fnd::Dictionary setting = scan.dictionary("ScanSetting");
-    setting.set("TemporaryPath", temp.string());
-    scan.set("ScanSetting", setting);
-    request.set("ScanDic", scan);
+    const fnd::Dictionary request = shippedRequestWithTemporaryPath(temp.string());
     const fs::path pictures = fnd::Paths::picturesDir();
     fs::create_directories(pictures);
     const std::size_t before = filesIn(pictures);
     std::vector<std::string> texts;
-    beforeAnswer = [&texts](kit::Window& box) {
-      if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
-      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-    };
+    collectEveryMessage(texts);
     if (c.roomSaidBefore)
       fnd::FileManager::setFreeSpaceSource([](const std::string&) { return std::optional<std::uint64_t>(1ull << 40); });
     // The frames' reports, counted once the scan starts (the scan module's thread posts them).
     std::atomic<bool> scanning{false};
     std::atomic<int> frames{0};
-    std::optional<fnd::NotificationCenter::Token> filler = fnd::NotificationCenter::defaultCenter().observe(
-        velmor::report::kImageInfo, nullptr, [&](const fnd::Notification&) {
-          if (!scanning || ++frames != c.filledAtFrame) return;
-          std::ofstream fill(temp / "filler", std::ios::binary);
-          const std::string block(64 * 1024, 'x');
-          while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
-          }
-        });
+    std::optional<fnd::NotificationCenter::Token> filler = fillDiskAtFrame(temp / "filler", c.filledAtFrame, scanning, frames);
     launchWithRequest(request);
     // Every frame checked: the run has frames after the one that fails.
-    const bool offered = scanTheOfferedFrames([&] {
-      for (const auto& t : controller()->getUILessMode()->getThumbnailList()) t->setChecked(true);
-      scanning = true;
-    });
+    const bool offered = scanEveryOfferedFrame(scanning);
     kit::Application& app = kit::Application::shared();
     const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
     filler.reset();
@@ -294,11 +273,7 @@ TEST_F(RequestRoad, ATemporaryFolderWithoutRoomIsNamedAndTheRunFails) {
     EXPECT_EQ(filesIn(pictures), before + std::size_t(std::max(0, c.filledAtFrame - 1))) << "the frames before the fill";
     EXPECT_EQ(scanFilesBelow(temp), std::vector<std::string>{}) << "nothing half-written is left";
     EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose scan was stopped fails";
-    beforeAnswer = nullptr;
-    app.setDelegate(nullptr);
-    delegate.reset();
-    app.resetTerminated();
-    boxes.clear();
+    endRun();
   }
 }
 
@@ -314,32 +289,18 @@ TEST_F(RequestRoad, ASaveFolderThatFillsAfterTwoFramesFailsTheRunInEveryFormat) 
     const fs::path folder = testenv::freshFolder("request-filling-folder");
     const testenv::SmallDisk disk(folder, "size=8m");
     if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-    fnd::Dictionary request = shippedRequest();
+    fnd::Dictionary request = shippedRequestSavingIn(folder.string());
     fnd::Dictionary saveInfo = request.dictionary("SaveInfo");
-    saveInfo.set("SaveFilePath", folder.string());
     saveInfo.set("SaveFileFormat", c.format);
     request.set("SaveInfo", saveInfo);
-    // The third frame's report fills the disk (the scan module's thread posts them).
+    // The third frame's report fills the disk.
     std::atomic<bool> scanning{false};
     std::atomic<int> frames{0};
-    std::optional<fnd::NotificationCenter::Token> filler = fnd::NotificationCenter::defaultCenter().observe(
-        velmor::report::kImageInfo, nullptr, [&](const fnd::Notification&) {
-          if (!scanning || ++frames != 3) return;
-          std::ofstream fill(folder / ".filler", std::ios::binary);
-          const std::string block(64 * 1024, 'x');
-          while (fill.write(block.data(), std::streamsize(block.size())) && fill.flush()) {
-          }
-        });
+    std::optional<fnd::NotificationCenter::Token> filler = fillDiskAtFrame(folder / ".filler", 3, scanning, frames);
     std::vector<std::string> texts;
-    beforeAnswer = [&texts](kit::Window& box) {
-      if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
-      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-    };
+    collectEveryMessage(texts);
     launchWithRequest(request);
-    const bool offered = scanTheOfferedFrames([&] {
-      for (const auto& t : controller()->getUILessMode()->getThumbnailList()) t->setChecked(true);
-      scanning = true;
-    });
+    const bool offered = scanEveryOfferedFrame(scanning);
     kit::Application& app = kit::Application::shared();
     const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
     filler.reset();
@@ -352,11 +313,7 @@ TEST_F(RequestRoad, ASaveFolderThatFillsAfterTwoFramesFailsTheRunInEveryFormat) 
     EXPECT_EQ(saved, 2u) << "the two frames before the disk filled";
     EXPECT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
     EXPECT_EQ(delegate->exitStatus(), 1) << "frames the request asked for were not saved";
-    beforeAnswer = nullptr;
-    app.setDelegate(nullptr);
-    delegate.reset();
-    app.resetTerminated();
-    boxes.clear();
+    endRun();
     fs::remove(folder / ".filler");
   }
 }
@@ -365,20 +322,12 @@ TEST_F(RequestRoad, ASaveFolderThatFillsAfterTwoFramesFailsTheRunInEveryFormat) 
 // not there, never that its disk is full; nothing is saved and the run fails.
 TEST_F(RequestRoad, AMissingTemporaryFolderIsSaidToBeMissing) {
   const fs::path temp = testenv::freshFolder("request-missing-temp") / "gone";
-  fnd::Dictionary request = shippedRequest();
-  fnd::Dictionary scan = request.dictionary("ScanDic");
-  fnd::Dictionary setting = scan.dictionary("ScanSetting");
-  setting.set("TemporaryPath", temp.string());
-  scan.set("ScanSetting", setting);
-  request.set("ScanDic", scan);
+  const fnd::Dictionary request = shippedRequestWithTemporaryPath(temp.string());
   const fs::path pictures = fnd::Paths::picturesDir();
   fs::create_directories(pictures);
   const std::size_t before = filesIn(pictures);
   std::vector<std::string> texts;
-  beforeAnswer = [&texts](kit::Window& box) {
-    if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(message->textField()->stringValue());
-    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
-  };
+  collectEveryMessage(texts);
   launchWithRequest(request);
   const bool offered = scanTheOfferedFrames();
   kit::Application& app = kit::Application::shared();
@@ -520,9 +469,7 @@ TEST_F(RequestRoad, TheFilesProfileDescribesItsPixelsWhateverTheRequestAsks) {
   constexpr int kResolution = 100;
   const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kVirtualRoadScanner}});
   const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
-  velmor::Scene::Document chart{};
-  for (const auto& d : scene.documents())
-    if (d.kind == velmor::Scene::DocumentKind::ColourPatches) chart = d;
+  const velmor::Scene::Document chart = roadChart(scene);
   ASSERT_GT(chart.width, 0);
   const int chartWidth = int(chart.width * kResolution), chartHeight = int(chart.height * kResolution);
   cmsHPROFILE srgb = cmsCreate_sRGBProfile();

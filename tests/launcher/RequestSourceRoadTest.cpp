@@ -45,21 +45,10 @@ class RequestSourceRoad : public RequestRoad {
           if (n.userInfo) asked.push_back(n.userInfo->string(Quirel_PostNotification::kOverrideNotificationName));
         });
   }
-  // Every box's text, the user interface's and the launcher's, in order.
-  void collectEveryMessage() {
-    beforeAnswer = [this](kit::Window& box) {
-      if (auto* m = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) texts.push_back(m->textField()->stringValue());
-      if (auto* m = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(m->textView()->stringValue());
-    };
-  }
   bool asked_(const std::string& name) const { return std::find(asked.begin(), asked.end(), name) != asked.end(); }
   // After one run: the program's state goes for the next case.
   void endCase() {
-    kit::Application& app = kit::Application::shared();
-    app.setDelegate(nullptr);
-    delegate.reset();
-    app.resetTerminated();
-    boxes.clear();
+    endRun();
     texts.clear();
     asked.clear();
   }
@@ -90,7 +79,7 @@ TEST_F(RequestSourceRoad, FeederRequestsSaveWholeSheetsFrontThenBack) {
     SCOPED_TRACE(source);
     const bool twoSided = source == 2;
     const fs::path folder = testenv::freshFolder("request-feeder-" + std::to_string(source));
-    collectEveryMessage();
+    collectEveryMessage(texts);
     watchRequests();
     launchWithRequest(sourceRequest(source, folder));
     kit::Application& app = kit::Application::shared();
@@ -148,7 +137,7 @@ TEST_F(RequestSourceRoad, ASourceTheScannerLacksIsRefusedOnceBeforeAnyScan) {
     const testenv::ScopedEnv devices(capture::kDeviceFileVariable,
                                      c.key ? roadScannerAloneWith(c.scanner, "Model", c.key, c.value) : roadScannerAlone(c.scanner));
     const fs::path folder = testenv::freshFolder("request-lacking");
-    collectEveryMessage();
+    collectEveryMessage(texts);
     watchRequests();
     launchWithRequest(sourceRequest(c.source, folder));
     kit::Application& app = kit::Application::shared();
