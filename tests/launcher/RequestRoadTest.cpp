@@ -335,9 +335,9 @@ TEST_F(RequestRoad, AMissingTemporaryFolderIsSaidToBeMissing) {
   ASSERT_TRUE(offered) << "the frames found are offered";
   ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
   ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
-  EXPECT_NE(texts[0].find(temp.string()), std::string::npos) << texts[0];
-  EXPECT_NE(texts[0].find(std::strerror(ENOENT)), std::string::npos) << texts[0];
-  EXPECT_EQ(texts[0].find(std::strerror(ENOSPC)), std::string::npos) << texts[0];
+  // The data source's check of the folder's room before the scan finds it missing.
+  EXPECT_EQ(texts[0], fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1623", "", "Message"),
+                                        {temp.string(), std::string(std::strerror(ENOENT))}));
   EXPECT_EQ(filesIn(pictures), before);
   EXPECT_EQ(delegate->exitStatus(), 1);
 }
