@@ -473,7 +473,9 @@ TEST(StandardModePanel, DisabledPanelIsDrawnByTheLoop) {
       fnd::RunLoop::main().stop();
     });
   });
-  fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, 5);
+  // The grab stops the loop; the limit only ends a loop that never got there, and is wide
+  // because a loaded machine may take seconds to make and draw the window.
+  fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, 60);
   EXPECT_TRUE(grabbed);
   EXPECT_NE(rig.mode.mWindowMaskView, nullptr);
   EXPECT_FALSE(rig.mode.getScanButton()->getColorPushBT()->isEnabled());
