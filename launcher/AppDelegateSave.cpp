@@ -22,6 +22,8 @@
 #include "imageio/CodecModule.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/LauncherMessage.h"
+#include "launcher/PVLocalizedBundle.h"
+#include "launcher/PVLocalizedString.h"
 #include "launcher/save/ISM_XFORM_INFO.h"
 #include "launcher/save/SMCodes.h"
 
@@ -182,7 +184,10 @@ void Zorvik_AppDelegate::takeSaveColour(const fnd::Dictionary& info) {
   if (info.boolean("ColourUnmatched")) {
     // The images are saved, but not as asked: a request that asked for them so fails.
     mLostASave = true;
-    const fnd::Array named{fnd::Value(info.string("UnmatchedProfile")), fnd::Value(info.string("UnmatchedWhy"))};
+    const Zorvik_PVLocalizedString strings(Zorvik_PVLocalizedBundle().getLocalizedBundleStr());
+    const std::string whyKey = info.string("UnmatchedWhy");
+    const std::optional<std::string> why = strings.ls_localizedStringForKey(whyKey, kSaveTable);
+    const fnd::Array named{fnd::Value(info.string("UnmatchedProfile")), fnd::Value(why ? *why : whyKey)};
     performLater(0, [this, named] { showLauncherMessage("PVTO_ERROR_COLOUR_MATCH", kSaveTable, named); });
   }
 }

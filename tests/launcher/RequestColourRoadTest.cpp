@@ -157,6 +157,7 @@ TEST_F(RequestRoad, AColourTargetThatCannotBeUsedKeepsTheScannersColoursAndFails
     ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
     EXPECT_NE(texts[0].find("cannot be matched"), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find(c.target), std::string::npos) << "names the profile: " << texts[0];
+    EXPECT_EQ(texts[0].find("PVTO_"), std::string::npos) << "says why in words: " << texts[0];
     EXPECT_EQ(delegate->exitStatus(), 1) << "the files are not what the request asked for";
     fs::path file;
     for (const auto& e : fs::directory_iterator(out)) {

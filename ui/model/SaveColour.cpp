@@ -13,27 +13,28 @@ namespace {
 // Larger than any profile a scanner or display has.
 constexpr std::uintmax_t kLargestProfile = 16u * 1024 * 1024;
 
-// Why a file cannot be a profile that pixels are in; nothing when it can. Only a regular file is
+// Why a file cannot be a profile that pixels are in, as the key of its words in the launcher's
+// string table; nothing when it can. Only a regular file is
 // opened, so that a pipe named there cannot hold the scan up.
 std::optional<std::string> whyNoPixelProfile(const char* path, fnd::Data* bytesOut) {
-  if (!path || !*path) return std::string("no profile is named");
+  if (!path || !*path) return std::string("PVTO_PROFILE_WHY_UNNAMED");
   std::error_code ec;
   const std::filesystem::file_status status = std::filesystem::status(path, ec);
-  if (ec || !std::filesystem::exists(status)) return std::string("there is no such file");
-  if (std::filesystem::is_directory(status)) return std::string("it is a folder, not a file");
-  if (!std::filesystem::is_regular_file(status)) return std::string("it is not a plain file");
+  if (ec || !std::filesystem::exists(status)) return std::string("PVTO_PROFILE_WHY_MISSING");
+  if (std::filesystem::is_directory(status)) return std::string("PVTO_PROFILE_WHY_FOLDER");
+  if (!std::filesystem::is_regular_file(status)) return std::string("PVTO_PROFILE_WHY_NOT_FILE");
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return std::string("its size cannot be read");
-  if (size > kLargestProfile) return std::string("it is far larger than any colour profile");
+  if (ec) return std::string("PVTO_PROFILE_WHY_NO_SIZE");
+  if (size > kLargestProfile) return std::string("PVTO_PROFILE_WHY_TOO_LARGE");
   fnd::Data bytes(static_cast<std::size_t>(size));
   std::ifstream in(path, std::ios::binary);
   if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
-    return std::string("it cannot be read");
+    return std::string("PVTO_PROFILE_WHY_UNREADABLE");
   const auto profile = imageio::IccProfile::createWithData(bytes);
-  if (!profile) return std::string("it is not a colour profile, or it is damaged");
+  if (!profile) return std::string("PVTO_PROFILE_WHY_NOT_PROFILE");
   if (!profile->describesPixels())
-    return std::string("it is not a profile of a scanner, display or printer (a device link or an abstract profile)");
-  if (profile->colorSpace() != imageio::IccProfile::sigRGB) return std::string("its colours are not RGB");
+    return std::string("PVTO_PROFILE_WHY_NOT_DEVICE");
+  if (profile->colorSpace() != imageio::IccProfile::sigRGB) return std::string("PVTO_PROFILE_WHY_NOT_RGB");
   if (bytesOut) *bytesOut = std::move(bytes);
   return std::nullopt;
 }
@@ -61,11 +62,11 @@ std::optional<Quirel_SaveColour::Unmatched> Quirel_SaveColour::whyCannotMatch(co
   if (std::optional<std::string> why = whyNoPixelProfile(sync.TargetProfile, &to)) return Unmatched{target, *why};
   // A profile whose header reads but whose tables do not (cut short, say) joins nothing.
   const imageio::CodecModule* codecs = imageio::codecModule();
-  if (!codecs) return Unmatched{target, "the colour-management library cannot be loaded"};
+  if (!codecs) return Unmatched{target, "PVTO_PROFILE_WHY_NO_LIBRARY"};
   if (!codecs->makeTransform(from, 3, to, 3, false)) {
     // Which of the two is at fault: the one that joins no profile at all, itself included.
     const bool sourceJoins = codecs->makeTransform(from, 3, from, 3, false) != nullptr;
-    return Unmatched{sourceJoins ? target : std::string(sync.SourceProfile), "its colour tables are damaged"};
+    return Unmatched{sourceJoins ? target : std::string(sync.SourceProfile), "PVTO_PROFILE_WHY_DAMAGED"};
   }
   return std::nullopt;
 }

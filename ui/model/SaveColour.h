@@ -16,7 +16,8 @@ class Quirel_SaveColour {
  public:
   // "ColorSetting" (0 sRGB, 1 matched, 2 the scanner's colours), "OutputPf_FilePath" when a
   // profile names the pixels' space, and "ColourUnmatched" true when matching was asked for
-  // and cannot be made, with the profile at fault ("UnmatchedProfile") and why ("UnmatchedWhy").
+  // and cannot be made, with the profile at fault ("UnmatchedProfile") and why ("UnmatchedWhy", the key of its words in
+  // the launcher's string table).
   static fnd::Dictionary decide(const ScanInfo& record, const Quirel_ProfileCMList* profiles);
   // Both profiles of a matching request are RGB profiles that pixels can be in, and a transform
   // joins them: what the scan module needs to match.
@@ -24,7 +25,7 @@ class Quirel_SaveColour {
   // The profile that keeps a matching request from being made, and why; none when it can be.
   struct Unmatched {
     std::string profile;
-    std::string why;
+    std::string why;  // a key of the launcher's string table
   };
   static std::optional<Unmatched> whyCannotMatch(const ColorSyncSetting& sync);
   // The scanner's own profile for an input source (reflective, negative or positive); empty
