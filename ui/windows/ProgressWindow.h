@@ -181,6 +181,8 @@ class Quirel_ProgressWindow : public Quirel_ProgressWindowPort, public ProgressW
   std::string messageText(std::int32_t number) const;
   void releaseViews();
   void freeCrops();
+  // The window and its views gone for good (the window is otherwise kept between scans).
+  void destroyWindow();
 
   // The information dictionary's steps.
   void setInfomationDataMessageBox(const fnd::Dictionary& info, const Overrides& ov, std::int32_t dflg, double* runningHeight);
@@ -197,6 +199,8 @@ class Quirel_ProgressWindow : public Quirel_ProgressWindowPort, public ProgressW
   fnd::NotificationCenter& mCenter;
   Quirel_PVLocalizedString mPLSobj;
   std::unique_ptr<kit::Window> pWindow;
+  std::int32_t mWindowLayout = -1;  // the layout pWindow was made for
+  bool mBuilt = false;              // between a build and its close: the window may be shown
   kit::Window* uimWindow = nullptr;  // the main window, not owned
   std::int32_t WindowStatus = kStatusIdle;
   bool showFlg = false;
