@@ -19,6 +19,14 @@ std::string uiText(const std::string& key) {
 
 void setInfo(Quirel_ProgressWindow& w, const fnd::Dictionary& info) { w.setInformationDataMainThreadMode(&info); }
 
+// Scanning with everything the window can show: bar, percent, Cancel, the information area with
+// the remaining time, and two crops.
+fnd::Dictionary everythingShown() {
+  return {{"MessageID", 1325},      {"ProgressBar", true},     {"CancelButton", true},
+          {"PercentText", 1},       {"DetailInfo", true},      {"RemainTimeInfo", true},
+          {"ScanInfo", scanWithCrops(2)}};
+}
+
 }  // namespace
 
 TEST(ProgressWindow, PercentageOnlyGrowsAndIsLostWhileTheBarIsHidden) {
@@ -231,14 +239,9 @@ TEST(ProgressWindow, TheNextScanReusesTheWindowFromAFreshState) {
     kit::Window* const first = w.window();
     const double freshHeight = p.height();
     const std::string freshMessage = w.message1()->stringValue();
-    setInfo(w, {{"MessageID", 1325},
-                {"ProgressTitle", "IDC_PGADV_SOURCE_LABEL_STR"},
-                {"ProgressBar", true},
-                {"CancelButton", true},
-                {"PercentText", 1},
-                {"DetailInfo", true},
-                {"RemainTimeInfo", true},
-                {"ScanInfo", scanWithCrops(2)}});
+    fnd::Dictionary titled = everythingShown();
+    titled.set("ProgressTitle", "IDC_PGADV_SOURCE_LABEL_STR");
+    setInfo(w, titled);
     w.showProgressWindowMainThreadMode();
     w.setPercentageMainThreadMode(60);
     w.disclosureButton()->performClick();
@@ -349,13 +352,7 @@ TEST(ProgressWindow, ScreenshotsOfBothLayoutsUnfolded) {
             window->setColorModeString("24-bit Colour", 3);
           }
         });
-    setInfo(w, {{"MessageID", 1325},
-                {"ProgressBar", true},
-                {"CancelButton", true},
-                {"PercentText", 1},
-                {"DetailInfo", true},
-                {"RemainTimeInfo", true},
-                {"ScanInfo", scanWithCrops(2)}});
+    setInfo(w, everythingShown());
     w.disclosureButton()->performClick();
     w.showProgressWindowMainThreadMode();
     w.setPercentageMainThreadMode(42);
