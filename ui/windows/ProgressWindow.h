@@ -35,7 +35,8 @@ class Quirel_ScannerConnectWindow;
 // the three wait windows (scanner connect, calibration, quiet time). The root makes one and
 // forwards the data source's progress requests; the only thing it sends back is Cancel, as
 // "Cancel_Scan" through the outward channel. After Cancel the gated requests are dropped until
-// the window is built again. Main thread only.
+// the window is built again. The window is made once and kept hidden between scans; each build
+// gives it fresh views, and it is shown only between a build and its close. Main thread only.
 class Quirel_ProgressWindow : public Quirel_ProgressWindowPort, public ProgressWindowLink, public kit::WindowDelegate {
  public:
   static constexpr const char* kProgressStatusPost = "progressStatusPost";
