@@ -275,16 +275,14 @@ int main(int argc, char** argv) {
   const double best = *std::min_element(refresh.perOp.begin(), refresh.perOp.end());
   std::printf("\npreview %d x %d RGB (%.1f MB), one crop, histogram and final review open; %d rounds of %d refreshes\n",
               kWidth, kHeight, kPreviewBytes / 1e6, kRounds, kStepsPerRound);
-  std::printf("refresh: best %.2f ms, median %.2f ms; memcpy best %.3f ms, median %.3f ms; ratio best %.2f, median %.2f "
-              "(judged: the median, goal 10 or less)\n",
-              best * 1e3, medianOf(refresh.perOp) * 1e3, bestCopy * 1e3, medianOf(copy.perOp) * 1e3, best / bestCopy,
-              medianOf(refresh.perOp) / medianOf(copy.perOp));
-  {
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < refresh.perOp.size() && i < copy.perOp.size(); ++i)
-      ratios.push_back(refresh.perOp[i] / copy.perOp[i]);
-    std::printf("refresh / memcpy, the rounds: %s\n", benchsupport::spreadOf(ratios, "%.2f").c_str());
-  }
+  // Each round's refresh against the same round's memcpy: a loaded spell falls on both.
+  std::vector<double> ratios;
+  for (std::size_t i = 0; i < refresh.perOp.size() && i < copy.perOp.size(); ++i)
+    ratios.push_back(refresh.perOp[i] / copy.perOp[i]);
+  std::printf("refresh: best %.2f ms, median %.2f ms; memcpy best %.3f ms, median %.3f ms; ratio of the bests %.2f\n",
+              best * 1e3, medianOf(refresh.perOp) * 1e3, bestCopy * 1e3, medianOf(copy.perOp) * 1e3, best / bestCopy);
+  std::printf("judged: refresh / memcpy, the median of the rounds' ratios: %.2f (goal 10 or less)\n", medianOf(ratios));
+  std::printf("refresh / memcpy, the rounds: %s\n", benchsupport::spreadOf(ratios, "%.2f").c_str());
   const double counting = medianOf(f["counting"].perOp), drawing = medianOf(f["drawing"].perOp);
   const double median = medianOf(refresh.perOp);
   std::printf("of a refresh (medians): counting the two histograms %.2f ms (%.0f%%), drawing the two graphs %.2f ms "

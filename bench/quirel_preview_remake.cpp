@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     const double bestCopy = *std::min_element(copy.perOp.begin(), copy.perOp.end());
     const double share = r.totalSeconds > 0 ? r.moduleSeconds / r.totalSeconds : 0;
     std::printf("%-10s recompute: best %.2f ms, median %.2f ms; memcpy best %.3f ms, median %.3f ms; "
-                "ratio best %.2f, median %.2f; in the scan module %.0f%%\n",
+                "ratio of the bests %.2f, of the medians %.2f; in the scan module %.0f%%\n",
                 name, best * 1e3, medianOf(r.perOp) * 1e3, bestCopy * 1e3, medianOf(copy.perOp) * 1e3, best / bestCopy,
                 medianOf(r.perOp) / medianOf(copy.perOp), 100 * share);
     // On a loaded machine the best round is the one that had a processor to itself.
@@ -276,10 +276,11 @@ int main(int argc, char** argv) {
     std::printf("%-10s best round: %.0f%% in the scan module, outside it %.2f ms, ratio to memcpy %.2f\n", name,
                 100 * r.moduleShare[bestRound], best * (1 - r.moduleShare[bestRound]) * 1e3,
                 best * (1 - r.moduleShare[bestRound]) / bestCopy);
-    std::printf("%-10s judged: recompute / memcpy, medians of the rounds: %.2f (goal at most 8)\n", name,
-                medianOf(r.perOp) / medianOf(copy.perOp));
+    // Each round's recompute against the same round's memcpy: a loaded spell falls on both.
     std::vector<double> ratios;
     for (std::size_t i = 0; i < r.perOp.size() && i < copy.perOp.size(); ++i) ratios.push_back(r.perOp[i] / copy.perOp[i]);
+    std::printf("%-10s judged: recompute / memcpy, the median of the rounds' ratios: %.2f (goal at most 8)\n", name,
+                medianOf(ratios));
     std::printf("%-10s the rounds' ratios: %s\n", name, benchsupport::spreadOf(ratios, "%.2f").c_str());
     // The model's own part: the recompute without the time inside the module's calls.
     std::printf("%-10s outside the module: %.2f ms a recompute (median), ratio to memcpy %.2f\n", name,

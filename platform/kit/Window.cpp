@@ -337,6 +337,7 @@ void Window::orderOut() {
   d_->visible = false;
   d_->mouseDownView = nullptr;
   d_->widget->hide();
+  bridge::keepWithdrawn(d_->widget);
   if (d_->platformModal && Application::shared().modalWindow() != this) setPlatformModality(false, nullptr);
   ZOrderManager::shared().orderOut(this);
   Application::shared().windowDidOrderOut(this);

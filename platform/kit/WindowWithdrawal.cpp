@@ -10,10 +10,13 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 
 #include "kit/QtBridge.h"
@@ -47,7 +50,60 @@ void waitFor(Condition done, int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+xcb_connection_t* x11Connection() {
+  auto* x11 = hasWindowSystem() && qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+bool isViewable(xcb_connection_t* c, xcb_window_t window) {
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+  const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(reply);
+  return viewable;
+}
+
+// The unmap again, and the notice ICCCM asks of a client that withdraws its window.
+void withdrawAgain(xcb_connection_t* c, xcb_window_t window) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_unmap_window(c, window);
+  xcb_unmap_notify_event_t notice{};
+  notice.response_type = XCB_UNMAP_NOTIFY;
+  notice.event = root;
+  notice.window = window;
+  notice.from_configure = 0;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&notice));
+  xcb_flush(c);
+}
+
+// Looks again after each delay in turn while the window stays hidden for us: mapped, or kept by
+// the manager as shown (its frame up around nothing), it is withdrawn again. Its WM_STATE may be
+// left from an earlier withdrawal, so no look ends the turns early; they are a few round trips.
+void lookAgain(QPointer<QWidget> widget, xcb_window_t window, int step) {
+  static constexpr int kDelays[] = {50, 150, 300, 600, 1200, 2500, 5000, 10000, 20000};
+  if (step >= static_cast<int>(std::size(kDelays))) return;
+  QTimer::singleShot(kDelays[step], [widget, window, step] {
+    xcb_connection_t* c = x11Connection();
+    // Shown again, or gone (its native window with it): nothing of this hide is left to keep.
+    if (!c || !widget || widget->isVisible() || static_cast<xcb_window_t>(widget->internalWinId()) != window) return;
+    static const xcb_atom_t wmState = atomNamed(c, "WM_STATE", 8);
+    if (isViewable(c, window) || firstValue(c, window, wmState) == 1) withdrawAgain(c, window);
+    lookAgain(widget, window, step + 1);
+  });
+}
+
 }  // namespace
+
+void keepWithdrawn(QWidget* widget) {
+  xcb_connection_t* c = x11Connection();
+  if (!c || !widget || !widget->testAttribute(Qt::WA_WState_Created)) return;
+  static const xcb_atom_t wmState = atomNamed(c, "WM_STATE", 8);
+  const auto window = static_cast<xcb_window_t>(widget->winId());
+  // Kept by the manager when hidden: it sees the unmap and withdraws the window itself.
+  if (firstValue(c, window, wmState) == 1) return;
+  lookAgain(QPointer<QWidget>(widget), window, 0);
+}
 
 void hideUntilWithdrawn(QWidget* widget, const std::function<void()>& hide) {
   auto* x11 = hasWindowSystem() && qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

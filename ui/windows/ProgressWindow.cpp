@@ -56,7 +56,7 @@ Quirel_ProgressWindow::~Quirel_ProgressWindow() {
   liveProgressWindows().erase(this);
   closeSilentTimeWindowMainThreadMode();
   closeScannerConnectWindowwMainThreadMode();
-  releaseProgressWindowMainThread();
+  destroyWindow();
 }
 
 Quirel_ProgressWindow* Quirel_ProgressWindow::fromNotification(const fnd::Notification& notification) {
@@ -140,7 +140,7 @@ void Quirel_ProgressWindow::askMainWindow() {
 void Quirel_ProgressWindow::createProgressWindowMainThreadMode() { createProgressWindowMainThread_NRT(); }
 
 void Quirel_ProgressWindow::createProgressWindowMainThread_NRT() {
-  // A second build replaces the first window whole.
+  // A second build starts from a fresh window state: what the last scan showed goes.
   releaseProgressWindowMainThread();
   showFlg = false;
   DetailDisp = false;
@@ -159,29 +159,40 @@ void Quirel_ProgressWindow::createProgressWindowMainThread_NRT() {
   windowHSt = 0;
   if (mResourcesBundlePath.empty()) setResourcesBundlePath({});
 
+  // The window itself is made once for its layout and kept hidden between scans: making a
+  // native window for every scan costs the scan more than its views do. Only its views are
+  // built afresh, so every scan starts from the same state as the first.
   const double width = Layout::contentWidth(layoutType);
-  pWindow = std::make_unique<kit::Window>(fnd::Rect(0, 0, width, 700), kit::kTitledWindowMask);
+  if (!pWindow || mWindowLayout != layoutType) {
+    pWindow.reset();
+    pWindow = std::make_unique<kit::Window>(fnd::Rect(0, 0, width, 700), kit::kTitledWindowMask);
+    pWindow->setHasShadow(true);
+    pWindow->setReleasedWhenClosed(false);
+    pWindow->setExcludedFromWindowsMenu(true);
+    mWindowLayout = layoutType;
+    foldItem = kit::Image::named(layoutType == Layout::kNewerLayout ? "BT_FOLD" : "Folditem", kPictureFolder);
+    spreadItem = kit::Image::named(layoutType == Layout::kNewerLayout ? "BT_SPREAD" : "Spreaditem", kPictureFolder);
+  } else {
+    pWindow->setFrame(pWindow->frameRectForContentRect(fnd::Rect(0, 0, width, 700)), false);
+  }
   pWindow->setTitle("Pictavo");
-  pWindow->setHasShadow(true);
-  pWindow->setReleasedWhenClosed(false);
-  pWindow->setExcludedFromWindowsMenu(true);
   pWindow->setDelegate(this);
   auto main = std::make_unique<Quirel_MessageInfoView>(fnd::Rect(0, 0, width, 700));
   MainView = main.get();
-  pWindow->setContentView(std::move(main));
-
-  foldItem = kit::Image::named(layoutType == Layout::kNewerLayout ? "BT_FOLD" : "Folditem", kPictureFolder);
-  spreadItem = kit::Image::named(layoutType == Layout::kNewerLayout ? "BT_SPREAD" : "Spreaditem", kPictureFolder);
 
   mMessageBoxHeight = Layout::kMessageBoxHeight;
   mInfoBoxHeight = Layout::kInfoBoxHeight;
   buildMessageBox(width);
   buildInfoBox(width, mMessageBoxHeight);
   buildDetailBox(width, mMessageBoxHeight + mInfoBoxHeight);
+  // In the window once whole: the window then takes one new view tree, not each view in turn.
+  pWindow->setContentView(std::move(main));
+  pWindow->setCancelButton(CancelButton);  // also the window manager's close
   mDetailHeight = setLayoutDetailView(0);
   windowHeight = Layout::unfoldedHeight(layoutType, mMessageBoxHeight, mInfoBoxHeight, mDetailHeight);
   windowMid = mMessageBoxHeight + mInfoBoxHeight;
   placeBoxes();
+  mBuilt = true;
 }
 
 void Quirel_ProgressWindow::buildMessageBox(double width) {
@@ -218,7 +229,6 @@ void Quirel_ProgressWindow::buildMessageBox(double width) {
   cancel->setTitle(uiText("IDMAC_CANCEL_BTN"));
   CancelButton = static_cast<kit::Button*>(MessageBox->addSubview(std::move(cancel)));
   CancelButton->setAction([this](kit::Control&) { cancelBTAction(); });
-  pWindow->setCancelButton(CancelButton);  // also the window manager's close
 }
 
 void Quirel_ProgressWindow::buildInfoBox(double width, double top) {
@@ -307,7 +317,9 @@ void Quirel_ProgressWindow::resizeKeepingTop(double contentHeight, bool animate)
 void Quirel_ProgressWindow::showProgressWindowMainThreadMode() { showProgressWindowMainThread_NRT(); }
 
 void Quirel_ProgressWindow::showProgressWindowMainThread_NRT() {
-  if (!pWindow) return;
+  // Only between a build and its close: a request that comes after the close (however late the
+  // scan's last report reaches the main thread) must not bring back the kept window.
+  if (!pWindow || !mBuilt) return;
   if (showFlg) {
     pWindow->orderFront();
     return;
@@ -336,7 +348,7 @@ void Quirel_ProgressWindow::activateProgressWindowMainThreadMode() {
 }
 
 void Quirel_ProgressWindow::activateProgressWindowMainThread_NRT() {
-  if (!pWindow || WindowStatus == kStatusCancelled) return;
+  if (!pWindow || !mBuilt || WindowStatus == kStatusCancelled) return;
   pWindow->makeKeyAndOrderFront();
 }
 
@@ -377,11 +389,16 @@ void Quirel_ProgressWindow::releaseProgressWindowMainThread() {
     mStartAnimationFlg = false;
     pWindow->setDelegate(nullptr);
     if (pWindow->isVisible()) pWindow->orderOut();
-    pWindow.reset();
   }
-  releaseViews();
+  mBuilt = false;
   showFlg = false;
   WindowStatus = kStatusIdle;
+}
+
+void Quirel_ProgressWindow::destroyWindow() {
+  releaseProgressWindowMainThread();
+  pWindow.reset();
+  releaseViews();
 }
 
 // --- percentage, remaining time, message field -----------------------------------------------

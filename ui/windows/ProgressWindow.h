@@ -35,7 +35,8 @@ class Quirel_ScannerConnectWindow;
 // the three wait windows (scanner connect, calibration, quiet time). The root makes one and
 // forwards the data source's progress requests; the only thing it sends back is Cancel, as
 // "Cancel_Scan" through the outward channel. After Cancel the gated requests are dropped until
-// the window is built again. Main thread only.
+// the window is built again. The window is made once and kept hidden between scans; each build
+// gives it fresh views, and it is shown only between a build and its close. Main thread only.
 class Quirel_ProgressWindow : public Quirel_ProgressWindowPort, public ProgressWindowLink, public kit::WindowDelegate {
  public:
   static constexpr const char* kProgressStatusPost = "progressStatusPost";
@@ -181,6 +182,8 @@ class Quirel_ProgressWindow : public Quirel_ProgressWindowPort, public ProgressW
   std::string messageText(std::int32_t number) const;
   void releaseViews();
   void freeCrops();
+  // The window and its views gone for good (the window is otherwise kept between scans).
+  void destroyWindow();
 
   // The information dictionary's steps.
   void setInfomationDataMessageBox(const fnd::Dictionary& info, const Overrides& ov, std::int32_t dflg, double* runningHeight);
@@ -197,6 +200,8 @@ class Quirel_ProgressWindow : public Quirel_ProgressWindowPort, public ProgressW
   fnd::NotificationCenter& mCenter;
   Quirel_PVLocalizedString mPLSobj;
   std::unique_ptr<kit::Window> pWindow;
+  std::int32_t mWindowLayout = -1;  // the layout pWindow was made for
+  bool mBuilt = false;              // between a build and its close: the window may be shown
   kit::Window* uimWindow = nullptr;  // the main window, not owned
   std::int32_t WindowStatus = kStatusIdle;
   bool showFlg = false;

@@ -70,7 +70,7 @@ TEST(ProgressScan, TheBarRisesAndCancelEndsTheScanInTheModule) {
   EXPECT_EQ(percentShown, std::to_string(static_cast<int>(risen)) + "%");
   EXPECT_EQ(progress->resultProgressWindow(), Quirel_ProgressWindow::kStatusCancelled);
   // The module ends the document as cancelled and closes the window.
-  ASSERT_TRUE(pumpUntil([&] { return progress->window() == nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return !progress->isShown() && !progress->window()->isVisible(); }));
   EXPECT_EQ(ds.mDocEndInfo.load(), 1);
   EXPECT_EQ(ear.xferReady.load(), 1);
   ds.dtScannerCloseDevice();

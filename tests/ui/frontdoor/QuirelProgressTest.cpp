@@ -51,7 +51,7 @@ TEST(QuirelProgress, TheRootDrivesItsProgressWindowAndRelaysCancelOnce) {
   EXPECT_EQ(senders.size(), 2u);
 
   root.closeProgressWindow();
-  EXPECT_EQ(window->window(), nullptr);
+  EXPECT_FALSE(window->window()->isVisible());
   EXPECT_EQ(window->resultProgressWindow(), 0);
 }
 

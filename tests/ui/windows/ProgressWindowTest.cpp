@@ -19,6 +19,14 @@ std::string uiText(const std::string& key) {
 
 void setInfo(Quirel_ProgressWindow& w, const fnd::Dictionary& info) { w.setInformationDataMainThreadMode(&info); }
 
+// Scanning with everything the window can show: bar, percent, Cancel, the information area with
+// the remaining time, and two crops.
+fnd::Dictionary everythingShown() {
+  return {{"MessageID", 1325},      {"ProgressBar", true},     {"CancelButton", true},
+          {"PercentText", 1},       {"DetailInfo", true},      {"RemainTimeInfo", true},
+          {"ScanInfo", scanWithCrops(2)}};
+}
+
 }  // namespace
 
 TEST(ProgressWindow, PercentageOnlyGrowsAndIsLostWhileTheBarIsHidden) {
@@ -222,6 +230,62 @@ TEST(ProgressWindow, AfterCancelGatedCallsDoNothingAndCancelScanLeavesOnce) {
   EXPECT_TRUE(w.cancelButton()->isEnabled());
 }
 
+// The window is made once and kept hidden between scans; each scan's build starts it afresh:
+// the last scan's title, texts, bar, information area and size are gone.
+TEST(ProgressWindow, TheNextScanReusesTheWindowFromAFreshState) {
+  for (bool newer : {false, true}) {
+    Progress p(newer);
+    Quirel_ProgressWindow& w = p.w;
+    kit::Window* const first = w.window();
+    const double freshHeight = p.height();
+    const std::string freshMessage = w.message1()->stringValue();
+    fnd::Dictionary titled = everythingShown();
+    titled.set("ProgressTitle", "IDC_PGADV_SOURCE_LABEL_STR");
+    setInfo(w, titled);
+    w.showProgressWindowMainThreadMode();
+    w.setPercentageMainThreadMode(60);
+    w.disclosureButton()->performClick();
+    ASSERT_TRUE(first->isVisible());
+    w.closeProgressWindowMainThreadMode();
+    EXPECT_FALSE(first->isVisible());
+
+    w.createProgressWindowMainThreadMode();
+    EXPECT_EQ(w.window(), first);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(first->title(), "Pictavo");
+    EXPECT_EQ(p.height(), freshHeight);
+    EXPECT_EQ(w.message1()->stringValue(), freshMessage);
+    EXPECT_TRUE(w.progressBar()->isHidden());
+    EXPECT_EQ(w.progressBar()->doubleValue(), 0);
+    EXPECT_TRUE(w.percentText()->isHidden());
+    EXPECT_EQ(w.disclosureButton()->state(), 0);
+    EXPECT_EQ(w.filledCrops(), 0);
+    EXPECT_EQ(w.heightState(), 0);
+    EXPECT_TRUE(w.cancelButton()->isEnabled());
+    // Shown again, it is the window on the screen, with the new build's Cancel as its cancel.
+    w.showProgressWindowMainThreadMode();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->cancelButton(), w.cancelButton());
+  }
+}
+
+// A show or an activation that reaches the window after its close (the scan's reports come in
+// their own time) leaves the kept window hidden; the next build shows it again.
+TEST(ProgressWindow, AShowOrActivationAfterTheCloseLeavesItHidden) {
+  Progress p(true);
+  Quirel_ProgressWindow& w = p.w;
+  w.showProgressWindowMainThreadMode();
+  w.closeProgressWindowMainThreadMode();
+  w.showProgressWindowMainThreadMode();
+  w.activateProgressWindowMainThreadMode();
+  w.setPercentageMainThreadMode(30);
+  EXPECT_FALSE(w.window()->isVisible());
+  EXPECT_FALSE(w.isShown());
+  w.createProgressWindowMainThreadMode();
+  w.activateProgressWindowMainThreadMode();
+  EXPECT_TRUE(w.window()->isVisible());
+}
+
 TEST(ProgressWindow, WithAHookOnlyTheCarriersNumberBecomesOne) {
   Progress p(false);
   Quirel_ProgressWindow& w = p.w;
@@ -271,7 +335,7 @@ TEST(ProgressWindow, StatusPostNamesTheWindowAndTheLevelFollowsTheMainWindow) {
   EXPECT_EQ(w.window()->level(), 12);
   w.closeProgressWindowMainThreadMode();
   EXPECT_EQ(w.resultProgressWindow(), 0);
-  EXPECT_EQ(w.window(), nullptr);
+  EXPECT_FALSE(w.window()->isVisible());
   EXPECT_FALSE(w.isShown());
 }
 
@@ -288,13 +352,7 @@ TEST(ProgressWindow, ScreenshotsOfBothLayoutsUnfolded) {
             window->setColorModeString("24-bit Colour", 3);
           }
         });
-    setInfo(w, {{"MessageID", 1325},
-                {"ProgressBar", true},
-                {"CancelButton", true},
-                {"PercentText", 1},
-                {"DetailInfo", true},
-                {"RemainTimeInfo", true},
-                {"ScanInfo", scanWithCrops(2)}});
+    setInfo(w, everythingShown());
     w.disclosureButton()->performClick();
     w.showProgressWindowMainThreadMode();
     w.setPercentageMainThreadMode(42);
