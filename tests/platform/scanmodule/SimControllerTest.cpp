@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "ReportLog.h"
 #include "TestEnvironment.h"
 #include "capture/ScannerDevice.h"
+#include "foundation/Paths.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/PageFile.h"
@@ -493,6 +495,38 @@ TEST_F(SimControllerTest, CancelWhileATurnedPageIsSetAsideLeavesNoFileAndTheNext
     EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
     EXPECT_TRUE(openFilesIn(spillFolder).empty());
   }
+}
+
+// No private working folder can be made in the temporary folder (here a file stands in its
+// place): the scan is refused, naming that folder and the system's reason, and nothing is
+// written into a folder others share.
+TEST_F(SimControllerTest, AScanWithoutAPrivateWorkingFolderIsRefusedNamingTheFolder) {
+  const std::string blocked = temp + "/not-a-folder";
+  std::ofstream(blocked) << "a file where the temporary folder should be";
+  const std::string saved = fnd::Paths::tempDir();
+  ::setenv("TMPDIR", blocked.c_str(), 1);
+  struct Restore {
+    std::string value;
+    ~Restore() { ::setenv("TMPDIR", value.c_str(), 1); }
+  } restore{saved};
+  std::shared_ptr<velmor::ErrorInformation> error;
+  std::mutex m;
+  ScanController c;
+  ReportLog log(&c);
+  log.setHook([&](const fnd::Notification& n) {
+    std::lock_guard lock(m);
+    if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>();
+  });
+  ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
+  c.smStartScanEvent(request("", 2, 8, 100, 0, 0, 60, 40));
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusError);
+  EXPECT_EQ(log.count(report::kImageInfo), 0);
+  std::lock_guard lock(m);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->error, velmor::errors::kTemporaryFolderWrite);
+  EXPECT_EQ(error->folder, blocked);
+  EXPECT_EQ(error->n1, ENOTDIR);
 }
 
 TEST_F(SimControllerTest, ConnectionLostAtLineStopsTheRowsAndReportsTheError) {
