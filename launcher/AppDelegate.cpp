@@ -500,10 +500,13 @@ void Zorvik_AppDelegate::endAsClose() {
         } else if (mTransferring) {
           mCloseAfterRun = true;
         } else if (!mClosingAsAsked) {
+          // Outside this timer: a question the close asks is given up by its next firing.
           mClosingAsAsked = true;
-          mModal = false;
-          closeRequest();
-          mClosingAsAsked = false;
+          performLater(0, [this] {
+            mModal = false;
+            closeRequest();
+            mClosingAsAsked = false;
+          });
         }
       },
       fnd::kCommonModes);

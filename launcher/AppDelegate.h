@@ -367,7 +367,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool mTransferring = false;
   bool mCloseAfterRun = false;  // a close request waits for the transfer run
   std::shared_ptr<fnd::Timer> mEndingAsClose;  // endAsClose's tries, while they go on
-  bool mClosingAsAsked = false;                // one of them is in closeRequest (whose waits turn the loop)
+  bool mClosingAsAsked = false;                // a close asked by one of them is under way
   bool mXferReadyAfterRun = false;  // a transfer request waits for the transfer run
   bool mSelectDevice = false;
   bool mModal = false;
