@@ -12,13 +12,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 settings="$home/config/trivolan"
 
 # A click on Preview, and the preview waited for.
-preview_now() {
-  local w before; w=$(main_window)
-  before=$(preview_picture "$w")
-  click_in "$w" "${PREVIEW[@]}"
-  wait_preview "$w" "$before" || fail "the preview did not end"
-}
-
 # What a run leaves that is no longer anyone's once it has ended: its mark, its lock files, its
 # working folders (in the system's temporary folder and the settings folder's).
 left_behind() {
