@@ -28,6 +28,7 @@
 
 #include "BenchSupport.h"
 #include "ReadBack.h"
+#include "foundation/RunTempFolder.h"
 #include "imageio/DataProvider.h"
 #include "imageio/Image.h"
 #include "imageio/ImageDestination.h"
@@ -70,7 +71,9 @@ void fillRows(std::uint8_t* p, std::uint32_t y, std::uint32_t rows) {
   }
 }
 
-std::string tempFolder() { return folder() + "/tmp/"; }
+// The program's own working folder, as the transfer loop hands it to the driver (its working
+// files are not flushed to the disk, the final file is).
+std::string tempFolder() { return fnd::RunTempFolder::path() + "/"; }
 std::string saveFolder() { return folder() + "/save/"; }
 
 std::map<std::string, double>& best() {

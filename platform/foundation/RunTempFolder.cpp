@@ -171,6 +171,15 @@ std::string folderIn(const std::string& base, RunTempFolder::Refusal* refusal) {
 
 std::string RunTempFolder::path() { return folderIn(runFolderBase(Paths::tempDir()), &gRefusal); }
 
+bool RunTempFolder::holds(const std::string& path) {
+  std::lock_guard guard(gMutex);
+  for (const auto& [base, made] : gFolders)
+    if (!made.path.empty() && path.size() > made.path.size() + 1 && path.compare(0, made.path.size(), made.path) == 0 &&
+        path[made.path.size()] == '/')
+      return true;
+  return false;
+}
+
 RunTempFolder::Refusal RunTempFolder::refusal() {
   std::lock_guard guard(gMutex);
   return gRefusal;

@@ -21,6 +21,8 @@ class RunTempFolder {
     int error = 0;       // the system's reason (errno); 0 while path() has not failed
   };
   static Refusal refusal();
+  // Whether `path` lies inside one of the folders path() and pathIn() made and still hold.
+  static bool holds(const std::string& path);
   // This program's folder of the same kind inside `base` (a temporary folder the user chose, one
   // that other programs may share), made on first use after the folders of programs that are gone
   // were swept from `base`. Falls back to path() when it cannot be made in `base` (an empty,

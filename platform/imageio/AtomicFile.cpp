@@ -14,6 +14,8 @@
 #include <random>
 #include <system_error>
 
+#include "foundation/RunTempFolder.h"
+
 namespace imageio {
 
 namespace {
@@ -69,12 +71,14 @@ bool renameInto(const std::string& from, const std::string& to, bool keepExistin
   if (!(keepExisting ? renameOntoFreeName(from, to) : ::rename(from.c_str(), to.c_str()) == 0)) return false;
   tell("rename", to);
   const int saved = errno;
-  syncFolderOf(to);
+  if (!fnd::RunTempFolder::holds(to)) syncFolderOf(to);
   errno = saved;
   return true;
 }
 
 bool syncFile(int fd, const std::string& path) {
+  // A working file in this program's own folder is gone by its end, whatever happens: no flush.
+  if (fnd::RunTempFolder::holds(path)) return true;
   const int own = fd < 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
   const int which = fd < 0 ? own : fd;
   bool synced = which >= 0;

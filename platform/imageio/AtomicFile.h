@@ -7,7 +7,8 @@ namespace imageio {
 
 // Flushes a written file's bytes to the disk, by its open descriptor (or, with fd < 0, by its
 // path): done before the file is renamed onto its name, so that after a power cut the name never
-// holds an empty or short file. False with errno set when the disk refused.
+// holds an empty or short file. False with errno set when the disk refused. A working file of
+// the program's own temporary folder (fnd::RunTempFolder) is not flushed, nor its folder.
 bool syncFile(int fd, const std::string& path);
 // What syncFile and renameInto flushed, in order, each with the path concerned: "file" (a file's
 // bytes), "rename" (a file placed at its name) and "folder" (the folder holding that name). Tests

@@ -540,6 +540,26 @@ TEST(SaveModuleCore, AFinishedPictureIsFlushedBeforeItsRenameAndItsFolderAfter) 
   }
 }
 
+// A working file in the program's own temporary folder is not flushed (it is gone by the
+// program's end whatever happens), a file anywhere else is, a name beside that folder too.
+TEST(SaveModuleCore, OnlyFilesOutsideTheProgramsWorkingFolderAreFlushed) {
+  std::vector<std::string> flushed;
+  imageio::setSyncWatcher([&](const char* what, const std::string& path) {
+    if (std::string(what) == "file") flushed.push_back(path);
+  });
+  const std::string working = fnd::RunTempFolder::path();
+  const std::string inside = working + "/PVTO_tmpTIFF.TIF", beside = working + "-beside";
+  const std::string elsewhere = (testenv::freshFolder("flush-elsewhere") / "scan.tif").string();
+  for (const std::string& path : {inside, beside, elsewhere}) {
+    std::ofstream(path) << "rows";
+    EXPECT_TRUE(imageio::syncFile(-1, path)) << path;
+  }
+  imageio::setSyncWatcher({});
+  EXPECT_EQ(flushed, (std::vector<std::string>{beside, elsewhere}));
+  fs::remove(beside);
+  fnd::RunTempFolder::remove();
+}
+
 TEST(SaveModuleCore, WithoutTheJpegPassesAJpegImageEndsWithAClearErrorAndLeavesNothingBehind) {
   Driver d("nopass");
   d.core.SetFilePasses({}, {});
