@@ -1,6 +1,7 @@
 // A 50-megapixel 8-bit RGB scan saved as JPEG through the whole chain of the save driver (1 MiB
 // blocks -> temporary TIFF -> conversion pass -> temporary JPEG -> EXIF JPEG pass -> final
-// .jpg), beside the same pixels encoded once by libjpeg-turbo alone at the same quality.
+// .jpg), beside the same pixels encoded once by libjpeg-turbo alone at the same quality, its file
+// flushed to the disk with its folder as the chain flushes its final file.
 // The chain and libjpeg-turbo run in turns inside one benchmark (rounds of: libjpeg-turbo, then
 // the chain), so a shared machine's load falls on both alike. Prints, for best and median of
 // the rounds, the whole chain's ratio to libjpeg-turbo and the ratio of the time from the last
@@ -27,6 +28,7 @@
 
 #include "BenchSupport.h"
 #include "ReadBack.h"
+#include "foundation/RunTempFolder.h"
 #include "imageio/DataProvider.h"
 #include "imageio/Image.h"
 #include "imageio/ImageDestination.h"
@@ -69,7 +71,9 @@ void fillRows(std::uint8_t* p, std::uint32_t y, std::uint32_t rows) {
   }
 }
 
-std::string tempFolder() { return folder() + "/tmp/"; }
+// The program's own working folder, as the transfer loop hands it to the driver (its working
+// files are not flushed to the disk, the final file is).
+std::string tempFolder() { return fnd::RunTempFolder::path() + "/"; }
 std::string saveFolder() { return folder() + "/save/"; }
 
 std::map<std::string, double>& best() {
@@ -164,7 +168,9 @@ bool encodeWithLibjpeg() {
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
-  return std::fclose(f) == 0;
+  // On the disk, as the chain's final file is before its name (and its folder after).
+  const bool synced = std::fflush(f) == 0 && benchsupport::syncFileAndFolder(fileno(f), path);
+  return std::fclose(f) == 0 && synced;
 }
 
 // --- the whole chain through the save driver --------------------------------------------------

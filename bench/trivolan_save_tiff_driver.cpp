@@ -1,6 +1,7 @@
 // The save driver writing a 50-megapixel 8-bit RGB scan to its final TIFF, fed in 1 MiB
 // blocks as the transfer loop feeds it (each block handed over, the used one given back), beside
-// a plain sequential write of the same bytes in the same blocks. Prints each side's median and
+// a plain sequential write of the same bytes in the same blocks, each flushed to the disk with its
+// folder as the driver flushes its final file. Prints each side's median and
 // quartiles, the rounds' ratios and the peak memory of each; then the same for blocks whose rows a
 // scanner padded to a multiple of 32 bytes (those the driver copies to drop the padding).
 //
@@ -179,7 +180,9 @@ bool writePlain(const std::string& path) {
       done += std::size_t(w);
     }
   }
-  return ::close(fd) == 0;
+  // On the disk, as the driver's final file is before its name (and its folder after).
+  const bool synced = benchsupport::syncFileAndFolder(fd, path);
+  return ::close(fd) == 0 && synced;
 }
 
 // A name no earlier round used.
@@ -281,7 +284,7 @@ int main(int argc, char** argv) {
               "holds, the disk's backlog written before each case\n");
   if (!roundRatios().empty()) {
     std::printf("save driver to final TIFF:  %s s\n", benchsupport::spreadOf(f["driver"].all).c_str());
-    std::printf("plain sequential write:     %s s\n", benchsupport::spreadOf(f["plain"].all).c_str());
+    std::printf("plain sequential write, synced: %s s\n", benchsupport::spreadOf(f["plain"].all).c_str());
     std::printf("ratio of each round (driver / plain): %s  <- judged, goal at most 1.15\n",
                 benchsupport::spreadOf(roundRatios()).c_str());
     std::printf("peak resident memory growth: save driver %.1f MiB, plain write %.1f MiB\n", f["driver"].peakMiB,

@@ -167,6 +167,7 @@ std::string Dravon_DirectTWAIN::createBitmapFile(Velmor_BITMAP& bitmap) {
   // window deletes it once it has loaded the picture.
   std::string folder = tempPath();
   if (folder.empty()) folder = fnd::RunTempFolder::path();
+  if (folder.empty()) return {};
   writer->SetTemporaryPath(folder);
   return writer->SaveBitmapTemporary(bitmap);
 }

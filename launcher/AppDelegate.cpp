@@ -88,6 +88,7 @@ Zorvik_AppDelegate::~Zorvik_AppDelegate() {
   mSettingsToldToken.reset();
   fnd::NotificationCenter::defaultCenter().removeObserver(this);
   for (auto& call : mPendingCalls) call->invalidate();
+  if (mEndingAsClose) mEndingAsClose->invalidate();
   mDeviceBrowser->setDelegate(nullptr);
   mDeviceBrowser->stop();
   std::vector<std::shared_ptr<capture::ScannerDevice>> devices;
@@ -484,6 +485,31 @@ void Zorvik_AppDelegate::closeRequest() {
 int Zorvik_AppDelegate::exitStatus() const {
   // A request to scan fails when any of its images made no file.
   return mRequest && mRequest->integer("UILessMode") == 1 && (!mSavedAFile || mLostASave) ? 1 : 0;
+}
+
+void Zorvik_AppDelegate::endAsClose() {
+  if (mEndingAsClose) return;
+  mEndingAsClose = fnd::Timer::scheduled(
+      0.05, true,
+      [this](fnd::Timer& timer) {
+        kit::Application& app = kit::Application::shared();
+        if (isTerminating()) {
+          timer.invalidate();
+        } else if (app.modalWindow()) {
+          app.abortModal();
+        } else if (mTransferring) {
+          mCloseAfterRun = true;
+        } else if (!mClosingAsAsked) {
+          // Outside this timer: a question the close asks is given up by its next firing.
+          mClosingAsAsked = true;
+          performLater(0, [this] {
+            mModal = false;
+            closeRequest();
+            mClosingAsAsked = false;
+          });
+        }
+      },
+      fnd::kCommonModes);
 }
 
 void Zorvik_AppDelegate::terminatePVTO() {

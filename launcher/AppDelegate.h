@@ -91,6 +91,11 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void setRequest(const fnd::Dictionary& request) { mRequest = request; }
   // The program's exit status: 1 when its request asked for a scan and no file was saved, else 0.
   int exitStatus() const;
+  // A signal that ends the session (a shutdown, a closed terminal): the program ends as its Close
+  // does, the settings written and the run's marks and folders removed. A question up is given up
+  // as its Cancel would be, a transfer run saves its images first; tried again on later turns of
+  // the loop, in every mode, until the program ends.
+  void endAsClose();
   ~Zorvik_AppDelegate() override;
   Zorvik_AppDelegate(const Zorvik_AppDelegate&) = delete;
   Zorvik_AppDelegate& operator=(const Zorvik_AppDelegate&) = delete;
@@ -364,6 +369,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   SM_ImageProperty_Struct m_RawImageProperty{};
   bool mTransferring = false;
   bool mCloseAfterRun = false;  // a close request waits for the transfer run
+  std::shared_ptr<fnd::Timer> mEndingAsClose;  // endAsClose's tries, while they go on
+  bool mClosingAsAsked = false;                // a close asked by one of them is under way
   bool mXferReadyAfterRun = false;  // a transfer request waits for the transfer run
   bool mSelectDevice = false;
   bool mModal = false;

@@ -1,6 +1,8 @@
 // The image transfer loop: one run per "MSG_XFERREADY" pulls every image of the scan request
 // in 1 MiB blocks into the save driver and tells the data source the end of saving once.
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -124,6 +126,9 @@ void Zorvik_AppDelegate::xferReady() {
   ds.dtScannerSetupMemorySize(kBlockSize);
   std::unique_ptr<ICMSTR_CLASS> tempFolder;
   const std::string tempText = fnd::RunTempFolder::path();
+  // No working folder of its own to be had: the user hears where none could be made, and why.
+  const fnd::RunTempFolder::Refusal noTemp = fnd::RunTempFolder::refusal();
+  const std::string tempShown = tempText.empty() ? noTemp.folder : tempText;
   CM_CreateStringWithNSString(&tempFolder, &tempText, 1024);
   mSaveModule.SetTempFolderPath(tempFolder.get());
 
@@ -188,7 +193,9 @@ void Zorvik_AppDelegate::xferReady() {
   // Why the folder took no file of the first image lost on its own, when it was the cause.
   std::optional<std::string> lostFolderWhy;
 
-  const std::optional<std::string> tempRefused = fnd::FileManager::whyFolderTakesNoFiles(tempText);
+  const std::optional<std::string> tempRefused =
+      tempText.empty() ? std::optional<std::string>(std::strerror(noTemp.error ? noTemp.error : ENOENT))
+                       : fnd::FileManager::whyFolderTakesNoFiles(tempText);
   if (!mHasSaveSettings) {
     // Images without save settings have nowhere to go.
     endWithError();
@@ -198,7 +205,7 @@ void Zorvik_AppDelegate::xferReady() {
     // room and scan again.
     mSaveModule.CancelXformImage();
     cancelRestForTheUser();
-    showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempText), fnd::Value(*tempRefused)});
+    showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*tempRefused)});
     mLostASave = true;
     broken = true;
   } else if (mSaveNameTooLong) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "foundation/Paths.h"
@@ -14,6 +15,7 @@
 #include "kit/Application.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DataSourcePort.h"
+#include "launcher/SignalEnding.h"
 #include "launcher/SingleProgram.h"
 #include "kit/Panel.h"
 #include "kit/Window.h"
@@ -69,9 +71,14 @@ int main(int argc, char** argv) {
       tellRefused(single.message());
       return 3;
   }
-  // Temporary folders of our programs that ended without cleaning up (killed, crashed); those of
+  // Temporary folders of our programs that ended without cleaning up (killed, crashed), in the
+  // system's temporary folder and in the settings folder's, with their making locks; those of
   // programs still running are theirs.
   fnd::RunTempFolder::sweepAbandoned();
+  fnd::RunTempFolder::sweepAbandonedIn(fnd::Paths::configDir() + "/temp", true);
+  // An end the program does not choose (the display's connection lost: the platform ends the
+  // process from inside its loop) still takes the run's folders with it.
+  std::atexit([] { fnd::RunTempFolder::remove(); });
   Zorvik_AppDelegate delegate(&Zorvik_MakeDirectTWAIN);
   const QStringList arguments = QApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -90,6 +97,8 @@ int main(int argc, char** argv) {
   }
   kit::Application& app = kit::Application::shared();
   app.setDelegate(&delegate);
+  // A shutdown, a session's end or a terminal ends the program as its Close does.
+  Zorvik_SignalEnding endingSignals([&delegate](int) { delegate.endAsClose(); });
   const int result = app.run();
   app.setDelegate(nullptr);
   fnd::RunTempFolder::remove();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,6 +186,18 @@ inline std::string loadAverage() {
   std::string line;
   std::getline(std::ifstream("/proc/loadavg"), line);
   return line;
+}
+
+// What the save driver does for each file it finishes, for a baseline to do the same: the
+// file's bytes flushed to the disk by its descriptor, then its folder.
+inline bool syncFileAndFolder(int fd, const std::string& path) {
+  if (::fsync(fd) != 0) return false;
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  const bool synced = ::fsync(dir) == 0;
+  ::close(dir);
+  return synced;
 }
 
 }  // namespace benchsupport

@@ -122,6 +122,8 @@ CMResult CMFILE_CLASS::open(const std::string* path, std::int32_t mode, bool kee
 CMResult CMFILE_CLASS::Close() {
   if (m_fd < 0) return CM_ERR_NOT_READY;
   CMResult rc = CM_OK;
+  // A file about to take its name is on the disk first.
+  if (!m_tempPath.empty() && !m_writeFailed && !imageio::syncFile(m_fd, m_tempPath)) rc = CM_ERR_SYSTEM;
   if (::close(m_fd) != 0) rc = CM_ERR_SYSTEM;
   m_fd = -1;
   if (!m_tempPath.empty()) {

@@ -94,6 +94,7 @@ int copyThroughTemp(const std::string& source, const std::string& target, bool k
     }
   }
   ::close(in);
+  if (err == 0 && !imageio::syncFile(out, temp)) err = errno;
   if (::close(out) != 0 && err == 0) err = errno;
   if (err == 0 && !imageio::renameInto(temp, target, keepExisting)) err = errno;
   if (err != 0) ::unlink(temp.c_str());
@@ -205,8 +206,9 @@ CMResult CM_MoveFile(const std::string* source, const std::string* target, std::
     if (mode == 0 && fs::exists(fs::symlink_status(*target, ec))) return CM_OK;
     if (!fs::exists(*source, ec)) return CM_ERR_EMPTY_OR_ABSENT;
     // Within one file system a rename moves in one step; across file systems copy and remove.
-    if (!fs::is_directory(*source, ec) && !fs::is_directory(*target, ec) &&
-        ::rename(source->c_str(), target->c_str()) == 0)
+    // Either way the file is on the disk before it takes its name, and the name after.
+    if (!fs::is_directory(*source, ec) && !fs::is_directory(*target, ec) && imageio::syncFile(-1, *source) &&
+        imageio::renameInto(*source, *target, false))
       return CM_OK;
     CM_ThrowIfError(CM_CopyFile(source, target, mode));
     CM_ThrowIfError(CM_RemoveFile(source));

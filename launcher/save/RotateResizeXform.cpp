@@ -45,6 +45,7 @@ std::string TempCopyPath(const ICMSTR_CLASS* folder) {
   static std::atomic<unsigned> counter{0};
   std::string base = folder && folder->GetNSString() ? *folder->GetNSString() : std::string();
   if (base.empty()) base = fnd::RunTempFolder::path();
+  if (base.empty()) CM_ThrowIfError(SM_ERR_CREATE);  // no private folder: never "/" alone
   std::unique_ptr<ICMSTR_CLASS> name;
   CM_CreateStringWithNSString(&name, &base, 1024);
   name->AddPathSeparator();

@@ -140,9 +140,12 @@ CMResult SaveModuleCore::Initialize() {
     CloseOpenImage();
     m_pXformInfo.reset();
     if (m_wszTempFolderPath->GetNSString()->empty()) {
+      // None to be had: left empty, and the scan that would need it is refused.
       std::string folder = fnd::RunTempFolder::path();
-      m_wszTempFolderPath->SetNSString(&folder);
-      m_wszTempFolderPath->AddPathSeparator();
+      if (!folder.empty()) {
+        m_wszTempFolderPath->SetNSString(&folder);
+        m_wszTempFolderPath->AddPathSeparator();
+      }
     }
     // Temporary files of images that never finished (an earlier run) go too.
     ReleaseAllSlots();
@@ -184,7 +187,8 @@ CMResult SaveModuleCore::Terminate() {
 
 CMResult SaveModuleCore::SetTempFolderPath(const ICMSTR_CLASS* folder) {
   return CM_Guard([&]() -> CMResult {
-    if (!folder || !folder->GetNSString()) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    // No folder is no folder: never the root folder that a separator alone would name.
+    if (!folder || !folder->GetNSString() || folder->GetNSString()->empty()) CM_ThrowIfError(SM_ERR_NO_XFORM);
     if (!m_wszTempFolderPath) CM_ThrowIfError(SM_ERR_CREATE);
     CM_ThrowIfError(m_wszTempFolderPath->SetNSString(folder->GetNSString()));
     CM_ThrowIfError(m_wszTempFolderPath->AddPathSeparator());

@@ -244,10 +244,29 @@ bool FileManager::copy(const std::string& from, const std::string& to, std::stri
   return true;
 }
 
-bool FileManager::keepUnreadable(const std::string& path, bool moveIt, std::string* error) {
+bool FileManager::keepUnreadable(const std::string& path, std::string* error) {
+  // Only a link this program would write through is moved: any other is no one's settings to us.
+  if (!mayReplace(path, error)) return false;
   const std::string aside = unreadablePath(path);
-  if (exists(aside) && !remove(aside, error)) return false;
-  return moveIt ? move(path, aside, error) : copy(path, aside, error);
+  struct stat st;
+  if (::lstat(aside.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !remove(aside, error)) return false;
+  // A rename, never a copy: however large the file, nothing is written, and a link goes aside
+  // as a link with its target untouched. It replaces an older file aside.
+  if (::rename(path.c_str(), aside.c_str()) != 0) return fail(error, "cannot set " + path + " aside", errno);
+  syncFolder(fs::path(path).parent_path());
+  return true;
+}
+
+bool FileManager::mayReplace(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec))) return true;
+  // A dotfile manager's link to the user's own file keeps working; a link to anything else (a
+  // device, a FIFO, a folder, a file of someone else's, nothing at all) is never written through.
+  const fs::path resolved = fs::canonical(path, ec);
+  struct stat st;
+  if (!ec && ::lstat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) return true;
+  return fail(error, path + ": a link to " + (ec ? std::string("nothing that exists") : resolved.string()) +
+                         ", which is not a plain file of this user's, is never written through");
 }
 
 bool FileManager::remove(const std::string& path, std::string* error) {
@@ -265,8 +284,9 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
   std::error_code ec;
   // Writing through a link replaces the file it points at, not the link.
   if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    fs::path resolved = fs::canonical(target, ec);
-    if (!ec) target = resolved;
+    if (!mayReplace(path, error)) return false;
+    target = fs::canonical(target, ec);
+    if (ec) return fail(error, path + ": " + ec.message());
   }
   struct stat old;
   const bool replacing = ::stat(target.c_str(), &old) == 0;

@@ -45,14 +45,20 @@ class FileManager {
   static bool copy(const std::string& from, const std::string& to, std::string* error = nullptr);
   // Removes a file, or a folder with everything in it. A missing item is a failure.
   static bool remove(const std::string& path, std::string* error = nullptr);
-  // Keeps a settings file that cannot be read as "<path>.unreadable" (replacing an older one),
-  // moved there or copied (so that a write that fails after it leaves the file in place).
+  // Keeps a settings file that cannot be read as "<path>.unreadable" (replacing an older one) by
+  // renaming it, a link as the link itself; never by a copy. Refused for a link that
+  // mayReplace() refuses, which is left as it is.
   static std::string unreadablePath(const std::string& path) { return path + ".unreadable"; }
-  static bool keepUnreadable(const std::string& path, bool moveIt, std::string* error = nullptr);
+  static bool keepUnreadable(const std::string& path, std::string* error = nullptr);
+  // Whether a write of `path` may replace what is there: anything but a symbolic link, or a link
+  // to a regular file that this user owns. A link to anything else (a device, a FIFO, a socket,
+  // a folder, a file of another owner, nothing) is refused, with the reason in *error.
+  static bool mayReplace(const std::string& path, std::string* error = nullptr);
 
   // Writes `bytes` to `path` atomically: a temporary file in the same folder is written,
   // flushed to disk and renamed over the target, so readers see the old file or the new one,
-  // never half of either. A replaced file keeps its rights; a new one gets 0666 less the umask.
+  // never half of either. Through a link only as mayReplace() allows. A replaced file keeps its
+  // rights; a new one gets 0666 less the umask.
   // Temporary files of earlier writes of the same file whose process is gone (killed before its
   // rename) are removed after the write.
   static bool writeAtomically(const std::string& path, std::string_view bytes,

@@ -29,6 +29,7 @@ namespace {
 struct Made {
   std::string path;
   int ownerFd = -1;
+  int error = 0;  // why no folder was made
 };
 
 std::mutex gMutex;
@@ -118,18 +119,19 @@ Made makeFolder(const std::string& base) {
 // this program (mkdtemp); a sweep that meets it before its owner file is locked may take it, and
 // then it is made again.
 Made makeFolderWithoutTheMakingLock(const std::string& base) {
+  Made made;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    Made made = makeFolderHoldingTheMakingLock(base, RunTempFolder::kPrefix);
-    if (!made.path.empty() || errno != ENOENT) return made;
+    made = makeFolderHoldingTheMakingLock(base, RunTempFolder::kPrefix);
+    if (!made.path.empty() || made.error != ENOENT) return made;
   }
-  return {};
+  return made;
 }
 
 Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix) {
   std::string pattern = base + "/" + prefix + "XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (!::mkdtemp(buffer.data())) return {};
+  if (!::mkdtemp(buffer.data())) return Made{{}, -1, errno};
   const std::string made(buffer.data());
   const std::string suffix = made.substr(made.size() - 6);
   const int fd = ::open((made + "/" + RunTempFolder::kOwnerFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -139,30 +141,49 @@ Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix)
     std::error_code ignored;
     fs::remove_all(made, ignored);
     errno = error;
-    return {};
+    return Made{{}, -1, error};
   }
   if (prefix == std::string(RunTempFolder::kPrefix)) return Made{made, fd};
   const std::string final = base + "/" + RunTempFolder::kPrefix + suffix;
   if (::rename(made.c_str(), final.c_str()) != 0) {
+    const int error = errno;
     ::close(fd);
     std::error_code ignored;
     fs::remove_all(made, ignored);
-    return {};
+    return Made{{}, -1, error};
   }
   return Made{final, fd};
 }
 
-// This program's folder in `base`, or `fallback` when it cannot be made.
-std::string folderIn(const std::string& base, const std::string& fallback) {
+// Why the last path() found no folder to hand out.
+RunTempFolder::Refusal gRefusal;
+
+// This program's folder in `base`, or "" when it cannot be made (the reason in *refusal).
+std::string folderIn(const std::string& base, RunTempFolder::Refusal* refusal) {
   std::lock_guard guard(gMutex);
   Made& made = gFolders[base];
   if (made.path.empty()) made = makeFolder(base);
-  return made.path.empty() ? fallback : made.path;
+  if (made.path.empty() && refusal) *refusal = RunTempFolder::Refusal{base, made.error ? made.error : EIO};
+  return made.path;
 }
 
 }  // namespace
 
-std::string RunTempFolder::path() { return folderIn(runFolderBase(Paths::tempDir()), Paths::tempDir()); }
+std::string RunTempFolder::path() { return folderIn(runFolderBase(Paths::tempDir()), &gRefusal); }
+
+bool RunTempFolder::holds(const std::string& path) {
+  std::lock_guard guard(gMutex);
+  for (const auto& [base, made] : gFolders)
+    if (!made.path.empty() && path.size() > made.path.size() + 1 && path.compare(0, made.path.size(), made.path) == 0 &&
+        path[made.path.size()] == '/')
+      return true;
+  return false;
+}
+
+RunTempFolder::Refusal RunTempFolder::refusal() {
+  std::lock_guard guard(gMutex);
+  return gRefusal;
+}
 
 std::string RunTempFolder::pathIn(const std::string& base) {
   const std::string folder = runFolderBase(base);
@@ -180,7 +201,7 @@ std::string RunTempFolder::pathIn(const std::string& base) {
   }
   // The first use of a folder of the user's: what programs that are gone left there goes first.
   sweepAbandonedIn(folder);
-  const std::string made = folderIn(folder, "");
+  const std::string made = folderIn(folder, nullptr);
   // A chosen folder that cannot take files (missing, read-only, not allowed) must not stop a
   // scan: its working files go to the program's own temporary folder instead.
   return made.empty() ? path() : made;
@@ -201,9 +222,9 @@ void RunTempFolder::remove() {
   gFolders.clear();
 }
 
-int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir()); }
+int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir(), true); }
 
-int RunTempFolder::sweepAbandonedIn(const std::string& base) {
+int RunTempFolder::sweepAbandonedIn(const std::string& base, bool withMakingLock) {
   int removed = 0;
   // Alone with the base folder: no program is making a folder in it, so a half-made one is left.
   const int making = takeMakingLock(runFolderBase(base), LOCK_EX | LOCK_NB);
@@ -229,7 +250,14 @@ int RunTempFolder::sweepAbandonedIn(const std::string& base) {
     if (fs::remove_all(folder, ignored) > 0 && !ignored) ++removed;
     if (fd >= 0) ::close(fd);
   }
-  if (making >= 0) ::close(making);
+  // Held alone, at a start: no program is at work in the base, and its lock file goes too (a
+  // program that opened it meanwhile finds it gone once it holds it, and makes it again). Kept
+  // by the sweeps before a folder is made, which would only make it again.
+  if (making >= 0 && withMakingLock) {
+    dropMakingLock(runFolderBase(base), making);
+  } else if (making >= 0) {
+    ::close(making);
+  }
   std::lock_guard guard(gMutex);
   gLockedBases.insert(runFolderBase(base));
   return removed;

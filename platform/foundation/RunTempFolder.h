@@ -13,22 +13,31 @@ class RunTempFolder {
   static constexpr const char* kPrefix = "trivolan-run-";
   static constexpr const char* kOwnerFile = ".owner";
 
-  // The folder (no trailing slash), made on first use. Falls back to Paths::tempDir() only when
-  // no folder at all can be made there (so that nothing can be written there either).
+  // The folder (no trailing slash), made on first use; "" when none can be made, never the
+  // shared temporary folder itself: refusal() then says where and why, for the scan to refuse.
   static std::string path();
+  struct Refusal {
+    std::string folder;  // where no folder of ours could be made
+    int error = 0;       // the system's reason (errno); 0 while path() has not failed
+  };
+  static Refusal refusal();
+  // Whether `path` lies inside one of the folders path() and pathIn() made and still hold.
+  static bool holds(const std::string& path);
   // This program's folder of the same kind inside `base` (a temporary folder the user chose, one
   // that other programs may share), made on first use after the folders of programs that are gone
   // were swept from `base`. Falls back to path() when it cannot be made in `base` (an empty,
-  // missing or read-only one), and makes it again when it went or became read-only since.
+  // missing or read-only one; "" when that fails too), and makes it again when it went or became
+  // read-only since.
   static std::string pathIn(const std::string& base);
   // Removes every folder path() and pathIn() made, with all they hold, and the lock their making
   // shares with the user's other programs unless one of them is making a folder now (the normal
   // end of the program). A later call makes a new one.
   static void remove();
   // Removes the folders of programs that are gone from Paths::tempDir() (or from `base`), never
-  // one whose program still runs. Answers how many went.
+  // one whose program still runs. Answers how many folders went. At a start (sweepAbandoned, or
+  // `withMakingLock`), the base's making lock goes too when no program is at work there.
   static int sweepAbandoned();
-  static int sweepAbandonedIn(const std::string& base);
+  static int sweepAbandonedIn(const std::string& base, bool withMakingLock = false);
 };
 
 }  // namespace fnd

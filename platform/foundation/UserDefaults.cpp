@@ -136,8 +136,8 @@ bool UserDefaults::synchronizeLocked(std::string* error) {
     merged = stored_;
     std::error_code ec;
     if (std::filesystem::is_regular_file(path_, ec)) {
-      // Kept as it was, by a copy, so that a write that fails after it leaves everything in place.
-      if (!FileManager::keepUnreadable(path_, false, error)) return false;
+      // Kept as it was, renamed aside: never copied, however large it is.
+      if (!FileManager::keepUnreadable(path_, error)) return false;
     }
   }
   for (const auto& [key, value] : pending_) {

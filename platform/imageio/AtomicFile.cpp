@@ -10,8 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
+#include <mutex>
 #include <random>
+#include <system_error>
+
+#include "foundation/RunTempFolder.h"
 
 namespace imageio {
 
@@ -19,6 +22,28 @@ namespace {
 constexpr const char* kPartSuffix = ".part";
 // Between the target's name and the serial: what makes a temporary sibling this program's.
 constexpr const char* kPartMark = ".trivolan-";
+
+std::mutex gWatcherMutex;
+SyncWatcher gWatcher;
+
+void tell(const char* step, const std::string& path) {
+  SyncWatcher watcher;
+  {
+    std::lock_guard lock(gWatcherMutex);
+    watcher = gWatcher;
+  }
+  if (watcher) watcher(step, path);
+}
+
+void syncFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // A folder's flush is refused by some file systems (EINVAL): the rename itself stands.
+  if (::fsync(fd) == 0) tell("folder", folder);
+  ::close(fd);
+}
 
 bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -43,7 +68,33 @@ bool renameOntoFreeName(const std::string& from, const std::string& to) {
 }
 
 bool renameInto(const std::string& from, const std::string& to, bool keepExisting) {
-  return keepExisting ? renameOntoFreeName(from, to) : ::rename(from.c_str(), to.c_str()) == 0;
+  if (!(keepExisting ? renameOntoFreeName(from, to) : ::rename(from.c_str(), to.c_str()) == 0)) return false;
+  tell("rename", to);
+  const int saved = errno;
+  if (!fnd::RunTempFolder::holds(to)) syncFolderOf(to);
+  errno = saved;
+  return true;
+}
+
+bool syncFile(int fd, const std::string& path) {
+  // A working file in this program's own folder is gone by its end, whatever happens: no flush.
+  if (fnd::RunTempFolder::holds(path)) return true;
+  const int own = fd < 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
+  const int which = fd < 0 ? own : fd;
+  bool synced = which >= 0;
+  while (synced && ::fsync(which) != 0) {
+    if (errno != EINTR) synced = false;
+  }
+  const int saved = errno;
+  if (own >= 0) ::close(own);
+  errno = saved;
+  if (synced) tell("file", path);
+  return synced;
+}
+
+void setSyncWatcher(SyncWatcher watcher) {
+  std::lock_guard lock(gWatcherMutex);
+  gWatcher = std::move(watcher);
 }
 
 std::string temporarySiblingName(const std::string& target, const std::string& serial) {
@@ -133,6 +184,10 @@ bool AtomicFile::open() {
 
 bool AtomicFile::place(bool keepExisting) {
   if (temp_.empty() || committed_) return false;
+  if (!syncFile(fd_, temp_)) {
+    error_ = std::string("cannot write the file to the disk: ") + std::strerror(errno);
+    return false;
+  }
   if (fd_ >= 0) {
     int rc = ::close(fd_);
     fd_ = -1;

@@ -1,13 +1,27 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace imageio {
 
+// Flushes a written file's bytes to the disk, by its open descriptor (or, with fd < 0, by its
+// path): done before the file is renamed onto its name, so that after a power cut the name never
+// holds an empty or short file. False with errno set when the disk refused. A working file of
+// the program's own temporary folder (fnd::RunTempFolder) is not flushed, nor its folder.
+bool syncFile(int fd, const std::string& path);
+// What syncFile and renameInto flushed, in order, each with the path concerned: "file" (a file's
+// bytes), "rename" (a file placed at its name) and "folder" (the folder holding that name). Tests
+// watch it; an empty function stops the watching.
+using SyncWatcher = std::function<void(const char* step, const std::string& path)>;
+void setSyncWatcher(SyncWatcher watcher);
+
 // Renames from onto to only when nothing is at to; false with errno set (EEXIST when the name
 // is taken) otherwise, from then left where it is.
 bool renameOntoFreeName(const std::string& from, const std::string& to);
-// Renames from onto to, replacing what is there, or with keepExisting as renameOntoFreeName.
+// Renames from onto to, replacing what is there, or with keepExisting as renameOntoFreeName; then
+// flushes the folder holding `to`, so that the new name is on the disk too. The caller flushed
+// the file first (syncFile).
 bool renameInto(const std::string& from, const std::string& to, bool keepExisting);
 
 // The name of a temporary sibling of `target` written by this program: "." + the target's name +
@@ -38,7 +52,8 @@ class AtomicFile {
   const std::string& tempPath() const { return temp_; }
   // The descriptor now belongs to someone else, who closes it.
   void releaseFd() { fd_ = -1; }
-  // Closes the descriptor if still ours and renames the file onto the target.
+  // Flushes the file to the disk, closes the descriptor if still ours and renames the file onto
+  // the target (renameInto).
   bool commit();
   // The same, but only onto a free name: false (the target left as it is) when something is
   // already there.

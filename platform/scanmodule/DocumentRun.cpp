@@ -1,7 +1,9 @@
 #include "scanmodule/DocumentRun.h"
 
+#include <cerrno>
 #include <chrono>
 
+#include "foundation/RunTempFolder.h"
 #include "scanmodule/DeviceRequests.h"
 #include "scanmodule/DeviceSource.h"
 #include "scanmodule/ErrorInformation.h"
@@ -45,7 +47,15 @@ void DocumentRun::run(const ScanRequest& request, const DeviceModel& model, Devi
 
   int status = report::kStatusDone;
   bool stopped = false;
-  source.scanPages(request, model, *this, status, stopped);
+  if (request.temporaryPath.empty()) {
+    // No private working folder could be made: the scan is refused, naming the folder and the
+    // system's reason, rather than working in a folder that others share.
+    const fnd::RunTempFolder::Refusal refusal = fnd::RunTempFolder::refusal();
+    reporter_.postFolderError(refusal.folder, refusal.error ? refusal.error : ENOENT, 1, 0);
+    status = report::kStatusError;
+  } else {
+    source.scanPages(request, model, *this, status, stopped);
+  }
 
   // The document is over before its end is reported: a scan asked for from the report on (the
   // data source may ask as soon as it sees the end, while the post still runs) is taken, and runs

@@ -18,6 +18,13 @@ namespace velmor {
 RowSpill::RowSpill(std::size_t rowBytes, const std::string& folder) : rowBytes_(rowBytes) {
   const std::string where = folder.empty() ? fnd::RunTempFolder::path() : folder;
   folder_ = where;
+  if (where.empty()) {
+    // No private folder to be had: the rows have nowhere to go, and the scan says where and why.
+    const fnd::RunTempFolder::Refusal refusal = fnd::RunTempFolder::refusal();
+    folder_ = refusal.folder;
+    systemError_ = refusal.error ? refusal.error : ENOENT;
+    return;
+  }
   if (!folder.empty()) {
     std::error_code ignored;  // a folder that cannot be made fails the open below
     std::filesystem::create_directories(folder, ignored);

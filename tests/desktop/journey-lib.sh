@@ -411,6 +411,14 @@ wait_preview() {
   return 1
 }
 
+# preview_now: a click on Preview of the basic tab, and the preview waited for.
+preview_now() {
+  local w before; w=$(main_window)
+  before=$(preview_picture "$w")
+  click_in "$w" "${PREVIEW[@]}"
+  wait_preview "$w" "$before" || fail "the preview did not end"
+}
+
 # new_window_since IDS: a window of the program's is shown that IDS (window ids, one a line) leaves out.
 new_window_since() {
   windows | awk -v b="$1" 'BEGIN { n = split(b, o, "\n"); for (i = 1; i <= n; i++) old[o[i]] = 1 }

@@ -8,13 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-preview_now() {
-  local w before; w=$(main_window)
-  before=$(preview_picture "$w")
-  click_in "$w" "${PREVIEW[@]}"
-  wait_preview "$w" "$before" || fail "the preview did not end"
-}
-
 # close_now: Close, and the program ends.
 close_now() {
   click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"

@@ -477,31 +477,44 @@ TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
   }
 }
 
-// A request file the program refuses: it says so and ends with its own status, leaving no
-// temporary folder behind.
-TEST_F(ProgramProcesses, ARefusedRequestLeavesNoTemporaryFolder) {
-  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "launcher" /
-                           "trivolan";
-  ASSERT_TRUE(fs::exists(program)) << program;
-  const fs::path temp = testenv::freshFolder("refused-request-tmp");
-  const fs::path request = testenv::freshFolder("refused-request") / "request.plist";
-  std::ofstream(request) << "no property list";
+// The shipped program, started with `arguments` and the environment changed by `settings`
+// ("NAME=value" each, replacing any of that name), its standard error into `log`; -1 when it did
+// not start.
+fs::path shippedProgram() {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "launcher" / "trivolan";
+}
+pid_t startShippedProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
+                          const fs::path& log) {
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.emplace_back(*e);
-  env.push_back("TMPDIR=" + temp.string());
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
+      return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+    });
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string exe = program.string(), flag = "--request", file = request.string();
-  char* argv[] = {exe.data(), flag.data(), file.data(), nullptr};
+  std::string exe = shippedProgram().string();
+  std::vector<std::string> args{exe};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, (temp.string() + "/../refused-request.log").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
-  ASSERT_EQ(::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()), 0);
+  if (::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Waits (bounded) for a started program's end: its exit status, or -1 when it was killed by a
+// signal or did not end (then killed).
+int exitStatusOf(pid_t pid) {
   int status = 0;
   bool ended = false;
   for (int round = 0; round < 6000 && !ended; ++round) {
@@ -511,10 +524,22 @@ TEST_F(ProgramProcesses, ARefusedRequestLeavesNoTemporaryFolder) {
   if (!ended) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
+    return -1;
   }
-  ASSERT_TRUE(ended) << "the program ended";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A request file the program refuses: it says so and ends with its own status, leaving no
+// temporary folder behind.
+TEST_F(ProgramProcesses, ARefusedRequestLeavesNoTemporaryFolder) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  const fs::path temp = testenv::freshFolder("refused-request-tmp");
+  const fs::path request = testenv::freshFolder("refused-request") / "request.plist";
+  std::ofstream(request) << "no property list";
+  const pid_t pid = startShippedProgram({"--request", request.string()}, {"TMPDIR=" + temp.string()},
+                                        temp.parent_path() / "refused-request.log");
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(exitStatusOf(pid), 2);
   EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
 }
 

@@ -312,8 +312,11 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     ::umount2(temp.c_str(), MNT_DETACH);
     ASSERT_TRUE(ended);
     ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
-    EXPECT_EQ(messages[0], fnd::formatString(text("PVTO_ERROR_TEMP", "PictavoTrivo"), {working, std::string(std::strerror(c.reason))}));
-    EXPECT_NE(messages[0].find(working), std::string::npos);
+    // A folder of its own when one could be made there, else the temporary folder itself, where
+    // none could.
+    const std::string named = working.empty() ? temp.string() : working;
+    EXPECT_EQ(messages[0], fnd::formatString(text("PVTO_ERROR_TEMP", "PictavoTrivo"), {named, std::string(std::strerror(c.reason))}));
+    EXPECT_NE(messages[0].find(named), std::string::npos);
     EXPECT_TRUE(namesIn(folder).empty());
     EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
     TearDown();

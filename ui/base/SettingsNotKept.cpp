@@ -22,7 +22,7 @@ Quirel_SettingsNotKept Quirel_SettingsNotKept::ofFile(const std::string& file, c
   // The folder takes files: the file's own place is at fault, a folder standing there, say.
   std::error_code ec;
   const std::size_t colon = error.rfind(": ");
-  const std::string reason = std::filesystem::is_directory(file, ec) ? std::string(std::strerror(EISDIR))
+  const std::string reason = std::filesystem::is_directory(std::filesystem::symlink_status(file, ec)) ? std::string(std::strerror(EISDIR))
                              : colon == std::string::npos         ? error
                                                                   : error.substr(colon + 2);
   return Quirel_SettingsNotKept{kFileMessage, file, reason};

@@ -64,7 +64,7 @@ std::vector<std::string> Quirel_UserInterfaceModule::scanResultTemporaryFolders(
     const std::string temp = mPreferenceInfo->getTempPath().value_or("");
     if (!temp.empty()) folders.push_back(temp);
   }
-  folders.push_back(fnd::RunTempFolder::path());
+  if (std::string own = fnd::RunTempFolder::path(); !own.empty()) folders.push_back(std::move(own));
   return folders;
 }
 

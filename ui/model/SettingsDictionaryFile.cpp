@@ -25,7 +25,7 @@ std::optional<fnd::Dictionary> Quirel_SettingsDictionaryFile::read(const std::st
 }
 
 bool Quirel_SettingsDictionaryFile::setAsideUnreadable(const std::string& path, std::string* error) {
-  return !isUnreadableSettingsDictionary(path) || fnd::FileManager::keepUnreadable(path, true, error);
+  return !isUnreadableSettingsDictionary(path) || fnd::FileManager::keepUnreadable(path, error);
 }
 
 bool Quirel_SettingsDictionaryFile::write(const std::string& path, const fnd::Dictionary& dictionary,
@@ -34,7 +34,7 @@ bool Quirel_SettingsDictionaryFile::write(const std::string& path, const fnd::Di
     if (error) *error = "no settings folder";
     return false;
   }
-  // Copied rather than moved: a write that fails after it leaves the file where it was.
-  if (isUnreadableSettingsDictionary(path) && !fnd::FileManager::keepUnreadable(path, false, error)) return false;
+  // Renamed aside, never copied: a write that fails after it still leaves the file, aside.
+  if (isUnreadableSettingsDictionary(path) && !fnd::FileManager::keepUnreadable(path, error)) return false;
   return fnd::PropertyList::writeFile(fnd::Value(dictionary), path, error);
 }

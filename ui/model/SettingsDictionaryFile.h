@@ -20,8 +20,9 @@ class Quirel_SettingsDictionaryFile {
   // folder, which is left alone) or it was moved; false, the reason in *error, otherwise.
   static bool setAsideUnreadable(const std::string& path, std::string* error = nullptr);
 
-  // Keeps a copy of an unreadable file aside, then replaces the file atomically with the
-  // dictionary. On failure the file stays as it was.
+  // Renames an unreadable file aside, then replaces the file atomically with the dictionary. A
+  // link is written through only to the user's own plain file (FileManager::mayReplace); any
+  // other is refused and left as it is, with its target.
   static bool write(const std::string& path, const fnd::Dictionary& dictionary, std::string* error = nullptr);
 
   static std::string unreadablePath(const std::string& path) { return fnd::FileManager::unreadablePath(path); }

@@ -26,7 +26,7 @@ bool Quirel_SettingsListFile::write(const std::string& path, const fnd::Array& e
     if (error) *error = "no settings folder";
     return false;
   }
-  if (setAsideUnreadable && fnd::FileManager::exists(path) && !fnd::FileManager::keepUnreadable(path, false, error))
+  if (setAsideUnreadable && fnd::FileManager::exists(path) && !fnd::FileManager::keepUnreadable(path, error))
     return false;
   return fnd::PropertyList::writeFile(fnd::Value(elements), path, error);
 }

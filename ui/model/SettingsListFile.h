@@ -30,8 +30,9 @@ class Quirel_SettingsListFile {
   static Contents read(const std::string& path);
 
   // Replaces the file atomically with the elements. With `setAsideUnreadable` an existing file
-  // is first copied to "<path>.unreadable" (replacing an older copy). False, with the reason
-  // in *error, when either step fails; the file is then as it was.
+  // is first renamed to "<path>.unreadable" (replacing an older one), never copied. False, with
+  // the reason in *error, when either step fails, or for a link FileManager::mayReplace refuses
+  // (left as it is, with its target).
   static bool write(const std::string& path, const fnd::Array& elements, bool setAsideUnreadable,
                     std::string* error = nullptr);
 

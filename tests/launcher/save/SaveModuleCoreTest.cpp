@@ -10,11 +10,13 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "SaveTestSupport.h"
 #include "TestEnvironment.h"
 #include "foundation/Paths.h"
 #include "foundation/RunTempFolder.h"
+#include "imageio/AtomicFile.h"
 #include "imageio/ColorSpace.h"
 #include "imageio/ImageSource.h"
 #include "launcher/save/CMFileSystem.h"
@@ -492,6 +494,70 @@ TEST(SaveModuleCore, AJpegImageBecomesItsFinalJpegWithTheProgramsExifData) {
   }
   EXPECT_EQ(d.core.GetFinishedImgCount(), 3u);
   EXPECT_TRUE(d.temporaries().empty());
+}
+
+// Every picture the pipeline finishes is on the disk before its name and its name after: each
+// placing of the final name follows a flush of the file that takes it (made under another name)
+// and is followed by a flush of its folder, on a worker, never on the thread that handed the
+// image over.
+TEST(SaveModuleCore, AFinishedPictureIsFlushedBeforeItsRenameAndItsFolderAfter) {
+  for (const char* format : {"tiff", "jpeg"}) {
+    SCOPED_TRACE(format);
+    struct Step {
+      std::string what, path;
+      std::thread::id thread;
+    };
+    std::mutex m;
+    std::vector<Step> steps;
+    imageio::setSyncWatcher([&](const char* what, const std::string& path) {
+      std::lock_guard lock(m);
+      steps.push_back({what, path, std::this_thread::get_id()});
+    });
+    struct Unwatch {
+      ~Unwatch() { imageio::setSyncWatcher({}); }
+    } unwatch;
+    Driver d(std::string("sync-") + format);
+    const fs::path final = d.saveFolder / (std::string("scan_0001.") + (format[0] == 't' ? "tif" : "jpg"));
+    Scan scan(48, 30, 24);
+    ASSERT_EQ(d.transfer(scan, final), CM_OK);
+    ASSERT_TRUE(d.settle());
+    ASSERT_EQ(d.core.GetErrorMessage(), CM_OK);
+    std::lock_guard lock(m);
+    int placed = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      if (steps[i].what != "rename" || steps[i].path != final.string()) continue;
+      ++placed;
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(steps[i - 1].what, "file") << "flushed just before";
+      EXPECT_EQ(fs::path(steps[i - 1].path).parent_path(), d.saveFolder) << "under its own name beside it";
+      EXPECT_NE(steps[i - 1].path, final.string());
+      ASSERT_LT(i + 1, steps.size());
+      EXPECT_EQ(steps[i + 1].what, "folder");
+      EXPECT_EQ(fs::path(steps[i + 1].path), d.saveFolder);
+      EXPECT_NE(steps[i].thread, std::this_thread::get_id()) << "off the handing thread";
+    }
+    EXPECT_GE(placed, 1) << "the final name was placed";
+  }
+}
+
+// A working file in the program's own temporary folder is not flushed (it is gone by the
+// program's end whatever happens), a file anywhere else is, a name beside that folder too.
+TEST(SaveModuleCore, OnlyFilesOutsideTheProgramsWorkingFolderAreFlushed) {
+  std::vector<std::string> flushed;
+  imageio::setSyncWatcher([&](const char* what, const std::string& path) {
+    if (std::string(what) == "file") flushed.push_back(path);
+  });
+  const std::string working = fnd::RunTempFolder::path();
+  const std::string inside = working + "/PVTO_tmpTIFF.TIF", beside = working + "-beside";
+  const std::string elsewhere = (testenv::freshFolder("flush-elsewhere") / "scan.tif").string();
+  for (const std::string& path : {inside, beside, elsewhere}) {
+    std::ofstream(path) << "rows";
+    EXPECT_TRUE(imageio::syncFile(-1, path)) << path;
+  }
+  imageio::setSyncWatcher({});
+  EXPECT_EQ(flushed, (std::vector<std::string>{beside, elsewhere}));
+  fs::remove(beside);
+  fnd::RunTempFolder::remove();
 }
 
 TEST(SaveModuleCore, WithoutTheJpegPassesAJpegImageEndsWithAClearErrorAndLeavesNothingBehind) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include "TestEnvironment.h"
+#include "LinkTargets.h"
 #include "TestFiles.h"
 #include "WaitingFifo.h"
 #include "foundation/PropertyList.h"
@@ -186,6 +189,84 @@ TEST_F(FileManagerTest, AtomicWriteReplacesWholeAndKeepsLinksAndRights) {
   EXPECT_FALSE(FileManager::readFile((root / "missing").string(), &error).has_value());
   EXPECT_NE(error.find("missing"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+// A write through a link replaces only the user's own plain file; a link to anything else is
+// refused with its reason, and the link, its target and the folder stay as they were.
+TEST_F(FileManagerTest, AtomicWriteGoesThroughALinkOnlyToTheUsersOwnFile) {
+  for (const testenv::LinkTarget kind : testenv::kLinkTargets) {
+    SCOPED_TRACE(testenv::nameOf(kind));
+    const fs::path root = testenv::freshFolder("fm-link-target");
+    const fs::path target = root / "target";
+    if (!testenv::makeLinkTarget(kind, target, "my letter")) {
+      std::printf("skipped (not root): a link to %s\n", testenv::nameOf(kind));
+      continue;
+    }
+    const fs::path link = root / "settings.plist";
+    fs::create_symlink(target, link);
+    const std::string before = testenv::fingerprintOf(target);
+    std::string error;
+    const bool wrote = FileManager::writeAtomically(link.string(), "settings", &error);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), target);
+    if (kind == testenv::LinkTarget::OwnDocument) {
+      EXPECT_TRUE(wrote) << error;
+      EXPECT_EQ(testenv::readFile(target), "settings");
+    } else {
+      EXPECT_FALSE(wrote);
+      EXPECT_NE(error.find(link.string()), std::string::npos) << error;
+      EXPECT_NE(error.find("never written through"), std::string::npos) << error;
+      EXPECT_EQ(testenv::fingerprintOf(target), before);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()),
+              kind == testenv::LinkTarget::Nothing ? 1 : 2)
+        << "nothing half-made beside them";
+  }
+}
+
+// An unreadable settings file goes aside by a rename: a link as the link (its target untouched)
+// when it leads to the user's own file, none other; however large, nothing is copied.
+TEST_F(FileManagerTest, AnUnreadableFileIsRenamedAsideNeverCopied) {
+  for (const testenv::LinkTarget kind : testenv::kLinkTargets) {
+    SCOPED_TRACE(testenv::nameOf(kind));
+    const fs::path root = testenv::freshFolder("fm-aside-link");
+    const fs::path target = root / "target";
+    if (!testenv::makeLinkTarget(kind, target, "my letter")) continue;
+    const fs::path link = root / "Preference.xml";
+    fs::create_symlink(target, link);
+    const std::string before = testenv::fingerprintOf(target);
+    std::string error;
+    const bool kept = FileManager::keepUnreadable(link.string(), &error);
+    const fs::path aside = FileManager::unreadablePath(link.string());
+    EXPECT_EQ(testenv::fingerprintOf(target), before);
+    if (kind == testenv::LinkTarget::OwnDocument) {
+      EXPECT_TRUE(kept) << error;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+      EXPECT_EQ(fs::read_symlink(aside), target);
+    } else {
+      EXPECT_FALSE(kept);
+      EXPECT_NE(error.find("never written through"), std::string::npos) << error;
+      EXPECT_EQ(fs::read_symlink(link), target);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(aside)));
+    }
+  }
+
+  // A large sparse file, with an older one aside: the same file (inode) is aside afterwards.
+  const fs::path root = testenv::freshFolder("fm-aside-large");
+  const fs::path file = root / "trivolan.plist";
+  { std::ofstream(file, std::ios::binary) << "x"; }
+  fs::resize_file(file, std::uint64_t{2} << 30);
+  std::ofstream(FileManager::unreadablePath(file.string())) << "older";
+  struct stat was {};
+  ASSERT_EQ(::stat(file.c_str(), &was), 0);
+  std::string error;
+  ASSERT_TRUE(FileManager::keepUnreadable(file.string(), &error)) << error;
+  struct stat aside {};
+  ASSERT_EQ(::stat(FileManager::unreadablePath(file.string()).c_str(), &aside), 0);
+  EXPECT_EQ(aside.st_ino, was.st_ino);
+  EXPECT_EQ(aside.st_size, was.st_size);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
 }
 
 // Whatever stands in a file's place, a FIFO (which a plain open would wait on for a writer) or

@@ -230,6 +230,36 @@ TEST(RunTempFolder, InASharedFolderEachProgramHasItsOwn) {
   fnd::RunTempFolder::remove();
 }
 
+// When no private folder can be made in the temporary folder (missing, or a file in its place),
+// none is handed out, never the shared folder itself: the folder and the reason are told, and a
+// chosen folder that fails too gives none either. Once the folder takes one, it is made.
+TEST(RunTempFolder, NoPrivateFolderGivesNoneAndSaysWhereAndWhy) {
+  const fs::path root = testenv::freshFolder("run-temp-refused");
+  std::ofstream(root / "a-file") << "not a folder";
+  struct Case {
+    const char* what;
+    fs::path base;
+    int reason;
+  };
+  const Case cases[] = {{"missing", root / "missing", ENOENT}, {"a file", root / "a-file", ENOTDIR}};
+  const std::string saved = fnd::Paths::tempDir();
+  fnd::RunTempFolder::remove();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::setenv("TMPDIR", c.base.c_str(), 1);
+    EXPECT_EQ(fnd::RunTempFolder::path(), "");
+    const fnd::RunTempFolder::Refusal refusal = fnd::RunTempFolder::refusal();
+    EXPECT_EQ(refusal.folder, c.base.string());
+    EXPECT_EQ(refusal.error, c.reason);
+    EXPECT_EQ(fnd::RunTempFolder::pathIn((root / "chosen-missing").string()), "");
+  }
+  ::setenv("TMPDIR", saved.c_str(), 1);
+  const std::string made = fnd::RunTempFolder::path();
+  EXPECT_EQ(fs::path(made).parent_path().string(), saved);
+  EXPECT_TRUE(fs::is_directory(made));
+  fnd::RunTempFolder::remove();
+}
+
 // A chosen folder that cannot take files, from the start or since: the files go to a folder
 // that can (the program's own temporary folder, or a new folder in the chosen one).
 TEST(RunTempFolder, AChosenFolderThatCannotTakeFilesIsReplaced) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "ReportLog.h"
 #include "TestEnvironment.h"
 #include "capture/ScannerDevice.h"
+#include "foundation/Paths.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/PageFile.h"
@@ -298,6 +300,20 @@ std::vector<int> runFeeder(ScanController& c, ReportLog& log, const std::string&
   return counts;
 }
 
+// The reports' names in the order they came, and the details of the last error report.
+struct ErrorWatch {
+  std::mutex m;
+  std::vector<std::string> order;
+  std::shared_ptr<velmor::ErrorInformation> error;
+  void attach(ReportLog& log) {
+    log.setHook([this](const fnd::Notification& n) {
+      std::lock_guard lock(m);
+      order.push_back(n.name);
+      if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>();
+    });
+  }
+};
+
 }  // namespace
 
 TEST_F(SimControllerTest, FeederScansEveryPageThenReportsNoneLeft) {
@@ -315,21 +331,17 @@ TEST_F(SimControllerTest, FeederScansEveryPageThenReportsNoneLeft) {
 
 TEST_F(SimControllerTest, JamAtPageTwoReportsTheErrorAndEndsWithAnError) {
   // What the hook writes outlives the log and the controller.
-  std::shared_ptr<velmor::ErrorInformation> error;
-  std::vector<std::string> order;
-  std::mutex m;
+  ErrorWatch watch;
   ScanController c;
   ReportLog log(&c);
-  log.setHook([&](const fnd::Notification& n) {
-    std::lock_guard lock(m);
-    order.push_back(n.name);
-    if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>();
-  });
+  watch.attach(log);
   ASSERT_EQ(0, c.smInitSetting(settingsFor({{"JamAtPage", 2}}, {{"FeederPages", 3}})));
   EXPECT_EQ(runFeeder(c, log, temp, 5), (std::vector<int>{report::kPendingError}));
   ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
   EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusError);
-  std::lock_guard lock(m);
+  std::lock_guard lock(watch.m);
+  const auto& error = watch.error;
+  const auto& order = watch.order;
   ASSERT_TRUE(error);
   EXPECT_EQ(error->error, velmor::errors::kPaperJam);
   EXPECT_EQ(error->n2, 2);
@@ -493,6 +505,35 @@ TEST_F(SimControllerTest, CancelWhileATurnedPageIsSetAsideLeavesNoFileAndTheNext
     EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
     EXPECT_TRUE(openFilesIn(spillFolder).empty());
   }
+}
+
+// No private working folder can be made in the temporary folder (here a file stands in its
+// place): the scan is refused, naming that folder and the system's reason, and nothing is
+// written into a folder others share.
+TEST_F(SimControllerTest, AScanWithoutAPrivateWorkingFolderIsRefusedNamingTheFolder) {
+  const std::string blocked = temp + "/not-a-folder";
+  std::ofstream(blocked) << "a file where the temporary folder should be";
+  const std::string saved = fnd::Paths::tempDir();
+  ::setenv("TMPDIR", blocked.c_str(), 1);
+  struct Restore {
+    std::string value;
+    ~Restore() { ::setenv("TMPDIR", value.c_str(), 1); }
+  } restore{saved};
+  ErrorWatch watch;
+  ScanController c;
+  ReportLog log(&c);
+  watch.attach(log);
+  ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
+  c.smStartScanEvent(request("", 2, 8, 100, 0, 0, 60, 40));
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusError);
+  EXPECT_EQ(log.count(report::kImageInfo), 0);
+  std::lock_guard lock(watch.m);
+  const auto& error = watch.error;
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->error, velmor::errors::kTemporaryFolderWrite);
+  EXPECT_EQ(error->folder, blocked);
+  EXPECT_EQ(error->n1, ENOTDIR);
 }
 
 TEST_F(SimControllerTest, ConnectionLostAtLineStopsTheRowsAndReportsTheError) {

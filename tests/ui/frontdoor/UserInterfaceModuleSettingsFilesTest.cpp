@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "LinkTargets.h"
 #include "TestFiles.h"
 #include "UserInterfaceModuleSupport.h"
 #include "WaitingFifo.h"
@@ -159,6 +160,54 @@ TEST(UserInterfaceModuleStartUp, AFifoOrAFolderInASettingsFilesPlace) {
       EXPECT_TRUE(readPlist(other)) << "the other file is kept as usual";
       if (std::string(file) == "Preference.xml" && fifo) {
         EXPECT_EQ(Quirel_PreferenceInfo(*readPlist(path)).getLampTime(), 43);
+      }
+    }
+  }
+}
+
+// A settings file that is a link: a session (start, window, close) changes no target. A link to
+// the user's own document that holds no settings goes aside as a link and a fresh file takes
+// its place; a link to anything else (a device, a FIFO, a socket, a folder, another owner's
+// file, nothing) is left as it is and the user hears once that the settings are not kept.
+TEST(UserInterfaceModuleStartUp, ALinkedSettingsFileLeavesEveryTargetAsItWas) {
+  const std::string settings = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>";
+  for (const char* file : {"Preference.xml", "InitSetting.xml"}) {
+    for (const testenv::LinkTarget kind : testenv::kLinkTargets) {
+      SCOPED_TRACE(std::string(file) + " linked to " + testenv::nameOf(kind));
+      const std::string folder = freshSettingsFolder(std::string("linked-") + file);
+      const fs::path elsewhere = testenv::freshFolder("linked-targets");
+      const fs::path target = elsewhere / "target";
+      const bool other = kind == testenv::LinkTarget::OtherOwnersFile;
+      if (!testenv::makeLinkTarget(kind, target, other ? settings : "my letter, no settings")) continue;
+      fs::create_directories(folder);
+      const std::string path = folder + file;
+      fs::create_symlink(target, path);
+      const std::string before = testenv::fingerprintOf(target);
+      DataSourceStandIn ds;
+      SettingsMessages messages;
+      {
+        Controller ui(modelInitSetting(folder));
+        ui->getPreferenceInfo()->setLampTime(43);
+        ui->showMainWindowMainThreadMode();
+        ui->closeMainWindowMainThreadMode();
+        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+        EXPECT_FALSE(ui->isTerminated());
+      }
+      EXPECT_EQ(testenv::fingerprintOf(target), before);
+      if (kind == testenv::LinkTarget::OwnDocument) {
+        EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.shown);
+        EXPECT_EQ(fs::read_symlink(folder + file + ".unreadable"), target);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        EXPECT_TRUE(readPlist(path));
+      } else {
+        ASSERT_EQ(messages.shown.size(), 1u) << "said once";
+        EXPECT_EQ(messages.shown[0].first, Quirel_UserInterfaceModule::kSettingsFileNotKeptMessage);
+        ASSERT_EQ(messages.shown[0].second.size(), 2u);
+        EXPECT_EQ(messages.shown[0].second[0], path);
+        EXPECT_NE(messages.shown[0].second[1].find("never written through"), std::string::npos)
+            << messages.shown[0].second[1];
+        EXPECT_EQ(fs::read_symlink(path), target);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".unreadable")));
       }
     }
   }

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Desktop journeys of the program's end when it is not the Close button that ends it: a signal
+# (a shutdown's SIGTERM, a closed terminal's SIGHUP, Ctrl+C's SIGINT) after a preview ends it as
+# its Close does; a start after a kill in the middle of a scan sweeps what the killed run left in
+# the settings folder; a lost display leaves no working folder behind.
+# Usage: journeys-ending.sh NAME [WM]   (WM openbox when not given)
+JOURNEY=$1 JOURNEY_WM=${2:-openbox}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=journey-lib.sh
+. "$here/journey-lib.sh"
+
+settings="$home/config/trivolan"
+
+# A click on Preview, and the preview waited for.
+# What a run leaves that is no longer anyone's once it has ended: its mark, its lock files, its
+# working folders (in the system's temporary folder and the settings folder's).
+left_behind() {
+  find "$home/tmp" "$settings/temp" -mindepth 1 -name '*trivolan*' 2>/dev/null || true
+  find "$settings" -maxdepth 1 \( -name '.trivolan*' -o -name 'InUse-*' \) 2>/dev/null || true
+}
+
+# (a) SIGTERM, SIGHUP and SIGINT, each after a preview: the program ends with status 0, its
+# settings written as by Close (the preview recorded), nothing of the run left.
+journey_signals() {
+  start_display wm
+  local sig status left
+  for sig in TERM HUP INT; do
+    rm -f "$settings/InitSetting.xml"
+    start_app
+    main_window >/dev/null
+    preview_now
+    screenshot "before-sig$sig"
+    kill "-$sig" "$app_pid"
+    for _ in $(seq 200); do app_running || break; sleep 0.1; done
+    app_running && fail "SIG$sig did not end the program"
+    wait "$app_pid" && status=0 || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "SIG$sig ended the program with status $status, not 0"
+    grep -A1 '<key>HasPreview</key>' "$settings/InitSetting.xml" | grep -q '<true/>' ||
+      fail "after SIG$sig the settings do not record the preview"
+    grep -q '</plist>' "$settings/Preference.xml" || fail "after SIG$sig Preference.xml was not written whole"
+    left=$(left_behind)
+    [ -z "$left" ] || fail "left behind after SIG$sig: $left"
+  done
+}
+
+# (b) Killed (SIGKILL) in the middle of a scan: the next start, before anything else, has swept
+# the killed run's working folder and making lock from the settings folder.
+journey_killed_scan() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  main_window >/dev/null
+  preview_now
+  click_in "$(main_window)" "${SCAN[@]}"
+  wait_until 60 sh -c "find '$settings/temp' -maxdepth 1 -name 'trivolan-run-*' | grep -q ." ||
+    fail "no working folder in the settings folder's temp/"
+  find_window Pictavo 250 400 30 >/dev/null || fail "no scan progress"
+  kill -9 "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  local killed
+  killed=$(find "$settings/temp" -mindepth 1 -maxdepth 1)
+  [ -n "$killed" ] || fail "the killed run left nothing to sweep"
+  start_app
+  main_window >/dev/null
+  screenshot after-the-start
+  local still
+  still=$(find "$settings/temp" -mindepth 1 -maxdepth 1 2>/dev/null || true)
+  [ -z "$still" ] || fail "after the start the killed run's files are still there: $still"
+  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
+  wait_app_end 20
+  still=$(left_behind)
+  [ -z "$still" ] || fail "left behind after the close: $still"
+}
+
+# (c) The display goes away under the program after a preview: it ends, with no working folder
+# left behind, and the next start on a new display opens the main window and closes cleanly.
+journey_lost_display() {
+  start_display wm
+  start_app
+  main_window >/dev/null
+  preview_now
+  kill "$wm_pid" 2>/dev/null || true
+  kill -9 "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid="" wm_pid=""
+  for _ in $(seq 200); do app_running || break; sleep 0.1; done
+  app_running && fail "the program went on without its display"
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+  local left
+  left=$(find "$home/tmp" "$settings/temp" -mindepth 1 -maxdepth 1 -name 'trivolan-run-*' 2>/dev/null || true)
+  [ -z "$left" ] || fail "working folders left after the display went: $left"
+  start_display wm
+  start_app
+  main_window >/dev/null
+  screenshot next-start
+  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
+  wait_app_end 20
+  left=$(left_behind)
+  [ -z "$left" ] || fail "left behind after the next close: $left"
+}
+
+case "$JOURNEY" in
+  signals) journey_signals ;;
+  killed_scan) journey_killed_scan ;;
+  lost_display) journey_lost_display ;;
+  *) fail "no journey named $JOURNEY" ;;
+esac
+echo "journey $JOURNEY passed"
