@@ -228,6 +228,12 @@ TEST_F(AccessibilityTest, APopUpNamedByItsLabelIsLabelledByItAndReadsItsChoiceAs
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(labels.front().first, accessibleOf(l));
   EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+  // With the keyboard on the closed pop-up, the pop-up is what reads as focused, never the
+  // hidden item it shows.
+  for (int i = 0; i < 10 && window->firstResponder() != popup; ++i) window->selectNextKeyView();
+  ASSERT_EQ(window->firstResponder(), popup);
+  EXPECT_TRUE(iface->state().focused);
+  for (int i = 0; i < iface->childCount(); ++i) EXPECT_FALSE(iface->child(i)->state().focused) << i;
 }
 
 TEST_F(AccessibilityTest, AnEditableFieldsEditorIsNamedByTheLabelBeforeIt) {

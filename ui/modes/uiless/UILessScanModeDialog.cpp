@@ -263,7 +263,13 @@ void Quirel_UILessScanMode::showDialog() {
   frame.size.width += 1;
   frame.size.height += 1;
   mWindow->setFrame(frame, false);
-  if (mNextBtn) mWindow->setDefaultButton(mNextBtn.get());
+  // Return scans, as the panel's Scan (or Next) button does.
+  if (mNextBtn)
+    mWindow->setDefaultButton(mNextBtn.get());
+  else if (mScanBtn)
+    mWindow->setDefaultButton(mScanBtn.get());
+  // Escape goes back, as the button that says so does.
+  if (mBackBtn) mWindow->setCancelButton(mBackBtn.get());
   observeActivation(true);
   if (!kit::Application::shared().isActive()) mWindow->setLevel(kit::kNormalWindowLevel);
   mWindow->makeKeyAndOrderFront();
