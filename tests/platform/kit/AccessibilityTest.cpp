@@ -236,6 +236,23 @@ TEST_F(AccessibilityTest, APopUpNamedByItsLabelIsLabelledByItAndReadsItsChoiceAs
   for (int i = 0; i < iface->childCount(); ++i) EXPECT_FALSE(iface->child(i)->state().focused) << i;
 }
 
+// A check box is named by the words a person reads beside it, also where they begin inside its
+// frame; neither its tool tip nor the row above it names it.
+TEST_F(AccessibilityTest, ACheckBoxIsNamedByTheWordsBesideItNotByItsTipOrTheRowAbove) {
+  label("Correct backlight", Rect(40, 330, 150, 18));
+  for (double x : {34.0, 60.0}) {  // the words inside the box's frame, and after it
+    SCOPED_TRACE(x);
+    auto* box = add(std::make_unique<kit::Button>(Rect(20, 300, 50, 20)));
+    box->setButtonType(kit::ButtonType::Switch);
+    box->setToolTip("Brightens the subject of a photo taken against the light");
+    View* words = label("Auto photo correction", Rect(x, 301, 160, 18));
+    window->makeKeyAndOrderFront();
+    EXPECT_EQ(accessibleOf(box)->text(QAccessible::Name).toStdString(), "Auto photo correction");
+    box->removeFromSuperview();
+    words->removeFromSuperview();
+  }
+}
+
 TEST_F(AccessibilityTest, AnEditableFieldsEditorIsNamedByTheLabelBeforeIt) {
   label("File name:", Rect(10, 300, 80, 20));
   auto* field = add(std::make_unique<kit::TextField>(Rect(100, 298, 200, 24)));

@@ -263,11 +263,7 @@ void Quirel_UILessScanMode::showDialog() {
   frame.size.width += 1;
   frame.size.height += 1;
   mWindow->setFrame(frame, false);
-  // Return scans, as the panel's Scan (or Next) button does.
-  if (mNextBtn)
-    mWindow->setDefaultButton(mNextBtn.get());
-  else if (mScanBtn)
-    mWindow->setDefaultButton(mScanBtn.get());
+  if (mNextBtn) mWindow->setDefaultButton(mNextBtn.get());
   // Escape goes back, as the button that says so does.
   if (mBackBtn) mWindow->setCancelButton(mBackBtn.get());
   observeActivation(true);
