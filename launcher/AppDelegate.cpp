@@ -310,9 +310,11 @@ void Zorvik_AppDelegate::createDeviceSelectDialog() {
   mCancelBtn = static_cast<kit::Button*>(
       content->addSubview(makeButton(10, "PVTO_UI_CANCEL_MAC", &Zorvik_AppDelegate::selectScanner_CancelButtonClick)));
   mScannersTableView->reloadData();
-  // The list has the keyboard from the start, and shows it: the arrows choose a scanner, Return
-  // opens it.
+  // The list has the keyboard from the start, and shows it, with a scanner chosen: the arrows
+  // choose another, Return opens it.
   window->makeFirstResponderShowingFocus(mScannersTableView);
+  mScannersTableView->selectFirstRowIfNone();
+  window->setCancelButton(mCancelBtn);
 }
 
 int Zorvik_AppDelegate::numberOfRowsInTableView(kit::TableView&) { return kTableRows; }
@@ -328,6 +330,11 @@ fnd::Value Zorvik_AppDelegate::objectValueForTableColumn(kit::TableView& table, 
     table.selectRow(row, false);
   }
   return fnd::Value(name);
+}
+
+// Only a row that names a scanner can be chosen: the arrows stop at the last scanner.
+bool Zorvik_AppDelegate::tableViewShouldSelectRow(kit::TableView&, int row) {
+  return row >= 0 && row < static_cast<int>(mDeviceName.size());
 }
 
 void Zorvik_AppDelegate::tableViewSelectionDidChange(kit::TableView& table) {

@@ -120,6 +120,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   int numberOfRowsInTableView(kit::TableView& table) override;
   fnd::Value objectValueForTableColumn(kit::TableView& table, const kit::TableColumn* column, int row) override;
   void tableViewSelectionDidChange(kit::TableView& table) override;
+  bool tableViewShouldSelectRow(kit::TableView& table, int row) override;
   void selectScanner_OkButtonClick(kit::Control* sender);
   void selectScanner_CancelButtonClick(kit::Control* sender);
   // The scanner shown in a row of the table, or null.

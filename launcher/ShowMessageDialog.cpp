@@ -87,7 +87,6 @@ Zorvik_ShowMessageDialog::Zorvik_ShowMessageDialog(const std::string& text, std:
     return button;
   };
   auto ok = makeButton(Quirel_MessageBoxLayout::okButtonFrame(W), "IDMAC_OK_BTN", &Zorvik_ShowMessageDialog::clickOkBtn);
-  ok->setKeyEquivalent("\r");
   auto cancel = makeButton(Quirel_MessageBoxLayout::cancelButtonFrame(W), "IDMAC_CANCEL_BTN", &Zorvik_ShowMessageDialog::clickCancelBtn);
 
   kit::View* content = contentView();
@@ -97,14 +96,7 @@ Zorvik_ShowMessageDialog::Zorvik_ShowMessageDialog(const std::string& text, std:
   mOkBtn = static_cast<kit::Button*>(content->addSubview(std::move(ok)));
   mCancelBtn = static_cast<kit::Button*>(content->addSubview(std::move(cancel)));
 
-  if (buttonKind == 2) {
-    mOkBtn->setKeyEquivalent("");
-    mCancelBtn->setKeyEquivalent("\r");
-  } else if (buttonKind == 1) {
-    mCancelBtn->setKeyEquivalent("\x1b");
-  } else if (buttonKind == 0) {
-    mCancelBtn->setHidden(true);
-  }
+  Quirel_MessageBoxWindow::setButtonRoles(*this, *mOkBtn, *mCancelBtn, buttonKind);
 
   postShowMessage();
 }

@@ -29,6 +29,7 @@ namespace kit::accessibility {
 namespace {
 
 bool isPlainPressable(const View& view);
+bool onOneRow(const View& a, const View& b);
 
 bool isLabel(const View& v) {
   auto* f = dynamic_cast<const TextField*>(&v);
@@ -173,9 +174,10 @@ View* labelFor(const View& view) {
       if (isPlainPressable(*sub)) continue;
       if (isLabel(*sub)) {
         const fnd::Rect r = sub->convertRectToView(sub->bounds(), nullptr);
-        const double overlap = std::min(r.maxY(), me.maxY()) - std::max(r.minY(), me.minY());
-        const bool sameRow = overlap > 0 && overlap * 2 >= std::min(r.size.height, me.size.height);
-        if (wordsAfter && sameRow && r.minX() >= me.maxX() - 4 && r.minX() - me.maxX() < afterGap) {
+        const bool sameRow = onOneRow(*sub, view);
+        // The words of a box may begin inside its own frame (a wide box drawn with its words
+        // beside the mark): any on its row right of the mark, the nearest first.
+        if (wordsAfter && sameRow && r.minX() >= me.minX() + 4 && r.minX() - me.maxX() < afterGap) {
           afterGap = r.minX() - me.maxX();
           after = sub;
         } else if (sameRow && r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < besideGap) {
@@ -195,6 +197,13 @@ View* labelFor(const View& view) {
 }
 
 namespace {
+// Whether two views share a row on the window, as a box and the words beside it do.
+bool onOneRow(const View& a, const View& b) {
+  const fnd::Rect ra = a.convertRectToView(a.bounds(), nullptr), rb = b.convertRectToView(b.bounds(), nullptr);
+  const double overlap = std::min(ra.maxY(), rb.maxY()) - std::max(ra.minY(), rb.minY());
+  return overlap > 0 && overlap * 2 >= std::min(ra.size.height, rb.size.height);
+}
+
 // A control that acts when pressed and is no other kind: a push button drawn its own way.
 bool isPlainPressable(const View& view) {
   return dynamic_cast<const Control*>(&view) && !dynamic_cast<const PopUpButton*>(&view) &&
@@ -268,8 +277,10 @@ std::string nameOf(const View& view) {
     auto* b = dynamic_cast<const Button*>(&view);
     if (b && !b->title().empty()) return b->title();
     if (std::string words = wordsInside(view); !words.empty()) return words;
-    if (!view.toolTip().empty()) return view.toolTip();
+    // The words a person reads beside it come before its tool tip; a row above only after it.
     const View* label = labelFor(view);
+    if (label && onOneRow(view, *label)) return labelText(*label);
+    if (!view.toolTip().empty()) return view.toolTip();
     return label ? labelText(*label) : std::string();
   }
   if (auto* f = dynamic_cast<const TextField*>(&view); f && !f->isEditable()) return f->stringValue();

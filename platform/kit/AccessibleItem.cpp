@@ -93,6 +93,8 @@ QAccessible::State AccessibleItem::state() const {
   s.disabled = owner.disabled;
   s.invisible = owner.invisible;
   bool selected = false;
+  // The item a closed pop-up shows is no stop of its own: the pop-up itself has the keyboard.
+  bool takesFocus = true;
   if (auto* tv = dynamic_cast<TabView*>(v)) selected = tv->indexOfSelectedTabViewItem() == index_;
   if (auto* t = dynamic_cast<TableView*>(v)) selected = t->isRowSelected(index_);
   if (auto* p = dynamic_cast<PopUpButton*>(v)) {
@@ -101,6 +103,7 @@ QAccessible::State AccessibleItem::state() const {
     s.disabled = s.disabled || !item || item->isSeparatorItem() || !p->menu().isItemEnabled(*item);
     // The pop-up's menu shows only while it is open.
     s.invisible = s.invisible || !p->isHighlighted();
+    takesFocus = p->isHighlighted();
   }
   if (auto* m = dynamic_cast<Matrix*>(v)) {
     const int row = index_ / m->numberOfColumns(), column = index_ % m->numberOfColumns();
@@ -114,7 +117,7 @@ QAccessible::State AccessibleItem::state() const {
   s.selected = selected;
   // The items of a group of radio buttons are its stops; a list's and a tab view's go with them.
   s.focusable = !s.disabled && v->canBecomeKeyView();
-  s.focused = parent_->hasKeyboard() && selected;
+  s.focused = parent_->hasKeyboard() && selected && takesFocus;
   return s;
 }
 

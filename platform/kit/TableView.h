@@ -113,8 +113,9 @@ class TableView : public Control {
   // The depth of the focus ring along the list's edges; a list without a header begins its rows
   // below it.
   static constexpr double kFocusRingMargin = 4;
-  // A list the keyboard reaches has a selected row: with none selected, selects the first row
-  // it may. (A click picks its own row.)
+  // With no row selected, selects the first row it may: for a list whose owner offers a choice
+  // at once (a list of scanners). The keyboard reaching a list selects nothing by itself; the
+  // arrows do.
   void selectFirstRowIfNone();
 
  protected:

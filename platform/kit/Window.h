@@ -189,8 +189,7 @@ class Window : public Responder {
   // The button Return clicks (when no view claims Return as its own key equivalent).
   void setDefaultButton(View* button);
   View* defaultButton() const;
-  // Escape that no view claimed. The default presses the cancel button (cancelButton, else a push
-  // button titled Cancel), else closes a closable window that is no window the program lives in
+  // Escape that no view claimed. The default presses the cancel button (cancelButton), else closes a closable window that is no window the program lives in
   // (one to minimise or resize, other than a panel): every question, notice and dialog answers
   // Escape as its way out.
   virtual void cancelOperation();

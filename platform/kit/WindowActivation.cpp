@@ -51,6 +51,30 @@ xcb_window_t activeWindow(xcb_connection_t* c) {
   return active;
 }
 
+// Whether a window the window manager names active belongs to another program: it still exists
+// and names a process (_NET_WM_PID) other than ours. A window of ours that was put away since (a
+// wait window closed as the next one opened) is nobody else's.
+bool heldByAnotherProgram(xcb_connection_t* c, xcb_window_t window) {
+  static const char kName[] = "_NET_WM_PID";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(kName)), kName), nullptr);
+  const xcb_atom_t property = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(atom);
+  xcb_generic_error_t* error = nullptr;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), &error);
+  bool another = true;
+  if (error) {
+    another = false;  // gone: it holds nothing
+  } else if (reply && reply->type == XCB_ATOM_CARDINAL && xcb_get_property_value_length(reply) >= 4) {
+    another = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply)) !=
+              static_cast<std::uint32_t>(QCoreApplication::applicationPid());
+  }
+  std::free(error);
+  std::free(reply);
+  return another;
+}
+
 // Sets or clears the urgency flag of a window's WM_HINTS, keeping the rest of them (Qt asks for
 // attention through the window manager's state alone, which not every manager shows).
 void setUrgency(xcb_connection_t* c, xcb_window_t window, bool urgent) {
@@ -104,7 +128,7 @@ bool Window::anotherProgramIsActive() {
   if (active == 0) return false;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->internalWinId() == active) return false;
-  return true;
+  return heldByAnotherProgram(c, active);
 }
 
 void Window::showNativeWindow() {

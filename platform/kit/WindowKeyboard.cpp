@@ -2,10 +2,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
-#include "kit/Button.h"
 #include "kit/KeyViewLoop.h"
 #include "kit/Panel.h"
-#include "kit/TableView.h"
 #include "kit/TextField.h"
 #include "kit/View.h"
 #include "kit/Window.h"
@@ -19,20 +17,10 @@ namespace kit {
 void Window::selectNextKeyView() { selectKeyView(true); }
 
 void Window::cancelOperation() {
+  // The cancel the window names (cancelButton: the one set, the push button that answers Escape,
+  // or a notice's only button); never a button picked by its words, which are a table's.
   if (View* button = cancelButton()) {
     button->performClick();
-    return;
-  }
-  // Where the window names no cancel, the button titled so is the way out.
-  Button* cancel = nullptr;
-  if (View* content = contentView())
-    cancel = static_cast<Button*>(content->findView([](View& v) {
-      auto* b = dynamic_cast<Button*>(&v);
-      return b && b->title() == "Cancel" && b->isEnabled() && !b->isHiddenOrHasHiddenAncestor() &&
-             (b->buttonType() == ButtonType::MomentaryPushIn || b->buttonType() == ButtonType::MomentaryLight);
-    }));
-  if (cancel) {
-    cancel->performClick();
     return;
   }
   // Escape never closes a window the program lives in (one to minimise or resize, not a panel):
@@ -116,7 +104,6 @@ void Window::showKeyboardFocus(View* view) {
   redraw(d_->keyboardFocus);
   d_->keyboardFocus = view;
   redraw(view);
-  if (auto* list = dynamic_cast<TableView*>(view)) list->selectFirstRowIfNone();
 }
 
 }  // namespace kit

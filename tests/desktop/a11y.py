@@ -128,6 +128,29 @@ def walk(acc, depth, out, limit=4000):
             walk(child, depth + 1, out, limit)
 
 
+def deepest_focused(acc, depth):
+    # The deepest focused element (a list's row, a group's chosen button, else the control) under
+    # acc, the last in reading order where several are; None when none is.
+    try:
+        st = acc.get_state_set()
+        if not st.contains(Atspi.StateType.SHOWING):
+            return None
+        n = acc.get_child_count()
+    except Exception:
+        return None
+    found = None
+    if depth > 0 and st.contains(Atspi.StateType.FOCUSED):
+        found = line(acc, depth)
+    for i in range(n):
+        try:
+            child = acc.get_child_at_index(i)
+        except Exception:
+            continue
+        if child is not None:
+            found = deepest_focused(child, depth + 1) or found
+    return found
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__ or "usage: a11y.py tree|focus PID [TITLE]", file=sys.stderr)
@@ -155,16 +178,14 @@ def main():
             print(text)
         return 0
     if sys.argv[1] == "focus":
-        for i in range(app.get_child_count()):
-            win = app.get_child_at_index(i)
-            if win is not None:
-                walk(win, 0, out)
-        # The deepest focused element: a list's row, a group's chosen button, else the control.
+        # Only the active window has the keyboard, and only what is shown can have it: the walk
+        # reads no other window and goes into no hidden part (a tab not shown), which keeps each
+        # look short on a busy machine.
+        windows = [app.get_child_at_index(i) for i in range(app.get_child_count())]
+        active = [w for w in windows if w is not None and w.get_state_set().contains(Atspi.StateType.ACTIVE)]
         found = None
-        for acc, text in out:
-            st = acc.get_state_set()
-            if st.contains(Atspi.StateType.FOCUSED) and st.contains(Atspi.StateType.SHOWING) and text.split("\t")[0] != "0":
-                found = text
+        for win in active or [w for w in windows if w is not None]:
+            found = deepest_focused(win, 0) or found
         if found is None:
             return 3
         print(found)

@@ -1,4 +1,7 @@
 // The launcher's message functions, its message box and its wait notice.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +234,33 @@ TEST_F(MessageTest, BoxLayoutAndButtonKinds) {
   // No screen or a narrow one still leaves the standard text width.
   EXPECT_EQ(Zorvik_ShowMessageDialog::maximumTextWidth(0), 300);
   EXPECT_EQ(Zorvik_ShowMessageDialog::maximumTextWidth(1000), 780);
+}
+
+// The launcher's boxes (a request run's, the start's) answer the keys as the driver's do: Return
+// their default button, Escape their cancel, a notice's Escape its only OK.
+TEST_F(MessageTest, ReturnAndEscapeAnswerAsTheKindSays) {
+  struct Case {
+    std::int32_t kind;
+    Qt::Key key;
+    const char* text;
+    std::int32_t answer;
+  } cases[] = {{0, Qt::Key_Return, "\r", 1},   {0, Qt::Key_Escape, "\x1b", 1}, {1, Qt::Key_Return, "\r", 1},
+               {1, Qt::Key_Escape, "\x1b", 0}, {2, Qt::Key_Return, "\r", 0},   {2, Qt::Key_Escape, "\x1b", 0},
+               {3, Qt::Key_Return, "\r", 1},   {3, Qt::Key_Escape, "\x1b", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + (c.key == Qt::Key_Escape ? " Escape" : " Return"));
+    Zorvik_KModal modal;
+    modal.makeShowMessage("Key test", c.kind, 0, false);
+    kit::Application::shared().onNextModalWindow([&](kit::Window& w) {
+      QKeyEvent down(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+      QApplication::sendEvent(w.nativeWidget(), &down);
+      // A key the box does not answer leaves it running: its own button ends it, the other answer.
+      auto& box = static_cast<Zorvik_ShowMessageDialog&>(w);
+      if (kit::Application::shared().modalWindow() == &w)
+        (c.answer == 1 ? box.cancelButton() : box.okButton())->performClick();
+    });
+    EXPECT_EQ(modal.onMainThread(), c.answer);
+  }
 }
 
 TEST_F(MessageTest, CancelAnswersZeroAndASecondClickDoesNothing) {

@@ -30,6 +30,19 @@ void Quirel_CTRLS_ResolutionComboBox::setUnitString(const char* unit) {
   if (unit) mUnitString = unit;
 }
 
+void Quirel_CTRLS_ResolutionComboBox::setIntValue(int value) {
+  mNumberTxtF->setIntValue(value);
+  lightFieldValue();
+}
+
+void Quirel_CTRLS_ResolutionComboBox::setStringValue(const char* text) {
+  if (!text) return;
+  mNumberTxtF->setStringValue(text);
+  lightFieldValue();
+}
+
+void Quirel_CTRLS_ResolutionComboBox::lightFieldValue() { selectAtRepresentedNumber(mNumberTxtF->intValue()); }
+
 void Quirel_CTRLS_ResolutionComboBox::setList(NumList& list, const std::vector<int>& values) {
   if (!values.empty()) list = values;
 }
@@ -53,6 +66,7 @@ void Quirel_CTRLS_ResolutionComboBox::build(Mode mode, const std::vector<int>* v
     if (!ladder.empty() && std::find(ladder.begin(), ladder.end(), value) == ladder.end()) continue;
     addPopupItemWithTitle(fnd::stringWithFormat("%d %@", value, mUnitString), value);
   }
+  lightFieldValue();
 }
 
 void Quirel_CTRLS_ResolutionComboBox::setPlatenModeMenu() {
@@ -93,4 +107,7 @@ void Quirel_CTRLS_ResolutionComboBox::setEnabled(bool enabled) {
 
 void Quirel_CTRLS_ResolutionComboBox::PopupBTAction() { Quirel_ClickHandshake::post(kPopupPost, getPopupBT()); }
 
-void Quirel_CTRLS_ResolutionComboBox::TextFiledAction() { Quirel_ClickHandshake::post(kChangePost, mNumberTxtF.get()); }
+void Quirel_CTRLS_ResolutionComboBox::TextFiledAction() {
+  lightFieldValue();
+  Quirel_ClickHandshake::post(kChangePost, mNumberTxtF.get());
+}

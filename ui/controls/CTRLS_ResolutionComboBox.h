@@ -48,11 +48,11 @@ class Quirel_CTRLS_ResolutionComboBox : public Quirel_CTRLS_PopupButton {
   bool isFilmModeMenu() const { return mFilmMode; }
   bool isADFModeMenu() const { return mADFMode; }
 
-  void setIntValue(int value) { mNumberTxtF->setIntValue(value); }
+  // The field's value; the drop-down then lights the item of that value (none when the value has
+  // no item), so that it opens on what the field says and reads so.
+  void setIntValue(int value);
   int getIntValue() const { return mNumberTxtF->intValue(); }
-  void setStringValue(const char* text) {
-    if (text) mNumberTxtF->setStringValue(text);
-  }
+  void setStringValue(const char* text);
   std::string getStringValue() const { return mNumberTxtF->stringValue(); }
   void setEnabled(bool enabled);
 
@@ -65,6 +65,7 @@ class Quirel_CTRLS_ResolutionComboBox : public Quirel_CTRLS_PopupButton {
   static void setList(NumList& list, const std::vector<int>& values);
   // The first list that is set among the given ones; null when none is.
   static const std::vector<int>* firstSet(std::initializer_list<const NumList*> lists);
+  void lightFieldValue();
   void build(Mode mode, const std::vector<int>* values, int upTo, const std::vector<int>& ladder, int from);
 
   std::unique_ptr<Quirel_NumberField> mNumberTxtF;

@@ -59,6 +59,7 @@ void Quirel_CloseSelectDialog::createDialog(std::int32_t variant) {
   mWindow->setTitle(uiText("IDD_ASK_TEMPLATE_STR"));
   mWindow->setLevel(kLevel);
   mWindow->setDelegate(this);
+  mWindow->setAnswersEscape(false);
   kit::View* content = mWindow->contentView();
 
   // The two rows and what sizes them.

@@ -11,7 +11,14 @@ class Quirel_CloseSelectWindow : public kit::Window {
   void setStopEvent(bool on) { mStopEvent = on; }
   bool stopEvent() const { return mStopEvent; }
   void sendEvent(const kit::Event& event) override;
+  // The close-select question has no cancel: its one button carries the choice made in it, which
+  // may be to close the program, so Escape answers nothing there. The notice's OK answers it.
+  void setAnswersEscape(bool on) { mAnswersEscape = on; }
+  void cancelOperation() override {
+    if (mAnswersEscape) kit::Window::cancelOperation();
+  }
 
  private:
   bool mStopEvent = false;
+  bool mAnswersEscape = true;
 };

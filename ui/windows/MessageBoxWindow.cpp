@@ -106,6 +106,28 @@ kit::Button* Quirel_MessageBoxWindow::addButton(const fnd::Rect& frame, const st
   return static_cast<kit::Button*>(contentView()->addSubview(std::move(button)));
 }
 
+void Quirel_MessageBoxWindow::setButtonRoles(kit::Window& box, kit::Button& ok, kit::Button& cancel,
+                                             std::int32_t buttonKind) {
+  ok.setKeyEquivalent("\r");
+  cancel.setKeyEquivalent("");
+  switch (buttonKind) {
+    case 2:
+      ok.setKeyEquivalent("");
+      cancel.setKeyEquivalent("\r");
+      break;
+    case 1:
+      cancel.setKeyEquivalent("\x1b");
+      break;
+    case 0:
+      cancel.setHidden(true);
+      break;
+    default:
+      break;
+  }
+  box.setDefaultButton(buttonKind == 2 ? &cancel : &ok);
+  box.setCancelButton(buttonKind == 0 ? &ok : &cancel);
+}
+
 void Quirel_MessageBoxWindow::mouseMoved(const kit::Event&) { kit::Cursor::arrow().set(); }
 
 void Quirel_MessageBoxWindow::windowDidBecomeKey(kit::Window& window) {

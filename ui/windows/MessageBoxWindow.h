@@ -42,6 +42,14 @@ class Quirel_MessageBoxWindow : public kit::Window, public kit::WindowDelegate {
   };
   static Measured measure(const std::string& text, std::int32_t messageType, double textX);
 
+ public:
+  // The keys of a box's two buttons by its kind: Return presses OK (kind 2: Cancel, the default
+  // there); Escape and the window manager's close press Cancel, or a notice's only OK (kind 0,
+  // whose Cancel is hidden). The same for every box, the driver's and the launcher's.
+  static void setButtonRoles(kit::Window& box, kit::Button& ok, kit::Button& cancel, std::int32_t buttonKind);
+
+ protected:
+
   explicit Quirel_MessageBoxWindow(Measured measured);
 
   // The "UserInterface" text of a key (the key itself when there is none).

@@ -16,26 +16,9 @@ Quirel_ShowMessageDialog::Quirel_ShowMessageDialog(Measured measured, std::int32
   const double width = layout().windowWidth;
   mOkBtn = addButton(Quirel_MessageBoxLayout::okButtonFrame(width), kOkTitleKey);
   mOkBtn->setTarget(this, &Quirel_ShowMessageDialog::clickOkBtn);
-  mOkBtn->setKeyEquivalent("\r");
   mCancelBtn = addButton(Quirel_MessageBoxLayout::cancelButtonFrame(width), kCancelTitleKey);
   mCancelBtn->setTarget(this, &Quirel_ShowMessageDialog::clickCancelBtn);
-
-  switch (buttonKind) {
-    case 2:
-      mOkBtn->setKeyEquivalent("");
-      mCancelBtn->setKeyEquivalent("\r");
-      break;
-    case 1:
-      mCancelBtn->setKeyEquivalent("\x1b");
-      break;
-    case 0:
-      mCancelBtn->setHidden(true);
-      break;
-    default:
-      break;
-  }
-  // The window manager's close answers the question as Cancel does (a notice: as its OK).
-  if (buttonKind != 0) setCancelButton(mCancelBtn);
+  setButtonRoles(*this, *mOkBtn, *mCancelBtn, buttonKind);
 }
 
 Quirel_ShowMessageDialog* Quirel_ShowMessageDialog::fromNotification(const fnd::Notification& notification) {

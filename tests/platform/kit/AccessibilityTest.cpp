@@ -228,6 +228,29 @@ TEST_F(AccessibilityTest, APopUpNamedByItsLabelIsLabelledByItAndReadsItsChoiceAs
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(labels.front().first, accessibleOf(l));
   EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+  // With the keyboard on the closed pop-up, the pop-up is what reads as focused, never the
+  // hidden item it shows.
+  for (int i = 0; i < 10 && window->firstResponder() != popup; ++i) window->selectNextKeyView();
+  ASSERT_EQ(window->firstResponder(), popup);
+  EXPECT_TRUE(iface->state().focused);
+  for (int i = 0; i < iface->childCount(); ++i) EXPECT_FALSE(iface->child(i)->state().focused) << i;
+}
+
+// A check box is named by the words a person reads beside it, also where they begin inside its
+// frame; neither its tool tip nor the row above it names it.
+TEST_F(AccessibilityTest, ACheckBoxIsNamedByTheWordsBesideItNotByItsTipOrTheRowAbove) {
+  label("Correct backlight", Rect(40, 330, 150, 18));
+  for (double x : {34.0, 60.0}) {  // the words inside the box's frame, and after it
+    SCOPED_TRACE(x);
+    auto* box = add(std::make_unique<kit::Button>(Rect(20, 300, 50, 20)));
+    box->setButtonType(kit::ButtonType::Switch);
+    box->setToolTip("Brightens the subject of a photo taken against the light");
+    View* words = label("Auto photo correction", Rect(x, 301, 160, 18));
+    window->makeKeyAndOrderFront();
+    EXPECT_EQ(accessibleOf(box)->text(QAccessible::Name).toStdString(), "Auto photo correction");
+    box->removeFromSuperview();
+    words->removeFromSuperview();
+  }
 }
 
 TEST_F(AccessibilityTest, AnEditableFieldsEditorIsNamedByTheLabelBeforeIt) {

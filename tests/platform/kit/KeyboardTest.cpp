@@ -184,6 +184,30 @@ TEST_F(KeyboardTest, TabWalksEveryControlInReadingOrderFromTheFramesAndShiftTabW
   EXPECT_EQ(log, (Log{"quiet"}));
 }
 
+TEST_F(KeyboardTest, TabIntoAListSelectsNothingAndKeepsTheRowTheUserChose) {
+  // What was typed elsewhere stays: passing the list by Tab changes no selection of it.
+  table->setAction([this](kit::Control&) { log.push_back("table"); });
+  struct Case {
+    const char* what;
+    int chosen;  // the row the user chose before, -1 for none
+  };
+  for (Case c : {Case{"no row chosen", -1}, Case{"the third row chosen", 2}}) {
+    SCOPED_TRACE(c.what);
+    if (c.chosen >= 0)
+      table->selectRow(c.chosen, false);
+    else
+      table->deselectAll();
+    log.clear();
+    ASSERT_TRUE(tabTo(table));
+    EXPECT_EQ(table->selectedRow(), c.chosen);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(window->firstResponder(), table);
+    EXPECT_EQ(table->selectedRow(), c.chosen);
+    EXPECT_EQ(log, Log{});
+  }
+}
+
 TEST_F(KeyboardTest, QtsFocusChainAndFocusFollowTheReadingOrderWhereNoLinkIsWritten) {
   const std::vector<View*> order{field, check, quiet, popup, table, cancel, ok};
   auto target = [](View* v) {
@@ -270,8 +294,10 @@ TEST_F(KeyboardTest, AViewTheProgramHandsTheKeyboardShowsTheRingUntilTheFocusMov
   EXPECT_EQ(window->firstResponder(), table);
   EXPECT_EQ(window->keyboardFocusView(), table);
   EXPECT_TRUE(ringAtTable());
-  // A list that has the keyboard has a selected row; the arrows then work in it, and Tab takes
-  // the ring on in reading order.
+  // The keyboard reaching a list selects nothing by itself (the user's choice is the user's);
+  // the arrows select, and Tab takes the ring on in reading order.
+  EXPECT_EQ(table->selectedRow(), -1);
+  press(Qt::Key_Down);
   EXPECT_EQ(table->selectedRow(), 0);
   press(Qt::Key_Down);
   EXPECT_EQ(table->selectedRow(), 1);
@@ -337,7 +363,9 @@ TEST_F(KeyboardTest, EscapeThatNoViewTakesPressesTheCancelOrClosesTheDialogButNe
   };
   const unsigned closable = kit::kTitledWindowMask | kit::kClosableWindowMask;
   const std::vector<Case> cases{
-      {"a question's button titled Cancel", kit::kTitledWindowMask, {"OK", "Cancel"}, false, {"Cancel"}},
+      {"a question's button that answers Escape", kit::kTitledWindowMask, {"OK", "Abbrechen=esc"}, false, {"Abbrechen=esc"}},
+      {"a question's button set as its cancel", kit::kTitledWindowMask, {"OK", "Abbrechen=cancel"}, false, {"Abbrechen=cancel"}},
+      {"a button titled Cancel is no cancel by its words", kit::kTitledWindowMask, {"OK", "Cancel"}, false, {}},
       {"a notice's only button", kit::kTitledWindowMask, {"OK"}, false, {"OK"}},
       {"a closable panel without buttons", closable, {}, false, {"closed"}},
       {"two buttons, none a cancel, no close: nothing", kit::kTitledWindowMask, {"Scan", "Stop"}, false, {}},
@@ -353,6 +381,8 @@ TEST_F(KeyboardTest, EscapeThatNoViewTakesPressesTheCancelOrClosesTheDialogButNe
       auto* b = kittest::addToContent(w, std::make_unique<Button>(Rect(x, 10, 90, 28)));
       b->setTitle(title);
       b->setAction([&seen, title](kit::Control&) { seen.push_back(title); });
+      if (title.ends_with("=esc")) b->setKeyEquivalent(std::string(1, kit::keys::kEscape));
+      if (title.ends_with("=cancel")) w.setCancelButton(b);
       x += 100;
     }
     w.makeKeyAndOrderFront();

@@ -117,4 +117,18 @@ TEST(StringTables, EveryKeyTheProgramPassesHasAText) {
   for (const char* n : {"1290", "1118", "1621"}) EXPECT_TRUE(messageNumbers.count(n)) << n;
 }
 
+// A key handed as it is to a setter that shows text (a title, a unit, a tool tip, a menu item)
+// reaches the screen as the key itself: every such text goes through a table first.
+TEST(StringTables, NoKeyIsHandedToAControlAsTheTextItShows) {
+  const std::regex shown(
+      R"re(\b(?:set[A-Za-z]*(?:Title|String|Text|ToolTip|Tip|Label|Unit)[A-Za-z]*|add[A-Za-z]*WithTitle[A-Za-z]*|)re"
+      R"re(initWithTitle)\(\s*"(?:ID[A-Z]*|PVTO|PAPERSIZE|OUTPUTSIZE|EIMS|SOUND|SELFTESTDLG)_[A-Z0-9_]*")re");
+  for (const auto& [path, text] : programSources())
+    for (std::sregex_iterator m(text.begin(), text.end(), shown), end; m != end; ++m)
+      ADD_FAILURE() << path << ":" << lineOf(text, m->position()) << ": " << m->str();
+  // The search itself finds such a call.
+  const std::string sample = R"(box->setUnitString("IDC_DPI_LABEL_STR");)";
+  EXPECT_TRUE(std::regex_search(sample, shown));
+}
+
 }  // namespace

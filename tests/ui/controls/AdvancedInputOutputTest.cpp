@@ -104,6 +104,32 @@ TEST(ResolutionMenus, DedicatedListsAreUsedUnfilteredAndTitlesNeverReadNull) {
   EXPECT_TRUE(empty.isADFModeMenu());
 }
 
+// The drop-down opens on the value the field shows, whichever way the field got it: set by the
+// owner before or after the menu was built; a value with no item lights none.
+TEST(ResolutionMenus, TheItemLitIsTheFieldsValue) {
+  struct Case {
+    const char* what;
+    bool valueFirst;
+    int value;
+    int lit;  // index, -1 for none
+  };
+  for (Case c : {Case{"set after the menu", false, 300, 2}, Case{"set before the menu", true, 600, 3},
+                 Case{"a value with no item", false, 333, -1}}) {
+    SCOPED_TRACE(c.what);
+    Quirel_CTRLS_ResolutionComboBox box;
+    box.setAllMenuNumList(kAllResolutions);
+    if (c.valueFirst) box.setIntValue(c.value);
+    box.setPlatenModeMenu();
+    if (!c.valueFirst) box.setIntValue(c.value);
+    EXPECT_EQ(box.getPopupBT()->indexOfSelectedItem(), c.lit);
+  }
+  Quirel_CTRLS_ResolutionComboBox box;
+  box.setAllMenuNumList(kAllResolutions);
+  box.setPlatenModeMenu();
+  box.setStringValue("1200");
+  EXPECT_EQ(box.getRepresentedNumber(), 1200);
+}
+
 TEST(ResolutionMenus, FieldAndArrowPostTheirOwnNames) {
   PostRecorder rec({"AdvResolusionPopupPost", "AdvResolusionChangePost"});
   Quirel_CTRLS_ResolutionComboBox box;

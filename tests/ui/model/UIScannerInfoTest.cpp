@@ -378,6 +378,10 @@ TEST(UIScannerInfo, OurVirtualScannersParameterFiles) {
     EXPECT_EQ(info.isTwoSidedADF(), device["Model"]["FeederTwoSided"].toBool()) << modelWord;
     EXPECT_TRUE(info.filmCalibration());
     EXPECT_GT(info.maxScanWidth_L(), info.maxScanWidth_24());
+    // Data-size limits in gigabytes, as the scan's size check and its message count them.
+    EXPECT_GE(info.maxScanDataSize_24(), 0.5) << modelWord;
+    EXPECT_LE(info.maxScanDataSize_L(), 16) << modelWord << ": not gigabytes";
+    EXPECT_GT(info.maxScanDataSize_L(), info.maxScanDataSize_24()) << modelWord;
     for (int mode = 0; mode <= 5; ++mode) EXPECT_GT(info.maxThumbnailDataSizeAtColorMode(mode), 0) << mode;
     multiScanTab.push_back(!info.isVer1900Later());
   }

@@ -225,6 +225,25 @@ TEST_F(OutputSizeDialogTest, NamesBlanksDefaultsAndBuiltInNames) {
   EXPECT_EQ(dialog->printList().size(), 2u);
 }
 
+// The keyboard passing the list changes nothing typed: the typed size stays, ready to add.
+TEST_F(OutputSizeDialogTest, TabIntoTheListKeepsWhatWasTyped) {
+  writeFile({outputDialogEntry(11, 0, "Kept", 0, 4, 6)});
+  open(true, true, 1, 0, 0, {});
+  typeName("Mine");
+  typeWidth("3");
+  tab(dialog->widthField()->getNumberTxtF());
+  typeHeight("2");
+  kit::Window* window = dialog->getWindow();
+  kit::View* list = dialog->printTable()->getTableView();
+  for (int i = 0; i < 40 && window->firstResponder() != list; ++i) window->selectNextKeyView();
+  ASSERT_EQ(window->firstResponder(), list);
+  EXPECT_EQ(dialog->printTable()->getTableView()->selectedRow(), -1);
+  EXPECT_EQ(dialog->nameField()->getStringValue(), "Mine");
+  EXPECT_NE(dialog->widthField()->getStringValue(), "4.00");
+  EXPECT_NE(dialog->heightField()->getStringValue(), "6.00");
+  EXPECT_TRUE(enabled(dialog->addButton()));
+}
+
 TEST_F(OutputSizeDialogTest, AddOverwriteAndDeleteReportTheirIndexes) {
   writeFile({outputDialogEntry(11, 0, "Kept", 0, 4, 6), outputDialogEntry(12, 0, "InUse", 0, 5, 7)});
   open(true, true, 1, 0, 0, {12});

@@ -111,6 +111,20 @@ TEST(PrefsScanTab, GroupsFollowTheScannerFlags) {
   EXPECT_FALSE(two->mAutoExitSep->isHidden());
 }
 
+// The large-scan box's tip gives the scanner's limits as they are: pixels, and the data size in
+// the gigabytes the scan's check counts.
+TEST(PrefsScanTab, LargeScanTipGivesTheLimits) {
+  BundleAnswer bundle;
+  auto flags = bareFlags({{"EnableLargeScan", true}});
+  flags.set("MaxScanSize", fnd::Dictionary{{"LargeScanSize", fnd::Dictionary{{"DataSize", 4.0}, {"Width", 40800},
+                                                                                {"Height", 56160}}}});
+  Opening o;
+  o.scanner = scanner(flags);
+  auto d = openPrefs(o);
+  showTab(*d, Quirel_CTRLS_PREFTabView::kScan);
+  EXPECT_EQ(d->mEnableLargeScanCbx->getCheckBox()->toolTip(), "Scans up to 40800 x 56160 pixels (4.0 GB).");
+}
+
 TEST(PrefsScanTab, LargeScanFromTheApplicationAndItsWarning) {
   BundleAnswer bundle;
   windows_test::FakeMessages messages;

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <iostream>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
 #include "../../support/TestEnvironment.h"
 #include "foundation/Paths.h"
 #include "kit/Application.h"
@@ -175,4 +179,48 @@ TEST(CloseSavePathtDialog, NonModalAnswersOutwardModalEndsItsRun) {
   EXPECT_FALSE(modal.getWindow()->isVisible());
   EXPECT_EQ(outward.names.size(), 1u);  // the modal notice answers nobody outward
   modal.closeDialog();
+}
+
+namespace {
+void pressKey(kit::Window& window, Qt::Key key, const char* text) {
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+  QApplication::sendEvent(window.nativeWidget(), &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString::fromLatin1(text));
+  QApplication::sendEvent(window.nativeWidget(), &up);
+}
+}  // namespace
+
+// The close-select question has no cancel: Escape answers nothing (its one button may close the
+// program), Return answers the row chosen. The save notice's Escape is its OK.
+TEST(CloseSelectDialog, EscapeAnswersNothingAndReturnTheChoiceWhileTheNoticeTakesEscape) {
+  CloseSelectOutward outward;
+  kit::Window parent(fnd::Rect(100, 100, 800, 600), kit::kTitledWindowMask);
+  parent.makeKeyAndOrderFront();
+  int controller = 0;
+  Quirel_CloseSelectDialog dialog;
+  dialog.setUIMObject(&controller);
+  dialog.createDialog(1);
+  dialog.selectAutoExit(1);
+  dialog.showDialog(&parent);
+  ASSERT_TRUE(dialog.getWindow()->isVisible());
+  pressKey(*dialog.getWindow(), Qt::Key_Escape, "\x1b");
+  EXPECT_TRUE(outward.names.empty()) << "Escape answered the close-select question";
+  EXPECT_FALSE(dialog.getWindow()->stopEvent());
+  EXPECT_TRUE(dialog.getWindow()->isVisible());
+  pressKey(*dialog.getWindow(), Qt::Key_Return, "\r");
+  ASSERT_EQ(outward.names.size(), 1u);
+  EXPECT_EQ(outward.exits[0], 1);
+  dialog.closeDialog();
+
+  auto prefs = std::make_shared<Quirel_PreferenceInfo>();
+  prefs->setSavePath(fnd::Paths::picturesDir() + "/Scans/");
+  Quirel_CloseSavePathtDialog notice;
+  notice.setUIMObject(&controller);
+  notice.setPreferenceInfo(prefs);
+  notice.createDialog();
+  notice.showDialog(&parent);
+  pressKey(*notice.getWindow(), Qt::Key_Escape, "\x1b");
+  ASSERT_EQ(outward.names.size(), 2u);
+  EXPECT_EQ(outward.exits[1], -1);  // the notice's empty answer
+  notice.closeDialog();
 }

@@ -130,7 +130,9 @@ TEST_F(MessageBox, ReturnAndEscapeAnswerAsTheKindSays) {
     std::int32_t kind;
     const char* key;
     std::int32_t answer;
-  } cases[] = {{0, "\r", 1}, {1, "\r", 1}, {1, "\x1b", 0}, {2, "\r", 0}};
+  } cases[] = {{0, "\r", 1},    {0, "\x1b", 1},  // a notice: Escape is its only button
+               {1, "\r", 1},    {1, "\x1b", 0},  {2, "\r", 0},  // kind 2: Cancel is the default
+               {2, "\x1b", 0},  {7, "\r", 1},    {7, "\x1b", 0}};
   for (const Case& c : cases) {
     Quirel_KModal runner;
     runner.makeShowMessage("Key test", c.kind, 0, false);

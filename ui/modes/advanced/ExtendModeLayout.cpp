@@ -185,7 +185,7 @@ void Quirel_ExtendMode::setExtendItem_OutputSettings(const fnd::Dictionary* p) {
   const fnd::Value* max = res ? res->find("MaxValue") : nullptr;
   mResComboBox->setPlatenMaxResolusion(max && max->isNumber() ? static_cast<int>(max->toInteger()) : 1200);
   mResComboBox->setVerion12MFP(ver(&Quirel_UIScannerInfo::isMFP) && ver(&Quirel_UIScannerInfo::isVer1200Later));
-  mResComboBox->setUnitString("IDC_DPI_LABEL_STR");
+  mResComboBox->setUnitString(uiText("IDC_DPI_LABEL_STR").c_str());
   if (res) {
     const fnd::Value* items = res->find("MenuItem");
     if (auto all = layNumbers(items)) {

@@ -264,6 +264,8 @@ void Quirel_UILessScanMode::showDialog() {
   frame.size.height += 1;
   mWindow->setFrame(frame, false);
   if (mNextBtn) mWindow->setDefaultButton(mNextBtn.get());
+  // Escape goes back, as the button that says so does.
+  if (mBackBtn) mWindow->setCancelButton(mBackBtn.get());
   observeActivation(true);
   if (!kit::Application::shared().isActive()) mWindow->setLevel(kit::kNormalWindowLevel);
   mWindow->makeKeyAndOrderFront();
