@@ -12,7 +12,7 @@ preview_now() {
   local w before; w=$(main_window)
   before=$(preview_picture "$w")
   click_in "$w" "${PREVIEW[@]}"
-  wait_preview "$w" "$before" || fail "the preview did not end"
+  wait_preview "$w" "$before" || fail "the preview did not end: $preview_unended"
 }
 
 # close_now: Close, and the program ends.

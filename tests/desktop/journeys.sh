@@ -118,7 +118,7 @@ preview() {
   before=$(preview_picture "$w")
   # shellcheck disable=SC2086
   click_in "$w" ${1:-${PREVIEW[*]}}
-  wait_preview "$w" "$before" || fail "the preview did not end"
+  wait_preview "$w" "$before" || fail "the preview did not end: $preview_unended"
   screenshot preview
 }
 
@@ -1088,7 +1088,7 @@ journey_keyboard() {
   screenshot preview-focused
   local before; before=$(preview_picture "$w")
   key space
-  wait_preview "$w" "$before" || fail "Space on Preview did not preview"
+  wait_preview "$w" "$before" || fail "Space on Preview did not preview: $preview_unended"
   # The image corrections come with the preview.
   wait_blue_button "$w" "${PREVIEW[@]}" 60 || fail "the preview did not end"
   screenshot previewed
