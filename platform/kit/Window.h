@@ -288,6 +288,10 @@ class Window : public Responder {
   void endPlatformModality();
   void setPlatformModality(bool modal, Window* over);
   void qtResized(int width, int height);
+  void qtStateChanged();
+  bool refusedMaximise(fnd::Size proposed);
+  void updateMaximiseButton();
+  bool growsBothWays();
   void qtCloseRequested();
   void qtMoved(int x, int top);
 };

@@ -113,6 +113,7 @@ void Window::showNativeWindow() {
   // urgency marked, until the user comes back (userCameBack). Its user time is 0, and it takes
   // no input focus meanwhile: a window manager that reads a missing user time as "now" would
   // otherwise still hand it the keys being typed elsewhere.
+  updateMaximiseButton();
   const bool quiet = anotherProgramIsActive();
   const bool wasQuiet = d_->shownQuietly;
   d_->shownQuietly = quiet;
