@@ -274,6 +274,7 @@ class Window : public Responder {
   // The window manager names a window of another program active, the program having been active
   // once (never offscreen, nor while the program is being launched).
   static bool anotherProgramIsActive();
+  void activateOnScreen();
   // Shows the native window: without activation, asking for attention, while another program
   // is active.
   void showNativeWindow();

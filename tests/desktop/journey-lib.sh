@@ -243,14 +243,14 @@ find_window() {
 
 # find_box TITLE NOT-ID [SECONDS]: prints "id x y w h" of a shown window titled TITLE other than
 # the window NOT-ID (a box over the main window, which carries the same title), once it holds
-# still; status 1 when none comes.
+# still (with SECONDS 0: at once, as it is); status 1 when none comes.
 find_box() {
   local title=$1 not=$2 secs=${3:-20} line settled="" deadline
   deadline=$((SECONDS + secs))
   while :; do
     line=$(windows | awk -v t="$title" -v not="$not" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
       n == t && $1 != not { print $1, $2, $3, $4, $5; exit }')
-    if [ -n "$line" ] && [ "$line" = "$settled" ]; then echo "$line"; return 0; fi
+    if [ -n "$line" ] && { [ "$secs" -eq 0 ] || [ "$line" = "$settled" ]; }; then echo "$line"; return 0; fi
     settled=$line
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1

@@ -213,6 +213,53 @@ journey_maximise() {
   wait_app_end 20
 }
 
+# The user clicks Scan, then within two seconds clicks another program and types into it, before
+# the progress window has come or just as it comes: every key reaches the other program, through
+# the progress window's coming and the scan's end, for clicks at several moments after Scan.
+journey_click_away_after_scan() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  local w main oy after typed letters=abcdefghijklmnopqrstuvwxyz i mark got pause notice
+  w=$(main_window)
+  main=$(cut -d' ' -f1 <<<"$w")
+  preview
+  start_other_program
+  oy=$(xwininfo -id "$other_id" | awk '/Absolute upper-left Y/ {print $4}')
+  for pause in 0.3 0.9 1.6; do
+    # Back to the scanner first, by a click on its title bar.
+    click_title "$(main_window)"
+    wait_until 10 active_is "$main" || fail "the main window did not take the keyboard after a click on its title bar"
+    click_in "$(main_window)" "${SCAN[@]}"
+    # The user's own pace: a click into the other program this long after Scan.
+    sleep "$pause"
+    xdotool mousemove 1588 $((oy + 150)) click 1
+    wait_until 10 active_is "$other_id" || fail "the other program did not take the keyboard after a click into it ($pause s after Scan)"
+    mark=$(wc -l <"$home/other.log")
+    typed="" after=0 i=0
+    # Typed one key at a time through the scan, until the save notice has been up a while.
+    while [ "$after" -lt 8 ]; do
+      xdotool key "${letters:$((i % 26)):1}"
+      typed+=${letters:$((i % 26)):1}
+      i=$((i + 1))
+      sleep 0.12
+      if [ "$after" -gt 0 ] || find_box Scanner "$main" 0 >/dev/null; then after=$((after + 1)); fi
+      [ "$i" -lt 1500 ] || fail "no save notice after $i keys ($pause s after Scan)"
+    done
+    wait_until 10 eval '[ "$(keys_of_other "$mark")" = "$typed" ]' ||
+      fail "typed $typed into the other program from $pause s after Scan, it got \"$(keys_of_other "$mark")\""
+    screenshot "typed-beside-scan-$pause"
+    active_is "$other_id" || fail "the other program lost the keyboard ($pause s after Scan)"
+    # Back to the scanner: the notice takes the keyboard, and Return answers it.
+    notice=$(find_box Scanner "$main" 10) || fail "no save notice"
+    click_title "$(main_window)"
+    wait_until 10 active_is "${notice%% *}" || fail "the save notice did not take the keyboard when the user came back"
+    key Return
+    box_gone Scanner "$main" 10 || fail "Return did not answer the save notice"
+  done
+  [ "$(count_files 'IMG_*')" -eq 3 ] || fail "expected three scanned files"
+  close_main
+}
+
 # asks_for_maximise WINDOW-ID: the window's hints to the window manager (_MOTIF_WM_HINTS: flags,
 # functions, decorations) allow a maximise, or say nothing of the functions. (Not every manager
 # follows them: openbox lists a maximise among its actions for any window it can size.)
@@ -348,6 +395,7 @@ case "$JOURNEY" in
   maximise) journey_maximise ;;
   maximise_small) JOURNEY_SCREEN=1366x768 journey_maximise ;;
   panel_maximise) journey_panel_maximise ;;
+  click_away_after_scan) journey_click_away_after_scan ;;
   chooser_main_window) journey_chooser_main_window ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
