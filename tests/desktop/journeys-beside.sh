@@ -2,16 +2,22 @@
 # Sourced by journeys.sh, whose points and steps they use; run through it (journeys.sh NAME WM).
 
 
-# The other program: xev, whose key presses are written down as they come.
-start_other_program() {
-  stdbuf -oL xev -geometry 420x300+1178+700 >"$home/other.log" 2>&1 &
+# other_shown: the other program's window, once shown, its id in other_id; status 1 when none
+# shows within ten seconds.
+other_shown() {
   other_id=""
   for _ in $(seq 100); do
     other_id=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -1 || true)
-    [ -n "$other_id" ] && break
+    [ -n "$other_id" ] && return 0
     sleep 0.1
   done
-  [ -n "$other_id" ] || fail "the other program did not show"
+  return 1
+}
+
+# The other program: xev, whose key presses are written down as they come.
+start_other_program() {
+  stdbuf -oL xev -geometry 420x300+1178+700 >"$home/other.log" 2>&1 &
+  other_shown || fail "the other program did not show"
 }
 
 # The letters of the key presses the other program got since line MARK of its log.

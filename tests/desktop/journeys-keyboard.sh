@@ -101,13 +101,7 @@ other_program() {
   [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
   xev -geometry 1600x1200+0+0 >/dev/null 2>&1 &
   other_pid=$!
-  other_id=""
-  for _ in $(seq 100); do
-    other_id=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -1 || true)
-    [ -n "$other_id" ] && break
-    sleep 0.1
-  done
-  [ -n "$other_id" ] || fail "the other program showed no window"
+  other_shown || fail "the other program showed no window"
   sleep 0.5
   xdotool mousemove 15 600 && sleep 0.15 && xdotool click 1
   sleep 0.5
