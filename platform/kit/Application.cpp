@@ -196,7 +196,7 @@ void Application::setKeyWindow(Window* window, bool askPlatform) {
     // Only a window just shown, or one of a program the user is working in, asks the window
     // system for the keyboard: the others leave it where the user put it.
     if (QWidget* w = window->nativeWidget(); askPlatform && w && w->isVisible() && window->mayAskWindowSystem())
-      w->activateWindow();
+      window->activateOnScreen();
     if (window->delegate()) window->delegate()->windowDidBecomeKey(*window);
   }
 }

@@ -44,6 +44,7 @@ struct Application::Impl {
   bool terminated = false;
   bool active = true;  // as a launched program is; Qt's state changes move it on a desktop
   bool everActive = false;  // the window system has made it active once: it is launched
+  std::uint64_t lastUserInputTime = 0;  // the window system's time of the last press in the program, 0 before any
   int tracking = 0;
   bool dispatchScheduled = false;
   bool needsUpdate = false;  // an event was handled since the windows were last updated

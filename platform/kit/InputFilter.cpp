@@ -82,6 +82,10 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
   Window* window = WindowAccess::windowOfWidget(top);
   if (!window) return false;
   Application& app = Application::shared();
+  // The window system's time of the user's last press in the program: a window asks for the
+  // keyboard as of then, never as of a later moment the user may have spent elsewhere.
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+    app.d_->lastUserInputTime = static_cast<QInputEvent*>(event)->timestamp();
   double height = window->contentRectSize().height;
   auto toWindow = [&](QPointF local) {
     QPointF p = widget->mapTo(top, local);

@@ -41,10 +41,7 @@ void WindowAccess::moved(Window* window, int x, int top) {
 void WindowAccess::closeRequested(Window* window) { window->qtCloseRequested(); }
 void WindowAccess::stateChanged(Window* window) {
   // Offscreen the state is the program's own (performZoom); on a desktop the window manager's.
-  if (!bridge::hasWindowSystem()) return;
-  const Qt::WindowStates state = window->d_->widget->windowState();
-  window->d_->zoomed = state & Qt::WindowMaximized;
-  window->d_->miniaturized = state & Qt::WindowMinimized;
+  if (bridge::hasWindowSystem()) window->qtStateChanged();
 }
 void WindowAccess::activated(Window* window) {
   // Offscreen, activation follows our own calls only; elsewhere the window manager's too.
@@ -217,6 +214,7 @@ Size Window::maxSize() const { return d_->maxSize; }
 
 void Window::setMinSize(Size size) {
   d_->minSize = size;
+  updateMaximiseButton();
   if (!(d_->style & kResizableWindowMask)) return;  // its size is fixed at its frame's
   Rect c = contentRectForFrameRect(Rect(Point{}, size));
   d_->widget->setMinimumSize(static_cast<int>(c.size.width), static_cast<int>(c.size.height));
@@ -224,6 +222,7 @@ void Window::setMinSize(Size size) {
 
 void Window::setMaxSize(Size size) {
   d_->maxSize = size;
+  updateMaximiseButton();
   if (!(d_->style & kResizableWindowMask)) return;
   Rect c = contentRectForFrameRect(Rect(Point{}, size));
   auto clampInt = [](double v) { return static_cast<int>(std::min(v, 16777215.0)); };
@@ -525,10 +524,11 @@ void Window::qtResized(int width, int height) {
     return;
   }
   // The user (through the window manager) resized: the delegate and the limits decide, except
-  // for a maximised window, whose size is the window manager's to keep.
+  // for a maximised window, whose size is the window manager's to keep once the window took it.
   Size proposed = frameRectForContentRect(Rect(0, 0, width, height)).size;
   const bool managerSized = bridge::hasWindowSystem() &&
                             (d_->widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+  if (managerSized && refusedMaximise(proposed)) return;
   if (!managerSized) {
     if (d_->delegate) proposed = d_->delegate->windowWillResize(*this, proposed);
     proposed.width = std::clamp(proposed.width, d_->minSize.width, d_->maxSize.width);
@@ -557,6 +557,59 @@ void Window::qtResized(int width, int height) {
     applyFrame(false);
   if (d_->delegate) d_->delegate->windowDidResize(*this);
   if (d_->delegate && moved) d_->delegate->windowDidMove(*this);
+}
+
+// A window follows the window manager's maximise only where it can take the size: one that
+// cannot grow both ways, or whose delegate or limits would give it another size (a panel of its
+// own size, a window of fixed width, a busy main window), stays as it was and leaves the
+// maximised state, so that it is never drawn, stored or reopened at the screen's size.
+bool Window::refusedMaximise(Size proposed) {
+  bool follows = growsBothWays();
+  if (follows) {
+    Size asked = proposed;
+    if (d_->delegate) asked = d_->delegate->windowWillResize(*this, proposed);
+    asked.width = std::clamp(asked.width, d_->minSize.width, d_->maxSize.width);
+    asked.height = std::clamp(asked.height, d_->minSize.height, d_->maxSize.height);
+    follows = std::lround(asked.width) == std::lround(proposed.width) && std::lround(asked.height) == std::lround(proposed.height);
+  }
+  if (follows) return false;
+  d_->zoomed = false;
+  d_->widget->setWindowState(d_->widget->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+  applyFrame(false);
+  return true;
+}
+
+void Window::qtStateChanged() {
+  const Qt::WindowStates state = d_->widget->windowState();
+  d_->zoomed = state & Qt::WindowMaximized;
+  d_->miniaturized = state & Qt::WindowMinimized;
+  // The size may have come before the state, and been refused as a resize: the state goes too.
+  if (d_->zoomed) refusedMaximise(frameRectForContentRect(Rect(0, 0, d_->widget->width(), d_->widget->height())).size);
+}
+
+// Whether the window can grow both ways: a window of fixed size, or fixed in one direction by its
+// limits or its delegate, cannot.
+bool Window::growsBothWays() {
+  if (!(d_->style & kResizableWindowMask) || d_->minSize.width >= d_->maxSize.width ||
+      d_->minSize.height >= d_->maxSize.height)
+    return false;
+  if (!d_->delegate) return true;
+  const Size now = d_->frame.size;
+  const Size asked = d_->delegate->windowWillResize(*this, Size(now.width + 64, now.height + 64));
+  return asked.width > now.width && asked.height > now.height;
+}
+
+// The window manager offers a maximise only to a window that can grow both ways. The flags
+// change in place: setting them on the widget would make its native window anew.
+void Window::updateMaximiseButton() {
+  // Offscreen no window manager reads the flags.
+  if (!(d_->style & kTitledWindowMask) || !bridge::hasWindowSystem()) return;
+  const bool grows = growsBothWays();
+  Qt::WindowFlags flags = d_->widget->windowFlags();
+  if (flags.testFlag(Qt::WindowMaximizeButtonHint) == grows) return;
+  flags.setFlag(Qt::WindowMaximizeButtonHint, grows);
+  d_->widget->overrideWindowFlags(flags);
+  if (QWindow* handle = d_->widget->windowHandle()) handle->setFlags(flags);
 }
 
 void Window::qtMoved(int x, int top) {

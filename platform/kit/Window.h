@@ -273,6 +273,7 @@ class Window : public Responder {
   // The window manager names a window of another program active, the program having been active
   // once (never offscreen, nor while the program is being launched).
   static bool anotherProgramIsActive();
+  void activateOnScreen();
   // Shows the native window: without activation, asking for attention, while another program
   // is active.
   void showNativeWindow();
@@ -287,6 +288,10 @@ class Window : public Responder {
   void endPlatformModality();
   void setPlatformModality(bool modal, Window* over);
   void qtResized(int width, int height);
+  void qtStateChanged();
+  bool refusedMaximise(fnd::Size proposed);
+  void updateMaximiseButton();
+  bool growsBothWays();
   void qtCloseRequested();
   void qtMoved(int x, int top);
 };

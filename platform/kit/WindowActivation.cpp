@@ -25,7 +25,9 @@ namespace kit {
 
 namespace {
 
-// _NET_ACTIVE_WINDOW's source indication for a pager or task list: a request the user made.
+// _NET_ACTIVE_WINDOW's source indications: an application's own request, and a pager's or task
+// list's, a request the user made.
+constexpr std::uint32_t kSourceApplication = 1;
 constexpr std::uint32_t kSourceUserTool = 2;
 
 xcb_connection_t* x11Connection() {
@@ -93,7 +95,9 @@ void setUrgency(xcb_connection_t* c, xcb_window_t window, bool urgent) {
   xcb_flush(c);
 }
 
-bool askWindowManager(QWidget* widget) {
+// Asks the window manager to make the widget's window active (_NET_ACTIVE_WINDOW), from SOURCE,
+// as of TIME (the window system's time; XCB_CURRENT_TIME for "now").
+bool askWindowManager(QWidget* widget, std::uint32_t source = kSourceUserTool, xcb_timestamp_t time = XCB_CURRENT_TIME) {
   xcb_connection_t* c = x11Connection();
   if (!c) return false;
   static const char kName[] = "_NET_ACTIVE_WINDOW";
@@ -107,8 +111,8 @@ bool askWindowManager(QWidget* widget) {
   event.format = 32;
   event.window = static_cast<xcb_window_t>(widget->winId());
   event.type = atom->atom;
-  event.data.data32[0] = kSourceUserTool;
-  event.data.data32[1] = XCB_CURRENT_TIME;
+  event.data.data32[0] = source;
+  event.data.data32[1] = time;
   free(atom);
   xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&event));
@@ -137,6 +141,7 @@ void Window::showNativeWindow() {
   // urgency marked, until the user comes back (userCameBack). Its user time is 0, and it takes
   // no input focus meanwhile: a window manager that reads a missing user time as "now" would
   // otherwise still hand it the keys being typed elsewhere.
+  updateMaximiseButton();
   const bool quiet = anotherProgramIsActive();
   const bool wasQuiet = d_->shownQuietly;
   d_->shownQuietly = quiet;
@@ -155,6 +160,29 @@ void Window::showNativeWindow() {
     if (xcb_connection_t* c = x11Connection()) setUrgency(c, static_cast<xcb_window_t>(w->winId()), quiet);
   }
   if (quiet) QApplication::alert(w);
+}
+
+// The program asks for the keyboard for this window. Qt would ask as of the last event it read
+// from the window system, which can be later than a click the user has just given another
+// program; the window manager would then take it for a newer choice of the user's and hand the
+// keyboard back. The request carries the time of the user's last press in the program instead,
+// and none is sent once another program holds the keyboard: the window waits as one shown then.
+void Window::activateOnScreen() {
+  QWidget* w = d_->widget;
+  const std::uint64_t time = Application::shared().d_->lastUserInputTime;
+  xcb_connection_t* c = bridge::hasWindowSystem() ? x11Connection() : nullptr;
+  if (!c || time == 0) {
+    w->activateWindow();
+    return;
+  }
+  if (anotherProgramIsActive()) {
+    if (d_->shownQuietly) return;
+    d_->shownQuietly = true;
+    if (w->internalWinId()) setUrgency(c, static_cast<xcb_window_t>(w->internalWinId()), true);
+    QApplication::alert(w);
+    return;
+  }
+  if (!askWindowManager(w, kSourceApplication, static_cast<xcb_timestamp_t>(time))) w->activateWindow();
 }
 
 void Window::userCameBack() {

@@ -241,6 +241,32 @@ find_window() {
   return 1
 }
 
+# find_box TITLE NOT-ID [SECONDS]: prints "id x y w h" of a shown window titled TITLE other than
+# the window NOT-ID (a box over the main window, which carries the same title), once it holds
+# still (with SECONDS 0: at once, as it is); status 1 when none comes.
+find_box() {
+  local title=$1 not=$2 secs=${3:-20} line settled="" deadline
+  deadline=$((SECONDS + secs))
+  while :; do
+    line=$(windows | awk -v t="$title" -v not="$not" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
+      n == t && $1 != not { print $1, $2, $3, $4, $5; exit }')
+    if [ -n "$line" ] && { [ "$secs" -eq 0 ] || [ "$line" = "$settled" ]; }; then echo "$line"; return 0; fi
+    settled=$line
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# box_gone TITLE NOT-ID [SECONDS]: no window titled TITLE but NOT-ID is shown any more.
+box_gone() {
+  local deadline=$((SECONDS + ${3:-10}))
+  until ! windows | awk -v t="$1" -v not="$2" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
+      n == t && $1 != not { found = 1 } END { exit !found }'; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
 # wait_gone TITLE MINW MAXW [SECONDS]
 wait_gone() {
   local secs=${4:-10}
@@ -393,17 +419,29 @@ preview_picture() {
   echo "$now"
 }
 
+# The title of the program's progress window.
+PROGRESS_TITLE=Pictavo
+
 # wait_preview WINDOW-LINE BEFORE [SECONDS]: a preview started (by a click or a key) has ended:
 # no progress window, and the picture shows something else than BEFORE (preview_picture before
-# the start) and holds still from one look to the next.
+# the start) and holds still from one look to the next. When the time is up, preview_unended
+# says which of these was still missing.
+preview_unended=""
 wait_preview() {
   local deadline=$((SECONDS + ${3:-120})) now last=""
+  preview_unended="the progress window stayed"
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if find_window Pictavo 250 400 0 >/dev/null; then
+    if find_window "$PROGRESS_TITLE" 1 100000 0 >/dev/null; then
       last=""
+      preview_unended="the progress window stayed"
     else
       now=$(region_sum "$1" "${PREVIEW_PICTURE[@]}")
       [ "$now" != "$2" ] && [ "$now" = "$last" ] && return 0
+      if [ "$now" = "$2" ]; then
+        preview_unended="the progress window went, but the preview area still shows what it showed before"
+      else
+        preview_unended="the preview area did not hold still"
+      fi
       last=$now
     fi
     sleep 0.2
@@ -416,7 +454,7 @@ preview_now() {
   local w before; w=$(main_window)
   before=$(preview_picture "$w")
   click_in "$w" "${PREVIEW[@]}"
-  wait_preview "$w" "$before" || fail "the preview did not end"
+  wait_preview "$w" "$before" || fail "the preview did not end: $preview_unended"
 }
 
 # new_window_since IDS: a window of the program's is shown that IDS (window ids, one a line) leaves out.

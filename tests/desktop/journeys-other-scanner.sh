@@ -61,7 +61,7 @@ EOF
   local before
   before=$(preview_picture "$w")
   click_in "$w" "${PREVIEW[@]}"
-  wait_preview "$w" "$before" || fail "the preview did not end"
+  wait_preview "$w" "$before" || fail "the preview did not end: $preview_unended"
   screenshot preview
   click_in "$w" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60

@@ -32,16 +32,14 @@ close_now() {
   wait_app_end 20
 }
 
+# The save notice: a box over the main window, once the scan's file is there.
 answer_notice() {
-  local notice
-  notice=$(find_window Scanner 300 600 60) || fail "no save notice after the scan"
+  local notice main
+  main=$(main_window | cut -d' ' -f1)
+  notice=$(find_box Scanner "$main" 60) || fail "no save notice after the scan"
   click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  box_gone Scanner "$main" 10 || fail "the save notice stayed after OK"
 }
-
-# A message box of ours: titled as the main window, narrower than it and wider than the save
-# notice (a message naming a long folder is wide).
-MESSAGE_WIDTHS=(410 1400)
 
 # The preferences naming FOLDER as the temporary folder, written before the program's first start.
 temp_folder_preference() {
@@ -61,12 +59,17 @@ EOF
 # message_then_next_scan_saves SHOT FOLDER [ROOM-COMMAND]: after the message, Return closes it,
 # the program and its main window stay, and once the disk has room (the filler gone, or the
 # command run) the next scan saves.
+# The message is told from the save notice (both boxes over the main window, titled as it) by
+# what came before it: no file was saved.
 message_then_next_scan_saves() {
-  local shot=$1 full=$2 room=${3:-}
-  find_window Scanner "${MESSAGE_WIDTHS[@]}" 60 >/dev/null || fail "no message"
+  local shot=$1 full=$2 room=${3:-} main
+  main=$(main_window | cut -d' ' -f1)
+  find_box Scanner "$main" 60 >/dev/null || fail "no message after the disk filled"
   screenshot "$shot"
+  [ "$(count_files 'IMG_*')" -eq 0 ] ||
+    fail "the scan was saved before the disk filled: the box shown is the save notice, not the message"
   key Return
-  wait_gone Scanner "${MESSAGE_WIDTHS[@]}" 10 || fail "the message stayed after Return"
+  box_gone Scanner "$main" 10 || fail "the message stayed after Return"
   app_running || fail "the program ended after the message"
   [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was saved from the stopped scan"
   rm -f "$full/filler"
@@ -84,8 +87,12 @@ message_then_next_scan_saves() {
 journey_scan_temp_fills() {
   small_disk "$home/scan-temp" 96m
   temp_folder_preference "$home/scan-temp"
-  # The slow scanner, writing each page to a file in the temporary folder.
-  sed 's|<string>Line</string>|<string>File</string>|' "$here/slow-scanner.plist" >"$home/file-scanner.plist"
+  # The slow scanner, writing each page to a file in the temporary folder, slower still, so that
+  # the disk fills while the page is being written however busy the machine (the message ends
+  # the scan, so the journey waits no longer for it).
+  sed -e 's|<string>Line</string>|<string>File</string>|' -e 's|<real>0.006</real>|<real>0.03</real>|' \
+    "$here/slow-scanner.plist" >"$home/file-scanner.plist"
+  grep -q '<real>0.03</real>' "$home/file-scanner.plist" || fail "the slow scanner's line delay was not found to slow it"
   start_display wm
   TRIVOLAN_DEVICE_FILE="$home/file-scanner.plist" start_app
   main_window >/dev/null

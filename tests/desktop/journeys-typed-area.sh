@@ -82,7 +82,7 @@ journey_typed() {
   w=$(main_window)
   local before; before=$(preview_picture "$w")
   click_in "$w" "${ADV_PREVIEW[@]}"
-  wait_preview "$w" "$before" || fail "the preview did not end"
+  wait_preview "$w" "$before" || fail "the preview did not end: $preview_unended"
   type_into "$w" "${ADV_RESOLUTION_FIELD[@]}" 75
   # 180.4 by 129.6 pixels; then 181.6 by 128.4 (62 by 44 mm in the device's steps of a millimetre).
   scan_typed 61.1 43.9 1

@@ -213,6 +213,147 @@ journey_maximise() {
   wait_app_end 20
 }
 
+# The user clicks Scan, then within two seconds clicks another program and types into it, before
+# the progress window has come or just as it comes: every key reaches the other program, through
+# the progress window's coming and the scan's end, for clicks at several moments after Scan.
+journey_click_away_after_scan() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  local w main oy after typed letters=abcdefghijklmnopqrstuvwxyz i mark got pause notice
+  w=$(main_window)
+  main=$(cut -d' ' -f1 <<<"$w")
+  preview
+  start_other_program
+  oy=$(xwininfo -id "$other_id" | awk '/Absolute upper-left Y/ {print $4}')
+  for pause in 0.3 0.9 1.6; do
+    # Back to the scanner first, by a click on its title bar.
+    click_title "$(main_window)"
+    wait_until 10 active_is "$main" || fail "the main window did not take the keyboard after a click on its title bar"
+    click_in "$(main_window)" "${SCAN[@]}"
+    # The user's own pace: a click into the other program this long after Scan.
+    sleep "$pause"
+    xdotool mousemove 1588 $((oy + 150)) click 1
+    wait_until 10 active_is "$other_id" || fail "the other program did not take the keyboard after a click into it ($pause s after Scan)"
+    mark=$(wc -l <"$home/other.log")
+    typed="" after=0 i=0
+    # Typed one key at a time through the scan, until the save notice has been up a while.
+    while [ "$after" -lt 8 ]; do
+      xdotool key "${letters:$((i % 26)):1}"
+      typed+=${letters:$((i % 26)):1}
+      i=$((i + 1))
+      sleep 0.12
+      if [ "$after" -gt 0 ] || find_box Scanner "$main" 0 >/dev/null; then after=$((after + 1)); fi
+      [ "$i" -lt 1500 ] || fail "no save notice after $i keys ($pause s after Scan)"
+    done
+    wait_until 10 eval '[ "$(keys_of_other "$mark")" = "$typed" ]' ||
+      fail "typed $typed into the other program from $pause s after Scan, it got \"$(keys_of_other "$mark")\""
+    screenshot "typed-beside-scan-$pause"
+    active_is "$other_id" || fail "the other program lost the keyboard ($pause s after Scan)"
+    # Back to the scanner: the notice takes the keyboard, and Return answers it.
+    notice=$(find_box Scanner "$main" 10) || fail "no save notice"
+    click_title "$(main_window)"
+    wait_until 10 active_is "${notice%% *}" || fail "the save notice did not take the keyboard when the user came back"
+    key Return
+    box_gone Scanner "$main" 10 || fail "Return did not answer the save notice"
+  done
+  [ "$(count_files 'IMG_*')" -eq 3 ] || fail "expected three scanned files"
+  close_main
+}
+
+# asks_for_maximise WINDOW-ID: the window's hints to the window manager (_MOTIF_WM_HINTS: flags,
+# functions, decorations) allow a maximise, or say nothing of the functions. (Not every manager
+# follows them: openbox lists a maximise among its actions for any window it can size.)
+asks_for_maximise() {
+  local flags functions decorations
+  read -r flags functions decorations _ <<<"$(xprop -id "$1" -notype -f _MOTIF_WM_HINTS 32c ' $0 $1 $2' _MOTIF_WM_HINTS 2>/dev/null | cut -d' ' -f2-)"
+  [[ "$flags" =~ ^[0-9]+$ ]] || return 0
+  [ $((flags & 1)) -eq 0 ] || [ $((functions & 0x11)) -ne 0 ] || [ $((decorations & 0x41)) -ne 0 ]
+}
+
+# wm_synced WINDOW-ID: every request sent to the window manager about the window before has been
+# handled: one more (the window kept out of pagers, or back in them) is sent and waited for, as
+# the manager takes them in turn.
+pager_mark() { xprop -id "$1" -notype _NET_WM_STATE 2>/dev/null | grep -c SKIP_PAGER || true; }
+pager_mark_is_not() { [ "$(pager_mark "$1")" != "$2" ]; }
+wm_synced() {
+  local before
+  before=$(pager_mark "$1")
+  wmctrl -i -r "$1" -b toggle,skip_pager
+  wait_until 20 pager_mark_is_not "$1" "$before" || fail "the window manager did not answer a request on window $1"
+}
+
+# keeps_its_size TITLE MAIN-ID SIZE STEP: the window titled TITLE comes to be shown at SIZE
+# ("w h") and not maximised (the program answers the window manager in its own time).
+keeps_its_size() {
+  local line size deadline=$((SECONDS + 30))
+  while :; do
+    line=$(find_box "$1" "$2" 5) || fail "$4: the $1 window went away"
+    size=$(cut -d' ' -f4,5 <<<"$line")
+    if [ "$size" = "$3" ] && ! maximised "$line"; then echo "$line"; return 0; fi
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.2
+  done
+  screenshot "$4"
+  fail "$4: the $1 window is $size$(maximised "$line" && echo ", maximised"), not its own size $3"
+}
+
+# maximise_restore TITLE MAIN-ID STEP: the window manager asked to maximise the window titled
+# TITLE and then to restore it: the window stays at the size it had, and is not left maximised.
+# Prints its size.
+maximise_restore() {
+  local line id size
+  line=$(find_box "$1" "$2" 20) || fail "no $1 window"
+  read -r id _ _ _ _ <<<"$line"
+  size=$(cut -d' ' -f4,5 <<<"$line")
+  wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
+  wm_synced "$id"
+  keeps_its_size "$1" "$2" "$size" "$3-maximised" >/dev/null
+  screenshot "$3-after-maximise"
+  wmctrl -i -r "$id" -b remove,maximized_vert,maximized_horz
+  wm_synced "$id"
+  keeps_its_size "$1" "$2" "$size" "$3-restored" >/dev/null
+  echo "$size"
+}
+
+# A floating panel that keeps its own size (Color Balance on the TS-500, whose panels the
+# program sizes) and Scan Information (its width fixed): the window manager's maximise leaves
+# each at its size and not maximised, a restore changes nothing, and each reopens at its own
+# size. Scan Information offers no maximise at all.
+journey_panel_maximise() {
+  start_display wm
+  sed '7,42d' "$here/../../resources/devices/VirtualDevices.plist" >"$home/ts500.plist"
+  grep -q '<string>TS500</string>' "$home/ts500.plist" && ! grep -q TS800 "$home/ts500.plist" ||
+    fail "the TS-500 alone could not be taken from the shipped device file"
+  TRIVOLAN_DEVICE_FILE="$home/ts500.plist" start_app
+  local w main size again p
+  w=$(main_window)
+  main=$(cut -d' ' -f1 <<<"$w")
+  to_advanced_tab
+  # shellcheck disable=SC2086
+  click_in "$w" ${ADV_DIALOG_BUTTONS[0]}
+  size=$(maximise_restore "Color Balance" "$main" color-balance)
+  p=$(find_box "Color Balance" "$main" 5) || fail "no Color Balance window"
+  click_bottom "$p" "${DIALOG_CLOSE_FROM_BOTTOM[@]}"
+  box_gone "Color Balance" "$main" 10 || fail "Color Balance did not close"
+  # shellcheck disable=SC2086
+  click_in "$w" ${ADV_DIALOG_BUTTONS[0]}
+  keeps_its_size "Color Balance" "$main" "$size" color-balance-reopened >/dev/null
+  screenshot color-balance-reopened
+
+  # The TS-500's toolbar has more buttons before Scan Information's than the TS-800's.
+  local info=(453 24)
+  click_in "$w" "${info[@]}"
+  p=$(find_box "Scan Information" "$main" 20) || fail "no Scan Information window"
+  asks_for_maximise "${p%% *}" && fail "Scan Information offers a maximise ($(xprop -id "${p%% *}" _MOTIF_WM_HINTS))"
+  size=$(maximise_restore "Scan Information" "$main" information)
+  click_wm_close "$(find_box "Scan Information" "$main" 5)"
+  box_gone "Scan Information" "$main" 10 || fail "Scan Information did not close"
+  click_in "$w" "${info[@]}"
+  keeps_its_size "Scan Information" "$main" "$size" information-reopened >/dev/null
+  screenshot information-reopened
+  close_main
+}
+
 # type_of WINDOW-ID: the window type the window manager reads.
 type_of() { prop "$1" _NET_WM_WINDOW_TYPE; }
 transient_of() { prop "$1" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*' || true; }
@@ -253,6 +394,8 @@ case "$JOURNEY" in
   scan_ends_beside_other) journey_scan_ends_beside_other ;;
   maximise) journey_maximise ;;
   maximise_small) JOURNEY_SCREEN=1366x768 journey_maximise ;;
+  panel_maximise) journey_panel_maximise ;;
+  click_away_after_scan) journey_click_away_after_scan ;;
   chooser_main_window) journey_chooser_main_window ;;
   *) fail "no journey named $JOURNEY" ;;
 esac

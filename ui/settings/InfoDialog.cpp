@@ -1,6 +1,7 @@
 #include "ui/settings/InfoDialog.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <utility>
 
 #include "kit/Panel.h"
@@ -74,7 +75,7 @@ void Quirel_InfoDialog::createScanInfoDialog() {
   if (mUserSpaceScaleFactor != 1) {
     mDialogMinSize = fnd::Size(mDialogMinSize.width * mUserSpaceScaleFactor, mDialogMinSize.height * mUserSpaceScaleFactor);
   }
-  mWindow->setMinSize(mWindow->frameRectForContentRect(fnd::Rect(0, 0, mDialogMinSize.width, mDialogMinSize.height)).size);
+  applySizeLimits();
 
   kit::View* content = mWindow->contentView();
   auto scroll = std::make_unique<kit::ScrollView>(content->bounds());
@@ -141,10 +142,19 @@ void Quirel_InfoDialog::setUserSpaceScaleFactor(double factor) {
   mUserSpaceScaleFactor = factor;
   if (!mWindow || factor == 1) return;
   mDialogMinSize = fnd::Size(kMinWidth * factor, mDialogMinSize.height * factor);
-  mWindow->setMinSize(mWindow->frameRectForContentRect(fnd::Rect(0, 0, mDialogMinSize.width, mDialogMinSize.height)).size);
+  applySizeLimits();
   fnd::Rect frame = mWindow->frame();
   frame.size.width = mWindow->frameRectForContentRect(fnd::Rect(0, 0, mDialogMinSize.width, 100)).size.width;
   mWindow->setFrame(frame, false);
+}
+
+// Its width is fixed, its height the user's: the limits say so to the window manager, which then
+// offers no maximise (the rows are laid out for this width).
+void Quirel_InfoDialog::applySizeLimits() {
+  const fnd::Size least =
+      mWindow->frameRectForContentRect(fnd::Rect(0, 0, mDialogMinSize.width, mDialogMinSize.height)).size;
+  mWindow->setMinSize(least);
+  mWindow->setMaxSize(fnd::Size(least.width, FLT_MAX));
 }
 
 void Quirel_InfoDialog::showScanInfoDialog() {

@@ -161,6 +161,7 @@ class Quirel_InfoDialog : public kit::WindowDelegate {
   void floatingDialogLevelChange();
 
  private:
+  void applySizeLimits();
   std::string localized(const std::string& key) const;
   void setRowText(Row r, const char* text, bool measure);
   void setRowValue(Row r, const std::string& text, bool measure);

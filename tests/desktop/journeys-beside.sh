@@ -1,0 +1,367 @@
+# Desktop journeys beside another program, and of the window manager's own moves, closes and minimise.
+# Sourced by journeys.sh, whose points and steps they use; run through it (journeys.sh NAME WM).
+
+
+# other_shown: the other program's window, once shown, its id in other_id; status 1 when none
+# shows within ten seconds.
+other_shown() {
+  other_id=""
+  for _ in $(seq 100); do
+    other_id=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -1 || true)
+    [ -n "$other_id" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The other program: xev, whose key presses are written down as they come.
+start_other_program() {
+  stdbuf -oL xev -geometry 420x300+1178+700 >"$home/other.log" 2>&1 &
+  other_shown || fail "the other program did not show"
+}
+
+# The letters of the key presses the other program got since line MARK of its log.
+keys_of_other() {
+  tail -n +"$(($1 + 1))" "$home/other.log" | awk '/^KeyPress/ { k = 1; next }
+    k && /keysym/ { s = $0; sub(/.*keysym 0x[0-9a-f]+, /, "", s); sub(/\).*/, "", s); printf "%s", s; k = 0 }'
+}
+
+# A click into the other program (on its strip right of the main window, which covers the rest
+# of it when in front), then LETTERS typed: every one reaches it.
+type_into_other() {
+  local oy mark
+  oy=$(xwininfo -id "$other_id" | awk '/Absolute upper-left Y/ {print $4}')
+  xdotool mousemove 1588 $((oy + 150)) && sleep 0.15 && xdotool click 1
+  # Time for the scanner to do whatever it does when it loses the keyboard.
+  sleep 1.5
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$other_id" ] || fail "the other program is not the active window after a click into it"
+  mark=$(wc -l <"$home/other.log")
+  # shellcheck disable=SC2046
+  xdotool key --delay 150 $(sed 's/./& /g' <<<"$1")
+  sleep 0.8
+  local got; got=$(keys_of_other "$mark")
+  [ "$got" = "$1" ] || fail "typed $1 into the other program, it got \"$got\""
+}
+
+# The X window ids of the program's shown windows, in one line.
+our_ids() { windows | awk '{ print $1 }' | sort | tr '\n' ' '; }
+
+# The other program is in front of the main window: where the two overlap, the screen shows the
+# other program's plain white (the main window's panel there is grey).
+other_in_front() {
+  local ox oy
+  read -r ox oy <<<"$(xwininfo -id "$other_id" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')"
+  [ "$(darkest $((ox + 150)) $((oy + 100)) 200 120)" = 100 ]
+}
+
+# (j) another program beside the scanner: after a click into it every typed key reaches it, it
+# stays above the scanner's windows, and they keep their X windows through every change of activation.
+journey_beside_other() {
+  start_display wm
+  start_app
+  local w ids id p
+  w=$(main_window)
+  start_other_program
+  sleep 1
+  screenshot beside
+  ids=$(our_ids)
+  id=$(cut -d' ' -f1 <<<"$w")
+  type_into_other abcde
+  screenshot other-active
+  [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed from $ids to $(our_ids) when it lost the keyboard"
+  other_in_front || fail "the scanner's main window stays in front of the other program"
+  click_title "$(main_window)"
+  sleep 1
+  screenshot scanner-active
+  [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] || fail "a click on the scanner's title bar did not activate it"
+  [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed when it got the keyboard back"
+  type_into_other fghij
+  # With a modal dialog open: Preferences.
+  click_bottom "$(main_window)" "${PREFS_FROM_BOTTOM[@]}"
+  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
+  sleep 0.5
+  ids=$(our_ids)
+  type_into_other klmno
+  screenshot other-over-preferences
+  [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed with Preferences open"
+  other_in_front || fail "the scanner's main window came in front of the other program with Preferences open"
+  click_title "$p"
+  sleep 1
+  [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed when Preferences got the keyboard back"
+  click_bottom "$(find_window Preferences 300 500 5)" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
+  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  # After a preview and a scan, with the save notice left open.
+  preview
+  click_in "$(main_window)" "${SCAN[@]}"
+  wait_files 1 'IMG_*' 60
+  local notice; notice=$(find_window Scanner 300 600 30) || fail "no save notice"
+  sleep 0.5
+  ids=$(our_ids)
+  type_into_other pqrst
+  screenshot other-over-notice
+  other_in_front || fail "the scanner's main window came in front of the other program with the save notice open"
+  [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed with the save notice open"
+  click_bottom "$(find_window Scanner 300 600 5)" "${NOTICE_OK_FROM_BOTTOM[@]}"
+  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  close_main
+}
+
+# frame_extents WINDOW-LINE: "left right top bottom" of the window manager's frame around the client area.
+frame_extents() {
+  local e
+  e=$(xprop -id "$(cut -d' ' -f1 <<<"$1")" -notype -f _NET_FRAME_EXTENTS 32c ' $0 $1 $2 $3' _NET_FRAME_EXTENTS 2>/dev/null |
+    awk '{ print $2, $3, $4, $5 }')
+  [[ "$e" =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ ]] && echo "$e" || echo 1 1 20 6
+}
+
+# drag_title WINDOW-LINE DX DY: the window's title bar dragged with the mouse.
+drag_title() {
+  local x y w top
+  read -r _ x y w _ <<<"$1"
+  read -r _ _ top _ <<<"$(frame_extents "$1")"
+  drag_points $((x + w / 2)) $((y - top / 2)) "$2" "$3"
+}
+
+# drag_corner WINDOW-LINE DX DY: the bottom-right corner of the window manager's frame dragged
+# (its grip in the handle below a thin border, or the corner of a thick one).
+drag_corner() {
+  local x y w h right bottom
+  read -r _ x y w h <<<"$1"
+  read -r _ right _ bottom <<<"$(frame_extents "$1")"
+  local cx=$((x + w + right / 2)) cy=$((y + h + bottom / 2))
+  [ "$right" -le 1 ] && cx=$((x + w - 3))
+  drag_points "$cx" "$cy" "$2" "$3"
+}
+
+drag_points() {
+  local step
+  xdotool mousemove "$1" "$2" && sleep 0.15 && xdotool mousedown 1
+  sleep 0.15
+  # Some window managers (fluxbox) start the move with the first motion and leave out its own
+  # length: that one is a single pixel.
+  xdotool mousemove $(($1 + 1)) "$2"; sleep 0.1
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $(($1 + $3 * step / 10)) $(($2 + $4 * step / 10)); sleep 0.05
+  done
+  # A busy window manager may still be on an earlier step: once more at the end, then let go.
+  sleep 0.3
+  xdotool mousemove $(($1 + $3 + 1)) $(($2 + $4)); sleep 0.1
+  xdotool mousemove $(($1 + $3)) $(($2 + $4)); sleep 0.4
+  xdotool mouseup 1
+  sleep 0.6
+}
+
+# near A B: within two pixels.
+near() { [ $(($1 - $2)) -ge -2 ] && [ $(($1 - $2)) -le 2 ]; }
+
+# moved_by OLD-LINE NEW-LINE DX DY
+moved_by() {
+  local id x y nid nx ny
+  read -r id x y _ _ <<<"$1"
+  read -r nid nx ny _ _ <<<"$2"
+  [ "$id" = "$nid" ] && near "$nx" $((x + $3)) && near "$ny" $((y + $4))
+}
+
+# (k) the main window, the save notice and Preferences moved by their title bars, the main window
+# resized by its corner, all with the mouse; the main window's place and size come back at the next start.
+journey_drag() {
+  start_display wm
+  start_app
+  local w n p before
+  w=$(main_window)
+  sleep 1
+  # Preferences, moved by its title bar.
+  click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
+  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
+  sleep 0.5
+  drag_title "$p" -150 60
+  n=$(find_window Preferences 300 500 5) || fail "Preferences went away on a drag"
+  screenshot preferences-moved
+  moved_by "$p" "$n" -150 60 || fail "Preferences went from ($p) to ($n), not -150, 60 further"
+  click_bottom "$n" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
+  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  # The save notice, moved by its title bar.
+  preview
+  click_in "$(main_window)" "${SCAN[@]}"
+  wait_files 1 'IMG_*' 60
+  p=$(find_window Scanner 300 600 30) || fail "no save notice"
+  sleep 0.5
+  drag_title "$p" 120 -80
+  n=$(find_window Scanner 300 600 5) || fail "the save notice went away on a drag"
+  screenshot notice-moved
+  moved_by "$p" "$n" 120 -80 || fail "the save notice went from ($p) to ($n), not 120, -80 further"
+  click_bottom "$n" "${NOTICE_OK_FROM_BOTTOM[@]}"
+  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  # The main window, made smaller by its corner first (it fills the screen, and the window
+  # manager holds a window at the screen's edges), then moved by its title bar.
+  w=$(main_window)
+  local ww wh nw nh
+  read -r _ _ _ ww wh <<<"$w"
+  drag_corner "$w" -200 -150
+  n=$(main_window)
+  screenshot main-resized
+  read -r _ _ _ nw nh <<<"$n"
+  # Within a few pixels: a window manager may round a resize made from the corner.
+  [ $((nw - ww + 200)) -ge -4 ] && [ $((nw - ww + 200)) -le 4 ] && [ $((nh - wh + 150)) -ge -4 ] && [ $((nh - wh + 150)) -le 4 ] || fail "the main window is ${nw}x$nh after the corner drag, not $((ww - 200))x$((wh - 150))"
+  moved_by "$w" "$n" 0 0 || fail "the corner drag moved the main window ($w, then $n)"
+  w=$n
+  drag_title "$w" 90 70
+  n=$(main_window)
+  screenshot main-moved
+  moved_by "$w" "$n" 90 70 || fail "the main window went from ($w) to ($n), not 90, 70 further"
+  before=$n
+  # Closed by its own Close button (from the right edge now), then started again.
+  read -r _ _ _ nw _ <<<"$n"
+  click_bottom "$n" $((nw - (1520 - CLOSE_FROM_BOTTOM[0]))) "${CLOSE_FROM_BOTTOM[1]}"
+  wait_app_end 20
+  start_app
+  for _ in $(seq 30); do
+    n=$(main_window)
+    [ "$(cut -d' ' -f2- <<<"$n")" = "$(cut -d' ' -f2- <<<"$before")" ] && break
+    sleep 0.1
+  done
+  screenshot reopened
+  [ "$(cut -d' ' -f2- <<<"$n")" = "$(cut -d' ' -f2- <<<"$before")" ] ||
+    fail "the main window came back as ($n), not as it was left ($before)"
+  read -r _ _ _ nw _ <<<"$n"
+  click_bottom "$n" $((nw - (1520 - CLOSE_FROM_BOTTOM[0]))) "${CLOSE_FROM_BOTTOM[1]}"
+  wait_app_end 20
+}
+
+# wm_close_gone TITLE MINW MAXW WHAT: the window manager's close on that window takes it away.
+wm_close_gone() {
+  local d
+  d=$(find_window "$1" "$2" "$3" 10) || fail "no $4"
+  sleep 0.5
+  screenshot "$(tr ' /' '--' <<<"$4")"
+  click_wm_close "$d"
+  wait_gone "$1" "$2" "$3" 10 || fail "the window manager's close left the $4 open"
+}
+
+# (l) the window manager's close button on each window that has no close of its own: a
+# dialog's Cancel, a notice's OK, a question's cancel answer.
+journey_wm_close() {
+  start_display wm
+  mkdir -p "$home/pictures/scans"
+  start_app
+  local w p
+  w=$(main_window)
+  # The question on a change of mode: its cancel answer keeps the basic tab.
+  click_in "$w" "${ADVANCED_TAB[@]}"
+  wm_close_gone Scanner 300 700 "mode question"
+  sleep 0.5
+  tab_selected "$(main_window)" "${BASIC_TAB_EDGE[@]}" || fail "closing the mode question changed the tab"
+  # Preferences with the folder chooser over it: the chooser goes, then Preferences (its Cancel: the format stays).
+  click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
+  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
+  click_in "$p" "${PREFS_SAVE_TAB[@]}"
+  open_menu "$p" "${PREFS_FORMAT[@]}"
+  click_in "$p" "${PREFS_FORMAT_TIFF[@]}"
+  click_in "$p" "${PREFS_BROWSE[@]}"
+  wm_close_gone "Choose a Folder" 300 800 "folder chooser"
+  find_window Preferences 300 500 2 >/dev/null || fail "closing the folder chooser closed Preferences"
+  wm_close_gone Preferences 300 500 "preferences"
+  # The output-size editor.
+  open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
+  key Up Return  # from "Flexible", lit and first, Up goes round to the last: "Add/Delete..."
+  wm_close_gone "Output Size Settings" 400 500 "output size settings"
+  # After a preview, another source: the alert says the preview will be cleared; its cancel keeps the source.
+  preview
+  local source; source=$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")
+  open_menu "$(main_window)" "${SOURCE_POPUP[@]}"
+  screenshot source-menu
+  key Down Down Down Down Return  # from the first, lit: the fifth, a film
+  wm_close_gone Scanner 300 800 "preview cleared alert"
+  sleep 0.5
+  [ "$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")" = "$source" ] || fail "closing the preview alert changed the source"
+  click_in "$(main_window)" "${COLOR_PATTERN[@]}"
+  wm_close_gone "Color Pattern" 600 1000 "color pattern"
+  # The save notice: its OK. Preferences were cancelled, so the scan is a JPEG in the pictures folder.
+  click_in "$(main_window)" "${SCAN[@]}"
+  wait_files 1 'IMG_*.jpg' 60
+  wm_close_gone Scanner 300 600 "save notice"
+  [ -z "$(find "$home/pictures/scans" -name 'IMG_*')" ] || fail "the cancelled preferences were kept"
+  # Favourite Settings, from the advanced tab.
+  to_advanced_tab
+  open_menu "$(main_window)" "${FAVORITES_POPUP[@]}"
+  key Down Down Return  # from "Custom Settings", lit, to "Add/Delete..."
+  wm_close_gone "Favorite Settings" 400 500 "favorite settings"
+  [ ! -e "$home/config/trivolan/Favorite.xml" ] || ! grep -q Journey "$home/config/trivolan/Favorite.xml" || fail "favourites changed"
+  close_main
+}
+
+# (l) the window manager's close on the progress window of a long scan: its Cancel.
+journey_wm_close_progress() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  local w; w=$(main_window)
+  preview
+  click_in "$w" "${SCAN[@]}"
+  sleep 1.5
+  wm_close_gone Pictavo 250 400 "progress window"
+  sleep 1
+  screenshot cancelled
+  if find_window Scanner 200 700 2 >/dev/null; then screenshot cancel-message; key Return; fi
+  [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was left by the scan cancelled from the title bar"
+  close_main
+}
+
+# The progress window's scan-settings detail: unfolded by its triangle during a long scan, the
+# window grows and shows the rows below the information area (not an empty band).
+journey_progress_detail() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  local w p q h blank
+  w=$(main_window)
+  preview
+  click_in "$w" "${SCAN[@]}"
+  find_window Pictavo 250 400 20 >/dev/null || fail "no progress window"
+  sleep 1
+  p=$(find_window Pictavo 250 400 5) || fail "no progress window"
+  screenshot folded
+  h=$(cut -d' ' -f5 <<<"$p")
+  # Folded, the window is as tall as the message and information areas, with no empty band.
+  [ "$h" -le 320 ] || fail "the folded progress window is $h high: an empty band below its information"
+  # The triangle sits on the last row of the information area, just above the bottom margin.
+  click_in "$p" 26 $((h - 41))
+  sleep 1.5
+  q=$(find_window Pictavo 250 400 5) || fail "no progress window after unfolding"
+  screenshot unfolded
+  [ "$(cut -d' ' -f5 <<<"$q")" -gt $((h + 40)) ] || fail "the window did not grow for its detail"
+  # The band the rows take, against an empty band of the same size at the window's bottom edge.
+  blank=$(region_sum "$q" 0 $(($(cut -d' ' -f5 <<<"$q") - 12)) 300 10)
+  [ "$(region_sum "$q" 0 $((h + 10)) 300 10)" != "$blank" ] || fail "the detail rows are not drawn"
+  click_wm_close "$q"
+  wait_gone Pictavo 250 400 10 || fail "the window manager's close left the progress window open"
+  close_main
+}
+
+# (finding 6) a modal dialog minimised through the window manager: once the program is activated
+# again (as from a task list), the dialog and the main window are back together.
+journey_minimise() {
+  start_display wm
+  start_app
+  local w p id
+  w=$(main_window)
+  id=$(cut -d' ' -f1 <<<"$w")
+  click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
+  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
+  sleep 0.5
+  xdotool windowminimize "$(cut -d' ' -f1 <<<"$p")"
+  # A window manager that keeps to the dialog's own buttons (it has no minimise) leaves it shown.
+  if wait_gone Preferences 300 500 5; then
+    sleep 0.5
+    screenshot minimised
+    xdotool windowactivate "$id" 2>/dev/null || true
+    p=$(find_window Preferences 300 500 10) || fail "Preferences did not come back with the program"
+    main_window 5 >/dev/null || fail "the main window did not come back with the program"
+    sleep 0.5
+    screenshot back
+  else
+    screenshot not-minimised
+    p=$(find_window Preferences 300 500 2) || fail "no preferences dialog"
+  fi
+  click_bottom "$p" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
+  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  close_main
+}
