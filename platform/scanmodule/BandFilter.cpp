@@ -68,35 +68,84 @@ struct BandFilter::Plan {
     return rows;
   }
 
-  // Filters m in place. Its first `above` and last `below` rows stand for rows past the image's
-  // edges: after each filter they repeat the edge row again, as each filter's own border does
-  // over the whole image.
-  void apply(cv::Mat& m, int above = 0, int below = 0) const {
-    const auto edges = [&] {
-      for (int i = 0; i < above; ++i) m.row(above).copyTo(m.row(i));
-      for (int i = m.rows - below; i < m.rows; ++i) m.row(m.rows - below - 1).copyTo(m.row(i));
+  // Filters `whole`, giving the pixels of its part `wanted`. Each step is worked only over the
+  // part that the steps after it read, so the rows and columns of context are filtered once by
+  // the step that needs them and no wider; OpenCV's filters read the neighbours of such a part
+  // from the matrix around it, and at that matrix's own edges repeat them. Its first `above` and
+  // last `below` rows stand for rows past the image's edges: after each filter they repeat the
+  // edge row again, as each filter's own border does over the whole image.
+  cv::Mat apply(const cv::Mat& whole, cv::Rect wanted, int above = 0, int below = 0) const {
+    const cv::Rect bounds(0, 0, whole.cols, whole.rows);
+    const int descreenReach = descreenSigma > 0 ? gaussianSize(descreenSigma) / 2 : 0;
+    const int grainReach = grainSize / 2;
+    const int sharpenReach = sharpenSigma > 0 ? gaussianSize(sharpenSigma) / 2 : 0;
+    const auto edges = [&](Piece& p) {
+      const int top = p.area.y, end = p.area.y + p.area.height, last = whole.rows - below - 1;
+      if (above >= top && above < end)
+        for (int y = top; y < above; ++y) p.rows(above, 1).copyTo(p.rows(y, 1));
+      if (last >= top && last < end)
+        for (int y = std::max(top, last + 1); y < end; ++y) p.rows(last, 1).copyTo(p.rows(y, 1));
     };
+    Piece m{whole, bounds};
     if (dustSize) {
-      reduceDust(m);
-      edges();
+      m = reduceDust(m, grow(wanted, descreenReach + grainReach + sharpenReach, bounds), bounds);
+      edges(m);
     }
     if (descreenSigma > 0) {
-      cv::GaussianBlur(m, m, cv::Size(gaussianSize(descreenSigma), gaussianSize(descreenSigma)), descreenSigma,
-                       descreenSigma, cv::BORDER_REPLICATE);
-      edges();
+      m = blur(m, grow(wanted, grainReach + sharpenReach, bounds), descreenSigma, bounds);
+      edges(m);
     }
     if (grainSize) {
-      cv::Mat smoothed;
-      cv::medianBlur(m, smoothed, grainSize);
-      smoothed.copyTo(m);
-      edges();
+      m = median(m, grow(wanted, sharpenReach, bounds), grainSize, bounds);
+      edges(m);
     }
     if (sharpenSigma > 0) {
-      cv::Mat blurred;
-      const int k = gaussianSize(sharpenSigma);
-      cv::GaussianBlur(m, blurred, cv::Size(k, k), sharpenSigma, sharpenSigma, cv::BORDER_REPLICATE);
-      cv::addWeighted(m, 1 + sharpenAmount, blurred, -sharpenAmount, 0, m);
+      cv::Mat sharpened;
+      cv::addWeighted(m.part(wanted), 1 + sharpenAmount, blur(m, wanted, sharpenSigma, bounds).m, -sharpenAmount, 0,
+                      sharpened);
+      return sharpened;
     }
+    return m.part(wanted);
+  }
+
+  // A part of an image being filtered: m holds its pixels in `area`, and only those, so that a
+  // filter reading past a part of it reads the true neighbours or m's own edge.
+  struct Piece {
+    cv::Mat m;
+    cv::Rect area;
+    cv::Mat part(cv::Rect a) const { return m(a - area.tl()); }
+    cv::Mat rows(int y, int count) const { return m.rowRange(y - area.y, y - area.y + count); }
+  };
+
+  static cv::Rect grow(cv::Rect a, int by, cv::Rect bounds) {
+    return cv::Rect(a.x - by, a.y - by, a.width + 2 * by, a.height + 2 * by) & bounds;
+  }
+
+  // A morphological step over `area` of in (one of OpenCV's, which read the neighbours past it).
+  static Piece morph(const Piece& in, cv::Rect area, int op, const cv::Mat& kernel) {
+    Piece out{cv::Mat(), area};
+    cv::morphologyEx(in.part(area), out.m, op, kernel, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    return out;
+  }
+
+  // OpenCV's median repeats the edges of what it is given, never reading past them, and its
+  // Gaussian rounds the same over a part of a matrix as over a whole one only when it does not
+  // read past them either: each is given the part with its reach around it, and the middle kept.
+  static Piece isolated(const Piece& in, cv::Rect area, int reach, cv::Rect bounds,
+                        const std::function<void(const cv::Mat&, cv::Mat&)>& filter) {
+    const cv::Rect around = grow(area, reach, bounds);
+    cv::Mat all;
+    filter(around == in.area ? in.m : in.part(around).clone(), all);
+    return Piece{around == area ? all : all(area - around.tl()).clone(), area};
+  }
+  static Piece median(const Piece& in, cv::Rect area, int size, cv::Rect bounds) {
+    return isolated(in, area, size / 2, bounds, [&](const cv::Mat& from, cv::Mat& to) { cv::medianBlur(from, to, size); });
+  }
+  static Piece blur(const Piece& in, cv::Rect area, double sigma, cv::Rect bounds) {
+    const int k = gaussianSize(sigma);
+    return isolated(in, area, k / 2, bounds, [&](const cv::Mat& from, cv::Mat& to) {
+      cv::GaussianBlur(from, to, cv::Size(k, k), sigma, sigma, cv::BORDER_REPLICATE);
+    });
   }
 
   // The largest speck the filter takes away: a square of it fits a speck or hair, not the
@@ -105,22 +154,29 @@ struct BandFilter::Plan {
   // How far from a strong edge of the local picture a speck must stand out by more.
   int spreadSize() const { return (dustSize / 2) | 1; }
 
-  // The local picture: the image with every dark speck closed over and every bright one opened
-  // away by a square larger than a speck. An edge, and a shape larger than a speck with its
-  // corners (a film frame's rim), stay as they are in it, so only a speck differs from it.
+  // The local picture over `area`: the image with every dark speck closed over and every bright
+  // one opened away by a square larger than a speck. An edge, and a shape larger than a speck
+  // with its corners (a film frame's rim), stay as they are in it, so only a speck differs from it.
   // Closing first lifts grain to its upper envelope and opening first lowers it to its lower one:
   // either alone leaves heavy grain's dark (or bright) half far from the local picture, and a
   // dark speck's difference measured from the grain's top. Their mean lies in the grain's middle,
-  // so grain differs from it by about half its swing each way and a speck by its depth.
-  cv::Mat localPicture(const cv::Mat& image) const {
+  // so grain differs from it by about half its swing each way and a speck by its depth. Each
+  // opening and closing is its two steps, so each step reads the true neighbours of its part.
+  Piece localPicture(const Piece& image, cv::Rect area, cv::Rect bounds) const {
     const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(speckSize(), speckSize()));
-    cv::Mat upper, lower;
-    cv::morphologyEx(image, upper, cv::MORPH_CLOSE, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-    cv::morphologyEx(upper, upper, cv::MORPH_OPEN, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-    cv::morphologyEx(image, lower, cv::MORPH_OPEN, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-    cv::morphologyEx(lower, lower, cv::MORPH_CLOSE, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-    cv::addWeighted(upper, 0.5, lower, 0.5, 0, upper);
-    return upper;
+    const int k = speckSize() / 2;
+    const auto twice = [&](int first, int second) {
+      const Piece a = morph(image, grow(area, 3 * k, bounds), first, square);
+      const Piece b = morph(a, grow(area, 2 * k, bounds), second, square);
+      const Piece c = morph(b, grow(area, k, bounds), second, square);
+      return morph(c, area, first, square);
+    };
+    // A closing is a dilation then an erosion; an opening the other way round.
+    const Piece upper = twice(cv::MORPH_DILATE, cv::MORPH_ERODE);
+    const Piece lower = twice(cv::MORPH_ERODE, cv::MORPH_DILATE);
+    Piece local{cv::Mat(), area};
+    cv::addWeighted(upper.m, 0.5, lower.m, 0.5, 0, local.m);
+    return local;
   }
 
   // Specks are pixels far from the local picture, farther than the image's own texture there
@@ -129,13 +185,22 @@ struct BandFilter::Plan {
   // spreads every pixel a little, passes untouched while a speck, far off in a window of small
   // differences, takes the local picture's value. Next to an edge the local picture is the
   // edge itself: a speck there goes and the edge stays. 16-bit images are judged on their high
-  // bytes (the median of a large window works on 8 bits).
-  void reduceDust(cv::Mat& m) const {
-    cv::Mat eight = m;
-    if (bits == 16) m.convertTo(eight, CV_MAKETYPE(CV_8U, samples), 1.0 / 257);
-    // Each whole-band temporary is released as soon as its largest channel is taken: a gigapixel's
-    // band is tens of MiB wide, and the filter's memory is bounded by the few that live at once.
-    const auto largest = [&](cv::Mat& perChannel) {
+  // bytes (the median of a large window works on 8 bits). Gives `area` of the result.
+  Piece reduceDust(const Piece& m, cv::Rect area, cv::Rect bounds) const {
+    // The marks are grown by a pixel; the limit reads the spread's median and the edges' spreading.
+    const cv::Rect marked = grow(area, 1, bounds);
+    const cv::Rect edged = grow(marked, spreadSize() / 2, bounds);
+    const cv::Rect pictured = grow(marked, std::max(dustSize / 2, 1 + spreadSize() / 2), bounds);
+    const cv::Rect read = grow(pictured, 4 * (speckSize() / 2), bounds);
+    Piece eight = m;
+    if (bits == 16) {
+      eight = Piece{cv::Mat(), read};
+      m.part(read).convertTo(eight.m, CV_MAKETYPE(CV_8U, samples), 1.0 / 257);
+    }
+    // Each temporary is released as soon as its largest channel is taken: a gigapixel's band is
+    // tens of MiB wide, and the filter's memory is bounded by the few that live at once.
+    const auto largest = [&](cv::Mat perChannel) {
+      if (!perChannel.isContinuous()) perChannel = perChannel.clone();
       cv::Mat one = perChannel.reshape(1, static_cast<int>(perChannel.total()));
       cv::Mat most;
       if (samples > 1)
@@ -143,41 +208,46 @@ struct BandFilter::Plan {
       else
         most = one;
       cv::Mat wide;
-      most.reshape(1, m.rows).convertTo(wide, CV_16S);
-      perChannel.release();
+      most.reshape(1, perChannel.rows).convertTo(wide, CV_16S);
       return wide;
     };
-    cv::Mat local = localPicture(eight), difference, spread;
-    cv::absdiff(eight, local, difference);
+    Piece local = localPicture(eight, pictured, bounds);
+    Piece difference{cv::Mat(), pictured};
+    cv::absdiff(eight.part(pictured), local.m, difference.m);
     if (bits == 16) {
-      eight.release();
-      local = localPicture(m);
+      eight = Piece{};
+      local = localPicture(m, pictured, bounds);
     }
-    cv::medianBlur(difference, spread, dustSize);
     // Beside a strong edge of the local picture (a film frame's rim against the flat holder) the
     // window's median spread is the flat side's: there a pixel must differ by more than the
     // grain's whole swing besides, so the grain along the edge stays as it came.
     cv::Mat edgeLimit;
     {
-      cv::Mat gradient;
-      cv::morphologyEx(local, gradient, cv::MORPH_GRADIENT, cv::Mat(), cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-      if (bits == 16) gradient.convertTo(gradient, CV_MAKETYPE(CV_8U, samples), 1.0 / 257);
-      cv::dilate(gradient, gradient, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(spreadSize(), spreadSize())),
-                 cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-      edgeLimit = largest(gradient) > kStrongEdge;
+      Piece gradient = morph(local, edged, cv::MORPH_GRADIENT, cv::Mat());
+      if (bits == 16) gradient.m.convertTo(gradient.m, CV_MAKETYPE(CV_8U, samples), 1.0 / 257);
+      cv::Mat spreadOut;
+      cv::dilate(gradient.part(marked), spreadOut,
+                 cv::getStructuringElement(cv::MORPH_RECT, cv::Size(spreadSize(), spreadSize())), cv::Point(-1, -1), 1,
+                 cv::BORDER_REPLICATE);
+      gradient = Piece{};
+      edgeLimit = largest(spreadOut) > kStrongEdge;
     }
     // Differences from the (middle of the grain) local picture of a grainy patch reach about
     // twice their median spread; a speck must stand out by more than that, and by the level's
     // least difference besides.
-    cv::Mat limit = largest(spread);
+    cv::Mat limit = largest(median(difference, marked, dustSize, bounds).m);
     limit = limit * kSpreadsPerSpeck + dustThreshold;
     limit.setTo(cv::Scalar(kNearEdgeLimit), edgeLimit & (limit < kNearEdgeLimit));
     edgeLimit.release();
-    cv::Mat marks = largest(difference) > limit;
+    Piece marks{largest(difference.part(marked)) > limit, marked};
     limit.release();
-    cv::dilate(marks, marks, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
+    difference = Piece{};
+    cv::Mat grown;
+    cv::dilate(marks.part(area), grown, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)), cv::Point(-1, -1), 1,
                cv::BORDER_REPLICATE);
-    local.copyTo(m, marks);
+    Piece out{m.part(area).clone(), area};
+    local.part(area).copyTo(out.m, grown);
+    return out;
   }
   static constexpr int kSpreadsPerSpeck = 2;
   // A step of the local picture this large is an edge; beside one a speck differs by at least this.
@@ -199,7 +269,7 @@ BandFilter::BandFilter(int width, int height, int samples, int bitsPerSample, in
   bandRows_ = std::min(std::max(std::min(16 * context_, fits), std::max(16, context_)), height_);
   const std::size_t windowRows = static_cast<std::size_t>(bandRows_ + 2 * context_);
   window_.resize(windowRows * rowBytes_);
-  filtered_.resize(window_.size());
+  filtered_.resize(static_cast<std::size_t>(bandRows_) * rowBytes_);
   lastRow_.resize(rowBytes_);
   // Columns wide beside their context, so little is filtered twice.
   const std::size_t columnBytes = windowRows * (rowBytes_ / static_cast<std::size_t>(width_));
@@ -235,26 +305,18 @@ bool BandFilter::loadBand(int first) {
     if (!fetch(row, window_.data() + static_cast<std::size_t>(i) * rowBytes_)) return false;
   }
   first_ = first;
-  // Filtered into a copy: the context rows must stay as read for the next band.
+  // The window stays as read (its context rows are the next band's); the filters read it in place.
   const int type = CV_MAKETYPE(bits_ == 16 ? CV_16U : CV_8U, samples_);
   const cv::Mat window(windowRows, width_, type, window_.data(), rowBytes_);
-  cv::Mat filtered(windowRows, width_, type, filtered_.data(), rowBytes_);
+  cv::Mat filtered(bandRows_, width_, type, filtered_.data(), rowBytes_);
   const int above = std::min(std::max(0, context_ - first), windowRows - 1);
   const int below = std::min(std::max(0, first - context_ + windowRows - height_), windowRows - 1 - above);
-  if (tileColumns_ >= width_) {
-    window.copyTo(filtered);
-    plan_->apply(filtered, above, below);
-    return true;
-  }
-  // Column by column: each with the context beside it, which the filters read and which is then
-  // dropped; at the image's left and right edges the filters' own borders are the whole image's.
-  cv::Mat part;
+  // A few columns at a time, so the filters' temporaries stay a fraction of the window; each
+  // reads the columns beside it from the window, and at the image's left and right edges the
+  // filters' own borders are the whole image's.
   for (int x = 0; x < width_; x += tileColumns_) {
     const int end = std::min(width_, x + tileColumns_);
-    const int from = std::max(0, x - context_), to = std::min(width_, end + context_);
-    window.colRange(from, to).copyTo(part);
-    plan_->apply(part, above, below);
-    part.colRange(x - from, end - from).copyTo(filtered.colRange(x, end));
+    plan_->apply(window, cv::Rect(x, context_, end - x, bandRows_), above, below).copyTo(filtered.colRange(x, end));
   }
   return true;
 }
@@ -267,7 +329,7 @@ bool BandFilter::produceRow(int row, std::uint8_t* out) {
       return false;
     }
   }
-  std::memcpy(out, filtered_.data() + static_cast<std::size_t>(row - first_ + context_) * rowBytes_, rowBytes_);
+  std::memcpy(out, filtered_.data() + static_cast<std::size_t>(row - first_) * rowBytes_, rowBytes_);
   return true;
 }
 
@@ -281,8 +343,10 @@ void BandFilter::filterWhole(std::uint8_t* pixels, int width, int height, int sa
   const int context = plan.context();
   cv::Mat padded;
   cv::copyMakeBorder(image, padded, context, context, 0, 0, cv::BORDER_REPLICATE);
-  plan.apply(padded, context, context);
-  padded.rowRange(context, context + height).copyTo(image);
+  // Every step over the whole padded image, as plain filters would go.
+  plan.apply(padded, cv::Rect(0, 0, padded.cols, padded.rows), context, context)
+      .rowRange(context, context + height)
+      .copyTo(image);
 }
 
 }  // namespace velmor

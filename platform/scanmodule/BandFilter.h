@@ -14,9 +14,10 @@ namespace velmor {
 
 // The corrections that look at a pixel's neighbours (dust and scratch reduction, descreening,
 // grain reduction, unsharp mask, crisp text), carried out a band of rows at a time: each band
-// is read with the rows of context above and below that the filters need, filtered as a whole
-// and handed out row by row, so memory depends on the image's width and the filters' sizes,
-// never on its height. Sizes are physical (inches) and scale with the resolution; the rows
+// is read with the rows of context above and below that the filters need, filtered and handed
+// out row by row, so memory depends on the image's width and the filters' sizes, never on its
+// height. Each step of a filter works only the rows and columns that the steps after it read, so
+// the context is filtered no wider than it is needed. Sizes are physical (inches) and scale with the resolution; the rows
 // given out are the same as the same filters give over the whole image held in memory.
 //
 // Rows are 8 or 16 bits a sample (host order), 1 or 3 samples a pixel.
@@ -62,7 +63,7 @@ class BandFilter {
   std::unique_ptr<Plan> plan_;
   // Input rows [first - context, first + bandRows + context), edges repeated past the image.
   std::vector<std::uint8_t> window_;
-  std::vector<std::uint8_t> filtered_;
+  std::vector<std::uint8_t> filtered_;  // the band's output rows
   int first_ = -1;        // first output row of the band in filtered_
   int nextInput_ = 0;     // next row the source gives
   std::vector<std::uint8_t> lastRow_;  // the image's last row, repeated below it

@@ -16,8 +16,9 @@
 
 namespace {
 
-// A picture with edges, gradients and specks: samples x bits at width x height.
-std::vector<std::uint8_t> picture(int width, int height, int samples, int bits) {
+// A picture with edges, gradients and specks: samples x bits at width x height, with grain of up
+// to `grain` levels each way.
+std::vector<std::uint8_t> picture(int width, int height, int samples, int bits, int grain = 0) {
   const int bytes = bits == 16 ? 2 : 1;
   std::vector<std::uint8_t> p(std::size_t(width) * height * samples * bytes);
   for (int y = 0; y < height; ++y)
@@ -25,6 +26,7 @@ std::vector<std::uint8_t> picture(int width, int height, int samples, int bits) 
       for (int s = 0; s < samples; ++s) {
         int v = (x * 3 + y * 2 + s * 40) % 256;
         if ((x / 9 + y / 7) % 2) v = 255 - v;
+        if (grain) v = std::clamp(v + int((x * 7919u + y * 104729u + s * 31u) * 2654435761u >> 7) % (2 * grain + 1) - grain, 0, 255);
         if ((x * 31 + y * 17) % 97 == 0) v = 250;  // a speck
         const std::size_t i = (std::size_t(y) * width + x) * samples + s;
         if (bytes == 2) {
@@ -72,6 +74,7 @@ TEST(BandFilter, BandsGiveTheWholeImagesPixelsForEveryFilterDepthAndEdge) {
     int width, height, samples, bits, resolution;
     velmor::CorrectionSet set;
     std::size_t windowBytes = velmor::BandFilter::kWindowBytes;
+    int grain = 0;
   } cases[] = {
       {"unsharp mask, colour", 120, 300, 3, 8, 300, with(2, 0, 0, 0)},
       {"dust, colour", 120, 300, 3, 8, 300, with(0, 3, 0, 0)},
@@ -86,10 +89,17 @@ TEST(BandFilter, BandsGiveTheWholeImagesPixelsForEveryFilterDepthAndEdge) {
       {"in columns, the last narrower than the context, colour", 280, 120, 3, 8, 300, with(2, 2, 0, 0), 16 << 10},
       {"in columns, every filter, 16-bit grey", 600, 90, 1, 16, 600, with(1, 2, 1, 2), 16 << 10},
       {"in columns, 16-bit colour", 300, 70, 3, 16, 300, with(3, 3, 0, 0), 16 << 10},
+      // Each step is worked only over the rows and columns the next one reads: on grain, where
+      // the dust filter's median and marks move with every pixel, bands of an odd height (37
+      // rows, the last one 26) and, below, as short as the context (31 rows, the last 8) in
+      // columns of 248, 248 and 4 show a step cut one row or column too short.
+      {"bands of 37 rows, grainy colour", 240, 618, 3, 8, 300, with(0, 2, 0, 0), (37 + 2 * 19) * 720, 40},
+      {"bands as short as the context, in columns, every filter, grainy grey", 500, 101, 1, 8, 300,
+       with(1, 2, 1, 2), 4 << 10, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<std::uint8_t> in = picture(c.width, c.height, c.samples, c.bits);
+    const std::vector<std::uint8_t> in = picture(c.width, c.height, c.samples, c.bits, c.grain);
     std::vector<std::uint8_t> whole = in;
     velmor::BandFilter::filterWhole(whole.data(), c.width, c.height, c.samples, c.bits, c.resolution, c.set);
     EXPECT_NE(whole, in) << "the filters change the picture";
