@@ -172,11 +172,7 @@ class CorrectionPathsRoad : public ProgramRoadTest, public ::testing::WithParamI
     withoutLastSettings();
   }
   void TearDown() override {
-    kit::Application& app = kit::Application::shared();
-    while (app.pendingModalResponders() > 0) {
-      kit::Window spare(fnd::Rect(0, 0, 10, 10), kit::kTitledWindowMask);
-      app.runModalForWindow(spare);
-    }
+    spendUnusedAnswers();
     ProgramRoadTest::TearDown();
     resources_.reset();
     deviceFile_.reset();

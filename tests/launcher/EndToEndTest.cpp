@@ -424,11 +424,7 @@ TEST_F(EndToEnd, EachFaultShowsOneMessageAndKeepsThePagesBeforeIt) {
   // The program on the user's next start.
   auto startAgain = [&] {
     // Answers a row set up for boxes that never came would answer the next row's.
-    while (app.pendingModalResponders() > 0) {
-      kit::Window spare(fnd::Rect{{0, 0}, {10, 10}}, kit::kTitledWindowMask);
-      app.resetTerminated();
-      app.runModalForWindow(spare);
-    }
+    spendUnusedAnswers();
     boxes.clear();
     log->finishStatuses.clear();
     app.setDelegate(nullptr);

@@ -190,15 +190,21 @@ class LauncherTest : public ::testing::Test {
         fnd::kCommonModes);
   }
 
-  void TearDown() override {
-    watchdog_->invalidate();
+  // Answers a test set up but did not use would answer the next suite's boxes: each is spent on a
+  // spare window of its own.
+  static void spendUnusedAnswers() {
     kit::Application& app = kit::Application::shared();
-    // Answers a test set up but did not use would answer the next suite's boxes.
     while (app.pendingModalResponders() > 0) {
       kit::Window spare(fnd::Rect{{0, 0}, {10, 10}}, kit::kTitledWindowMask);
       app.resetTerminated();
       app.runModalForWindow(spare);
     }
+  }
+
+  void TearDown() override {
+    watchdog_->invalidate();
+    kit::Application& app = kit::Application::shared();
+    spendUnusedAnswers();
     app.setDelegate(nullptr);
     delegate.reset();
     app.resetTerminated();

@@ -43,11 +43,7 @@ class RequestRoad : public ProgramRoadTest {
     closeAtTearDown = false;
   }
   void TearDown() override {
-    kit::Application& app = kit::Application::shared();
-    while (app.pendingModalResponders() > 0) {
-      kit::Window spare(fnd::Rect(0, 0, 10, 10), kit::kTitledWindowMask);
-      app.runModalForWindow(spare);
-    }
+    spendUnusedAnswers();
     ProgramRoadTest::TearDown();
   }
   // The program, started as "trivolan --request FILE" with the shipped example file or `request`.
