@@ -110,10 +110,12 @@ TextField::TextField(const Rect& frame) : Control(frame) {
 
 TextField::~TextField() {
   // The editor outlives the field by a moment (the view lets Qt delete its widget later) and may
-  // lose the keyboard then: nothing of it may ask the field any more.
+  // lose the keyboard then: nothing of it may ask the field any more. Only our own connections
+  // go: Qt's accessibility cache listens for the editor's destruction too, and an editor cut off
+  // from it would leave its interface cached under an address the next widget may reuse.
   if (QLineEdit* e = lineEdit()) {
     e->setValidator(nullptr);
-    e->disconnect();
+    QObject::disconnect(e, &QLineEdit::textEdited, e, nullptr);
   }
 }
 
