@@ -84,9 +84,11 @@ class FieldEditor : public QLineEdit {
     QPointer<FieldEditor> guard(this);
     fnd::RunLoop::main().perform(
         [guard] {
-          if (!guard || guard->window()->focusWidget() != guard.data() || !guard->field_) return;
-          Window* w = guard->field_->window();
-          if (w && w->firstResponder() != guard->field_) w->makeFirstResponderShowingFocus(guard->field_);
+          // The editor may outlive its field by a moment: the field is looked up, never kept.
+          if (!guard || guard->window()->focusWidget() != guard.data()) return;
+          auto* field = dynamic_cast<TextField*>(View::viewOfNativeWidget(guard->parentWidget()));
+          Window* w = field ? field->window() : nullptr;
+          if (w && w->firstResponder() != field) w->makeFirstResponderShowingFocus(field);
         },
         fnd::kCommonModes);
   }
