@@ -2,19 +2,19 @@
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPainter>
 #include <QPalette>
 #include <QValidator>
 #include <cmath>
 
+#include "foundation/RunLoop.h"
 #include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
 #include "kit/Formatter.h"
 #include "kit/GraphicsContext.h"
 #include "kit/PainterContext.h"
-#include "foundation/RunLoop.h"
 #include "kit/QtBridge.h"
 #include "kit/Window.h"
 
@@ -379,9 +379,7 @@ void TextField::textSetFromOutside(const std::string& text) {
 
 bool TextField::finishEditing() {
   if (!editing_) return true;
-  if (!textShouldEndEditing()) return false;
-  editing_ = false;
-  if (delegate_) delegate_->controlTextDidEndEditing(*this);
+  if (!endEditing()) return false;
   if (actionOnEnd_ && isEnabled()) sendAction();
   return true;
 }
