@@ -56,6 +56,16 @@ void later(QWidget* widget, std::function<void(View&)> act) {
       fnd::kCommonModes);
 }
 
+// A value set by assistive technology arrives as the user's own press would: the value, the
+// action, then the end of the press (owners often take a value for good only then).
+template <class Tracking>
+void setAsUser(Tracking& control, double value) {
+  if (!control.isEnabled()) return;
+  control.setDoubleValue(value);
+  control.sendAction();
+  control.stopTracking(true);
+}
+
 }  // namespace
 
 AccessibleView::AccessibleView(QWidget* widget) : QAccessibleWidget(widget) {}
@@ -295,10 +305,8 @@ void AccessibleView::doAction(const QString& actionName) {
       if (auto* stepper = dynamic_cast<Stepper*>(&target)) {
         up ? stepper->stepUp() : stepper->stepDown();
         stepper->stopTracking(true);
-      } else if (auto* slider = dynamic_cast<Slider*>(&target); slider && slider->isEnabled()) {
-        slider->setDoubleValue(slider->doubleValue() + (up ? 1 : -1) * (slider->maxValue() - slider->minValue()) / 20);
-        slider->sendAction();
-        slider->stopTracking(true);
+      } else if (auto* slider = dynamic_cast<Slider*>(&target)) {
+        setAsUser(*slider, slider->doubleValue() + (up ? 1 : -1) * (slider->maxValue() - slider->minValue()) / 20);
       }
     });
     return;
@@ -334,11 +342,8 @@ QVariant AccessibleView::currentValue() const {
 void AccessibleView::setCurrentValue(const QVariant& value) {
   const double to = value.toDouble();
   later(widget(), [to](View& target) {
-    if (auto* c = dynamic_cast<Control*>(&target); c && c->isEnabled() &&
-                                                   (dynamic_cast<Slider*>(c) || dynamic_cast<Stepper*>(c))) {
-      c->setDoubleValue(to);
-      c->sendAction();
-    }
+    if (auto* slider = dynamic_cast<Slider*>(&target)) setAsUser(*slider, to);
+    if (auto* stepper = dynamic_cast<Stepper*>(&target)) setAsUser(*stepper, to);
   });
 }
 

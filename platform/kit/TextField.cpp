@@ -3,11 +3,13 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPainter>
 #include <QPalette>
 #include <QValidator>
 #include <cmath>
 
+#include "foundation/RunLoop.h"
 #include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
 #include "kit/Formatter.h"
@@ -27,6 +29,7 @@ class FieldEditorAccess {
   static void returnPressed(TextField* f) { f->returnPressed(); }
   static Formatter* formatter(TextField* f) { return f->formatter_.get(); }
   static bool settingText(TextField* f) { return f->settingText_; }
+  static void textSetFromOutside(TextField* f, const std::string& text) { f->textSetFromOutside(text); }
 };
 
 namespace {
@@ -58,8 +61,37 @@ class FormatterValidator : public QValidator {
 class FieldEditor : public QLineEdit {
  public:
   explicit FieldEditor(TextField* field) : field_(field) {}
+  // True while the editor handles an event of its own (the user's typing, pasting, dropping,
+  // undoing): a change then is the user's and reaches the field as textEdited.
+  bool handlingInput() const { return handling_ > 0; }
 
  protected:
+  bool event(QEvent* e) override {
+    ++handling_;
+    const bool taken = QLineEdit::event(e);
+    --handling_;
+    return taken;
+  }
+  void focusInEvent(QFocusEvent* e) override {
+    QLineEdit::focusInEvent(e);
+    // The focus given to the editor from outside the window's own keyboard handling (assistive
+    // technology's grab of the focus) makes the field the window's first responder: the window
+    // sends typed keys there. Checked once the focus change is over, as kit's own moves give
+    // the editor the focus before the field becomes first responder.
+    if (e->reason() == Qt::MouseFocusReason || e->reason() == Qt::ActiveWindowFocusReason ||
+        e->reason() == Qt::PopupFocusReason)
+      return;
+    QPointer<FieldEditor> guard(this);
+    fnd::RunLoop::main().perform(
+        [guard] {
+          // The editor may outlive its field by a moment: the field is looked up, never kept.
+          if (!guard || guard->window()->focusWidget() != guard.data()) return;
+          auto* field = dynamic_cast<TextField*>(View::viewOfNativeWidget(guard->parentWidget()));
+          Window* w = field ? field->window() : nullptr;
+          if (w && w->firstResponder() != field) w->makeFirstResponderShowingFocus(field);
+        },
+        fnd::kCommonModes);
+  }
   void keyPressEvent(QKeyEvent* e) override {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
       FieldEditorAccess::returnPressed(field_);
@@ -83,6 +115,7 @@ class FieldEditor : public QLineEdit {
 
  private:
   TextField* field_;
+  int handling_ = 0;
 };
 
 QString elided(const QString& text, const QFont& font, double width, LineBreakMode mode) {
@@ -104,6 +137,11 @@ TextField::TextField(const Rect& frame) : Control(frame) {
   // Wrapping labels hide the editor and draw their lines themselves (drawRect), with the
   // same text layout Font::heightForWidth measures, so a label sized by it shows every line.
   QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString& t) { textEditedByUser(t.toStdString()); });
+  // Any other change of the editor's text that kit did not make comes from assistive technology
+  // (its editable text and value calls set the editor's text directly).
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit](const QString& t) {
+    if (!settingText_ && !edit->handlingInput()) FieldEditorAccess::textSetFromOutside(this, t.toStdString());
+  });
   setFont(Font::systemFont(13));
   updateEditor();
 }
@@ -317,6 +355,37 @@ void TextField::textEditedByUser(const std::string& text) {
   if (isContinuous()) sendAction();
 }
 
+void TextField::textSetFromOutside(const std::string& text) {
+  if (text == text_) return;
+  std::string accepted = text;
+  bool taken = beginEditingIfNeeded();
+  if (taken && formatter_) {
+    std::string proposed;
+    if (!formatter_->isPartialStringValid(text, &proposed, nullptr)) {
+      taken = !proposed.empty();
+      accepted = proposed;
+    }
+  }
+  if (!taken) accepted = text_;
+  if (accepted != text) {
+    settingText_ = true;
+    lineEdit()->setText(bridge::qs(accepted));
+    settingText_ = false;
+  }
+  if (!taken) return;
+  textEditedByUser(accepted);
+  // A whole text set at once is typed and left, as a user's edit that moves on: editing ends
+  // (when the delegate allows) and the field sends its action as leaving it would.
+  finishEditing();
+}
+
+bool TextField::finishEditing() {
+  if (!editing_) return true;
+  if (!endEditing()) return false;
+  if (actionOnEnd_ && isEnabled()) sendAction();
+  return true;
+}
+
 bool TextField::insertText(const std::string& text) {
   QLineEdit* e = lineEdit();
   std::string proposed = bridge::qs(text_).insert(e->cursorPosition(), bridge::qs(text)).toStdString();
@@ -395,15 +464,10 @@ bool TextField::becomeFirstResponder() {
 }
 
 bool TextField::resignFirstResponder() {
-  if (editing_) {
-    if (!textShouldEndEditing()) {
-      // Keep the focus where the user is typing.
-      lineEdit()->setFocus(Qt::OtherFocusReason);
-      return false;
-    }
-    editing_ = false;
-    if (delegate_) delegate_->controlTextDidEndEditing(*this);
-    if (actionOnEnd_ && isEnabled()) sendAction();
+  if (!finishEditing()) {
+    // Keep the focus where the user is typing.
+    lineEdit()->setFocus(Qt::OtherFocusReason);
+    return false;
   }
   lineEdit()->deselect();
   lineEdit()->clearFocus();

@@ -138,6 +138,11 @@ class TextField : public Control {
   friend class FieldEditorAccess;
   bool beginEditingIfNeeded();
   void textEditedByUser(const std::string& text);
+  // A text the editor was given from outside kit and the user's input: taken as typed, then
+  // editing ends as leaving the field would end it.
+  void textSetFromOutside(const std::string& text);
+  // Ends editing as leaving the field does (asks; sends the action when sendsActionOnEndEditing).
+  bool finishEditing();
   void updateEditor();
   void showText();
   std::string text_;

@@ -5,6 +5,11 @@
 #   a11y.py tree PID [TITLE]   every element of the program's shown windows (of those titled
 #                              TITLE; "--active": of the window that has the keyboard)
 #   a11y.py focus PID          the element that has the keyboard
+#   a11y.py do PID TITLE ROLE NAME WHAT [TEXT]
+#                              acts on the shown element of that role and name in the window
+#                              titled TITLE, as a screen reader does: WHAT is an action's name
+#                              ("Press"), "text" (the whole text set to TEXT) or "focus" (grab
+#                              the focus). Exit status 3 when no such element is shown.
 #
 # A line: depth, role, name, states, value, actions, labelled-by, joined by tabs. Roles and
 # states are AT-SPI's names ("push button", "focusable"); the value is empty for elements without
@@ -151,6 +156,32 @@ def deepest_focused(acc, depth):
     return found
 
 
+def act(app, title, role, name, what, text=""):
+    for i in range(app.get_child_count()):
+        win = app.get_child_at_index(i)
+        if win is None or win.get_name() != title:
+            continue
+        out = []
+        walk(win, 0, out)
+        for acc, _ in out:
+            try:
+                if (acc.get_role_name() != role or acc.get_name() != name or
+                        not acc.get_state_set().contains(Atspi.StateType.SHOWING)):
+                    continue
+            except Exception:
+                continue
+            if what == "text":
+                return 0 if acc.get_editable_text_iface().set_text_contents(text) else 1
+            if what == "focus":
+                return 0 if acc.get_component_iface().grab_focus() else 1
+            a = acc.get_action_iface()
+            for k in range(a.get_n_actions() if a else 0):
+                if a.get_action_name(k) == what:
+                    return 0 if a.do_action(k) else 1
+            return 1
+    return 3
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__ or "usage: a11y.py tree|focus PID [TITLE]", file=sys.stderr)
@@ -177,6 +208,8 @@ def main():
         for _, text in out:
             print(text)
         return 0
+    if sys.argv[1] == "do" and len(sys.argv) >= 7:
+        return act(app, *sys.argv[3:])
     if sys.argv[1] == "focus":
         # Only the active window has the keyboard, and only what is shown can have it: the walk
         # reads no other window and goes into no hidden part (a tab not shown), which keeps each

@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard or a11y_progress; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress or a11y_prefix; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -307,10 +307,65 @@ journey_a11y_keyboard() {
   screenshot advanced-by-keys
 }
 
+# do TITLE ROLE NAME WHAT [TEXT]: acts through the accessibility bus alone (a11y.py do), asked
+# again for some seconds while the element is not shown yet.
+do_a11y() {
+  local status
+  for _ in $(seq 40); do
+    status=0
+    "${READER[@]}" do "$app_pid" "$@" 2>>"$JOURNEY_OUT/reader.log" || status=$?
+    [ "$status" -eq 0 ] && return 0
+    sleep 0.25
+  done
+  fail "could not $4 the $2 '$3' in '$1' through the accessibility bus (status $status)"
+}
+
+# From launch to a saved file whose name carries a prefix set through the accessibility bus
+# alone: the settings' file name typed by a screen reader, taken when the settings are left
+# with OK, and used by the next scan; the focus a screen reader gives a field takes the keys.
+journey_a11y_prefix() {
+  start_display wm
+  start_app
+  local w
+  w=$(main_window)
+  sleep 2
+  do_a11y Scanner "push button" Preferences... Press
+  find_window Preferences 300 500 10 >/dev/null || fail "pressing Preferences opened no dialog"
+  sleep 0.5
+  do_a11y Preferences "page tab" Save Press
+  do_a11y Preferences text "File name:" text srtest
+  do_a11y Preferences "push button" OK Press
+  wait_gone Preferences 300 500 10 || fail "OK left the preferences dialog open"
+  do_a11y Scanner "push button" Preview Press
+  sleep 1
+  wait_until 60 "${READER[@]}" do "$app_pid" Scanner "push button" Scan Press || fail "Scan could not be pressed"
+  wait_files 1 'srtest*' 60
+  find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
+  sleep 0.5
+  key Return
+  wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
+  # The focus given by a screen reader: typed keys go into the field, Tab on from there.
+  do_a11y Scanner "push button" Preferences... Press
+  find_window Preferences 300 500 10 >/dev/null || fail "pressing Preferences opened no dialog the second time"
+  sleep 0.5
+  do_a11y Preferences "page tab" Save Press
+  do_a11y Preferences text "File name:" focus
+  sleep 0.5
+  key ctrl+a
+  xdotool type --delay 50 keyed
+  key Tab
+  do_a11y Preferences "push button" OK Press
+  wait_gone Preferences 300 500 10 || fail "OK left the preferences dialog open the second time"
+  do_a11y Scanner "push button" Scan Press
+  wait_files 1 'keyed*' 60
+  echo "journey files: $JOURNEY_OUT"
+}
+
 case "$JOURNEY" in
   a11y_tree) journey_a11y_tree ;;
   a11y_keyboard) journey_a11y_keyboard ;;
   a11y_progress) journey_a11y_progress ;;
+  a11y_prefix) journey_a11y_prefix ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"
