@@ -154,6 +154,7 @@ TextField::~TextField() {
   if (QLineEdit* e = lineEdit()) {
     e->setValidator(nullptr);
     QObject::disconnect(e, &QLineEdit::textEdited, e, nullptr);
+    QObject::disconnect(e, &QLineEdit::textChanged, e, nullptr);
   }
 }
 
