@@ -320,6 +320,14 @@ do_a11y() {
   fail "could not $4 the $2 '$3' in '$1' through the accessibility bus (status $status)"
 }
 
+# saved_is_picture PATTERN: the saved file of that name (saved whole at once) is a picture another
+# reader opens.
+saved_is_picture() {
+  local file
+  file=$(find "$home/pictures" -maxdepth 1 -name "$1" | head -1)
+  identify "$file" >/dev/null 2>&1 || fail "the saved $file cannot be read as a picture"
+}
+
 # From launch to a saved file whose name carries a prefix set through the accessibility bus
 # alone: the settings' file name typed by a screen reader, taken when the settings are left
 # with OK, and used by the next scan; the focus a screen reader gives a field takes the keys.
@@ -340,6 +348,7 @@ journey_a11y_prefix() {
   sleep 1
   wait_until 60 "${READER[@]}" do "$app_pid" Scanner "push button" Scan Press || fail "Scan could not be pressed"
   wait_files 1 'srtest*' 60
+  saved_is_picture 'srtest*'
   find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
   sleep 0.5
   key Return
@@ -358,6 +367,7 @@ journey_a11y_prefix() {
   wait_gone Preferences 300 500 10 || fail "OK left the preferences dialog open the second time"
   do_a11y Scanner "push button" Scan Press
   wait_files 1 'keyed*' 60
+  saved_is_picture 'keyed*'
   echo "journey files: $JOURNEY_OUT"
 }
 
