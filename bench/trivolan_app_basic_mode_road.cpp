@@ -1,15 +1,21 @@
 // The basic mode's road in the real program (trivolan_app) with the simulated scanner at no line
 // delay: the launcher with the product's data source and the main window, on our own Xvfb under
 // openbox (the figures judged), then the same program again offscreen (support/RoadPlatform.h).
-// The buttons are clicked by a press and a release posted to the program's event queue.
+// The buttons are clicked as a person clicks them: on Xvfb the pointer is brought over the button
+// before the clock and the left button pressed and released through the X server (XTEST), and a
+// round ends when the X server reports the drawing that follows the awaited paint (DAMAGE on the
+// program's window): the pixels on the screen (support/RoadPerson.h).
+// Offscreen the clicks are posted to the program's event queue and a round ends as the paint
+// begins.
 //
-// "PreviewRoad": from the Preview button's click until the preview is painted (the first paint
-// of the preview view once the controls are enabled again with a focused frame), beside
+// "PreviewRoad": from the Preview button's click until the preview is on the screen (the first
+// paint of the preview view once the controls are enabled again with a focused frame), beside
 // "PreviewRenderAlone": the same preview's work alone: the simulated scanner rendering the platen
 // at its preview resolution, the documents found on it and each found frame given the basic
 // frame's unsharp mask by OpenCV's own filters (support/PlainFilters.h).
-// "ScanRoad": from the Scan button's click until the file is complete (the data source told the
-// end of saving and the controls enabled again), beside "ScanRenderAndSaveAlone": the same rows
+// "ScanRoad": from the Scan button's click until the file is complete and the window drawn taking
+// clicks again is on the screen (the first paint in the main window once the data source told
+// the end of saving and the controls are enabled again), beside "ScanRenderAndSaveAlone": the same rows
 // rendered, given the filters the road's scan request asked for (the basic frame's unsharp mask)
 // through OpenCV over the whole image, and written by the save pipeline alone (the temporary
 // TIFF, the JPEG conversion and the EXIF pass), in the same 1 MiB blocks.
@@ -40,10 +46,10 @@
 #include <QWidget>
 
 #include "BenchSupport.h"
-#include "ClickThroughQueue.h"
 #include "PlainFilters.h"
 #include "ProgramReach.h"
 #include "ReadBack.h"
+#include "RoadPerson.h"
 #include "RoadPlatform.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
@@ -125,37 +131,22 @@ Road& road() {
   return r;
 }
 
-// The paints of the preview view that showed a finished preview: a paint counts while the road's
-// window is enabled with a focused frame; the first one's moment is noted as the view begins to
-// draw (the loop that waits for it sees it once the paint is done). reset() starts afresh.
-class PreviewPaints : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && road().enabled() && road().mode()->getFocusCrop() && count++ == 0)
-      first = std::chrono::steady_clock::now();
-    return QObject::eventFilter(watched, event);
-  }
-  void reset() { count = 0; }
-  int count = 0;
-  std::chrono::steady_clock::time_point first;
-};
-
-PreviewPaints& previewPaints() {
-  static PreviewPaints p;
-  return p;
-}
-
 QWidget* previewWidget() {
   Quirel_StandardMode* mode = road().mode();
   Quirel_PreviewView* view = mode && mode->getPreviewView() ? mode->getPreviewView()->getImageView() : nullptr;
   return view ? view->nativeWidget() : nullptr;
 }
 
-// Rounds whose preview was not painted within a second of the window taking clicks again: their
-// time is the window's (printed; none is expected).
-int& unpaintedPreviews() {
-  static int n = 0;
-  return n;
+QWidget* mainWindowWidget() {
+  Quirel_UserInterfaceModule* c = road().controller();
+  Quirel_MainWindow* w = c && c->getMainWindow() ? c->getMainWindow()->getWindow() : nullptr;
+  return w ? w->nativeWidget() : nullptr;
+}
+
+// The person clicking and watching the screen, from the program's window on (set by main).
+benchsupport::RoadPerson*& person() {
+  static benchsupport::RoadPerson* p = nullptr;
+  return p;
 }
 
 bool startRoad() {
@@ -354,32 +345,39 @@ void BM_PreviewRoad(benchmark::State& state) {
   if (!r.ready) return state.SkipWithError("the program did not show the basic mode");
   QWidget* view = previewWidget();
   if (!view) return state.SkipWithError("the basic mode has no preview view");
-  view->installEventFilter(&previewPaints());
+  kit::View& button = *r.mode()->getPreviewButton()->getColorPushBT();
+  benchsupport::RoadPerson& p = *person();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!benchsupport::postClick(*r.mode()->getPreviewButton()->getColorPushBT()))
-      return state.SkipWithError("the Preview button is in no window");
+    if (!p.aim(button)) return state.SkipWithError("the Preview button is not shown");
     // The click disables the window; the preview is shown when it is enabled again, and seen once
-    // the preview view has been painted after that (paints before the click took effect do not
-    // count).
+    // the preview view's paint after that is on the screen (paints before the click took effect
+    // do not count).
     bool disabled = false;
     std::chrono::steady_clock::time_point disabledAt;
+    const auto noteDisabled = [&] {
+      if (r.enabled()) return;
+      if (!disabled) disabledAt = std::chrono::steady_clock::now();
+      disabled = true;
+    };
+    p.await([&](QWidget* painted) {
+      noteDisabled();
+      return disabled && painted == view && r.enabled() && r.mode()->getFocusCrop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    if (!p.click(button)) {
+      p.giveUp();
+      return state.SkipWithError("the Preview button could not be clicked");
+    }
     const bool ok = runFor(
         [&] {
-          if (!r.enabled()) {
-            if (!disabled) disabledAt = std::chrono::steady_clock::now();
-            disabled = true;
-            previewPaints().reset();
-          }
+          noteDisabled();
           return disabled && r.enabled() && r.mode()->getFocusCrop();
         },
         60);
     const auto shown = std::chrono::steady_clock::now();
-    const bool painted = ok && runFor([&] { return previewPaints().count > 0; }, 1.0);
-    if (ok && !painted) ++unpaintedPreviews();
-    const auto end = painted ? previewPaints().first : shown;
-    const double seconds = std::chrono::duration<double>(end - start).count();
+    const auto end = p.end(shown);
     if (!ok) return state.SkipWithError("the preview was not shown");
+    const double seconds = std::chrono::duration<double>(end - start).count();
     // Where the road's time goes: the click taken (the window disabled), the window taking clicks
     // again with a frame, the preview view painted.
     roadTimes()["PreviewDisabled"].push_back(std::chrono::duration<double>(disabledAt - start).count());
@@ -438,15 +436,31 @@ void BM_ScanRoad(benchmark::State& state) {
     const std::string folder = freshFolder();
     r.controller()->getPreferenceInfo()->setSavePath(folder);
     answerBoxAtOnce();
+    kit::View& button = *r.mode()->getScanButton()->getColorPushBT();
+    benchsupport::RoadPerson& p = *person();
+    if (!p.aim(button)) return state.SkipWithError("the Scan button is not shown");
+    // The end: the first paint in the main window once the scan has begun (the window taken
+    // from the person), the save has ended and the window takes clicks again, on the screen.
+    QWidget* window = mainWindowWidget();
+    bool began = false;
+    const auto finished = [&] {
+      const bool idle = r.enabled() && !r.delegate->isTransferring() && !r.delegate->isScanning();
+      began = began || !idle;
+      return began && idle;
+    };
+    p.await([&](QWidget* painted) { return finished() && painted->window() == window; });
     const auto start = std::chrono::steady_clock::now();
-    if (!benchsupport::postClick(*r.mode()->getScanButton()->getColorPushBT()))
-      return state.SkipWithError("the Scan button is in no window");
-    const bool ok = runFor([&] { return r.enabled() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
-                                        !fs::is_empty(folder); },
-                           120);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!p.click(button)) {
+      p.giveUp();
+      return state.SkipWithError("the Scan button could not be clicked");
+    }
+    const bool ok = runFor([&] { return finished() && !fs::is_empty(folder); }, 120);
+    const auto done = std::chrono::steady_clock::now();
+    const auto end = p.end(done);
     if (!ok) return state.SkipWithError("the scan was not saved");
+    const double seconds = std::chrono::duration<double>(end - start).count();
     roadTimes()["ScanRoad"].push_back(seconds);
+    roadTimes()["ScanDone"].push_back(std::chrono::duration<double>(done - start).count());
     state.SetIterationTime(seconds);
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(folder, ec))
@@ -525,7 +539,10 @@ void printRatios(const std::string& platform) {
     scanRatios.push_back(t["ScanRoad"][i] / std::max({t["ScanRenderAlone"][i], t["ScanFilterAlone"][i], t["ScanSaveAlone"][i]}));
     scanSerialRatios.push_back(t["ScanRoad"][i] / t["ScanRenderAndSaveAlone"][i]);
   }
-  std::printf("  preview road (click to the painted preview): %s s\n", spread("PreviewRoad").c_str());
+  const char* end = person()->onScreen() ? "on the screen" : "its paint begun";
+  std::printf("  clicks %s\n", person()->onScreen() ? "through the X server (XTEST), ends on the screen (DAMAGE after the paint)"
+                                                    : "posted to the program's queue, ends as the paint begins");
+  std::printf("  preview road (click to the preview %s): %s s\n", end, spread("PreviewRoad").c_str());
   std::printf("  its work alone (rendering, the documents found, the frames' unsharp mask): %s s; rendering alone %s s\n",
               spread("PreviewRenderAlone").c_str(), spread("PreviewRenderOnly").c_str());
   std::printf("  of the preview road: the click taken (window disabled) at %s s, the window taking clicks again at "
@@ -533,10 +550,12 @@ void printRatios(const std::string& platform) {
               spread("PreviewDisabled").c_str(), spread("PreviewShown").c_str());
   std::printf("  preview road / its work alone, each round: %s  <- goal at most 1.3\n",
               benchsupport::spreadOf(previewRatios, "%.2f").c_str());
-  if (unpaintedPreviews() > 0)
-    std::printf("  %d preview(s) not painted within 1 s of the window taking clicks: timed to that moment\n",
-                unpaintedPreviews());
-  std::printf("  scan road (click to the complete file): %s s\n", spread("ScanRoad").c_str());
+  if (person()->unpainted() > 0)
+    std::printf("  %d round(s) whose paint was not seen within 1 s of the window taking clicks: timed to that moment\n",
+                person()->unpainted());
+  std::printf("  scan road (click to the complete file and the window taking clicks again %s): %s s; to the file and the "
+              "window enabled, as the loop saw it, %s s\n",
+              end, spread("ScanRoad").c_str(), spread("ScanDone").c_str());
   std::printf("  alone: rendering (the simulated device's pace) %s s, the filters through OpenCV %s s, the save %s s, "
               "one after the other %s s\n",
               spread("ScanRenderAlone").c_str(), spread("ScanFilterAlone").c_str(), spread("ScanSaveAlone").c_str(),
@@ -558,10 +577,14 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (!startRoad()) std::fprintf(stderr, "the program did not show the basic mode\n");
+  benchsupport::RoadPerson someone;
+  person() = &someone;
+  benchsupport::check(someone.open(platform.display(), mainWindowWidget()), "XTEST and DAMAGE on the X server");
   registerRoad();
   benchsupport::runBenchmarks();
   benchmark::Shutdown();
   printRatios(platform.name());
+  person() = nullptr;
   stopRoad();
   benchsupport::check(platform.offscreenToo(argv), "the offscreen run");
   std::error_code ec;

@@ -45,6 +45,8 @@ class RoadPlatform {
   // "Xvfb :N under openbox" or "offscreen", for the figures' headings.
   std::string name() const { return offscreen_ ? "offscreen" : "Xvfb " + display_.name() + " under openbox"; }
   bool offscreen() const { return offscreen_; }
+  // The X server's display name; empty offscreen.
+  std::string display() const { return offscreen_ ? std::string() : display_.name(); }
 
   // In the first run: this program again, offscreen, its output following this one's; false when
   // it failed. In the second run: true.
