@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,7 @@
 #include <QWidget>
 
 #include "BenchSupport.h"
+#include "FileArrivals.h"
 #include "PlainFilters.h"
 #include "ProgramReach.h"
 #include "ReadBack.h"
@@ -439,26 +441,35 @@ void BM_ScanRoad(benchmark::State& state) {
     kit::View& button = *r.mode()->getScanButton()->getColorPushBT();
     benchsupport::RoadPerson& p = *person();
     if (!p.aim(button)) return state.SkipWithError("the Scan button is not shown");
-    // The end: the first paint in the main window once the scan has begun (the window taken
-    // from the person), the save has ended and the window takes clicks again, on the screen.
+    benchsupport::FileArrivals arrivals(folder);
+    if (!arrivals.watching()) return state.SkipWithError("the save folder cannot be watched");
+    // The end: the main window's first paint once the scan has taken the window from the person
+    // and given it back, on the screen, and the file there (whichever is later).
     QWidget* window = mainWindowWidget();
-    bool began = false;
-    const auto finished = [&] {
-      const bool idle = r.enabled() && !r.delegate->isTransferring() && !r.delegate->isScanning();
-      began = began || !idle;
-      return began && idle;
+    bool taken = false;
+    const auto givenBack = [&] {
+      const bool enabled = r.enabled();
+      taken = taken || !enabled;
+      return taken && enabled;
     };
-    p.await([&](QWidget* painted) { return finished() && painted->window() == window; });
+    p.await([&](QWidget* painted) { return givenBack() && painted->window() == window; });
     const auto start = std::chrono::steady_clock::now();
     if (!p.click(button)) {
       p.giveUp();
       return state.SkipWithError("the Scan button could not be clicked");
     }
-    const bool ok = runFor([&] { return finished() && !fs::is_empty(folder); }, 120);
+    const bool ok = runFor([&] { return givenBack() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
+                                        !fs::is_empty(folder); },
+                           120);
     const auto done = std::chrono::steady_clock::now();
     const auto end = p.end(done);
     if (!ok) return state.SkipWithError("the scan was not saved");
-    const double seconds = std::chrono::duration<double>(end - start).count();
+    std::vector<fs::path> saved;
+    for (const auto& e : fs::directory_iterator(folder)) saved.push_back(e.path());
+    const auto landed = saved.size() == 1 ? arrivals.last(saved.front().filename().string()) : std::nullopt;
+    if (!landed) return state.SkipWithError("the scan's one file was not seen landing");
+    const double seconds = std::chrono::duration<double>(std::max(end, *landed) - start).count();
+    roadTimes()["ScanFile"].push_back(std::chrono::duration<double>(*landed - start).count());
     roadTimes()["ScanRoad"].push_back(seconds);
     roadTimes()["ScanDone"].push_back(std::chrono::duration<double>(done - start).count());
     state.SetIterationTime(seconds);
@@ -553,9 +564,9 @@ void printRatios(const std::string& platform) {
   if (person()->unpainted() > 0)
     std::printf("  %d round(s) whose paint was not seen within 1 s of the window taking clicks: timed to that moment\n",
                 person()->unpainted());
-  std::printf("  scan road (click to the complete file and the window taking clicks again %s): %s s; to the file and the "
-              "window enabled, as the loop saw it, %s s\n",
-              end, spread("ScanRoad").c_str(), spread("ScanDone").c_str());
+  std::printf("  scan road (click to the complete file and the window taking clicks again %s): %s s; to the file "
+              "landing %s s; to the save ended and the window enabled, as the loop saw it, %s s\n",
+              end, spread("ScanRoad").c_str(), spread("ScanFile").c_str(), spread("ScanDone").c_str());
   std::printf("  alone: rendering (the simulated device's pace) %s s, the filters through OpenCV %s s, the save %s s, "
               "one after the other %s s\n",
               spread("ScanRenderAlone").c_str(), spread("ScanFilterAlone").c_str(), spread("ScanSaveAlone").c_str(),

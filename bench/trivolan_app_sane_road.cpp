@@ -1,14 +1,21 @@
-// The whole road over SANE: in the real program, Scan click (a press and a release posted to its
-// event queue) to the final TIFF of a 300 dpi colour scan of SANE's test device's whole area,
+// The whole road over SANE: in the real program, from the Scan button's click until the window,
+// the scan saved, is drawn taking clicks again on the screen, colour scans of SANE's test device,
 // against scanimage writing the same scan as TIFF, in rounds of the same run whose order turns.
-// The program runs on our own Xvfb under openbox (the figures judged), then again offscreen
-// (support/RoadPlatform.h). The file's moment is taken by a watcher thread as the file lands under
-// its name; the moment the window takes clicks again, which follows the file, is printed beside.
+// Three areas: a small one (the top left 50 x 50 mm at 300 dpi), the whole 200 x 200 mm at 300 dpi
+// and at 600 dpi. The program runs on our own Xvfb under openbox (the figures judged), then again
+// offscreen (support/RoadPlatform.h). On Xvfb the pointer rests on the Scan button before the
+// clock, the click goes through the X server (XTEST) and a round ends when the X server reports
+// the drawing that follows the main window's first paint after the scan (DAMAGE on its window;
+// support/RoadPerson.h); offscreen the click is posted to the program's queue and a round ends
+// as that paint begins. The file's moment is taken by a watcher thread as the file lands under
+// its name, and printed beside.
 // The program's device is open before its clock starts; scanimage is timed the same way, without
 // its process start and device open: it scans three pages in one run (--batch), and its scan and
 // write is the time from its "Scanning page N" to its "Scanned page N" (pages 2 and 3), which a
-// busy machine can only lengthen. The road's TIFF is checked to hold
-// scanimage's pixels. Goal: at most 1.5 times (the median of the rounds' ratios). The windows the
+// busy machine can only lengthen. The road's TIFF is checked to hold scanimage's pixels. Goals
+// (the median of the rounds' ratios): whole area at 600 dpi at most 1.2 times, at 300 dpi and the
+// small area at most 1.5 times. The program's resident memory growth during a scan is printed
+// against scanimage's peak resident size (goal at 600 dpi: at most twice). The windows the
 // program shows around a scan (scanimage shows none) are measured alone in the same rounds and
 // printed beside.
 // scanimage corrects nothing, so the program scans with every correction off and no colour
@@ -17,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -32,11 +40,11 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "ClickThroughQueue.h"
 #include "CorrectionsOff.h"
 #include "FileArrivals.h"
 #include "ProgramReach.h"
 #include "ReadBack.h"
+#include "RoadPerson.h"
 #include "RoadPlatform.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
@@ -83,8 +91,8 @@ struct Road {
   std::unique_ptr<Zorvik_AppDelegate> delegate;
   std::shared_ptr<fnd::Timer> answerer;
   bool ready = false;
-  std::string scanimage;  // the same scan's scanimage command, without its output
-  std::string lastSaved;  // a copy of the road's last TIFF, for the pixels
+  std::map<std::string, std::string> scanimage;  // each area's scanimage command, without its output
+  std::map<std::string, std::string> lastSaved;  // a copy of each area's last TIFF, for the pixels
 
   Dravon_DirectTWAIN* dataSource() const { return benchsupport::dataSourceOf(delegate.get()); }
   Quirel_UserInterfaceModule* controller() const { return benchsupport::controllerOf(delegate.get()); }
@@ -102,6 +110,35 @@ Road& road() {
   static Road r;
   return r;
 }
+
+QWidget* mainWindowWidget() {
+  Quirel_UserInterfaceModule* c = road().controller();
+  Quirel_MainWindow* w = c && c->getMainWindow() ? c->getMainWindow()->getWindow() : nullptr;
+  return w ? w->nativeWidget() : nullptr;
+}
+
+// The person clicking and watching the screen, from the program's window on (set by main).
+benchsupport::RoadPerson*& person() {
+  static benchsupport::RoadPerson* p = nullptr;
+  return p;
+}
+
+// The areas scanned: the frame's share of the whole area's width and height from its top left
+// corner, and the resolution. The half height is scanned for the peak memory only.
+struct Area {
+  const char* key;
+  const char* label;
+  int resolution;
+  double width, height;
+  int rounds;
+  bool againstScanimage;
+};
+constexpr Area kAreas[] = {
+    {"Small", "top left 50 x 50 mm, 300 dpi", 300, 0.25, 0.25, 31, true},
+    {"Whole300", "whole 200 x 200 mm, 300 dpi", 300, 1, 1, 15, true},
+    {"Whole600", "whole 200 x 200 mm, 600 dpi", 600, 1, 1, 11, true},
+    {"Half300", "whole width, top half, 300 dpi", 300, 1, 0.5, 3, false},
+};
 
 // SANE's test device alone, with a picture that is not one colour.
 void configureSane(const std::string& base) {
@@ -196,68 +233,86 @@ std::map<std::string, std::vector<double>>& peaks() {
   return p;
 }
 
-// The focus frame over the whole area, or over its top half.
-bool frameHeight(bool half) {
+// The focus frame over the area's share of the whole, from its top left corner, at its
+// resolution.
+bool frameArea(const Area& area) {
   Road& r = road();
   Quirel_CropInfo* crop = r.mode() ? r.mode()->getFocusCrop() : nullptr;
   if (!crop) return false;
   static SRectDouble whole = crop->getInputRect_Pixel96();
   SRectDouble rect = whole;
-  if (half) {
-    // The origin is the bottom left corner, y up: the top half keeps the top edge.
-    rect.size.height = whole.size.height / 2;
-    rect.origin.y = whole.origin.y + whole.size.height - rect.size.height;
-  }
+  rect.size.width = whole.size.width * area.width;
+  rect.size.height = whole.size.height * area.height;
+  // The origin is the bottom left corner, y up: the top keeps the top edge.
+  rect.origin.y = whole.origin.y + whole.size.height - rect.size.height;
   crop->setInputRect_Pixel96(rect);
   crop->setOutputWidth_Pixel96(rect.size.width);
   crop->setOutputHeight_Pixel96(rect.size.height);
+  crop->setResolution(area.resolution);
   r.mode()->updateCropRectFromCrop(*crop, false);
   return true;
 }
 
-// Scan click to final TIFF (and, apart, to the window enabled again); state.range(0) 1 scans the top half of the area only (for the peak
-// memory at another height).
+// Scan click to the window drawn taking clicks again on the screen, the file saved (and, apart,
+// to the file landing); state.range(0) indexes kAreas.
 void BM_ScanRoad(benchmark::State& state) {
   Road& r = road();
   if (!r.ready) return state.SkipWithError("the program did not show a preview of the SANE device");
-  const bool half = state.range(0) == 1;
-  const std::string key = half ? "ScanRoadHalf" : "ScanRoad";
-  if (!frameHeight(half)) return state.SkipWithError("the program has no frame to scan");
+  const Area& area = kAreas[state.range(0)];
+  const std::string key = std::string("ScanRoad") + area.key;
+  if (!frameArea(area)) return state.SkipWithError("the program has no frame to scan");
   fnd::Dictionary request;
   auto token = fnd::NotificationCenter::defaultCenter().observe(
       "AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
         if (n.info()) request = *n.info();
       });
   std::size_t width = 0, height = 0;
+  benchsupport::RoadPerson& p = *person();
+  kit::View& button = *r.mode()->getScanButton()->getColorPushBT();
+  QWidget* window = mainWindowWidget();
   for (auto _ : state) {
     const std::string folder = freshFolder("saved");
     r.controller()->getPreferenceInfo()->setSavePath(folder);
     benchsupport::FileArrivals arrivals(folder);
     if (!arrivals.watching()) return state.SkipWithError("the save folder cannot be watched");
+    if (!p.aim(button)) return state.SkipWithError("the Scan button is not shown");
+    // The end: the main window's first paint once the scan has taken the window from the person
+    // and given it back, on the screen, and the file there (whichever is later).
+    bool taken = false;
+    const auto givenBack = [&] {
+      const bool enabled = r.enabled();
+      taken = taken || !enabled;
+      return taken && enabled;
+    };
+    p.await([&](QWidget* painted) { return givenBack() && painted->window() == window; });
     const long before = benchsupport::statusKiB("VmRSS");
     benchsupport::resetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
-    if (!benchsupport::postClick(*r.mode()->getScanButton()->getColorPushBT()))
-      return state.SkipWithError("the Scan button is in no window");
-    const bool ok = runFor([&] { return r.enabled() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
+    if (!p.click(button)) {
+      p.giveUp();
+      return state.SkipWithError("the Scan button could not be clicked");
+    }
+    const bool ok = runFor([&] { return givenBack() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
                                         !fs::is_empty(folder); },
                            300);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto done = std::chrono::steady_clock::now();
+    const auto end = p.end(done);
     if (!ok) return state.SkipWithError("the scan was not saved");
+    const long peak = benchsupport::statusKiB("VmHWM");
     std::vector<fs::path> saved;
     for (const auto& e : fs::directory_iterator(folder)) saved.push_back(e.path());
     if (saved.size() != 1) return state.SkipWithError("the scan did not leave one file");
     const auto landed = arrivals.last(saved.front().filename().string());
     if (!landed) return state.SkipWithError("the saved file was not seen landing");
-    const double toFile = std::chrono::duration<double>(*landed - start).count();
-    times()[key].push_back(toFile);
-    times()[key + "Done"].push_back(seconds);
-    peaks()[key].push_back(double(benchsupport::statusKiB("VmHWM") - before) / 1024.0);
-    state.SetIterationTime(toFile);
-    if (!half) {
-      r.lastSaved = fnd::Paths::tempDir() + "/road-last.tif";
+    const double seconds = std::chrono::duration<double>(std::max(end, *landed) - start).count();
+    times()[key].push_back(seconds);
+    times()[key + "File"].push_back(std::chrono::duration<double>(*landed - start).count());
+    peaks()[key].push_back(double(peak - before) / 1024.0);
+    state.SetIterationTime(seconds);
+    if (area.againstScanimage) {
+      r.lastSaved[area.key] = fnd::Paths::tempDir() + "/road-last-" + area.key + ".tif";
       std::error_code ec;
-      fs::copy_file(saved.front(), r.lastSaved, fs::copy_options::overwrite_existing, ec);
+      fs::copy_file(saved.front(), r.lastSaved[area.key], fs::copy_options::overwrite_existing, ec);
     }
     for (const auto& e : fs::directory_iterator(folder)) {
       if (!benchsupport::readsBack(e.path().string())) return state.SkipWithError("the saved scan does not read back");
@@ -268,11 +323,12 @@ void BM_ScanRoad(benchmark::State& state) {
     }
   }
   for (const fnd::Value& item : request.array("CropItem"))
-    for (const char* key : {"UnsharpMask", "Descreen", "ReduceDust", "GrainCorrect", "FadingCorrect", "BacklightCorrect",
-                            "CuBS", "AutoTone", "AUTOFINEPHOTO", "AUTOFINEDOCUMENT"})
-      if (item.toDictionary().intValue(key) != 0) return state.SkipWithError("the scan asked for a correction");
-  if (!half) r.scanimage = scanimageFor(request);
+    for (const char* correction : {"UnsharpMask", "Descreen", "ReduceDust", "GrainCorrect", "FadingCorrect",
+                                   "BacklightCorrect", "CuBS", "AutoTone", "AUTOFINEPHOTO", "AUTOFINEDOCUMENT"})
+      if (item.toDictionary().intValue(correction) != 0) return state.SkipWithError("the scan asked for a correction");
+  if (area.againstScanimage) r.scanimage[area.key] = scanimageFor(request);
   state.counters["megapixels"] = double(width) * double(height) / 1e6;
+  state.counters["dpi"] = area.resolution;
 }
 
 // The windows the road shows around a scan, alone, driven as the data source drives them in the
@@ -307,24 +363,31 @@ int& scanimageRetries() {
   return n;
 }
 
-// scanimage scanning the road's area three times in one run (its device opened once), each page
+// scanimage scanning the area's scan three times in one run (its device opened once), each page
 // written as TIFF: it says "Scanning page N" before it starts the device on a page and "Scanned
 // page N" once the page is written, and the time between the two, read as the lines come, is one
 // scan and write without the process's start, device open and end (the median of pages 2 and 3;
-// the whole run is printed beside). Outside the clock each page reads back, and the first holds
-// the road's pixels.
+// the whole run is printed beside), and its peak resident size is noted by GNU time as it ends
+// (its own, the time-out's and scanimage's: never this program's, which a child shares until it
+// runs another program). Outside the
+// clock each page reads back, and the first holds the road's pixels. state.range(0) indexes
+// kAreas.
 void BM_ScanimageTiff(benchmark::State& state) {
-  const std::string command = road().scanimage;
+  const Area& area = kAreas[state.range(0)];
+  const std::string command = road().scanimage[area.key];
   if (command.empty()) return state.SkipWithError("the road sent no scan to compare with");
+  const std::string key = std::string("Scanimage") + area.key;
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
     const std::string folder = freshFolder("scanimage");
     // Its messages to the pipe, its (empty) standard output away. SANE's test device now and then
-    // hangs in the middle of a run: a run that has not ended in 30 s is ended and run again.
-    const std::string line =
-        "timeout -k 5 30 " + command + " --batch=" + folder + "/page%d.tif --batch-count=3 2>&1 >/dev/null";
+    // hangs in the middle of a run: a run that has not ended in 60 s is ended and run again.
+    const std::string peakFile = fnd::Paths::tempDir() + "/scanimage-peak";
+    const std::string line = "/usr/bin/time -f %M -o " + peakFile + " timeout -k 5 60 " + command + " --batch=" + folder +
+                             "/page%d.tif --batch-count=3 2>&1 >/dev/null";
     std::map<int, Clock::time_point> began, ended;
     double seconds = 0;
+    long peakKiB = 0;
     int status = -1;
     for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
       freshFolder("scanimage");
@@ -341,10 +404,12 @@ void BM_ScanimageTiff(benchmark::State& state) {
         else if (std::sscanf(text, "Scanned page %d", &page) == 1) ended[page] = now;
       }
       status = ::pclose(messages);
+      std::ifstream(peakFile) >> peakKiB;
       seconds = std::chrono::duration<double>(Clock::now() - start).count();
       if (status != 0) ++scanimageRetries();
     }
     if (status != 0) return state.SkipWithError("scanimage failed three times");
+    if (peakKiB <= 0) return state.SkipWithError("GNU time did not tell scanimage's peak (scripts/install-deps installs it)");
     for (int i = 1; i <= 3; ++i) {
       if (!began.count(i) || !ended.count(i)) return state.SkipWithError("scanimage did not tell each page");
       if (!benchsupport::readsBack(folder + "/page" + std::to_string(i) + ".tif"))
@@ -352,62 +417,89 @@ void BM_ScanimageTiff(benchmark::State& state) {
     }
     const double page = (std::chrono::duration<double>(ended[2] - began[2]).count() +
                          std::chrono::duration<double>(ended[3] - began[3]).count()) / 2;
-    times()["ScanimagePage"].push_back(page);
-    times()["ScanimageRun"].push_back(seconds);
-    if (!road().lastSaved.empty() && !benchsupport::samePixels(road().lastSaved, folder + "/page1.tif"))
+    times()[key].push_back(page);
+    times()[key + "Run"].push_back(seconds);
+    peaks()[key].push_back(double(peakKiB) / 1024.0);
+    const std::string& roadFile = road().lastSaved[area.key];
+    if (!roadFile.empty() && !benchsupport::samePixels(roadFile, folder + "/page1.tif"))
       return state.SkipWithError("the road's TIFF does not hold scanimage's pixels");
     state.SetIterationTime(page);
   }
 }
 
 void registerRoad() {
-  // A road round, a scanimage round and the windows alone, the first two in an order that turns
-  // (the first round scans first: scanimage scans the area the road's request names).
-  const int rounds = benchsupport::rounds(31);
-  const auto add = [](const char* name, void (*fn)(benchmark::State&)) {
-    return benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+  // Each area's road round and scanimage round in an order that turns (the first round scans
+  // first: scanimage scans the area the road's request names), and the windows alone.
+  const auto add = [](const std::string& name, void (*fn)(benchmark::State&)) {
+    return benchmark::RegisterBenchmark(name.c_str(), fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
   };
-  for (int i = 0; i < rounds; ++i) {
-    if (i % 2 == 0) {
-      add("ScanRoad", BM_ScanRoad)->Arg(0);
-      add("ScanimageTiff", BM_ScanimageTiff);
-    } else {
-      add("ScanimageTiff", BM_ScanimageTiff);
-      add("ScanRoad", BM_ScanRoad)->Arg(0);
+  int most = 0;
+  for (const Area& area : kAreas) most = std::max(most, benchsupport::rounds(area.rounds));
+  for (int i = 0; i < most; ++i) {
+    for (std::size_t a = 0; a < std::size(kAreas); ++a) {
+      const Area& area = kAreas[a];
+      if (i >= benchsupport::rounds(area.rounds)) continue;
+      const std::string road = std::string("ScanRoad") + area.key, scanimage = std::string("ScanimageTiff") + area.key;
+      if (!area.againstScanimage) {
+        add(road, BM_ScanRoad)->Arg(long(a));
+      } else if (i % 2 == 0) {
+        add(road, BM_ScanRoad)->Arg(long(a));
+        add(scanimage, BM_ScanimageTiff)->Arg(long(a));
+      } else {
+        add(scanimage, BM_ScanimageTiff)->Arg(long(a));
+        add(road, BM_ScanRoad)->Arg(long(a));
+      }
     }
     add("WindowsAlone", BM_WindowsAlone);
   }
-  // The peak memory at half the height, against the whole area's rounds above.
-  for (int i = 0; i < benchsupport::rounds(3); ++i) add("ScanRoadHalfHeight", BM_ScanRoad)->Arg(1);
 }
 
 void printRatios(const std::string& platform) {
   auto& t = times();
-  auto spread = [&](const char* name) { return benchsupport::spreadOf(t[name], "%.4f"); };
-  std::vector<double> ratios, doneRatios;
-  for (std::size_t i = 0; i < t["ScanRoad"].size() && i < t["ScanimagePage"].size(); ++i) {
-    ratios.push_back(t["ScanRoad"][i] / t["ScanimagePage"][i]);
-    doneRatios.push_back(t["ScanRoadDone"][i] / t["ScanimagePage"][i]);
-  }
-  std::printf("\non %s:\n", platform.c_str());
-  std::printf("  SANE scan road, click to final file: %s s\n", spread("ScanRoad").c_str());
-  std::printf("  scanimage's scan and write (a page's start to its page written, pages 2 and 3 of one run): %s s; its "
-              "whole run of three "
-              "pages %s s\n",
-              spread("ScanimagePage").c_str(), spread("ScanimageRun").c_str());
-  std::printf("  road / scanimage's scan and write, each round: %s  <- goal at most 1.5\n",
-              benchsupport::spreadOf(ratios, "%.2f").c_str());
-  if (scanimageRetries() > 0) std::printf("  scanimage runs that hung or failed and were run again: %d\n", scanimageRetries());
-  std::printf("  click to the window taking clicks again (after the file): %s s; / scanimage's scan and write %s\n",
-              spread("ScanRoadDone").c_str(), benchsupport::spreadOf(doneRatios, "%.2f").c_str());
-  std::printf("  the windows the road shows, alone (scanimage shows none): %s s\n", spread("WindowsAlone").c_str());
+  auto spread = [&](const std::string& name) { return benchsupport::spreadOf(t[name], "%.4f"); };
   // The first round also touches what stays for later ones (the heap, the read buffers).
   const auto laterPeak = [](const std::vector<double>& v) {
     return v.size() > 1 ? *std::max_element(v.begin() + 1, v.end()) : v.empty() ? 0.0 : v.front();
   };
-  std::printf("  peak memory growth per scan: whole area %.1f MiB, top half %.1f MiB (later rounds' most; "
+  std::printf("\non %s:\n", platform.c_str());
+  const bool onScreen = person()->onScreen();
+  std::printf("  clicks %s\n", onScreen ? "through the X server (XTEST), ends on the screen (DAMAGE after the paint)"
+                                       : "posted to the program's queue, ends as the paint begins");
+  for (const Area& area : kAreas) {
+    if (!area.againstScanimage) continue;
+    const std::string road = std::string("ScanRoad") + area.key, scanimage = std::string("Scanimage") + area.key;
+    std::vector<double> ratios, fileRatios, memory;
+    for (std::size_t i = 0; i < t[road].size() && i < t[scanimage].size(); ++i) {
+      ratios.push_back(t[road][i] / t[scanimage][i]);
+      fileRatios.push_back(t[road + "File"][i] / t[scanimage][i]);
+    }
+    for (std::size_t i = 0; i < peaks()[road].size() && i < peaks()[scanimage].size(); ++i)
+      memory.push_back(peaks()[road][i] / peaks()[scanimage][i]);
+    const char* goal = area.resolution == 600 ? "1.2" : "1.5";
+    std::printf("  %s:\n", area.label);
+    std::printf("    road, click to the window taking clicks again %s, the file saved: %s s\n",
+                onScreen ? "on the screen" : "(its paint begun)", spread(road).c_str());
+    std::printf("    scanimage's scan and write (a page's start to its page written, pages 2 and 3 of one run): %s s; "
+                "its whole run of three pages %s s\n",
+                spread(scanimage).c_str(), spread(scanimage + "Run").c_str());
+    std::printf("    road / scanimage's scan and write, each round: %s  <- goal at most %s\n",
+                benchsupport::spreadOf(ratios, "%.2f").c_str(), goal);
+    std::printf("    click to the file landing: %s s; / scanimage's scan and write %s\n", spread(road + "File").c_str(),
+                benchsupport::spreadOf(fileRatios, "%.2f").c_str());
+    std::printf("    memory: the program's resident growth during a scan %s MiB (later rounds' most %.1f); scanimage's "
+                "peak resident size %s MiB; growth / scanimage's peak, each round %s%s\n",
+                benchsupport::spreadOf(peaks()[road], "%.1f").c_str(), laterPeak(peaks()[road]),
+                benchsupport::spreadOf(peaks()[scanimage], "%.1f").c_str(),
+                benchsupport::spreadOf(memory, "%.2f").c_str(), area.resolution == 600 ? "  <- goal at most 2" : "");
+  }
+  if (scanimageRetries() > 0) std::printf("  scanimage runs that hung or failed and were run again: %d\n", scanimageRetries());
+  if (person()->unpainted() > 0)
+    std::printf("  %d round(s) whose paint was not seen within 1 s of the window taking clicks: timed to that moment\n",
+                person()->unpainted());
+  std::printf("  the windows the road shows, alone (scanimage shows none): %s s\n", spread("WindowsAlone").c_str());
+  std::printf("  peak memory growth per scan at 300 dpi: whole area %.1f MiB, top half %.1f MiB (later rounds' most; "
               "goal: independent of the height)\n",
-              laterPeak(peaks()["ScanRoad"]), laterPeak(peaks()["ScanRoadHalf"]));
+              laterPeak(peaks()["ScanRoadWhole300"]), laterPeak(peaks()["ScanRoadHalf300"]));
   std::printf("  load: %s\n", benchsupport::loadAverage().c_str());
 }
 
@@ -422,10 +514,14 @@ int main(int argc, char** argv) {
   QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (!startRoad()) std::fprintf(stderr, "the program did not show a preview of the SANE device\n");
+  benchsupport::RoadPerson someone;
+  person() = &someone;
+  benchsupport::check(someone.open(platform.display(), mainWindowWidget()), "XTEST and DAMAGE on the X server");
   registerRoad();
   benchsupport::runBenchmarks();
   benchmark::Shutdown();
   printRatios(platform.name());
+  person() = nullptr;
   stopRoad();
   benchsupport::check(platform.offscreenToo(argv), "the offscreen run");
   std::error_code ec;

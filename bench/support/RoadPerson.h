@@ -8,6 +8,8 @@
 // the awaited paint (PaintOnScreen.h). Offscreen there is no server: the press and release are
 // posted to the program's event queue (ClickThroughQueue.h) and a round ends as the paint begins.
 
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QWidget>
 
 #include <chrono>
@@ -34,21 +36,34 @@ class RoadPerson {
 
   bool onScreen() const { return screen_.onScreen(); }
 
-  // Brings the pointer over the middle of button and lets the program take its coming (the hover)
-  // before the clock; false when button is not shown.
+  // Brings the pointer over the middle of button, coming from just above it as a hand does, and
+  // lets the program take its coming (the crossing, the hover) before the clock; false when
+  // button is not shown. (A pointer left resting on the button from the last round would leave
+  // a button that was disabled in between not knowing it is under the pointer.) A click sooner
+  // after the last than the double-click time would be taken as a double click, which a button
+  // does not take: the aim waits that long.
   bool aim(kit::View& button) {
     QWidget* w = button.nativeWidget();
     if (!w || !w->isVisible()) return false;
+    const auto apart = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    if (Clock::now() < lastClick_ + apart) spin(std::chrono::duration_cast<std::chrono::milliseconds>(lastClick_ + apart - Clock::now()));
     if (throughServer_) {
+      const uint32_t window = uint32_t(w->window()->winId());
+      const QPoint above = w->mapTo(w->window(), QPoint(w->width() / 2, -8));
       const QPoint at = w->mapTo(w->window(), w->rect().center());
-      if (!pointer_.moveTo(uint32_t(w->window()->winId()), at.x(), at.y())) return false;
+      if (!pointer_.moveTo(window, above.x(), above.y())) return false;
+      spin(std::chrono::milliseconds(10));
+      if (!pointer_.moveTo(window, at.x(), at.y())) return false;
     }
     spin(std::chrono::milliseconds(30));
     return true;
   }
 
   // Clicks where the pointer was aimed (offscreen: the middle of button).
-  bool click(kit::View& button) { return throughServer_ ? pointer_.click() : postClick(button); }
+  bool click(kit::View& button) {
+    lastClick_ = Clock::now();
+    return throughServer_ ? pointer_.click() : postClick(button);
+  }
 
   // The paint that ends the round: the first one that rule counts (PaintOnScreen::await). The
   // rule is dropped by end(), so what it refers to need live only until then.
@@ -83,6 +98,7 @@ class RoadPerson {
   PaintOnScreen screen_;
   bool throughServer_ = false;
   int unpainted_ = 0;
+  Clock::time_point lastClick_;
 };
 
 }  // namespace benchsupport
