@@ -139,17 +139,7 @@ QWidget* previewWidget() {
   return view ? view->nativeWidget() : nullptr;
 }
 
-QWidget* mainWindowWidget() {
-  Quirel_UserInterfaceModule* c = road().controller();
-  Quirel_MainWindow* w = c && c->getMainWindow() ? c->getMainWindow()->getWindow() : nullptr;
-  return w ? w->nativeWidget() : nullptr;
-}
-
-// The person clicking and watching the screen, from the program's window on (set by main).
-benchsupport::RoadPerson*& person() {
-  static benchsupport::RoadPerson* p = nullptr;
-  return p;
-}
+using benchsupport::roadPerson;
 
 bool startRoad() {
   fnd::PropertyList::Result devices =
@@ -348,7 +338,7 @@ void BM_PreviewRoad(benchmark::State& state) {
   QWidget* view = previewWidget();
   if (!view) return state.SkipWithError("the basic mode has no preview view");
   kit::View& button = *r.mode()->getPreviewButton()->getColorPushBT();
-  benchsupport::RoadPerson& p = *person();
+  benchsupport::RoadPerson& p = *roadPerson();
   for (auto _ : state) {
     if (!p.aim(button)) return state.SkipWithError("the Preview button is not shown");
     // The click disables the window; the preview is shown when it is enabled again, and seen once
@@ -439,26 +429,20 @@ void BM_ScanRoad(benchmark::State& state) {
     r.controller()->getPreferenceInfo()->setSavePath(folder);
     answerBoxAtOnce();
     kit::View& button = *r.mode()->getScanButton()->getColorPushBT();
-    benchsupport::RoadPerson& p = *person();
+    benchsupport::RoadPerson& p = *roadPerson();
     if (!p.aim(button)) return state.SkipWithError("the Scan button is not shown");
     benchsupport::FileArrivals arrivals(folder);
     if (!arrivals.watching()) return state.SkipWithError("the save folder cannot be watched");
     // The end: the main window's first paint once the scan has taken the window from the person
     // and given it back, on the screen, and the file there (whichever is later).
-    QWidget* window = mainWindowWidget();
-    bool taken = false;
-    const auto givenBack = [&] {
-      const bool enabled = r.enabled();
-      taken = taken || !enabled;
-      return taken && enabled;
-    };
-    p.await([&](QWidget* painted) { return givenBack() && painted->window() == window; });
+    QWidget* window = benchsupport::mainWindowOf(road().delegate.get());
+    p.awaitGivenBack(window, [&r] { return r.enabled(); });
     const auto start = std::chrono::steady_clock::now();
     if (!p.click(button)) {
       p.giveUp();
       return state.SkipWithError("the Scan button could not be clicked");
     }
-    const bool ok = runFor([&] { return givenBack() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
+    const bool ok = runFor([&] { return p.givenBack() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
                                         !fs::is_empty(folder); },
                            120);
     const auto done = std::chrono::steady_clock::now();
@@ -550,9 +534,10 @@ void printRatios(const std::string& platform) {
     scanRatios.push_back(t["ScanRoad"][i] / std::max({t["ScanRenderAlone"][i], t["ScanFilterAlone"][i], t["ScanSaveAlone"][i]}));
     scanSerialRatios.push_back(t["ScanRoad"][i] / t["ScanRenderAndSaveAlone"][i]);
   }
-  const char* end = person()->onScreen() ? "on the screen" : "its paint begun";
-  std::printf("  clicks %s\n", person()->onScreen() ? "through the X server (XTEST), ends on the screen (DAMAGE after the paint)"
-                                                    : "posted to the program's queue, ends as the paint begins");
+  const char* end = roadPerson()->onScreen() ? "on the screen" : "its paint begun";
+  std::printf("  clicks %s\n", roadPerson()->onScreen()
+                                   ? "through the X server (XTEST), ends on the screen (DAMAGE after the paint)"
+                                   : "posted to the program's queue, ends as the paint begins");
   std::printf("  preview road (click to the preview %s): %s s\n", end, spread("PreviewRoad").c_str());
   std::printf("  its work alone (rendering, the documents found, the frames' unsharp mask): %s s; rendering alone %s s\n",
               spread("PreviewRenderAlone").c_str(), spread("PreviewRenderOnly").c_str());
@@ -561,9 +546,9 @@ void printRatios(const std::string& platform) {
               spread("PreviewDisabled").c_str(), spread("PreviewShown").c_str());
   std::printf("  preview road / its work alone, each round: %s  <- goal at most 1.3\n",
               benchsupport::spreadOf(previewRatios, "%.2f").c_str());
-  if (person()->unpainted() > 0)
+  if (roadPerson()->unpainted() > 0)
     std::printf("  %d round(s) whose paint was not seen within 1 s of the window taking clicks: timed to that moment\n",
-                person()->unpainted());
+                roadPerson()->unpainted());
   std::printf("  scan road (click to the complete file and the window taking clicks again %s): %s s; to the file "
               "landing %s s; to the save ended and the window enabled, as the loop saw it, %s s\n",
               end, spread("ScanRoad").c_str(), spread("ScanFile").c_str(), spread("ScanDone").c_str());
@@ -589,13 +574,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!startRoad()) std::fprintf(stderr, "the program did not show the basic mode\n");
   benchsupport::RoadPerson someone;
-  person() = &someone;
-  benchsupport::check(someone.open(platform.display(), mainWindowWidget()), "XTEST and DAMAGE on the X server");
+  roadPerson() = &someone;
+  benchsupport::check(someone.open(platform.display(), benchsupport::mainWindowOf(road().delegate.get())),
+                      "XTEST and DAMAGE on the X server");
   registerRoad();
   benchsupport::runBenchmarks();
   benchmark::Shutdown();
   printRatios(platform.name());
-  person() = nullptr;
+  roadPerson() = nullptr;
   stopRoad();
   benchsupport::check(platform.offscreenToo(argv), "the offscreen run");
   std::error_code ec;

@@ -111,17 +111,7 @@ Road& road() {
   return r;
 }
 
-QWidget* mainWindowWidget() {
-  Quirel_UserInterfaceModule* c = road().controller();
-  Quirel_MainWindow* w = c && c->getMainWindow() ? c->getMainWindow()->getWindow() : nullptr;
-  return w ? w->nativeWidget() : nullptr;
-}
-
-// The person clicking and watching the screen, from the program's window on (set by main).
-benchsupport::RoadPerson*& person() {
-  static benchsupport::RoadPerson* p = nullptr;
-  return p;
-}
+using benchsupport::roadPerson;
 
 // The areas scanned: the frame's share of the whole area's width and height from its top left
 // corner, and the resolution. The half height is scanned for the peak memory only.
@@ -267,9 +257,9 @@ void BM_ScanRoad(benchmark::State& state) {
         if (n.info()) request = *n.info();
       });
   std::size_t width = 0, height = 0;
-  benchsupport::RoadPerson& p = *person();
+  benchsupport::RoadPerson& p = *roadPerson();
   kit::View& button = *r.mode()->getScanButton()->getColorPushBT();
-  QWidget* window = mainWindowWidget();
+  QWidget* window = benchsupport::mainWindowOf(road().delegate.get());
   for (auto _ : state) {
     const std::string folder = freshFolder("saved");
     r.controller()->getPreferenceInfo()->setSavePath(folder);
@@ -278,13 +268,7 @@ void BM_ScanRoad(benchmark::State& state) {
     if (!p.aim(button)) return state.SkipWithError("the Scan button is not shown");
     // The end: the main window's first paint once the scan has taken the window from the person
     // and given it back, on the screen, and the file there (whichever is later).
-    bool taken = false;
-    const auto givenBack = [&] {
-      const bool enabled = r.enabled();
-      taken = taken || !enabled;
-      return taken && enabled;
-    };
-    p.await([&](QWidget* painted) { return givenBack() && painted->window() == window; });
+    p.awaitGivenBack(window, [&r] { return r.enabled(); });
     const long before = benchsupport::statusKiB("VmRSS");
     benchsupport::resetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
@@ -292,7 +276,7 @@ void BM_ScanRoad(benchmark::State& state) {
       p.giveUp();
       return state.SkipWithError("the Scan button could not be clicked");
     }
-    const bool ok = runFor([&] { return givenBack() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
+    const bool ok = runFor([&] { return p.givenBack() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
                                         !fs::is_empty(folder); },
                            300);
     const auto done = std::chrono::steady_clock::now();
@@ -462,7 +446,7 @@ void printRatios(const std::string& platform) {
     return v.size() > 1 ? *std::max_element(v.begin() + 1, v.end()) : v.empty() ? 0.0 : v.front();
   };
   std::printf("\non %s:\n", platform.c_str());
-  const bool onScreen = person()->onScreen();
+  const bool onScreen = roadPerson()->onScreen();
   std::printf("  clicks %s\n", onScreen ? "through the X server (XTEST), ends on the screen (DAMAGE after the paint)"
                                        : "posted to the program's queue, ends as the paint begins");
   for (const Area& area : kAreas) {
@@ -493,9 +477,9 @@ void printRatios(const std::string& platform) {
                 benchsupport::spreadOf(memory, "%.2f").c_str(), area.resolution == 600 ? "  <- goal at most 2" : "");
   }
   if (scanimageRetries() > 0) std::printf("  scanimage runs that hung or failed and were run again: %d\n", scanimageRetries());
-  if (person()->unpainted() > 0)
+  if (roadPerson()->unpainted() > 0)
     std::printf("  %d round(s) whose paint was not seen within 1 s of the window taking clicks: timed to that moment\n",
-                person()->unpainted());
+                roadPerson()->unpainted());
   std::printf("  the windows the road shows, alone (scanimage shows none): %s s\n", spread("WindowsAlone").c_str());
   std::printf("  peak memory growth per scan at 300 dpi: whole area %.1f MiB, top half %.1f MiB (later rounds' most; "
               "goal: independent of the height)\n",
@@ -515,13 +499,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!startRoad()) std::fprintf(stderr, "the program did not show a preview of the SANE device\n");
   benchsupport::RoadPerson someone;
-  person() = &someone;
-  benchsupport::check(someone.open(platform.display(), mainWindowWidget()), "XTEST and DAMAGE on the X server");
+  roadPerson() = &someone;
+  benchsupport::check(someone.open(platform.display(), benchsupport::mainWindowOf(road().delegate.get())),
+                      "XTEST and DAMAGE on the X server");
   registerRoad();
   benchsupport::runBenchmarks();
   benchmark::Shutdown();
   printRatios(platform.name());
-  person() = nullptr;
+  roadPerson() = nullptr;
   stopRoad();
   benchsupport::check(platform.offscreenToo(argv), "the offscreen run");
   std::error_code ec;

@@ -7,6 +7,8 @@
 #include "datasource/windows/QuirelRoot.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DirectTWAINPort.h"
+#include "ui/controls/CTRLS_MainWindow.h"
+#include "ui/controls/MainWindow.h"
 #include "ui/frontdoor/Quirel.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 
@@ -27,6 +29,13 @@ inline Quirel* quirelOf(Zorvik_AppDelegate* delegate) {
 inline Quirel_UserInterfaceModule* controllerOf(Zorvik_AppDelegate* delegate) {
   Quirel* quirel = quirelOf(delegate);
   return quirel ? dynamic_cast<Quirel_UserInterfaceModule*>(quirel->windowController()) : nullptr;
+}
+
+// The main window's native widget (the top-level window on the screen); null before it is made.
+inline QWidget* mainWindowOf(Zorvik_AppDelegate* delegate) {
+  Quirel_UserInterfaceModule* c = controllerOf(delegate);
+  Quirel_MainWindow* w = c && c->getMainWindow() ? c->getMainWindow()->getWindow() : nullptr;
+  return w ? w->nativeWidget() : nullptr;
 }
 
 }  // namespace benchsupport

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "ClickThroughQueue.h"
@@ -46,7 +47,8 @@ class RoadPerson {
     QWidget* w = button.nativeWidget();
     if (!w || !w->isVisible()) return false;
     const auto apart = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    if (Clock::now() < lastClick_ + apart) spin(std::chrono::duration_cast<std::chrono::milliseconds>(lastClick_ + apart - Clock::now()));
+    if (Clock::now() < lastClick_ + apart)
+      spin(std::chrono::duration_cast<std::chrono::milliseconds>(lastClick_ + apart - Clock::now()));
     if (throughServer_) {
       const uint32_t window = uint32_t(w->window()->winId());
       const QPoint above = w->mapTo(w->window(), QPoint(w->width() / 2, -8));
@@ -82,6 +84,22 @@ class RoadPerson {
     return reached;
   }
 
+  // The paint that ends a round whose click takes the window from the person and gives it back:
+  // the first paint in window once enabled() holds again after it did not.
+  void awaitGivenBack(QWidget* window, std::function<bool()> enabled) {
+    taken_ = false;
+    enabled_ = std::move(enabled);
+    await([this, window](QWidget* painted) { return givenBack() && painted->window() == window; });
+  }
+
+  // Whether the window was taken and is given back again (see awaitGivenBack()); notes the taking
+  // when it sees it.
+  bool givenBack() {
+    const bool enabled = enabled_ && enabled_();
+    taken_ = taken_ || !enabled;
+    return taken_ && enabled;
+  }
+
   // Drops the awaited paint's rule without waiting (a round that failed).
   void giveUp() { screen_.await({}); }
 
@@ -99,6 +117,14 @@ class RoadPerson {
   bool throughServer_ = false;
   int unpainted_ = 0;
   Clock::time_point lastClick_;
+  std::function<bool()> enabled_;
+  bool taken_ = false;
 };
+
+// The road program's person, from its window on (set by main, cleared before the program ends).
+inline RoadPerson*& roadPerson() {
+  static RoadPerson* p = nullptr;
+  return p;
+}
 
 }  // namespace benchsupport
