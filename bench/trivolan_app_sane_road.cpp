@@ -93,6 +93,7 @@ struct Road {
   bool ready = false;
   std::map<std::string, std::string> scanimage;  // each area's scanimage command, without its output
   std::map<std::string, std::string> lastSaved;  // a copy of each area's last TIFF, for the pixels
+  long residentBeforeScans = 0;  // KiB, the preview shown, before the first scan
 
   Dravon_DirectTWAIN* dataSource() const { return benchsupport::dataSourceOf(delegate.get()); }
   Quirel_UserInterfaceModule* controller() const { return benchsupport::controllerOf(delegate.get()); }
@@ -169,6 +170,7 @@ bool startRoad() {
   if (!runFor([&] { return r.delegate->uiNotOpen() == 0 && r.enabled(); }, 60)) return false;
   if (!r.mode()->getPreviewButton()->getColorPushBT()->performClick()) return false;
   r.ready = runFor([&] { return r.enabled() && r.mode()->getHasPreview(); }, 120);
+  r.residentBeforeScans = benchsupport::statusKiB("VmRSS");
   if (r.ready) {
     Quirel_PreferenceInfo& preferences = *r.controller()->getPreferenceInfo();
     preferences.setFileFormat(1);  // TIFF
@@ -292,6 +294,8 @@ void BM_ScanRoad(benchmark::State& state) {
     times()[key].push_back(seconds);
     times()[key + "File"].push_back(std::chrono::duration<double>(*landed - start).count());
     peaks()[key].push_back(double(peak - before) / 1024.0);
+    // What the scans before kept resident counts too: the peak above the size before any scan.
+    peaks()[key + "AboveFirst"].push_back(double(peak - r.residentBeforeScans) / 1024.0);
     state.SetIterationTime(seconds);
     if (area.againstScanimage) {
       r.lastSaved[area.key] = fnd::Paths::tempDir() + "/road-last-" + area.key + ".tif";
@@ -452,13 +456,15 @@ void printRatios(const std::string& platform) {
   for (const Area& area : kAreas) {
     if (!area.againstScanimage) continue;
     const std::string road = std::string("ScanRoad") + area.key, scanimage = std::string("Scanimage") + area.key;
-    std::vector<double> ratios, fileRatios, memory;
+    std::vector<double> ratios, fileRatios, memory, memoryAbove;
     for (std::size_t i = 0; i < t[road].size() && i < t[scanimage].size(); ++i) {
       ratios.push_back(t[road][i] / t[scanimage][i]);
       fileRatios.push_back(t[road + "File"][i] / t[scanimage][i]);
     }
-    for (std::size_t i = 0; i < peaks()[road].size() && i < peaks()[scanimage].size(); ++i)
+    for (std::size_t i = 0; i < peaks()[road].size() && i < peaks()[scanimage].size(); ++i) {
       memory.push_back(peaks()[road][i] / peaks()[scanimage][i]);
+      memoryAbove.push_back(peaks()[road + "AboveFirst"][i] / peaks()[scanimage][i]);
+    }
     const char* goal = area.resolution == 600 ? "1.2" : "1.5";
     std::printf("  %s:\n", area.label);
     std::printf("    road, click to the window taking clicks again %s, the file saved: %s s\n",
@@ -475,6 +481,10 @@ void printRatios(const std::string& platform) {
                 benchsupport::spreadOf(peaks()[road], "%.1f").c_str(), laterPeak(peaks()[road]),
                 benchsupport::spreadOf(peaks()[scanimage], "%.1f").c_str(),
                 benchsupport::spreadOf(memory, "%.2f").c_str(), area.resolution == 600 ? "  <- goal at most 2" : "");
+    std::printf("    memory: the program's peak during a scan above its resident size before the run's first scan %s MiB; "
+                "/ scanimage's peak, each round %s\n",
+                benchsupport::spreadOf(peaks()[road + "AboveFirst"], "%.1f").c_str(),
+                benchsupport::spreadOf(memoryAbove, "%.2f").c_str());
   }
   if (scanimageRetries() > 0) std::printf("  scanimage runs that hung or failed and were run again: %d\n", scanimageRetries());
   if (roadPerson()->unpainted() > 0)

@@ -340,15 +340,14 @@ int main() {
     std::printf("    round %zu: save alone %.3f s, last row to final file %.3f s\n", i + 1, saveAlone[i], afterLastRow[i]);
   std::printf("  stage with tone, colour matching, quarter turn, saved: %.3f s\n", medianOf(chain));
   std::printf("  of it, from the device's last row to the final file:  %.3f s\n", medianOf(afterLastRow));
-  std::printf("  last row to final file / save alone: %.2f (goal at most 1.5); the first round, its turn's memory fresh "
-              "from the system: %.3f s\n",
-              medianOf(afterLastRow) / medianOf(saveAlone), afterLastRow.front());
   {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < afterLastRow.size() && i < saveAlone.size(); ++i)
       ratios.push_back(afterLastRow[i] / saveAlone[i]);
-    std::printf("  the rounds' ratios (last row to final file / save alone): %s\n",
-                benchsupport::spreadOf(ratios, "%.2f").c_str());
+    std::printf("  last row to final file / save alone, each round: %s (goal at most 1.5); the ratio of the medians "
+                "%.2f; the first round, its turn's memory fresh from the system: %.3f s\n",
+                benchsupport::spreadOf(ratios, "%.2f").c_str(), medianOf(afterLastRow) / medianOf(saveAlone),
+                afterLastRow.front());
   }
   std::printf("  processor time, nothing saved: device rows through the stage %.3f s, with the corrections %.3f s "
               "(added %.3f s, %.2f times the save pipeline's processor time)\n",

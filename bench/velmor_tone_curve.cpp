@@ -101,8 +101,8 @@ int main() {
   std::printf("  the image stage's tone pass:             %.1f ms\n", medianOf(passes) * 1e3);
   std::vector<double> ratios;
   for (std::size_t i = 0; i < passes.size() && i < lookUps.size(); ++i) ratios.push_back(passes[i] / lookUps[i]);
-  std::printf("  tone pass / plain look-up: %.2f (goal at most 1.3); the rounds' ratios %s\n",
-              medianOf(passes) / medianOf(lookUps), benchsupport::spreadOf(ratios, "%.2f").c_str());
+  std::printf("  tone pass / plain look-up, each round: %s (goal at most 1.3); the ratio of the medians %.2f\n",
+              benchsupport::spreadOf(ratios, "%.2f").c_str(), medianOf(passes) / medianOf(lookUps));
   std::printf("load: %s\n", benchsupport::loadAverage().c_str());
   return benchsupport::exitStatus();
 }
