@@ -1,6 +1,8 @@
-// The whole road over SANE: in the real program, Scan click (a press and a release posted to its
-// event queue) to the final TIFF of a 300 dpi colour scan of SANE's test device's whole area,
-// against scanimage writing the same scan as TIFF, in rounds of the same run whose order turns.
+// The whole road over SANE: in the real program, Scan click (on X, the pointer moved and its
+// button pressed and released through the X server's XTEST extension; offscreen, posted to its
+// event queue) to the final TIFF of a colour scan of SANE's test device, against scanimage writing
+// the same scan as TIFF, in rounds of the same run whose order turns: the whole area at 300 dpi
+// and at 600 dpi, and a small area (a quarter of each side) at 300 dpi.
 // The program runs on our own Xvfb under openbox (the figures judged), then again offscreen
 // (support/RoadPlatform.h). The file's moment is taken by a watcher thread as the file lands under
 // its name; the moment the window takes clicks again, which follows the file, is printed beside.
@@ -8,9 +10,11 @@
 // its process start and device open: it scans three pages in one run (--batch), and its scan and
 // write is the time from its "Scanning page N" to its "Scanned page N" (pages 2 and 3), which a
 // busy machine can only lengthen. The road's TIFF is checked to hold
-// scanimage's pixels. Goal: at most 1.5 times (the median of the rounds' ratios). The windows the
-// program shows around a scan (scanimage shows none) are measured alone in the same rounds and
-// printed beside.
+// scanimage's pixels. Goals (the median of the rounds' ratios): the whole area at most 1.5 times
+// at 300 dpi and 1.2 times at 600 dpi, the small area 1.5 times. The windows the program shows
+// around a scan (scanimage shows none) are measured alone in the same rounds and printed beside.
+// The program's resident memory may grow during the 600 dpi scan by at most twice scanimage's
+// peak (the largest resident size of its runs, as the system counts its waited-for children).
 // scanimage corrects nothing, so the program scans with every correction off and no colour
 // matching either: both sides do the same work.
 // SANE reads a configuration folder of this program's own (SANE_CONFIG_DIR), never the machine's.
@@ -31,8 +35,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "BenchSupport.h"
 #include "ClickThroughQueue.h"
+#include "XTestClick.h"
 #include "CorrectionsOff.h"
 #include "FileArrivals.h"
 #include "ProgramReach.h"
@@ -79,12 +86,30 @@ bool runFor(const std::function<bool()>& done, double seconds) {
   return done();
 }
 
+// The road's cases: state.range(0) of its rounds and of scanimage's.
+enum RoadCase : int { kWhole300 = 0, kTopHalf300 = 1, kWhole600 = 2, kSmall300 = 3 };
+
+// The figures' names of a case.
+std::string caseKey(int c) {
+  switch (c) {
+    case kTopHalf300:
+      return "ScanRoadHalf";
+    case kWhole600:
+      return "ScanRoad600";
+    case kSmall300:
+      return "ScanRoadSmall";
+    default:
+      return "ScanRoad";
+  }
+}
+
 struct Road {
   std::unique_ptr<Zorvik_AppDelegate> delegate;
   std::shared_ptr<fnd::Timer> answerer;
   bool ready = false;
-  std::string scanimage;  // the same scan's scanimage command, without its output
-  std::string lastSaved;  // a copy of the road's last TIFF, for the pixels
+  benchsupport::XTestClick clicks;
+  std::map<int, std::string> scanimage;  // each case's scanimage command, without its output
+  std::map<int, std::string> lastSaved;  // a copy of each case's last TIFF, for the pixels
 
   Dravon_DirectTWAIN* dataSource() const { return benchsupport::dataSourceOf(delegate.get()); }
   Quirel_UserInterfaceModule* controller() const { return benchsupport::controllerOf(delegate.get()); }
@@ -196,18 +221,19 @@ std::map<std::string, std::vector<double>>& peaks() {
   return p;
 }
 
-// The focus frame over the whole area, or over its top half.
-bool frameHeight(bool half) {
+// The focus frame of a case: over the whole area, its top half or its top left quarter of each
+// side, at the case's resolution.
+bool frameFor(int c) {
   Road& r = road();
   Quirel_CropInfo* crop = r.mode() ? r.mode()->getFocusCrop() : nullptr;
   if (!crop) return false;
   static SRectDouble whole = crop->getInputRect_Pixel96();
   SRectDouble rect = whole;
-  if (half) {
-    // The origin is the bottom left corner, y up: the top half keeps the top edge.
-    rect.size.height = whole.size.height / 2;
-    rect.origin.y = whole.origin.y + whole.size.height - rect.size.height;
-  }
+  // The origin is the bottom left corner, y up: the top part keeps the top edge.
+  if (c == kTopHalf300) rect.size.height = whole.size.height / 2;
+  if (c == kSmall300) rect.size = {whole.size.width / 4, whole.size.height / 4};
+  rect.origin.y = whole.origin.y + whole.size.height - rect.size.height;
+  crop->setResolution(c == kWhole600 ? 600 : 300);
   crop->setInputRect_Pixel96(rect);
   crop->setOutputWidth_Pixel96(rect.size.width);
   crop->setOutputHeight_Pixel96(rect.size.height);
@@ -215,14 +241,14 @@ bool frameHeight(bool half) {
   return true;
 }
 
-// Scan click to final TIFF (and, apart, to the window enabled again); state.range(0) 1 scans the top half of the area only (for the peak
-// memory at another height).
+// Scan click to final TIFF (and, apart, to the window enabled again) of the case state.range(0)
+// (the top half is scanned for the peak memory at another height).
 void BM_ScanRoad(benchmark::State& state) {
   Road& r = road();
   if (!r.ready) return state.SkipWithError("the program did not show a preview of the SANE device");
-  const bool half = state.range(0) == 1;
-  const std::string key = half ? "ScanRoadHalf" : "ScanRoad";
-  if (!frameHeight(half)) return state.SkipWithError("the program has no frame to scan");
+  const int c = static_cast<int>(state.range(0));
+  const std::string key = caseKey(c);
+  if (!frameFor(c)) return state.SkipWithError("the program has no frame to scan");
   fnd::Dictionary request;
   auto token = fnd::NotificationCenter::defaultCenter().observe(
       "AdvancedMode_Scan", nullptr, [&](const fnd::Notification& n) {
@@ -236,8 +262,9 @@ void BM_ScanRoad(benchmark::State& state) {
     if (!arrivals.watching()) return state.SkipWithError("the save folder cannot be watched");
     const long before = benchsupport::statusKiB("VmRSS");
     benchsupport::resetPeakMemory();
+    r.clicks.settle();
     const auto start = std::chrono::steady_clock::now();
-    if (!benchsupport::postClick(*r.mode()->getScanButton()->getColorPushBT()))
+    if (!r.clicks.click(*r.mode()->getScanButton()->getColorPushBT()))
       return state.SkipWithError("the Scan button is in no window");
     const bool ok = runFor([&] { return r.enabled() && !r.delegate->isTransferring() && !r.delegate->isScanning() &&
                                         !fs::is_empty(folder); },
@@ -254,10 +281,10 @@ void BM_ScanRoad(benchmark::State& state) {
     times()[key + "Done"].push_back(seconds);
     peaks()[key].push_back(double(benchsupport::statusKiB("VmHWM") - before) / 1024.0);
     state.SetIterationTime(toFile);
-    if (!half) {
-      r.lastSaved = fnd::Paths::tempDir() + "/road-last.tif";
+    if (c != kTopHalf300) {
+      r.lastSaved[c] = fnd::Paths::tempDir() + "/road-last-" + std::to_string(c) + ".tif";
       std::error_code ec;
-      fs::copy_file(saved.front(), r.lastSaved, fs::copy_options::overwrite_existing, ec);
+      fs::copy_file(saved.front(), r.lastSaved[c], fs::copy_options::overwrite_existing, ec);
     }
     for (const auto& e : fs::directory_iterator(folder)) {
       if (!benchsupport::readsBack(e.path().string())) return state.SkipWithError("the saved scan does not read back");
@@ -271,7 +298,7 @@ void BM_ScanRoad(benchmark::State& state) {
     for (const char* key : {"UnsharpMask", "Descreen", "ReduceDust", "GrainCorrect", "FadingCorrect", "BacklightCorrect",
                             "CuBS", "AutoTone", "AUTOFINEPHOTO", "AUTOFINEDOCUMENT"})
       if (item.toDictionary().intValue(key) != 0) return state.SkipWithError("the scan asked for a correction");
-  if (!half) r.scanimage = scanimageFor(request);
+  if (c != kTopHalf300) r.scanimage[c] = scanimageFor(request);
   state.counters["megapixels"] = double(width) * double(height) / 1e6;
 }
 
@@ -307,6 +334,12 @@ int& scanimageRetries() {
   return n;
 }
 
+// The largest resident size of the waited-for children so far (scanimage's runs), MiB.
+double childrenPeakMiB() {
+  rusage usage{};
+  return ::getrusage(RUSAGE_CHILDREN, &usage) == 0 ? double(usage.ru_maxrss) / 1024.0 : 0.0;
+}
+
 // scanimage scanning the road's area three times in one run (its device opened once), each page
 // written as TIFF: it says "Scanning page N" before it starts the device on a page and "Scanned
 // page N" once the page is written, and the time between the two, read as the lines come, is one
@@ -314,7 +347,9 @@ int& scanimageRetries() {
 // the whole run is printed beside). Outside the clock each page reads back, and the first holds
 // the road's pixels.
 void BM_ScanimageTiff(benchmark::State& state) {
-  const std::string command = road().scanimage;
+  const int c = static_cast<int>(state.range(0));
+  const std::string key = caseKey(c);
+  const std::string command = road().scanimage[c];
   if (command.empty()) return state.SkipWithError("the road sent no scan to compare with");
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
@@ -352,62 +387,82 @@ void BM_ScanimageTiff(benchmark::State& state) {
     }
     const double page = (std::chrono::duration<double>(ended[2] - began[2]).count() +
                          std::chrono::duration<double>(ended[3] - began[3]).count()) / 2;
-    times()["ScanimagePage"].push_back(page);
-    times()["ScanimageRun"].push_back(seconds);
-    if (!road().lastSaved.empty() && !benchsupport::samePixels(road().lastSaved, folder + "/page1.tif"))
+    times()[key + "ScanimagePage"].push_back(page);
+    times()[key + "ScanimageRun"].push_back(seconds);
+    peaks()[key + "Scanimage"].push_back(childrenPeakMiB());
+    const std::string& last = road().lastSaved[c];
+    if (!last.empty() && !benchsupport::samePixels(last, folder + "/page1.tif"))
       return state.SkipWithError("the road's TIFF does not hold scanimage's pixels");
     state.SetIterationTime(page);
   }
 }
 
 void registerRoad() {
-  // A road round, a scanimage round and the windows alone, the first two in an order that turns
-  // (the first round scans first: scanimage scans the area the road's request names).
-  const int rounds = benchsupport::rounds(31);
+  // For each case a road round and a scanimage round in an order that turns (the first round
+  // scans first: scanimage scans the area the road's request names), and the windows alone.
   const auto add = [](const char* name, void (*fn)(benchmark::State&)) {
     return benchmark::RegisterBenchmark(name, fn)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
   };
+  const int rounds = benchsupport::rounds(15);
   for (int i = 0; i < rounds; ++i) {
-    if (i % 2 == 0) {
-      add("ScanRoad", BM_ScanRoad)->Arg(0);
-      add("ScanimageTiff", BM_ScanimageTiff);
-    } else {
-      add("ScanimageTiff", BM_ScanimageTiff);
-      add("ScanRoad", BM_ScanRoad)->Arg(0);
+    for (const int c : {kWhole300, kWhole600, kSmall300}) {
+      if (i % 2 == 0) {
+        add("ScanRoad", BM_ScanRoad)->Arg(c);
+        add("ScanimageTiff", BM_ScanimageTiff)->Arg(c);
+      } else {
+        add("ScanimageTiff", BM_ScanimageTiff)->Arg(c);
+        add("ScanRoad", BM_ScanRoad)->Arg(c);
+      }
     }
     add("WindowsAlone", BM_WindowsAlone);
   }
   // The peak memory at half the height, against the whole area's rounds above.
-  for (int i = 0; i < benchsupport::rounds(3); ++i) add("ScanRoadHalfHeight", BM_ScanRoad)->Arg(1);
+  for (int i = 0; i < benchsupport::rounds(3); ++i) add("ScanRoadHalfHeight", BM_ScanRoad)->Arg(kTopHalf300);
 }
 
 void printRatios(const std::string& platform) {
   auto& t = times();
-  auto spread = [&](const char* name) { return benchsupport::spreadOf(t[name], "%.4f"); };
-  std::vector<double> ratios, doneRatios;
-  for (std::size_t i = 0; i < t["ScanRoad"].size() && i < t["ScanimagePage"].size(); ++i) {
-    ratios.push_back(t["ScanRoad"][i] / t["ScanimagePage"][i]);
-    doneRatios.push_back(t["ScanRoadDone"][i] / t["ScanimagePage"][i]);
+  auto spread = [&](const std::string& name) { return benchsupport::spreadOf(t[name], "%.4f"); };
+  std::printf("\non %s (clicks %s):\n", platform.c_str(),
+              road().clicks.throughTheServer() ? "through the X server's XTEST" : "posted to the program's queue");
+  struct Shown {
+    int c;
+    const char* what;
+    const char* goal;
+  };
+  for (const Shown& shown : {Shown{kWhole300, "whole area, 300 dpi", "1.5"}, Shown{kWhole600, "whole area, 600 dpi", "1.2"},
+                             Shown{kSmall300, "small area (a quarter of each side), 300 dpi", "1.5"}}) {
+    const std::string key = caseKey(shown.c);
+    std::vector<double> ratios, doneRatios;
+    for (std::size_t i = 0; i < t[key].size() && i < t[key + "ScanimagePage"].size(); ++i) {
+      ratios.push_back(t[key][i] / t[key + "ScanimagePage"][i]);
+      doneRatios.push_back(t[key + "Done"][i] / t[key + "ScanimagePage"][i]);
+    }
+    std::printf("  %s:\n", shown.what);
+    std::printf("    SANE scan road, click to final file: %s s\n", spread(key).c_str());
+    std::printf("    scanimage's scan and write (a page's start to its page written, pages 2 and 3 of one run): %s s; "
+                "its whole run of three pages %s s\n",
+                spread(key + "ScanimagePage").c_str(), spread(key + "ScanimageRun").c_str());
+    std::printf("    road / scanimage's scan and write, each round: %s  <- goal at most %s\n",
+                benchsupport::spreadOf(ratios, "%.2f").c_str(), shown.goal);
+    std::printf("    click to the window taking clicks again (after the file): %s s; / scanimage's scan and write %s\n",
+                spread(key + "Done").c_str(), benchsupport::spreadOf(doneRatios, "%.2f").c_str());
   }
-  std::printf("\non %s:\n", platform.c_str());
-  std::printf("  SANE scan road, click to final file: %s s\n", spread("ScanRoad").c_str());
-  std::printf("  scanimage's scan and write (a page's start to its page written, pages 2 and 3 of one run): %s s; its "
-              "whole run of three "
-              "pages %s s\n",
-              spread("ScanimagePage").c_str(), spread("ScanimageRun").c_str());
-  std::printf("  road / scanimage's scan and write, each round: %s  <- goal at most 1.5\n",
-              benchsupport::spreadOf(ratios, "%.2f").c_str());
   if (scanimageRetries() > 0) std::printf("  scanimage runs that hung or failed and were run again: %d\n", scanimageRetries());
-  std::printf("  click to the window taking clicks again (after the file): %s s; / scanimage's scan and write %s\n",
-              spread("ScanRoadDone").c_str(), benchsupport::spreadOf(doneRatios, "%.2f").c_str());
   std::printf("  the windows the road shows, alone (scanimage shows none): %s s\n", spread("WindowsAlone").c_str());
   // The first round also touches what stays for later ones (the heap, the read buffers).
   const auto laterPeak = [](const std::vector<double>& v) {
     return v.size() > 1 ? *std::max_element(v.begin() + 1, v.end()) : v.empty() ? 0.0 : v.front();
   };
+  const auto& p = peaks();
+  const double scanimagePeak = p.count("ScanRoad600Scanimage") && !p.at("ScanRoad600Scanimage").empty()
+                                   ? p.at("ScanRoad600Scanimage").back()
+                                   : 0.0;
   std::printf("  peak memory growth per scan: whole area %.1f MiB, top half %.1f MiB (later rounds' most; "
-              "goal: independent of the height)\n",
-              laterPeak(peaks()["ScanRoad"]), laterPeak(peaks()["ScanRoadHalf"]));
+              "goal: independent of the height); whole area at 600 dpi %.1f MiB against scanimage's peak %.1f MiB "
+              "(goal: at most twice)\n",
+              laterPeak(peaks()["ScanRoad"]), laterPeak(peaks()["ScanRoadHalf"]), laterPeak(peaks()["ScanRoad600"]),
+              scanimagePeak);
   std::printf("  load: %s\n", benchsupport::loadAverage().c_str());
 }
 
@@ -421,6 +476,12 @@ int main(int argc, char** argv) {
 
   QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
+  if (!platform.offscreen() && !road().clicks.open()) {
+    benchsupport::fail("the X server takes no clicks through XTEST");
+    std::error_code ec;
+    fs::remove_all(base, ec);
+    return benchsupport::exitStatus();
+  }
   if (!startRoad()) std::fprintf(stderr, "the program did not show a preview of the SANE device\n");
   registerRoad();
   benchsupport::runBenchmarks();
