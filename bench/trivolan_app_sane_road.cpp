@@ -262,7 +262,8 @@ void BM_ScanRoad(benchmark::State& state) {
     if (!arrivals.watching()) return state.SkipWithError("the save folder cannot be watched");
     const long before = benchsupport::statusKiB("VmRSS");
     benchsupport::resetPeakMemory();
-    r.clicks.settle();
+    r.clicks.hover(*r.mode()->getScanButton()->getColorPushBT());
+    runFor([&] { return r.clicks.settled(); }, 5);
     const auto start = std::chrono::steady_clock::now();
     if (!r.clicks.click(*r.mode()->getScanButton()->getColorPushBT()))
       return state.SkipWithError("the Scan button is in no window");

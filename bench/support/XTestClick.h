@@ -15,7 +15,6 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "ClickThroughQueue.h"
 #include "kit/View.h"
@@ -52,14 +51,26 @@ class XTestClick {
   }
   bool throughTheServer() const { return c_ != nullptr; }
 
-  // A press soon after the last one at the same place is a double click to the toolkit, which a
-  // button does not take as a click: call before the clock starts, and the next click comes
-  // after the interval.
-  void settle() const {
-    if (!c_) return;
+  // Moves the pointer onto the view before a click, so that the program has seen it enter (as a
+  // hand's pointer comes before its click). Call before the clock starts, then turn the
+  // program's loop until settled().
+  void hover(kit::View& view) {
+    QWidget* widget = view.nativeWidget();
+    if (!c_ || !widget || !widget->isVisible()) return;
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<int16_t>(at.x() - 1),
+                        static_cast<int16_t>(at.y() - 1), 0);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    hovered_ = std::chrono::steady_clock::now();
+  }
+  // True once the pointer has rested a moment, and the last click is further back than the
+  // double-click interval: a press soon after the last one at the same place is a double click to
+  // the toolkit, which a button does not take as a click.
+  bool settled() const {
+    if (!c_) return true;
+    const auto now = std::chrono::steady_clock::now();
     const auto interval = std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
-    const auto since = std::chrono::steady_clock::now() - last_;
-    if (since < interval) std::this_thread::sleep_for(interval - since);
+    return now - last_ >= interval && now - hovered_ >= std::chrono::milliseconds(100);
   }
 
   // False when the view is in no window (or shown nowhere on the screen).
@@ -85,6 +96,7 @@ class XTestClick {
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = 0;
   std::chrono::steady_clock::time_point last_{};
+  std::chrono::steady_clock::time_point hovered_{};
 };
 
 }  // namespace benchsupport
