@@ -161,14 +161,17 @@ class Dravon_DirectTWAIN {
   std::int32_t dtScannerCloseUserInterface();
   std::int32_t dtScannerCloseDevice();
 
-  // --- Image transfer (main thread), in the order the launcher calls them
+  // --- Image transfer (main thread, but for the blocks), in the order the launcher calls them
   // Answers 0 and keeps nothing: each transfer takes its block size from Memory.Length.
   std::int32_t dtScannerSetupMemorySize(std::uint32_t size);
   // Describes the image about to be transferred (waiting for its image report when the main
   // user interface is open). 0; after a failed wait the error's class with a zeroed record.
   std::int32_t dtScannerGetImageInfo(DT_IMAGEINFO* info);
   // Hands over the next block of rows into the caller's buffer: 0 rows remain, 6 the image's
-  // last block, else the error class (1 failure, 3 cancelled).
+  // last block, else the error class (1 failure, 3 cancelled). May be called on a worker thread
+  // while the main thread turns its loop: the rows of a line-mode image are then copied on that
+  // thread, and what needs windows or waits (the scan's start, errors, Cancel, the image's end,
+  // page modes) runs on the main thread while the worker waits for it.
   std::int32_t dtScannerImageMemoryTransfer(TW_IMAGEMEMXFER* xfer);
   // Mode 1 gives every pending image up (answers 0), and the driver closes once told the end
   // of saving; kGiveUpKeepingTheWindow gives them up as well but keeps the main window open.
@@ -477,6 +480,34 @@ class Dravon_DirectTWAIN {
   void copyToResultBitmap(const std::uint8_t* row, std::uint64_t rowBytes);
   // The end of an image's last block: the scan-result window and its file, the bar at 100.
   std::int32_t finishImage();
+  // The parts of a block transfer: before the rows (description, the scan's start, the first
+  // block's preparation; 0 or the error), after them (the answer to the launcher), and the end
+  // of a block that failed with the error class `failedClass`.
+  std::int32_t beginBlock(TW_IMAGEMEMXFER* xfer);
+  std::int32_t endBlock(std::int32_t result);
+  std::int32_t endFailedBlock(std::int16_t failedClass);
+  // A line-mode block: its record filled for the rows it takes (false when it can take none),
+  // its rows from `from` on copied with every check on the main thread, and its end once its
+  // rows are in (the image's end after its last block).
+  bool startRowBlock(TW_IMAGEMEMXFER* xfer);
+  std::int16_t copyRows(TW_IMAGEMEMXFER* xfer, std::uint32_t from);
+  std::int16_t endRowBlock(std::uint32_t rows);
+  // A block transfer called off the main thread.
+  std::int32_t transferOffMainThread(TW_IMAGEMEMXFER* xfer);
+  // Copies a started block's rows on the calling worker for as long as lines come with nothing
+  // to look at: the rows copied, where the main thread takes the block on.
+  std::uint32_t copyRowsOffMainThread(TW_IMAGEMEMXFER* xfer);
+  // The next line for the worker; null when the main thread must take over (a device error or
+  // an announced one at the image's start, the page's or document's end with no row left, the
+  // waits ending).
+  const std::uint8_t* lineOffMainThread(bool imageStart);
+  // Every mCancelInterval ticks, posts one look at the progress window's Cancel to the main
+  // thread; a Cancel found there becomes the device error the worker stops at.
+  void askMainForCancel();
+  // Runs fn on the main thread (in any of its loop's modes) and answers its result; the calling
+  // worker waits for it. The main thread must be turning its loop (the launcher waits for the
+  // worker so).
+  static std::int32_t answerOnMain(const std::function<std::int32_t()>& fn);
   // Waits for the next line of the module; null when the block must end (the status to answer
   // in *result, 0 when the row is to be left unwritten).
   const std::uint8_t* nextLine(std::uint32_t row, const std::shared_ptr<Quirel_progressCancelStatus>& status,
@@ -493,10 +524,14 @@ class Dravon_DirectTWAIN {
   // The data-source page the description belongs to; 0 when none of this document (cleared at
   // the document's start, on the module's thread).
   std::atomic<std::int16_t> mCalledImageInfo{0};
-  // Main thread only.
+  // Main thread only; the transfer's worker reads the description and the result bitmap while the
+  // main thread waits for it or runs its calls.
   TW_IMAGEINFO mImageInfo{};
   std::int16_t mImageInfoFailure = 0;    // class of a failed description, answered by the transfer
   std::int64_t mTickTime = 0;            // tick count of the last cancel check
+  std::int64_t mWorkerTickTime = 0;      // the same, of the transfer's worker
+  std::atomic<bool> mRowsOffMain{false};      // a worker copies rows now
+  std::atomic<bool> mCancelLookPosted{false};  // a look at Cancel is queued for the main thread
   std::unique_ptr<Velmor_BITMAP> myBitmap;
   std::FILE* mPageReader = nullptr;      // the page file, open for reading
 

@@ -1,11 +1,15 @@
 // Image delivery: the description of the current page, its rows in blocks into the launcher's
 // buffer (from the module's lines, or from the page it handed over in memory or as a file), the
-// scan-result bitmap, the progress bar and the Cancel button while rows are copied.
+// scan-result bitmap, the progress bar and the Cancel button while rows are copied; the rows of a
+// line-mode image copied on the launcher's worker while the main thread keeps the windows.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "datasource/DirectTWAIN.h"
+#include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/Thread.h"
 
@@ -297,18 +301,26 @@ const std::uint8_t* Dravon_DirectTWAIN::nextLine(std::uint32_t row,
   }
 }
 
-std::int16_t Dravon_DirectTWAIN::setAppImageBlock(TW_IMAGEMEMXFER* xfer) {
-  DeliveryBusyMark busy(mMainLoopCount);
-  if (!transferRecordUsable(xfer) || !myScan) return kInternalFailure;
+bool Dravon_DirectTWAIN::startRowBlock(TW_IMAGEMEMXFER* xfer) {
+  if (!transferRecordUsable(xfer) || !myScan) return false;
   const std::uint64_t row = describedRowBytes();
   const auto missing = static_cast<std::uint64_t>(mImageInfo.ImageLength - mRowsTransfered.load());
-  const auto rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(xfer->Memory.Length / row, missing));
-  fillTransferRecord(*xfer, rows);
-  std::uint8_t* dest = transferDestination(*xfer);
+  fillTransferRecord(*xfer, static_cast<std::uint32_t>(std::min<std::uint64_t>(xfer->Memory.Length / row, missing)));
   if (mRowsTransfered.load() == 0 && myBitmap) myBitmap->Reset();
+  return true;
+}
 
+std::int16_t Dravon_DirectTWAIN::setAppImageBlock(TW_IMAGEMEMXFER* xfer) {
+  DeliveryBusyMark busy(mMainLoopCount);
+  if (!startRowBlock(xfer)) return kInternalFailure;
+  return copyRows(xfer, 0);
+}
+
+std::int16_t Dravon_DirectTWAIN::copyRows(TW_IMAGEMEMXFER* xfer, std::uint32_t from) {
+  const std::uint64_t row = describedRowBytes();
+  std::uint8_t* dest = transferDestination(*xfer);
   auto status = std::make_shared<Quirel_progressCancelStatus>();
-  for (std::uint32_t i = 0; i < rows; ++i) {
+  for (std::uint32_t i = from; i < xfer->Rows; ++i) {
     if (const std::int32_t s = getSMStatus(status); s != 0) return static_cast<std::int16_t>(s);
     std::int32_t result = 0;
     const std::uint8_t* line = nextLine(i, status, &result);
@@ -319,7 +331,10 @@ std::int16_t Dravon_DirectTWAIN::setAppImageBlock(TW_IMAGEMEMXFER* xfer) {
   }
   // An error on the block's last row left it unwritten with no row after it to report it.
   if (deviceError() != 0) return static_cast<std::int16_t>(getSMStatus(status));
+  return endRowBlock(xfer->Rows);
+}
 
+std::int16_t Dravon_DirectTWAIN::endRowBlock(std::uint32_t rows) {
   mCurrentState = kStateTransferring;
   mRowsTransfered += static_cast<std::int32_t>(rows);
   if (mRowsTransfered.load() < mImageInfo.ImageLength) {
@@ -329,6 +344,109 @@ std::int16_t Dravon_DirectTWAIN::setAppImageBlock(TW_IMAGEMEMXFER* xfer) {
   mIsFinalLine = true;
   mRemainTransData = false;
   return static_cast<std::int16_t>(finishImage());
+}
+
+// --- rows off the main thread ------------------------------------------------------------------
+
+std::int32_t Dravon_DirectTWAIN::answerOnMain(const std::function<std::int32_t()>& fn) {
+  struct Call {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool answered = false;
+    std::int32_t answer = TWRC_FAILURE;
+  };
+  auto call = std::make_shared<Call>();
+  // The worker waits below until the call has run, so fn outlives it.
+  fnd::RunLoop::performOnMainThread(
+      [call, &fn] {
+        const std::int32_t answer = fn();
+        std::lock_guard guard(call->mutex);
+        call->answer = answer;
+        call->answered = true;
+        call->done.notify_all();
+      },
+      fnd::kCommonModes);
+  std::unique_lock lock(call->mutex);
+  call->done.wait(lock, [&] { return call->answered; });
+  return call->answer;
+}
+
+std::int32_t Dravon_DirectTWAIN::transferOffMainThread(TW_IMAGEMEMXFER* xfer) {
+  const auto pageMode = [this] { return mDataTransMode.load() == 2 || mDataTransMode.load() == 3; };
+  // Under way: a line-mode image whose scan started and whose next block needs no preparation.
+  // (The page's mode is known once its scan has started.)
+  const bool underWay = mImageInfoFailure == 0 && mRowsTransfered.load() > 0 && mRemainTransData.load() && !pageMode();
+  if (!underWay) {
+    bool settled = false;
+    const std::int32_t answer = answerOnMain([&]() -> std::int32_t {
+      settled = true;
+      if (mImageInfoFailure != 0) return endFailedBlock(mImageInfoFailure);
+      std::int32_t result = beginBlock(xfer);
+      if (result == 0 && pageMode()) result = setAppImagePage(xfer);
+      else if (result == 0) settled = false;
+      return settled ? endBlock(result) : 0;
+    });
+    if (settled) return answer;
+  }
+  DeliveryBusyMark busy(mMainLoopCount);
+  if (!startRowBlock(xfer)) return answerOnMain([&] { return endBlock(kInternalFailure); });
+  const std::uint32_t copied = copyRowsOffMainThread(xfer);
+  if (copied == xfer->Rows && deviceError() == 0 &&
+      mRowsTransfered.load() + static_cast<std::int64_t>(copied) < mImageInfo.ImageLength) {
+    endRowBlock(copied);
+    return TWRC_SUCCESS;
+  }
+  // The image's end, or whatever stopped the rows, is the main thread's: it takes the block on
+  // from the first row not copied.
+  return answerOnMain([&] { return endBlock(copyRows(xfer, copied)); });
+}
+
+std::uint32_t Dravon_DirectTWAIN::copyRowsOffMainThread(TW_IMAGEMEMXFER* xfer) {
+  const std::uint64_t row = describedRowBytes();
+  std::uint8_t* dest = transferDestination(*xfer);
+  const bool imageStart = mRowsTransfered.load() == 0;
+  mRowsOffMain = true;
+  std::uint32_t i = 0;
+  for (; i < xfer->Rows; ++i) {
+    const std::uint8_t* line = lineOffMainThread(imageStart && i == 0);
+    if (!line) break;
+    // The module's row goes straight into the launcher's block; a second copy only for the
+    // scan-result window, when one is wanted.
+    std::memcpy(dest + static_cast<std::uint64_t>(i) * xfer->BytesPerRow, line, static_cast<std::size_t>(row));
+    copyToResultBitmap(line, row);
+  }
+  mRowsOffMain = false;
+  return i;
+}
+
+const std::uint8_t* Dravon_DirectTWAIN::lineOffMainThread(bool imageStart) {
+  LinePause pause;
+  for (;;) {
+    if (deviceError() != 0 || waitsMustEnd() || (imageStart && mErrWillOccur.load() == 1)) return nullptr;
+    askMainForCancel();
+    if (const std::uint8_t* line = myScan->smReadScan()) return line;
+    // Rows queued before the page or the document ended stay readable; after them the main
+    // thread settles why none come.
+    if ((mReceivedSMnc.load() & (kBitDocumentEnd | kBitPageEnd)) != 0) return myScan->smReadScan();
+    if (!myScan->smWaitScan(kLineWaitSeconds)) pause();
+  }
+}
+
+void Dravon_DirectTWAIN::askMainForCancel() {
+  const std::int64_t now = tickCount();
+  if (now >= mWorkerTickTime && now - mWorkerTickTime <= mCancelInterval) return;
+  mWorkerTickTime = now;
+  if (mCancelLookPosted.exchange(true)) return;
+  std::weak_ptr<Dravon_DirectTWAIN*> alive = mAliveWeak;
+  fnd::RunLoop::performOnMainThread(
+      [this, alive] {
+        if (!alive.lock()) return;
+        mCancelLookPosted = false;
+        // A look that arrives after the rows has nothing to cancel: the main thread's own checks
+        // follow them.
+        if (mRowsOffMain.load() && deviceError() == 0) userCancel(std::make_shared<Quirel_progressCancelStatus>());
+      },
+      fnd::kCommonModes);
 }
 
 // --- page path ---------------------------------------------------------------------------------

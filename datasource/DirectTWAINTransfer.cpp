@@ -1,6 +1,8 @@
 // The launcher's transfer calls: the image description, the blocks, the pending images and the
-// end of saving. They run on the main thread; what they wait for comes from the module's thread.
+// end of saving. They run on the main thread, but for the blocks (DirectTWAINRowWorker.cpp); what
+// they wait for comes from the module's thread.
 #include "datasource/DirectTWAIN.h"
+#include "foundation/RunLoop.h"
 #include "foundation/Thread.h"
 
 std::int32_t Dravon_DirectTWAIN::dtScannerSetupMemorySize(std::uint32_t) { return TWRC_SUCCESS; }
@@ -29,49 +31,58 @@ std::int32_t Dravon_DirectTWAIN::dtScannerGetImageInfo(DT_IMAGEINFO* info) {
 }
 
 std::int32_t Dravon_DirectTWAIN::dtScannerImageMemoryTransfer(TW_IMAGEMEMXFER* xfer) {
+  if (!fnd::RunLoop::isMainThread()) return transferOffMainThread(xfer);
+  if (mImageInfoFailure != 0) return endFailedBlock(mImageInfoFailure);
+  std::int32_t result = beginBlock(xfer);
+  if (result == 0) result = mDataTransMode.load() == 2 || mDataTransMode.load() == 3 ? setAppImagePage(xfer)
+                                                                                   : setAppImageBlock(xfer);
+  return endBlock(result);
+}
+
+std::int32_t Dravon_DirectTWAIN::beginBlock(TW_IMAGEMEMXFER* xfer) {
   std::int32_t result = 0;
-  std::int16_t failedClass = mImageInfoFailure;
-  if (failedClass == 0) {
-    // An image not described yet is described before the scanner starts: the description's
-    // wait also ends the page before it, without which the module never reports this one.
-    if (mRowsTransfered.load() == 0 && mCalledImageInfo.load() != mDoingDSpage.load()) result = getImageInfo();
-    // A record that cannot take a row is refused before the scanner moves.
-    const bool describedNow = mCalledImageInfo.load() == mDoingDSpage.load();
-    if (result == 0 && (!xfer || !transferDestination(*xfer) || (describedNow && !transferRecordUsable(xfer))))
-      result = kInternalFailure;
+  // An image not described yet is described before the scanner starts: the description's
+  // wait also ends the page before it, without which the module never reports this one.
+  if (mRowsTransfered.load() == 0 && mCalledImageInfo.load() != mDoingDSpage.load()) result = getImageInfo();
+  // A record that cannot take a row is refused before the scanner moves.
+  const bool describedNow = mCalledImageInfo.load() == mDoingDSpage.load();
+  if (result == 0 && (!xfer || !transferDestination(*xfer) || (describedNow && !transferRecordUsable(xfer))))
+    result = kInternalFailure;
 
-    if (result == 0 && myScan && mRowsTransfered.load() == 0) {
-      myScan->smSetTransferMode(3);
-      ++mMainLoopCount;
-      myScan->smStartScan();
-      mTransferStartedScan = true;
-      const std::int16_t waited = dsWaitForNextEvent(3);
-      --mMainLoopCount;
-      result = waited;
-    }
-    if (result == 0) {
-      const bool pageMode = mDataTransMode.load() == 2 || mDataTransMode.load() == 3;
-      if (!mRemainTransData.load()) result = pageMode ? getScanImagePage() : getScanImageBlock();
-      if (result == 0) result = pageMode ? setAppImagePage(xfer) : setAppImageBlock(xfer);
-    }
-
-    if (result == kInternalFailure) {
-      const std::int32_t error = deviceError();
-      if (error == 0 || error == 1110) dsEndScan(1);
-      if (error == 0) setDeviceError(kErrInternal, kInternalNumbers);
-      dsCheckError(lastErrorReport(), 1);
-    } else if (result == 0 && deviceError() == 0) {
-      if (!mIsFinalLine.load()) return TWRC_SUCCESS;
-      mRowsTransfered = 0;
-      mXferReady = false;
-      mCurrentState = kStateTransferring;
-      return TWRC_XFERDONE;
-    } else if ((result == kErrCancelFeeder || result == kErrCancel) && deviceError() == result) {
-      // A cancel met by this call itself has not been through the error check yet.
-      dsCheckError(lastErrorReport(), 1);
-    }
-    failedClass = dsGetErrorInfo();
+  if (result == 0 && myScan && mRowsTransfered.load() == 0) {
+    myScan->smSetTransferMode(3);
+    ++mMainLoopCount;
+    myScan->smStartScan();
+    mTransferStartedScan = true;
+    const std::int16_t waited = dsWaitForNextEvent(3);
+    --mMainLoopCount;
+    result = waited;
   }
+  if (result == 0 && !mRemainTransData.load())
+    result = mDataTransMode.load() == 2 || mDataTransMode.load() == 3 ? getScanImagePage() : getScanImageBlock();
+  return result;
+}
+
+std::int32_t Dravon_DirectTWAIN::endBlock(std::int32_t result) {
+  if (result == kInternalFailure) {
+    const std::int32_t error = deviceError();
+    if (error == 0 || error == 1110) dsEndScan(1);
+    if (error == 0) setDeviceError(kErrInternal, kInternalNumbers);
+    dsCheckError(lastErrorReport(), 1);
+  } else if (result == 0 && deviceError() == 0) {
+    if (!mIsFinalLine.load()) return TWRC_SUCCESS;
+    mRowsTransfered = 0;
+    mXferReady = false;
+    mCurrentState = kStateTransferring;
+    return TWRC_XFERDONE;
+  } else if ((result == kErrCancelFeeder || result == kErrCancel) && deviceError() == result) {
+    // A cancel met by this call itself has not been through the error check yet.
+    dsCheckError(lastErrorReport(), 1);
+  }
+  return endFailedBlock(dsGetErrorInfo());
+}
+
+std::int32_t Dravon_DirectTWAIN::endFailedBlock(std::int16_t failedClass) {
   if (failedClass != 0) uimCloseProgress();
   dsWaitForNextEvent(6);
   mCurrentState = kStateXferReady;

@@ -307,6 +307,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool showCodecModuleMissing();
   // Waits, turning the main loop, until the save driver runs no worker (at most 180000 ms).
   void waitForSaveWorkers(bool turnLoop);
+  // Runs work on a thread of its own while this (main) thread turns its loop, until it ends.
+  void runBesideTheLoop(const std::function<void()>& work);
   // How the wait for an image's final JPEG ended.
   // ImageFailed: the image's passes failed (shown, its files gone); the next image goes on.
   enum class JpegWaitEnd { Saved, FolderRefused, ImageFailed, Failed };

@@ -1,11 +1,14 @@
 // The image transfer loop: one run per "MSG_XFERREADY" pulls every image of the scan request
 // in 1 MiB blocks into the save driver and tells the data source the end of saving once.
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
@@ -74,6 +77,25 @@ void Zorvik_AppDelegate::waitForSaveWorkers(bool turnLoop) {
     // A worker that ends wakes the loop; the poll interval only bounds a look.
     waitMainThreadForEvent(kPollSeconds);
   }
+}
+
+void Zorvik_AppDelegate::runBesideTheLoop(const std::function<void()>& work) {
+  std::atomic<bool> done{false};
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      work();
+      done = true;
+      fnd::RunLoop::main().wakeUp();
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the work runs here, the windows waiting for it.
+    work();
+    return;
+  }
+  // Woken as soon as the work ends; the poll interval only bounds a look.
+  while (!done.load()) waitMainThreadForEvent(kPollSeconds);
+  worker.join();
 }
 
 bool Zorvik_AppDelegate::finalJpegPassEnded() {
@@ -291,29 +313,33 @@ void Zorvik_AppDelegate::xferReady() {
         break;
       }
 
-      // Block loop.
+      // Block loop, on a worker: the rows go from the data source to the save driver while the
+      // main thread keeps the windows painted and answering and runs what the data source asks
+      // of it (the scan's start, Cancel, errors, the image's end).
       std::int32_t code = TWRC_FAILURE;
       bool writeFailed = false;
       CMResult written = CM_OK;
-      int emptyBlocks = 0;
-      for (;;) {
-        // The save driver keeps a block it can write as it lies and gives back the one it has
-        // written: the next block may come in another buffer.
-        xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, mTransferBlock.get()};
-        code = ds.dtScannerImageMemoryTransfer(&xfer);
-        if (code != TWRC_SUCCESS && code != TWRC_XFERDONE) break;
-        written = mSaveModule.WriteImageBlock(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, kBlockSize, mTransferBlock);
-        if (written != CM_OK) {
-          writeFailed = true;
-          break;
+      runBesideTheLoop([&] {
+        int emptyBlocks = 0;
+        for (;;) {
+          // The save driver keeps a block it can write as it lies and gives back the one it has
+          // written: the next block may come in another buffer.
+          xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, mTransferBlock.get()};
+          code = ds.dtScannerImageMemoryTransfer(&xfer);
+          if (code != TWRC_SUCCESS && code != TWRC_XFERDONE) break;
+          written = mSaveModule.WriteImageBlock(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, kBlockSize, mTransferBlock);
+          if (written != CM_OK) {
+            writeFailed = true;
+            break;
+          }
+          if (code == TWRC_XFERDONE) break;
+          emptyBlocks = xfer.Rows == 0 ? emptyBlocks + 1 : 0;
+          if (emptyBlocks >= kEmptyBlockLimit) {
+            code = TWRC_FAILURE;
+            break;
+          }
         }
-        if (code == TWRC_XFERDONE) break;
-        emptyBlocks = xfer.Rows == 0 ? emptyBlocks + 1 : 0;
-        if (emptyBlocks >= kEmptyBlockLimit) {
-          code = TWRC_FAILURE;
-          break;
-        }
-      }
+      });
       image.reset();
 
       if (writeFailed) {

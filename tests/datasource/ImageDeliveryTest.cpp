@@ -94,24 +94,46 @@ struct PulledImage {
   std::vector<std::uint8_t> bytes;
 };
 
+// Where the launcher takes the blocks: on the main thread, or on a worker while the main thread
+// turns its loop.
+enum class Taker { Main, Worker };
+
 // Pulls one image: the description, then blocks while they answer 0. `handle`: the buffer is
-// given through a pointer to it (the handle bit).
+// given through a pointer to it (the handle bit). `beforeBlock` runs on the thread that takes
+// the blocks.
 PulledImage pullImage(Dravon_DirectTWAIN& ds, std::uint32_t length = kDeliveryBlock, bool handle = false,
-                      const std::function<void(int block)>& beforeBlock = {}) {
+                      const std::function<void(int block)>& beforeBlock = {}, Taker taker = Taker::Main) {
   PulledImage p;
   p.infoAnswer = ds.dtScannerGetImageInfo(&p.info);
   std::vector<std::uint8_t> buffer(length);
   void* inner = buffer.data();
-  for (int block = 0; block < 100000; ++block) {
-    if (beforeBlock) beforeBlock(block);
-    TW_IMAGEMEMXFER x = handle ? launcherRecord(&inner, length, TWMF_APPOWNS | TWMF_HANDLE) : launcherRecord(buffer.data(), length);
-    const std::int32_t answer = ds.dtScannerImageMemoryTransfer(&x);
-    p.answers.push_back(answer);
-    p.blocks.push_back(x);
-    p.states.push_back(ds.mCurrentState.load());
-    if (answer == TWRC_SUCCESS || answer == TWRC_XFERDONE) p.bytes.insert(p.bytes.end(), buffer.begin(), buffer.begin() + x.BytesWritten);
-    if (answer != TWRC_SUCCESS) break;
+  auto blocks = [&] {
+    for (int block = 0; block < 100000; ++block) {
+      if (beforeBlock) beforeBlock(block);
+      TW_IMAGEMEMXFER x =
+          handle ? launcherRecord(&inner, length, TWMF_APPOWNS | TWMF_HANDLE) : launcherRecord(buffer.data(), length);
+      const std::int32_t answer = ds.dtScannerImageMemoryTransfer(&x);
+      p.answers.push_back(answer);
+      p.blocks.push_back(x);
+      p.states.push_back(ds.mCurrentState.load());
+      if (answer == TWRC_SUCCESS || answer == TWRC_XFERDONE)
+        p.bytes.insert(p.bytes.end(), buffer.begin(), buffer.begin() + x.BytesWritten);
+      if (answer != TWRC_SUCCESS) break;
+    }
+  };
+  if (taker == Taker::Main) {
+    blocks();
+    return p;
   }
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    blocks();
+    done = true;
+  });
+  // The worker's questions to the main thread are answered while it runs; it ends whatever the
+  // data source answers (no block asks for more than its waits allow).
+  while (!done.load()) fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, 0.005);
+  worker.join();
   return p;
 }
 
@@ -190,9 +212,10 @@ TEST(ImageDelivery, FeederPagesArriveWholeInLineFileAndMemoryDelivery) {
     bool handle;
   };
   for (const Case& c : {Case{"Line", 2014, false}, Case{"File", 2014, false}, Case{"Memory", 2014, true},
-                        Case{"Line", 2007, false}}) {
+                        Case{"Line", 2007, false}})
+  for (const Taker taker : {Taker::Main, Taker::Worker}) {
     const std::string device = std::string("Delivery ") + c.delivery + std::to_string(c.modelYear);
-    SCOPED_TRACE(device);
+    SCOPED_TRACE(device + (taker == Taker::Worker ? ", blocks on a worker" : ""));
     DeviceFile file(device, {{"FeederPages", 3}, {"ModelYear", c.modelYear}}, {{"PageDelivery", c.delivery}});
     DeliverySource s(device);
     ASSERT_EQ(s.opened, 0);
@@ -206,7 +229,7 @@ TEST(ImageDelivery, FeederPagesArriveWholeInLineFileAndMemoryDelivery) {
       std::vector<std::int16_t> states;
       for (int page = 0; page < 3; ++page) {
         SCOPED_TRACE(page);
-        const PulledImage p = pullImage(s.ds, kDeliveryBlock, c.handle);
+        const PulledImage p = pullImage(s.ds, kDeliveryBlock, c.handle, {}, taker);
         EXPECT_EQ(p.infoAnswer, TWRC_SUCCESS);
         EXPECT_EQ(p.info.ImageWidth, 1000);
         EXPECT_EQ(p.info.ImageLength, 449);
@@ -298,8 +321,9 @@ TEST(ImageDelivery, TheEndOfSavingClosesOrKeepsTheDriverByNoCloseUI) {
 
 TEST(ImageDelivery, CancelInTheProgressWindowDuringLineReading) {
   const std::string temp = testenv::freshFolder("delivery-cancel").string();
-  for (bool feeder : {true, false}) {
-    SCOPED_TRACE(feeder);
+  for (bool feeder : {true, false})
+  for (const Taker taker : {Taker::Main, Taker::Worker}) {
+    SCOPED_TRACE(std::string(feeder ? "feeder" : "platen") + (taker == Taker::Worker ? ", blocks on a worker" : ""));
     const std::string device = feeder ? "Delivery Cancel Feeder" : "Delivery Cancel Platen";
     // Slow enough lines that Cancel is polled (every quarter second) within the second block.
     DeviceFile file(device, {{"FeederPages", 2}}, {{"LineDelay", 0.002}});
@@ -307,9 +331,11 @@ TEST(ImageDelivery, CancelInTheProgressWindowDuringLineReading) {
     ASSERT_EQ(s.opened, 0);
     ASSERT_TRUE(s.scan(deliveryRequest(temp, 1000, 1000, 150, 2, 8, feeder ? 1 : 0)));
     // The first block arrives; Cancel is pressed while the second is read.
-    const PulledImage p = pullImage(s.ds, kDeliveryBlock, false, [&](int block) {
-      if (block == 1) s.root()->cancelPressed = true;
-    });
+    const PulledImage p = pullImage(
+        s.ds, kDeliveryBlock, false, [&](int block) {
+          if (block == 1) s.root()->cancelPressed = true;
+        },
+        taker);
     EXPECT_EQ(p.answers, (std::vector<std::int32_t>{TWRC_SUCCESS, TWRC_CANCEL}));
     EXPECT_EQ(p.states.back(), Dravon_DirectTWAIN::kStateXferReady);
     EXPECT_EQ(s.factory.log->contains("showMessage:1231,2,111,0"), feeder);
@@ -373,14 +399,15 @@ TEST(ImageDelivery, DeviceFailuresEndTheTransferWithTheirClass) {
     EXPECT_FALSE(s.factory.log->contains("showMessage:1216,0,30,0"));
     EXPECT_EQ(s.ds.deviceError(), Dravon_DirectTWAIN::kErrCancel);
   }
-  {
+  for (const Taker taker : {Taker::Main, Taker::Worker}) {
     // The connection goes after 50 lines: class 1, at once rather than waiting for rows.
+    SCOPED_TRACE(taker == Taker::Worker ? "blocks on a worker" : "blocks on the main thread");
     const std::string device = "Delivery Lost";
     DeviceFile file(device, {}, {{"ConnectionLostAtLine", 50}});
     DeliverySource s(device);
     ASSERT_EQ(s.opened, 0);
     ASSERT_TRUE(s.scan(deliveryRequest(temp, 1000, 400, 150)));
-    const PulledImage p = pullImage(s.ds);
+    const PulledImage p = pullImage(s.ds, kDeliveryBlock, false, {}, taker);
     EXPECT_EQ(p.answers, std::vector<std::int32_t>{TWRC_FAILURE});
     EXPECT_TRUE(s.factory.log->contains("showMessage:1205,1205,1,50"));
     EXPECT_EQ(s.ds.dtScannerPendingTransfers(1), 0);

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -95,6 +96,40 @@ TEST_F(TransferTest, ATiffImageIsPulledInMebibyteBlocksStraightIntoItsFile) {
   EXPECT_EQ(saved.dpiX, 300);
   EXPECT_EQ(packedRows(saved, 3000), deliveredBytes(log->images[0]));
   EXPECT_FALSE(anyTemporaryFileLeft());
+}
+
+// The rows go from the data source to the save driver on a worker: the main thread's loop turns
+// meanwhile (its windows paint and answer), and what it runs then does not wait for the blocks.
+TEST_F(TransferTest, BlocksAreTakenBesideTheMainLoopWhichKeepsTurning) {
+  Zorvik_AppDelegate& d = launched();
+  const fs::path folder = testenv::freshFolder("beside-the-loop");
+  log->images = {image(1000, 700, 24)};
+  postSaveInfo(folder.string(), 1);
+  std::vector<bool> onTheMainThread;  // the block loop's thread only; read once it has ended
+  std::atomic<bool> turned{false};
+  bool firstBlockWaitedForATurn = false;
+  log->transferAnswer = [&](TW_IMAGEMEMXFER*, const std::function<std::int32_t()>& deliver) {
+    onTheMainThread.push_back(fnd::RunLoop::isMainThread());
+    if (onTheMainThread.size() == 1) {
+      // A call queued for the main thread now runs while this block is still being taken.
+      fnd::RunLoop::performOnMainThread([&] { turned = true; }, fnd::kCommonModes);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!turned.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      firstBlockWaitedForATurn = turned.load();
+    }
+    return deliver();
+  };
+  fnd::NotificationCenter::defaultCenter().post(Zorvik_AppDelegate::kXferReadyNotification, sender());
+  ASSERT_TRUE(runUntil([&] { return !log->finishStatuses.empty() && !d.isTransferring(); }));
+
+  EXPECT_EQ(onTheMainThread, (std::vector<bool>{false, false, false}));
+  EXPECT_TRUE(firstBlockWaitedForATurn) << "the main loop turned while a block was being taken";
+  EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{0});
+  ASSERT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.tif"});
+  const SavedImage saved = readSavedImage(folder / "IMG_20170325_0001.tif");
+  ASSERT_TRUE(saved.ok);
+  EXPECT_EQ(packedRows(saved, 3000), deliveredBytes(log->images[0]));
 }
 
 TEST_F(TransferTest, BitsPerPixelGiveTheSaveLayout) {
