@@ -86,6 +86,29 @@ void Window::selectKeyView(bool forward) {
 
 View* Window::keyboardFocusView() const { return d_->keyboardFocus; }
 
+View* Window::initialKeyView() const {
+  View* content = d_->content.get();
+  if (!content) return nullptr;
+  // An alert is answered by its default button: the keyboard starts there, Space and Return alike.
+  auto* button = d_->defaultButton;
+  if (isAlert() && button && button->window() == this && button->canBecomeKeyView()) return button;
+  return KeyViewLoop::step(content, nullptr, true);
+}
+
+void Window::takeInitialKeyView() {
+  d_->keyboardWaiting = false;
+  if (d_->firstResponder != this) return;
+  View* first = initialKeyView();
+  // A window whose controls are not there or not enabled yet as it opens (the main window while
+  // the scanner is opened) gives the keyboard to the first that can take it, at a later pass.
+  d_->keyboardWaiting = first == nullptr;
+  if (!first) return;
+  d_->selectingKeyView = true;
+  const bool taken = makeFirstResponderShowingFocus(first);
+  d_->selectingKeyView = false;
+  if (auto* field = dynamic_cast<TextField*>(first); taken && field && field->lineEdit()) field->lineEdit()->selectAll();
+}
+
 bool Window::makeFirstResponderShowingFocus(View* view) {
   if (!view || view->window() != this || !makeFirstResponder(view)) return false;
   showKeyboardFocus(view);

@@ -6,7 +6,7 @@
 #                              TITLE; "--active": of the window that has the keyboard)
 #   a11y.py focus PID          the element that has the keyboard
 #
-# A line: depth, role, name, states, value, actions, labelled-by, joined by tabs. Roles and
+# A line: depth, role, name, states, value, actions, labelled-by, description, joined by tabs. Roles and
 # states are AT-SPI's names ("push button", "focusable"); the value is empty for elements without
 # one. Exit status 2 when the program is not on the bus (yet).
 import sys
@@ -104,8 +104,12 @@ def line(acc, depth):
     value = value_of(acc)
     if not value and role == "combo box":
         value = chosen(acc)
+    try:
+        description = acc.get_description()
+    except Exception:
+        description = ""
     return "\t".join([str(depth), role, clean(name), ",".join(states_of(acc)), clean(value),
-                      ",".join(actions_of(acc)), clean("|".join(labelled_by(acc)))])
+                      ",".join(actions_of(acc)), clean("|".join(labelled_by(acc))), clean(description)])
 
 
 def walk(acc, depth, out, limit=4000):
