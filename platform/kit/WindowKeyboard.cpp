@@ -103,14 +103,18 @@ void Window::takeInitialKeyView() {
   // the scanner is opened) gives the keyboard to the first that can take it, at a later pass.
   d_->keyboardWaiting = first == nullptr;
   if (!first) return;
-  d_->selectingKeyView = true;
   const bool taken = makeFirstResponderShowingFocus(first);
-  d_->selectingKeyView = false;
   if (auto* field = dynamic_cast<TextField*>(first); taken && field && field->lineEdit()) field->lineEdit()->selectAll();
 }
 
 bool Window::makeFirstResponderShowingFocus(View* view) {
-  if (!view || view->window() != this || !makeFirstResponder(view)) return false;
+  if (!view || view->window() != this) return false;
+  // As Tab would: a button a click leaves the focus beside takes it (a screen reader's SetFocus).
+  const bool wasSelecting = d_->selectingKeyView;
+  d_->selectingKeyView = true;
+  const bool taken = makeFirstResponder(view);
+  d_->selectingKeyView = wasSelecting;
+  if (!taken) return false;
   showKeyboardFocus(view);
   return true;
 }

@@ -5,6 +5,8 @@
 #   a11y.py tree PID [TITLE]   every element of the program's shown windows (of those titled
 #                              TITLE; "--active": of the window that has the keyboard)
 #   a11y.py focus PID          the element that has the keyboard
+#   a11y.py grab PID ROLE NAME asks the shown element of that role and name for the keyboard
+#                              (grabFocus, as a screen reader's "focus this" does)
 #
 # A line: depth, role, name, states, value, actions, labelled-by, description, joined by tabs. Roles and
 # states are AT-SPI's names ("push button", "focusable"); the value is empty for elements without
@@ -194,6 +196,18 @@ def main():
             return 3
         print(found)
         return 0
+    if sys.argv[1] == "grab" and len(sys.argv) > 4:
+        for i in range(app.get_child_count()):
+            win = app.get_child_at_index(i)
+            if win is None or not win.get_state_set().contains(Atspi.StateType.SHOWING):
+                continue
+            walk(win, 0, out)
+        for acc, text in out:
+            f = text.split("\t")
+            if f[1] == sys.argv[3] and f[2] == sys.argv[4] and "showing" in f[3].split(","):
+                comp = acc.get_component_iface()
+                return 0 if comp is not None and comp.grab_focus() else 4
+        return 3
     return 1
 
 

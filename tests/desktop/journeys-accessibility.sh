@@ -278,6 +278,10 @@ journey_a11y_keyboard() {
   tab_round_read basic-tab
   stops_have basic-tab "combo box" "Select Source" "Select Destination" "Select Output Size"
   stops_have basic-tab "push button" Preview Scan Preferences... Close
+  # A screen reader's "focus this" (grabFocus) gives the keyboard to the control it names.
+  "${READER[@]}" grab "$app_pid" "push button" Close 2>>"$JOURNEY_OUT/reader.log" || fail "grabFocus on Close was refused"
+  sleep 0.5
+  [ "$(focused)" = "push button"$'\t'"Close" ] || fail "grabFocus on Close did not give it the keyboard"
   # From here: Preview, Scan and the notice, keys only, counted.
   n=$(tab_to_named Preview) || fail "Tab did not reach Preview"
   keys=$((keys + n))

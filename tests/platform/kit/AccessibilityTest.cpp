@@ -453,6 +453,14 @@ TEST_F(AccessibilityTest, ActionsAskedForActOnceTheRequestIsAnswered) {
   accessibleOf(slider)->valueInterface()->setCurrentValue(20.0);
   fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
   EXPECT_DOUBLE_EQ(slider->doubleValue(), 20);
+  // SetFocus (AT-SPI's grabFocus) gives the keyboard to a button too, which a click does not.
+  window->makeFirstResponder(nullptr);
+  ASSERT_FALSE(button->acceptsFirstResponder());
+  accessibleOf(button)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+  fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+  EXPECT_EQ(window->firstResponder(), button);
+  EXPECT_EQ(window->keyboardFocusView(), button);
+  EXPECT_TRUE(accessibleOf(button)->state().focused);
 }
 
 }  // namespace
