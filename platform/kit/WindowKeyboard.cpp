@@ -61,7 +61,10 @@ void Window::focusNativeWidgetOf(Responder* responder) {
   // and Qt, when the window is activated again, gives the focus back to the same place rather
   // than to the first stop of its chain. The window itself holds it when no view does.
   auto* view = dynamic_cast<View*>(responder);
-  QWidget* target = view ? qtFocusTarget(view) : d_->widget;
+  // An alert keeps Qt's focus on its window itself: it holds no editor of Qt's, its controls take
+  // their keys through the window, and with a child of a notice holding Qt's focus the program's
+  // windows came back over another program the user had clicked into (under openbox).
+  QWidget* target = view && !isAlert() ? qtFocusTarget(view) : d_->widget;
   if (!target || target->window() != d_->widget || QApplication::focusWidget() == target) return;
   if (d_->widget->focusWidget() == target && !d_->widget->isActiveWindow()) return;
   target->setFocus(d_->selectingKeyView ? Qt::TabFocusReason : Qt::OtherFocusReason);
