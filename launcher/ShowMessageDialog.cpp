@@ -90,6 +90,7 @@ Zorvik_ShowMessageDialog::Zorvik_ShowMessageDialog(const std::string& text, std:
   auto cancel = makeButton(Quirel_MessageBoxLayout::cancelButtonFrame(W), "IDMAC_CANCEL_BTN", &Zorvik_ShowMessageDialog::clickCancelBtn);
 
   kit::View* content = contentView();
+  setAlertText(text);
   mMsgTextF = static_cast<kit::TextField*>(content->addSubview(std::move(textView)));
   mImageView = static_cast<kit::ImageView*>(content->addSubview(std::move(caution)));
   mImageView2 = static_cast<kit::ImageView*>(content->addSubview(std::move(badge)));

@@ -250,7 +250,7 @@ std::string sliderWords(const View& slider) {
         fieldGap = r.minY() - me.maxY();
         field = f;
       }
-    } else if (isLabel(*f) && std::abs(r.midY() - me.midY()) < 24) {
+    } else if (isLabel(*f) && std::abs(r.midY() - me.midY()) < 32) {  // beside it, over or under its ends
       if (r.midX() < me.midX() && std::abs(r.minX() - me.minX()) < lowGap) {
         lowGap = std::abs(r.minX() - me.minX());
         low = f;
@@ -269,18 +269,69 @@ std::string sliderWords(const View& slider) {
   return {};
 }
 
+// The slider a field shows the number of: just under it, reaching under it.
+const Slider* sliderUnder(const View& field) {
+  const Window* w = field.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root) return nullptr;
+  const fnd::Rect me = inWindow(field);
+  const View* found = root->findView([&](View& v) {
+    if (!dynamic_cast<Slider*>(&v) || v.isHiddenOrHasHiddenAncestor()) return false;
+    const fnd::Rect r = inWindow(v);
+    return me.minY() >= r.maxY() - 2 && me.minY() - r.maxY() < 40 && me.maxX() > r.minX() && me.minX() < r.maxX();
+  });
+  return static_cast<const Slider*>(found);
+}
+
+// Push buttons shown in the same window with the same title as this one ("Settings…" twice).
+bool titleRepeats(const Button& button) {
+  const Window* w = button.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root) return false;
+  return root->findView([&](View& v) {
+    auto* other = dynamic_cast<Button*>(&v);
+    return other && other != &button && isPlainPressable(v) && !v.isHiddenOrHasHiddenAncestor() &&
+           other->title() == button.title();
+  }) != nullptr;
+}
+
+// The words before a view on its row (its label beside it), else empty.
+std::string wordsBefore(const View& view) {
+  const Window* w = view.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root) return {};
+  const fnd::Rect me = inWindow(view);
+  const View* best = nullptr;
+  double gap = 400;
+  root->findView([&](View& v) {
+    if (!isLabel(v) || v.isHiddenOrHasHiddenAncestor() || !onOneRow(v, view)) return false;
+    const fnd::Rect r = inWindow(v);
+    if (r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < gap) {
+      gap = me.minX() - r.maxX();
+      best = &v;
+    }
+    return false;
+  });
+  return best ? labelText(*best) : std::string();
+}
+
 }  // namespace
 
 std::string nameOf(const View& view) {
   if (!view.accessibilityName().empty()) return view.accessibilityName();
   if (isPlainPressable(view)) {
     auto* b = dynamic_cast<const Button*>(&view);
-    if (b && !b->title().empty()) return b->title();
+    if (b && !b->title().empty()) {
+      // Two buttons with one title are told apart by what each stands beside.
+      if (b->buttonType() != ButtonType::Switch && b->buttonType() != ButtonType::Radio && titleRepeats(*b))
+        if (std::string words = wordsBefore(view); !words.empty()) return words + " " + b->title();
+      return b->title();
+    }
     if (std::string words = wordsInside(view); !words.empty()) return words;
     // The words a person reads beside it come before its tool tip; a row above only after it.
     const View* label = labelFor(view);
     if (label && onOneRow(view, *label)) return labelText(*label);
-    if (!view.toolTip().empty()) return view.toolTip();
+    if (!view.lastToolTip().empty()) return view.lastToolTip();
     return label ? labelText(*label) : std::string();
   }
   if (auto* f = dynamic_cast<const TextField*>(&view); f && !f->isEditable()) return f->stringValue();
@@ -288,20 +339,28 @@ std::string nameOf(const View& view) {
   if (auto* tabs = dynamic_cast<const TabView*>(&view)) {
     // Known by the label before it, else by the tab it shows.
     if (const View* label = labelFor(view)) return labelText(*label);
-    return tabs->selectedTabViewItem() ? tabs->selectedTabViewItem()->label() : view.toolTip();
+    return tabs->selectedTabViewItem() ? tabs->selectedTabViewItem()->label() : view.lastToolTip();
   }
-  if (dynamic_cast<const ProgressIndicator*>(&view) && view.toolTip().empty()) {
+  if (dynamic_cast<const ProgressIndicator*>(&view) && view.lastToolTip().empty()) {
     const View* label = labelFor(view);
     return label ? labelText(*label) : std::string();
   }
-  if (!dynamic_cast<const Control*>(&view)) return view.toolTip();
+  if (!dynamic_cast<const Control*>(&view)) return view.lastToolTip();
   // A picture is known by its tool tip; one that acts, by its tool tip first.
-  if (auto* picture = dynamic_cast<const ImageView*>(&view); picture && (!view.toolTip().empty() || !picture->hasAction()))
-    return view.toolTip();
+  if (auto* picture = dynamic_cast<const ImageView*>(&view); picture && (!view.lastToolTip().empty() || !picture->hasAction()))
+    return view.lastToolTip();
   if (dynamic_cast<const Slider*>(&view))
     if (std::string words = sliderWords(view); !words.empty()) return words;
   if (const View* label = labelFor(view)) return labelText(*label);
-  if (!view.toolTip().empty()) return view.toolTip();
+  // A field over a slider, and the stepper beside it, are known by the slider's two ends
+  // ("Cyan \u2013 Red"): its tool tip is the one every row of the group shares.
+  if (auto* f = dynamic_cast<const TextField*>(&view); f && f->isEditable())
+    if (const Slider* slider = sliderUnder(view))
+      if (std::string words = sliderWords(*slider); !words.empty()) return words;
+  if (dynamic_cast<const Stepper*>(&view))
+    if (const TextField* field = fieldSteppedBy(view))
+      if (std::string name = nameOf(*field); !name.empty() && name != field->lastToolTip()) return name;
+  if (!view.lastToolTip().empty()) return view.lastToolTip();
   if (auto* f = dynamic_cast<const TextField*>(&view)) return f->placeholderString();
   if (dynamic_cast<const Stepper*>(&view))
     if (const TextField* field = fieldSteppedBy(view)) return nameOf(*field);

@@ -17,6 +17,8 @@ Window* AccessibleWindow::kitWindow() const {
 QAccessible::Role AccessibleWindow::role() const {
   const Window* w = kitWindow();
   if (!w) return QAccessible::Window;
+  // A notice or a question is read out as it opens, with its text.
+  if (w->isAlert()) return QAccessible::AlertMessage;
   const Application& app = Application::shared();
   // The window the program lives in is a frame; what stands over it is a dialog.
   // A window one can minimise or resize is the one the program lives in; any other asks or tells
@@ -32,6 +34,7 @@ QAccessible::Role AccessibleWindow::role() const {
 QString AccessibleWindow::text(QAccessible::Text t) const {
   const Window* w = kitWindow();
   if (t == QAccessible::Name && w) return bridge::qs(w->title());
+  if (t == QAccessible::Description && w && w->isAlert()) return bridge::qs(w->alertText());
   return QAccessibleWidget::text(t);
 }
 

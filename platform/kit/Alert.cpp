@@ -126,6 +126,7 @@ void Alert::layout() {
     x -= 4;
   }
   if (!buttons_.empty()) w.setDefaultButton(buttons_.front());
+  w.setAlertText(informative_.empty() ? message_ : message_ + "\n" + informative_);
 }
 
 int Alert::runModal() {

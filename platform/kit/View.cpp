@@ -84,6 +84,7 @@ struct View::Impl {
   bool needsDisplay = false;
   Rect dirty;
   std::string toolTip;
+  std::string lastToolTip;  // the words of the tip shown last or hidden
   std::string accessibilityName;
   std::vector<TrackingRect> tracking;
   std::vector<CursorRect> cursors;
@@ -571,9 +572,15 @@ bool View::trackMouse(const std::function<void(const Event&)>& onEvent) {
 
 void View::setToolTip(const std::string& text) {
   d_->toolTip = text;
+  if (!text.empty()) d_->lastToolTip = text;
   if (d_->widget) d_->widget->setToolTip(bridge::qs(text));
 }
 const std::string& View::toolTip() const { return d_->toolTip; }
+void View::setHiddenToolTip(const std::string& words) {
+  setToolTip("");
+  d_->lastToolTip = words;
+}
+const std::string& View::lastToolTip() const { return d_->lastToolTip; }
 
 void View::setAccessibilityName(const std::string& name) { d_->accessibilityName = name; }
 const std::string& View::accessibilityName() const { return d_->accessibilityName; }

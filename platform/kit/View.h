@@ -159,6 +159,10 @@ class View : public Responder {
   // --- Tool tips, tracking and cursor rectangles (rectangles in this view's coordinates)
   void setToolTip(const std::string& text);
   const std::string& toolTip() const;
+  // The words of a tip not shown now (a control that shows none while it is disabled): no tip
+  // shows, and assistive technology still knows the control by them, as by any tip it showed last.
+  void setHiddenToolTip(const std::string& words);
+  const std::string& lastToolTip() const;
   // The window sends this view mouseEntered/mouseExited as the pointer crosses the rectangle.
   TrackingRectTag addTrackingRect(const fnd::Rect& rect, void* userData, bool assumeInside);
   void removeTrackingRect(TrackingRectTag tag);

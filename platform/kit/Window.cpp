@@ -261,6 +261,9 @@ void Window::setTitle(const std::string& title) {
   d_->title = title;
   d_->widget->setWindowTitle(bridge::qs(title));
 }
+void Window::setAlertText(const std::string& text) { d_->alertText = text; }
+const std::string& Window::alertText() const { return d_->alertText; }
+bool Window::isAlert() const { return !d_->alertText.empty(); }
 
 Rect Window::standardWindowButtonFrame(WindowButton button) const {
   if (!(d_->style & kTitledWindowMask)) return Rect();
@@ -301,6 +304,9 @@ void Window::orderFront() {
     keepOnScreen();
     prepareToShow();
     orderFocusChain();
+    // A window opens with the keyboard on a control, so that a screen reader reads more than its
+    // title and the first key acts at once; one the program gave a view keeps that view.
+    takeInitialKeyView();
     if (!d_->widget->focusWidget()) focusNativeWidgetOf(d_->firstResponder);
     showNativeWindow();
   }
@@ -331,6 +337,7 @@ void Window::orderBack() {
 
 void Window::orderOut() {
   if (!d_->visible) return;
+  d_->keyboardWaiting = false;
   std::vector<Window*> children = d_->children;
   for (Window* child : children) child->orderOut();
   d_->visible = false;
@@ -479,7 +486,11 @@ void Window::forgetView(View* view, bool keepInTree) {
     auto* v = dynamic_cast<View*>(r);
     return v && v->isDescendantOf(view);
   };
-  if (within(d_->firstResponder)) d_->firstResponder = this;
+  if (within(d_->firstResponder)) {
+    d_->firstResponder = this;
+    // The keyboard is not left nowhere: the first control takes it at the next pass.
+    d_->keyboardWaiting = d_->visible;
+  }
   if (d_->keyboardFocus && d_->keyboardFocus->isDescendantOf(view)) d_->keyboardFocus = nullptr;
   if (d_->mouseDownView && d_->mouseDownView->isDescendantOf(view)) d_->mouseDownView = nullptr;
   if (!keepInTree && d_->defaultButton && d_->defaultButton->isDescendantOf(view)) d_->defaultButton = nullptr;
@@ -496,6 +507,7 @@ Point Window::mouseLocationOutsideOfEventStream() const { return d_->mouseLocati
 
 void Window::update() {
   d_->justShown = false;
+  if (d_->keyboardWaiting && isKeyWindow()) takeInitialKeyView();
   if (!d_->cursorRectsValid && isKeyWindow()) resetCursorRects();
   if (d_->delegate) d_->delegate->windowDidUpdate(*this);
 }

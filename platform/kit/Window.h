@@ -116,6 +116,11 @@ class Window : public Responder {
   unsigned styleMask() const;
   const std::string& title() const;
   void setTitle(const std::string& title);
+  // A notice or a question: assistive technology is told the window is an alert, and reads
+  // `text` (what the window says) as its description when it opens. Empty: a plain window.
+  void setAlertText(const std::string& text);
+  const std::string& alertText() const;
+  bool isAlert() const;
   // Frame of a title-bar button in window coordinates (above the content); empty when the
   // style has no such button. Clicks there come from the window manager, which handles them
   // outside the process, so these frames matter only for synthetic events.
@@ -186,6 +191,9 @@ class Window : public Responder {
   // once, before any key or click): it becomes the first responder and shows the focus ring, as
   // if Tab had reached it, so that a person sees where the keys go.
   bool makeFirstResponderShowingFocus(View* view);
+  // Where the keyboard goes as the window opens when the program chose no view itself: an
+  // alert's default button, else the first view of the key-view loop (null when there is none).
+  View* initialKeyView() const;
   // The button Return clicks (when no view claims Return as its own key equivalent).
   void setDefaultButton(View* button);
   View* defaultButton() const;
@@ -259,6 +267,8 @@ class Window : public Responder {
   // Lays the content view out at the frame's size (the native window has it already).
   void layoutContent();
   void selectKeyView(bool forward);
+  // Hands the keyboard to initialKeyView() as Tab would, when no view has it yet.
+  void takeInitialKeyView();
   // Qt's focus chain in the key-view loop's order (see selectNextKeyView).
   void orderFocusChain();
   void focusNativeWidgetOf(Responder* responder);

@@ -71,6 +71,7 @@ struct Window::Impl {
   fnd::Rect frame;
   unsigned style = 0;
   std::string title;
+  std::string alertText;
   fnd::Size minSize{0, 0};
   fnd::Size maxSize{FLT_MAX, FLT_MAX};
   int level = kNormalWindowLevel;
@@ -80,6 +81,7 @@ struct Window::Impl {
   View* defaultButton = nullptr;
   View* keyboardFocus = nullptr;  // the view Tab gave the focus to: it shows the focus ring
   bool selectingKeyView = false;  // Tab is moving the focus
+  bool keyboardWaiting = false;   // opened with no control to take the keyboard: the first that can, takes it
   WindowDelegate* delegate = nullptr;
   std::function<EventHookResult(const Event&)> hook;
   bool acceptsMouseMoved = false;

@@ -61,7 +61,10 @@ void Window::focusNativeWidgetOf(Responder* responder) {
   // and Qt, when the window is activated again, gives the focus back to the same place rather
   // than to the first stop of its chain. The window itself holds it when no view does.
   auto* view = dynamic_cast<View*>(responder);
-  QWidget* target = view ? qtFocusTarget(view) : d_->widget;
+  // An alert keeps Qt's focus on its window itself: it holds no editor of Qt's, its controls take
+  // their keys through the window, and with a child of a notice holding Qt's focus the program's
+  // windows came back over another program the user had clicked into (under openbox).
+  QWidget* target = view && !isAlert() ? qtFocusTarget(view) : d_->widget;
   if (!target || target->window() != d_->widget || QApplication::focusWidget() == target) return;
   if (d_->widget->focusWidget() == target && !d_->widget->isActiveWindow()) return;
   target->setFocus(d_->selectingKeyView ? Qt::TabFocusReason : Qt::OtherFocusReason);
@@ -86,8 +89,35 @@ void Window::selectKeyView(bool forward) {
 
 View* Window::keyboardFocusView() const { return d_->keyboardFocus; }
 
+View* Window::initialKeyView() const {
+  View* content = d_->content.get();
+  if (!content) return nullptr;
+  // An alert is answered by its default button: the keyboard starts there, Space and Return alike.
+  auto* button = d_->defaultButton;
+  if (isAlert() && button && button->window() == this && button->canBecomeKeyView()) return button;
+  return KeyViewLoop::step(content, nullptr, true);
+}
+
+void Window::takeInitialKeyView() {
+  d_->keyboardWaiting = false;
+  if (d_->firstResponder != this) return;
+  View* first = initialKeyView();
+  // A window whose controls are not there or not enabled yet as it opens (the main window while
+  // the scanner is opened) gives the keyboard to the first that can take it, at a later pass.
+  d_->keyboardWaiting = first == nullptr;
+  if (!first) return;
+  const bool taken = makeFirstResponderShowingFocus(first);
+  if (auto* field = dynamic_cast<TextField*>(first); taken && field && field->lineEdit()) field->lineEdit()->selectAll();
+}
+
 bool Window::makeFirstResponderShowingFocus(View* view) {
-  if (!view || view->window() != this || !makeFirstResponder(view)) return false;
+  if (!view || view->window() != this) return false;
+  // As Tab would: a button a click leaves the focus beside takes it (a screen reader's SetFocus).
+  const bool wasSelecting = d_->selectingKeyView;
+  d_->selectingKeyView = true;
+  const bool taken = makeFirstResponder(view);
+  d_->selectingKeyView = wasSelecting;
+  if (!taken) return false;
   showKeyboardFocus(view);
   return true;
 }

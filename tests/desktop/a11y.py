@@ -11,7 +11,7 @@
 #                              ("Press"), "text" (the whole text set to TEXT) or "focus" (grab
 #                              the focus). Exit status 3 when no such element is shown.
 #
-# A line: depth, role, name, states, value, actions, labelled-by, joined by tabs. Roles and
+# A line: depth, role, name, states, value, actions, labelled-by, description, joined by tabs. Roles and
 # states are AT-SPI's names ("push button", "focusable"); the value is empty for elements without
 # one. Exit status 2 when the program is not on the bus (yet).
 import sys
@@ -109,8 +109,12 @@ def line(acc, depth):
     value = value_of(acc)
     if not value and role == "combo box":
         value = chosen(acc)
+    try:
+        description = acc.get_description()
+    except Exception:
+        description = ""
     return "\t".join([str(depth), role, clean(name), ",".join(states_of(acc)), clean(value),
-                      ",".join(actions_of(acc)), clean("|".join(labelled_by(acc)))])
+                      ",".join(actions_of(acc)), clean("|".join(labelled_by(acc))), clean(description)])
 
 
 def walk(acc, depth, out, limit=4000):

@@ -48,7 +48,9 @@ read_tree() {
 
 # check_tree TITLE NAME [ROLE [static]]: every element of that window a person can act on now
 # (shown, and focusable or with an action) has a role of its own and a name, and there is one
-# unless "static" is given; the window's own role is ROLE (dialog when not given). Notes the counts (elements, named, with a value) in counts.txt and
+# unless "static" is given; the window's own role is ROLE (dialog when not given). A control shown
+# disabled (a button before a preview) keeps its name, and no two controls of one kind share one
+# (a field, its stepper and its slider are three kinds). Notes the counts (elements, named, with a value) in counts.txt and
 # leaves the tree read in tree-NAME.txt.
 check_tree() {
   local title=$1 name=$2 role=${3:-dialog} still=${4:-} file="$JOURNEY_OUT/tree-$2.txt" out
@@ -60,6 +62,10 @@ check_tree() {
       if ($3 != "") named++
       if ($5 != "") valued++
       if ($2 == "filler" || $2 == "unknown" || $2 == "panel" || $3 == "") bad = bad "\n  " $2 " \"" $3 "\" (" $6 ")"
+    }
+    $1 > 0 && $4 ~ /showing/ && $2 ~ /^(push button|toggle button|check box|combo box|slider|spin button|text)$/ {
+      if ($3 == "" && $4 !~ /focusable/) bad = bad "\n  a disabled " $2 " has no name"
+      if ($3 != "" && seen[$2 "\t" $3]++ == 1) bad = bad "\n  two of " $2 " \"" $3 "\""
     }
     END {
       printf "%s: %d elements, %d named, %d with a value\n", name, n, named, valued
@@ -89,6 +95,18 @@ focused() {
   return 0
 }
 
+# opens_on WINDOW [ROLE NAME]: the window that just opened has the keyboard on a control (on that
+# one, when given), which a screen reader announces with the window; noted in opened-focus.txt.
+opens_on() {
+  local now; now=$(focused)
+  [ -n "$now" ] || fail "$1 opened with nothing focused"
+  case "${now%%$'\t'*}" in
+    frame | dialog | alert | filler | panel | label | "static text") fail "$1 opened with the focus on a ${now%%$'\t'*}" ;;
+  esac
+  [ -z "${2:-}" ] || [ "$now" = "$2"$'\t'"$3" ] || fail "$1 opened with the focus on '${now//$'\t'/ }', not '$2 $3'"
+  echo "$1: ${now//$'\t'/ }" | tee -a "$JOURNEY_OUT/opened-focus.txt"
+}
+
 # Every window a person meets on the way from the choice of scanner to a saved file and through the
 # settings, read as a screen reader reads it.
 journey_a11y_tree() {
@@ -98,6 +116,7 @@ journey_a11y_tree() {
   d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
   sleep 1
   check_tree "Select a Scanner" select-scanner
+  opens_on "Select a Scanner"
   # The list reads as its two rows, each with the words it shows (the scanner's name first).
   [ "$(awk -F'\t' '$2 == "list item" && index($3, "Vantrel TS-800 Virtual (") == 1' "$JOURNEY_OUT/tree-select-scanner.txt" | wc -l)" -eq 2 ] &&
     [ "$(awk -F'\t' '$2 == "list item"' "$JOURNEY_OUT/tree-select-scanner.txt" | wc -l)" -eq 2 ] ||
@@ -108,6 +127,7 @@ journey_a11y_tree() {
   w=$(main_window)
   sleep 2
   check_tree Scanner basic-tab frame
+  opens_on "the main window"
   tree_has basic-tab "push button" Preview || fail "Preview does not read as a push button named Preview"
   tree_has basic-tab "combo box" "Select Source" any || fail "the source pop-up has no name or value"
   screenshot basic-tab
@@ -120,7 +140,11 @@ journey_a11y_tree() {
   wait_files 1 'IMG_*' 60
   find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
   sleep 0.5
-  check_tree --active save-notice
+  check_tree --active save-notice alert
+  opens_on "the save notice" "push button" OK
+  # Read out as it opens: where the files went.
+  awk -F'\t' '$1 == 0 && $2 == "alert" && $8 ~ /[Ss]aved/ { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-save-notice.txt" ||
+    fail "the save notice does not read its text"
   screenshot save-notice
   key Return
   wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
@@ -136,6 +160,7 @@ journey_a11y_tree() {
   p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
   sleep 0.5
   check_tree Preferences preferences-1
+  opens_on Preferences
   n=$(awk -F'\t' '$2 == "page tab" && $4 ~ /showing/' "$JOURNEY_OUT/tree-preferences-1.txt" | wc -l)
   [ "$n" -ge 2 ] || fail "the preferences' tabs do not read as page tabs"
   key Tab
@@ -151,7 +176,10 @@ journey_a11y_tree() {
   click_in "$w" "${ADVANCED_TAB[@]}"
   q=$(find_window Scanner 300 700 10) || fail "no question on the change of mode"
   sleep 0.5
-  check_tree --active mode-question
+  check_tree --active mode-question alert
+  opens_on "the question on the change of mode" "push button" OK
+  awk -F'\t' '$1 == 0 && $2 == "alert" && $8 != "" { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-mode-question.txt" ||
+    fail "the question on the change of mode does not read its text"
   key Return
   wait_gone Scanner 300 700 10 || fail "Return left the question open"
   sleep 1
@@ -250,6 +278,10 @@ journey_a11y_keyboard() {
   tab_round_read basic-tab
   stops_have basic-tab "combo box" "Select Source" "Select Destination" "Select Output Size"
   stops_have basic-tab "push button" Preview Scan Preferences... Close
+  # A screen reader's "focus this" (grabFocus) gives the keyboard to the control it names.
+  "${READER[@]}" do "$app_pid" Scanner "push button" Close focus 2>>"$JOURNEY_OUT/reader.log" || fail "grabFocus on Close was refused"
+  sleep 0.5
+  [ "$(focused)" = "push button"$'\t'"Close" ] || fail "grabFocus on Close did not give it the keyboard"
   # From here: Preview, Scan and the notice, keys only, counted.
   n=$(tab_to_named Preview) || fail "Tab did not reach Preview"
   keys=$((keys + n))
@@ -284,7 +316,7 @@ journey_a11y_keyboard() {
   key Right
   find_window Scanner 300 700 10 >/dev/null || fail "Right on the tabs asked no question"
   sleep 0.5
-  check_tree --active question-escape
+  check_tree --active question-escape alert
   grep -P '\tpush button\t[^\t]+\t[^\t]*default' "$JOURNEY_OUT/tree-question-escape.txt" >/dev/null ||
     fail "the question shows no default button"
   key Escape

@@ -110,6 +110,7 @@ Quirel_CheckBoxDialog::Quirel_CheckBoxDialog(const std::string& message, bool me
     textHeight = field->heightForWidth(kTextWidth);
   }
   field->setFrame(fnd::Rect(kTextX, kTextY, kTextWidth, textHeight));
+  setAlertText(field->stringValue());
   mMsgTextF = static_cast<kit::TextField*>(content->addSubview(std::move(field)));
 
   auto icon = std::make_unique<Quirel_NoFocusImageView>(

@@ -133,6 +133,9 @@ void Quirel_CloseSavePathtDialog::createDialog() {
   mTitleTextF = static_cast<kit::TextField*>(content->addSubview(std::move(heading)));
 
   mWindow->setContentSize(fnd::Size(kWidth, y));
+  // Read out as it opens: where the files went, in the order a person reads it.
+  mWindow->setAlertText(mTitleTextF->stringValue() + "\n" + mSavePathStr->stringValue() + "\n" +
+                        mExplainTextF->stringValue());
 
   mCenter.addObserver(this, "appBecomeActiveFromMainPost", nullptr,
                       [this](const fnd::Notification&) { appBecomeActiveFromMain(); });

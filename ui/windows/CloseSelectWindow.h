@@ -12,11 +12,14 @@ class Quirel_CloseSelectWindow : public kit::Window {
   bool stopEvent() const { return mStopEvent; }
   void sendEvent(const kit::Event& event) override;
   // The close-select question has no cancel: its one button carries the choice made in it, which
-  // may be to close the program, so Escape answers nothing there. The notice's OK answers it.
+  // may be to close the program, so neither Escape nor the window manager's close answers it
+  // (the close is refused, as for any window without a close button or a cancel). The notice's
+  // OK answers both.
   void setAnswersEscape(bool on) { mAnswersEscape = on; }
   void cancelOperation() override {
     if (mAnswersEscape) kit::Window::cancelOperation();
   }
+  bool acceptsWindowManagerClose() const override { return mAnswersEscape; }
 
  private:
   bool mStopEvent = false;

@@ -65,6 +65,7 @@ Quirel_MessageBoxWindow::Quirel_MessageBoxWindow(Measured measured)
   setTitle(uiText(kTitleKey));
 
   kit::View* content = contentView();
+  setAlertText(measured.text->stringValue());
   mMsgTextF = static_cast<kit::TextField*>(content->addSubview(std::move(measured.text)));
 
   auto caution = std::make_unique<Quirel_NoFocusImageView>(layout_.cautionFrame);

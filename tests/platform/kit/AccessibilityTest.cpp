@@ -255,6 +255,47 @@ TEST_F(AccessibilityTest, ACheckBoxIsNamedByTheWordsBesideItNotByItsTipOrTheRowA
   }
 }
 
+// Controls that share a tip or a title are told apart by what stands with them; a button that
+// shows no tip while disabled keeps the name its tip gave it.
+TEST_F(AccessibilityTest, ControlsThatShareATipOrATitleGetNamesOfTheirOwnAndKeepThemWhileDisabled) {
+  const std::string shared = "Shift the colors toward one of the pair";
+  struct Row {
+    const char* low;
+    const char* high;
+    double y;
+  };
+  std::vector<std::pair<View*, std::string>> expect;
+  for (const Row& r : {Row{"Cyan", "Red", 290}, Row{"Magenta", "Green", 200}}) {
+    // As Color Balance lays a pair out: the ends' words over the slider, the field above them.
+    auto* field = add(std::make_unique<kit::TextField>(Rect(157, r.y + 55, 40, 19)));
+    field->setToolTip(shared);
+    auto* stepper = add(std::make_unique<kit::Stepper>(Rect(197, r.y + 53, 20, 22)));
+    stepper->setToolTip(shared);
+    auto* slider = add(std::make_unique<kit::Slider>(Rect(24, r.y, 172, 25)));
+    slider->setToolTip(shared);
+    label(r.low, Rect(5, r.y + 30, 100, 20));
+    label(r.high, Rect(110, r.y + 30, 100, 20));
+    const std::string pair = std::string(r.low) + " \u2013 " + r.high;
+    expect.insert(expect.end(), {{field, pair}, {stepper, pair}, {slider, pair}});
+  }
+  for (const char* words : {"Auto power", "Quiet mode"}) {
+    const double y = words[0] == 'A' ? 150 : 110;
+    label(words, Rect(10, y + 4, 120, 20));
+    auto* settings = add(std::make_unique<kit::Button>(Rect(140, y, 100, 28)));
+    settings->setTitle("Settings\u2026");
+    settings->setAction([](kit::Control&) {});
+    expect.push_back({settings, std::string(words) + " Settings\u2026"});
+  }
+  auto* rotate = add(std::make_unique<kit::Button>(Rect(300, 20, 28, 28)));
+  rotate->setAction([](kit::Control&) {});
+  rotate->setEnabled(false);
+  rotate->setHiddenToolTip("Rotate left");
+  expect.push_back({rotate, "Rotate left"});
+  window->makeKeyAndOrderFront();
+  EXPECT_TRUE(rotate->toolTip().empty());
+  for (const auto& [view, name] : expect) EXPECT_EQ(accessibleOf(view)->text(QAccessible::Name).toStdString(), name);
+}
+
 TEST_F(AccessibilityTest, AnEditableFieldsEditorIsNamedByTheLabelBeforeIt) {
   label("File name:", Rect(10, 300, 80, 20));
   auto* field = add(std::make_unique<kit::TextField>(Rect(100, 298, 200, 24)));
@@ -338,6 +379,29 @@ TEST_F(AccessibilityTest, WindowsAreFramesOrDialogsNamedByTheirTitles) {
   EXPECT_EQ(floating->text(QAccessible::Name).toStdString(), "Color Balance");
 }
 
+TEST_F(AccessibilityTest, ANoticeIsAnAlertThatReadsItsTextAndOpensOnItsDefaultButton) {
+  label("The scanned images were saved in Pictures.", Rect(20, 60, 400, 40));
+  auto* ok = add(std::make_unique<kit::Button>(Rect(380, 10, 100, 32)));
+  ok->setTitle("OK");
+  ok->setAction([](kit::Control&) {});
+  auto* check = add(std::make_unique<kit::Button>(Rect(20, 40, 300, 22)));
+  check->setButtonType(kit::ButtonType::Switch);
+  check->setTitle("Do not show this again");
+  check->setAction([](kit::Control&) {});
+  window->setDefaultButton(ok);
+  window->setAlertText("The scanned images were saved in Pictures.");
+  window->makeKeyAndOrderFront();
+  QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(window->nativeWidget());
+  EXPECT_EQ(notice->role(), QAccessible::AlertMessage);
+  EXPECT_EQ(notice->text(QAccessible::Name).toStdString(), "Settings");
+  EXPECT_EQ(notice->text(QAccessible::Description).toStdString(), "The scanned images were saved in Pictures.");
+  EXPECT_TRUE(accessibleOf(ok)->state().focused);
+  EXPECT_FALSE(accessibleOf(check)->state().focused);
+  // A window that tells nothing of its own stays a dialog.
+  window->setAlertText("");
+  EXPECT_EQ(notice->role(), QAccessible::Dialog);
+}
+
 TEST_F(AccessibilityTest, ChangesAreAnnouncedAsQtsEvents) {
   auto* check = add(std::make_unique<kit::Button>(Rect(10, 10, 200, 22)));
   check->setButtonType(kit::ButtonType::Switch);
@@ -391,6 +455,14 @@ TEST_F(AccessibilityTest, ActionsAskedForActOnceTheRequestIsAnswered) {
   accessibleOf(slider)->valueInterface()->setCurrentValue(20.0);
   fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
   EXPECT_DOUBLE_EQ(slider->doubleValue(), 20);
+  // SetFocus (AT-SPI's grabFocus) gives the keyboard to a button too, which a click does not.
+  window->makeFirstResponder(nullptr);
+  ASSERT_FALSE(button->acceptsFirstResponder());
+  accessibleOf(button)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+  fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+  EXPECT_EQ(window->firstResponder(), button);
+  EXPECT_EQ(window->keyboardFocusView(), button);
+  EXPECT_TRUE(accessibleOf(button)->state().focused);
 }
 
 // Records what a field asks and tells its delegate, as an owner that takes a value only when

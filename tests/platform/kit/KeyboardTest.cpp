@@ -104,6 +104,8 @@ class KeyboardTest : public kittest::KitTest {
     hidden->setAction([](kit::Control&) {});
     hidden->setHidden(true);
     window->makeKeyAndOrderFront();
+    // It opened with the keyboard on its first control; the walks below start from nothing.
+    window->makeFirstResponder(nullptr);
   }
   void TearDown() override {
     window.reset();
@@ -182,6 +184,62 @@ TEST_F(KeyboardTest, TabWalksEveryControlInReadingOrderFromTheFramesAndShiftTabW
   click(quiet);
   EXPECT_EQ(window->firstResponder(), field);
   EXPECT_EQ(log, (Log{"quiet"}));
+}
+
+TEST_F(KeyboardTest, AWindowOpensWithTheKeyboardOnItsFirstControlAnAlertOnItsDefaultButton) {
+  field->setStringValue("Mine");
+  struct Case {
+    const char* what;
+    std::string alertText;
+    View* chosen;  // the view the program gave the keyboard before the show, or null
+    View* expect;
+  };
+  for (const Case& c : {Case{"a dialog", "", nullptr, field}, Case{"an alert", "Saved to Pictures.", nullptr, ok},
+                        Case{"a view the program chose", "", table, table},
+                        Case{"an alert whose view the program chose", "Saved.", table, table}}) {
+    SCOPED_TRACE(c.what);
+    window->orderOut();
+    window->makeFirstResponder(c.chosen);
+    window->setAlertText(c.alertText);
+    window->makeKeyAndOrderFront();
+    EXPECT_EQ(window->firstResponder(), c.expect);
+    // Where the keyboard went shows, as after a Tab, and a field's text is ready to be typed over.
+    if (!c.chosen) {
+      EXPECT_EQ(window->keyboardFocusView(), c.expect);
+    }
+    if (c.expect == field) {
+      EXPECT_EQ(field->lineEdit()->selectedText().toStdString(), "Mine");
+    }
+  }
+  // A window with nothing the keyboard can reach keeps it itself.
+  kit::Window empty(Rect(100, 100, 200, 100), kit::kTitledWindowMask);
+  empty.contentView()->addSubview(kit::TextField::labelWithString("Nothing to do", Rect(10, 10, 150, 20)));
+  empty.makeKeyAndOrderFront();
+  EXPECT_EQ(empty.firstResponder(), &empty);
+  // Controls that come, or are enabled, after it opened: the first that can takes the keyboard.
+  auto* later = static_cast<Button*>(empty.contentView()->addSubview(std::make_unique<Button>(Rect(10, 40, 90, 28))));
+  later->setTitle("Scan");
+  later->setAction([](kit::Control&) {});
+  empty.update();
+  EXPECT_EQ(empty.firstResponder(), later);
+  // The control that had the keyboard is hidden: it goes to the first that can take it.
+  auto* next = static_cast<Button*>(empty.contentView()->addSubview(std::make_unique<Button>(Rect(110, 40, 90, 28))));
+  next->setTitle("Close");
+  next->setAction([](kit::Control&) {});
+  later->setHidden(true);
+  empty.update();
+  EXPECT_EQ(empty.firstResponder(), next);
+  // Opening gives the keyboard to no list's row: nothing typed elsewhere changes.
+  window->orderOut();
+  field->setEditable(false);
+  check->setEnabled(false);
+  quiet->setEnabled(false);
+  popup->setEnabled(false);
+  window->makeFirstResponder(nullptr);
+  window->setAlertText("");
+  window->makeKeyAndOrderFront();
+  EXPECT_EQ(window->firstResponder(), table);
+  EXPECT_EQ(table->selectedRow(), -1);
 }
 
 TEST_F(KeyboardTest, TabIntoAListSelectsNothingAndKeepsTheRowTheUserChose) {

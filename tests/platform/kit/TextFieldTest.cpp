@@ -219,6 +219,7 @@ TEST_F(TextFieldTest, NumbersGoInAndComeOutThroughTheText) {
   EXPECT_DOUBLE_EQ(first->doubleValue(), 2.5);
   first->setStringValue("abc");
   EXPECT_EQ(first->intValue(), 0);
+  window->makeFirstResponder(nullptr);  // it had the keyboard since the window opened
   first->setEnabled(false);
   EXPECT_FALSE(first->lineEdit()->isEnabled());
   EXPECT_FALSE(window->makeFirstResponder(first));

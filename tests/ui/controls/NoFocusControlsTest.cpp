@@ -30,6 +30,8 @@ TEST(NoFocusControls, ButtonPostsButtonDownBeforeItActs) {
   app.dispatchQueuedEvents();
   EXPECT_EQ(order, (std::vector<std::string>{"BUTTON_DOWN from the button", "action"}));
   EXPECT_FALSE(button->acceptsFirstResponder());
+  // Only the keyboard reaches it (the window opened with it, as Tab would): a program's call does not.
+  window.makeFirstResponder(nullptr);
   EXPECT_FALSE(window.makeFirstResponder(button) && window.firstResponder() == button);
   window.orderOut();
 }

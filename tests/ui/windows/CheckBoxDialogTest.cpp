@@ -48,7 +48,7 @@ TEST(CheckBoxDialog, OkWithTheBoxTickedAnswersOneAndCancelZero) {
   EXPECT_FALSE(second->isChecked());
 }
 
-TEST(CheckBoxDialog, ReturnPressesTheDefaultButtonOnly) {
+TEST(CheckBoxDialog, OpensOnItsDefaultButtonAndReturnPressesItOnly) {
   struct Row {
     std::int32_t focus;
     std::int32_t answer;  // -1: Return pressed nothing
@@ -58,6 +58,11 @@ TEST(CheckBoxDialog, ReturnPressesTheDefaultButtonOnly) {
     auto dialog = Quirel_CheckBoxDialog::initWithLStringKey("IDC_BOOKEXPLAIN_CHK_STR", 0, r.focus);
     bool stillRunning = false;
     checkBoxApp().onNextModalWindow([&](kit::Window& w) {
+      // A question read out with its text as it opens, the keyboard on its default button.
+      EXPECT_TRUE(w.isAlert());
+      if (w.defaultButton()) {
+        EXPECT_EQ(w.firstResponder(), w.defaultButton());
+      }
       pressReturn(w);
       stillRunning = checkBoxApp().modalWindow() == &w;
       // Nothing answered: end the run with Cancel.

@@ -190,9 +190,10 @@ void pressKey(kit::Window& window, Qt::Key key, const char* text) {
 }
 }  // namespace
 
-// The close-select question has no cancel: Escape answers nothing (its one button may close the
-// program), Return answers the row chosen. The save notice's Escape is its OK.
-TEST(CloseSelectDialog, EscapeAnswersNothingAndReturnTheChoiceWhileTheNoticeTakesEscape) {
+// The close-select question has no cancel: neither Escape nor the window manager's close answers
+// it (its one button may close the program), Return answers the row chosen. The save notice's
+// Escape and close are its OK; it is an alert that reads where the files went.
+TEST(CloseSelectDialog, EscapeAndTheCloseAnswerNothingAndReturnTheChoiceWhileTheNoticeTakesThem) {
   CloseSelectOutward outward;
   kit::Window parent(fnd::Rect(100, 100, 800, 600), kit::kTitledWindowMask);
   parent.makeKeyAndOrderFront();
@@ -205,6 +206,9 @@ TEST(CloseSelectDialog, EscapeAnswersNothingAndReturnTheChoiceWhileTheNoticeTake
   ASSERT_TRUE(dialog.getWindow()->isVisible());
   pressKey(*dialog.getWindow(), Qt::Key_Escape, "\x1b");
   EXPECT_TRUE(outward.names.empty()) << "Escape answered the close-select question";
+  dialog.getWindow()->nativeWidget()->close();
+  EXPECT_TRUE(outward.names.empty()) << "the window manager's close answered the close-select question";
+  EXPECT_FALSE(dialog.getWindow()->isAlert());
   EXPECT_FALSE(dialog.getWindow()->stopEvent());
   EXPECT_TRUE(dialog.getWindow()->isVisible());
   pressKey(*dialog.getWindow(), Qt::Key_Return, "\r");
@@ -219,8 +223,19 @@ TEST(CloseSelectDialog, EscapeAnswersNothingAndReturnTheChoiceWhileTheNoticeTake
   notice.setPreferenceInfo(prefs);
   notice.createDialog();
   notice.showDialog(&parent);
+  const std::string said = notice.getWindow()->alertText();
+  EXPECT_NE(said.find("/Scans"), std::string::npos) << said;
+  EXPECT_EQ(notice.getWindow()->firstResponder(), notice.getWindow()->defaultButton());
   pressKey(*notice.getWindow(), Qt::Key_Escape, "\x1b");
   ASSERT_EQ(outward.names.size(), 2u);
   EXPECT_EQ(outward.exits[1], -1);  // the notice's empty answer
   notice.closeDialog();
+  Quirel_CloseSavePathtDialog closed;
+  closed.setUIMObject(&controller);
+  closed.setPreferenceInfo(prefs);
+  closed.createDialog();
+  closed.showDialog(&parent);
+  closed.getWindow()->nativeWidget()->close();
+  ASSERT_EQ(outward.names.size(), 3u);
+  closed.closeDialog();
 }

@@ -72,11 +72,11 @@ void laySetHeight(kit::View* v, double h) {
 bool layShown(const kit::View* v) { return v && !v->isHidden(); }
 
 // A tooltip that follows the control's enabling: set once while enabled (every time when
-// `anew`), removed while disabled.
+// `anew`), removed while disabled (its words still name the control for a screen reader).
 void layTip(kit::Control* control, const std::string& tip, bool anew) {
   if (!control) return;
   if (!control->isEnabled()) {
-    control->setToolTip("");
+    control->setHiddenToolTip(tip);
   } else if (anew || control->toolTip().empty()) {
     control->setToolTip(tip);
   }

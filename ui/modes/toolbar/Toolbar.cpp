@@ -266,12 +266,14 @@ void Quirel_Toolbar::setEnabledMouseDownOnControl(bool on) {
 
 void Quirel_Toolbar::applyToolTip(kit::View* control, bool enabled, const char* key) const {
   if (!control) return;
+  const std::string words = mLSobj->ls_localizedStringForKey(key, "ToolTips").value_or(key);
+  // No tip while disabled; a screen reader still knows the button by its words.
   if (!enabled) {
-    control->setToolTip("");
+    control->setHiddenToolTip(words);
     return;
   }
   if (!control->toolTip().empty()) return;
-  control->setToolTip(mLSobj->ls_localizedStringForKey(key, "ToolTips").value_or(key));
+  control->setToolTip(words);
 }
 
 void Quirel_Toolbar::setEnabledStandardToolTips() {
