@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QScreen>
 #include <QWidget>
 #include <cmath>
 #include <functional>
@@ -93,6 +94,22 @@ void post(QAccessibleEvent& e) {
 }
 
 }  // namespace
+
+QRect toScreenPixels(const QRect& scaled, double factor, QPoint origin) {
+  if (factor <= 0 || factor == 1.0 || scaled.isNull()) return scaled;
+  // Both corners are scaled, so neighbouring rectangles still meet without a gap.
+  const auto edge = [&](int at, int from) { return from + static_cast<int>(std::lround((at - from) * factor)); };
+  const QPoint topLeft(edge(scaled.left(), origin.x()), edge(scaled.top(), origin.y()));
+  const QPoint end(edge(scaled.left() + scaled.width(), origin.x()), edge(scaled.top() + scaled.height(), origin.y()));
+  return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
+}
+
+QRect toScreenPixels(const QRect& scaled, const QWidget& widget) {
+  const QScreen* screen = widget.screen();
+  if (!screen) return scaled;
+  // On X the screen's pixel ratio is the whole of Qt's scaling.
+  return toScreenPixels(scaled, screen->devicePixelRatio(), screen->geometry().topLeft());
+}
 
 void setEventObserver(std::function<void(QAccessibleEvent&)> o) { observer() = std::move(o); }
 

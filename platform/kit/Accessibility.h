@@ -4,10 +4,13 @@
 // carries it (over AT-SPI on the desktop); these calls announce changes the way Qt's own
 // widgets do, and cost nothing while no assistive technology listens.
 
+#include <QPoint>
+#include <QRect>
 #include <functional>
 #include <string>
 
 class QAccessibleEvent;
+class QWidget;
 
 namespace kit {
 
@@ -30,6 +33,13 @@ void nameChanged(View& view);
 // A list's selected row, a tab view's tab or a group's chosen button changed: the item at
 // index, which also has the keyboard when the view has.
 void selectionChanged(View& view, int index);
+
+// Qt places widgets in its own scaled pixels; assistive technology reads positions in the
+// screen's pixels (those a pointer or a screenshot uses). The screen at origin keeps its top
+// left corner in both; everything on it stretches by factor from there.
+QRect toScreenPixels(const QRect& scaled, double factor, QPoint origin);
+// The same for a rectangle on the screen that shows widget.
+QRect toScreenPixels(const QRect& scaled, const QWidget& widget);
 
 // Names a field's own editor as the field (the editor is what has the keyboard).
 void nameEditor(TextField& field);

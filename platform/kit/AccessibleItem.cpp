@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/RunLoop.h"
+#include "kit/Accessibility.h"
 #include "kit/AccessibleView.h"
 #include "kit/Matrix.h"
 #include "kit/MenuItem.h"
@@ -79,7 +80,8 @@ QRect AccessibleItem::rect() const {
   const double top = v->isFlipped() ? r.minY() - b.minY() : b.maxY() - r.maxY();
   const QRect local(static_cast<int>(std::floor(r.minX() - b.minX())), static_cast<int>(std::floor(top)),
                     static_cast<int>(std::ceil(r.size.width)), static_cast<int>(std::ceil(r.size.height)));
-  return QRect(v->nativeWidget()->mapToGlobal(local.topLeft()), local.size());
+  return accessibility::toScreenPixels(QRect(v->nativeWidget()->mapToGlobal(local.topLeft()), local.size()),
+                                       *v->nativeWidget());
 }
 
 QAccessible::State AccessibleItem::state() const {

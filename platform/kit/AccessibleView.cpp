@@ -74,6 +74,10 @@ AccessibleView::~AccessibleView() {
   for (const auto& [index, id] : items_) QAccessible::deleteAccessibleInterface(id);
 }
 
+QRect AccessibleView::rect() const {
+  return isValid() ? accessibility::toScreenPixels(QAccessibleWidget::rect(), *widget()) : QRect();
+}
+
 View* AccessibleView::view() const { return View::viewOfNativeWidget(widget()); }
 
 bool AccessibleView::isValid() const { return QAccessibleWidget::isValid() && view() != nullptr; }

@@ -24,6 +24,8 @@ class AccessibleView : public QAccessibleWidget, public QAccessibleValueInterfac
   QAccessible::Role role() const override;
   QString text(QAccessible::Text t) const override;
   QAccessible::State state() const override;
+  // In the screen's pixels, as assistive technology reads them (hit tests then compare alike).
+  QRect rect() const override;
   QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override;
   // The items a view draws itself (a list's rows, a tab view's tabs, a group's buttons) come
   // first, then the widgets of the subviews.

@@ -1,5 +1,6 @@
 #include "kit/AccessibleWindow.h"
 
+#include "kit/Accessibility.h"
 #include "kit/Application.h"
 #include "kit/Panel.h"
 #include "kit/QtBridge.h"
@@ -43,6 +44,10 @@ QAccessible::State AccessibleWindow::state() const {
   const Window* w = kitWindow();
   if (w && Application::shared().modalWindow() == w) s.modal = true;
   return s;
+}
+
+QRect AccessibleWindow::rect() const {
+  return isValid() ? accessibility::toScreenPixels(QAccessibleWidget::rect(), *widget()) : QRect();
 }
 
 }  // namespace kit

@@ -16,6 +16,8 @@ class AccessibleWindow : public QAccessibleWidget {
   QAccessible::Role role() const override;
   QString text(QAccessible::Text t) const override;
   QAccessible::State state() const override;
+  // In the screen's pixels, as assistive technology reads them.
+  QRect rect() const override;
 
  private:
   Window* kitWindow() const;

@@ -10,6 +10,10 @@
 #                              titled TITLE, as a screen reader does: WHAT is an action's name
 #                              ("Press"), "text" (the whole text set to TEXT) or "focus" (grab
 #                              the focus). Exit status 3 when no such element is shown.
+#   a11y.py extents PID TITLE ROLE NAME
+#                              "x y width height" on the screen of the shown element of that role
+#                              and name in the window titled TITLE (the window itself at its
+#                              own role and title). Exit status 3 when no such element is shown.
 #
 # A line: depth, role, name, states, value, actions, labelled-by, description, joined by tabs. Roles and
 # states are AT-SPI's names ("push button", "focusable"); the value is empty for elements without
@@ -160,7 +164,8 @@ def deepest_focused(acc, depth):
     return found
 
 
-def act(app, title, role, name, what, text=""):
+def shown(app, title, role, name):
+    # The shown elements of that role and name in the windows titled title, in reading order.
     for i in range(app.get_child_count()):
         win = app.get_child_at_index(i)
         if win is None or win.get_name() != title:
@@ -169,20 +174,32 @@ def act(app, title, role, name, what, text=""):
         walk(win, 0, out)
         for acc, _ in out:
             try:
-                if (acc.get_role_name() != role or acc.get_name() != name or
-                        not acc.get_state_set().contains(Atspi.StateType.SHOWING)):
-                    continue
+                if (acc.get_role_name() == role and acc.get_name() == name and
+                        acc.get_state_set().contains(Atspi.StateType.SHOWING)):
+                    yield acc
             except Exception:
                 continue
-            if what == "text":
-                return 0 if acc.get_editable_text_iface().set_text_contents(text) else 1
-            if what == "focus":
-                return 0 if acc.get_component_iface().grab_focus() else 1
-            a = acc.get_action_iface()
-            for k in range(a.get_n_actions() if a else 0):
-                if a.get_action_name(k) == what:
-                    return 0 if a.do_action(k) else 1
-            return 1
+
+
+def extents(app, title, role, name):
+    for acc in shown(app, title, role, name):
+        r = acc.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+        print(r.x, r.y, r.width, r.height)
+        return 0
+    return 3
+
+
+def act(app, title, role, name, what, text=""):
+    for acc in shown(app, title, role, name):
+        if what == "text":
+            return 0 if acc.get_editable_text_iface().set_text_contents(text) else 1
+        if what == "focus":
+            return 0 if acc.get_component_iface().grab_focus() else 1
+        a = acc.get_action_iface()
+        for k in range(a.get_n_actions() if a else 0):
+            if a.get_action_name(k) == what:
+                return 0 if a.do_action(k) else 1
+        return 1
     return 3
 
 
@@ -214,6 +231,8 @@ def main():
         return 0
     if sys.argv[1] == "do" and len(sys.argv) >= 7:
         return act(app, *sys.argv[3:])
+    if sys.argv[1] == "extents" and len(sys.argv) == 6:
+        return extents(app, *sys.argv[3:])
     if sys.argv[1] == "focus":
         # Only the active window has the keyboard, and only what is shown can have it: the walk
         # reads no other window and goes into no hidden part (a tab not shown), which keeps each

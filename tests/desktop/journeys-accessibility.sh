@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress or a11y_prefix; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix or a11y_scaled; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -403,8 +403,48 @@ journey_a11y_prefix() {
   echo "journey files: $JOURNEY_OUT"
 }
 
+# extents_of TITLE ROLE NAME: "x y width height" on the screen of that element as the bus gives it.
+extents_of() {
+  local out
+  for _ in $(seq 40); do
+    out=$("${READER[@]}" extents "$app_pid" "$@" 2>>"$JOURNEY_OUT/reader.log") && [ -n "$out" ] && { echo "$out"; return 0; }
+    sleep 0.25
+  done
+  fail "no shown $2 '$3' in '$1' on the accessibility bus"
+}
+
+# At twice the scale, what the bus says of positions is where things are drawn: the dialog's
+# extents are its window's place on the screen, and a click at the middle of its OK button's
+# extents presses that button.
+journey_a11y_scaled() {
+  start_display wm
+  QT_SCALE_FACTOR=2 TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
+  local d e wx wy ww wh x y bw bh
+  d=$(find_window "Select a Scanner" 600 1400 40) || fail "no device-select dialog"
+  sleep 1
+  read -r _ wx wy ww wh <<<"$d"
+  e=$(extents_of "Select a Scanner" dialog "Select a Scanner") || exit 1
+  read -r x y bw bh <<<"$e"
+  echo "window on screen: $wx $wy $ww $wh; its extents: $x $y $bw $bh" | tee "$JOURNEY_OUT/extents.txt"
+  [ $((x - wx)) -ge -2 ] && [ $((x - wx)) -le 2 ] && [ $((y - wy)) -ge -2 ] && [ $((y - wy)) -le 2 ] &&
+    [ $((bw - ww)) -ge -2 ] && [ $((bw - ww)) -le 2 ] && [ $((bh - wh)) -ge -2 ] && [ $((bh - wh)) -le 2 ] ||
+    fail "the dialog's extents ($x $y $bw $bh) are not its place on the screen ($wx $wy $ww $wh)"
+  e=$(extents_of "Select a Scanner" "push button" OK) || exit 1
+  read -r x y bw bh <<<"$e"
+  echo "OK's extents: $x $y $bw $bh" | tee -a "$JOURNEY_OUT/extents.txt"
+  [ "$x" -ge "$wx" ] && [ "$y" -ge "$wy" ] && [ $((x + bw)) -le $((wx + ww)) ] && [ $((y + bh)) -le $((wy + wh)) ] ||
+    fail "OK's extents ($x $y $bw $bh) lie outside its window ($wx $wy $ww $wh)"
+  screenshot scaled-select-scanner
+  xdotool mousemove $((x + bw / 2)) $((y + bh / 2)) && sleep 0.15 && xdotool click 1
+  wait_gone "Select a Scanner" 600 1400 10 || fail "a click at the middle of OK's extents did not press it"
+  # The scanner taken, the main window opens (wider than the screen may show at this scale).
+  find_window Scanner 1000 4000 40 >/dev/null || fail "no main window after OK"
+  echo "journey files: $JOURNEY_OUT"
+}
+
 case "$JOURNEY" in
   a11y_tree) journey_a11y_tree ;;
+  a11y_scaled) journey_a11y_scaled ;;
   a11y_keyboard) journey_a11y_keyboard ;;
   a11y_progress) journey_a11y_progress ;;
   a11y_prefix) journey_a11y_prefix ;;

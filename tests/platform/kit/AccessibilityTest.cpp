@@ -360,6 +360,56 @@ TEST_F(AccessibilityTest, ViewsThatDrawTheirItemsHaveThemAsChildren) {
   }
 }
 
+TEST(AccessibleScreenPixels, FollowTheScaleFromTheScreensCorner) {
+  struct Scaled {
+    QRect scaled;
+    double factor;
+    QPoint origin;
+    QRect onScreen;
+  };
+  for (const Scaled& c : {Scaled{QRect(10, 20, 30, 40), 1.0, QPoint(0, 0), QRect(10, 20, 30, 40)},
+                          Scaled{QRect(10, 20, 30, 40), 2.0, QPoint(0, 0), QRect(20, 40, 60, 80)},
+                          // A second screen keeps its corner; only what lies beyond it stretches.
+                          Scaled{QRect(1610, 20, 30, 40), 2.0, QPoint(1600, 0), QRect(1620, 40, 60, 80)},
+                          // Neighbours still meet: edges are scaled, not the size alone.
+                          Scaled{QRect(1, 1, 1, 1), 1.5, QPoint(0, 0), QRect(2, 2, 1, 1)},
+                          Scaled{QRect(2, 1, 1, 1), 1.5, QPoint(0, 0), QRect(3, 2, 2, 1)},
+                          Scaled{QRect(), 2.0, QPoint(0, 0), QRect()}}) {
+    SCOPED_TRACE(c.factor);
+    const QRect r = kit::accessibility::toScreenPixels(c.scaled, c.factor, c.origin);
+    EXPECT_EQ(r, c.onScreen) << r.x() << " " << r.y() << " " << r.width() << " " << r.height();
+  }
+}
+
+TEST_F(AccessibilityTest, PositionsAreInTheScreensPixels) {
+  auto* button = add(std::make_unique<kit::Button>(Rect(20, 20, 100, 30)));
+  button->setTitle("Scan");
+  auto* table = add(std::make_unique<kit::TableView>(Rect(20, 100, 300, 100)));
+  table->addTableColumn(kit::TableColumn{"name", "Name"});
+  table->setDataSource(&rows);
+  table->reloadData();
+  window->makeKeyAndOrderFront();
+  QApplication::processEvents();
+  const auto onScreen = [](QWidget* w) {
+    return kit::accessibility::toScreenPixels(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()), *w);
+  };
+  QAccessibleInterface* win = QAccessible::queryAccessibleInterface(window->nativeWidget());
+  EXPECT_EQ(win->rect(), onScreen(window->nativeWidget()));
+  EXPECT_EQ(accessibleOf(button)->rect(), onScreen(button->nativeWidget()));
+  QAccessibleInterface* list = accessibleOf(table);
+  EXPECT_EQ(list->rect(), onScreen(table->nativeWidget()));
+  ASSERT_GE(list->childCount(), 2);
+  // Rows lie inside their list, the second below the first.
+  EXPECT_TRUE(list->rect().contains(list->child(0)->rect()));
+  EXPECT_TRUE(list->rect().contains(list->child(1)->rect()));
+  EXPECT_LT(list->child(0)->rect().top(), list->child(1)->rect().top());
+  // A hit test in those pixels finds the button.
+  QAccessibleInterface* content = accessibleOf(button)->parent();
+  ASSERT_NE(content, nullptr);
+  const QPoint middle = accessibleOf(button)->rect().center();
+  EXPECT_EQ(content->childAt(middle.x(), middle.y()), accessibleOf(button));
+}
+
 TEST_F(AccessibilityTest, WindowsAreFramesOrDialogsNamedByTheirTitles) {
   window = std::make_unique<kit::Window>(Rect(100, 100, 500, 400), kit::kTitledWindowMask | kit::kClosableWindowMask |
                                                                       kit::kMiniaturizableWindowMask | kit::kResizableWindowMask);
