@@ -38,6 +38,7 @@ void WindowAccess::moved(Window* window, int x, int top) {
   // Offscreen nobody but the program moves windows.
   if (bridge::hasWindowSystem()) window->qtMoved(x, top);
 }
+void WindowAccess::mapped(Window* window) { window->mappedQuietly(); }
 void WindowAccess::closeRequested(Window* window) { window->qtCloseRequested(); }
 void WindowAccess::stateChanged(Window* window) {
   // Offscreen the state is the program's own (performZoom); on a desktop the window manager's.

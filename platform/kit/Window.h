@@ -290,6 +290,10 @@ class Window : public Responder {
   // The program was activated by the user: a window shown quietly meanwhile takes the keyboard
   // when it is the one the user has to answer.
   void userCameBack();
+  // A window shown quietly is on the screen, the window manager having left the keyboard where
+  // it was: from now on it accepts the keyboard, so that the manager can hand it over when the
+  // other program closes.
+  void mappedQuietly();
   void refuseWindowManagerClose();
   void showKeyboardFocus(View* view);
   // A modal run's window is modal to the window system over `over` (the whole program when

@@ -19,6 +19,8 @@ struct WindowAccess {
   static void stateChanged(Window* window);
   static void pointerLeft(Window* window);
   static void activated(Window* window);
+  // The window is on the screen (its first exposure after a quiet show).
+  static void mapped(Window* window);
   // The window's hook before dispatch (Pass when it has none).
   static int runHook(Window* window, const class Event& event);
   // The kit window behind a top-level Qt widget, or null.

@@ -159,7 +159,10 @@ void Window::showNativeWindow() {
   if (quiet || wasQuiet) {
     if (xcb_connection_t* c = x11Connection()) setUrgency(c, static_cast<xcb_window_t>(w->winId()), quiet);
   }
-  if (quiet) QApplication::alert(w);
+  if (quiet) {
+    QApplication::alert(w);
+    if (QWindow* handle = w->windowHandle()) handle->installEventFilter(w);
+  }
 }
 
 // The program asks for the keyboard for this window. Qt would ask as of the last event it read
@@ -204,6 +207,15 @@ void Window::userCameBack() {
     w->raise();
     w->activateWindow();
   }
+}
+
+void Window::mappedQuietly() {
+  if (!d_->shownQuietly) return;
+  // Refusing the keyboard served the map alone (a manager deciding then would have handed it
+  // keys typed elsewhere). Still refusing it, the window would be passed over when the other
+  // program closes, and the manager would give the keyboard to nobody: the user could not come
+  // back by the keyboard, and the notice would not take it.
+  if (QWindow* handle = d_->widget->windowHandle()) handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
 }
 
 void Window::bringToFrontForUser() {

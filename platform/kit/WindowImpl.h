@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QWidget>
+#include <QWindow>
 #include <cfloat>
 #include <functional>
 #include <memory>
@@ -48,6 +49,16 @@ class WindowWidget : public QWidget {
     // The window manager's close button: the window decides, through performClose.
     event->ignore();
     if (window_) WindowAccess::closeRequested(window_);
+  }
+  // Watches its own native window while shown quietly (Window::showNativeWindow) for the first
+  // exposure, which comes once the window manager has mapped it.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    QWindow* handle = windowHandle();
+    if (window_ && watched == handle && event->type() == QEvent::Expose && handle->isExposed()) {
+      handle->removeEventFilter(this);
+      WindowAccess::mapped(window_);
+    }
+    return false;
   }
   void changeEvent(QEvent* event) override {
     QWidget::changeEvent(event);

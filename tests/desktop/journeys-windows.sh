@@ -75,9 +75,18 @@ journey_scan_ends_beside_other() {
   # its own choice, which leaves the keyboard where it was.)
   [ "$wm_name" = xfwm4 ] || other_in_front || fail "the scanner's main window came in front of the other program when the scan ended"
   urgent "$nid" || fail "the save notice is not marked urgent (WM_HINTS $(prop "$nid" WM_HINTS))"
-  # The user comes back by a click on the main window's title bar: the notice takes the keyboard.
-  click_title "$(main_window)"
-  wait_until 10 active_is "$nid" || fail "the save notice did not take the keyboard when the user came back"
+  if [ "${1:-}" = closed ]; then
+    # The other program is closed: the window manager hands the keyboard back to the scanner,
+    # and the notice takes it.
+    wmctrl -ic "$other_id"
+    wait_until 10 eval '! xdotool search --onlyvisible --name "^Event Tester$" >/dev/null 2>&1' || fail "the other program did not close"
+    wait_until 10 active_is "$nid" ||
+      fail "the save notice did not take the keyboard when the other program closed (active: $(xdotool getactivewindow 2>/dev/null), focus: $(xdotool getwindowfocus 2>/dev/null))"
+  else
+    # The user comes back by a click on the main window's title bar: the notice takes the keyboard.
+    click_title "$(main_window)"
+    wait_until 10 active_is "$nid" || fail "the save notice did not take the keyboard when the user came back"
+  fi
   screenshot back-to-notice
   urgent "$nid" && fail "the save notice stayed urgent with the keyboard"
   key Return
@@ -392,6 +401,7 @@ journey_chooser_main_window() {
 
 case "$JOURNEY" in
   scan_ends_beside_other) journey_scan_ends_beside_other ;;
+  notice_after_other_closes) journey_scan_ends_beside_other closed ;;
   maximise) journey_maximise ;;
   maximise_small) JOURNEY_SCREEN=1366x768 journey_maximise ;;
   panel_maximise) journey_panel_maximise ;;
