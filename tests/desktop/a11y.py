@@ -128,6 +128,12 @@ def walk(acc, depth, out, limit=4000):
     if text is None:
         return
     out.append((acc, text))
+    for child in children(acc):
+        walk(child, depth + 1, out, limit)
+
+
+def children(acc):
+    # acc's children that can still be read; an element gone meanwhile has none.
     try:
         n = acc.get_child_count()
     except Exception:
@@ -138,7 +144,7 @@ def walk(acc, depth, out, limit=4000):
         except Exception:
             continue
         if child is not None:
-            walk(child, depth + 1, out, limit)
+            yield child
 
 
 def deepest_focused(acc, depth):
@@ -148,19 +154,13 @@ def deepest_focused(acc, depth):
         st = acc.get_state_set()
         if not st.contains(Atspi.StateType.SHOWING):
             return None
-        n = acc.get_child_count()
     except Exception:
         return None
     found = None
     if depth > 0 and st.contains(Atspi.StateType.FOCUSED):
         found = line(acc, depth)
-    for i in range(n):
-        try:
-            child = acc.get_child_at_index(i)
-        except Exception:
-            continue
-        if child is not None:
-            found = deepest_focused(child, depth + 1) or found
+    for child in children(acc):
+        found = deepest_focused(child, depth + 1) or found
     return found
 
 
