@@ -62,8 +62,9 @@ Button* Alert::addButtonWithTitle(const std::string& title) {
   int index = static_cast<int>(buttons_.size());
   button->setTag(kAlertFirstButtonReturn + index);
   button->setAction([this, index](Control&) { buttonClicked(index); });
+  // Return answers the first button. Escape answers the button the caller names as the cancel
+  // (window().setCancelButton), never one picked by its words, which come from a table.
   if (index == 0) button->setKeyEquivalent("\r");
-  if (title == "Cancel") button->setKeyEquivalent(std::string(1, keys::kEscape));
   buttons_.push_back(static_cast<Button*>(w.contentView()->addSubview(std::move(button))));
   titles_.push_back(title);
   return buttons_.back();

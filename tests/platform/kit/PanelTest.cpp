@@ -56,14 +56,25 @@ TEST_F(PanelTest, AnAlertRunAnswersTheCodeOfTheButtonClicked) {
     EXPECT_EQ(alert.runModal(), c.code) << c.click;
     EXPECT_FALSE(alert.window().isVisible());
   }
-  // Return answers the first button, Escape the one titled Cancel.
+  // Return answers the first button, Escape the one named as the cancel, whatever its words; with
+  // none named among two buttons, Escape answers nothing.
+  const std::string escape(1, kit::keys::kEscape);
+  {
+    kit::Alert alert;
+    alert.addButtonWithTitle("OK");
+    alert.window().setCancelButton(alert.addButtonWithTitle("Keep the old file"));
+    app.onNextModalWindow([&](Window& w) { app.sendEvent(kittest::key(w, escape)); });
+    EXPECT_EQ(alert.runModal(), kit::kAlertSecondButtonReturn);
+  }
   kit::Alert alert;
   alert.addButtonWithTitle("OK");
   alert.addButtonWithTitle("Cancel");
   app.onNextModalWindow([&](Window& w) {
-    w.contentView()->performKeyEquivalent(kittest::key(w, std::string(1, kit::keys::kEscape)));
+    app.sendEvent(kittest::key(w, escape));
+    EXPECT_TRUE(w.isVisible()) << "Escape answered a button no one named the cancel";
+    app.sendEvent(kittest::key(w, "\r"));
   });
-  EXPECT_EQ(alert.runModal(), kit::kAlertSecondButtonReturn);
+  EXPECT_EQ(alert.runModal(), kit::kAlertFirstButtonReturn);
   // The first button is the rightmost.
   EXPECT_GT(alert.buttons()[0]->frame().minX(), alert.buttons()[1]->frame().minX());
 }
