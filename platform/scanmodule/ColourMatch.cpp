@@ -2,13 +2,27 @@
 
 #include <lcms2.h>
 
+#include <filesystem>
+
 namespace velmor {
+
+namespace {
+
+// A profile is read only from a plain file (a link to one is fine): a pipe would hold the scan
+// waiting for a writer, and a device would be read without end.
+cmsHPROFILE openProfile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+  return cmsOpenProfileFromFile(path.c_str(), "r");
+}
+
+}  // namespace
 
 std::unique_ptr<ColourMatch> ColourMatch::open(const std::string& sourceProfile, const std::string& targetProfile,
                                                int bitsPerSample) {
   if (sourceProfile.empty() || targetProfile.empty()) return nullptr;
-  cmsHPROFILE in = cmsOpenProfileFromFile(sourceProfile.c_str(), "r");
-  cmsHPROFILE out = in ? cmsOpenProfileFromFile(targetProfile.c_str(), "r") : nullptr;
+  cmsHPROFILE in = openProfile(sourceProfile);
+  cmsHPROFILE out = in ? openProfile(targetProfile) : nullptr;
   // Only profiles that pixels can be in: a device link, abstract or named-colour profile names
   // no space to match from or into.
   const auto describesPixels = [](cmsHPROFILE p) {

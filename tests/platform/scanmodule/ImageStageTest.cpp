@@ -4,6 +4,7 @@
 #include <lcms2.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
@@ -427,6 +428,14 @@ TEST(ColourMatch, TheStageMatchesTheDevicesColoursToTheOutputProfile) {
   const std::string target = testprofiles::writeRgbProfile(folder + "/output.icc", 2.2);
   EXPECT_EQ(velmor::ColourMatch::open("", target, 8), nullptr);
   EXPECT_EQ(velmor::ColourMatch::open(folder + "/missing.icc", target, 8), nullptr);
+  // Neither a pipe (which would wait for a writer for ever) nor a device is read as a profile;
+  // a link to a profile is.
+  const std::string pipe = folder + "/pipe.icc";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(velmor::ColourMatch::open(pipe, target, 8), nullptr);
+  EXPECT_EQ(velmor::ColourMatch::open(source, "/dev/zero", 8), nullptr);
+  std::filesystem::create_symlink(source, folder + "/link.icc");
+  EXPECT_NE(velmor::ColourMatch::open(folder + "/link.icc", target, 8), nullptr);
 
   const Scene scene = Scene::platen(8.5, 11.7);
   const RenderSpec render = area(ColourMode::Colour, 8);
