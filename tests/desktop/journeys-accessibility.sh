@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix or a11y_scaled; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab or a11y_scaled; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -33,7 +33,7 @@ READER=(/usr/bin/python3 "$here/a11y.py")
 
 # Points of the main window (from the client area's top-left) and of the dialogs: the other
 # journeys' own, read from where they are kept.
-eval "$(grep -E '^(PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_TITLES|SECOND_SCANNER_ROW|INFO_BUTTON|PROGRESS_CANCEL_TOP)=' "$here/journeys.sh")"
+eval "$(grep -E '^(PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_TITLES|SECOND_SCANNER_ROW|INFO_BUTTON|PROGRESS_CANCEL_TOP|COLOR_PATTERN)=' "$here/journeys.sh")"
 [ -n "${PREVIEW[*]:-}" ] && [ -n "${PROGRESS_CANCEL_TOP:-}" ] || fail "the journeys' points were not found in journeys.sh"
 
 # read_tree TITLE FILE: the accessible tree of the program's shown windows titled TITLE
@@ -73,6 +73,18 @@ check_tree() {
       if (bad != "") { printf "unnamed or generic:%s\n", bad; exit 1 }
     }' "$file") || fail "$(printf '%s' "$out")"
   echo "$out" | tee -a "$JOURNEY_OUT/counts.txt"
+  check_names "$title" "$name"
+}
+
+# check_names TITLE NAME: every control of that window is named with the words a sighted person
+# reads for it (a11y.py labels: the label beside it, over it or on it, found from where each is
+# drawn); leaves the reading in names-NAME.txt.
+check_names() {
+  local file="$JOURNEY_OUT/names-$2.txt" status=0
+  "${READER[@]}" labels "$app_pid" "$1" >"$file" 2>>"$JOURNEY_OUT/reader.log" || status=$?
+  [ "$status" -ne 2 ] || fail "the program left the accessibility bus"
+  [ "$status" -eq 0 ] || fail "$2: controls not named as they read:
+$(awk -F'\t' '$1 == "WRONG" { printf "  %s \"%s\", where a person reads \"%s\" (%s)\n", $2, $3, $4, $5 }' "$file")"
 }
 
 # tree_has NAME ROLE ELEMENT-NAME [VALUE]: the tree read last for NAME holds a shown element of that
@@ -136,6 +148,15 @@ journey_a11y_tree() {
   wait_preview "$w" "$before" || fail "the preview did not end"
   sleep 1
   check_tree Scanner basic-tab-previewed frame
+  # The colour patterns, which open on their first control; left by Escape.
+  click_in "$w" "${COLOR_PATTERN[@]}"
+  find_window "Color Pattern" 600 1000 10 >/dev/null || fail "no color-pattern dialog"
+  sleep 0.5
+  check_tree "Color Pattern" color-pattern
+  opens_on "Color Pattern"
+  screenshot color-pattern
+  key Escape
+  wait_gone "Color Pattern" 600 1000 10 || fail "Escape left the color-pattern dialog open"
   click_in "$w" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
   find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
@@ -153,6 +174,10 @@ journey_a11y_tree() {
   find_window "Scan Information" 200 500 10 >/dev/null || fail "no scan-information panel"
   sleep 0.5
   check_tree "Scan Information" scan-information dialog static
+  # Nothing in it to act on: the panel itself has the keyboard, read with its title.
+  awk -F'\t' '$1 == 0 && $4 ~ /active/ && $4 ~ /focused/ { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-scan-information.txt" ||
+    fail "the scan-information panel opened without the keyboard"
+  screenshot scan-information
   key Escape
   wait_gone "Scan Information" 200 500 10 || fail "Escape left the scan-information panel open"
   # The preferences, tab by tab: Tab takes the keyboard to the tabs, Right shows the next one.
@@ -163,13 +188,14 @@ journey_a11y_tree() {
   opens_on Preferences
   n=$(awk -F'\t' '$2 == "page tab" && $4 ~ /showing/' "$JOURNEY_OUT/tree-preferences-1.txt" | wc -l)
   [ "$n" -ge 2 ] || fail "the preferences' tabs do not read as page tabs"
-  key Tab
+  # The window opens with the keyboard on its tabs: Right shows the next one.
   for i in $(seq 2 "$n"); do
     key Right
     sleep 0.3
     check_tree Preferences "preferences-$i"
+    awk -F'\t' -v i="$i" '$2 == "page tab" { c++; if ($4 ~ /selected/) sel = c } END { exit sel != i }' "$JOURNEY_OUT/tree-preferences-$i.txt" || fail "Right on the preferences' tabs did not show tab $i"
+    screenshot "preferences-$i"
   done
-  screenshot preferences-last-tab
   key Escape
   wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
   # The question on the change of mode, then the advanced tab and its floating dialogs.
@@ -191,6 +217,8 @@ journey_a11y_tree() {
     find_window "${ADV_DIALOG_TITLES[$i]}" 150 400 10 >/dev/null || fail "no ${ADV_DIALOG_TITLES[$i]} dialog"
     sleep 0.5
     check_tree "${ADV_DIALOG_TITLES[$i]}" "dialog-$i"
+    opens_on "${ADV_DIALOG_TITLES[$i]}"
+    screenshot "dialog-$i"
   done
   screenshot dialogs
   [ "$(awk -F'\t' '$2 == "slider" && $4 ~ /showing/ && $5 != ""' "$JOURNEY_OUT/tree-dialog-0.txt" | wc -l)" -ge 3 ] ||
@@ -403,6 +431,52 @@ journey_a11y_prefix() {
   echo "journey files: $JOURNEY_OUT"
 }
 
+# other_windows / only_windows: the program shows a window besides the main window and the
+# preferences (none).
+other_windows() { windows | cut -d' ' -f6- | grep -qvxE 'Scanner|Preferences'; }
+only_windows() { ! other_windows && windows | cut -d' ' -f6- | grep -qx Preferences; }
+
+# The preferences' Scanner tab through the screen reader alone: its buttons read with the words
+# beside them; each "Settings…" opens the window it stands for, read and named as it shows, and
+# left by its Cancel; each "Calibrate" calibrates, the preferences staying.
+journey_a11y_scanner_tab() {
+  start_display wm
+  start_app
+  local what b
+  main_window >/dev/null
+  sleep 2
+  do_a11y Scanner "push button" Preferences... Press
+  find_window Preferences 300 500 10 >/dev/null || fail "pressing Preferences opened no dialog"
+  sleep 0.5
+  do_a11y Preferences "page tab" Scanner Press
+  sleep 0.5
+  check_tree Preferences scanner-tab
+  for b in "Auto power Settings…" "Quiet mode Settings…" "Platen Calibrate" "Film Calibrate"; do
+    tree_has scanner-tab "push button" "$b" || fail "the Scanner tab has no push button read as '$b'"
+  done
+  screenshot scanner-tab
+  for what in "Auto power" "Quiet mode"; do
+    do_a11y Preferences "push button" "$what Settings…" Press
+    find_window "$what" 200 800 10 >/dev/null || fail "pressing '$what Settings…' opened no '$what' window"
+    sleep 0.5
+    check_tree "$what" "settings-${what// /-}"
+    opens_on "$what"
+    screenshot "settings-${what// /-}"
+    do_a11y "$what" "push button" Cancel Press
+    wait_gone "$what" 200 800 10 || fail "Cancel left the '$what' window open"
+  done
+  for what in Platen Film; do
+    # The calibration's own window comes and goes; the preferences stay, still answering.
+    do_a11y Preferences "push button" "$what Calibrate" Press
+    wait_until 10 other_windows || true
+    wait_until 120 only_windows || fail "after '$what Calibrate' other windows stayed: $(windows | cut -d' ' -f6- | tr '\n' ';')"
+    screenshot "calibrated-$what"
+  done
+  do_a11y Preferences "push button" Cancel Press
+  wait_gone Preferences 300 500 10 || fail "Cancel left the preferences dialog open"
+  echo "journey files: $JOURNEY_OUT"
+}
+
 # extents_of TITLE ROLE NAME: "x y width height" on the screen of that element as the bus gives it.
 extents_of() {
   local out
@@ -448,6 +522,7 @@ case "$JOURNEY" in
   a11y_keyboard) journey_a11y_keyboard ;;
   a11y_progress) journey_a11y_progress ;;
   a11y_prefix) journey_a11y_prefix ;;
+  a11y_scanner_tab) journey_a11y_scanner_tab ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

@@ -18,6 +18,7 @@
 #include "kit/Accessibility.h"
 #include "kit/Box.h"
 #include "kit/Button.h"
+#include "kit/DatePicker.h"
 #include "kit/ImageView.h"
 #include "kit/Matrix.h"
 #include "kit/Panel.h"
@@ -146,6 +147,11 @@ TEST_F(AccessibilityTable, EachKindOfControlAnswersItsRoleNameStatesAndValue) {
          p->selectItemAtIndex(0);
          return static_cast<View*>(a.add(std::move(p)));
        }, {Role::ComboBox, "Image Type:", true}},
+      {"time picker: a group of its field and stepper, by the label beside it", [](AccessibilityTest& t) {
+         auto& a = static_cast<AccessibilityTable&>(t);
+         a.label("From:", Rect(10, 300, 50, 20));
+         return static_cast<View*>(a.add(std::make_unique<kit::DatePicker>(Rect(70, 298, 90, 24))));
+       }, {Role::Grouping, "From:", false}},
       {"slider by the label above it, with its value", [](AccessibilityTest& t) {
          auto& a = static_cast<AccessibilityTable&>(t);
          a.label("Brightness", Rect(10, 332, 120, 18));
@@ -253,6 +259,37 @@ TEST_F(AccessibilityTest, ACheckBoxIsNamedByTheWordsBesideItNotByItsTipOrTheRowA
     box->removeFromSuperview();
     words->removeFromSuperview();
   }
+}
+
+// Words that stand before a pop-up on its row are the pop-up's label, not the words after a small
+// button before them (one that shows or hides a graph): that button keeps its tool tip. A check
+// box's words stay its own.
+TEST_F(AccessibilityTest, WordsBeforeAnotherControlDoNotNameTheButtonBeforeThem) {
+  auto* toggle = add(std::make_unique<kit::Button>(Rect(10, 300, 20, 20)));
+  toggle->setBezelStyle(kit::BezelStyle::Disclosure);
+  toggle->setButtonType(kit::ButtonType::OnOff);
+  toggle->setAction([](kit::Control&) {});
+  toggle->setToolTip("Show or hide the graph");
+  View* words = label("Channel :", Rect(36, 301, 60, 18));
+  auto* popup = add(std::make_unique<kit::PopUpButton>(Rect(110, 298, 100, 24)));
+  popup->addItemsWithTitles({"Master", "Red"});
+  window->makeKeyAndOrderFront();
+  EXPECT_EQ(accessibleOf(toggle)->text(QAccessible::Name).toStdString(), "Show or hide the graph");
+  EXPECT_EQ(accessibleOf(popup)->text(QAccessible::Name).toStdString(), "Channel :");
+  // With nothing after the words, they are the button's own.
+  popup->removeFromSuperview();
+  EXPECT_EQ(accessibleOf(toggle)->text(QAccessible::Name).toStdString(), "Channel :");
+  // A check box keeps the words after it with a button further on its row, also while disabled.
+  toggle->removeFromSuperview();
+  words->removeFromSuperview();
+  auto* box = add(std::make_unique<kit::Button>(Rect(20, 200, 18, 18)));
+  box->setButtonType(kit::ButtonType::Switch);
+  box->setEnabled(false);
+  label("Monitor correction", Rect(42, 200, 140, 18));
+  auto* reset = add(std::make_unique<kit::Button>(Rect(230, 195, 80, 28)));
+  reset->setTitle("Reset");
+  label("Target:", Rect(20, 230, 60, 18));
+  EXPECT_EQ(accessibleOf(box)->text(QAccessible::Name).toStdString(), "Monitor correction");
 }
 
 // Controls that share a tip or a title are told apart by what stands with them; a button that
