@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "kit/AccessibleEditor.h"
 #include "kit/AccessibleView.h"
 #include "kit/AccessibleWindow.h"
 #include "kit/Box.h"
@@ -78,9 +79,12 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
   auto* widget = static_cast<QWidget*>(object);
   if (dynamic_cast<WindowWidget*>(widget)) return new AccessibleWindow(widget);
   if (View::viewOfNativeWidget(widget)) return new AccessibleView(widget);
-  // A field's editor keeps Qt's own interface (text, caret, selection), named as the field.
+  // A field's editor: its text, caret and selection, named as the field.
   if (auto* edit = qobject_cast<QLineEdit*>(widget))
-    if (auto* field = dynamic_cast<TextField*>(View::viewOfNativeWidget(edit->parentWidget()))) nameEditor(*field);
+    if (auto* field = dynamic_cast<TextField*>(View::viewOfNativeWidget(edit->parentWidget()))) {
+      nameEditor(*field);
+      return new AccessibleEditor(edit);
+    }
   return nullptr;
 }
 

@@ -19,6 +19,10 @@
 #                              "x y width height" on the screen of the shown element of that role
 #                              and name in the window titled TITLE (the window itself at its
 #                              own role and title). Exit status 3 when no such element is shown.
+#   a11y.py textextents PID TITLE ROLE NAME
+#                              the same for a shown text's element, then "x y width height" of its
+#                              whole text and of its first character (AT-SPI Text's range and
+#                              character extents), one a line. Exit status 3 when none is shown.
 #
 # A line: depth, role, name, states, value, actions, labelled-by, description, joined by tabs. Roles and
 # states are AT-SPI's names ("push button", "focusable"); the value is empty for elements without
@@ -312,6 +316,19 @@ def extents(app, title, role, name):
     return 3
 
 
+def text_extents(app, title, role, name):
+    for acc in shown(app, title, role, name):
+        r = acc.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+        text = acc.get_text_iface()
+        n = text.get_character_count()
+        whole = text.get_range_extents(0, n, Atspi.CoordType.SCREEN)
+        first = text.get_character_extents(0, Atspi.CoordType.SCREEN)
+        for e in (r, whole, first):
+            print(e.x, e.y, e.width, e.height)
+        return 0
+    return 3
+
+
 def act(app, title, role, name, what, text=""):
     for acc in shown(app, title, role, name):
         if what == "text":
@@ -370,6 +387,8 @@ def main():
             wrong = wrong or bad
             print("\n".join(lines))
         return 1 if wrong else 0
+    if sys.argv[1] == "textextents" and len(sys.argv) == 6:
+        return text_extents(app, *sys.argv[3:])
     if sys.argv[1] == "extents" and len(sys.argv) == 6:
         return extents(app, *sys.argv[3:])
     if sys.argv[1] == "focus":

@@ -488,8 +488,8 @@ extents_of() {
 }
 
 # At twice the scale, what the bus says of positions is where things are drawn: the dialog's
-# extents are its window's place on the screen, and a click at the middle of its OK button's
-# extents presses that button.
+# extents are its window's place on the screen, a click at the middle of its OK button's
+# extents presses that button, and a field's text lies inside the field.
 journey_a11y_scaled() {
   start_display wm
   QT_SCALE_FACTOR=2 TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
@@ -513,6 +513,35 @@ journey_a11y_scaled() {
   wait_gone "Select a Scanner" 600 1400 10 || fail "a click at the middle of OK's extents did not press it"
   # The scanner taken, the main window opens (wider than the screen may show at this scale).
   find_window Scanner 1000 4000 40 >/dev/null || fail "no main window after OK"
+  sleep 2
+  # A field's text lies where it is drawn too: the box of the file name's text and of its first
+  # letter lie inside the field, as tall as the letters drawn at this scale.
+  do_a11y Scanner "push button" Preferences... Press
+  d=$(find_window Preferences 600 1200 20) || fail "pressing Preferences opened no dialog"
+  read -r _ wx wy ww wh <<<"$d"
+  sleep 0.5
+  do_a11y Preferences "page tab" Save Press
+  local out fx fy fw fh tx ty tw th cx cy cw ch
+  for _ in $(seq 40); do
+    out=$("${READER[@]}" textextents "$app_pid" Preferences text "File name:" 2>>"$JOURNEY_OUT/reader.log") && break
+    sleep 0.25
+  done
+  [ -n "$out" ] || fail "no shown text 'File name:' in the preferences on the accessibility bus"
+  { read -r fx fy fw fh; read -r tx ty tw th; read -r cx cy cw ch; } <<<"$out"
+  echo "field: $fx $fy $fw $fh; its text: $tx $ty $tw $th; its first letter: $cx $cy $cw $ch" | tee -a "$JOURNEY_OUT/extents.txt"
+  screenshot scaled-file-name
+  [ "$fx" -ge "$wx" ] && [ "$fy" -ge "$wy" ] && [ $((fx + fw)) -le $((wx + ww)) ] && [ $((fy + fh)) -le $((wy + wh)) ] ||
+    fail "the field's extents ($fx $fy $fw $fh) lie outside its window ($wx $wy $ww $wh)"
+  for box in "$tx $ty $tw $th" "$cx $cy $cw $ch"; do
+    read -r x y bw bh <<<"$box"
+    [ "$bw" -gt 0 ] && [ "$x" -ge "$fx" ] && [ "$y" -ge "$fy" ] && [ $((x + bw)) -le $((fx + fw)) ] && [ $((y + bh)) -le $((fy + fh)) ] ||
+      fail "the text's box ($box) lies outside its field ($fx $fy $fw $fh)"
+  done
+  # Letters at twice the scale are at least 20 pixels tall (about 10 at the scale of one), and
+  # "IMG" is wider than its first letter.
+  [ "$th" -ge 20 ] && [ "$tw" -gt "$cw" ] || fail "the text's box ($tx $ty $tw $th) is not drawn at twice the scale"
+  do_a11y Preferences "push button" Cancel Press
+  wait_gone Preferences 600 1200 10 || fail "Cancel left the preferences dialog open"
   echo "journey files: $JOURNEY_OUT"
 }
 

@@ -447,6 +447,49 @@ TEST_F(AccessibilityTest, PositionsAreInTheScreensPixels) {
   EXPECT_EQ(content->childAt(middle.x(), middle.y()), accessibleOf(button));
 }
 
+// A field's characters are where the editor draws them, in the same pixels as the editor's own
+// place: inside it, one after another, each found again at its middle.
+TEST_F(AccessibilityTest, AFieldsCharactersLieWhereTheEditorDrawsThem) {
+  for (const auto align : {kit::TextAlignment::Left, kit::TextAlignment::Right}) {
+    SCOPED_TRACE(static_cast<int>(align));
+    auto* field = add(std::make_unique<kit::TextField>(Rect(100, 298, 200, 24)));
+    field->setAlignment(align);
+    field->setStringValue("IMG_scan");
+    window->makeKeyAndOrderFront();
+    QApplication::processEvents();
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(field->lineEdit());
+    ASSERT_NE(editor, nullptr);
+    QAccessibleTextInterface* text = editor->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->characterCount(), 8);
+    EXPECT_EQ(editor->rect(), kit::accessibility::toScreenPixels(
+                                  QRect(field->lineEdit()->mapToGlobal(QPoint(0, 0)), field->lineEdit()->size()),
+                                  *field->lineEdit()));
+    for (const int caret : {0, 8}) {  // measured alike wherever the caret is
+      text->setCursorPosition(caret);
+      QRect previous;
+      for (int i = 0; i < 8; ++i) {
+        const QRect r = text->characterRect(i);
+        EXPECT_TRUE(editor->rect().contains(r)) << i;
+        if (i > 0) {
+          EXPECT_EQ(r.left(), previous.left() + previous.width()) << i;
+        }
+        EXPECT_EQ(text->offsetAtPoint(r.center()), i);
+        previous = r;
+      }
+    }
+    EXPECT_TRUE(text->characterRect(8).isNull());
+    // The last character ends near the right edge when the text stands at the right.
+    const QRect last = text->characterRect(7);
+    if (align == kit::TextAlignment::Right) {
+      EXPECT_GT(last.right(), editor->rect().center().x());
+    } else {
+      EXPECT_LT(text->characterRect(0).left(), editor->rect().center().x());
+    }
+    field->removeFromSuperview();
+  }
+}
+
 TEST_F(AccessibilityTest, WindowsAreFramesOrDialogsNamedByTheirTitles) {
   window = std::make_unique<kit::Window>(Rect(100, 100, 500, 400), kit::kTitledWindowMask | kit::kClosableWindowMask |
                                                                       kit::kMiniaturizableWindowMask | kit::kResizableWindowMask);
