@@ -460,7 +460,13 @@ journey_a11y_scanner_tab() {
     find_window "$what" 200 800 10 >/dev/null || fail "pressing '$what Settings…' opened no '$what' window"
     sleep 0.5
     check_tree "$what" "settings-${what// /-}"
-    opens_on "$what"
+    # Its first control has the keyboard within it. Whether the window manager hands the window
+    # the keyboard, opened by a screen reader's press with no key or click, is its own rule
+    # (icewm keeps it on the preferences); noted beside.
+    awk -F'\t' '$1 > 0 && $4 ~ /focused/ && $2 != "filler" && $2 != "panel" { ok = 1 } END { exit !ok }' \
+      "$JOURNEY_OUT/tree-settings-${what// /-}.txt" || fail "the '$what' window opened with none of its controls focused"
+    awk -F'\t' -v w="$what" '$1 == 0 { print w ": window " ($4 ~ /active/ ? "active" : "not active") } $1 > 0 && $4 ~ /focused/ { print w ": " $2 " " $3 }' \
+      "$JOURNEY_OUT/tree-settings-${what// /-}.txt" | tee -a "$JOURNEY_OUT/opened-focus.txt"
     screenshot "settings-${what// /-}"
     do_a11y "$what" "push button" Cancel Press
     wait_gone "$what" 200 800 10 || fail "Cancel left the '$what' window open"
