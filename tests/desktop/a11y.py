@@ -14,7 +14,8 @@
 #                              ("--active": the one with the keyboard) against the words a sighted
 #                              person reads for it, found from where things are drawn (below): one
 #                              line a control, "ok" or "WRONG", role, name, the words, where they
-#                              lie. Exit status 1 when any is named otherwise.
+#                              lie. Exit status 1 when any is named otherwise, 3 when no such
+#                              window is shown.
 #   a11y.py extents PID TITLE ROLE NAME
 #                              "x y width height" on the screen of the shown element of that role
 #                              and name in the window titled TITLE (the window itself at its
@@ -208,8 +209,8 @@ VALUED = ("text", "combo box", "spin button", "slider")
 
 
 class Drawn:
-    def __init__(self, acc, role, name, box, order):
-        self.acc, self.role, self.name, self.order = acc, role, name, order
+    def __init__(self, role, name, box):
+        self.role, self.name = role, name
         self.x, self.y, self.w, self.h = box
         self.right, self.bottom = self.x + self.w, self.y + self.h
         self.words = []  # labels that belong to it
@@ -230,7 +231,7 @@ def drawn_in(win):
         except Exception:
             continue
         if r.width > 0 and r.height > 0:
-            items.append(Drawn(acc, role, name, (r.x, r.y, r.width, r.height), len(items)))
+            items.append(Drawn(role, name, (r.x, r.y, r.width, r.height)))
     return items
 
 
@@ -381,12 +382,12 @@ def main():
     if sys.argv[1] == "do" and len(sys.argv) >= 7:
         return act(app, *sys.argv[3:])
     if sys.argv[1] == "labels" and len(sys.argv) == 4:
-        wrong = False
+        status = 3
         for win in windows_titled(app, sys.argv[3]):
             lines, bad = check_labels(win)
-            wrong = wrong or bad
+            status = 1 if bad or status == 1 else 0
             print("\n".join(lines))
-        return 1 if wrong else 0
+        return status
     if sys.argv[1] == "textextents" and len(sys.argv) == 6:
         return text_extents(app, *sys.argv[3:])
     if sys.argv[1] == "extents" and len(sys.argv) == 6:

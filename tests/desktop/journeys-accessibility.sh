@@ -83,6 +83,7 @@ check_names() {
   local file="$JOURNEY_OUT/names-$2.txt" status=0
   "${READER[@]}" labels "$app_pid" "$1" >"$file" 2>>"$JOURNEY_OUT/reader.log" || status=$?
   [ "$status" -ne 2 ] || fail "the program left the accessibility bus"
+  [ "$status" -ne 3 ] || fail "$2: no window '$1' to read the names of"
   [ "$status" -eq 0 ] || fail "$2: controls not named as they read:
 $(awk -F'\t' '$1 == "WRONG" { printf "  %s \"%s\", where a person reads \"%s\" (%s)\n", $2, $3, $4, $5 }' "$file")"
 }
