@@ -33,7 +33,7 @@ READER=(/usr/bin/python3 "$here/a11y.py")
 
 # Points of the main window (from the client area's top-left) and of the dialogs: the other
 # journeys' own, read from where they are kept.
-eval "$(grep -E '^(PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_TITLES|SECOND_SCANNER_ROW|INFO_BUTTON|PROGRESS_CANCEL_TOP|COLOR_PATTERN)=' "$here/journeys.sh")"
+eval "$(grep -E '^(PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_TITLES|SECOND_SCANNER_ROW|INFO_BUTTON|PROGRESS_CANCEL_TOP|COLOR_PATTERN|OUTPUT_SIZE_POPUP|FAVORITES_POPUP)=' "$here/journeys.sh")"
 [ -n "${PREVIEW[*]:-}" ] && [ -n "${PROGRESS_CANCEL_TOP:-}" ] || fail "the journeys' points were not found in journeys.sh"
 
 # read_tree TITLE FILE: the accessible tree of the program's shown windows titled TITLE
@@ -144,6 +144,16 @@ journey_a11y_tree() {
   tree_has basic-tab "push button" Preview || fail "Preview does not read as a push button named Preview"
   tree_has basic-tab "combo box" "Select Source" any || fail "the source pop-up has no name or value"
   screenshot basic-tab
+  # The output sizes' editor, from its pop-up's last item; left by Escape.
+  open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
+  key Up Return  # from "Flexible", lit and first, Up goes round to the last: "Add/Delete..."
+  find_window "Output Size Settings" 400 500 10 >/dev/null || fail "no output-size dialog"
+  sleep 0.5
+  check_tree "Output Size Settings" output-size
+  opens_on "Output Size Settings"
+  screenshot output-size
+  key Escape
+  wait_gone "Output Size Settings" 400 500 10 || fail "Escape left the output-size dialog open"
   local before; before=$(preview_picture "$w")
   click_in "$w" "${PREVIEW[@]}"
   wait_preview "$w" "$before" || fail "the preview did not end"
@@ -230,6 +240,16 @@ journey_a11y_tree() {
     key Escape
     wait_gone "${ADV_DIALOG_TITLES[$i]}" 150 400 5 || fail "Escape left ${ADV_DIALOG_TITLES[$i]} open"
   done
+  # The favourites' editor, from its pop-up; left by Escape.
+  open_menu "$w" "${FAVORITES_POPUP[@]}"
+  key Down Down Return  # from "Custom Settings", lit, to "Add/Delete..."
+  find_window "Favorite Settings" 400 500 10 >/dev/null || fail "no favourites dialog"
+  sleep 0.5
+  check_tree "Favorite Settings" favorites
+  opens_on "Favorite Settings"
+  screenshot favorites
+  key Escape
+  wait_gone "Favorite Settings" 400 500 10 || fail "Escape left the favourites dialog open"
   echo "journey files: $JOURNEY_OUT"
 }
 
