@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "kit/AccessibleEditor.h"
 #include "kit/AccessibleView.h"
 #include "kit/AccessibleWindow.h"
 #include "kit/Box.h"
@@ -31,6 +32,13 @@ namespace {
 
 bool isPlainPressable(const View& view);
 bool onOneRow(const View& a, const View& b);
+bool labelsAnotherControl(const View& words, const View& except, View& root);
+
+// A check box or a radio button: the words after it are its own, whatever follows them.
+bool isBox(const View& view) {
+  auto* b = dynamic_cast<const Button*>(&view);
+  return b && (b->buttonType() == ButtonType::Switch || b->buttonType() == ButtonType::Radio);
+}
 
 bool isLabel(const View& v) {
   auto* f = dynamic_cast<const TextField*>(&v);
@@ -71,9 +79,12 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
   auto* widget = static_cast<QWidget*>(object);
   if (dynamic_cast<WindowWidget*>(widget)) return new AccessibleWindow(widget);
   if (View::viewOfNativeWidget(widget)) return new AccessibleView(widget);
-  // A field's editor keeps Qt's own interface (text, caret, selection), named as the field.
+  // A field's editor: its text, caret and selection, named as the field.
   if (auto* edit = qobject_cast<QLineEdit*>(widget))
-    if (auto* field = dynamic_cast<TextField*>(View::viewOfNativeWidget(edit->parentWidget()))) nameEditor(*field);
+    if (auto* field = dynamic_cast<TextField*>(View::viewOfNativeWidget(edit->parentWidget()))) {
+      nameEditor(*field);
+      return new AccessibleEditor(edit);
+    }
   return nullptr;
 }
 
@@ -194,7 +205,8 @@ View* labelFor(const View& view) {
         const bool sameRow = onOneRow(*sub, view);
         // The words of a box may begin inside its own frame (a wide box drawn with its words
         // beside the mark): any on its row right of the mark, the nearest first.
-        if (wordsAfter && sameRow && r.minX() >= me.minX() + 4 && r.minX() - me.maxX() < afterGap) {
+        if (wordsAfter && sameRow && r.minX() >= me.minX() + 4 && r.minX() - me.maxX() < afterGap &&
+            (isBox(view) || !labelsAnotherControl(*sub, view, *root))) {
           afterGap = r.minX() - me.maxX();
           after = sub;
         } else if (sameRow && r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < besideGap) {
@@ -219,6 +231,17 @@ bool onOneRow(const View& a, const View& b) {
   const fnd::Rect ra = a.convertRectToView(a.bounds(), nullptr), rb = b.convertRectToView(b.bounds(), nullptr);
   const double overlap = std::min(ra.maxY(), rb.maxY()) - std::max(ra.minY(), rb.minY());
   return overlap > 0 && overlap * 2 >= std::min(ra.size.height, rb.size.height);
+}
+
+// Whether words are the label before another control on their row than except (as "Channel :"
+// before its pop-up, beside a button that only shows or hides a graph): they name that control.
+bool labelsAnotherControl(const View& words, const View& except, View& root) {
+  const fnd::Rect w = words.convertRectToView(words.bounds(), nullptr);
+  return root.findView([&](View& v) {
+    if (&v == &except || !dynamic_cast<Control*>(&v) || v.isHiddenOrHasHiddenAncestor() || isLabel(v)) return false;
+    const fnd::Rect r = v.convertRectToView(v.bounds(), nullptr);
+    return onOneRow(v, words) && r.minX() >= w.maxX() - 4 && r.minX() - w.maxX() < 160;
+  }) != nullptr;
 }
 
 // A control that acts when pressed and is no other kind: a push button drawn its own way.

@@ -11,6 +11,7 @@
 #include "kit/AccessibleItem.h"
 #include "kit/Box.h"
 #include "kit/Button.h"
+#include "kit/DatePicker.h"
 #include "kit/ImageView.h"
 #include "kit/Matrix.h"
 #include "kit/PopUpButton.h"
@@ -100,6 +101,8 @@ QAccessible::Role AccessibleView::role() const {
   if (auto* t = dynamic_cast<const TableView*>(v)) return t->numberOfColumns() > 1 ? QAccessible::Table : QAccessible::List;
   if (dynamic_cast<const TabView*>(v)) return QAccessible::PageTabList;
   if (dynamic_cast<const Matrix*>(v)) return QAccessible::Grouping;
+  // A time picker is its field and stepper, which the keyboard and a screen reader reach.
+  if (dynamic_cast<const DatePicker*>(v)) return QAccessible::Grouping;
   if (dynamic_cast<const ProgressIndicator*>(v)) return QAccessible::ProgressBar;
   if (auto* i = dynamic_cast<const ImageView*>(v)) return i->hasAction() ? QAccessible::PushButton : QAccessible::Graphic;
   if (auto* box = dynamic_cast<const Box*>(v)) {

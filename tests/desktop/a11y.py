@@ -10,10 +10,20 @@
 #                              titled TITLE, as a screen reader does: WHAT is an action's name
 #                              ("Press"), "text" (the whole text set to TEXT) or "focus" (grab
 #                              the focus). Exit status 3 when no such element is shown.
+#   a11y.py labels PID TITLE   every control a person can act on in the shown window titled TITLE
+#                              ("--active": the one with the keyboard) against the words a sighted
+#                              person reads for it, found from where things are drawn (below): one
+#                              line a control, "ok" or "WRONG", role, name, the words, where they
+#                              lie. Exit status 1 when any is named otherwise, 3 when no such
+#                              window is shown.
 #   a11y.py extents PID TITLE ROLE NAME
 #                              "x y width height" on the screen of the shown element of that role
 #                              and name in the window titled TITLE (the window itself at its
 #                              own role and title). Exit status 3 when no such element is shown.
+#   a11y.py textextents PID TITLE ROLE NAME
+#                              the same for a shown text's element, then "x y width height" of its
+#                              whole text and of its first character (AT-SPI Text's range and
+#                              character extents), one a line. Exit status 3 when none is shown.
 #
 # A line: depth, role, name, states, value, actions, labelled-by, description, joined by tabs. Roles and
 # states are AT-SPI's names ("push button", "focusable"); the value is empty for elements without
@@ -181,10 +191,141 @@ def shown(app, title, role, name):
                 continue
 
 
+# The words a sighted person reads for a control, found from where things are drawn on the
+# screen, not from what the program says labels what: each shown label belongs to at most one
+# control, in this order: the push button it lies on (the button's own words); the check box or
+# radio button it follows on its row, starting within 24 pixels after the box (or inside its
+# frame, where a wide box is drawn with its words beside the mark); the nearest control that
+# follows it on its row, within 160 pixels; none, when it follows a control on its row (a unit:
+# "dpi", "%"); else the field, pop-up, stepper or slider just under it (a heading over a list
+# of boxes or buttons names none of them). A control's name must then hold its words (a button's
+# own words exactly; a push button's title is its own, so words before it may only add to it, as
+# its group: "Auto power Settings…"), or those of the field it works with (a stepper, a slider);
+# and no control is named after the words of another.
+CONTROLS = ("push button", "toggle button", "check box", "radio button", "combo box", "text", "spin button", "slider")
+BUTTONS = ("push button", "toggle button")
+BOXES = ("check box", "radio button")
+VALUED = ("text", "combo box", "spin button", "slider")
+
+
+class Drawn:
+    def __init__(self, role, name, box):
+        self.role, self.name = role, name
+        self.x, self.y, self.w, self.h = box
+        self.right, self.bottom = self.x + self.w, self.y + self.h
+        self.words = []  # labels that belong to it
+        self.how = ""
+
+
+def drawn_in(win):
+    out = []
+    walk(win, 0, out)
+    items = []
+    for acc, _ in out[1:]:
+        try:
+            if not acc.get_state_set().contains(Atspi.StateType.SHOWING):
+                continue
+            role = acc.get_role_name()
+            r = acc.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+            name = acc.get_name() or ""
+        except Exception:
+            continue
+        if r.width > 0 and r.height > 0:
+            items.append(Drawn(role, name, (r.x, r.y, r.width, r.height)))
+    return items
+
+
+def one_row(a, b):
+    overlap = min(a.bottom, b.bottom) - max(a.y, b.y)
+    return overlap > 0 and overlap * 2 >= min(a.h, b.h)
+
+
+def owner_of(label, controls):
+    cx, cy = label.x + label.w / 2, label.y + label.h / 2
+    for c in controls:
+        if c.role in BUTTONS and c.x <= cx < c.right and c.y <= cy < c.bottom:
+            return c, "on it"
+    row = [c for c in controls if one_row(c, label)]
+    boxes = [c for c in row if c.role in BOXES and c.x < label.x and label.x - c.right < 24]
+    if boxes:
+        return max(boxes, key=lambda c: c.x), "after it"
+    after = [c for c in row if c.x >= label.right - 4 and c.x - label.right < 160]
+    if after:
+        return min(after, key=lambda c: c.x), "before it"
+    if any(c.role not in BOXES and -4 <= label.x - c.right < 16 for c in row):
+        return None, "unit"
+    under = [c for c in controls if c.role in VALUED and -2 <= c.y - label.bottom < 26 and
+             c.x - 20 <= label.x < c.right]
+    if under:
+        return min(under, key=lambda c: c.y), "above it"
+    return None, ""
+
+
+def partner_of(c, controls):
+    # The field a control works with, whose words it may share: the field a stepper or a pop-up
+    # stands against on its row, the field over a slider that shows its number.
+    for f in controls:
+        if f is c or f.role != "text":
+            continue
+        if c.role in ("spin button", "combo box") and one_row(f, c) and 0 <= c.x - f.right < 10:
+            return f
+        if c.role == "slider" and 0 <= c.y - f.bottom < 60 and f.x < c.right and f.right > c.x:
+            return f
+    return None
+
+
+def check_labels(win):
+    items = drawn_in(win)
+    controls = [d for d in items if d.role in CONTROLS]
+    labels = [d for d in items if d.role in ("label", "static text") and d.name.strip()]
+    for label in sorted(labels, key=lambda d: (d.y, d.x)):
+        owner, how = owner_of(label, controls)
+        if owner is not None:
+            owner.words.append(label.name)
+            owner.how = how
+    lines, wrong = [], False
+    for c in controls:
+        words, how = " ".join(c.words), c.how or "its own"
+        partner = partner_of(c, controls)
+        shared = partner is not None and bool(partner.words) and all(w in c.name for w in partner.words)
+        if c.how == "on it":
+            ok = c.name == words
+        elif c.words and c.role in BUTTONS:
+            # A push button shows its own words; those before it on its row may add to them.
+            ok = c.name != ""
+        elif c.words:
+            ok = all(w in c.name for w in c.words) or shared
+        else:
+            ok = c.name != ""
+        if shared and not c.words:
+            how = "its field's"
+        others = [o for o in controls if o is not c and o is not partner and o.words and c.name in o.words and
+                  c.name not in c.words]
+        if others:
+            ok, how = False, "the words of the %s \"%s\"" % (others[0].role, others[0].name)
+        wrong = wrong or not ok
+        lines.append("\t".join(["ok" if ok else "WRONG", c.role, clean(c.name), clean(words), how,
+                                "%d %d %d %d" % (c.x, c.y, c.w, c.h)]))
+    return lines, wrong
+
+
 def extents(app, title, role, name):
     for acc in shown(app, title, role, name):
         r = acc.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
         print(r.x, r.y, r.width, r.height)
+        return 0
+    return 3
+
+
+def text_extents(app, title, role, name):
+    for acc in shown(app, title, role, name):
+        r = acc.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+        text = acc.get_text_iface()
+        n = text.get_character_count()
+        whole = text.get_range_extents(0, n, Atspi.CoordType.SCREEN)
+        first = text.get_character_extents(0, Atspi.CoordType.SCREEN)
+        for e in (r, whole, first):
+            print(e.x, e.y, e.width, e.height)
         return 0
     return 3
 
@@ -203,6 +344,26 @@ def act(app, title, role, name, what, text=""):
     return 3
 
 
+def windows_titled(app, title):
+    # The program's shown windows titled title ("--active": the one with the keyboard; None: all).
+    for i in range(app.get_child_count()):
+        win = app.get_child_at_index(i)
+        if win is None:
+            continue
+        try:
+            states = win.get_state_set()
+            if title == "--active":
+                if not states.contains(Atspi.StateType.ACTIVE):
+                    continue
+            elif title is not None and win.get_name() != title:
+                continue
+            if not states.contains(Atspi.StateType.SHOWING):
+                continue
+        except Exception:
+            continue
+        yield win
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__ or "usage: a11y.py tree|focus PID [TITLE]", file=sys.stderr)
@@ -213,24 +374,22 @@ def main():
         return 2
     out = []
     if sys.argv[1] == "tree":
-        title = sys.argv[3] if len(sys.argv) > 3 else None
-        for i in range(app.get_child_count()):
-            win = app.get_child_at_index(i)
-            if win is None:
-                continue
-            if title == "--active":
-                if not win.get_state_set().contains(Atspi.StateType.ACTIVE):
-                    continue
-            elif title is not None and win.get_name() != title:
-                continue
-            if Atspi.StateType.SHOWING not in win.get_state_set().get_states():
-                continue
+        for win in windows_titled(app, sys.argv[3] if len(sys.argv) > 3 else None):
             walk(win, 0, out)
         for _, text in out:
             print(text)
         return 0
     if sys.argv[1] == "do" and len(sys.argv) >= 7:
         return act(app, *sys.argv[3:])
+    if sys.argv[1] == "labels" and len(sys.argv) == 4:
+        status = 3
+        for win in windows_titled(app, sys.argv[3]):
+            lines, bad = check_labels(win)
+            status = 1 if bad or status == 1 else 0
+            print("\n".join(lines))
+        return status
+    if sys.argv[1] == "textextents" and len(sys.argv) == 6:
+        return text_extents(app, *sys.argv[3:])
     if sys.argv[1] == "extents" and len(sys.argv) == 6:
         return extents(app, *sys.argv[3:])
     if sys.argv[1] == "focus":

@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix or a11y_scaled; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab or a11y_scaled; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -33,7 +33,7 @@ READER=(/usr/bin/python3 "$here/a11y.py")
 
 # Points of the main window (from the client area's top-left) and of the dialogs: the other
 # journeys' own, read from where they are kept.
-eval "$(grep -E '^(PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_TITLES|SECOND_SCANNER_ROW|INFO_BUTTON|PROGRESS_CANCEL_TOP)=' "$here/journeys.sh")"
+eval "$(grep -E '^(PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_TITLES|SECOND_SCANNER_ROW|INFO_BUTTON|PROGRESS_CANCEL_TOP|COLOR_PATTERN|OUTPUT_SIZE_POPUP|FAVORITES_POPUP)=' "$here/journeys.sh")"
 [ -n "${PREVIEW[*]:-}" ] && [ -n "${PROGRESS_CANCEL_TOP:-}" ] || fail "the journeys' points were not found in journeys.sh"
 
 # read_tree TITLE FILE: the accessible tree of the program's shown windows titled TITLE
@@ -73,6 +73,19 @@ check_tree() {
       if (bad != "") { printf "unnamed or generic:%s\n", bad; exit 1 }
     }' "$file") || fail "$(printf '%s' "$out")"
   echo "$out" | tee -a "$JOURNEY_OUT/counts.txt"
+  check_names "$title" "$name"
+}
+
+# check_names TITLE NAME: every control of that window is named with the words a sighted person
+# reads for it (a11y.py labels: the label beside it, over it or on it, found from where each is
+# drawn); leaves the reading in names-NAME.txt.
+check_names() {
+  local file="$JOURNEY_OUT/names-$2.txt" status=0
+  "${READER[@]}" labels "$app_pid" "$1" >"$file" 2>>"$JOURNEY_OUT/reader.log" || status=$?
+  [ "$status" -ne 2 ] || fail "the program left the accessibility bus"
+  [ "$status" -ne 3 ] || fail "$2: no window '$1' to read the names of"
+  [ "$status" -eq 0 ] || fail "$2: controls not named as they read:
+$(awk -F'\t' '$1 == "WRONG" { printf "  %s \"%s\", where a person reads \"%s\" (%s)\n", $2, $3, $4, $5 }' "$file")"
 }
 
 # tree_has NAME ROLE ELEMENT-NAME [VALUE]: the tree read last for NAME holds a shown element of that
@@ -131,11 +144,30 @@ journey_a11y_tree() {
   tree_has basic-tab "push button" Preview || fail "Preview does not read as a push button named Preview"
   tree_has basic-tab "combo box" "Select Source" any || fail "the source pop-up has no name or value"
   screenshot basic-tab
+  # The output sizes' editor, from its pop-up's last item; left by Escape.
+  open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
+  key Up Return  # from "Flexible", lit and first, Up goes round to the last: "Add/Delete..."
+  find_window "Output Size Settings" 400 500 10 >/dev/null || fail "no output-size dialog"
+  sleep 0.5
+  check_tree "Output Size Settings" output-size
+  opens_on "Output Size Settings"
+  screenshot output-size
+  key Escape
+  wait_gone "Output Size Settings" 400 500 10 || fail "Escape left the output-size dialog open"
   local before; before=$(preview_picture "$w")
   click_in "$w" "${PREVIEW[@]}"
   wait_preview "$w" "$before" || fail "the preview did not end"
   sleep 1
   check_tree Scanner basic-tab-previewed frame
+  # The colour patterns, which open on their first control; left by Escape.
+  click_in "$w" "${COLOR_PATTERN[@]}"
+  find_window "Color Pattern" 600 1000 10 >/dev/null || fail "no color-pattern dialog"
+  sleep 0.5
+  check_tree "Color Pattern" color-pattern
+  opens_on "Color Pattern"
+  screenshot color-pattern
+  key Escape
+  wait_gone "Color Pattern" 600 1000 10 || fail "Escape left the color-pattern dialog open"
   click_in "$w" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
   find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
@@ -153,6 +185,10 @@ journey_a11y_tree() {
   find_window "Scan Information" 200 500 10 >/dev/null || fail "no scan-information panel"
   sleep 0.5
   check_tree "Scan Information" scan-information dialog static
+  # Nothing in it to act on: the panel itself has the keyboard, read with its title.
+  awk -F'\t' '$1 == 0 && $4 ~ /active/ && $4 ~ /focused/ { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-scan-information.txt" ||
+    fail "the scan-information panel opened without the keyboard"
+  screenshot scan-information
   key Escape
   wait_gone "Scan Information" 200 500 10 || fail "Escape left the scan-information panel open"
   # The preferences, tab by tab: Tab takes the keyboard to the tabs, Right shows the next one.
@@ -163,13 +199,14 @@ journey_a11y_tree() {
   opens_on Preferences
   n=$(awk -F'\t' '$2 == "page tab" && $4 ~ /showing/' "$JOURNEY_OUT/tree-preferences-1.txt" | wc -l)
   [ "$n" -ge 2 ] || fail "the preferences' tabs do not read as page tabs"
-  key Tab
+  # The window opens with the keyboard on its tabs: Right shows the next one.
   for i in $(seq 2 "$n"); do
     key Right
     sleep 0.3
     check_tree Preferences "preferences-$i"
+    awk -F'\t' -v i="$i" '$2 == "page tab" { c++; if ($4 ~ /selected/) sel = c } END { exit sel != i }' "$JOURNEY_OUT/tree-preferences-$i.txt" || fail "Right on the preferences' tabs did not show tab $i"
+    screenshot "preferences-$i"
   done
-  screenshot preferences-last-tab
   key Escape
   wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
   # The question on the change of mode, then the advanced tab and its floating dialogs.
@@ -191,6 +228,8 @@ journey_a11y_tree() {
     find_window "${ADV_DIALOG_TITLES[$i]}" 150 400 10 >/dev/null || fail "no ${ADV_DIALOG_TITLES[$i]} dialog"
     sleep 0.5
     check_tree "${ADV_DIALOG_TITLES[$i]}" "dialog-$i"
+    opens_on "${ADV_DIALOG_TITLES[$i]}"
+    screenshot "dialog-$i"
   done
   screenshot dialogs
   [ "$(awk -F'\t' '$2 == "slider" && $4 ~ /showing/ && $5 != ""' "$JOURNEY_OUT/tree-dialog-0.txt" | wc -l)" -ge 3 ] ||
@@ -201,6 +240,16 @@ journey_a11y_tree() {
     key Escape
     wait_gone "${ADV_DIALOG_TITLES[$i]}" 150 400 5 || fail "Escape left ${ADV_DIALOG_TITLES[$i]} open"
   done
+  # The favourites' editor, from its pop-up; left by Escape.
+  open_menu "$w" "${FAVORITES_POPUP[@]}"
+  key Down Down Return  # from "Custom Settings", lit, to "Add/Delete..."
+  find_window "Favorite Settings" 400 500 10 >/dev/null || fail "no favourites dialog"
+  sleep 0.5
+  check_tree "Favorite Settings" favorites
+  opens_on "Favorite Settings"
+  screenshot favorites
+  key Escape
+  wait_gone "Favorite Settings" 400 500 10 || fail "Escape left the favourites dialog open"
   echo "journey files: $JOURNEY_OUT"
 }
 
@@ -403,6 +452,58 @@ journey_a11y_prefix() {
   echo "journey files: $JOURNEY_OUT"
 }
 
+# other_windows / only_windows: the program shows a window besides the main window and the
+# preferences (none).
+other_windows() { windows | cut -d' ' -f6- | grep -qvxE 'Scanner|Preferences'; }
+only_windows() { ! other_windows && windows | cut -d' ' -f6- | grep -qx Preferences; }
+
+# The preferences' Scanner tab through the screen reader alone: its buttons read with the words
+# beside them; each "Settings…" opens the window it stands for, read and named as it shows, and
+# left by its Cancel; each "Calibrate" calibrates, the preferences staying.
+journey_a11y_scanner_tab() {
+  start_display wm
+  start_app
+  local what b
+  main_window >/dev/null
+  sleep 2
+  do_a11y Scanner "push button" Preferences... Press
+  find_window Preferences 300 500 10 >/dev/null || fail "pressing Preferences opened no dialog"
+  sleep 0.5
+  do_a11y Preferences "page tab" Scanner Press
+  sleep 0.5
+  check_tree Preferences scanner-tab
+  for b in "Auto power Settings…" "Quiet mode Settings…" "Platen Calibrate" "Film Calibrate"; do
+    tree_has scanner-tab "push button" "$b" || fail "the Scanner tab has no push button read as '$b'"
+  done
+  screenshot scanner-tab
+  for what in "Auto power" "Quiet mode"; do
+    do_a11y Preferences "push button" "$what Settings…" Press
+    find_window "$what" 200 800 10 >/dev/null || fail "pressing '$what Settings…' opened no '$what' window"
+    sleep 0.5
+    check_tree "$what" "settings-${what// /-}"
+    # Its first control has the keyboard within it. Whether the window manager hands the window
+    # the keyboard, opened by a screen reader's press with no key or click, is its own rule
+    # (icewm keeps it on the preferences); noted beside.
+    awk -F'\t' '$1 > 0 && $4 ~ /focused/ && $2 != "filler" && $2 != "panel" { ok = 1 } END { exit !ok }' \
+      "$JOURNEY_OUT/tree-settings-${what// /-}.txt" || fail "the '$what' window opened with none of its controls focused"
+    awk -F'\t' -v w="$what" '$1 == 0 { print w ": window " ($4 ~ /active/ ? "active" : "not active") } $1 > 0 && $4 ~ /focused/ { print w ": " $2 " " $3 }' \
+      "$JOURNEY_OUT/tree-settings-${what// /-}.txt" | tee -a "$JOURNEY_OUT/opened-focus.txt"
+    screenshot "settings-${what// /-}"
+    do_a11y "$what" "push button" Cancel Press
+    wait_gone "$what" 200 800 10 || fail "Cancel left the '$what' window open"
+  done
+  for what in Platen Film; do
+    # The calibration's own window comes and goes; the preferences stay, still answering.
+    do_a11y Preferences "push button" "$what Calibrate" Press
+    wait_until 10 other_windows || true
+    wait_until 120 only_windows || fail "after '$what Calibrate' other windows stayed: $(windows | cut -d' ' -f6- | tr '\n' ';')"
+    screenshot "calibrated-$what"
+  done
+  do_a11y Preferences "push button" Cancel Press
+  wait_gone Preferences 300 500 10 || fail "Cancel left the preferences dialog open"
+  echo "journey files: $JOURNEY_OUT"
+}
+
 # extents_of TITLE ROLE NAME: "x y width height" on the screen of that element as the bus gives it.
 extents_of() {
   local out
@@ -414,8 +515,8 @@ extents_of() {
 }
 
 # At twice the scale, what the bus says of positions is where things are drawn: the dialog's
-# extents are its window's place on the screen, and a click at the middle of its OK button's
-# extents presses that button.
+# extents are its window's place on the screen, a click at the middle of its OK button's
+# extents presses that button, and a field's text lies inside the field.
 journey_a11y_scaled() {
   start_display wm
   QT_SCALE_FACTOR=2 TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
@@ -439,6 +540,35 @@ journey_a11y_scaled() {
   wait_gone "Select a Scanner" 600 1400 10 || fail "a click at the middle of OK's extents did not press it"
   # The scanner taken, the main window opens (wider than the screen may show at this scale).
   find_window Scanner 1000 4000 40 >/dev/null || fail "no main window after OK"
+  sleep 2
+  # A field's text lies where it is drawn too: the box of the file name's text and of its first
+  # letter lie inside the field, as tall as the letters drawn at this scale.
+  do_a11y Scanner "push button" Preferences... Press
+  d=$(find_window Preferences 600 1200 20) || fail "pressing Preferences opened no dialog"
+  read -r _ wx wy ww wh <<<"$d"
+  sleep 0.5
+  do_a11y Preferences "page tab" Save Press
+  local out fx fy fw fh tx ty tw th cx cy cw ch
+  for _ in $(seq 40); do
+    out=$("${READER[@]}" textextents "$app_pid" Preferences text "File name:" 2>>"$JOURNEY_OUT/reader.log") && break
+    sleep 0.25
+  done
+  [ -n "$out" ] || fail "no shown text 'File name:' in the preferences on the accessibility bus"
+  { read -r fx fy fw fh; read -r tx ty tw th; read -r cx cy cw ch; } <<<"$out"
+  echo "field: $fx $fy $fw $fh; its text: $tx $ty $tw $th; its first letter: $cx $cy $cw $ch" | tee -a "$JOURNEY_OUT/extents.txt"
+  screenshot scaled-file-name
+  [ "$fx" -ge "$wx" ] && [ "$fy" -ge "$wy" ] && [ $((fx + fw)) -le $((wx + ww)) ] && [ $((fy + fh)) -le $((wy + wh)) ] ||
+    fail "the field's extents ($fx $fy $fw $fh) lie outside its window ($wx $wy $ww $wh)"
+  for box in "$tx $ty $tw $th" "$cx $cy $cw $ch"; do
+    read -r x y bw bh <<<"$box"
+    [ "$bw" -gt 0 ] && [ "$x" -ge "$fx" ] && [ "$y" -ge "$fy" ] && [ $((x + bw)) -le $((fx + fw)) ] && [ $((y + bh)) -le $((fy + fh)) ] ||
+      fail "the text's box ($box) lies outside its field ($fx $fy $fw $fh)"
+  done
+  # Letters at twice the scale are at least 20 pixels tall (about 10 at the scale of one), and
+  # "IMG" is wider than its first letter.
+  [ "$th" -ge 20 ] && [ "$tw" -gt "$cw" ] || fail "the text's box ($tx $ty $tw $th) is not drawn at twice the scale"
+  do_a11y Preferences "push button" Cancel Press
+  wait_gone Preferences 600 1200 10 || fail "Cancel left the preferences dialog open"
   echo "journey files: $JOURNEY_OUT"
 }
 
@@ -448,6 +578,7 @@ case "$JOURNEY" in
   a11y_keyboard) journey_a11y_keyboard ;;
   a11y_progress) journey_a11y_progress ;;
   a11y_prefix) journey_a11y_prefix ;;
+  a11y_scanner_tab) journey_a11y_scanner_tab ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

@@ -244,7 +244,7 @@ void Quirel_ColorBalanceDialog::updateColorBalanceDialog(const CropList* crops, 
   }
   if (mMainBtnOpen) {
     mMainBtnOpen = false;
-    if (mWindow) mWindow->makeFirstResponder(nullptr);
+    endEditingAfterOpening();
   }
 }
 

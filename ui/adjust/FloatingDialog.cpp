@@ -144,6 +144,12 @@ void Quirel_FloatingDialog::bringToFrontAsKey() {
   if (mWindow) mWindow->makeKeyAndOrderFront();
 }
 
+void Quirel_FloatingDialog::endEditingAfterOpening() {
+  if (!mWindow) return;
+  mWindow->makeFirstResponder(nullptr);
+  mWindow->makeFirstResponderShowingFocus(mWindow->initialKeyView());
+}
+
 void Quirel_FloatingDialog::setContentState(int state) {
   mContentState = state;
   if (!mWindow) return;

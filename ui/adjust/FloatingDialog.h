@@ -171,6 +171,9 @@ class Quirel_FloatingDialog : public kit::WindowDelegate {
   virtual void makeKeyFromMainWindow() {}
   virtual void valueFixes() {}
   void bringToFrontAsKey();
+  // Ends any editing in the panel opened from the main window's button; the keyboard then rests
+  // on the panel's first control, as on any window's opening, so keys and a screen reader start there.
+  void endEditingAfterOpening();
   // For the dialogs whose changes remake the crops (colour balance, histogram): a change is
   // announced at once before 1700, and from 1700 on only when it reached the crops.
   void postDialogValueChange(bool isUpdateCropValue);

@@ -315,7 +315,7 @@ void Quirel_HistogramDialog::updateHistDialog(Quirel_CropInfo* templateCrop, con
   spoitBtnReflesh();
   if (mMainBtnOpen) {
     mMainBtnOpen = false;
-    if (mWindow) mWindow->makeFirstResponder(nullptr);
+    endEditingAfterOpening();
   }
 }
 

@@ -410,7 +410,7 @@ void Quirel_ToneBCDialog::updateToneBCDialog(const CropList* crops, Quirel_CropI
   }
   if (mMainBtnOpen) {
     mMainBtnOpen = false;
-    if (mWindow) mWindow->makeFirstResponder(nullptr);
+    endEditingAfterOpening();
   }
 }
 

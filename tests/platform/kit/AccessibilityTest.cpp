@@ -18,6 +18,7 @@
 #include "kit/Accessibility.h"
 #include "kit/Box.h"
 #include "kit/Button.h"
+#include "kit/DatePicker.h"
 #include "kit/ImageView.h"
 #include "kit/Matrix.h"
 #include "kit/Panel.h"
@@ -146,6 +147,11 @@ TEST_F(AccessibilityTable, EachKindOfControlAnswersItsRoleNameStatesAndValue) {
          p->selectItemAtIndex(0);
          return static_cast<View*>(a.add(std::move(p)));
        }, {Role::ComboBox, "Image Type:", true}},
+      {"time picker: a group of its field and stepper, by the label beside it", [](AccessibilityTest& t) {
+         auto& a = static_cast<AccessibilityTable&>(t);
+         a.label("From:", Rect(10, 300, 50, 20));
+         return static_cast<View*>(a.add(std::make_unique<kit::DatePicker>(Rect(70, 298, 90, 24))));
+       }, {Role::Grouping, "From:", false}},
       {"slider by the label above it, with its value", [](AccessibilityTest& t) {
          auto& a = static_cast<AccessibilityTable&>(t);
          a.label("Brightness", Rect(10, 332, 120, 18));
@@ -253,6 +259,37 @@ TEST_F(AccessibilityTest, ACheckBoxIsNamedByTheWordsBesideItNotByItsTipOrTheRowA
     box->removeFromSuperview();
     words->removeFromSuperview();
   }
+}
+
+// Words that stand before a pop-up on its row are the pop-up's label, not the words after a small
+// button before them (one that shows or hides a graph): that button keeps its tool tip. A check
+// box's words stay its own.
+TEST_F(AccessibilityTest, WordsBeforeAnotherControlDoNotNameTheButtonBeforeThem) {
+  auto* toggle = add(std::make_unique<kit::Button>(Rect(10, 300, 20, 20)));
+  toggle->setBezelStyle(kit::BezelStyle::Disclosure);
+  toggle->setButtonType(kit::ButtonType::OnOff);
+  toggle->setAction([](kit::Control&) {});
+  toggle->setToolTip("Show or hide the graph");
+  View* words = label("Channel :", Rect(36, 301, 60, 18));
+  auto* popup = add(std::make_unique<kit::PopUpButton>(Rect(110, 298, 100, 24)));
+  popup->addItemsWithTitles({"Master", "Red"});
+  window->makeKeyAndOrderFront();
+  EXPECT_EQ(accessibleOf(toggle)->text(QAccessible::Name).toStdString(), "Show or hide the graph");
+  EXPECT_EQ(accessibleOf(popup)->text(QAccessible::Name).toStdString(), "Channel :");
+  // With nothing after the words, they are the button's own.
+  popup->removeFromSuperview();
+  EXPECT_EQ(accessibleOf(toggle)->text(QAccessible::Name).toStdString(), "Channel :");
+  // A check box keeps the words after it with a button further on its row, also while disabled.
+  toggle->removeFromSuperview();
+  words->removeFromSuperview();
+  auto* box = add(std::make_unique<kit::Button>(Rect(20, 200, 18, 18)));
+  box->setButtonType(kit::ButtonType::Switch);
+  box->setEnabled(false);
+  label("Monitor correction", Rect(42, 200, 140, 18));
+  auto* reset = add(std::make_unique<kit::Button>(Rect(230, 195, 80, 28)));
+  reset->setTitle("Reset");
+  label("Target:", Rect(20, 230, 60, 18));
+  EXPECT_EQ(accessibleOf(box)->text(QAccessible::Name).toStdString(), "Monitor correction");
 }
 
 // Controls that share a tip or a title are told apart by what stands with them; a button that
@@ -408,6 +445,49 @@ TEST_F(AccessibilityTest, PositionsAreInTheScreensPixels) {
   ASSERT_NE(content, nullptr);
   const QPoint middle = accessibleOf(button)->rect().center();
   EXPECT_EQ(content->childAt(middle.x(), middle.y()), accessibleOf(button));
+}
+
+// A field's characters are where the editor draws them, in the same pixels as the editor's own
+// place: inside it, one after another, each found again at its middle.
+TEST_F(AccessibilityTest, AFieldsCharactersLieWhereTheEditorDrawsThem) {
+  for (const auto align : {kit::TextAlignment::Left, kit::TextAlignment::Right}) {
+    SCOPED_TRACE(static_cast<int>(align));
+    auto* field = add(std::make_unique<kit::TextField>(Rect(100, 298, 200, 24)));
+    field->setAlignment(align);
+    field->setStringValue("IMG_scan");
+    window->makeKeyAndOrderFront();
+    QApplication::processEvents();
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(field->lineEdit());
+    ASSERT_NE(editor, nullptr);
+    QAccessibleTextInterface* text = editor->textInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->characterCount(), 8);
+    EXPECT_EQ(editor->rect(), kit::accessibility::toScreenPixels(
+                                  QRect(field->lineEdit()->mapToGlobal(QPoint(0, 0)), field->lineEdit()->size()),
+                                  *field->lineEdit()));
+    for (const int caret : {0, 8}) {  // measured alike wherever the caret is
+      text->setCursorPosition(caret);
+      QRect previous;
+      for (int i = 0; i < 8; ++i) {
+        const QRect r = text->characterRect(i);
+        EXPECT_TRUE(editor->rect().contains(r)) << i;
+        if (i > 0) {
+          EXPECT_EQ(r.left(), previous.left() + previous.width()) << i;
+        }
+        EXPECT_EQ(text->offsetAtPoint(r.center()), i);
+        previous = r;
+      }
+    }
+    EXPECT_TRUE(text->characterRect(8).isNull());
+    // The last character ends near the right edge when the text stands at the right.
+    const QRect last = text->characterRect(7);
+    if (align == kit::TextAlignment::Right) {
+      EXPECT_GT(last.right(), editor->rect().center().x());
+    } else {
+      EXPECT_LT(text->characterRect(0).left(), editor->rect().center().x());
+    }
+    field->removeFromSuperview();
+  }
 }
 
 TEST_F(AccessibilityTest, WindowsAreFramesOrDialogsNamedByTheirTitles) {

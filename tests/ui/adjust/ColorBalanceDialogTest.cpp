@@ -203,3 +203,16 @@ TEST_F(ColorBalance, EveryControlAndPictureLiesInsideItsColumn) {
     EXPECT_EQ(pictures, 12);
   }
 }
+
+TEST_F(ColorBalance, OpenedFromTheMainWindowItEndsEditingAndKeepsTheKeyboardOnItsFirstControl) {
+  make(true);
+  kit::Window* window = dialog->getWindow();
+  type(2, "7");
+  ASSERT_EQ(window->firstResponder(), field(2));
+  dialog->mainBtnOpenSet();
+  dialog->updateColorBalanceDialog(&list, &templateCrop);
+  EXPECT_NE(window->firstResponder(), field(2));
+  ASSERT_NE(window->initialKeyView(), nullptr);
+  EXPECT_EQ(window->firstResponder(), window->initialKeyView());
+  EXPECT_EQ(window->initialKeyView(), field(0));
+}
