@@ -50,10 +50,13 @@ std::int32_t Dravon_DirectTWAIN::beginBlock(TW_IMAGEMEMXFER* xfer) {
     result = kInternalFailure;
 
   if (result == 0 && myScan && mRowsTransfered.load() == 0) {
-    myScan->smSetTransferMode(3);
     ++mMainLoopCount;
-    myScan->smStartScan();
-    mTransferStartedScan = true;
+    // A worker may have started this page's scan already and left the wait to this thread.
+    if (mScanStartedOffMain.exchange(0) != mDoingDSpage.load()) {
+      myScan->smSetTransferMode(3);
+      myScan->smStartScan();
+      mTransferStartedScan = true;
+    }
     const std::int16_t waited = dsWaitForNextEvent(3);
     --mMainLoopCount;
     result = waited;
