@@ -395,14 +395,27 @@ std::int32_t Dravon_DirectTWAIN::transferOffMainThread(TW_IMAGEMEMXFER* xfer) {
   DeliveryBusyMark busy(mMainLoopCount);
   if (!startRowBlock(xfer)) return answerOnMain([&] { return endBlock(kInternalFailure); });
   const std::uint32_t copied = copyRowsOffMainThread(xfer);
-  if (copied == xfer->Rows && deviceError() == 0 &&
-      mRowsTransfered.load() + static_cast<std::int64_t>(copied) < mImageInfo.ImageLength) {
-    endRowBlock(copied);
-    return TWRC_SUCCESS;
+  if (copied == xfer->Rows && deviceError() == 0) {
+    if (mRowsTransfered.load() + static_cast<std::int64_t>(copied) < mImageInfo.ImageLength) {
+      endRowBlock(copied);
+      return TWRC_SUCCESS;
+    }
+    // The image's last rows are in: with no scan-result window to fill and no Cancel to settle,
+    // its end is only the bar at 100 (queued for the main thread), so the save driver gets the
+    // block without waiting for a turn of the main loop.
+    if (!mNeedResultWindow.load() && !cancelPressed()) {
+      const std::int16_t result = endRowBlock(copied);
+      if (result == 0 && mIsFinalLine.load() && deviceError() == 0 && !cancelPressed()) return imageTransferred();
+      return answerOnMain([&] { return endBlock(result); });
+    }
   }
   // The image's end, or whatever stopped the rows, is the main thread's: it takes the block on
   // from the first row not copied.
   return answerOnMain([&] { return endBlock(copyRows(xfer, copied)); });
+}
+
+bool Dravon_DirectTWAIN::cancelPressed() const {
+  return mCancelPressed.load() || (myUICtrl && myUICtrl->progressCancelPressed());
 }
 
 bool Dravon_DirectTWAIN::startScanOffMainThread(TW_IMAGEMEMXFER* xfer) {
@@ -410,7 +423,7 @@ bool Dravon_DirectTWAIN::startScanOffMainThread(TW_IMAGEMEMXFER* xfer) {
   // no error known or announced, room in the temporary folder, a record that takes a row).
   if (mImageInfoFailure != 0 || !myScan || mRowsTransfered.load() != 0 || mRemainTransData.load() ||
       mCalledImageInfo.load() != mDoingDSpage.load() || mNeedResultWindow.load() || deviceError() != 0 ||
-      mErrWillOccur.load() != 0 || !transferRecordUsable(xfer) || dsCheckVolumeInfo(smImageInfo().size) != kVolumeOK)
+      mErrWillOccur.load() != 0 || cancelPressed() || !transferRecordUsable(xfer) || dsCheckVolumeInfo(smImageInfo().size) != kVolumeOK)
     return false;
   DeliveryBusyMark busy(mMainLoopCount);
   myScan->smSetTransferMode(3);

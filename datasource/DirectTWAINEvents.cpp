@@ -155,6 +155,7 @@ void Dravon_DirectTWAIN::smDocumentStart(const fnd::Notification&) {
   mRowsTransfered = 0;
   mRemainTransData = false;
   mScanStartedOffMain = 0;
+  mCancelPressed = false;
   mXferReadyPosted = false;
   mShowErrorDialog = 0;
   setDeviceError(0);
