@@ -423,7 +423,8 @@ bool Dravon_DirectTWAIN::startScanOffMainThread(TW_IMAGEMEMXFER* xfer) {
   // no error known or announced, room in the temporary folder, a record that takes a row).
   if (mImageInfoFailure != 0 || !myScan || mRowsTransfered.load() != 0 || mRemainTransData.load() ||
       mCalledImageInfo.load() != mDoingDSpage.load() || mNeedResultWindow.load() || deviceError() != 0 ||
-      mErrWillOccur.load() != 0 || cancelPressed() || !transferRecordUsable(xfer) || dsCheckVolumeInfo(smImageInfo().size) != kVolumeOK)
+      mErrWillOccur.load() != 0 || cancelPressed() || !transferRecordUsable(xfer) ||
+      dsCheckVolumeInfo(smImageInfo().size) != kVolumeOK)
     return false;
   DeliveryBusyMark busy(mMainLoopCount);
   myScan->smSetTransferMode(3);
