@@ -486,6 +486,8 @@ class Dravon_DirectTWAIN {
   std::int32_t beginBlock(TW_IMAGEMEMXFER* xfer);
   std::int32_t endBlock(std::int32_t result);
   std::int32_t endFailedBlock(std::int16_t failedClass);
+  // An image's last block taken whole: the image's transfer is over (TWRC_XFERDONE).
+  std::int32_t imageTransferred();
   // A line-mode block: its record filled for the rows it takes (false when it can take none),
   // its rows from `from` on copied with every check on the main thread, and its end once its
   // rows are in (the image's end after its last block).
@@ -494,6 +496,14 @@ class Dravon_DirectTWAIN {
   std::int16_t endRowBlock(std::uint32_t rows);
   // A block transfer called off the main thread.
   std::int32_t transferOffMainThread(TW_IMAGEMEMXFER* xfer);
+  // Starts the scan of a described line-mode page on the calling worker and looks for the page's
+  // start there, so the first block needs no turn of the main loop: false when the main thread
+  // must begin the block (nothing to start off it, or the start not seen; mScanStartedOffMain
+  // then names the page already started).
+  bool startScanOffMainThread(TW_IMAGEMEMXFER* xfer);
+  // Whether the user pressed Cancel in this document (told the module, or marked for the next look
+  // at the progress window); any thread.
+  bool cancelPressed() const;
   // Copies a started block's rows on the calling worker for as long as lines come with nothing
   // to look at: the rows copied, where the main thread takes the block on.
   std::uint32_t copyRowsOffMainThread(TW_IMAGEMEMXFER* xfer);
@@ -532,6 +542,8 @@ class Dravon_DirectTWAIN {
   std::int64_t mWorkerTickTime = 0;      // the same, of the transfer's worker
   std::atomic<bool> mRowsOffMain{false};      // a worker copies rows now
   std::atomic<bool> mCancelLookPosted{false};  // a look at Cancel is queued for the main thread
+  std::atomic<std::int16_t> mScanStartedOffMain{0};  // the page whose scan a worker started, for the main thread
+  std::atomic<bool> mCancelPressed{false};  // the progress window's Cancel was pressed in this document
   std::unique_ptr<Velmor_BITMAP> myBitmap;
   std::FILE* mPageReader = nullptr;      // the page file, open for reading
 

@@ -28,6 +28,10 @@ class DeliveryBusyMark {
   std::atomic<std::int16_t>& count_;
 };
 
+// How long a worker that started the scanner looks for the page's start before the main thread
+// takes the wait over.
+constexpr auto kOffMainStartWait = std::chrono::milliseconds(50);
+
 // The longest the line path waits for the module before it looks at errors and Cancel again.
 constexpr double kLineWaitSeconds = 0.004;
 
@@ -376,7 +380,7 @@ std::int32_t Dravon_DirectTWAIN::transferOffMainThread(TW_IMAGEMEMXFER* xfer) {
   // Under way: a line-mode image whose scan started and whose next block needs no preparation.
   // (The page's mode is known once its scan has started.)
   const bool underWay = mImageInfoFailure == 0 && mRowsTransfered.load() > 0 && mRemainTransData.load() && !pageMode();
-  if (!underWay) {
+  if (!underWay && !startScanOffMainThread(xfer)) {
     bool settled = false;
     const std::int32_t answer = answerOnMain([&]() -> std::int32_t {
       settled = true;
@@ -391,14 +395,56 @@ std::int32_t Dravon_DirectTWAIN::transferOffMainThread(TW_IMAGEMEMXFER* xfer) {
   DeliveryBusyMark busy(mMainLoopCount);
   if (!startRowBlock(xfer)) return answerOnMain([&] { return endBlock(kInternalFailure); });
   const std::uint32_t copied = copyRowsOffMainThread(xfer);
-  if (copied == xfer->Rows && deviceError() == 0 &&
-      mRowsTransfered.load() + static_cast<std::int64_t>(copied) < mImageInfo.ImageLength) {
-    endRowBlock(copied);
-    return TWRC_SUCCESS;
+  if (copied == xfer->Rows && deviceError() == 0) {
+    if (mRowsTransfered.load() + static_cast<std::int64_t>(copied) < mImageInfo.ImageLength) {
+      endRowBlock(copied);
+      return TWRC_SUCCESS;
+    }
+    // The image's last rows are in: with no scan-result window to fill and no Cancel to settle,
+    // its end is only the bar at 100 (queued for the main thread), so the save driver gets the
+    // block without waiting for a turn of the main loop.
+    if (!mNeedResultWindow.load() && !cancelPressed()) {
+      const std::int16_t result = endRowBlock(copied);
+      if (result == 0 && mIsFinalLine.load() && deviceError() == 0 && !cancelPressed()) return imageTransferred();
+      return answerOnMain([&] { return endBlock(result); });
+    }
   }
   // The image's end, or whatever stopped the rows, is the main thread's: it takes the block on
   // from the first row not copied.
   return answerOnMain([&] { return endBlock(copyRows(xfer, copied)); });
+}
+
+bool Dravon_DirectTWAIN::cancelPressed() const {
+  return mCancelPressed.load() || (myUICtrl && myUICtrl->progressCancelPressed());
+}
+
+bool Dravon_DirectTWAIN::startScanOffMainThread(TW_IMAGEMEMXFER* xfer) {
+  // Only an image described with nothing to prepare on the main thread (no scan-result window,
+  // no error known or announced, room in the temporary folder, a record that takes a row).
+  if (mImageInfoFailure != 0 || !myScan || mRowsTransfered.load() != 0 || mRemainTransData.load() ||
+      mCalledImageInfo.load() != mDoingDSpage.load() || mNeedResultWindow.load() || deviceError() != 0 ||
+      mErrWillOccur.load() != 0 || cancelPressed() || !transferRecordUsable(xfer) ||
+      dsCheckVolumeInfo(smImageInfo().size) != kVolumeOK)
+    return false;
+  DeliveryBusyMark busy(mMainLoopCount);
+  myScan->smSetTransferMode(3);
+  myScan->smStartScan();
+  mTransferStartedScan = true;
+  // The page's start is looked for here a short while; anything else (an error, the document's
+  // end, a page handed over whole, no start yet) the main thread's wait settles, without
+  // starting the scanner again.
+  const auto until = std::chrono::steady_clock::now() + kOffMainStartWait;
+  LinePause pause;
+  for (;;) {
+    const bool started = mDoingSMpage.load() == mDoingDSpage.load() && (mReceivedSMnc.load() & kBitPageStart) != 0;
+    if (started && deviceError() == 0 && mDataTransMode.load() == 1) return true;
+    if (started || deviceError() != 0 || waitsMustEnd() || (mReceivedSMnc.load() & kBitDocumentEnd) != 0 ||
+        std::chrono::steady_clock::now() >= until)
+      break;
+    pause();
+  }
+  mScanStartedOffMain = mDoingDSpage.load();
+  return false;
 }
 
 std::uint32_t Dravon_DirectTWAIN::copyRowsOffMainThread(TW_IMAGEMEMXFER* xfer) {

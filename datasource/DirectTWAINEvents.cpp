@@ -154,6 +154,8 @@ void Dravon_DirectTWAIN::smDocumentStart(const fnd::Notification&) {
   mCalledImageInfo = 0;
   mRowsTransfered = 0;
   mRemainTransData = false;
+  mScanStartedOffMain = 0;
+  mCancelPressed = false;
   mXferReadyPosted = false;
   mShowErrorDialog = 0;
   setDeviceError(0);

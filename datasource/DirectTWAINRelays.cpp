@@ -106,7 +106,9 @@ void Dravon_DirectTWAIN::viaNtfQuirel_SaveColour(const fnd::Notification& note) 
 }
 
 void Dravon_DirectTWAIN::viaDsCancel_Scan(const fnd::Notification&) {
-  // Every press reaches the module, not only the first of a document.
+  // Every press reaches the module, not only the first of a document; a transfer's worker that
+  // would end or start an image on its own leaves that to the main thread's checks instead.
+  mCancelPressed = true;
   if (myScan) myScan->smCancelScan();
 }
 

@@ -50,10 +50,13 @@ std::int32_t Dravon_DirectTWAIN::beginBlock(TW_IMAGEMEMXFER* xfer) {
     result = kInternalFailure;
 
   if (result == 0 && myScan && mRowsTransfered.load() == 0) {
-    myScan->smSetTransferMode(3);
     ++mMainLoopCount;
-    myScan->smStartScan();
-    mTransferStartedScan = true;
+    // A worker may have started this page's scan already and left the wait to this thread.
+    if (mScanStartedOffMain.exchange(0) != mDoingDSpage.load()) {
+      myScan->smSetTransferMode(3);
+      myScan->smStartScan();
+      mTransferStartedScan = true;
+    }
     const std::int16_t waited = dsWaitForNextEvent(3);
     --mMainLoopCount;
     result = waited;
@@ -71,15 +74,19 @@ std::int32_t Dravon_DirectTWAIN::endBlock(std::int32_t result) {
     dsCheckError(lastErrorReport(), 1);
   } else if (result == 0 && deviceError() == 0) {
     if (!mIsFinalLine.load()) return TWRC_SUCCESS;
-    mRowsTransfered = 0;
-    mXferReady = false;
-    mCurrentState = kStateTransferring;
-    return TWRC_XFERDONE;
+    return imageTransferred();
   } else if ((result == kErrCancelFeeder || result == kErrCancel) && deviceError() == result) {
     // A cancel met by this call itself has not been through the error check yet.
     dsCheckError(lastErrorReport(), 1);
   }
   return endFailedBlock(dsGetErrorInfo());
+}
+
+std::int32_t Dravon_DirectTWAIN::imageTransferred() {
+  mRowsTransfered = 0;
+  mXferReady = false;
+  mCurrentState = kStateTransferring;
+  return TWRC_XFERDONE;
 }
 
 std::int32_t Dravon_DirectTWAIN::endFailedBlock(std::int16_t failedClass) {

@@ -105,7 +105,9 @@ std::int16_t Dravon_DirectTWAIN::waitForPage(bool pageStart) {
     const bool samePage = mDoingSMpage.load() == mDoingDSpage.load();
     return samePage && (!pageStart || (mReceivedSMnc.load() & kBitPageStart) != 0);
   };
-  if (pageStart && arrived()) return 0;
+  // Already there: nothing to wait for, and no turn of the loop (a window's paint) before the
+  // caller goes on.
+  if (arrived()) return 0;
   WaitScope scope(*this);
   for (;;) {
     if (!pollEvents(scope.status, 400)) return kErrCancel;

@@ -214,9 +214,18 @@ void Dravon_UIController::uiControlEvent(std::shared_ptr<Quirel_progressCancelSt
   if (!fnd::RunLoop::isMainThread()) return;
   Handler handler = eventHandler(kind);
   if (!handler) return;
+  if (kind == 400) {
+    std::lock_guard guard(mProgressLookMutex);
+    mProgressLook = object;
+  }
   auto dic = fnd::makeShared();
   dic->set(kCancelObject, fnd::Value::object(std::move(object)));
   (this->*handler)(dic);
+}
+
+bool Dravon_UIController::progressCancelPressed() const {
+  std::lock_guard guard(mProgressLookMutex);
+  return mProgressLook && mProgressLook->getCancelNum() == 1;
 }
 
 void Dravon_UIController::uiClearCounter(std::int32_t allowed) {

@@ -88,6 +88,9 @@ class Dravon_UIController {
   std::int32_t uiControlNotification(fnd::SharedDictionary dic, std::int32_t kind);
   // KIND 400-404: attaches the cancel object to a window; main thread only (elsewhere nothing).
   void uiControlEvent(std::shared_ptr<Quirel_progressCancelStatus> object, std::int32_t kind);
+  // Whether the progress window's Cancel was pressed since it was made, as far as its last look
+  // (KIND 400) tells; any thread.
+  bool progressCancelPressed() const;
   // KIND 1000 (no-sleep start) and 1001 (stop).
   void uiControlSystemEvent(fnd::SharedDictionary dic, std::int32_t kind);
   // Under UI_CONTROL_LOCK, waits until no more than `allowed` requests are pending (none by
@@ -221,6 +224,10 @@ class Dravon_UIController {
   Dravon_UIRoot* moProgress = nullptr;  // moUIM or mProgressRoot
   std::unique_ptr<Dravon_UIRoot> mProgressRoot;  // made by initProgress
   std::unique_ptr<Dravon_UIRoot> moConnectWin;
+  // The cancel object of the progress window's last look, which a press marks; dropped when the
+  // window is made again.
+  mutable std::mutex mProgressLookMutex;
+  std::shared_ptr<Quirel_progressCancelStatus> mProgressLook;
   // Queued calls hold it weakly: a call that outlives the dispatcher does nothing.
   std::shared_ptr<Dravon_UIController*> mAlive;
 };

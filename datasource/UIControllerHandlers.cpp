@@ -215,6 +215,11 @@ void Dravon_UIController::dsEndScan(const fnd::SharedDictionary& dic) {
 // --- progress window ----------------------------------------------------------------------------
 
 void Dravon_UIController::dsCreateProgressWindow(const fnd::SharedDictionary& dic) {
+  {
+    // The new window's Cancel is not pressed, whatever the last one's was.
+    std::lock_guard guard(mProgressLookMutex);
+    mProgressLook.reset();
+  }
   if (moProgress) moProgress->createProgressWindow();
   countDown(dic);
 }

@@ -68,13 +68,20 @@ struct BandFilter::Plan {
     return rows;
   }
 
+  // Matrices a caller keeps from one call to the next, for the last step to write into: memory
+  // met for the first time is faulted in page by page, memory used before is not.
+  struct Kept {
+    cv::Mat blurred, sharpened;
+  };
+
   // Filters `whole`, giving the pixels of its part `wanted`. Each step is worked only over the
   // part that the steps after it read, so the rows and columns of context are filtered once by
   // the step that needs them and no wider; OpenCV's filters read the neighbours of such a part
   // from the matrix around it, and at that matrix's own edges repeat them. Its first `above` and
   // last `below` rows stand for rows past the image's edges: after each filter they repeat the
-  // edge row again, as each filter's own border does over the whole image.
-  cv::Mat apply(const cv::Mat& whole, cv::Rect wanted, int above = 0, int below = 0) const {
+  // edge row again, as each filter's own border does over the whole image. With `kept` the last
+  // step writes into its matrices; the pixels answered then live there until the next call.
+  cv::Mat apply(const cv::Mat& whole, cv::Rect wanted, int above = 0, int below = 0, Kept* kept = nullptr) const {
     const cv::Rect bounds(0, 0, whole.cols, whole.rows);
     const int descreenReach = descreenSigma > 0 ? gaussianSize(descreenSigma) / 2 : 0;
     const int grainReach = grainSize / 2;
@@ -100,8 +107,10 @@ struct BandFilter::Plan {
       edges(m);
     }
     if (sharpenSigma > 0) {
-      cv::Mat sharpened;
-      cv::addWeighted(m.part(wanted), 1 + sharpenAmount, blur(m, wanted, sharpenSigma, bounds).m, -sharpenAmount, 0,
+      cv::Mat fresh;
+      cv::Mat& sharpened = kept ? kept->sharpened : fresh;
+      cv::addWeighted(m.part(wanted), 1 + sharpenAmount,
+                      blur(m, wanted, sharpenSigma, bounds, kept ? &kept->blurred : nullptr).m, -sharpenAmount, 0,
                       sharpened);
       return sharpened;
     }
@@ -131,21 +140,25 @@ struct BandFilter::Plan {
   // OpenCV's median repeats the edges of what it is given, never reading past them, and its
   // Gaussian rounds the same over a part of a matrix as over a whole one only when it does not
   // read past them either: each is given the part with its reach around it, and the middle kept.
+  // `into`, when given, is written over rather than fresh memory taken.
   static Piece isolated(const Piece& in, cv::Rect area, int reach, cv::Rect bounds,
-                        const std::function<void(const cv::Mat&, cv::Mat&)>& filter) {
+                        const std::function<void(const cv::Mat&, cv::Mat&)>& filter,
+                        cv::Mat* into = nullptr) {
     const cv::Rect around = grow(area, reach, bounds);
-    cv::Mat all;
+    cv::Mat fresh;
+    cv::Mat& all = into ? *into : fresh;
     filter(around == in.area ? in.m : in.part(around).clone(), all);
     return Piece{around == area ? all : all(area - around.tl()).clone(), area};
   }
   static Piece median(const Piece& in, cv::Rect area, int size, cv::Rect bounds) {
     return isolated(in, area, size / 2, bounds, [&](const cv::Mat& from, cv::Mat& to) { cv::medianBlur(from, to, size); });
   }
-  static Piece blur(const Piece& in, cv::Rect area, double sigma, cv::Rect bounds) {
+  static Piece blur(const Piece& in, cv::Rect area, double sigma, cv::Rect bounds, cv::Mat* into = nullptr) {
     const int k = gaussianSize(sigma);
-    return isolated(in, area, k / 2, bounds, [&](const cv::Mat& from, cv::Mat& to) {
+    const auto gaussian = [&](const cv::Mat& from, cv::Mat& to) {
       cv::GaussianBlur(from, to, cv::Size(k, k), sigma, sigma, cv::BORDER_REPLICATE);
-    });
+    };
+    return isolated(in, area, k / 2, bounds, gaussian, into);
   }
 
   // The largest speck the filter takes away: a square of it fits a speck or hair, not the
@@ -341,10 +354,14 @@ void BandFilter::filterWhole(std::uint8_t* pixels, int width, int height, int sa
   // The rows past the top and bottom edges are made as the bands make them: OpenCV's own
   // borders round differently in places (its 16-bit Gaussian, a median larger than the image).
   const int context = plan.context();
-  cv::Mat padded;
+  // Kept by each thread from one call to the next: a preview's frames are corrected again and
+  // again at like sizes, and a large frame's fresh temporaries cost tens of milliseconds of page
+  // faults each time (the allocator hands such blocks back to the system when they are freed).
+  thread_local cv::Mat padded;
+  thread_local Plan::Kept kept;
   cv::copyMakeBorder(image, padded, context, context, 0, 0, cv::BORDER_REPLICATE);
   // Every step over the whole padded image, as plain filters would go.
-  plan.apply(padded, cv::Rect(0, 0, padded.cols, padded.rows), context, context)
+  plan.apply(padded, cv::Rect(0, 0, padded.cols, padded.rows), context, context, &kept)
       .rowRange(context, context + height)
       .copyTo(image);
 }

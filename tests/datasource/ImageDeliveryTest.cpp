@@ -266,6 +266,63 @@ TEST(ImageDelivery, FeederPagesArriveWholeInLineFileAndMemoryDelivery) {
   }
 }
 
+// A plain line-mode image (no scan-result window, no Cancel) is taken whole by the launcher's
+// worker while the main thread turns no loop at all (busy painting a window, say): the worker
+// starts the scanner and ends the image itself. Pressed Cancel leaves the image's end to the
+// main thread, which ends the scan.
+TEST(ImageDelivery, APlainLineImageNeedsNoTurnOfTheMainLoopUnlessCancelWasPressed) {
+  const std::string temp = testenv::freshFolder("delivery-worker-alone").string();
+  const std::string device = "Delivery Line2014";
+  DeviceFile file(device, {{"FeederPages", 3}, {"ModelYear", 2014}}, {{"PageDelivery", "Line"}});
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "Cancel pressed" : "no Cancel");
+    DeliverySource s(device);
+    ASSERT_EQ(s.opened, 0);
+    const fnd::Dictionary request = deliveryRequest(temp, 1000, 449, 150, 2, 8, 1);
+    ASSERT_TRUE(s.scan(request));
+    PulledImage p;
+    p.infoAnswer = s.ds.dtScannerGetImageInfo(&p.info);
+    if (cancel) {
+      // Pressed after the data source's last look at the progress window, which it marks.
+      s.root()->cancelPressed = true;
+      s.ds.uiController()->uiControlEvent(std::make_shared<Quirel_progressCancelStatus>(), 400);
+    }
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      std::vector<std::uint8_t> buffer(kDeliveryBlock);
+      for (int block = 0; block < 100; ++block) {
+        TW_IMAGEMEMXFER x = launcherRecord(buffer.data(), kDeliveryBlock);
+        const std::int32_t answer = s.ds.dtScannerImageMemoryTransfer(&x);
+        p.answers.push_back(answer);
+        if (answer == TWRC_SUCCESS || answer == TWRC_XFERDONE)
+          p.bytes.insert(p.bytes.end(), buffer.begin(), buffer.begin() + x.BytesWritten);
+        if (answer != TWRC_SUCCESS) break;
+      }
+      done = true;
+    });
+    // Without a Cancel the worker needs no main thread at all; with one it cannot end alone.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(cancel ? 1 : 20);
+    while (!done.load() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool alone = done.load();
+    // Whatever happened, the worker gets its answers now.
+    while (!done.load()) fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, 0.005);
+    worker.join();
+    EXPECT_EQ(p.infoAnswer, TWRC_SUCCESS);
+    if (!cancel) {
+      EXPECT_TRUE(alone) << "the blocks waited for the main thread";
+      ASSERT_EQ(p.answers, (std::vector<std::int32_t>{TWRC_SUCCESS, TWRC_XFERDONE}));
+      EXPECT_TRUE(p.bytes == renderedPage(device, request, 0)) << "page bytes differ from the renderer's rows";
+    } else {
+      EXPECT_FALSE(alone) << "the image ended without the main thread's look at Cancel";
+      ASSERT_FALSE(p.answers.empty());
+      EXPECT_NE(p.answers.back(), TWRC_XFERDONE);
+    }
+    s.ds.dtScannerPendingTransfers(1);
+    s.ds.dtScannerNotifyDidFinishSaving(cancel ? 1 : 0);
+  }
+}
+
 TEST(ImageDelivery, RowBytesFollowTheColourModeAndDepth) {
   const std::string temp = testenv::freshFolder("delivery-rows").string();
   const std::string device = "Delivery Rows";

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scanmodule/BandFilter.h"
@@ -106,6 +107,34 @@ TEST(BandFilter, BandsGiveTheWholeImagesPixelsForEveryFilterDepthAndEdge) {
     const std::vector<std::uint8_t> bands =
         banded(in, c.width, c.height, c.samples, c.bits, c.resolution, c.set, c.windowBytes);
     EXPECT_EQ(bands, whole);
+  }
+}
+
+// The whole-image filters keep their memory from one call to the next on a thread: a call after
+// others of other sizes, depths and filters gives the pixels a thread's first call gives.
+TEST(BandFilter, TheWholeImagesPixelsDoNotDependOnTheCallsBefore) {
+  struct Case {
+    int width, height, samples, bits;
+    velmor::CorrectionSet set;
+  } cases[] = {
+      {120, 300, 3, 8, with(2, 0, 0, 0)},
+      {80, 260, 1, 16, with(3, 1, 1, 1)},
+      {300, 90, 3, 8, with(1, 0, 0, 0)},
+      {60, 30, 3, 8, with(2, 2, 1, 1)},
+  };
+  const auto filtered = [](const Case& c) {
+    std::vector<std::uint8_t> pixels = picture(c.width, c.height, c.samples, c.bits, 20);
+    velmor::BandFilter::filterWhole(pixels.data(), c.width, c.height, c.samples, c.bits, 300, c.set);
+    return pixels;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    std::vector<std::uint8_t> first;
+    // A thread of its own: nothing kept from any call before.
+    std::thread([&] { first = filtered(c); }).join();
+    for (const Case& other : cases) filtered(other);
+    EXPECT_EQ(filtered(c), first);
+    EXPECT_EQ(filtered(c), first) << "called again at once";
   }
 }
 
