@@ -11,11 +11,11 @@
 
 namespace {
 
-using Handler = Dravon_UIController::Handler;
-using Entry = std::pair<std::int32_t, Handler>;
+using UIHandler = Dravon_UIController::Handler;
+using Entry = std::pair<std::int32_t, UIHandler>;
 
 template <std::size_t N>
-Handler lookUp(const std::array<Entry, N>& table, std::int32_t kind) {
+UIHandler lookUp(const std::array<Entry, N>& table, std::int32_t kind) {
   for (const Entry& e : table)
     if (e.first == kind) return e.second;
   return nullptr;
@@ -40,7 +40,7 @@ std::shared_ptr<Quirel_progressCancelStatus> cancelObject(const fnd::SharedDicti
 
 // --- tables ------------------------------------------------------------------------------------
 
-Handler Dravon_UIController::methodHandler(std::int32_t kind) {
+UIHandler Dravon_UIController::methodHandler(std::int32_t kind) {
   using C = Dravon_UIController;
   static const std::array<Entry, 29> table{{
       {0, &C::dsSetTWAINRequest},
@@ -76,7 +76,7 @@ Handler Dravon_UIController::methodHandler(std::int32_t kind) {
   return lookUp(table, kind);
 }
 
-Handler Dravon_UIController::messageHandler(std::int32_t kind) {
+UIHandler Dravon_UIController::messageHandler(std::int32_t kind) {
   using C = Dravon_UIController;
   static const std::array<Entry, 6> table{{
       {300, &C::dsShowMessageAndNumber},
@@ -89,7 +89,7 @@ Handler Dravon_UIController::messageHandler(std::int32_t kind) {
   return lookUp(table, kind);
 }
 
-Handler Dravon_UIController::notificationHandler(std::int32_t kind) {
+UIHandler Dravon_UIController::notificationHandler(std::int32_t kind) {
   using C = Dravon_UIController;
   static const std::array<Entry, 15> table{{
       {200, &C::dsShowCloseSelectWindow},
@@ -111,7 +111,7 @@ Handler Dravon_UIController::notificationHandler(std::int32_t kind) {
   return lookUp(table, kind);
 }
 
-Handler Dravon_UIController::eventHandler(std::int32_t kind) {
+UIHandler Dravon_UIController::eventHandler(std::int32_t kind) {
   using C = Dravon_UIController;
   static const std::array<Entry, 5> table{{
       {400, &C::dsProgressMousedownEvent},
@@ -123,7 +123,7 @@ Handler Dravon_UIController::eventHandler(std::int32_t kind) {
   return lookUp(table, kind);
 }
 
-Handler Dravon_UIController::systemEventHandler(std::int32_t kind) {
+UIHandler Dravon_UIController::systemEventHandler(std::int32_t kind) {
   using C = Dravon_UIController;
   static const std::array<Entry, 2> table{{
       {1000, &C::dsStartEventNoSleep},

@@ -11,8 +11,6 @@ namespace velmor {
 
 namespace {
 
-int level(int value) { return std::clamp(value, 0, 3); }
-
 int oddAtLeast(double size, int least) {
   int k = std::max(least, static_cast<int>(std::lround(size)));
   return k | 1;
@@ -40,20 +38,20 @@ struct BandFilter::Plan {
   Plan(int samplesPerPixel, int bitsPerSample, int resolution, const CorrectionSet& c)
       : samples(samplesPerPixel), bits(bitsPerSample) {
     const double res = std::max(1, resolution);
-    if (level(c.dust) > 0) {
+    if (CorrectionSet::level(c.dust) > 0) {
       // Specks and hairs up to about a fiftieth of an inch across; a higher level takes fainter ones.
       dustSize = oddAtLeast(res * 0.04, 3);
-      dustThreshold = 40 - 8 * level(c.dust);
+      dustThreshold = 40 - 8 * CorrectionSet::level(c.dust);
     }
     // A halftone screen of 85 lines an inch or finer is blurred away at any resolution.
-    if (level(c.descreen) > 0) descreenSigma = std::max(0.8, res / 150.0);
-    if (level(c.grain) > 0) grainSize = level(c.grain) == 1 ? 3 : 5;
-    if (level(c.unsharp) > 0 || c.autoDocument > 0) {
+    if (CorrectionSet::level(c.descreen) > 0) descreenSigma = std::max(0.8, res / 150.0);
+    if (CorrectionSet::level(c.grain) > 0) grainSize = CorrectionSet::level(c.grain) == 1 ? 3 : 5;
+    if (CorrectionSet::level(c.unsharp) > 0 || c.autoDocument > 0) {
       sharpenSigma = std::max(0.3, res * 0.004);
       static constexpr double kAmount[] = {0.8, 0.6, 1.0, 1.5};
-      sharpenAmount = kAmount[level(c.unsharp)];
+      sharpenAmount = kAmount[CorrectionSet::level(c.unsharp)];
       // Crisp text beyond the unsharp mask a frame asks for anyway.
-      if (c.autoDocument > 0 && level(c.unsharp) > 0) sharpenAmount += 0.6;
+      if (c.autoDocument > 0 && CorrectionSet::level(c.unsharp) > 0) sharpenAmount += 0.6;
     }
   }
 

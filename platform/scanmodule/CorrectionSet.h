@@ -28,6 +28,9 @@ struct CorrectionSet {
   }
   bool any() const { return needsNeighbours() || needsStatistics(); }
   bool operator==(const CorrectionSet&) const = default;
+
+  // A field's level as the corrections apply it: 0 (off) to 3.
+  static int level(int value) { return value < 0 ? 0 : value > 3 ? 3 : value; }
 };
 
 }  // namespace velmor

@@ -9,8 +9,6 @@ namespace velmor {
 
 namespace {
 
-int level(int value) { return std::clamp(value, 0, 3); }
-
 using Histogram = std::array<std::uint64_t, 256>;
 using Curve = std::array<double, 256>;  // 0..1 for each 8-bit level
 
@@ -189,7 +187,7 @@ void PointCorrections::buildTables(std::vector<std::uint8_t>& sample, int sw, in
   }
   if (set_.backlight > 0) {
     // At most 5 levels added above three quarters of the scale.
-    const double a = 1.5 + 0.5 * level(set_.backlight);
+    const double a = 1.5 + 0.5 * CorrectionSet::level(set_.backlight);
     for (int ch = 0; ch < channels; ++ch)
       then(ch, [a](double x) { return x + a * x * (1 - x) * (1 - x) * (1 - x); });
   }

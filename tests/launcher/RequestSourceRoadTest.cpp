@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kResolution = 100;
+constexpr int kSourceResolution = 100;
 
 // A request without the main window for `inputSource` at 100 dpi, its files in `folder`.
 fnd::Dictionary sourceRequest(int inputSource, const fs::path& folder) {
@@ -33,7 +33,7 @@ fnd::Dictionary sourceRequest(int inputSource, const fs::path& folder) {
       {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1}, {"SaveFilePath", folder.string()}}},
       {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
                                   {"InputSource", inputSource},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", kResolution}}}}}}};
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", kSourceResolution}}}}}}};
 }
 
 class RequestSourceRoad : public RequestRoad {
@@ -74,7 +74,7 @@ TEST_F(RequestSourceRoad, FeederRequestsSaveWholeSheetsFrontThenBack) {
   constexpr int kSheets = 3;
   const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAloneWithPages("Vantrel TS-500 Virtual", kSheets));
   const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", "Vantrel TS-500 Virtual"}});
-  const unsigned sheetWidth = unsigned(model.feederWidth * kResolution), sheetHeight = unsigned(model.feederHeight * kResolution);
+  const unsigned sheetWidth = unsigned(model.feederWidth * kSourceResolution), sheetHeight = unsigned(model.feederHeight * kSourceResolution);
   for (const int source : {1, 2}) {
     SCOPED_TRACE(source);
     const bool twoSided = source == 2;
@@ -186,8 +186,8 @@ TEST_F(RequestSourceRoad, AnyOtherSourceIsThePlaten) {
       const SavedImage saved = readSavedImage(f);
       ASSERT_TRUE(saved.ok) << f;
       const bool aDocument = std::any_of(onPlaten.begin(), onPlaten.end(), [&](const velmor::Scene::Area& a) {
-        return std::abs(int(saved.width) - int(a.width * kResolution)) <= 2 &&
-               std::abs(int(saved.height) - int(a.height * kResolution)) <= 2;
+        return std::abs(int(saved.width) - int(a.width * kSourceResolution)) <= 2 &&
+               std::abs(int(saved.height) - int(a.height * kSourceResolution)) <= 2;
       });
       EXPECT_TRUE(aDocument) << f << ": " << saved.width << " x " << saved.height << " px is no document on the platen";
     }

@@ -49,7 +49,7 @@ class ClickKeepsFocusButton : public Button {
   bool acceptsFirstResponder() const override { return false; }
 };
 
-class Rows : public kit::TableViewDataSource {
+class KeyRows : public kit::TableViewDataSource {
  public:
   int numberOfRowsInTableView(kit::TableView&) override { return 3; }
   fnd::Value objectValueForTableColumn(kit::TableView&, const kit::TableColumn*, int row) override {
@@ -148,7 +148,7 @@ class KeyboardTest : public kittest::KitTest {
   static bool focusBlue(const QColor& c) { return c.blue() > c.red() + 80; }
 
   Log log;
-  Rows rows;
+  KeyRows rows;
   std::unique_ptr<CancelWindow> window;
   Button* ok = nullptr;
   Button* cancel = nullptr;

@@ -82,7 +82,7 @@ Picture fromRows(const std::vector<std::vector<std::uint8_t>>& rows, int width, 
   return p;
 }
 
-std::vector<std::vector<std::uint8_t>> readRows(ScanController& c, int rows, std::size_t rowBytes, double seconds = 30) {
+std::vector<std::vector<std::uint8_t>> readSaneRows(ScanController& c, int rows, std::size_t rowBytes, double seconds = 30) {
   std::vector<std::vector<std::uint8_t>> out;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (static_cast<int>(out.size()) < rows && std::chrono::steady_clock::now() < deadline) {
@@ -98,7 +98,7 @@ std::vector<std::vector<std::uint8_t>> readRows(ScanController& c, int rows, std
 // One page of colour rows read whole, the scan ended after it.
 std::vector<std::vector<std::uint8_t>> readColourPage(ScanController& c, ReportLog& log, int width, int height) {
   c.smStartScan();
-  auto rows = readRows(c, height, std::size_t(width) * 3);
+  auto rows = readSaneRows(c, height, std::size_t(width) * 3);
   EXPECT_TRUE(log.waitFor(report::kPageEnd));
   EXPECT_EQ(c.smContinousScan2(0), 0);
   c.smEndScan();
@@ -200,7 +200,7 @@ TEST_F(SaneControllerTest, RowsEqualScanimagesForTheSameOptions) {
         c.smStartScan();
         const std::size_t rowBytes =
             m.depth == 1 ? static_cast<std::size_t>((width + 7) / 8) : static_cast<std::size_t>(width * samples * m.depth / 8);
-        const auto rows = readRows(c, height, rowBytes);
+        const auto rows = readSaneRows(c, height, rowBytes);
         ASSERT_TRUE(log.waitFor(report::kPageEnd));
         EXPECT_EQ(c.smContinousScan2(0), 0);
         c.smEndScan();
@@ -229,7 +229,7 @@ TEST_F(SaneControllerTest, TheFeederScansPageByPageUntilSaneHasNoDocuments) {
     ASSERT_TRUE(log.waitFor(report::kImageInfo, page));
     const fnd::Dictionary info = log.last(report::kImageInfo).info;
     c.smStartScan();
-    ASSERT_EQ(readRows(c, info.intValue("HEIGHT"), static_cast<std::size_t>(info.intValue("WIDTH"))).size(),
+    ASSERT_EQ(readSaneRows(c, info.intValue("HEIGHT"), static_cast<std::size_t>(info.intValue("WIDTH"))).size(),
               static_cast<std::size_t>(info.intValue("HEIGHT")));
     ASSERT_TRUE(log.waitFor(report::kPageEnd, page));
     counts.push_back(c.smContinousScan2(1));
@@ -387,7 +387,7 @@ TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
     c.smStartScanEvent(saneRequest(temp, 2, 8, 300, 0, 0, 600, 600));
     ASSERT_TRUE(log.waitFor(report::kImageInfo));
     c.smStartScan();
-    ASSERT_EQ(readRows(c, 2, 1800).size(), 2u);
+    ASSERT_EQ(readSaneRows(c, 2, 1800).size(), 2u);
     c.smCancelScan();
     ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 1, 10));
     EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
@@ -400,7 +400,7 @@ TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
     const fnd::Dictionary info = log.last(report::kImageInfo).info;
     const int height = info.intValue("HEIGHT");
     c.smStartScan();
-    EXPECT_EQ(readRows(c, height, static_cast<std::size_t>(info.intValue("WIDTH"))).size(),
+    EXPECT_EQ(readSaneRows(c, height, static_cast<std::size_t>(info.intValue("WIDTH"))).size(),
               static_cast<std::size_t>(height));
     ASSERT_TRUE(log.waitFor(report::kPageEnd));
     EXPECT_EQ(c.smContinousScan2(0), 0);
@@ -595,7 +595,7 @@ TEST_F(SaneControllerTest, ACorrectionThatNeedsALookAtTheAreaTakesItFromThePrevi
     EXPECT_TRUE(log.waitFor(report::kImageInfo, document));
     const fnd::Dictionary info = log.last(report::kImageInfo).info;
     c.smStartScan();
-    const auto rows = readRows(c, info.intValue("HEIGHT"), std::size_t(info.intValue("WIDTH")) * 3);
+    const auto rows = readSaneRows(c, info.intValue("HEIGHT"), std::size_t(info.intValue("WIDTH")) * 3);
     EXPECT_TRUE(log.waitFor(report::kPageEnd, document));
     EXPECT_EQ(c.smContinousScan2(0), 0);
     c.smEndScan();
@@ -635,7 +635,7 @@ Picture scanThroughModule(const std::string& temp, int res, int x, int y, int w,
   const fnd::Dictionary info = log.last(report::kImageInfo).info;
   const int width = info.intValue("WIDTH"), height = info.intValue("HEIGHT");
   c.smStartScan();
-  const auto rows = readRows(c, height, static_cast<std::size_t>(width) * 3);
+  const auto rows = readSaneRows(c, height, static_cast<std::size_t>(width) * 3);
   EXPECT_TRUE(log.waitFor(report::kPageEnd));
   EXPECT_EQ(c.smContinousScan2(0), 0);
   c.smEndScan();
