@@ -146,11 +146,14 @@ void Window::showNativeWindow() {
   const bool wasQuiet = d_->shownQuietly;
   d_->shownQuietly = quiet;
   w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
-  if (quiet || w->windowHandle()) {
-    w->winId();
+  w->winId();
+  if (QWindow* handle = w->windowHandle()) {
+    // A base size left unset reads (-1, -1), which Qt scales with the rest of the size hints: at
+    // a scale factor of 2 the window manager would read a base size of -2 pixels, and one that
+    // counts in unsigned numbers (fluxbox) sizes the window 65534 pixels square.
+    if (!handle->baseSize().isValid()) handle->setBaseSize(QSize(0, 0));
     // Qt hands the attribute to a native window only when it makes one; one made already reads
     // this property when it is mapped.
-    QWindow* handle = w->windowHandle();
     handle->setProperty("_q_showWithoutActivating", quiet);
     handle->setFlag(Qt::WindowDoesNotAcceptFocus, quiet);
   }
