@@ -540,7 +540,8 @@ void Window::qtResized(int width, int height) {
   // for a maximised window, whose size is the window manager's to keep once the window took it.
   Size proposed = frameRectForContentRect(Rect(0, 0, width, height)).size;
   const bool managerSized = bridge::hasWindowSystem() &&
-                            (d_->widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+                            ((d_->widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+                             bridge::maximisedEitherWay(d_->widget));
   if (managerSized && refusedMaximise(proposed)) return;
   if (!managerSized) {
     if (d_->delegate) proposed = d_->delegate->windowWillResize(*this, proposed);
@@ -588,6 +589,8 @@ bool Window::refusedMaximise(Size proposed) {
   if (follows) return false;
   d_->zoomed = false;
   d_->widget->setWindowState(d_->widget->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+  // A maximise one way only is not Qt's to leave: it knows nothing of it.
+  bridge::leaveMaximised(d_->widget);
   applyFrame(false);
   return true;
 }
