@@ -51,20 +51,8 @@ void leaveMaximised(QWidget* widget) {
   const MaximiseAtoms& atoms = maximiseAtoms(c);
   constexpr std::uint32_t kRemove = 0;
   constexpr std::uint32_t kSourceApplication = 1;
-  xcb_client_message_event_t event;
-  std::memset(&event, 0, sizeof event);
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = static_cast<xcb_window_t>(widget->internalWinId());
-  event.type = atoms.state;
-  event.data.data32[0] = kRemove;
-  event.data.data32[1] = atoms.vertical;
-  event.data.data32[2] = atoms.horizontal;
-  event.data.data32[3] = kSourceApplication;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&event));
-  xcb_flush(c);
+  tellWindowManager(c, static_cast<xcb_window_t>(widget->internalWinId()), atoms.state,
+                    {kRemove, atoms.vertical, atoms.horizontal, kSourceApplication, 0});
 }
 
 }  // namespace kit::bridge
