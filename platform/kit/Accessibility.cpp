@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -123,6 +124,13 @@ QRect toScreenPixels(const QRect& scaled, const QWidget& widget) {
 }
 
 void setEventObserver(std::function<void(QAccessibleEvent&)> o) { observer() = std::move(o); }
+
+QString spokenText(const std::string& text) {
+  static const QRegularExpression lineBreaks(QStringLiteral("[ \\t]*[\\r\\n\\x{2028}\\x{2029}]+[ \\t]*"));
+  QString spoken = bridge::qs(text);
+  spoken.replace(lineBreaks, QStringLiteral(" "));
+  return spoken.trimmed();
+}
 
 void install() {
   static bool installed = false;

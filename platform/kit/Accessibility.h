@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -40,6 +41,11 @@ void selectionChanged(View& view, int index);
 QRect toScreenPixels(const QRect& scaled, double factor, QPoint origin);
 // The same for a rectangle on the screen that shows widget.
 QRect toScreenPixels(const QRect& scaled, const QWidget& widget);
+
+// A text as a screen reader is to read it: a text shown on several lines has its line breaks
+// (a carriage return, a line feed, both, or Unicode's line and paragraph separators) read as
+// the space between two words, never as nothing ("used.Do").
+QString spokenText(const std::string& text);
 
 // Names a field's own editor as the field (the editor is what has the keyboard).
 void nameEditor(TextField& field);

@@ -121,9 +121,9 @@ QString AccessibleView::text(QAccessible::Text t) const {
   if (!v) return {};
   switch (t) {
     case QAccessible::Name:
-      return bridge::qs(accessibility::nameOf(*v));
+      return accessibility::spokenText(accessibility::nameOf(*v));
     case QAccessible::Description:
-      return bridge::qs(v->toolTip());
+      return accessibility::spokenText(v->toolTip());
     case QAccessible::Value:
       if (auto* p = dynamic_cast<const PopUpButton*>(v)) return bridge::qs(p->titleOfSelectedItem());
       if (auto* tv = dynamic_cast<const TabView*>(v); tv && tv->selectedTabViewItem())

@@ -34,8 +34,8 @@ QAccessible::Role AccessibleWindow::role() const {
 
 QString AccessibleWindow::text(QAccessible::Text t) const {
   const Window* w = kitWindow();
-  if (t == QAccessible::Name && w) return bridge::qs(w->title());
-  if (t == QAccessible::Description && w && w->isAlert()) return bridge::qs(w->alertText());
+  if (t == QAccessible::Name && w) return accessibility::spokenText(w->title());
+  if (t == QAccessible::Description && w && w->isAlert()) return accessibility::spokenText(w->alertText());
   return QAccessibleWidget::text(t);
 }
 

@@ -68,4 +68,11 @@ void keepWithdrawn(QWidget* widget);
 // a second) until the window manager has withdrawn it, so the next show is taken as a new map.
 void hideUntilWithdrawn(QWidget* widget, const std::function<void()>& hide);
 
+// Whether the window manager marks the window maximised in either direction (Qt's window state
+// says so only for both); false offscreen.
+bool maximisedEitherWay(QWidget* widget);
+
+// Asks the window manager to take the window out of its maximise, both ways.
+void leaveMaximised(QWidget* widget);
+
 }  // namespace kit::bridge

@@ -523,6 +523,17 @@ void Window::displayIfNeeded() {
 
 void Window::qtResized(int width, int height) {
   Size cs = contentRectSize();
+  if (d_->leavingMaximise && bridge::hasWindowSystem()) {
+    // The manager leaves a maximise in steps, and a step can come after its mark is gone (it
+    // gives back the width first, then the height): one that still fills the screen one way is
+    // answered with the window's own size again. Its own size, or any other, ends the way out.
+    const bool ownSize = std::lround(cs.width) == width && std::lround(cs.height) == height;
+    if (!ownSize && fillsTheScreenOneWay(Size(width, height))) {
+      applyFrame(false);
+      return;
+    }
+    d_->leavingMaximise = false;
+  }
   if (std::lround(cs.width) == width && std::lround(cs.height) == height) return;
   if (bridge::hasWindowSystem() && !acceptsWindowManagerMove()) {
     applyFrame(false);
@@ -540,7 +551,8 @@ void Window::qtResized(int width, int height) {
   // for a maximised window, whose size is the window manager's to keep once the window took it.
   Size proposed = frameRectForContentRect(Rect(0, 0, width, height)).size;
   const bool managerSized = bridge::hasWindowSystem() &&
-                            (d_->widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+                            ((d_->widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ||
+                             bridge::maximisedEitherWay(d_->widget));
   if (managerSized && refusedMaximise(proposed)) return;
   if (!managerSized) {
     if (d_->delegate) proposed = d_->delegate->windowWillResize(*this, proposed);
@@ -587,9 +599,22 @@ bool Window::refusedMaximise(Size proposed) {
   }
   if (follows) return false;
   d_->zoomed = false;
+  d_->leavingMaximise = true;
   d_->widget->setWindowState(d_->widget->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+  // A maximise one way only is not Qt's to leave: it knows nothing of it.
+  bridge::leaveMaximised(d_->widget);
   applyFrame(false);
   return true;
+}
+
+// Whether a content size reaches across the screen's free area one way or both (the manager's
+// title bar and borders aside), as a maximise does.
+bool Window::fillsTheScreenOneWay(Size content) const {
+  Screen screen = Screen::mainScreen();
+  if (!screen.exists()) return false;
+  constexpr double kManagersFrame = 64;  // more than any title bar and borders, less than a window
+  const Rect vf = screen.visibleFrame();
+  return content.width >= vf.size.width - kManagersFrame || content.height >= vf.size.height - kManagersFrame;
 }
 
 void Window::qtStateChanged() {

@@ -305,6 +305,7 @@ class Window : public Responder {
   void qtStateChanged();
   bool refusedMaximise(fnd::Size proposed);
   void updateMaximiseButton();
+  bool fillsTheScreenOneWay(fnd::Size content) const;
   bool growsBothWays();
   void qtCloseRequested();
   void qtMoved(int x, int top);

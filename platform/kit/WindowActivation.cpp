@@ -20,6 +20,7 @@
 #include "kit/QtBridge.h"
 #include "kit/Window.h"
 #include "kit/WindowImpl.h"
+#include "kit/X11Connection.h"
 
 namespace kit {
 
@@ -30,18 +31,9 @@ namespace {
 constexpr std::uint32_t kSourceApplication = 1;
 constexpr std::uint32_t kSourceUserTool = 2;
 
-xcb_connection_t* x11Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
 // The window the window manager names active (_NET_ACTIVE_WINDOW), 0 when none or no manager says.
 xcb_window_t activeWindow(xcb_connection_t* c) {
-  static const char kName[] = "_NET_ACTIVE_WINDOW";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(kName)), kName), nullptr);
-  const xcb_atom_t property = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(atom);
+  static const xcb_atom_t property = bridge::atomNamed(c, "_NET_ACTIVE_WINDOW");
   if (property == XCB_ATOM_NONE) return 0;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
   xcb_get_property_reply_t* reply =
@@ -57,11 +49,7 @@ xcb_window_t activeWindow(xcb_connection_t* c) {
 // and names a process (_NET_WM_PID) other than ours. A window of ours that was put away since (a
 // wait window closed as the next one opened) is nobody else's.
 bool heldByAnotherProgram(xcb_connection_t* c, xcb_window_t window) {
-  static const char kName[] = "_NET_WM_PID";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(kName)), kName), nullptr);
-  const xcb_atom_t property = atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(atom);
+  static const xcb_atom_t property = bridge::atomNamed(c, "_NET_WM_PID");
   xcb_generic_error_t* error = nullptr;
   xcb_get_property_reply_t* reply =
       xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), &error);
@@ -98,25 +86,11 @@ void setUrgency(xcb_connection_t* c, xcb_window_t window, bool urgent) {
 // Asks the window manager to make the widget's window active (_NET_ACTIVE_WINDOW), from SOURCE,
 // as of TIME (the window system's time; XCB_CURRENT_TIME for "now").
 bool askWindowManager(QWidget* widget, std::uint32_t source = kSourceUserTool, xcb_timestamp_t time = XCB_CURRENT_TIME) {
-  xcb_connection_t* c = x11Connection();
+  xcb_connection_t* c = bridge::x11Connection();
   if (!c) return false;
-  static const char kName[] = "_NET_ACTIVE_WINDOW";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(kName)), kName), nullptr);
-  if (!atom) return false;
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-  xcb_client_message_event_t event;
-  std::memset(&event, 0, sizeof event);
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = static_cast<xcb_window_t>(widget->winId());
-  event.type = atom->atom;
-  event.data.data32[0] = source;
-  event.data.data32[1] = time;
-  free(atom);
-  xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                 reinterpret_cast<const char*>(&event));
-  xcb_flush(c);
+  static const xcb_atom_t type = bridge::atomNamed(c, "_NET_ACTIVE_WINDOW");
+  if (type == XCB_ATOM_NONE) return false;
+  bridge::tellWindowManager(c, static_cast<xcb_window_t>(widget->winId()), type, {source, time, 0, 0, 0});
   return true;
 }
 
@@ -126,7 +100,7 @@ bool Window::anotherProgramIsActive() {
   // Until the program has been active once it is being launched, which is the user's own doing:
   // its first windows come as any program's do.
   if (!Application::shared().d_->everActive) return false;
-  xcb_connection_t* c = bridge::hasWindowSystem() ? x11Connection() : nullptr;
+  xcb_connection_t* c = bridge::hasWindowSystem() ? bridge::x11Connection() : nullptr;
   const xcb_window_t active = c ? activeWindow(c) : 0;
   // No window manager, or none of its windows active: nobody else holds the keyboard.
   if (active == 0) return false;
@@ -146,18 +120,21 @@ void Window::showNativeWindow() {
   const bool wasQuiet = d_->shownQuietly;
   d_->shownQuietly = quiet;
   w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
-  if (quiet || w->windowHandle()) {
-    w->winId();
+  w->winId();
+  if (QWindow* handle = w->windowHandle()) {
+    // A base size left unset reads (-1, -1), which Qt scales with the rest of the size hints: at
+    // a scale factor of 2 the window manager would read a base size of -2 pixels, and one that
+    // counts in unsigned numbers (fluxbox) sizes the window 65534 pixels square.
+    if (!handle->baseSize().isValid()) handle->setBaseSize(QSize(0, 0));
     // Qt hands the attribute to a native window only when it makes one; one made already reads
     // this property when it is mapped.
-    QWindow* handle = w->windowHandle();
     handle->setProperty("_q_showWithoutActivating", quiet);
     handle->setFlag(Qt::WindowDoesNotAcceptFocus, quiet);
   }
   w->show();
   // Shown again while the user is here, it no longer asks for attention.
   if (quiet || wasQuiet) {
-    if (xcb_connection_t* c = x11Connection()) setUrgency(c, static_cast<xcb_window_t>(w->winId()), quiet);
+    if (xcb_connection_t* c = bridge::x11Connection()) setUrgency(c, static_cast<xcb_window_t>(w->winId()), quiet);
   }
   if (quiet) {
     QApplication::alert(w);
@@ -173,7 +150,7 @@ void Window::showNativeWindow() {
 void Window::activateOnScreen() {
   QWidget* w = d_->widget;
   const std::uint64_t time = Application::shared().d_->lastUserInputTime;
-  xcb_connection_t* c = bridge::hasWindowSystem() ? x11Connection() : nullptr;
+  xcb_connection_t* c = bridge::hasWindowSystem() ? bridge::x11Connection() : nullptr;
   if (!c || time == 0) {
     w->activateWindow();
     return;
@@ -197,7 +174,7 @@ void Window::userCameBack() {
     handle->setProperty("_q_showWithoutActivating", false);
     handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
   }
-  if (xcb_connection_t* c = x11Connection(); c && w->internalWinId())
+  if (xcb_connection_t* c = bridge::x11Connection(); c && w->internalWinId())
     setUrgency(c, static_cast<xcb_window_t>(w->internalWinId()), false);
   // A modal run's window, or the key window, waited for the user: now it takes the keyboard,
   // and a modal run's window becomes modal on screen too.

@@ -101,6 +101,9 @@ struct Window::Impl {
   bool visible = false;
   bool zoomed = false;
   fnd::Rect unzoomedFrame;
+  // A maximise was refused: the window manager's steps out of it (one direction given back
+  // before the other) still fill the screen one way, and are not the user's sizes.
+  bool leavingMaximise = false;
   bool miniaturized = false;
   bool cursorRectsValid = false;
   bool cursorFromRect = false;

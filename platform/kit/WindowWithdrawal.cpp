@@ -16,21 +16,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <thread>
 
 #include "kit/QtBridge.h"
+#include "kit/X11Connection.h"
 
 namespace kit::bridge {
 
 namespace {
-
-xcb_atom_t atomNamed(xcb_connection_t* c, const char* name, std::uint16_t length) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, length, name), nullptr);
-  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-  std::free(reply);
-  return atom;
-}
 
 // The first value of a window's property: -1 when it has none.
 long long firstValue(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
@@ -48,11 +43,6 @@ void waitFor(Condition done, int milliseconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!done() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-}
-
-xcb_connection_t* x11Connection() {
-  auto* x11 = hasWindowSystem() && qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
 }
 
 bool isViewable(xcb_connection_t* c, xcb_window_t window) {
@@ -87,7 +77,7 @@ void lookAgain(QPointer<QWidget> widget, xcb_window_t window, int step) {
     xcb_connection_t* c = x11Connection();
     // Shown again, or gone (its native window with it): nothing of this hide is left to keep.
     if (!c || !widget || widget->isVisible() || static_cast<xcb_window_t>(widget->internalWinId()) != window) return;
-    static const xcb_atom_t wmState = atomNamed(c, "WM_STATE", 8);
+    static const xcb_atom_t wmState = atomNamed(c, "WM_STATE");
     if (isViewable(c, window) || firstValue(c, window, wmState) == 1) withdrawAgain(c, window);
     lookAgain(widget, window, step + 1);
   });
@@ -98,7 +88,7 @@ void lookAgain(QPointer<QWidget> widget, xcb_window_t window, int step) {
 void keepWithdrawn(QWidget* widget) {
   xcb_connection_t* c = x11Connection();
   if (!c || !widget || !widget->testAttribute(Qt::WA_WState_Created)) return;
-  static const xcb_atom_t wmState = atomNamed(c, "WM_STATE", 8);
+  static const xcb_atom_t wmState = atomNamed(c, "WM_STATE");
   const auto window = static_cast<xcb_window_t>(widget->winId());
   // Kept by the manager when hidden: it sees the unmap and withdraws the window itself.
   if (firstValue(c, window, wmState) == 1) return;
@@ -106,15 +96,14 @@ void keepWithdrawn(QWidget* widget) {
 }
 
 void hideUntilWithdrawn(QWidget* widget, const std::function<void()>& hide) {
-  auto* x11 = hasWindowSystem() && qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = x11Connection();
   if (!c || !widget || !widget->testAttribute(Qt::WA_WState_Created)) {
     hide();
     return;
   }
   // WM_STATE is written by the window manager only: there and not 0 while it keeps the window.
-  static const xcb_atom_t wmState = atomNamed(c, "WM_STATE", 8);
-  static const xcb_atom_t wmCheck = atomNamed(c, "_NET_SUPPORTING_WM_CHECK", 24);
+  static const xcb_atom_t wmState = atomNamed(c, "WM_STATE");
+  static const xcb_atom_t wmCheck = atomNamed(c, "_NET_SUPPORTING_WM_CHECK");
   const auto window = static_cast<xcb_window_t>(widget->winId());
   const bool wasManaged = firstValue(c, window, wmState) > 0;
   hide();

@@ -98,8 +98,16 @@ def labelled_by(acc):
     return names
 
 
+# A line break in a text, which a screen reader reads as nothing at all (two words run together),
+# is shown as a mark of its own, so that the journeys see it.
+LINE_BREAK = "\u23ce"
+
+
 def clean(text):
-    return (text or "").replace("\t", " ").replace("\n", " ")
+    text = (text or "").replace("\t", " ").replace("\r\n", LINE_BREAK)
+    for brk in ("\r", "\n", "\u2028", "\u2029"):
+        text = text.replace(brk, LINE_BREAK)
+    return text
 
 
 def chosen(acc):

@@ -67,6 +67,8 @@ check_tree() {
       if ($3 == "" && $4 !~ /focusable/) bad = bad "\n  a disabled " $2 " has no name"
       if ($3 != "" && seen[$2 "\t" $3]++ == 1) bad = bad "\n  two of " $2 " \"" $3 "\""
     }
+    # A line break (shown by the reader as ⏎) is read as nothing: two words run together.
+    $4 ~ /showing/ && ($3 ~ /⏎/ || $8 ~ /⏎/) { bad = bad "\n  " $2 " \"" $3 "\" reads a line break as nothing: \"" $8 "\"" }
     END {
       printf "%s: %d elements, %d named, %d with a value\n", name, n, named, valued
       if (n == 0 && still == "") bad = bad "\n  nothing to act on"
@@ -217,6 +219,10 @@ journey_a11y_tree() {
   opens_on "the question on the change of mode" "push button" OK
   awk -F'\t' '$1 == 0 && $2 == "alert" && $8 != "" { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-mode-question.txt" ||
     fail "the question on the change of mode does not read its text"
+  # Its two lines are read as words, the break between them a space.
+  awk -F'\t' '$1 == 0 && $2 == "alert" && $8 ~ /will be used\. Do you want to continue\?/ { ok = 1 } END { exit !ok }' \
+    "$JOURNEY_OUT/tree-mode-question.txt" ||
+    fail "the question on the change of mode reads \"$(awk -F'\t' '$1 == 0 { print $8; exit }' "$JOURNEY_OUT/tree-mode-question.txt")\""
   key Return
   wait_gone Scanner 300 700 10 || fail "Return left the question open"
   sleep 1

@@ -279,16 +279,35 @@ asks_for_maximise() {
   [ $((flags & 1)) -eq 0 ] || [ $((functions & 0x11)) -ne 0 ] || [ $((decorations & 0x41)) -ne 0 ]
 }
 
+# offers_no_maximise LINE WHAT: a window of fixed size neither asks for a maximise nor is given
+# one by the window manager (its _NET_WM_ALLOWED_ACTIONS, where the manager lists them). (Openbox
+# still draws its maximise button, disabled, where the minimise stands between it and the title;
+# a disabled button looks like the others in its default theme, and pressing it does nothing.)
+offers_no_maximise() {
+  local id=${1%% *} actions
+  asks_for_maximise "$id" && fail "$2 asks for a maximise ($(xprop -id "$id" _MOTIF_WM_HINTS))"
+  actions=$(prop "$id" _NET_WM_ALLOWED_ACTIONS)
+  [[ "$actions" != *_NET_WM_ACTION_MAXIMIZE* ]] || fail "$2 is given a maximise by the window manager ($actions)"
+}
+
 # wm_synced WINDOW-ID: every request sent to the window manager about the window before has been
 # handled: one more (the window kept out of pagers, or back in them) is sent and waited for, as
-# the manager takes them in turn.
-pager_mark() { xprop -id "$1" -notype _NET_WM_STATE 2>/dev/null | grep -c SKIP_PAGER || true; }
-pager_mark_is_not() { [ "$(pager_mark "$1")" != "$2" ]; }
+# the manager takes them in turn. A manager that keeps no such mark (fluxbox names no
+# _NET_WM_STATE_SKIP_PAGER among what it supports, and never answers it) is asked by the task
+# bar's instead, which changes nothing the program or the journey looks at either.
+sync_mark() {
+  if xprop -root -notype _NET_SUPPORTED 2>/dev/null | grep -q '_NET_WM_STATE_SKIP_PAGER'; then echo SKIP_PAGER; else echo SKIP_TASKBAR; fi
+}
+sync_mark_of() { xprop -id "$1" -notype _NET_WM_STATE 2>/dev/null | grep -c "_NET_WM_STATE_$2" || true; }
+sync_mark_is_not() { [ "$(sync_mark_of "$1" "$2")" != "$3" ]; }
 wm_synced() {
-  local before
-  before=$(pager_mark "$1")
-  wmctrl -i -r "$1" -b toggle,skip_pager
-  wait_until 20 pager_mark_is_not "$1" "$before" || fail "the window manager did not answer a request on window $1"
+  local mark before
+  mark=$(sync_mark)
+  xprop -root -notype _NET_SUPPORTED 2>/dev/null | grep -q "_NET_WM_STATE_$mark" ||
+    fail "the window manager supports neither _NET_WM_STATE_SKIP_PAGER nor _NET_WM_STATE_SKIP_TASKBAR"
+  before=$(sync_mark_of "$1" "$mark")
+  wmctrl -i -r "$1" -b "toggle,${mark,,}"
+  wait_until 20 sync_mark_is_not "$1" "$mark" "$before" || fail "the window manager did not answer a request on window $1"
 }
 
 # keeps_its_size TITLE MAIN-ID SIZE STEP: the window titled TITLE comes to be shown at SIZE
@@ -303,7 +322,7 @@ keeps_its_size() {
     sleep 0.2
   done
   screenshot "$4"
-  fail "$4: the $1 window is $size$(maximised "$line" && echo ", maximised"), not its own size $3"
+  fail "$4: the $1 window is $size$(maximised "$line" && echo ", maximised"), not its own size $3 ($(net_state "$line"))"
 }
 
 # maximise_restore TITLE MAIN-ID STEP: the window manager asked to maximise the window titled
@@ -334,10 +353,16 @@ journey_panel_maximise() {
   grep -q '<string>TS500</string>' "$home/ts500.plist" && ! grep -q TS800 "$home/ts500.plist" ||
     fail "the TS-500 alone could not be taken from the shipped device file"
   TRIVOLAN_DEVICE_FILE="$home/ts500.plist" start_app
-  local w main size again p
+  local w main size again p q
   w=$(main_window)
   main=$(cut -d' ' -f1 <<<"$w")
-  to_advanced_tab
+  # The mode question on the way to the advanced tab: a question of fixed size.
+  click_in "$w" "${ADVANCED_TAB[@]}"
+  q=$(find_box Scanner "$main" 10) || fail "no question on the change of mode"
+  offers_no_maximise "$q" "the mode question"
+  click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"
+  box_gone Scanner "$main" 10 || fail "the question stayed after OK"
+  wait_until 20 tab_selected "$(main_window)" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
   # shellcheck disable=SC2086
   click_in "$w" ${ADV_DIALOG_BUTTONS[0]}
   size=$(maximise_restore "Color Balance" "$main" color-balance)
@@ -378,6 +403,7 @@ journey_chooser_main_window() {
   did=$(cut -d' ' -f1 <<<"$d")
   screenshot chooser
   [ -z "$(transient_of "$did")" ] || fail "the device-select dialog is transient for $(transient_of "$did")"
+  offers_no_maximise "$d" "the device-select dialog"
   click_in "$d" "${SECOND_SCANNER_ROW[@]}"
   click_bottom "$d" "${SELECT_OK_FROM_BOTTOM[@]}"
   w=$(main_window)
@@ -392,6 +418,7 @@ journey_chooser_main_window() {
   n=$(find_window Scanner 300 600 30) || fail "no save notice"
   nid=$(cut -d' ' -f1 <<<"$n")
   screenshot notice
+  offers_no_maximise "$n" "the save notice"
   [ "$(transient_of "$nid")" = "$(printf '0x%x' "$id")" ] ||
     fail "the save notice is transient for '$(transient_of "$nid")', not the main window $(printf '0x%x' "$id")"
   click_bottom "$n" "${NOTICE_OK_FROM_BOTTOM[@]}"

@@ -532,6 +532,38 @@ TEST_F(AccessibilityTest, ANoticeIsAnAlertThatReadsItsTextAndOpensOnItsDefaultBu
   EXPECT_EQ(notice->role(), QAccessible::Dialog);
 }
 
+// A text laid out on several lines is read as words: its line breaks are spaces to a reader,
+// which reads a bare break as nothing ("used.Do").
+TEST(AccessibleSpokenText, LineBreaksAreReadAsTheSpaceBetweenTwoWords) {
+  const struct {
+    std::string shown, spoken;
+  } cases[] = {
+      {"The settings of the other mode will be used.\rDo you want to continue?",
+       "The settings of the other mode will be used. Do you want to continue?"},
+      {"one\ntwo", "one two"},
+      {"one\r\ntwo", "one two"},
+      {"one \r\r two", "one two"},
+      {"one\u2028two\u2029three", "one two three"},
+      {"\rone two\n", "one two"},
+      {"no break", "no break"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kit::accessibility::spokenText(c.shown).toStdString(), c.spoken) << c.shown;
+}
+
+TEST_F(AccessibilityTest, AQuestionOnTwoLinesIsReadAsWordsInItsTextAndItsLabel) {
+  View* text = label("The settings of the other mode will be used.\rDo you want to continue?", Rect(20, 60, 400, 40));
+  auto* ok = add(std::make_unique<kit::Button>(Rect(380, 10, 100, 32)));
+  ok->setTitle("OK");
+  ok->setAction([](kit::Control&) {});
+  window->setDefaultButton(ok);
+  window->setAlertText("The settings of the other mode will be used.\rDo you want to continue?");
+  window->makeKeyAndOrderFront();
+  const std::string words = "The settings of the other mode will be used. Do you want to continue?";
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(window->nativeWidget())->text(QAccessible::Description).toStdString(), words);
+  EXPECT_EQ(accessibleOf(text)->text(QAccessible::Name).toStdString(), words);
+}
+
 TEST_F(AccessibilityTest, ChangesAreAnnouncedAsQtsEvents) {
   auto* check = add(std::make_unique<kit::Button>(Rect(10, 10, 200, 22)));
   check->setButtonType(kit::ButtonType::Switch);

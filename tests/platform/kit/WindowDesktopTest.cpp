@@ -233,4 +233,23 @@ TEST_F(WindowDesktopTest, AModalRunKeepsTheWindowsItBlocks) {
   EXPECT_TRUE(main.isVisible());
 }
 
+// Qt scales the size hints it gives the window manager by the scale factor, an unset base size
+// (-1, -1) among them: a window manager reading a negative base size made a window 65534 pixels
+// square. Every shown window names a base size of its own.
+TEST_F(WindowDesktopTest, EveryShownWindowGivesTheWindowManagerABaseSizeOfNoLessThanNothing) {
+  Window main(Rect(0, 0, 300, 200), kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kResizableWindowMask);
+  main.setMinSize({200, 150});
+  main.makeKeyAndOrderFront();
+  Window notice(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
+  notice.setLevel(12);
+  notice.orderFront();
+  Window panel(Rect(0, 0, 100, 100), kit::kTitledWindowMask | kit::kUtilityWindowMask | kit::kResizableWindowMask);
+  panel.orderBack();
+  for (Window* w : {&main, &notice, &panel}) {
+    QWindow* handle = w->nativeWidget()->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->baseSize(), QSize(0, 0)) << w->nativeWidget()->windowType();
+  }
+}
+
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+// Private to kit: the X server behind Qt's xcb platform, for what Qt does not say of a window.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+
+namespace kit::bridge {
+
+// The connection Qt's xcb platform holds; null offscreen.
+xcb_connection_t* x11Connection();
+
+// The atom of that name; XCB_ATOM_NONE where the server has none yet.
+xcb_atom_t atomNamed(xcb_connection_t* c, const char* name);
+
+// Sends the window manager a request about the window (a client message of that type to the
+// root window, as EWMH asks), and flushes it.
+void tellWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, const std::uint32_t (&data)[5]);
+
+}  // namespace kit::bridge
