@@ -516,8 +516,9 @@ class Dravon_DirectTWAIN {
   void askMainForCancel();
   // Runs fn on the main thread (in any of its loop's modes) and answers its result; the calling
   // worker waits for it. The main thread must be turning its loop (the launcher waits for the
-  // worker so).
-  static std::int32_t answerOnMain(const std::function<std::int32_t()>& fn);
+  // worker so). Never inside a window that a worker's request holds open (the module's question):
+  // fn may wait for the module, which waits for that window's answer.
+  std::int32_t answerOnMain(const std::function<std::int32_t()>& fn);
   // Waits for the next line of the module; null when the block must end (the status to answer
   // in *result, 0 when the row is to be left unwritten).
   const std::uint8_t* nextLine(std::uint32_t row, const std::shared_ptr<Quirel_progressCancelStatus>& status,

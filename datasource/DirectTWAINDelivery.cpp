@@ -32,6 +32,9 @@ class DeliveryBusyMark {
 // takes the wait over.
 constexpr auto kOffMainStartWait = std::chrono::milliseconds(50);
 
+// How soon a main-thread step that found a worker's box up looks again.
+constexpr double kRequestRetrySeconds = 0.02;
+
 // The longest the line path waits for the module before it looks at errors and Cancel again.
 constexpr double kLineWaitSeconds = 0.004;
 
@@ -359,17 +362,28 @@ std::int32_t Dravon_DirectTWAIN::answerOnMain(const std::function<std::int32_t()
     bool answered = false;
     std::int32_t answer = TWRC_FAILURE;
   };
+  // The worker waits below until the call has run, so fn outlives every queued turn.
+  struct Turn {
+    std::shared_ptr<Call> call;
+    Dravon_DirectTWAIN* owner;
+    const std::function<std::int32_t()>* fn;
+    void operator()() const {
+      if (owner->myUICtrl && owner->myUICtrl->runsWorkersRequest()) {
+        // A box the module waits on is up further up this stack (its modal loop serves the common
+        // modes): fn, waiting for the module there, would keep the box from ever returning its
+        // answer. It runs once the box is answered.
+        fnd::RunLoop::main().performAfterDelay(kRequestRetrySeconds, *this, fnd::kCommonModes);
+        return;
+      }
+      const std::int32_t answer = (*fn)();
+      std::lock_guard guard(call->mutex);
+      call->answer = answer;
+      call->answered = true;
+      call->done.notify_all();
+    }
+  };
   auto call = std::make_shared<Call>();
-  // The worker waits below until the call has run, so fn outlives it.
-  fnd::RunLoop::performOnMainThread(
-      [call, &fn] {
-        const std::int32_t answer = fn();
-        std::lock_guard guard(call->mutex);
-        call->answer = answer;
-        call->answered = true;
-        call->done.notify_all();
-      },
-      fnd::kCommonModes);
+  fnd::RunLoop::performOnMainThread(Turn{call, this, &fn}, fnd::kCommonModes);
   std::unique_lock lock(call->mutex);
   call->done.wait(lock, [&] { return call->answered; });
   return call->answer;

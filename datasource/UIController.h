@@ -91,6 +91,9 @@ class Dravon_UIController {
   // Whether the progress window's Cancel was pressed since it was made, as far as its last look
   // (KIND 400) tells; any thread.
   bool progressCancelPressed() const;
+  // True while the main thread runs a worker's request further up its stack (a box the worker
+  // waits on). Main thread.
+  bool runsWorkersRequest() const { return mRunningQueued > 0; }
   // KIND 1000 (no-sleep start) and 1001 (stop).
   void uiControlSystemEvent(fnd::SharedDictionary dic, std::int32_t kind);
   // Under UI_CONTROL_LOCK, waits until no more than `allowed` requests are pending (none by

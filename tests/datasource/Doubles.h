@@ -249,9 +249,15 @@ class FakeRootFactory {
 // Turns the main run loop in the default mode until `done` holds, at most `rounds` rounds of
 // 5 ms each. A round lasts its 5 ms even when a pass returns at once (a busy loop would use up
 // the rounds before a slow build's module thread has answered); the caller checks `done`.
+// The answer is that of the check that ended the wait: a condition that held may stop holding
+// a moment later (a worker queues its next request), and asking again would report a wait that
+// succeeded as one that timed out.
 inline bool pumpUntil(const std::function<bool()>& done, int rounds = 20000) {
-  for (int i = 0; i < rounds && !done(); ++i) fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, 0.005);
-  return done();
+  for (int i = 0;; ++i) {
+    if (done()) return true;
+    if (i >= rounds) return false;
+    fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, 0.005);
+  }
 }
 
 // A scan-module controller that answers the paper question, counts cancels and records every

@@ -330,6 +330,38 @@ TEST_F(BasicToolbarRoad, TheProgressDetailShowsTheScansOwnSettings) {
   EXPECT_EQ(seen.front().resolution, std::to_string(resolution) + " dpi") << "the resolution row shows the scan's own";
 }
 
+// The scanner's question stays up while the transfer's worker hands the scan's start to the
+// main thread: the start waits for the answer instead of waiting inside the question for a page
+// that only the answer lets come, and the scan ends once it is answered.
+TEST_F(BasicToolbarRoad, AScanWhoseQuestionIsAnsweredLateStillEnds) {
+  scannerWithBehaviour({{"ModalQuestion", 1350}, {"ModalQuestionPage", 1}});
+  openToTheBasicTab();
+  Quirel_StandardMode& m = *mode();
+  m.getPreviewButton()->PreviewBTAction();
+  ASSERT_TRUE(runUntil([&] { return controlsEnabled() && m.getHasPreview() && m.getFocusCrop(); }, 1200));
+  const fs::path folder = testenv::freshFolder("toolbar-road-late-answer");
+  controller()->getPreferenceInfo()->setSavePath(folder.string());
+  // The box runs its own loop: it is answered from a timer, after some twenty ticks (long past
+  // the worker's own look for the page's start, short of the watchdog's two ticks).
+  answerBoxes = false;
+  int ticksUp = 0;
+  auto lateAnswer = fnd::Timer::scheduled(
+      0.05, true,
+      [&](fnd::Timer&) {
+        kit::Application& a = kit::Application::shared();
+        if (a.modalWindow() && ++ticksUp >= 20) a.stopModalWithCode(1);
+      },
+      fnd::kCommonModes);
+  m.getScanButton()->ScanBTAction();
+  const bool ended =
+      runUntil([&] { return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled(); }, 2400);
+  lateAnswer->invalidate();
+  answerBoxes = true;
+  EXPECT_GE(ticksUp, 20) << "the question was asked";
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(fs::is_empty(folder)) << "the scan was saved";
+}
+
 // A scanner slow to answer at the start of a scan: the program shows the connecting window
 // while it waits, and takes it down when the scanner answers; the scan then goes on.
 TEST_F(BasicToolbarRoad, ASlowScannerShowsTheConnectingWindowWhileItAnswers) {
