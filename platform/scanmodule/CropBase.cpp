@@ -1,5 +1,7 @@
 #include "scanmodule/CropBase.h"
 
+#include <utility>
+
 namespace velmor {
 
 bool CropBase::Key::sameAs(const Key& other) const {
@@ -20,14 +22,26 @@ CropBase::Pixels CropBase::get(const Key& key, const std::function<Pixels()>& ma
   Pixels made = make();
   std::lock_guard lock(mutex_);
   key_ = key;
-  pixels_ = made;
+  keepSpare(std::exchange(pixels_, made));
   return made;
 }
 
 void CropBase::clear() {
   std::lock_guard lock(mutex_);
   key_ = Key{};
-  pixels_.reset();
+  keepSpare(std::exchange(pixels_, nullptr));
+}
+
+std::vector<std::uint8_t> CropBase::takeSpare() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(spare_, {});
+}
+
+void CropBase::keepSpare(Pixels replaced) {
+  // Made changeable (make() gives a fresh vector) and handed out constant: once nothing else
+  // holds it, its memory may serve again.
+  if (replaced && replaced.use_count() == 1 && replaced->capacity() > spare_.capacity())
+    spare_ = std::move(const_cast<std::vector<std::uint8_t>&>(*replaced));
 }
 
 }  // namespace velmor

@@ -34,10 +34,18 @@ class CropBase {
   // Lets the kept pixels go (a new preview, the module's release).
   void clear();
 
+  // The memory of pixels no longer kept nor held by anyone (empty when there is none), for the
+  // next crop's pixels: fresh memory of a frame's size is touched page by page at every frame.
+  std::vector<std::uint8_t> takeSpare();
+
  private:
   std::mutex mutex_;
   Key key_;
   Pixels pixels_;
+  std::vector<std::uint8_t> spare_;
+
+  // Called with mutex_ held.
+  void keepSpare(Pixels replaced);
 };
 
 }  // namespace velmor

@@ -104,7 +104,8 @@ void CropCorrection::correct(const fnd::Dictionary& request) {
       key.targetProfile = sync.TargetProfile;
     }
     base = cropBase_.get(key, [&]() -> CropBase::Pixels {
-      auto pixels = std::make_shared<std::vector<std::uint8_t>>(bytes);
+      auto pixels = std::make_shared<std::vector<std::uint8_t>>(cropBase_.takeSpare());
+      pixels->resize(bytes);
       std::uint8_t* data = pixels->data();
       for (int y = 0; y < h; ++y) std::memcpy(data + static_cast<std::size_t>(y) * w * 3, previewRow(y), static_cast<std::size_t>(w) * 3);
       if (corrections.needsStatistics()) {

@@ -74,8 +74,14 @@ PointCorrections::PointCorrections(const CorrectionSet& corrections, const std::
       height_(std::max(1, height)),
       bits_(bitsPerSample == 16 ? 16 : 8) {
   const int sw = std::max(1, sampleWidth), sh = std::max(1, sampleHeight);
+  // Without a gutter the statistics read the sample where it lies: a copy of it (a preview's
+  // frame is a megabyte or more) would be fresh memory touched for nothing.
+  if (set_.gutter <= 0) {
+    buildTables(sample, sw, sh);
+    return;
+  }
   std::vector<std::uint8_t> pixels(sample, sample + static_cast<std::size_t>(sw) * sh * samples_);
-  if (set_.gutter > 0) {
+  {
     std::vector<std::uint8_t> luma(static_cast<std::size_t>(sw) * sh);
     for (std::size_t i = 0; i < luma.size(); ++i)
       luma[i] = samples_ == 3 ? lumaOf(&pixels[3 * i]) : pixels[i];
@@ -96,7 +102,7 @@ PointCorrections::PointCorrections(const CorrectionSet& corrections, const std::
       columnGain_ = std::move(full);
     }
   }
-  buildTables(pixels, sw, sh);
+  buildTables(pixels.data(), sw, sh);
 }
 
 void PointCorrections::findGutter(std::vector<std::uint8_t>& luma, int sw, int sh) {
@@ -121,7 +127,7 @@ void PointCorrections::findGutter(std::vector<std::uint8_t>& luma, int sw, int s
     rowGain_ = std::move(r);
 }
 
-void PointCorrections::buildTables(std::vector<std::uint8_t>& sample, int sw, int sh) {
+void PointCorrections::buildTables(const std::uint8_t* sample, int sw, int sh) {
   const std::size_t pixels = static_cast<std::size_t>(sw) * sh;
   std::array<Curve, 3> curve;
   for (auto& c : curve)
@@ -135,7 +141,7 @@ void PointCorrections::buildTables(std::vector<std::uint8_t>& sample, int sw, in
         mapped[static_cast<std::size_t>(c)][static_cast<std::size_t>(v)] =
             static_cast<std::uint8_t>(std::lround(curve[static_cast<std::size_t>(c)][static_cast<std::size_t>(v)] * 255));
     Histogram h{};
-    const std::uint8_t* p = sample.data();
+    const std::uint8_t* p = sample;
     if (samples_ == 1) {
       for (std::size_t i = 0; i < pixels; ++i) ++h[mapped[0][p[i]]];
     } else if (ch >= 0) {

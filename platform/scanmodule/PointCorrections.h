@@ -36,7 +36,7 @@ class PointCorrections {
 
  private:
   void findGutter(std::vector<std::uint8_t>& luma, int sw, int sh);
-  void buildTables(std::vector<std::uint8_t>& sample, int sw, int sh);
+  void buildTables(const std::uint8_t* sample, int sw, int sh);
 
   const CorrectionSet set_;
   int samples_, width_, height_, bits_;

@@ -337,7 +337,12 @@ TEST(StandardModeEnabling, DisablingLaysOneOverlayAndEnablingTakesItAway) {
   kit::View* content = rig.mainWindow->getWindow()->contentView();
   const std::size_t before = content->subviews().size();
   rig.mode.setEnabledAllControl(false);
+  // The first disabling redraws the whole window; the data source's second one, with the window
+  // already under its overlay, changes nothing a person sees and leaves it as drawn.
+  EXPECT_TRUE(content->needsDisplay());
+  content->setNeedsDisplay(false);
   rig.mode.setEnabledAllControl(false);
+  EXPECT_FALSE(content->needsDisplay());
   EXPECT_EQ(content->subviews().size(), before + 1);
   EXPECT_TRUE(rig.mode.isModal());
   EXPECT_FALSE(rig.mainWindow->getWindow()->isEnabled());

@@ -136,6 +136,7 @@ void Quirel_ExtendMode::setEnabledAllControl(bool enable) {
   if (window) window->setEnabled(enable);
   if (mPreview && mPreview->getImageView()) mPreview->getImageView()->setEnabled(enable);
   kit::View* content = window ? window->contentView() : nullptr;
+  const bool alreadyMasked = mWindowMaskView != nullptr;
   if (enable) {
     if (mWindowMaskView) {
       mWindowMaskView->removeFromSuperview();
@@ -156,12 +157,15 @@ void Quirel_ExtendMode::setEnabledAllControl(bool enable) {
     }
   }
   // Disabling is drawn with the next redraw, once the loop runs: a scan's start disables the
-  // window twice (the click, then the data source), and each drew the whole window at once.
+  // window twice (the click, then the data source), and each drew the whole window at once. A
+  // window already under its overlay looks the same after the second: only a control whose state
+  // changed redraws itself, not the whole window again.
   // Enabling is drawn at once, so that the ended work's window shows at once.
-  if (!enable && content)
-    content->setNeedsDisplay(true);
-  else if (window)
+  if (!enable && content) {
+    if (!alreadyMasked) content->setNeedsDisplay(true);
+  } else if (window) {
     window->display();
+  }
 }
 
 void Quirel_ExtendMode::setDisableControlInTabview() {

@@ -71,6 +71,7 @@ void Quirel_StandardMode::setEnabledAllControl(bool enable) {
   // One overlay for the whole window, shared with the base's own disabling, so that a second
   // disabling lays no second one.
   kit::View* content = window ? window->contentView() : nullptr;
+  const bool alreadyMasked = mWindowMaskView != nullptr;
   if (!enable) {
     if (!mWindowMaskView && content) {
       mWindowMaskView = std::make_unique<Quirel_DisabledView>(content->frame());
@@ -82,11 +83,15 @@ void Quirel_StandardMode::setEnabledAllControl(bool enable) {
     mWindowMaskView.reset();
   }
   // Disabling is drawn with the next redraw, once the loop runs (a preview or a scan starts right
-  // after it); enabling is drawn at once, so that the ended work's window shows at once.
-  if (!enable && content)
-    content->setNeedsDisplay(true);
-  else if (window)
+  // after it); enabling is drawn at once, so that the ended work's window shows at once. The
+  // data source disables the window a second time when its progress window comes: under its
+  // overlay already, the window looks the same, and only a control whose state changed redraws
+  // itself.
+  if (!enable && content) {
+    if (!alreadyMasked) content->setNeedsDisplay(true);
+  } else if (window) {
     window->display();
+  }
 }
 
 void Quirel_StandardMode::setDisableControlInTabview() {

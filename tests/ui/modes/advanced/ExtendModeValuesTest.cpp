@@ -258,8 +258,12 @@ TEST(ExtendModeEnable, DisablingLaysOneOverlayAndEnablingTakesItAway) {
   EXPECT_FALSE(panel.closeBtn.getPushBT()->isEnabled());
   EXPECT_FALSE(panel.mode.mScanBtn->getColorPushBT()->isEnabled());
   EXPECT_EQ(content->subviews().size(), views + 1);
+  // The second disabling (the data source's) leaves the window as the first drew it.
+  EXPECT_TRUE(content->needsDisplay());
+  content->setNeedsDisplay(false);
   panel.mode.setEnabledAllControl(false);
   EXPECT_EQ(content->subviews().size(), views + 1) << "one overlay only";
+  EXPECT_FALSE(content->needsDisplay()) << "the whole window drawn again";
   panel.mode.setEnabledAllControl(true);
   EXPECT_TRUE(panel.window->getWindow()->isEnabled());
   EXPECT_FALSE(panel.mode.hasDisabledOverlay());
