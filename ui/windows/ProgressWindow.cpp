@@ -5,6 +5,8 @@
 
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Timer.h"
 #include "foundation/StringFormat.h"
 #include "kit/Box.h"
 #include "kit/Button.h"
@@ -177,14 +179,18 @@ void Quirel_ProgressWindow::createProgressWindowMainThread_NRT() {
   }
   pWindow->setTitle("Pictavo");
   pWindow->setDelegate(this);
-  auto main = std::make_unique<Quirel_MessageInfoView>(fnd::Rect(0, 0, width, 700));
-  MainView = main.get();
-
   mMessageBoxHeight = Layout::kMessageBoxHeight;
   mInfoBoxHeight = Layout::kInfoBoxHeight;
-  buildMessageBox(width);
-  buildInfoBox(width, mMessageBoxHeight);
-  buildDetailBox(width, mMessageBoxHeight + mInfoBoxHeight);
+  // The tree made after the last scan, untouched since, serves when it is of this layout.
+  std::unique_ptr<Quirel_MessageInfoView> main;
+  if (mSpareRoot && mSpareLayout == layoutType) {
+    main = std::move(mSpareRoot);
+    setViewPointers(mSpareViews);
+  } else {
+    main = buildViews(width);
+  }
+  mSpareRoot.reset();
+  if (mSpareTimer) mSpareTimer->invalidate();
   // In the window once whole: the window then takes one new view tree, not each view in turn.
   pWindow->setContentView(std::move(main));
   pWindow->setCancelButton(CancelButton);  // also the window manager's close
@@ -193,6 +199,58 @@ void Quirel_ProgressWindow::createProgressWindowMainThread_NRT() {
   windowMid = mMessageBoxHeight + mInfoBoxHeight;
   placeBoxes();
   mBuilt = true;
+}
+
+std::unique_ptr<Quirel_MessageInfoView> Quirel_ProgressWindow::buildViews(double width) {
+  auto main = std::make_unique<Quirel_MessageInfoView>(fnd::Rect(0, 0, width, 700));
+  MainView = main.get();
+  buildMessageBox(width);
+  buildInfoBox(width, Layout::kMessageBoxHeight);
+  buildDetailBox(width, Layout::kMessageBoxHeight + Layout::kInfoBoxHeight);
+  return main;
+}
+
+// Building the views is most of a progress window's making: the next scan's tree is made once the
+// window is given back, off the next scan's way, and never touched before that scan takes it (a
+// late report of the last scan still reaches the last tree). What a scan shows in it is set when
+// the scan takes it, as on a tree made then.
+void Quirel_ProgressWindow::makeSpareViews() {
+  if (mBuilt || !pWindow || mWindowLayout != layoutType || (mSpareRoot && mSpareLayout == layoutType)) return;
+  const ViewPointers live = viewPointers();
+  mSpareRoot = buildViews(Layout::contentWidth(layoutType));
+  mSpareViews = viewPointers();
+  mSpareLayout = layoutType;
+  setViewPointers(live);
+}
+
+Quirel_ProgressWindow::ViewPointers Quirel_ProgressWindow::viewPointers() const {
+  return ViewPointers{MainView,       MessageBox,      InfoBox,        DetailBox,   DetailView,     Message1,
+                      Message2,       ProgressText,    ScanStLabel,    ScanStInfo,  RemainTimeLabel, RemainTimeInfo,
+                      DetailInfoLabel, ProgressInd,    CancelButton,   DisclosereButton, Separator1, Separator2,
+                      mDetailLabels,  mDetailValues};
+}
+
+void Quirel_ProgressWindow::setViewPointers(const ViewPointers& v) {
+  MainView = v.main;
+  MessageBox = v.messageBox;
+  InfoBox = v.infoBox;
+  DetailBox = v.detailBox;
+  DetailView = v.detailView;
+  Message1 = v.message1;
+  Message2 = v.message2;
+  ProgressText = v.progressText;
+  ScanStLabel = v.scanStLabel;
+  ScanStInfo = v.scanStInfo;
+  RemainTimeLabel = v.remainTimeLabel;
+  RemainTimeInfo = v.remainTimeInfo;
+  DetailInfoLabel = v.detailInfoLabel;
+  ProgressInd = v.progressInd;
+  CancelButton = v.cancelButton;
+  DisclosereButton = v.disclosureButton;
+  Separator1 = v.separator1;
+  Separator2 = v.separator2;
+  mDetailLabels = v.detailLabels;
+  mDetailValues = v.detailValues;
 }
 
 void Quirel_ProgressWindow::buildMessageBox(double width) {
@@ -359,6 +417,11 @@ void Quirel_ProgressWindow::closeProgressWindowMainThreadMode() {
     showFlg = false;
   }
   releaseProgressWindowMainThread();
+  // A moment later, once the window given back is drawn (never in a modal run's turn).
+  if (pWindow && !mSpareRoot) {
+    if (mSpareTimer) mSpareTimer->invalidate();
+    mSpareTimer = fnd::RunLoop::main().performAfterDelay(kSpareViewsDelay, [this] { makeSpareViews(); });
+  }
 }
 
 void Quirel_ProgressWindow::freeCrops() {
@@ -396,6 +459,9 @@ void Quirel_ProgressWindow::releaseProgressWindowMainThread() {
 }
 
 void Quirel_ProgressWindow::destroyWindow() {
+  if (mSpareTimer) mSpareTimer->invalidate();
+  mSpareTimer.reset();
+  mSpareRoot.reset();
   releaseProgressWindowMainThread();
   pWindow.reset();
   releaseViews();

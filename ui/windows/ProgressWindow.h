@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/NotificationCenter.h"
+#include "foundation/Timer.h"
 #include "foundation/Value.h"
 #include "kit/Image.h"
 #include "kit/WindowDelegate.h"
@@ -51,6 +52,8 @@ class Quirel_ProgressWindow : public Quirel_ProgressWindowPort, public ProgressW
   static constexpr std::int32_t kStatusCancelled = -1;
   static constexpr int kWaitLevel = 12;
   static constexpr int kLevelAboveMain = 3;
+  // How long after a close the next scan's views are made (see makeSpareViews()).
+  static constexpr double kSpareViewsDelay = 0.2;
   static constexpr std::int32_t kDetailRows = 15;
 
   explicit Quirel_ProgressWindow(fnd::NotificationCenter& center = fnd::NotificationCenter::defaultCenter());
@@ -209,6 +212,26 @@ class Quirel_ProgressWindow : public Quirel_ProgressWindowPort, public ProgressW
   bool mVer16L = false;
   bool mVer17L = false;
   double mUserSpaceScaleFactor = 1.0;
+
+  // The next scan's view tree, made once the last scan's window is closed (makeSpareViews()).
+  struct ViewPointers {
+    Quirel_MessageInfoView *main, *messageBox, *infoBox, *detailBox, *detailView;
+    kit::TextField *message1, *message2, *progressText, *scanStLabel, *scanStInfo, *remainTimeLabel, *remainTimeInfo,
+        *detailInfoLabel;
+    kit::ProgressIndicator* progressInd;
+    kit::Button *cancelButton, *disclosureButton;
+    kit::Box *separator1, *separator2;
+    std::array<kit::TextField*, kDetailRows> detailLabels, detailValues;
+  };
+  ViewPointers viewPointers() const;
+  void setViewPointers(const ViewPointers& views);
+  // A fresh view tree for the window's layout; the view members point into it.
+  std::unique_ptr<Quirel_MessageInfoView> buildViews(double width);
+  void makeSpareViews();
+  std::unique_ptr<Quirel_MessageInfoView> mSpareRoot;
+  ViewPointers mSpareViews{};
+  std::int32_t mSpareLayout = -1;
+  std::shared_ptr<fnd::Timer> mSpareTimer;
 
   // Views: owned by the window's view tree.
   Quirel_MessageInfoView* MainView = nullptr;

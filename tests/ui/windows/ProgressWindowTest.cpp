@@ -4,6 +4,7 @@
 
 #include "../base/MessageTestSupport.h"
 #include "ProgressWindowTestSupport.h"
+#include "foundation/RunLoop.h"
 #include "kit/ProgressIndicator.h"
 #include "ui/base/MessageText.h"
 
@@ -231,42 +232,54 @@ TEST(ProgressWindow, AfterCancelGatedCallsDoNothingAndCancelScanLeavesOnce) {
 }
 
 // The window is made once and kept hidden between scans; each scan's build starts it afresh:
-// the last scan's title, texts, bar, information area and size are gone.
+// the last scan's title, texts, bar, information area and size are gone. So it is when the next
+// scan's views were made a moment after the close, while the last scan's late reports still came.
 TEST(ProgressWindow, TheNextScanReusesTheWindowFromAFreshState) {
-  for (bool newer : {false, true}) {
-    Progress p(newer);
-    Quirel_ProgressWindow& w = p.w;
-    kit::Window* const first = w.window();
-    const double freshHeight = p.height();
-    const std::string freshMessage = w.message1()->stringValue();
-    fnd::Dictionary titled = everythingShown();
-    titled.set("ProgressTitle", "IDC_PGADV_SOURCE_LABEL_STR");
-    setInfo(w, titled);
-    w.showProgressWindowMainThreadMode();
-    w.setPercentageMainThreadMode(60);
-    w.disclosureButton()->performClick();
-    ASSERT_TRUE(first->isVisible());
-    w.closeProgressWindowMainThreadMode();
-    EXPECT_FALSE(first->isVisible());
+  for (bool newer : {false, true})
+    for (bool madeAfterTheClose : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (newer ? "newer" : "older") << " layout, views made "
+                                      << (madeAfterTheClose ? "after the close" : "by the build"));
+      Progress p(newer);
+      Quirel_ProgressWindow& w = p.w;
+      kit::Window* const first = w.window();
+      const double freshHeight = p.height();
+      const std::string freshMessage = w.message1()->stringValue();
+      fnd::Dictionary titled = everythingShown();
+      titled.set("ProgressTitle", "IDC_PGADV_SOURCE_LABEL_STR");
+      setInfo(w, titled);
+      w.showProgressWindowMainThreadMode();
+      w.setPercentageMainThreadMode(60);
+      w.disclosureButton()->performClick();
+      ASSERT_TRUE(first->isVisible());
+      w.closeProgressWindowMainThreadMode();
+      EXPECT_FALSE(first->isVisible());
+      if (madeAfterTheClose) {
+        const kit::View* const lastViews = first->contentView();
+        fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, Quirel_ProgressWindow::kSpareViewsDelay + 0.2);
+        // The last scan's late reports reach its own views, not the next scan's.
+        w.setPercentageMainThreadMode(100);
+        setInfo(w, titled);
+        EXPECT_EQ(first->contentView(), lastViews);
+      }
 
-    w.createProgressWindowMainThreadMode();
-    EXPECT_EQ(w.window(), first);
-    EXPECT_FALSE(first->isVisible());
-    EXPECT_EQ(first->title(), "Pictavo");
-    EXPECT_EQ(p.height(), freshHeight);
-    EXPECT_EQ(w.message1()->stringValue(), freshMessage);
-    EXPECT_TRUE(w.progressBar()->isHidden());
-    EXPECT_EQ(w.progressBar()->doubleValue(), 0);
-    EXPECT_TRUE(w.percentText()->isHidden());
-    EXPECT_EQ(w.disclosureButton()->state(), 0);
-    EXPECT_EQ(w.filledCrops(), 0);
-    EXPECT_EQ(w.heightState(), 0);
-    EXPECT_TRUE(w.cancelButton()->isEnabled());
-    // Shown again, it is the window on the screen, with the new build's Cancel as its cancel.
-    w.showProgressWindowMainThreadMode();
-    EXPECT_TRUE(first->isVisible());
-    EXPECT_EQ(first->cancelButton(), w.cancelButton());
-  }
+      w.createProgressWindowMainThreadMode();
+      EXPECT_EQ(w.window(), first);
+      EXPECT_FALSE(first->isVisible());
+      EXPECT_EQ(first->title(), "Pictavo");
+      EXPECT_EQ(p.height(), freshHeight);
+      EXPECT_EQ(w.message1()->stringValue(), freshMessage);
+      EXPECT_TRUE(w.progressBar()->isHidden());
+      EXPECT_EQ(w.progressBar()->doubleValue(), 0);
+      EXPECT_TRUE(w.percentText()->isHidden());
+      EXPECT_EQ(w.disclosureButton()->state(), 0);
+      EXPECT_EQ(w.filledCrops(), 0);
+      EXPECT_EQ(w.heightState(), 0);
+      EXPECT_TRUE(w.cancelButton()->isEnabled());
+      // Shown again, it is the window on the screen, with the new build's Cancel as its cancel.
+      w.showProgressWindowMainThreadMode();
+      EXPECT_TRUE(first->isVisible());
+      EXPECT_EQ(first->cancelButton(), w.cancelButton());
+    }
 }
 
 // A show or an activation that reaches the window after its close (the scan's reports come in
