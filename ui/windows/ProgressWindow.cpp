@@ -6,8 +6,8 @@
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
-#include "foundation/Timer.h"
 #include "foundation/StringFormat.h"
+#include "foundation/Timer.h"
 #include "kit/Box.h"
 #include "kit/Button.h"
 #include "kit/ProgressIndicator.h"
@@ -224,10 +224,10 @@ void Quirel_ProgressWindow::makeSpareViews() {
 }
 
 Quirel_ProgressWindow::ViewPointers Quirel_ProgressWindow::viewPointers() const {
-  return ViewPointers{MainView,       MessageBox,      InfoBox,        DetailBox,   DetailView,     Message1,
-                      Message2,       ProgressText,    ScanStLabel,    ScanStInfo,  RemainTimeLabel, RemainTimeInfo,
-                      DetailInfoLabel, ProgressInd,    CancelButton,   DisclosereButton, Separator1, Separator2,
-                      mDetailLabels,  mDetailValues};
+  return ViewPointers{MainView,        MessageBox,   InfoBox,      DetailBox,        DetailView,
+                      Message1,        Message2,     ProgressText, ScanStLabel,      ScanStInfo,
+                      RemainTimeLabel, RemainTimeInfo, DetailInfoLabel, ProgressInd, CancelButton,
+                      DisclosereButton, Separator1, Separator2,   mDetailLabels,    mDetailValues};
 }
 
 void Quirel_ProgressWindow::setViewPointers(const ViewPointers& v) {
