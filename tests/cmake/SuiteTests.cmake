@@ -10,6 +10,11 @@
 # The listing is redone only when the program (or this script) is newer than the list it made.
 
 get_filename_component(suite_program_name "${SUITE_PROGRAM}" NAME)
+# A run that takes none of the suites (CI's journeys, started while the test programs still
+# build and link) lists none: it would read a program half written.
+if("$ENV{TRIVOLAN_CTEST_NO_SUITES}" STREQUAL "1")
+  return()
+endif()
 if(NOT EXISTS "${SUITE_PROGRAM}")
   add_test("${suite_program_name}_NOT_BUILT" "${SUITE_PROGRAM}")
   return()

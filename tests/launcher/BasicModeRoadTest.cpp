@@ -7,7 +7,7 @@
 namespace launchertest {
 namespace {
 
-constexpr const char* kRoadScanner = kVirtualRoadScanner;
+constexpr const char* kBasicRoadScanner = kVirtualRoadScanner;
 
 
 // The areas a scan request names, in its order: its crop entries with a resolution and a
@@ -96,7 +96,7 @@ TEST_F(BasicModeRoad, PreviewFramesTheAreaFoundAndScanSavesItsJpeg) {
   // document, mapped from the preview's pixels (1/75 inch, 4 scan pixels at 300 dpi): the saved
   // image is that area's size at the frame's resolution, and its pixels are the platen's there.
   const int resolution = 300;
-  const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kRoadScanner}});
+  const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kBasicRoadScanner}});
   const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
   ASSERT_FALSE(scene.documents().empty());
   const velmor::Scene::Area doc = scene.documentsArea();
@@ -170,7 +170,7 @@ TEST_F(BasicModeRoad, WithTiffChosenTheScanSavesATiffOfTheFrame) {
   EXPECT_EQ(saved.dpiX, 300);
   EXPECT_EQ(saved.dpiY, 300);
   // The scene is kept while its documents are read.
-  const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kRoadScanner}});
+  const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kBasicRoadScanner}});
   const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
   ASSERT_FALSE(scene.documents().empty());
   const velmor::Scene::Area doc = scene.documentsArea();
@@ -203,7 +203,7 @@ TEST_F(BasicModeRoad, ASecondFrameDrawnWithTheMouseIsScannedBesideTheFirst) {
   // The automatic crop framed the area of every document; the frame is fitted to the first
   // document alone (preview pixels, from the top left) to leave room beside it.
   {
-    const velmor::DeviceModel device = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kRoadScanner}});
+    const velmor::DeviceModel device = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kBasicRoadScanner}});
     const auto doc = velmor::Scene::platen(device.platenWidth, device.platenHeight).documents().front();
     const double k = velmor::ScanController::kPreviewResolution;
     m.setAutoCropRect(m.getPreviewDataSize(), makeSRectDouble(doc.x * k, doc.y * k, doc.width * k, doc.height * k));
@@ -303,7 +303,7 @@ TEST_F(BasicModeRoad, ASecondFrameDrawnWithTheMouseIsScannedBesideTheFirst) {
   ASSERT_EQ(files.size(), 2u);
 
   // Each frame's size at 300 dpi, from its place on the picture (the picture spans the platen).
-  const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kRoadScanner}});
+  const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kBasicRoadScanner}});
   const double pixelsPerPoint = model.platenWidth * 300 / bounds.size.width;
   auto expectedSize = [&](const fnd::Rect& f) {
     return std::pair{f.size.width * pixelsPerPoint, f.size.height * pixelsPerPoint};

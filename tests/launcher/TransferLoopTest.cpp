@@ -512,8 +512,8 @@ TEST_F(TransferTest, TheNextSaveRemovesTheTemporaryFilesOfEndedRuns) {
   const fs::path folder = testenv::freshFolder("leftover-parts");
   // A process that really ran and was killed.
   pid_t killed = -1;
-  char sleeper[] = "/bin/sleep", forever[] = "60";
-  char* argv[] = {sleeper, forever, nullptr};
+  char sleeper[] = "/bin/sleep", sixty[] = "60";
+  char* argv[] = {sleeper, sixty, nullptr};
   ASSERT_EQ(::posix_spawn(&killed, sleeper, nullptr, nullptr, argv, environ), 0);
   ::kill(killed, SIGKILL);
   ::waitpid(killed, nullptr, 0);
