@@ -31,6 +31,8 @@ mkdir -p "$home/config" "$home/pictures" "$home/tmp" "$JOURNEY_OUT"
 rm -f "$JOURNEY_OUT"/*.png
 shot_number=0
 xvfb_pid="" wm_pid="" wm_name="" app_pid="" wm_bus_pid=""
+# Helpers a journey starts for its whole length (a screen reader), ended with it.
+helper_pids=()
 
 fail() {
   echo "FAILED ($JOURNEY${wm_name:+ under $wm_name}): $*" >&2
@@ -44,6 +46,7 @@ fail() {
 cleanup() {
   local status=$?
   [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
+  [ "${#helper_pids[@]}" -eq 0 ] || kill "${helper_pids[@]}" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$wm_bus_pid" ] && kill "$wm_bus_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
