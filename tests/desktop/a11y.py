@@ -34,8 +34,10 @@
 # A line: depth, role, name, states, value, actions, labelled-by, description, joined by tabs. Roles and
 # states are AT-SPI's names ("push button", "focusable"); the value is empty for elements without
 # one. Exit status 2 when the program is not on the bus (yet).
+import faulthandler
 import os
 import select
+import signal
 import sys
 import time
 import traceback
@@ -428,6 +430,7 @@ def main():
 def answer(folder, ident, args):
     # One request, answered as a reader started for it alone would: what it prints goes to files
     # of its own, its status is what that reader's exit status would be.
+    began = time.monotonic()
     out = open(os.path.join(folder, "out." + ident), "w", encoding="utf-8")
     err = open(os.path.join(folder, "err." + ident), "w", encoding="utf-8")
     sys.stdout, sys.stderr, sys.argv = out, err, [sys.argv[0]] + args
@@ -444,6 +447,8 @@ def answer(folder, ident, args):
         sys.stdout, sys.stderr = sys.__stdout__, sys.__stderr__
         out.close()
         err.close()
+    # Each request noted in the messages with its status and how long it took.
+    print("reader: %s: status %s in %.1f s" % (" ".join(args), status, time.monotonic() - began), file=sys.stderr)
     return status
 
 
@@ -452,6 +457,8 @@ def serve(folder, watched):
     # journey's shell may come and go as a writer without this side seeing an end.
     ask = os.open(os.path.join(folder, "ask"), os.O_RDWR)
     reply = os.open(os.path.join(folder, "answer"), os.O_RDWR)
+    # Where a request that takes too long is, written to the messages when the journey asks.
+    faulthandler.register(signal.SIGUSR1, file=sys.__stderr__)
     Atspi.init()
     context = GLib.MainContext.default()
     pending = b""

@@ -34,6 +34,20 @@ xvfb_pid="" wm_pid="" wm_name="" app_pid="" wm_bus_pid=""
 # Helpers a journey starts for its whole length (a screen reader), ended with it.
 helper_pids=()
 
+# A journey waits often and briefly, and on a busy machine a process started for each wait (and
+# for each look's filter) costs more than the wait: the shell waits by itself, for a line on a
+# FIFO that nobody writes to, and reads what it looks at with its own builtins.
+mkfifo "$home/pause"
+exec {pause_fd}<>"$home/pause"
+sleep() { read -r -t "$1" -u "$pause_fd" _ || true; }
+
+# The pictures of the steps: the screen copied as it is (journey_look shot), the last few kept,
+# and made PNG files in JOURNEY_OUT only when the journey fails (JOURNEY_SHOTS=all: every one,
+# whatever the outcome), as encoding a picture at every step costs more than the step.
+JOURNEY_SHOTS=${JOURNEY_SHOTS:-failure}
+shots_kept=6
+mkdir -p "$home/shots"
+
 fail() {
   echo "FAILED ($JOURNEY${wm_name:+ under $wm_name}): $*" >&2
   if [ -n "$wm_pid" ] && ! kill -0 "$wm_pid" 2>/dev/null; then
@@ -41,6 +55,15 @@ fail() {
   fi
   screenshot "failure" || true
   exit 1
+}
+
+# shots_to_png: the steps' pictures kept, as PNG files in JOURNEY_OUT.
+shots_to_png() {
+  local raw
+  for raw in "$home/shots"/*.ppm; do
+    [ -e "$raw" ] || continue
+    convert "$raw" "$JOURNEY_OUT/$(basename "${raw%.ppm}").png" 2>/dev/null || true
+  done
 }
 
 cleanup() {
@@ -51,6 +74,7 @@ cleanup() {
   [ -n "$wm_bus_pid" ] && kill "$wm_bus_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
+  if [ "$status" -ne 0 ] || [ "$JOURNEY_SHOTS" = all ]; then shots_to_png; fi
   if [ "$status" -eq 0 ]; then rm -rf "$home"; else echo "journey files kept in $home" >&2; fi
 }
 trap cleanup EXIT
@@ -216,30 +240,51 @@ app_running() { kill -0 "$app_pid" 2>/dev/null; }
 
 # wait_app_end SECONDS: the program ends by itself.
 wait_app_end() {
-  for _ in $(seq $(($1 * 10))); do app_running || { wait "$app_pid" || true; app_pid=""; return 0; }; sleep 0.1; done
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do app_running || { wait "$app_pid" || true; app_pid=""; return 0; }; sleep 0.1; done
   fail "the program did not end"
 }
 
+# screenshot NAME: the screen now, as the step NAME's picture (numbered in order).
 screenshot() {
+  local old
   shot_number=$((shot_number + 1))
-  import -window root "$JOURNEY_OUT/$(printf '%02d' $shot_number)-$1.png" 2>/dev/null
+  [ "$JOURNEY_SHOTS" = all ] || [ "$shot_number" -le "$shots_kept" ] ||
+    for old in "$home/shots/$(printf '%02d' $((shot_number - shots_kept)))"-*.ppm; do rm -f "$old"; done
+  "$JOURNEY_LOOK" shot "$home/shots/$(printf '%02d' $shot_number)-$1.ppm" 2>/dev/null
 }
 
 # The program's visible top-level windows: "id x y width height title" a line, client area on screen.
 windows() { "$JOURNEY_LOOK" windows "$app_pid" 2>/dev/null; }
 
+# window_matching TITLE MINW MAXW [NOT-ID]: sets window_found to "id x y w h" of the first shown
+# window titled TITLE with a width in range, other than the window NOT-ID; status 1 (and
+# window_found empty) when there is none. One look, read by the shell itself.
+window_found=""
+window_matching() {
+  local id x y w h name
+  window_found=""
+  while read -r id x y w h name; do
+    if [ "$name" = "$1" ] && [ "$id" != "${4:-}" ] && [ "$w" -ge "$2" ] && [ "$w" -le "$3" ]; then
+      window_found="$id $x $y $w $h"
+      return 0
+    fi
+  done < <("$JOURNEY_LOOK" windows "$app_pid" 2>/dev/null)
+  return 1
+}
+
 # find_window TITLE MINW MAXW [SECONDS]: prints "id x y w h" of a shown window with that title and a width in range.
 find_window() {
-  local title=$1 minw=$2 maxw=$3 secs=${4:-20} line settled=""
-  # At least one look, also with no time to wait (wait_gone asks that way).
-  for _ in $(seq $((secs > 0 ? secs * 10 : 1))); do
-    line=$(windows | awk -v t="$title" -v a="$minw" -v b="$maxw" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
-      n == t && $4 >= a && $4 <= b { print $1, $2, $3, $4, $5; exit }')
+  local title=$1 minw=$2 maxw=$3 secs=${4:-20} line settled="" i
+  # At least one look, also with no time to wait; five looks a second (each costs a process).
+  for ((i = 0; i < (secs > 0 ? secs * 5 : 1); i++)); do
+    window_matching "$title" "$minw" "$maxw" || true
+    line=$window_found
     # Settled: the same window at the same place a moment later. A window manager may still be
     # placing a newly mapped window, and a click on it then can miss.
     if [ -n "$line" ] && { [ "$secs" -eq 0 ] || [ "$line" = "$settled" ]; }; then echo "$line"; return 0; fi
     settled=$line
-    sleep 0.1
+    sleep 0.2
   done
   return 1
 }
@@ -251,29 +296,28 @@ find_box() {
   local title=$1 not=$2 secs=${3:-20} line settled="" deadline
   deadline=$((SECONDS + secs))
   while :; do
-    line=$(windows | awk -v t="$title" -v not="$not" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
-      n == t && $1 != not { print $1, $2, $3, $4, $5; exit }')
+    window_matching "$title" 0 1000000 "$not" || true
+    line=$window_found
     if [ -n "$line" ] && { [ "$secs" -eq 0 ] || [ "$line" = "$settled" ]; }; then echo "$line"; return 0; fi
     settled=$line
     [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
+    sleep 0.2
   done
 }
 
 # box_gone TITLE NOT-ID [SECONDS]: no window titled TITLE but NOT-ID is shown any more.
 box_gone() {
   local deadline=$((SECONDS + ${3:-10}))
-  until ! windows | awk -v t="$1" -v not="$2" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
-      n == t && $1 != not { found = 1 } END { exit !found }'; do
+  while window_matching "$1" 0 1000000 "$2"; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
+    sleep 0.2
   done
 }
 
 # wait_gone TITLE MINW MAXW [SECONDS]
 wait_gone() {
-  local secs=${4:-10}
-  for _ in $(seq $((secs * 10))); do find_window "$1" "$2" "$3" 0 >/dev/null || return 0; sleep 0.1; done
+  local secs=${4:-10} i
+  for ((i = 0; i < secs * 5; i++)); do window_matching "$1" "$2" "$3" || return 0; sleep 0.2; done
   return 1
 }
 
@@ -365,11 +409,23 @@ darkest() { "$JOURNEY_LOOK" darkest "$@" 2>/dev/null; }
 key() { xdotool key "$@"; sleep 0.3; }
 
 # count_files PATTERN: files in the pictures folder.
-count_files() { find "$home/pictures" -maxdepth 1 -name "$1" | wc -l; }
+count_files() { files_counted "$1"; echo "$files_count"; }
+
+# files_counted PATTERN: sets files_count to the number of files in the pictures folder.
+files_count=0
+files_counted() {
+  local f
+  files_count=0
+  for f in "$home/pictures"/$1; do
+    [ -e "$f" ] && files_count=$((files_count + 1))
+  done
+  return 0
+}
 
 # wait_files N PATTERN SECONDS
 wait_files() {
-  for _ in $(seq $(($3 * 10))); do [ "$(count_files "$2")" -ge "$1" ] && return 0; sleep 0.1; done
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do files_counted "$2"; [ "$files_count" -ge "$1" ] && return 0; sleep 0.1; done
   fail "expected $1 files $2 in the pictures folder, found $(count_files "$2")"
 }
 
@@ -412,8 +468,8 @@ PREVIEW_PICTURE=(286 126 350 250)
 # preview_picture WINDOW-LINE: region_sum of PREVIEW_PICTURE once it holds still (two looks alike,
 # or the last look after some seconds): what a preview started next is to change.
 preview_picture() {
-  local now last=""
-  for _ in $(seq 20); do
+  local now last="" i
+  for ((i = 0; i < 20; i++)); do
     now=$(region_sum "$1" "${PREVIEW_PICTURE[@]}")
     [ "$now" = "$last" ] && break
     last=$now
@@ -434,7 +490,7 @@ wait_preview() {
   local deadline=$((SECONDS + ${3:-120})) now last=""
   preview_unended="the progress window stayed"
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if find_window "$PROGRESS_TITLE" 1 100000 0 >/dev/null; then
+    if window_matching "$PROGRESS_TITLE" 1 100000; then
       last=""
       preview_unended="the progress window stayed"
     else

@@ -8,6 +8,9 @@
  *   journey_look darkest X Y W H              the darkest point's grey, 0-100 (100: all white)
  *   journey_look windows PID                  the shown windows of process PID, "id x y w h title" a
  *                                             line (the client area on the screen)
+ *   journey_look shot FILE                    the whole screen into FILE as a binary PPM: no
+ *                                             compression, so a step's picture costs a copy of the
+ *                                             screen and no more (written beside, then renamed)
  *
  * Boxes are in screen pixels and must lie on the screen. Exit status 2 on a bad call, 1 when the
  * screen cannot be read. */
@@ -46,7 +49,7 @@ static int grab(Display *display, long x, long y, long w, long h, unsigned char 
 }
 
 static int usage(void) {
-  fprintf(stderr, "usage: journey_look sum X Y W H [X Y W H ...] | pixel X Y | darkest X Y W H | windows PID\n");
+  fprintf(stderr, "usage: journey_look sum X Y W H [X Y W H ...] | pixel X Y | darkest X Y W H | windows PID | shot FILE\n");
   return 2;
 }
 
@@ -108,10 +111,43 @@ static void list_windows(Display *display, Window w, unsigned long pid, Atom pid
   if (children) XFree(children);
 }
 
+/* The whole screen into path as a binary PPM, written to a file beside it and renamed, so that a
+ * picture is either whole or not there. */
+static int shot(Display *display, const char *path) {
+  long w = DisplayWidth(display, DefaultScreen(display)), h = DisplayHeight(display, DefaultScreen(display));
+  unsigned char *rgb = malloc((size_t)(w * h * 3));
+  size_t length = strlen(path) + 5;
+  char *partial = malloc(length);
+  int ok = rgb && partial && grab(display, 0, 0, w, h, rgb);
+  if (ok) {
+    snprintf(partial, length, "%s.new", path);
+    FILE *out = fopen(partial, "wb");
+    ok = out && fprintf(out, "P6\n%ld %ld\n255\n", w, h) > 0 && fwrite(rgb, 3, (size_t)(w * h), out) == (size_t)(w * h);
+    if (out && fclose(out) != 0) ok = 0;
+    if (ok) ok = rename(partial, path) == 0;
+    if (!ok) remove(partial);
+  }
+  if (!ok) fprintf(stderr, "journey_look: cannot write the screen to %s\n", path);
+  free(partial);
+  free(rgb);
+  return ok ? 0 : 1;
+}
+
 int main(int argc, char **argv) {
   if (argc < 2) return usage();
   const char *what = argv[1];
   int boxes_from = 2, per_box = 4;
+  if (strcmp(what, "shot") == 0) {
+    if (argc != 3) return usage();
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+      fprintf(stderr, "journey_look: cannot open the display\n");
+      return 1;
+    }
+    int status = shot(display, argv[2]);
+    XCloseDisplay(display);
+    return status;
+  }
   if (strcmp(what, "windows") == 0) {
     long pid;
     if (argc != 3 || !number(argv[2], &pid) || pid <= 0) return usage();

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The harness's own check of the journeys' screen reader (journey-reader.sh): a request is answered
 # with the reader's output, messages and status; one the reader does not answer in time, or that
-# its reader ends on, comes back with status 124 and a message naming it, and the next request is
-# answered by a reader started afresh. A stand-in reader answers in the real one's shape: "echo
-# ARGS" prints them a line each with a message, status 3; "silent" never answers; "end" ends it.
+# its reader ends on, is asked once more of a reader started afresh when it only reads (never when
+# it acts), then comes back with status 124 and a message naming it, and the next request is
+# answered. A stand-in reader answers in the real one's shape: "echo ARGS" prints them a line each
+# with a message, status 3; "silent" and "do" never answer (each noted in a file of its name);
+# "end" ends it.
 # Usage: reader-answers.sh   Environment: JOURNEY_OUT (the messages).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,7 +23,7 @@ while IFS= read -r -u 3 request; do
   case ${f[1]} in
     echo) printf '%s\n' "${f[@]:2}" >"$2/out.${f[0]}"; echo "stand-in: asked to echo" >"$2/err.${f[0]}"
           echo "${f[0]} 3" >&4 ;;
-    silent) ;;
+    silent | do) echo "${f[*]:2}" >>"$2/${f[1]}" ;;
     end) exit 0 ;;
   esac
 done
@@ -48,6 +50,9 @@ check() {
 check "echo one two" 3 $'one\ntwo' "stand-in: asked to echo"
 check "silent" 124 "" "the screen reader gave no answer within 3 s to: silent"
 check "echo after silence" 3 $'after\nsilence' "stand-in: asked to echo"
+check "do Press" 124 "" "the screen reader gave no answer within 3 s to: do Press"
+[ "$(wc -l <"$reader_dir/silent")" -eq 2 ] || wrong "a request that only reads was not asked twice"
+[ "$(wc -l <"$reader_dir/do")" -eq 1 ] || wrong "a request that acts was not asked once only"
 check "end" 124 "" "the screen reader ended before it answered: end"
 check "echo after the end" 3 $'after\nthe\nend' "stand-in: asked to echo"
 # A field given empty and one with spaces reach the reader as they were given.
