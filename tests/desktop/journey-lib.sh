@@ -273,52 +273,28 @@ window_matching() {
   return 1
 }
 
-# find_window TITLE MINW MAXW [SECONDS]: prints "id x y w h" of a shown window with that title and a width in range.
+# find_window TITLE MINW MAXW [SECONDS]: prints "id x y w h" of a shown window with that title and
+# a width in range, once it holds still (with SECONDS 0: at once, as it is); status 1 when none
+# comes. One process waits and looks (journey_look find), not one a look.
 find_window() {
-  local title=$1 minw=$2 maxw=$3 secs=${4:-20} line settled="" i
-  # At least one look, also with no time to wait; five looks a second (each costs a process).
-  for ((i = 0; i < (secs > 0 ? secs * 5 : 1); i++)); do
-    window_matching "$title" "$minw" "$maxw" || true
-    line=$window_found
-    # Settled: the same window at the same place a moment later. A window manager may still be
-    # placing a newly mapped window, and a click on it then can miss.
-    if [ -n "$line" ] && { [ "$secs" -eq 0 ] || [ "$line" = "$settled" ]; }; then echo "$line"; return 0; fi
-    settled=$line
-    sleep 0.2
-  done
-  return 1
+  "$JOURNEY_LOOK" find "$app_pid" "$1" "$2" "$3" "${4:-20}" 2>/dev/null
 }
 
 # find_box TITLE NOT-ID [SECONDS]: prints "id x y w h" of a shown window titled TITLE other than
 # the window NOT-ID (a box over the main window, which carries the same title), once it holds
 # still (with SECONDS 0: at once, as it is); status 1 when none comes.
 find_box() {
-  local title=$1 not=$2 secs=${3:-20} line settled="" deadline
-  deadline=$((SECONDS + secs))
-  while :; do
-    window_matching "$title" 0 1000000 "$not" || true
-    line=$window_found
-    if [ -n "$line" ] && { [ "$secs" -eq 0 ] || [ "$line" = "$settled" ]; }; then echo "$line"; return 0; fi
-    settled=$line
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
+  "$JOURNEY_LOOK" find "$app_pid" "$1" 0 1000000 "${3:-20}" "$2" 2>/dev/null
 }
 
 # box_gone TITLE NOT-ID [SECONDS]: no window titled TITLE but NOT-ID is shown any more.
 box_gone() {
-  local deadline=$((SECONDS + ${3:-10}))
-  while window_matching "$1" 0 1000000 "$2"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.2
-  done
+  "$JOURNEY_LOOK" gone "$app_pid" "$1" 0 1000000 "${3:-10}" "$2" 2>/dev/null
 }
 
 # wait_gone TITLE MINW MAXW [SECONDS]
 wait_gone() {
-  local secs=${4:-10} i
-  for ((i = 0; i < secs * 5; i++)); do window_matching "$1" "$2" "$3" || return 0; sleep 0.2; done
-  return 1
+  "$JOURNEY_LOOK" gone "$app_pid" "$1" "$2" "$3" "${4:-10}" 2>/dev/null
 }
 
 # click_at WINDOW-LINE X FROM-TOP: a left click at a point of a window's client area, the

@@ -30,15 +30,22 @@ reader_start() {
 }
 
 reader_ask() {
-  local id line pid status why tries=2 deadline
+  local id line part pid status why tries=2 deadline
   [ "${1:-}" != do ] || tries=1
   while :; do
     id="$BASHPID.$RANDOM.$tries" line="" why="" deadline=$((SECONDS + reader_seconds))
     printf '%s\x1f' "$id" "$@" >&"$reader_to"
     printf '\n' >&"$reader_to"
-    while [ "${line%% *}" != "$id" ]; do
-      # An answer to an earlier request, given up on, is passed over.
-      read -r -t 1 -u "$reader_from" line && continue
+    while :; do
+      if IFS= read -r -t 1 -u "$reader_from" part; then
+        line+=$part
+        # The answer; else one to an earlier request, given up on, passed over.
+        [ "${line%% *}" = "$id" ] && break
+        line=""
+        continue
+      fi
+      # A second that ends in the middle of a line leaves what was read of it; the next read goes on.
+      line+=$part
       pid=$(<"$reader_dir/pid")
       if ! kill -0 "$pid" 2>/dev/null; then
         why="the screen reader ended before it answered: $*"

@@ -5,7 +5,7 @@
 # it acts), then comes back with status 124 and a message naming it, and the next request is
 # answered. A stand-in reader answers in the real one's shape: "echo ARGS" prints them a line each
 # with a message, status 3; "silent" and "do" never answer (each noted in a file of its name);
-# "end" ends it.
+# "slow" answers in two parts, a second and a half apart (printing "slowly"); "end" ends it.
 # Usage: reader-answers.sh   Environment: JOURNEY_OUT (the messages).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,6 +23,7 @@ while IFS= read -r -u 3 request; do
   case ${f[1]} in
     echo) printf '%s\n' "${f[@]:2}" >"$2/out.${f[0]}"; echo "stand-in: asked to echo" >"$2/err.${f[0]}"
           echo "${f[0]} 3" >&4 ;;
+    slow) echo slowly >"$2/out.${f[0]}"; : >"$2/err.${f[0]}"; printf '%s' "${f[0]}" >&4; sleep 1.5; echo " 0" >&4 ;;
     silent | do) echo "${f[*]:2}" >>"$2/${f[1]}" ;;
     end) exit 0 ;;
   esac
@@ -44,10 +45,11 @@ check() {
   printf '%s\n' "--- $request (status $status):" "$out" "$(cat "$home/messages")"
   [ "$status" -eq "$2" ] || wrong "'$request' ended with status $status, not $2"
   [ "$out" = "$3" ] || wrong "'$request' printed '$out', not '$3'"
-  grep -qF "$4" "$home/messages" || wrong "'$request' did not say '$4'"
+  [ -z "$4" ] || grep -qF "$4" "$home/messages" || wrong "'$request' did not say '$4'"
 }
 
 check "echo one two" 3 $'one\ntwo' "stand-in: asked to echo"
+check "slow" 0 slowly ""
 check "silent" 124 "" "the screen reader gave no answer within 3 s to: silent"
 check "echo after silence" 3 $'after\nsilence' "stand-in: asked to echo"
 check "do Press" 124 "" "the screen reader gave no answer within 3 s to: do Press"
