@@ -24,12 +24,23 @@
 #                              the same for a shown text's element, then "x y width height" of its
 #                              whole text and of its first character (AT-SPI Text's range and
 #                              character extents), one a line. Exit status 3 when none is shown.
+#   a11y.py serve FOLDER PID   answers the requests above for as long as process PID lives, one
+#                              process for a whole journey (each request costs a reader's start
+#                              otherwise): a request is a line written to the FIFO FOLDER/ask, an
+#                              id and the arguments above, each ended by \x1f; the answer is the
+#                              line "ID STATUS" on the FIFO FOLDER/answer, what the request prints
+#                              in FOLDER/out.ID and FOLDER/err.ID.
 #
 # A line: depth, role, name, states, value, actions, labelled-by, description, joined by tabs. Roles and
 # states are AT-SPI's names ("push button", "focusable"); the value is empty for elements without
 # one. Exit status 2 when the program is not on the bus (yet).
+import faulthandler
+import os
+import select
+import signal
 import sys
 import time
+import traceback
 import warnings
 
 import gi
@@ -37,7 +48,7 @@ import gi
 warnings.simplefilter("ignore", DeprecationWarning)
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 INTERACTIVE_STATES = (Atspi.StateType.FOCUSABLE,)
 
@@ -416,5 +427,63 @@ def main():
     return 1
 
 
+def answer(folder, ident, args):
+    # One request, answered as a reader started for it alone would: what it prints goes to files
+    # of its own, its status is what that reader's exit status would be.
+    began = time.monotonic()
+    out = open(os.path.join(folder, "out." + ident), "w", encoding="utf-8")
+    err = open(os.path.join(folder, "err." + ident), "w", encoding="utf-8")
+    sys.stdout, sys.stderr, sys.argv = out, err, [sys.argv[0]] + args
+    try:
+        # What was read for an earlier request says nothing of now: every element is asked anew.
+        Atspi.get_desktop(0).clear_cache()
+        status = main()
+    except SystemExit as end:
+        status = end.code if isinstance(end.code, int) else 1
+    except Exception:
+        traceback.print_exc()
+        status = 1
+    finally:
+        sys.stdout, sys.stderr = sys.__stdout__, sys.__stderr__
+        out.close()
+        err.close()
+    # Each request noted in the messages with its status and how long it took.
+    print("reader: %s: status %s in %.1f s" % (" ".join(args), status, time.monotonic() - began), file=sys.stderr)
+    return status
+
+
+def serve(folder, watched):
+    # Both FIFOs opened for reading and writing: neither open waits for the other side, and the
+    # journey's shell may come and go as a writer without this side seeing an end.
+    ask = os.open(os.path.join(folder, "ask"), os.O_RDWR)
+    reply = os.open(os.path.join(folder, "answer"), os.O_RDWR)
+    # Where a request that takes too long is, written to the messages when the journey asks.
+    faulthandler.register(signal.SIGUSR1, file=sys.__stderr__)
+    Atspi.init()
+    context = GLib.MainContext.default()
+    pending = b""
+    while True:
+        # Events the bus sent meanwhile are taken off the connection, so that they do not pile up.
+        while context.pending():
+            context.iteration(False)
+        ready, _, _ = select.select([ask], [], [], 1.0)
+        if not ready:
+            try:
+                os.kill(watched, 0)
+            except ProcessLookupError:
+                return 0  # the journey ended, whatever way
+            continue
+        pending += os.read(ask, 65536)
+        while b"\n" in pending:
+            request, pending = pending.split(b"\n", 1)
+            fields = request.decode("utf-8").split("\x1f")
+            if len(fields) < 2:
+                continue
+            status = answer(folder, fields[0], fields[1:-1])
+            os.write(reply, ("%s %d\n" % (fields[0], status)).encode())
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "serve":
+        sys.exit(serve(sys.argv[2], int(sys.argv[3])))
     sys.exit(main())

@@ -31,6 +31,22 @@ mkdir -p "$home/config" "$home/pictures" "$home/tmp" "$JOURNEY_OUT"
 rm -f "$JOURNEY_OUT"/*.png
 shot_number=0
 xvfb_pid="" wm_pid="" wm_name="" app_pid="" wm_bus_pid=""
+# Helpers a journey starts for its whole length (a screen reader), ended with it.
+helper_pids=()
+
+# A journey waits often and briefly, and on a busy machine a process started for each wait (and
+# for each look's filter) costs more than the wait: the shell waits by itself, for a line on a
+# FIFO that nobody writes to, and reads what it looks at with its own builtins.
+mkfifo "$home/pause"
+exec {pause_fd}<>"$home/pause"
+sleep() { read -r -t "$1" -u "$pause_fd" _ || true; }
+
+# The pictures of the steps: the screen copied as it is (journey_look shot), the last few kept,
+# and made PNG files in JOURNEY_OUT only when the journey fails (JOURNEY_SHOTS=all: every one,
+# whatever the outcome), as encoding a picture at every step costs more than the step.
+JOURNEY_SHOTS=${JOURNEY_SHOTS:-failure}
+shots_kept=6
+mkdir -p "$home/shots"
 
 fail() {
   echo "FAILED ($JOURNEY${wm_name:+ under $wm_name}): $*" >&2
@@ -41,13 +57,24 @@ fail() {
   exit 1
 }
 
+# shots_to_png: the steps' pictures kept, as PNG files in JOURNEY_OUT.
+shots_to_png() {
+  local raw
+  for raw in "$home/shots"/*.ppm; do
+    [ -e "$raw" ] || continue
+    convert "$raw" "$JOURNEY_OUT/$(basename "${raw%.ppm}").png" 2>/dev/null || true
+  done
+}
+
 cleanup() {
   local status=$?
   [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
+  [ "${#helper_pids[@]}" -eq 0 ] || kill "${helper_pids[@]}" 2>/dev/null || true
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$wm_bus_pid" ] && kill "$wm_bus_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
+  if [ "$status" -ne 0 ] || [ "$JOURNEY_SHOTS" = all ]; then shots_to_png; fi
   if [ "$status" -eq 0 ]; then rm -rf "$home"; else echo "journey files kept in $home" >&2; fi
 }
 trap cleanup EXIT
@@ -213,65 +240,61 @@ app_running() { kill -0 "$app_pid" 2>/dev/null; }
 
 # wait_app_end SECONDS: the program ends by itself.
 wait_app_end() {
-  for _ in $(seq $(($1 * 10))); do app_running || { wait "$app_pid" || true; app_pid=""; return 0; }; sleep 0.1; done
+  local i
+  for ((i = 0; i < $1 * 10; i++)); do app_running || { wait "$app_pid" || true; app_pid=""; return 0; }; sleep 0.1; done
   fail "the program did not end"
 }
 
+# screenshot NAME: the screen now, as the step NAME's picture (numbered in order).
 screenshot() {
+  local old
   shot_number=$((shot_number + 1))
-  import -window root "$JOURNEY_OUT/$(printf '%02d' $shot_number)-$1.png" 2>/dev/null
+  [ "$JOURNEY_SHOTS" = all ] || [ "$shot_number" -le "$shots_kept" ] ||
+    for old in "$home/shots/$(printf '%02d' $((shot_number - shots_kept)))"-*.ppm; do rm -f "$old"; done
+  "$JOURNEY_LOOK" shot "$home/shots/$(printf '%02d' $shot_number)-$1.ppm" 2>/dev/null
 }
 
 # The program's visible top-level windows: "id x y width height title" a line, client area on screen.
 windows() { "$JOURNEY_LOOK" windows "$app_pid" 2>/dev/null; }
 
-# find_window TITLE MINW MAXW [SECONDS]: prints "id x y w h" of a shown window with that title and a width in range.
-find_window() {
-  local title=$1 minw=$2 maxw=$3 secs=${4:-20} line settled=""
-  # At least one look, also with no time to wait (wait_gone asks that way).
-  for _ in $(seq $((secs > 0 ? secs * 10 : 1))); do
-    line=$(windows | awk -v t="$title" -v a="$minw" -v b="$maxw" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
-      n == t && $4 >= a && $4 <= b { print $1, $2, $3, $4, $5; exit }')
-    # Settled: the same window at the same place a moment later. A window manager may still be
-    # placing a newly mapped window, and a click on it then can miss.
-    if [ -n "$line" ] && { [ "$secs" -eq 0 ] || [ "$line" = "$settled" ]; }; then echo "$line"; return 0; fi
-    settled=$line
-    sleep 0.1
-  done
+# window_matching TITLE MINW MAXW [NOT-ID]: sets window_found to "id x y w h" of the first shown
+# window titled TITLE with a width in range, other than the window NOT-ID; status 1 (and
+# window_found empty) when there is none. One look, read by the shell itself.
+window_found=""
+window_matching() {
+  local id x y w h name
+  window_found=""
+  while read -r id x y w h name; do
+    if [ "$name" = "$1" ] && [ "$id" != "${4:-}" ] && [ "$w" -ge "$2" ] && [ "$w" -le "$3" ]; then
+      window_found="$id $x $y $w $h"
+      return 0
+    fi
+  done < <("$JOURNEY_LOOK" windows "$app_pid" 2>/dev/null)
   return 1
+}
+
+# find_window TITLE MINW MAXW [SECONDS]: prints "id x y w h" of a shown window with that title and
+# a width in range, once it holds still (with SECONDS 0: at once, as it is); status 1 when none
+# comes. One process waits and looks (journey_look find), not one a look.
+find_window() {
+  "$JOURNEY_LOOK" find "$app_pid" "$1" "$2" "$3" "${4:-20}" 2>/dev/null
 }
 
 # find_box TITLE NOT-ID [SECONDS]: prints "id x y w h" of a shown window titled TITLE other than
 # the window NOT-ID (a box over the main window, which carries the same title), once it holds
 # still (with SECONDS 0: at once, as it is); status 1 when none comes.
 find_box() {
-  local title=$1 not=$2 secs=${3:-20} line settled="" deadline
-  deadline=$((SECONDS + secs))
-  while :; do
-    line=$(windows | awk -v t="$title" -v not="$not" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
-      n == t && $1 != not { print $1, $2, $3, $4, $5; exit }')
-    if [ -n "$line" ] && { [ "$secs" -eq 0 ] || [ "$line" = "$settled" ]; }; then echo "$line"; return 0; fi
-    settled=$line
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
+  "$JOURNEY_LOOK" find "$app_pid" "$1" 0 1000000 "${3:-20}" "$2" 2>/dev/null
 }
 
 # box_gone TITLE NOT-ID [SECONDS]: no window titled TITLE but NOT-ID is shown any more.
 box_gone() {
-  local deadline=$((SECONDS + ${3:-10}))
-  until ! windows | awk -v t="$1" -v not="$2" '{ n = $6; for (i = 7; i <= NF; i++) n = n " " $i }
-      n == t && $1 != not { found = 1 } END { exit !found }'; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
+  "$JOURNEY_LOOK" gone "$app_pid" "$1" 0 1000000 "${3:-10}" "$2" 2>/dev/null
 }
 
 # wait_gone TITLE MINW MAXW [SECONDS]
 wait_gone() {
-  local secs=${4:-10}
-  for _ in $(seq $((secs * 10))); do find_window "$1" "$2" "$3" 0 >/dev/null || return 0; sleep 0.1; done
-  return 1
+  "$JOURNEY_LOOK" gone "$app_pid" "$1" "$2" "$3" "${4:-10}" 2>/dev/null
 }
 
 # click_at WINDOW-LINE X FROM-TOP: a left click at a point of a window's client area, the
@@ -362,11 +385,23 @@ darkest() { "$JOURNEY_LOOK" darkest "$@" 2>/dev/null; }
 key() { xdotool key "$@"; sleep 0.3; }
 
 # count_files PATTERN: files in the pictures folder.
-count_files() { find "$home/pictures" -maxdepth 1 -name "$1" | wc -l; }
+count_files() { files_counted "$1"; echo "$files_count"; }
+
+# files_counted PATTERN: sets files_count to the number of files in the pictures folder.
+files_count=0
+files_counted() {
+  local f
+  files_count=0
+  for f in "$home/pictures"/$1; do
+    [ -e "$f" ] && files_count=$((files_count + 1))
+  done
+  return 0
+}
 
 # wait_files N PATTERN SECONDS
 wait_files() {
-  for _ in $(seq $(($3 * 10))); do [ "$(count_files "$2")" -ge "$1" ] && return 0; sleep 0.1; done
+  local i
+  for ((i = 0; i < $3 * 10; i++)); do files_counted "$2"; [ "$files_count" -ge "$1" ] && return 0; sleep 0.1; done
   fail "expected $1 files $2 in the pictures folder, found $(count_files "$2")"
 }
 
@@ -409,8 +444,8 @@ PREVIEW_PICTURE=(286 126 350 250)
 # preview_picture WINDOW-LINE: region_sum of PREVIEW_PICTURE once it holds still (two looks alike,
 # or the last look after some seconds): what a preview started next is to change.
 preview_picture() {
-  local now last=""
-  for _ in $(seq 20); do
+  local now last="" i
+  for ((i = 0; i < 20; i++)); do
     now=$(region_sum "$1" "${PREVIEW_PICTURE[@]}")
     [ "$now" = "$last" ] && break
     last=$now
@@ -431,7 +466,7 @@ wait_preview() {
   local deadline=$((SECONDS + ${3:-120})) now last=""
   preview_unended="the progress window stayed"
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if find_window "$PROGRESS_TITLE" 1 100000 0 >/dev/null; then
+    if window_matching "$PROGRESS_TITLE" 1 100000; then
       last=""
       preview_unended="the progress window stayed"
     else

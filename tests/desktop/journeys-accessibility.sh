@@ -27,9 +27,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -f "$JOURNEY_OUT/reader.log" "$JOURNEY_OUT"/*.txt
 # Qt's bridge speaks to the accessibility bus even where no desktop said a screen reader runs.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-READER=(/usr/bin/python3 "$here/a11y.py")
 /usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null ||
   fail "the accessibility reader needs python3-pyatspi (scripts/install-deps)"
+
+# The reader, one process for the whole journey (journey-reader.sh), asked as a11y.py is.
+# shellcheck source=journey-reader.sh
+. "$here/journey-reader.sh"
+READER=(reader_ask)
+reader_start /usr/bin/python3 "$here/a11y.py"
 
 # Points of the main window (from the client area's top-left) and of the dialogs: the other
 # journeys' own, read from where they are kept.

@@ -77,7 +77,8 @@ message_then_next_scan_saves() {
   main_window >/dev/null
   screenshot after-the-message
   click_in "$(main_window)" "${SCAN[@]}"
-  wait_files 1 'IMG_*' 90
+  # The slowed scanner's page takes about two minutes whatever the load (its delay is per line).
+  wait_files 1 'IMG_*' 300
   answer_notice
   close_now
 }

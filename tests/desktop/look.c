@@ -8,6 +8,18 @@
  *   journey_look darkest X Y W H              the darkest point's grey, 0-100 (100: all white)
  *   journey_look windows PID                  the shown windows of process PID, "id x y w h title" a
  *                                             line (the client area on the screen)
+ *   journey_look find PID TITLE MINW MAXW SECONDS [NOT-ID]
+ *                                             waits, looking five times a second, for a shown window
+ *                                             of PID titled TITLE, MINW to MAXW wide, other than
+ *                                             NOT-ID, that holds still from one look to the next
+ *                                             (SECONDS 0: one look, the window as it is); prints
+ *                                             "id x y w h". Exit status 1 when none came in time.
+ *   journey_look gone PID TITLE MINW MAXW SECONDS [NOT-ID]
+ *                                             waits the same way until no such window is shown;
+ *                                             exit status 1 when one still was when time was up.
+ *   journey_look shot FILE                    the whole screen into FILE as a binary PPM: no
+ *                                             compression, so a step's picture costs a copy of the
+ *                                             screen and no more (written beside, then renamed)
  *
  * Boxes are in screen pixels and must lie on the screen. Exit status 2 on a bad call, 1 when the
  * screen cannot be read. */
@@ -18,6 +30,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 static int number(const char *text, long *out) {
   char *end;
@@ -46,7 +59,8 @@ static int grab(Display *display, long x, long y, long w, long h, unsigned char 
 }
 
 static int usage(void) {
-  fprintf(stderr, "usage: journey_look sum X Y W H [X Y W H ...] | pixel X Y | darkest X Y W H | windows PID\n");
+  fprintf(stderr, "usage: journey_look sum X Y W H [X Y W H ...] | pixel X Y | darkest X Y W H | windows PID |\n"
+                  "       find|gone PID TITLE MINW MAXW SECONDS [NOT-ID] | shot FILE\n");
   return 2;
 }
 
@@ -57,28 +71,40 @@ static int ignore_errors(Display *display, XErrorEvent *event) {
   return 0;
 }
 
-/* The window's title as a person reads it: its UTF-8 name, else its plain name. */
-static void print_title(Display *display, Window w) {
+/* The window's title as a person reads it (its UTF-8 name, else its plain name) into title. */
+static void get_title(Display *display, Window w, char *title, size_t size) {
   Atom net_name = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
   Atom type;
   int format;
   unsigned long count, after;
   unsigned char *data = NULL;
+  title[0] = '\0';
   if (XGetWindowProperty(display, w, net_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) == Success &&
       data && count > 0) {
-    printf("%s", (char *)data);
+    snprintf(title, size, "%s", (char *)data);
   } else {
     char *name = NULL;
     if (XFetchName(display, w, &name) && name) {
-      printf("%s", name);
+      snprintf(title, size, "%s", name);
       XFree(name);
     }
   }
   if (data) XFree(data);
 }
 
-/* Every viewable window of the tree under w whose _NET_WM_PID is pid, in the tree's order. */
-static void list_windows(Display *display, Window w, unsigned long pid, Atom pid_atom) {
+/* What a look asks for: the windows of pid, every one printed, or the first that matches kept. */
+struct look {
+  unsigned long pid;
+  Atom pid_atom;
+  const char *title; /* NULL: print every window */
+  long min_width, max_width;
+  unsigned long not_id;
+  int found;
+  long line[5]; /* id x y w h of the first match */
+};
+
+/* Every viewable window of the tree under w whose _NET_WM_PID is the look's, in the tree's order. */
+static void list_windows(Display *display, Window w, struct look *look) {
   Window root, parent, *children = NULL;
   unsigned int n = 0;
   if (!XQueryTree(display, w, &root, &parent, &children, &n)) return;
@@ -91,27 +117,117 @@ static void list_windows(Display *display, Window w, unsigned long pid, Atom pid
       int format;
       unsigned long count, after;
       unsigned char *data = NULL;
-      if (XGetWindowProperty(display, c, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-              Success && data && count == 1 && format == 32 && *(unsigned long *)data == pid) {
+      if (XGetWindowProperty(display, c, look->pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                             &data) == Success &&
+          data && count == 1 && format == 32 && *(unsigned long *)data == look->pid) {
         int x, y;
         Window child;
+        char title[1024];
         if (XTranslateCoordinates(display, c, root, 0, 0, &x, &y, &child)) {
-          printf("%lu %d %d %d %d ", (unsigned long)c, x, y, a.width, a.height);
-          print_title(display, c);
-          printf("\n");
+          get_title(display, c, title, sizeof title);
+          if (!look->title) {
+            printf("%lu %d %d %d %d %s\n", (unsigned long)c, x, y, a.width, a.height, title);
+          } else if (!look->found && strcmp(title, look->title) == 0 && (unsigned long)c != look->not_id &&
+                     a.width >= look->min_width && a.width <= look->max_width) {
+            look->found = 1;
+            long line[5] = {(long)c, x, y, a.width, a.height};
+            memcpy(look->line, line, sizeof line);
+          }
         }
       }
       if (data) XFree(data);
-      list_windows(display, c, pid, pid_atom);
+      list_windows(display, c, look);
     }
   }
   if (children) XFree(children);
+}
+
+/* The whole screen into path as a binary PPM, written to a file beside it and renamed, so that a
+ * picture is either whole or not there. */
+static int shot(Display *display, const char *path) {
+  long w = DisplayWidth(display, DefaultScreen(display)), h = DisplayHeight(display, DefaultScreen(display));
+  unsigned char *rgb = malloc((size_t)(w * h * 3));
+  size_t length = strlen(path) + 5;
+  char *partial = malloc(length);
+  int ok = rgb && partial && grab(display, 0, 0, w, h, rgb);
+  if (ok) {
+    snprintf(partial, length, "%s.new", path);
+    FILE *out = fopen(partial, "wb");
+    ok = out && fprintf(out, "P6\n%ld %ld\n255\n", w, h) > 0 && fwrite(rgb, 3, (size_t)(w * h), out) == (size_t)(w * h);
+    if (out && fclose(out) != 0) ok = 0;
+    if (ok) ok = rename(partial, path) == 0;
+    if (!ok) remove(partial);
+  }
+  if (!ok) fprintf(stderr, "journey_look: cannot write the screen to %s\n", path);
+  free(partial);
+  free(rgb);
+  return ok ? 0 : 1;
+}
+
+static double now(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+/* find|gone PID TITLE MINW MAXW SECONDS [NOT-ID]: one process for a whole wait, looking five
+ * times a second on one connection, where a look a process costs more than the look. */
+static int wait_for(int argc, char **argv) {
+  long pid, min_width, max_width, seconds, not_id = 0;
+  if ((argc != 7 && argc != 8) || !number(argv[2], &pid) || pid <= 0 || !number(argv[4], &min_width) ||
+      !number(argv[5], &max_width) || !number(argv[6], &seconds) || seconds < 0 ||
+      (argc == 8 && argv[7][0] != '\0' && !number(argv[7], &not_id)))
+    return usage();
+  int find = strcmp(argv[1], "find") == 0;
+  Display *display = XOpenDisplay(NULL);
+  if (!display) {
+    fprintf(stderr, "journey_look: cannot open the display\n");
+    return 1;
+  }
+  XSetErrorHandler(ignore_errors);
+  Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+  double deadline = now() + (double)seconds;
+  long settled[5] = {0};
+  int was_found = 0, status = 1;
+  for (;;) {
+    struct look look = {(unsigned long)pid, pid_atom, argv[3], min_width, max_width, (unsigned long)not_id, 0, {0}};
+    list_windows(display, DefaultRootWindow(display), &look);
+    if (!find && !look.found) {
+      status = 0;
+      break;
+    }
+    /* Settled: the same window at the same place a moment later. A window manager may still be
+     * placing a newly mapped window, and a click on it then can miss. */
+    if (find && look.found && (seconds == 0 || (was_found && memcmp(look.line, settled, sizeof settled) == 0))) {
+      printf("%ld %ld %ld %ld %ld\n", look.line[0], look.line[1], look.line[2], look.line[3], look.line[4]);
+      status = 0;
+      break;
+    }
+    was_found = look.found;
+    memcpy(settled, look.line, sizeof settled);
+    if (now() >= deadline) break;
+    struct timespec pause = {0, 200 * 1000 * 1000};
+    nanosleep(&pause, NULL);
+  }
+  XCloseDisplay(display);
+  return status;
 }
 
 int main(int argc, char **argv) {
   if (argc < 2) return usage();
   const char *what = argv[1];
   int boxes_from = 2, per_box = 4;
+  if (strcmp(what, "shot") == 0) {
+    if (argc != 3) return usage();
+    Display *display = XOpenDisplay(NULL);
+    if (!display) {
+      fprintf(stderr, "journey_look: cannot open the display\n");
+      return 1;
+    }
+    int status = shot(display, argv[2]);
+    XCloseDisplay(display);
+    return status;
+  }
   if (strcmp(what, "windows") == 0) {
     long pid;
     if (argc != 3 || !number(argv[2], &pid) || pid <= 0) return usage();
@@ -121,10 +237,12 @@ int main(int argc, char **argv) {
       return 1;
     }
     XSetErrorHandler(ignore_errors);
-    list_windows(display, DefaultRootWindow(display), (unsigned long)pid, XInternAtom(display, "_NET_WM_PID", False));
+    struct look look = {(unsigned long)pid, XInternAtom(display, "_NET_WM_PID", False), NULL, 0, 0, 0, 0, {0}};
+    list_windows(display, DefaultRootWindow(display), &look);
     XCloseDisplay(display);
     return 0;
   }
+  if (strcmp(what, "find") == 0 || strcmp(what, "gone") == 0) return wait_for(argc, argv);
   if (strcmp(what, "pixel") == 0) {
     if (argc != 4) return usage();
     per_box = 2;

@@ -26,6 +26,11 @@ check() {
     echo "WRONG: $1 did not stop the journey at its start with: $3"
     failures=$((failures + 1))
   fi
+  # What the screen showed when it stopped is left as a picture another reader opens.
+  if ! identify "$JOURNEY_OUT/$1"/*-failure.png >/dev/null 2>&1; then
+    echo "WRONG: $1 left no picture of the failure in $JOURNEY_OUT/$1"
+    failures=$((failures + 1))
+  fi
 }
 
 check ends-at-once 'echo "stand-in: refused to start" >&2; exit 3' \
