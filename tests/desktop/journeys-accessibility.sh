@@ -97,6 +97,16 @@ tree_has() {
     (v == "" || (v == "any" && $5 != "") || $5 == v) { found = 1 } END { exit !found }' "$JOURNEY_OUT/tree-$1.txt"
 }
 
+# names_own NAME: in the tree read last for NAME, no two shown controls a person can act on share
+# a name, whatever their kinds (a field and the picker beside it that share a tool tip).
+names_own() {
+  local out
+  out=$(awk -F'\t' '$1 > 0 && $4 ~ /showing/ && $2 ~ /^(push button|toggle button|check box|radio button|combo box|slider|spin button|text)$/ && $3 != "" {
+      if (seen[$3]++ == 1) bad = bad "\n  \"" $3 "\" names more than one control"
+    } END { if (bad != "") { printf "%s", bad; exit 1 } }' "$JOURNEY_OUT/tree-$1.txt") ||
+    fail "$1: controls share a name:$out"
+}
+
 # focused: "role<TAB>name" of the element that has the keyboard, as a screen reader announces it.
 # Asked again for some seconds while nothing reads as focused (on a busy machine the bus may lag
 # behind the key); nothing printed when nothing does.
@@ -241,6 +251,9 @@ journey_a11y_tree() {
   [ "$(awk -F'\t' '$2 == "slider" && $4 ~ /showing/ && $5 != ""' "$JOURNEY_OUT/tree-dialog-0.txt" | wc -l)" -ge 3 ] ||
     fail "Color Balance's sliders do not carry their values"
   tree_has dialog-1 slider Brightness: any || fail "the brightness slider has no name or value"
+  # Histogram's point fields and the pickers beside them are told apart.
+  names_own dialog-2
+  tree_has dialog-2 text "Midtone point level" || fail "Histogram's midtone field is not read by its own name"
   # Each floating dialog is left by Escape, the front one first.
   for i in 4 3 2 1 0; do
     key Escape
