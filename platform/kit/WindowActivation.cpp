@@ -127,7 +127,10 @@ void Window::showNativeWindow() {
   const bool quiet = anotherProgramIsActive();
   const bool wasQuiet = d_->shownQuietly;
   d_->shownQuietly = quiet;
-  w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+  // A titled window that declines the keyboard (a wait notice with nothing to act on) is shown
+  // without it too: a window manager would otherwise hand it the keyboard for the moment it shows.
+  const bool keyless = (d_->style & kTitledWindowMask) && !canBecomeKeyWindow();
+  w->setAttribute(Qt::WA_ShowWithoutActivating, quiet || keyless);
   w->winId();
   if (QWindow* handle = w->windowHandle()) {
     // A base size left unset reads (-1, -1), which Qt scales with the rest of the size hints: at
@@ -136,8 +139,8 @@ void Window::showNativeWindow() {
     if (!handle->baseSize().isValid()) handle->setBaseSize(QSize(0, 0));
     // Qt hands the attribute to a native window only when it makes one; one made already reads
     // this property when it is mapped.
-    handle->setProperty("_q_showWithoutActivating", quiet);
-    handle->setFlag(Qt::WindowDoesNotAcceptFocus, quiet);
+    handle->setProperty("_q_showWithoutActivating", quiet || keyless);
+    handle->setFlag(Qt::WindowDoesNotAcceptFocus, quiet || keyless);
   }
   w->show();
   // Shown again while the user is here, it no longer asks for attention.
