@@ -11,6 +11,8 @@ class Zorvik_ProcessImagePanel : public kit::Panel {
   void setStopEvent(bool on) { mStopEvent = on; }
   bool stopEvent() const { return mStopEvent; }
   void sendEvent(const kit::Event& event) override;
+  // It only tells what the program is doing, for a moment: the keyboard stays where it is.
+  bool canBecomeKeyWindow() const override { return false; }
 
  private:
   bool mStopEvent = false;

@@ -11,8 +11,10 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <deque>
+#include <utility>
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -69,6 +71,13 @@ void Application::attachToQtApplication() {
   // Without a window system (offscreen) Qt's idea of activity follows focus changes nobody
   // makes; there the application stays active unless told otherwise.
   if (!bridge::hasWindowSystem()) return;
+  QObject::connect(qapp, &QGuiApplication::focusWindowChanged, d_->filter, [](QWindow* focus) {
+    // Nobody else took the keyboard: it went to a window of ours already withdrawn, and the key
+    // window has to be asked for again, or no window would have the keyboard.
+    Application& app = Application::shared();
+    Window* key = app.d_->key;
+    if (focus && !focus->isVisible() && key && key->isVisible()) key->takeBackStrayKeyboard();
+  });
   QObject::connect(qapp, &QGuiApplication::applicationStateChanged, d_->filter, [](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {
       Application& app = Application::shared();
@@ -177,6 +186,7 @@ void Application::removeWindow(Window* window) {
   list.erase(std::remove(list.begin(), list.end(), window), list.end());
   if (d_->key == window) d_->key = nullptr;
   if (d_->main == window) d_->main = nullptr;
+  if (d_->activationWanted == window) d_->activationWanted = nullptr;
   auto& q = d_->queue;
   q.erase(std::remove_if(q.begin(), q.end(), [window](const Event& e) { return e.window() == window; }), q.end());
   for (auto& s : d_->sessions) {
@@ -196,7 +206,7 @@ void Application::setKeyWindow(Window* window, bool askPlatform) {
     // Only a window just shown, or one of a program the user is working in, asks the window
     // system for the keyboard: the others leave it where the user put it.
     if (QWidget* w = window->nativeWidget(); askPlatform && w && w->isVisible() && window->mayAskWindowSystem())
-      window->activateOnScreen();
+      askWindowSystemToActivate(window);
     if (window->delegate()) window->delegate()->windowDidBecomeKey(*window);
   }
 }
@@ -222,22 +232,50 @@ void Application::setMainWindow(Window* window) {
   if (window && window->delegate()) window->delegate()->windowDidBecomeMain(*window);
 }
 
+void Application::askWindowSystemToActivate(Window* window) {
+  d_->activationWanted = window;
+  if (d_->activationQueued) return;
+  d_->activationQueued = true;
+  // In every mode: a modal run or a tracking loop that starts now still gets its window active.
+  fnd::RunLoop::main().perform(
+      [this] {
+        d_->activationQueued = false;
+        // Decided when the window was made key: by now the window system may have taken the
+        // keyboard from a window withdrawn meanwhile and given it to nobody, which is no
+        // reason to leave it there. Only the window still key and shown is asked for.
+        Window* w = std::exchange(d_->activationWanted, nullptr);
+        if (w && w == d_->key && w->isVisible() && !w->d_->shownQuietly) w->activateOnScreen();
+      },
+      fnd::kCommonModes);
+}
+
+Window* Application::keyWindowAfter(Window* window) const {
+  if (Window* modal = modalWindow(); modal && modal != window && modal->isVisible()) return modal;
+  for (Window* w : ZOrderManager::shared().windowsFrontToBack())
+    if (w != window && w->canBecomeKeyWindow()) return w;
+  return nullptr;
+}
+
+void Application::handOverBeforeWithdrawal(Window* window) {
+  if (d_->key != window || !bridge::hasWindowSystem()) return;
+  Window* next = keyWindowAfter(window);
+  if (next && next->isVisible() && next->mayAskWindowSystem()) next->activateOnScreen();
+}
+
 void Application::windowDidOrderOut(Window* window) {
   // A modal window that goes away ends its run: nobody could answer it any more.
   for (auto& s : d_->sessions)
     if (s->window == window) abortSession(*s);
-  auto frontmostOther = [&](auto accept) -> Window* {
-    for (Window* w : ZOrderManager::shared().windowsFrontToBack())
-      if (w != window && accept(w)) return w;
-    return nullptr;
-  };
-  if (d_->main == window) setMainWindow(frontmostOther([](Window* w) { return w->canBecomeMainWindow(); }));
-  if (d_->key == window) {
+  if (d_->main == window) {
     Window* next = nullptr;
-    if (Window* modal = modalWindow(); modal && modal != window && modal->isVisible()) next = modal;
-    if (!next) next = frontmostOther([](Window* w) { return w->canBecomeKeyWindow(); });
-    setKeyWindow(next);
+    for (Window* w : ZOrderManager::shared().windowsFrontToBack())
+      if (w != window && w->canBecomeMainWindow()) {
+        next = w;
+        break;
+      }
+    setMainWindow(next);
   }
+  if (d_->key == window) setKeyWindow(keyWindowAfter(window));
 }
 
 void Application::windowClosed(Window* window) {

@@ -146,6 +146,17 @@ class Application {
   bool allowedWhileModal(Window* window, Window* modal) const;
   void setMainWindow(Window* window);
   void windowDidOrderOut(Window* window);
+  // The window that takes the keyboard when window goes away: the modal run's window, else the
+  // frontmost other window that can be key.
+  Window* keyWindowAfter(Window* window) const;
+  // Asks the window system to activate window once the current turn of the loop has run: a key
+  // window passed on within one turn (a box closing, the window behind brought forward, then the
+  // window the user was in) asks once, for where the keyboard is to end.
+  void askWindowSystemToActivate(Window* window);
+  // Before a window that has the keyboard is withdrawn, the window system is asked for the one
+  // that takes it next: it then has no keyboard to give back by a rule of its own (to the
+  // withdrawn window's owner, which would flash active or keep it).
+  void handOverBeforeWithdrawal(Window* window);
   void windowClosed(Window* window);
   void setMouseLocation(fnd::Point screenPoint);
   bool inputAllowed(const Event& event) const;

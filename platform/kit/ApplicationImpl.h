@@ -45,6 +45,10 @@ struct Application::Impl {
   bool active = true;  // as a launched program is; Qt's state changes move it on a desktop
   bool everActive = false;  // the window system has made it active once: it is launched
   std::uint64_t lastUserInputTime = 0;  // the window system's time of the last press in the program, 0 before any
+  // The window the window system is to be asked to activate once the code that changed the key
+  // window has run, and whether that call is queued: one request a turn, for the last key window.
+  Window* activationWanted = nullptr;
+  bool activationQueued = false;
   int tracking = 0;
   bool dispatchScheduled = false;
   bool needsUpdate = false;  // an event was handled since the windows were last updated

@@ -341,6 +341,7 @@ void Window::orderOut() {
   d_->keyboardWaiting = false;
   std::vector<Window*> children = d_->children;
   for (Window* child : children) child->orderOut();
+  Application::shared().handOverBeforeWithdrawal(this);
   d_->visible = false;
   d_->mouseDownView = nullptr;
   d_->widget->hide();

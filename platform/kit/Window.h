@@ -284,6 +284,10 @@ class Window : public Responder {
   // once (never offscreen, nor while the program is being launched).
   static bool anotherProgramIsActive();
   void activateOnScreen();
+  // The keyboard went to a window of ours withdrawn meanwhile (the window manager focused a box
+  // as it was mapped, just before it closed): the window manager is asked again for this one, as
+  // of now, since a focus given later than the request it would otherwise carry stands.
+  void takeBackStrayKeyboard();
   // Shows the native window: without activation, asking for attention, while another program
   // is active.
   void showNativeWindow();

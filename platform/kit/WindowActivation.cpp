@@ -45,6 +45,14 @@ xcb_window_t activeWindow(xcb_connection_t* c) {
   return active;
 }
 
+// The window that has the keyboard on the X server, 0 when none.
+xcb_window_t inputFocus(xcb_connection_t* c) {
+  xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+  const xcb_window_t focus = reply ? reply->focus : 0;
+  std::free(reply);
+  return focus;
+}
+
 // Whether a window the window manager names active belongs to another program: it still exists
 // and names a process (_NET_WM_PID) other than ours. A window of ours that was put away since (a
 // wait window closed as the next one opened) is nobody else's.
@@ -119,7 +127,10 @@ void Window::showNativeWindow() {
   const bool quiet = anotherProgramIsActive();
   const bool wasQuiet = d_->shownQuietly;
   d_->shownQuietly = quiet;
-  w->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+  // A titled window that declines the keyboard (a wait notice with nothing to act on) is shown
+  // without it too: a window manager would otherwise hand it the keyboard for the moment it shows.
+  const bool keyless = (d_->style & kTitledWindowMask) && !canBecomeKeyWindow();
+  w->setAttribute(Qt::WA_ShowWithoutActivating, quiet || keyless);
   w->winId();
   if (QWindow* handle = w->windowHandle()) {
     // A base size left unset reads (-1, -1), which Qt scales with the rest of the size hints: at
@@ -128,8 +139,8 @@ void Window::showNativeWindow() {
     if (!handle->baseSize().isValid()) handle->setBaseSize(QSize(0, 0));
     // Qt hands the attribute to a native window only when it makes one; one made already reads
     // this property when it is mapped.
-    handle->setProperty("_q_showWithoutActivating", quiet);
-    handle->setFlag(Qt::WindowDoesNotAcceptFocus, quiet);
+    handle->setProperty("_q_showWithoutActivating", quiet || keyless);
+    handle->setFlag(Qt::WindowDoesNotAcceptFocus, quiet || keyless);
   }
   w->show();
   // Shown again while the user is here, it no longer asks for attention.
@@ -163,6 +174,34 @@ void Window::activateOnScreen() {
     return;
   }
   if (!askWindowManager(w, kSourceApplication, static_cast<xcb_timestamp_t>(time))) w->activateWindow();
+}
+
+void Window::takeBackStrayKeyboard() {
+  QWidget* w = d_->widget;
+  if (!d_->visible || d_->shownQuietly) return;
+  xcb_connection_t* c = bridge::hasWindowSystem() ? bridge::x11Connection() : nullptr;
+  const auto self = static_cast<xcb_window_t>(w->internalWinId());
+  if (c && self && inputFocus(c) == self) {
+    // The keyboard is there already, and only the news of it came before the withdrawn
+    // window's: the window system says it once more, so that the window is active again.
+    xcb_focus_in_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_FOCUS_IN;
+    event.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    event.event = self;
+    event.mode = XCB_NOTIFY_MODE_NORMAL;
+    xcb_send_event(c, 0, self, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    return;
+  }
+  if (c && self && activeWindow(c) == self) {
+    // The window manager still names it active and would see nothing to do: the keyboard is put
+    // back where the manager says it is.
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, self, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    return;
+  }
+  if (!askWindowManager(w, kSourceApplication, XCB_CURRENT_TIME)) w->activateWindow();
 }
 
 void Window::userCameBack() {

@@ -102,6 +102,16 @@ tree_has() {
     (v == "" || (v == "any" && $5 != "") || $5 == v) { found = 1 } END { exit !found }' "$JOURNEY_OUT/tree-$1.txt"
 }
 
+# names_own NAME: in the tree read last for NAME, no two shown controls a person can act on share
+# a name, whatever their kinds (a field and the picker beside it that share a tool tip).
+names_own() {
+  local out
+  out=$(awk -F'\t' '$1 > 0 && $4 ~ /showing/ && $2 ~ /^(push button|toggle button|check box|radio button|combo box|slider|spin button|text)$/ && $3 != "" {
+      if (seen[$3]++ == 1) bad = bad "\n  \"" $3 "\" names more than one control"
+    } END { if (bad != "") { printf "%s", bad; exit 1 } }' "$JOURNEY_OUT/tree-$1.txt") ||
+    fail "$1: controls share a name:$out"
+}
+
 # focused: "role<TAB>name" of the element that has the keyboard, as a screen reader announces it.
 # Asked again for some seconds while nothing reads as focused (on a busy machine the bus may lag
 # behind the key); nothing printed when nothing does.
@@ -246,6 +256,9 @@ journey_a11y_tree() {
   [ "$(awk -F'\t' '$2 == "slider" && $4 ~ /showing/ && $5 != ""' "$JOURNEY_OUT/tree-dialog-0.txt" | wc -l)" -ge 3 ] ||
     fail "Color Balance's sliders do not carry their values"
   tree_has dialog-1 slider Brightness: any || fail "the brightness slider has no name or value"
+  # Histogram's point fields and the pickers beside them are told apart.
+  names_own dialog-2
+  tree_has dialog-2 text "Midtone point level" || fail "Histogram's midtone field is not read by its own name"
   # Each floating dialog is left by Escape, the front one first.
   for i in 4 3 2 1 0; do
     key Escape
@@ -463,6 +476,13 @@ journey_a11y_prefix() {
   echo "journey files: $JOURNEY_OUT"
 }
 
+# active_window_is TITLE: the window a screen reader reads as active (the one with the keyboard)
+# is the program's window titled TITLE.
+active_window_is() {
+  "${READER[@]}" tree "$app_pid" --active 2>>"$JOURNEY_OUT/reader.log" |
+    awk -F'\t' -v t="$1" '$1 == 0 && $3 == t { ok = 1 } END { exit !ok }'
+}
+
 # other_windows / only_windows: the program shows a window besides the main window and the
 # preferences (none).
 other_windows() { windows | cut -d' ' -f6- | grep -qvxE 'Scanner|Preferences'; }
@@ -491,10 +511,10 @@ journey_a11y_scanner_tab() {
     do_a11y Preferences "push button" "$what Settings…" Press
     find_window "$what" 200 800 10 >/dev/null || fail "pressing '$what Settings…' opened no '$what' window"
     sleep 0.5
+    # A press through the screen reader is the user's as a click is: the window it opens has the
+    # keyboard, on its first control.
+    wait_until 10 active_window_is "$what" || fail "the '$what' window opened by a screen reader's press is not active"
     check_tree "$what" "settings-${what// /-}"
-    # Its first control has the keyboard within it. Whether the window manager hands the window
-    # the keyboard, opened by a screen reader's press with no key or click, is its own rule
-    # (icewm keeps it on the preferences); noted beside.
     awk -F'\t' '$1 > 0 && $4 ~ /focused/ && $2 != "filler" && $2 != "panel" { ok = 1 } END { exit !ok }' \
       "$JOURNEY_OUT/tree-settings-${what// /-}.txt" || fail "the '$what' window opened with none of its controls focused"
     awk -F'\t' -v w="$what" '$1 == 0 { print w ": window " ($4 ~ /active/ ? "active" : "not active") } $1 > 0 && $4 ~ /focused/ { print w ": " $2 " " $3 }' \
@@ -508,6 +528,10 @@ journey_a11y_scanner_tab() {
     do_a11y Preferences "push button" "$what Calibrate" Press
     wait_until 10 other_windows || true
     wait_until 120 only_windows || fail "after '$what Calibrate' other windows stayed: $(windows | cut -d' ' -f6- | tr '\n' ';')"
+    # The keyboard comes back to the preferences, where the user was, and stays there.
+    wait_until 10 active_window_is Preferences || fail "after '$what Calibrate' the preferences did not get the keyboard back"
+    sleep 1
+    active_window_is Preferences || fail "after '$what Calibrate' the preferences lost the keyboard again"
     screenshot "calibrated-$what"
   done
   do_a11y Preferences "push button" Cancel Press

@@ -121,15 +121,20 @@ void Quirel_HistogramDialog::createHistoDialog(fnd::Size size) {
     mMarkers[m] = static_cast<Quirel_PointMarkerImageView*>(mBackgroundView->addSubview(std::move(view)));
   }
 
-  // Fields and eyedroppers.
+  // Fields and eyedroppers. A field and the picker beside it share one tool tip; a screen
+  // reader names each for what it is.
   const double fieldX[3] = {44, 104, 164};
   const int initial[3] = {0, 128, 255};
+  const char* fieldNames[3] = {"IDS_HIST_SHADOW_FIELD_NAME", "IDS_HIST_MIDTONE_FIELD_NAME", "IDS_HIST_HIGHLIGHT_FIELD_NAME"};
+  const char* pickerNames[3] = {"IDS_HIST_SHADOW_PICKER_NAME", "IDS_HIST_MIDTONE_PICKER_NAME",
+                                "IDS_HIST_HIGHLIGHT_PICKER_NAME"};
   for (int m = 0; m < 3; ++m) {
     auto f = std::make_unique<Quirel_NumberField>(fnd::Rect(fieldX[m], 156, 31, 19));
     f->setFormatter(std::make_unique<Quirel_NumberFieldFormatter>(0, 0, 3));
     f->setFont(small);
     f->setIntValue(initial[m]);
     f->setDelegate(this);
+    f->setAccessibilityName(localized(fieldNames[m]));
     mFields[m] = static_cast<Quirel_NumberField*>(mBackgroundView->addSubview(std::move(f)));
   }
   const HistogramPictureName spoitNames[4] = {{"PICKBLK.tiff", "PickBlkPoint"},
@@ -145,6 +150,7 @@ void Quirel_HistogramDialog::createHistoDialog(fnd::Size size) {
     b->setImagePosition(kit::ImagePosition::ImageOnly);
     b->setImage(kit::Image::fromFile(getFileName(histogramPicture(v1500, spoitNames[i]))));
     b->setAction([this, i] { armSpoit(i); });
+    if (i < 3) b->setAccessibilityName(localized(pickerNames[i]));
     mSpoitBtns[i] = static_cast<Quirel_NoFocusButton*>(mBackgroundView->addSubview(std::move(b)));
   }
   addLabel(fnd::Rect(17, 128, 121, 18), localized("IDC_PGHS_GRAY_BALANCE_STR"));

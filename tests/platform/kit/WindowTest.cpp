@@ -2,7 +2,12 @@
 // the delegate, closing, resizing, zooming, panels and screens.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
+#include <string>
+#include <vector>
 
 #include "KitTestSupport.h"
 #include "kit/Panel.h"
@@ -149,6 +154,40 @@ TEST_F(WindowTest, KeyWindowHonoursTheVetoAndTellsTheDelegate) {
   EXPECT_FALSE(panel.canBecomeMainWindow());
   panel.setFloatingPanel(true);
   EXPECT_EQ(panel.level(), kit::kFloatingWindowLevel);
+}
+
+TEST_F(WindowTest, TheWindowSystemIsAskedOnceATurnForTheWindowThatEndsKey) {
+  Window a(Rect(0, 0, 100, 100), kit::kTitledWindowMask), b(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
+  a.setTitle("a");
+  b.setTitle("b");
+  b.orderFront();
+  a.makeKeyAndOrderFront();
+  auto turns = [](int n) {
+    for (int i = 0; i < n; ++i) {
+      fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+      QCoreApplication::processEvents();
+    }
+  };
+  for (int i = 0; i < 100 && QGuiApplication::focusWindow() != a.nativeWidget()->windowHandle(); ++i) turns(1);
+  ASSERT_EQ(QGuiApplication::focusWindow(), a.nativeWidget()->windowHandle());
+  std::vector<std::string> activated;
+  const QMetaObject::Connection watch = QObject::connect(
+      qApp, &QGuiApplication::focusWindowChanged,
+      [&](QWindow* w) { activated.push_back(w ? w->title().toStdString() : std::string()); });
+  // Within one turn the window behind is brought forward and then the one the user was in (as a
+  // mode does when a device task ends, and the dialog it ran from after it): only where the
+  // keyboard is to end is asked for, and no window flashes active.
+  b.makeKeyAndOrderFront();
+  a.makeKeyAndOrderFront();
+  EXPECT_TRUE(a.isKeyWindow());
+  turns(10);
+  EXPECT_EQ(activated, std::vector<std::string>{}) << "each window activated in turn";
+  EXPECT_EQ(QGuiApplication::focusWindow(), a.nativeWidget()->windowHandle());
+  // Made key in a turn of its own, a window is asked for.
+  b.makeKeyAndOrderFront();
+  turns(10);
+  EXPECT_EQ(activated, std::vector<std::string>{"b"});
+  QObject::disconnect(watch);
 }
 
 TEST_F(WindowTest, CloseAsksTheDelegateOnlyThroughTheCloseButton) {

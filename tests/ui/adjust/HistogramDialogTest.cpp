@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QWidget>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "AdjustTestSupport.h"
 #include "ui/adjust/HistogramDialog.h"
 #include "ui/controls/CTRLS_HistoChannelPopup.h"
@@ -344,4 +350,30 @@ TEST_F(Histogram, TheShownChannelIsKeptAcrossUpdatesAndShowsItsOwnPoints) {
   dialog->resetSelectChanel();
   dialog->updateHistDialog(&templateCrop, &list, true);
   EXPECT_EQ(dialog->field(Marker::Mid)->intValue(), 128);
+}
+
+TEST_F(Histogram, EachPointFieldAndPickerIsReadByANameOfItsOwnWithOrWithoutAPreview) {
+  // A field and the picker beside it show one tool tip; a screen reader tells them apart, also
+  // while the pickers wait for a preview.
+  for (const bool hasPreview : {true, false}) {
+    SCOPED_TRACE(hasPreview ? "with a preview" : "before a preview");
+    make(false, 3, hasPreview);
+    std::vector<kit::View*> controls = {dialog->field(Marker::Black), dialog->field(Marker::Mid),
+                                        dialog->field(Marker::White)};
+    for (int i = 0; i < 4; ++i) controls.push_back(dialog->spoitButton(i));
+    std::set<std::string> names;
+    for (kit::View* v : controls) {
+      QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(v->nativeWidget());
+      ASSERT_NE(iface, nullptr);
+      const std::string name = iface->text(QAccessible::Name).toStdString();
+      EXPECT_FALSE(name.empty());
+      EXPECT_EQ(name.find("IDS_"), std::string::npos) << name;
+      names.insert(name);
+    }
+    EXPECT_EQ(names.size(), controls.size());
+    EXPECT_TRUE(names.count("Shadow (black) point level"));
+    EXPECT_TRUE(names.count("Pick the shadow (black) point in the preview"));
+    dialog->getWindow()->orderOut();
+    dialog.reset();
+  }
 }
