@@ -76,7 +76,11 @@ void Application::attachToQtApplication() {
     // window has to be asked for again, or no window would have the keyboard.
     Application& app = Application::shared();
     Window* key = app.d_->key;
-    if (focus && !focus->isVisible() && key && key->isVisible()) key->takeBackStrayKeyboard();
+    if (!key || !key->isVisible()) return;
+    if (!focus)
+      key->takeBackStrayKeyboard(true);
+    else if (!focus->isVisible())
+      key->takeBackStrayKeyboard();
   });
   QObject::connect(qapp, &QGuiApplication::applicationStateChanged, d_->filter, [](Qt::ApplicationState state) {
     if (state == Qt::ApplicationActive) {

@@ -286,8 +286,10 @@ class Window : public Responder {
   void activateOnScreen();
   // The keyboard went to a window of ours withdrawn meanwhile (the window manager focused a box
   // as it was mapped, just before it closed): the window manager is asked again for this one, as
-  // of now, since a focus given later than the request it would otherwise carry stands.
-  void takeBackStrayKeyboard();
+  // of now, since a focus given later than the request it would otherwise carry stands. With
+  // onlyNews (the program heard it lost the keyboard), only where the keyboard is on this window
+  // all the same: the news came out of order, and is given again.
+  void takeBackStrayKeyboard(bool onlyNews = false);
   // Shows the native window: without activation, asking for attention, while another program
   // is active.
   void showNativeWindow();

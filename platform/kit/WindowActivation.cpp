@@ -176,12 +176,14 @@ void Window::activateOnScreen() {
   if (!askWindowManager(w, kSourceApplication, static_cast<xcb_timestamp_t>(time))) w->activateWindow();
 }
 
-void Window::takeBackStrayKeyboard() {
+void Window::takeBackStrayKeyboard(bool onlyNews) {
   QWidget* w = d_->widget;
   if (!d_->visible || d_->shownQuietly) return;
   xcb_connection_t* c = bridge::hasWindowSystem() ? bridge::x11Connection() : nullptr;
   const auto self = static_cast<xcb_window_t>(w->internalWinId());
-  if (c && self && inputFocus(c) == self) {
+  const bool held = c && self && inputFocus(c) == self;
+  if (onlyNews && !held) return;
+  if (held) {
     // The keyboard is there already, and only the news of it came before the withdrawn
     // window's: the window system says it once more, so that the window is active again.
     xcb_focus_in_event_t event;
