@@ -68,6 +68,19 @@ class BasicToolbarRoad : public ProgramRoadTest {
     ASSERT_NE(mode(), nullptr);
   }
 
+  // A scanner that asks a question once its first page is reported, previewed, its scans saved
+  // in a fresh folder of that name; the folder.
+  fs::path previewedWithAQuestion(const std::string& folderName) {
+    scannerWithBehaviour({{"ModalQuestion", 1350}, {"ModalQuestionPage", 1}});
+    openToTheBasicTab();
+    Quirel_StandardMode& m = *mode();
+    m.getPreviewButton()->PreviewBTAction();
+    EXPECT_TRUE(runUntil([&] { return controlsEnabled() && m.getHasPreview() && m.getFocusCrop(); }, 1200));
+    const fs::path folder = testenv::freshFolder(folderName);
+    controller()->getPreferenceInfo()->setSavePath(folder.string());
+    return folder;
+  }
+
   // The simulated scanner as the default list describes it, with behaviour switches added.
   void scannerWithBehaviour(const fnd::Dictionary& switches) {
     fnd::PropertyList::Result list = fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/devices/VirtualDevices.plist");
@@ -305,12 +318,9 @@ TEST_F(BasicToolbarRoad, TheAutomaticCropButtonOverBarePlatenFindsNothing) {
 // request back with its information. The scanner asks a question once its first page is
 // reported and waits for the answer, so the rows are read while the scan is held.
 TEST_F(BasicToolbarRoad, TheProgressDetailShowsTheScansOwnSettings) {
-  scannerWithBehaviour({{"ModalQuestion", 1350}, {"ModalQuestionPage", 1}});
-  openToTheBasicTab();
+  previewedWithAQuestion("toolbar-road-detail");
+  ASSERT_FALSE(HasFailure());
   Quirel_StandardMode& m = *mode();
-  m.getPreviewButton()->PreviewBTAction();
-  ASSERT_TRUE(runUntil([&] { return controlsEnabled() && m.getHasPreview() && m.getFocusCrop(); }, 1200));
-  controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder("toolbar-road-detail").string());
   const int resolution = m.getFocusCrop()->getResolution();
   ASSERT_GT(resolution, 0);
   struct Seen {
@@ -334,13 +344,9 @@ TEST_F(BasicToolbarRoad, TheProgressDetailShowsTheScansOwnSettings) {
 // main thread: the start waits for the answer instead of waiting inside the question for a page
 // that only the answer lets come, and the scan ends once it is answered.
 TEST_F(BasicToolbarRoad, AScanWhoseQuestionIsAnsweredLateStillEnds) {
-  scannerWithBehaviour({{"ModalQuestion", 1350}, {"ModalQuestionPage", 1}});
-  openToTheBasicTab();
+  const fs::path folder = previewedWithAQuestion("toolbar-road-late-answer");
+  ASSERT_FALSE(HasFailure());
   Quirel_StandardMode& m = *mode();
-  m.getPreviewButton()->PreviewBTAction();
-  ASSERT_TRUE(runUntil([&] { return controlsEnabled() && m.getHasPreview() && m.getFocusCrop(); }, 1200));
-  const fs::path folder = testenv::freshFolder("toolbar-road-late-answer");
-  controller()->getPreferenceInfo()->setSavePath(folder.string());
   // The box runs its own loop: it is answered from a timer, after some twenty ticks (long past
   // the worker's own look for the page's start, short of the watchdog's two ticks).
   answerBoxes = false;
