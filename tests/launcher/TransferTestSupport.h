@@ -85,10 +85,16 @@ class TransferTest : public LauncherTest {
   }
 
   // Launched on the virtual scanner with the recording data source, its interface open.
+  // The log is cleared first and the wait is for the opening calls themselves: a test that
+  // launches again must not take the last launch's closing calls for this one's opening, or the
+  // opening would land later, in the middle of what the test checks.
   Zorvik_AppDelegate& launched() {
     Zorvik_AppDelegate& d = makeDelegate("");
+    log->calls.clear();
     launch();
-    EXPECT_TRUE(runUntil([&] { return log->calls.size() >= 2; }));
+    const std::vector<std::string> opening{"dtScannerOpenDevice", "dtScannerOpenUserInterface"};
+    EXPECT_TRUE(runUntil([&] { return log->calls.size() >= opening.size(); }));
+    EXPECT_EQ(log->calls, opening);
     log->calls.clear();
     return d;
   }
