@@ -18,33 +18,8 @@
 # the helper, or add the file here. The list was made with every target in a single batch
 # (-DCMAKE_UNITY_BUILD_BATCH_SIZE=0), so a later regrouping of the batches brings out no old clash.
 set(TRIVOLAN_UNITY_SKIP
-  AppDelegateLaunchTest.cpp
-  CMFileTest.cpp
-  ExifJpegXformTest.cpp
-  FavoriteSetting.cpp
-  GraphicsContext.cpp
-  ImageConvertXformTest.cpp
-  JpegTables.cpp
-  JpegWriter.cpp
-  LargeTiffXform.cpp
-  NotificationCenterTest.cpp
-  OpenPanel.cpp
-  PreviewInfoCropRemakeTest.cpp
-  PreviewInfoGeometry.cpp
-  PreviewInfoScanSettingTest.cpp
-  PreviewInfoThumbnailTest.cpp
-  PreviewInfoUILessTest.cpp
-  PVLocalizedStringTest.cpp
-  RotateResizeXformTest.cpp
-  RunLoopTest.cpp
-  SM_IMAGE_INFO.cpp
-  SM_XFORM_INFO.cpp
-  ThumbnailInfo.cpp
-  ThumbnailInfoTest.cpp
+  # The save pipeline's own TIFF record is named as libtiff's handle is (launcher/save/TiffReader.h).
   TiffReaderTest.cpp
-  UIScannerInfo.cpp
-  WindowTest.cpp
-  ZOrderManager.cpp
 )
 
 function(trivolan_unity_target target)

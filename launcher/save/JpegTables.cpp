@@ -13,9 +13,9 @@ struct Segment {
   std::size_t end;     // just past the segment
 };
 
-std::size_t be16(const std::uint8_t* p) { return std::size_t(p[0]) << 8 | p[1]; }
+std::size_t readBe16(const std::uint8_t* p) { return std::size_t(p[0]) << 8 | p[1]; }
 
-bool standsAlone(std::uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9); }
+bool markerStandsAlone(std::uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9); }
 
 // The segments of head[from, to) in order; false when something between them is not a
 // segment (the bytes are then not ours to rearrange).
@@ -28,13 +28,13 @@ bool segmentsOf(const std::vector<std::uint8_t>& head, std::size_t from, std::si
       ++i;
       continue;
     }
-    if (standsAlone(marker)) {
+    if (markerStandsAlone(marker)) {
       out->push_back({marker, i, i + 2});
       i += 2;
       continue;
     }
     if (i + 4 > to) return false;
-    const std::size_t end = i + 2 + be16(head.data() + i + 2);
+    const std::size_t end = i + 2 + readBe16(head.data() + i + 2);
     if (end > to || end < i + 4) return false;
     out->push_back({marker, i, end});
     i = end;
@@ -52,12 +52,12 @@ std::vector<Segment> headSegments(const std::vector<std::uint8_t>& head) {
       continue;
     }
     const std::uint8_t marker = head[i + 1];
-    if (standsAlone(marker)) {
+    if (markerStandsAlone(marker)) {
       out.push_back({marker, i, i + 2});
       i += 2;
       continue;
     }
-    const std::size_t end = i + 2 + be16(head.data() + i + 2);
+    const std::size_t end = i + 2 + readBe16(head.data() + i + 2);
     out.push_back({marker, i, end});
     if (marker == 0xDA) break;
     i = end;

@@ -28,14 +28,14 @@ void Put32(std::uint8_t* p, std::uint64_t v) {
   p[3] = std::uint8_t(v);
 }
 
-enum : std::uint16_t { kShort = 3, kLong = 4, kRational = 5, kUndefined = 7 };
+enum : std::uint16_t { kFieldShort = 3, kFieldLong = 4, kFieldRational = 5, kFieldUndefined = 7 };
 
 // One 12-byte directory entry; a SHORT value sits in the first two bytes of its field.
 void PutEntry(std::uint8_t* p, std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint64_t value) {
   Put16(p, tag);
   Put16(p + 2, type);
   Put32(p + 4, count);
-  if (type == kShort && count == 1) {
+  if (type == kFieldShort && count == 1) {
     Put16(p + 8, std::uint32_t(value));
     p[10] = p[11] = 0;
   } else {
@@ -248,28 +248,28 @@ CMResult LargeTiffXform::WriteDirectory(const std::string* profilePath) {
   Put16(dir, profile.empty() ? 16 : 17);
   std::uint8_t* e = dir + 2;
   const std::uint32_t stripCount = std::uint32_t(strips);
-  PutEntry(e, 254, kLong, 1, 0), e += 12;
-  PutEntry(e, 256, kLong, 1, property->uiImageWidth), e += 12;
-  PutEntry(e, 257, kLong, 1, property->uiImageLength), e += 12;
+  PutEntry(e, 254, kFieldLong, 1, 0), e += 12;
+  PutEntry(e, 256, kFieldLong, 1, property->uiImageWidth), e += 12;
+  PutEntry(e, 257, kFieldLong, 1, property->uiImageLength), e += 12;
   if (rgb) {
-    PutEntry(e, 258, kShort, 3, bitsOffset), e += 12;
+    PutEntry(e, 258, kFieldShort, 3, bitsOffset), e += 12;
   } else {
-    PutEntry(e, 258, kShort, 1, bits), e += 12;
+    PutEntry(e, 258, kFieldShort, 1, bits), e += 12;
   }
-  PutEntry(e, 259, kShort, 1, 1), e += 12;
-  PutEntry(e, 262, kShort, 1, rgb ? 2 : 1), e += 12;
-  PutEntry(e, 273, kLong, stripCount, multiStrip ? offsetsTable : 8), e += 12;
-  PutEntry(e, 274, kShort, 1, 1), e += 12;
-  PutEntry(e, 277, kShort, 1, samples), e += 12;
-  PutEntry(e, 278, kLong, 1, m_RowsPerStrip), e += 12;
-  PutEntry(e, 279, kLong, stripCount, multiStrip ? countsTable : imageBytes), e += 12;
-  PutEntry(e, 282, kRational, 1, xRes), e += 12;
-  PutEntry(e, 283, kRational, 1, yRes), e += 12;
-  PutEntry(e, 284, kShort, 1, 1), e += 12;
-  PutEntry(e, 296, kShort, 1, 2), e += 12;
-  PutEntry(e, 317, kShort, 1, 1), e += 12;
+  PutEntry(e, 259, kFieldShort, 1, 1), e += 12;
+  PutEntry(e, 262, kFieldShort, 1, rgb ? 2 : 1), e += 12;
+  PutEntry(e, 273, kFieldLong, stripCount, multiStrip ? offsetsTable : 8), e += 12;
+  PutEntry(e, 274, kFieldShort, 1, 1), e += 12;
+  PutEntry(e, 277, kFieldShort, 1, samples), e += 12;
+  PutEntry(e, 278, kFieldLong, 1, m_RowsPerStrip), e += 12;
+  PutEntry(e, 279, kFieldLong, stripCount, multiStrip ? countsTable : imageBytes), e += 12;
+  PutEntry(e, 282, kFieldRational, 1, xRes), e += 12;
+  PutEntry(e, 283, kFieldRational, 1, yRes), e += 12;
+  PutEntry(e, 284, kFieldShort, 1, 1), e += 12;
+  PutEntry(e, 296, kFieldShort, 1, 2), e += 12;
+  PutEntry(e, 317, kFieldShort, 1, 1), e += 12;
   // Without a profile the 17th slot stays zero; its first bytes are the next-directory offset.
-  if (!profile.empty()) PutEntry(e, 34675, kUndefined, std::uint32_t(profile.size()), profileOffset);
+  if (!profile.empty()) PutEntry(e, 34675, kFieldUndefined, std::uint32_t(profile.size()), profileOffset);
   // The next-directory offset (the last four bytes) stays 0.
   CM_ThrowIfError(m_pOutFile->Write(dir, sizeof dir));
 

@@ -3,15 +3,15 @@
 #include "launcher/save/CMCommon.h"
 
 namespace {
-constexpr std::int32_t kPathCapacity = 1024;
+constexpr std::int32_t kImagePathCapacity = 1024;
 }  // namespace
 
 CMResult SM_IMAGE_INFO::Create(std::unique_ptr<ISM_IMAGE_INFO>* made) {
   return CM_Guard([&] {
     std::unique_ptr<SM_IMAGE_INFO> record(new SM_IMAGE_INFO);
     record->m_pProperty = std::make_unique<SM_ImageProperty_Struct>(SM_ImageProperty_Struct{});
-    CM_ThrowIfError(CM_CreateString(&record->m_pInputPath, kPathCapacity));
-    CM_ThrowIfError(CM_CreateString(&record->m_pOutputPath, kPathCapacity));
+    CM_ThrowIfError(CM_CreateString(&record->m_pInputPath, kImagePathCapacity));
+    CM_ThrowIfError(CM_CreateString(&record->m_pOutputPath, kImagePathCapacity));
     *made = std::move(record);
     return CM_OK;
   });

@@ -3,7 +3,7 @@
 #include "launcher/save/SMCodes.h"
 
 namespace {
-constexpr std::int32_t kNameCapacity = 64;
+constexpr std::int32_t kXformNameCapacity = 64;
 
 template <class Field, class Value>
 CMResult store(Field& field, Value value) {
@@ -15,10 +15,10 @@ CMResult store(Field& field, Value value) {
 CMResult SM_XFORM_INFO::Create(std::unique_ptr<ISM_XFORM_INFO>* made) {
   return CM_Guard([&] {
     std::unique_ptr<SM_XFORM_INFO> record(new SM_XFORM_INFO);
-    CM_ThrowIfError(CM_CreateString(&record->m_pDeviceName, kNameCapacity));
-    CM_ThrowIfError(CM_CreateString(&record->m_pAppName, kNameCapacity));
-    CM_ThrowIfError(CM_CreateString(&record->m_pText3, kNameCapacity));
-    CM_ThrowIfError(CM_CreateString(&record->m_pText4, kNameCapacity));
+    CM_ThrowIfError(CM_CreateString(&record->m_pDeviceName, kXformNameCapacity));
+    CM_ThrowIfError(CM_CreateString(&record->m_pAppName, kXformNameCapacity));
+    CM_ThrowIfError(CM_CreateString(&record->m_pText3, kXformNameCapacity));
+    CM_ThrowIfError(CM_CreateString(&record->m_pText4, kXformNameCapacity));
     *made = std::move(record);
     return CM_OK;
   });

@@ -5,17 +5,17 @@
 namespace kit {
 
 namespace {
-GraphicsContext* gCurrent = nullptr;
+GraphicsContext* gCurrentContext = nullptr;
 }  // namespace
 
 GraphicsContext::~GraphicsContext() {
-  if (gCurrent == this) gCurrent = nullptr;
+  if (gCurrentContext == this) gCurrentContext = nullptr;
 }
 
-GraphicsContext* GraphicsContext::current() { return gCurrent; }
+GraphicsContext* GraphicsContext::current() { return gCurrentContext; }
 
-GraphicsContext::Scope::Scope(GraphicsContext* ctx) : previous_(gCurrent) { gCurrent = ctx; }
-GraphicsContext::Scope::~Scope() { gCurrent = previous_; }
+GraphicsContext::Scope::Scope(GraphicsContext* ctx) : previous_(gCurrentContext) { gCurrentContext = ctx; }
+GraphicsContext::Scope::~Scope() { gCurrentContext = previous_; }
 
 void GraphicsContext::saveGraphicsState() { stack_.push_back(state_); }
 

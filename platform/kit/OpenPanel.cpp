@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using fnd::Rect;
 
 namespace {
-constexpr double kWidth = 540;
+constexpr double kPanelWidth = 540;
 constexpr double kListHeight = 250;
 }  // namespace
 
@@ -44,7 +44,7 @@ class OpenPanel::Source : public TableViewDataSource, public TableViewDelegate {
 };
 
 OpenPanel::OpenPanel()
-    : Panel(Rect(0, 0, kWidth, kListHeight + 110), kTitledWindowMask | kResizableWindowMask),
+    : Panel(Rect(0, 0, kPanelWidth, kListHeight + 110), kTitledWindowMask | kResizableWindowMask),
       source_(std::make_unique<Source>(this)) {
   setTitle("Open");
   View* content = contentView();
@@ -63,7 +63,7 @@ OpenPanel::OpenPanel()
   scroll->setBorderType(BorderType::BezelBorder);
   auto table = std::make_unique<TableView>();
   table->setHasHeader(false);
-  table->addTableColumn(TableColumn{"name", "Name", kWidth, 10, 1e6, false});
+  table->addTableColumn(TableColumn{"name", "Name", kPanelWidth, 10, 1e6, false});
   table->setDataSource(source_.get());
   table->setDelegate(source_.get());
   table->setDoubleAction([this](Control&) { entryDoubleClicked(); });
@@ -147,23 +147,23 @@ void OpenPanel::layout() {
   double accessoryH = accessory_ ? accessory_->frame().size.height : 0;
   double messageH = message_->stringValue().empty() ? 0 : 22;
   double height = 12 + 32 + 8 + accessoryH + (accessoryH > 0 ? 8 : 0) + kListHeight + 8 + 24 + 8 + messageH + 4;
-  setContentSize({kWidth, height});
+  setContentSize({kPanelWidth, height});
   double y = 12;
   newFolder_->setFrame(Rect(20, y, 110, 32));
-  cancel_->setFrame(Rect(kWidth - 20 - 100 - 4 - 100, y, 100, 32));
-  ok_->setFrame(Rect(kWidth - 20 - 100, y, 100, 32));
+  cancel_->setFrame(Rect(kPanelWidth - 20 - 100 - 4 - 100, y, 100, 32));
+  ok_->setFrame(Rect(kPanelWidth - 20 - 100, y, 100, 32));
   y += 32 + 8;
   if (accessory_) {
     Rect f = accessory_->frame();
-    accessory_->setFrame(Rect(std::max(20.0, (kWidth - f.size.width) / 2), y, f.size.width, f.size.height));
+    accessory_->setFrame(Rect(std::max(20.0, (kPanelWidth - f.size.width) / 2), y, f.size.width, f.size.height));
     y += accessoryH + 8;
   }
-  if (View* scroll = contentView()->viewWithTag(100)) scroll->setFrame(Rect(20, y, kWidth - 40, kListHeight));
+  if (View* scroll = contentView()->viewWithTag(100)) scroll->setFrame(Rect(20, y, kPanelWidth - 40, kListHeight));
   y += kListHeight + 8;
   up_->setFrame(Rect(20, y, 50, 24));
-  path_->setFrame(Rect(76, y, kWidth - 96, 24));
+  path_->setFrame(Rect(76, y, kPanelWidth - 96, 24));
   y += 24 + 8;
-  message_->setFrame(Rect(20, y, kWidth - 40, messageH));
+  message_->setFrame(Rect(20, y, kPanelWidth - 40, messageH));
   message_->setHidden(messageH == 0);
   table_->reloadData();
 }

@@ -42,15 +42,15 @@ std::vector<Window*> ZOrderManager::windowsFrontToBack() const {
     if (!parentIn) roots.push_back(e.window);
   }
   std::vector<Window*> ordered;
-  std::function<void(Window*)> emit = [&](Window* w) {
+  std::function<void(Window*)> addWithChildren = [&](Window* w) {
     ordered.push_back(w);
     std::vector<Window*> kids;
     for (Window* c : w->childWindows())
       for (const Entry& e : entries_)
         if (e.window == c) kids.push_back(c);
-    for (Window* c : backToFront(kids)) emit(c);
+    for (Window* c : backToFront(kids)) addWithChildren(c);
   };
-  for (Window* w : backToFront(roots)) emit(w);
+  for (Window* w : backToFront(roots)) addWithChildren(w);
   std::reverse(ordered.begin(), ordered.end());
   return ordered;
 }

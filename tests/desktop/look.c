@@ -103,43 +103,95 @@ struct look {
   long line[5]; /* id x y w h of the first match */
 };
 
-/* Every viewable window of the tree under w whose _NET_WM_PID is the look's, in the tree's order. */
-static void list_windows(Display *display, Window w, struct look *look) {
-  Window root, parent, *children = NULL;
+/* Looks at one window: when it is shown and its _NET_WM_PID is the look's, prints it or keeps it
+ * as the look asks. */
+static void look_at(Display *display, Window root, Window c, struct look *look) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char *data = NULL;
+  int ours = XGetWindowProperty(display, c, look->pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                                &data) == Success &&
+             data && count == 1 && format == 32 && *(unsigned long *)data == look->pid;
+  if (data) XFree(data);
+  XWindowAttributes a;
+  if (!ours || !XGetWindowAttributes(display, c, &a) || a.map_state != IsViewable) return;
+  int x, y;
+  Window child;
+  char title[1024];
+  if (!XTranslateCoordinates(display, c, root, 0, 0, &x, &y, &child)) return;
+  get_title(display, c, title, sizeof title);
+  if (!look->title) {
+    printf("%lu %d %d %d %d %s\n", (unsigned long)c, x, y, a.width, a.height, title);
+  } else if (!look->found && strcmp(title, look->title) == 0 && (unsigned long)c != look->not_id &&
+             a.width >= look->min_width && a.width <= look->max_width) {
+    look->found = 1;
+    long line[5] = {(long)c, x, y, a.width, a.height};
+    memcpy(look->line, line, sizeof line);
+  }
+}
+
+/* The child of root that holds w (w itself when it is one); None when w is gone. */
+static Window top_level_of(Display *display, Window root, Window w) {
+  for (;;) {
+    Window r, parent, *children = NULL;
+    unsigned int n = 0;
+    if (!XQueryTree(display, w, &r, &parent, &children, &n)) return None;
+    if (children) XFree(children);
+    if (parent == root || parent == None) return w;
+    w = parent;
+  }
+}
+
+/* Every window of the whole tree under w, in the tree's order: for a window manager that keeps no
+ * list of the windows it manages. */
+static void look_through_tree(Display *display, Window root, Window w, struct look *look) {
+  Window r, parent, *children = NULL;
   unsigned int n = 0;
-  if (!XQueryTree(display, w, &root, &parent, &children, &n)) return;
+  if (!XQueryTree(display, w, &r, &parent, &children, &n)) return;
   for (unsigned int i = 0; i < n; ++i) {
-    Window c = children[i];
+    look_at(display, root, children[i], look);
     XWindowAttributes a;
-    if (!XGetWindowAttributes(display, c, &a)) continue;
-    if (a.map_state == IsViewable) {
-      Atom type;
-      int format;
-      unsigned long count, after;
-      unsigned char *data = NULL;
-      if (XGetWindowProperty(display, c, look->pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                             &data) == Success &&
-          data && count == 1 && format == 32 && *(unsigned long *)data == look->pid) {
-        int x, y;
-        Window child;
-        char title[1024];
-        if (XTranslateCoordinates(display, c, root, 0, 0, &x, &y, &child)) {
-          get_title(display, c, title, sizeof title);
-          if (!look->title) {
-            printf("%lu %d %d %d %d %s\n", (unsigned long)c, x, y, a.width, a.height, title);
-          } else if (!look->found && strcmp(title, look->title) == 0 && (unsigned long)c != look->not_id &&
-                     a.width >= look->min_width && a.width <= look->max_width) {
-            look->found = 1;
-            long line[5] = {(long)c, x, y, a.width, a.height};
-            memcpy(look->line, line, sizeof line);
-          }
-        }
-      }
-      if (data) XFree(data);
-      list_windows(display, c, look);
+    if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+      look_through_tree(display, root, children[i], look);
+  }
+  if (children) XFree(children);
+}
+
+/* Every shown window of the look's process, front to back as the screen stacks them: the
+ * top-level windows (the children of the root: windows the window manager leaves alone, such as
+ * menus, or every window under one that does not reparent) and the windows the window manager
+ * manages (its _NET_CLIENT_LIST), each after the frame it put it in. The windows inside those (a
+ * frame's decorations, a program's own child windows) are not looked at: a program's windows are
+ * the ones it gives to the window manager. Without that list, the whole tree. */
+static void list_windows(Display *display, Window root, struct look *look) {
+  Atom list_atom = XInternAtom(display, "_NET_CLIENT_LIST", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after;
+  unsigned char *data = NULL;
+  if (XGetWindowProperty(display, root, list_atom, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after,
+                         &data) != Success ||
+      !data || format != 32) {
+    if (data) XFree(data);
+    look_through_tree(display, root, root, look);
+    return;
+  }
+  Window *clients = (Window *)data;
+  Window *holders = calloc(count ? count : 1, sizeof(Window));
+  for (unsigned long k = 0; holders && k < count; ++k) holders[k] = top_level_of(display, root, clients[k]);
+  Window r, parent, *children = NULL;
+  unsigned int n = 0;
+  if (holders && XQueryTree(display, root, &r, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n; ++i) {
+      look_at(display, root, children[i], look);
+      for (unsigned long k = 0; k < count; ++k)
+        if (holders[k] == children[i] && clients[k] != children[i]) look_at(display, root, clients[k], look);
     }
   }
   if (children) XFree(children);
+  free(holders);
+  XFree(data);
 }
 
 /* The whole screen into path as a binary PPM, written to a file beside it and renamed, so that a

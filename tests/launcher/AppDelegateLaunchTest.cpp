@@ -21,7 +21,7 @@
 namespace launchertest {
 namespace {
 
-constexpr const char* kVirtualScanner = "Vantrel TS-800 Virtual";
+constexpr const char* kLaunchScanner = "Vantrel TS-800 Virtual";
 
 TEST_F(LauncherTest, DefaultDevicesOpenTheVirtualScannerThroughTheDataSource) {
   Zorvik_AppDelegate& d = makeDelegate("");
@@ -29,7 +29,7 @@ TEST_F(LauncherTest, DefaultDevicesOpenTheVirtualScannerThroughTheDataSource) {
   ASSERT_TRUE(runUntil([&] { return log->calls.size() >= 2; }));
 
   EXPECT_EQ(log->calls, (std::vector<std::string>{"dtScannerOpenDevice", "dtScannerOpenUserInterface"}));
-  EXPECT_EQ(d.deviceNames(), std::vector<std::string>{kVirtualScanner});
+  EXPECT_EQ(d.deviceNames(), std::vector<std::string>{kLaunchScanner});
   EXPECT_EQ(d.uiNotOpen(), 0);
   // One scanner is taken at once: the dialog never shows.
   EXPECT_FALSE(d.deviceSelectWindow()->isVisible());
@@ -41,9 +41,9 @@ TEST_F(LauncherTest, DefaultDevicesOpenTheVirtualScannerThroughTheDataSource) {
   fnd::Dictionary handed = log->devices.at(0);
   auto scanner = handed.get("ICScannerDevice").toObject<capture::ScannerDevice>();
   ASSERT_TRUE(scanner);
-  EXPECT_EQ(scanner->name(), kVirtualScanner);
+  EXPECT_EQ(scanner->name(), kLaunchScanner);
   handed.remove("ICScannerDevice");
-  EXPECT_EQ(handed, list->dictionary(kVirtualScanner));
+  EXPECT_EQ(handed, list->dictionary(kLaunchScanner));
 
   // Before opening, the scanner got the capability message, and its name was remembered.
   EXPECT_EQ(scanner->lastMessageCode(), Zorvik_AppDelegate::kCapabilityMessageCode);
@@ -52,20 +52,20 @@ TEST_F(LauncherTest, DefaultDevicesOpenTheVirtualScannerThroughTheDataSource) {
   EXPECT_EQ((*sent.value)["CCAP_SUSPEND_POLLING"]["type"].toString(), "TWON_ONEVALUE");
   EXPECT_EQ((*sent.value)["CCAP_SUSPEND_POLLING"]["value"], fnd::Value(1));
   EXPECT_EQ((*sent.value)["AppName"].toString(), "Vantrel Trivolan");
-  EXPECT_EQ(fnd::UserDefaults::standard().string(Zorvik_AppDelegate::kSelectDeviceName), kVirtualScanner);
+  EXPECT_EQ(fnd::UserDefaults::standard().string(Zorvik_AppDelegate::kSelectDeviceName), kLaunchScanner);
   EXPECT_TRUE(messages.empty());
 
   // A second device report after the interface opened is not taken: no new scanner, no
   // session, nothing more handed to the data source.
   capture::DeviceDefinition late;
-  late.name = kVirtualScanner;
+  late.name = kLaunchScanner;
   late.identifier = "ID-LATE";
   std::shared_ptr<capture::ScannerDevice> lateDevice = capture::ScannerDevice::create(late);
   d.didAddDevice(d.deviceBrowser(), *lateDevice, false);
   runUntil([] { return false; }, 4);
   ASSERT_EQ(d.scanners().size(), 1u);
   EXPECT_EQ(d.scanners()[0].get(), scanner.get());
-  EXPECT_EQ(d.deviceNames(), std::vector<std::string>{kVirtualScanner});
+  EXPECT_EQ(d.deviceNames(), std::vector<std::string>{kLaunchScanner});
   EXPECT_FALSE(lateDevice->hasOpenSession());
   EXPECT_EQ(log->calls, (std::vector<std::string>{"dtScannerOpenDevice", "dtScannerOpenUserInterface"}));
   EXPECT_EQ(log->devices.size(), 1u);
@@ -80,7 +80,7 @@ TEST_F(LauncherTest, DeviceSelectDialogListsTheVirtualScannerInAPicture) {
   EXPECT_EQ(dialog.title(), textOf("PVTO_SELECT_SCANNER"));
   kit::TableView& table = *d.scannersTableView();
   EXPECT_EQ(table.numberOfRows(), Zorvik_AppDelegate::kTableRows);
-  EXPECT_EQ(table.valueAt(0, 0).toString(), kVirtualScanner);
+  EXPECT_EQ(table.valueAt(0, 0).toString(), kLaunchScanner);
   EXPECT_TRUE(table.valueAt(0, 1).isNull());
   EXPECT_EQ(d.okButton()->title(), textOf("PVTO_SELECT_BTN"));
   EXPECT_EQ(d.cancelButton()->title(), textOf("PVTO_UI_CANCEL_MAC"));
@@ -194,7 +194,7 @@ class SessionErrorTest : public LauncherTest, public ::testing::WithParamInterfa
 // the program ends (an error with no message of its own says that no scanner was found).
 TEST_P(SessionErrorTest, ASessionErrorShowsItsMessageAndEndsTheWait) {
   const SessionErrorCase c = GetParam();
-  const std::string file = writeDeviceFile("session", {{kVirtualScanner, "ID-1", "USB", -1, c.error}});
+  const std::string file = writeDeviceFile("session", {{kLaunchScanner, "ID-1", "USB", -1, c.error}});
   Zorvik_AppDelegate& d = makeDelegate(file);
   answerNextMessage();
   launch();
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, SessionErrorTest,
 // program neither ends nor says that no scanner was found.
 TEST_F(LauncherTest, ASessionErrorOfOneScannerOfTwoLeavesTheOtherToChoose) {
   const std::string file =
-      writeDeviceFile("one-of-two", {{kVirtualScanner, "ID-1", "USB", -1, -9999}, {kVirtualScanner, "ID-2", "USB"}});
+      writeDeviceFile("one-of-two", {{kLaunchScanner, "ID-1", "USB", -1, -9999}, {kLaunchScanner, "ID-2", "USB"}});
   Zorvik_AppDelegate& d = makeDelegate(file);
   launch();
   ASSERT_TRUE(runUntil([&] { return d.deviceSelectWindow()->isVisible(); }));

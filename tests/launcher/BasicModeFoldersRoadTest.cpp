@@ -59,9 +59,9 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
               : fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE", "", "PictavoTrivo"),
                                   {refused.string(), std::string(std::strerror(ENOSPC))});
     EXPECT_EQ(texts, std::vector<std::string>{expected});
-    // Well after the message, the program still runs with its window usable.
-    runUntil([] { return false; }, 80);
-    ASSERT_FALSE(app.isTerminated()) << "the program ended after asking the user to act";
+    // After the message the program still runs with its window usable: past the calls and the
+    // closing timer's ticks the message could have set going, and again after the next scan.
+    ASSERT_TRUE(stillRunningAfterTheMessage()) << "the program ended after asking the user to act";
     ASSERT_TRUE(window() && window()->isVisible());
     EXPECT_TRUE(runUntil([&] { return controlsEnabled(); }, 400));
     // (A folder only said to be unwritable takes the file all the same.)
@@ -78,6 +78,7 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     scan();
     EXPECT_EQ(filesIn(saveFolder()), 1u);
     EXPECT_EQ(texts.size(), 1u) << "no further message";
+    EXPECT_FALSE(app.isTerminated()) << "the program ended after the next scan";
     beforeAnswer = nullptr;
     closeProgram();
     app.setDelegate(nullptr);
@@ -131,9 +132,8 @@ TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
     mode()->getScanButton()->ScanBTAction();
     ASSERT_TRUE(runUntil([&] { return !texts.empty() && !delegate->isTransferring() && app.pendingModalResponders() == 0; },
                          2400)) << "the message";
-    runUntil([] { return false; }, 80);
+    ASSERT_TRUE(stillRunningAfterTheMessage()) << "the program ended after " << testing::PrintToString(texts);
     fnd::FileManager::setFreeSpaceSource({});
-    ASSERT_FALSE(app.isTerminated()) << "the program ended after " << testing::PrintToString(texts);
     ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
     EXPECT_NE(texts[0].find(temp.string()), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find(std::strerror(ENOSPC)), std::string::npos) << texts[0];
@@ -147,6 +147,7 @@ TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
     scan();
     EXPECT_EQ(filesIn(saveFolder()), 1u);
     EXPECT_EQ(texts.size(), 1u) << "no further message";
+    EXPECT_FALSE(app.isTerminated()) << "the program ended after the next scan";
     beforeAnswer = nullptr;
     closeProgram();
     kit::Application::shared().setDelegate(nullptr);

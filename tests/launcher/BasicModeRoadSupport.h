@@ -152,6 +152,13 @@ class BasicModeRoad : public ProgramRoadTest {
       if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
     };
   }
+  // After a message was answered: the main loop runs on a while (ten passes of the closing
+  // timer, every call queued meanwhile served) and the program has not ended. The next scan
+  // keeps it running longer still, so the tests check again after it.
+  static bool stillRunningAfterTheMessage() {
+    runUntil([] { return kit::Application::shared().isTerminated(); }, 10);
+    return !kit::Application::shared().isTerminated();
+  }
   // The save folder of the preferences: a fresh one.
   void freshSaveFolder(const std::string& name) {
     controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder(name).string());

@@ -539,7 +539,9 @@ TEST_F(BasicModeRoad, AFeederSourceSavesOneSideOrBothSidesOfEachSheet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.imageSource);
     withoutLastSettings();
-    testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE", roadScannerAloneWithPages("Vantrel TS-500 Virtual", kSheets));
+    // The sheets come as fast as the program takes them: the test is of the sides saved.
+    testenv::ScopedEnv devices("TRIVOLAN_DEVICE_FILE",
+                               roadScannersAtFullPace(roadScannerAloneWithPages("Vantrel TS-500 Virtual", kSheets)));
     RoadPosts posts({"StandardMode_Scan"});
     openToTheBasicTab();
     Quirel_CTRLS_ImageSourcePopup& source = *mode()->getImgSrcPopup();

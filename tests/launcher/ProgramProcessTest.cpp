@@ -48,7 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the helper is given: where to write its moments, and the folders of its program.
-constexpr const char* kReport = "TRIVOLAN_PROCESS_REPORT";
+constexpr const char* kProcessReport = "TRIVOLAN_PROCESS_REPORT";
 constexpr const char* kConfig = "TRIVOLAN_PROCESS_CONFIG";
 constexpr const char* kPictures = "TRIVOLAN_PROCESS_PICTURES";
 constexpr const char* kTemp = "TRIVOLAN_PROCESS_TMPDIR";
@@ -67,7 +67,7 @@ std::int64_t now() {
 const std::vector<std::string> kMoments = {"start", "preview", "scan", "saving", "scanned", "close", "closed"};
 
 // The pictures in a folder: hidden files (a killed run's temporary sibling) are none.
-std::size_t filesIn(const fs::path& folder) {
+std::size_t picturesIn(const fs::path& folder) {
   std::error_code ec;
   std::size_t n = 0;
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
@@ -79,7 +79,7 @@ std::size_t filesIn(const fs::path& folder) {
 class ProgramProcess : public ProgramRoadTest {
  protected:
   void SetUp() override {
-    if (!std::getenv(kReport)) GTEST_SKIP() << "runs only as a program of the process tests";
+    if (!std::getenv(kProcessReport)) GTEST_SKIP() << "runs only as a program of the process tests";
     for (const auto& [from, to] : {std::pair{kConfig, "XDG_CONFIG_HOME"}, std::pair{kPictures, "TRIVOLAN_PICTURES_DIR"},
                                    std::pair{kTemp, "TMPDIR"}, std::pair{kDevices, "TRIVOLAN_DEVICE_FILE"}})
       ::setenv(to, std::getenv(from), 1);
@@ -87,11 +87,11 @@ class ProgramProcess : public ProgramRoadTest {
     closeAtTearDown = false;
   }
   void TearDown() override {
-    if (std::getenv(kReport)) ProgramRoadTest::TearDown();
+    if (std::getenv(kProcessReport)) ProgramRoadTest::TearDown();
   }
   // A moment and when it was reached, on a line of its own.
   void say(const std::string& moment) {
-    std::ofstream(std::getenv(kReport), std::ios::app) << moment << ' ' << now() << std::endl;
+    std::ofstream(std::getenv(kProcessReport), std::ios::app) << moment << ' ' << now() << std::endl;
   }
   Quirel_StandardMode* mode() const { return controller() ? controller()->getStandardMode() : nullptr; }
   bool controlsEnabled() const {
@@ -135,12 +135,12 @@ TEST_F(ProgramProcess, RunsOnceAsAUserWould) {
       },
       fnd::kCommonModes);
   const fs::path pictures = std::getenv(kPictures);
-  const std::size_t before = filesIn(pictures);
+  const std::size_t before = picturesIn(pictures);
   kit::Application& app = kit::Application::shared();
   app.onNextModalWindow([&app](kit::Window&) { app.stopModalWithCode(1); });
   mode()->getScanButton()->ScanBTAction();
   const bool scanned = runUntil([&] {
-    return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled() && filesIn(pictures) > before &&
+    return !delegate->isTransferring() && !delegate->isScanning() && controlsEnabled() && picturesIn(pictures) > before &&
            app.pendingModalResponders() == 0;
   }, 4800);
   watch->invalidate();
@@ -213,7 +213,7 @@ class Program {
     const fs::path own = folders.root / "test-files";
     fs::create_directories(own);
     env.push_back("TMPDIR=" + own.string());
-    env.push_back(std::string(kReport) + "=" + report_.string());
+    env.push_back(std::string(kProcessReport) + "=" + report_.string());
     env.push_back(std::string(kConfig) + "=" + folders.config.string());
     env.push_back(std::string(kPictures) + "=" + folders.pictures.string());
     env.push_back(std::string(kTemp) + "=" + temp.string());
@@ -447,14 +447,14 @@ TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
     EXPECT_TRUE(kept.keepsFrames) << "the frames of the last scan";
 
     // The next start: it previews, scans and closes, and saves its own settings.
-    const std::size_t before = filesIn(folders.pictures);
+    const std::size_t before = picturesIn(folders.pictures);
     const int nextPlace = ++place;
     {
       Program next(folders, temp, fast, nextPlace);
       ASSERT_TRUE(next.started());
       EXPECT_EQ(next.wait(), 0) << "the next start previews, scans and closes";
     }
-    EXPECT_EQ(filesIn(folders.pictures), before + 1);
+    EXPECT_EQ(picturesIn(folders.pictures), before + 1);
     // A picture killed between its write and its rename went at the next save into its folder.
     EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{});
     for (const auto& e : fs::directory_iterator(folders.pictures)) {

@@ -106,6 +106,18 @@ inline std::string roadScannerAloneWithPages(const std::string& name, int pages)
   return roadScannerAloneWith(name, "Model", "FeederPages", fnd::Value(pages));
 }
 
+// The device file at `path` with every scanner's rows coming at once ("LineDelay" 0), for a test
+// of what a scan saves rather than of its pace: `path`.
+inline std::string roadScannersAtFullPace(const std::string& path) {
+  const auto written = fnd::PropertyList::readFile(path);
+  EXPECT_TRUE(written.ok());
+  if (!written.ok()) return path;
+  fnd::Array devices = written.value->toDictionary().array("Devices");
+  setInEveryDevice(devices, "Behaviour", "LineDelay", fnd::Value(0.0));
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
+  return path;
+}
+
 // The road scanner alone, its behaviour given `key` = `value`: the device file's path.
 inline std::string roadScannerBehaving(const std::string& key, const fnd::Value& value) {
   return roadScannerAloneWith(kVirtualRoadScanner, "Behaviour", key, value);

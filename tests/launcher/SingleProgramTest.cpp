@@ -44,11 +44,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kFolder = "TRIVOLAN_SINGLE_FOLDER";    // the settings folder to claim
-constexpr const char* kReport = "TRIVOLAN_SINGLE_REPORT";    // where the helper writes down
+constexpr const char* kSingleReport = "TRIVOLAN_SINGLE_REPORT";    // where the helper writes down
 constexpr const char* kRequest = "TRIVOLAN_SINGLE_REQUEST";  // set: the start carries a request
 constexpr const char* kKnock = "TRIVOLAN_SINGLE_KNOCK";      // set: only knock at this socket
 
-void note(const std::string& what) { std::ofstream(std::getenv(kReport), std::ios::app) << what << std::endl; }
+void note(const std::string& what) { std::ofstream(std::getenv(kSingleReport), std::ios::app) << what << std::endl; }
 
 // A connection to the socket at `path`, -1 when none can be made. Made through the socket's folder
 // held open, as the program does: a deep folder's path does not fit in a socket's address.
@@ -97,7 +97,7 @@ fs::path deepFolder(const fs::path& base) {
 // The helper: claims, says what came of it, and while it runs notes every hand-over; it ends when
 // its folder holds a file "stop" (or after two minutes, so that no helper outlives a failed test).
 TEST(SingleProgramHelper, ClaimsTheFolder) {
-  if (!std::getenv(kReport)) GTEST_SKIP() << "runs only as a program of the single-program tests";
+  if (!std::getenv(kSingleReport)) GTEST_SKIP() << "runs only as a program of the single-program tests";
   if (const char* socket = std::getenv(kKnock)) return note(knock(socket));
   const fs::path folder = std::getenv(kFolder);
   Zorvik_SingleProgram single(folder.string());
@@ -128,7 +128,7 @@ class Start {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     env.push_back(std::string(kFolder) + "=" + folder.string());
-    env.push_back(std::string(kReport) + "=" + report.string());
+    env.push_back(std::string(kSingleReport) + "=" + report.string());
     if (options.withRequest) env.push_back(std::string(kRequest) + "=1");
     for (const std::string& given : options.env) {
       const std::string name = given.substr(0, given.find('=') + 1);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kChannelKeys[] = {"Brightness", "Contrast", "BlackPoint", "MidPoint", "WhitePoint", "GrayPoint",
+const char* const kFavoriteChannelKeys[] = {"Brightness", "Contrast", "BlackPoint", "MidPoint", "WhitePoint", "GrayPoint",
                                     "ToneCurve"};
 
 fnd::Array channelArray(const ChannelValues& c) { return fnd::Array{c.master, c.red, c.green, c.blue}; }
@@ -319,7 +319,7 @@ fnd::Dictionary Quirel_FavoriteSetting::getDictionary() const {
   d.set("OpenBtnState", mOpenBtnState);
   const ChannelValues groups[] = {mToneBC.brightness, mToneBC.contrast, mHistogram.black, mHistogram.mid,
                                   mHistogram.white,   mHistogram.gray,  mToneCurve.selectToneCurve};
-  for (std::size_t i = 0; i < std::size(groups); ++i) d.set(kChannelKeys[i], channelArray(groups[i]));
+  for (std::size_t i = 0; i < std::size(groups); ++i) d.set(kFavoriteChannelKeys[i], channelArray(groups[i]));
   d.set("SetPointCount", fnd::Array{mToneCurve.setPointCount[0], mToneCurve.setPointCount[1],
                                     mToneCurve.setPointCount[2], mToneCurve.setPointCount[3]});
   d.set("UserSetPoint", pointArrays(mToneCurve.setPoint));

@@ -14,7 +14,7 @@ void raiseOrigin(SRectDouble* r) {
   if (r->origin.y < 0) r->origin.y = 0;
 }
 
-fnd::Value point(long long x, long long y) { return fnd::Dictionary{{"X", x}, {"Y", y}}; }
+fnd::Value geometryPoint(long long x, long long y) { return fnd::Dictionary{{"X", x}, {"Y", y}}; }
 
 }  // namespace
 
@@ -234,8 +234,8 @@ void Quirel_PreviewInfo::setmultiCropPointArray(const fnd::Array& points, bool k
   } else {
     const long long w = mOWidth, h = mOHeight;
     multiCropPoints.push_back(fnd::Dictionary{
-        {"points", fnd::Array{point(0, 0), point(w, 0), point(w, h), point(0, h)}},
-        {"min", point(0, 0)},
-        {"max", point(w, h)}});
+        {"points", fnd::Array{geometryPoint(0, 0), geometryPoint(w, 0), geometryPoint(w, h), geometryPoint(0, h)}},
+        {"min", geometryPoint(0, 0)},
+        {"max", geometryPoint(w, h)}});
   }
 }

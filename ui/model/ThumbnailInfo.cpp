@@ -5,7 +5,7 @@
 namespace {
 
 // Older files hold centimetres, always converted at this resolution.
-constexpr double kOlderFormResolution = 9600;
+constexpr double kThumbnailOlderFormResolution = 9600;
 
 }  // namespace
 
@@ -37,10 +37,10 @@ Quirel_ThumbnailInfo::Quirel_ThumbnailInfo(const fnd::Dictionary& d, const SSize
     // Older form: centimetres, start point in the displayed orientation.
     const fnd::Value& rect = d["PreviewRect"];
     SSizeDouble& visible = mVisiblePreviewSize_Pixel96;
-    visible = makeSSizeDouble(cmToPixel(visible.width, kOlderFormResolution),
-                              cmToPixel(visible.height, kOlderFormResolution));
-    const SPointDouble displayed = makeSPointDouble(cmToPixel(rect["X"].toReal(), kOlderFormResolution),
-                                                    cmToPixel(rect["Y"].toReal(), kOlderFormResolution));
+    visible = makeSSizeDouble(cmToPixel(visible.width, kThumbnailOlderFormResolution),
+                              cmToPixel(visible.height, kThumbnailOlderFormResolution));
+    const SPointDouble displayed = makeSPointDouble(cmToPixel(rect["X"].toReal(), kThumbnailOlderFormResolution),
+                                                    cmToPixel(rect["Y"].toReal(), kThumbnailOlderFormResolution));
     mPreviewStartPoint_Pixel96 = unrotatedStartPoint(displayed, visible, filmPlatenSize, mRotation, mMirror);
   }
   if (const fnd::Value* v = d.find("McPoints")) {

@@ -7,11 +7,11 @@
 
 namespace {
 
-void readFlag(const fnd::Dictionary& d, std::string_view key, bool& field) {
+void readScannerFlag(const fnd::Dictionary& d, std::string_view key, bool& field) {
   if (const fnd::Value* v = d.find(key)) field = v->toBool();
 }
 
-void readInt(const fnd::Dictionary& d, std::string_view key, int& field) {
+void readScannerInt(const fnd::Dictionary& d, std::string_view key, int& field) {
   if (const fnd::Value* v = d.find(key)) field = v->toInt();
 }
 
@@ -26,8 +26,8 @@ void readLimits(const fnd::Dictionary& maxScanSize, std::string_view kind, doubl
   if (!set) return;
   const fnd::Dictionary& d = set->toDictionary();
   readDouble(d, "DataSize", dataSize);
-  readInt(d, "Width", width);
-  readInt(d, "Height", height);
+  readScannerInt(d, "Width", width);
+  readScannerInt(d, "Height", height);
 }
 
 }  // namespace
@@ -135,50 +135,50 @@ void Quirel_UIScannerInfo::initData() {
 }
 
 void Quirel_UIScannerInfo::readDictionary(const fnd::Dictionary& d) {
-  readFlag(d, "CIS", mCIS);
-  readFlag(d, "CCD", mCCD);
-  readFlag(d, "MFP", mMFP);
-  readFlag(d, "SFS", mSFS);
-  readFlag(d, "FAU", mFAU);
-  readFlag(d, "OneFrameFAU", mOneFrameFAU);
-  readFlag(d, "ADF", mADF);
-  readFlag(d, "TwoSidedADF", mTwoSidedADF);
-  readFlag(d, "PlatenThumbnail", mPlatenThumbnail);
-  readFlag(d, "FilmThumbnail", mFilmThumbnail);
-  readFlag(d, "AutoTone", mAutoTone);
-  readFlag(d, "ImageAdjustment", mColorAdjust);
-  readFlag(d, "CopyGamma", mCopyGamma);
-  readFlag(d, "Unsharp", mUnsharp);
-  readFlag(d, "Descreen", mDescreen);
-  readFlag(d, "ReduceDust", mReduceDust);
-  readFlag(d, "ReduceDustForFAU", mReduceDustForFAU);
-  readFlag(d, "VEXA", mVEXA);
-  readFlag(d, "FadingCorrect", mFadingCorrect);
-  readFlag(d, "GrainCorrect", mGrainCorrect);
-  readFlag(d, "BackLightCorrect", mBackLightCorrect);
-  readFlag(d, "BookCorrect", mBookCorrect);
-  readFlag(d, "AutoDocCorrect", mAutoDocCorrect);
-  readFlag(d, "AutoPhotoCorrect", mAutoPhotoCorrect);
-  readFlag(d, "RecommendedImageProc", mRecommendedImageProc);
-  readFlag(d, "RACS2", mUseRACS2);
-  readFlag(d, "HighQualityMode", mHighQualityMode);
-  readFlag(d, "Calibration", mCalibration);
-  readFlag(d, "ManualCalibration", mManualCalibration);
-  readFlag(d, "AlwaysCalibration", mAlwaysCalibration);
-  readFlag(d, "ColorBalance", mColorBalance);
-  readFlag(d, "ColorPattern", mColorPattern);
-  readInt(d, "ThresholdValue", mThresholdValue);
-  readFlag(d, "EnergySaveMode", mEnergySaveMode);
-  readFlag(d, "AutoPowerSetting", mAutoPowerSetting);
-  readFlag(d, "QuietMode", mQuietMode);
-  readInt(d, "QuietModeSettingType", mQuietModeSettingType);
-  readFlag(d, "BitEnabled", mBitEnabled);
-  readFlag(d, "EnableLargeScan", mEnableLargeScan);
-  readFlag(d, "ColorDocument", mColorDocument);
-  readFlag(d, "IndexLayout", mIndexLayout);
-  readFlag(d, "CloseSelect", mCloseSelect);
-  readFlag(d, "ADFSetting_HighSpeed", mADF_HighSpeed);
-  readFlag(d, "ADFSetting_OrderRejection", mADF_OrderRejection);
+  readScannerFlag(d, "CIS", mCIS);
+  readScannerFlag(d, "CCD", mCCD);
+  readScannerFlag(d, "MFP", mMFP);
+  readScannerFlag(d, "SFS", mSFS);
+  readScannerFlag(d, "FAU", mFAU);
+  readScannerFlag(d, "OneFrameFAU", mOneFrameFAU);
+  readScannerFlag(d, "ADF", mADF);
+  readScannerFlag(d, "TwoSidedADF", mTwoSidedADF);
+  readScannerFlag(d, "PlatenThumbnail", mPlatenThumbnail);
+  readScannerFlag(d, "FilmThumbnail", mFilmThumbnail);
+  readScannerFlag(d, "AutoTone", mAutoTone);
+  readScannerFlag(d, "ImageAdjustment", mColorAdjust);
+  readScannerFlag(d, "CopyGamma", mCopyGamma);
+  readScannerFlag(d, "Unsharp", mUnsharp);
+  readScannerFlag(d, "Descreen", mDescreen);
+  readScannerFlag(d, "ReduceDust", mReduceDust);
+  readScannerFlag(d, "ReduceDustForFAU", mReduceDustForFAU);
+  readScannerFlag(d, "VEXA", mVEXA);
+  readScannerFlag(d, "FadingCorrect", mFadingCorrect);
+  readScannerFlag(d, "GrainCorrect", mGrainCorrect);
+  readScannerFlag(d, "BackLightCorrect", mBackLightCorrect);
+  readScannerFlag(d, "BookCorrect", mBookCorrect);
+  readScannerFlag(d, "AutoDocCorrect", mAutoDocCorrect);
+  readScannerFlag(d, "AutoPhotoCorrect", mAutoPhotoCorrect);
+  readScannerFlag(d, "RecommendedImageProc", mRecommendedImageProc);
+  readScannerFlag(d, "RACS2", mUseRACS2);
+  readScannerFlag(d, "HighQualityMode", mHighQualityMode);
+  readScannerFlag(d, "Calibration", mCalibration);
+  readScannerFlag(d, "ManualCalibration", mManualCalibration);
+  readScannerFlag(d, "AlwaysCalibration", mAlwaysCalibration);
+  readScannerFlag(d, "ColorBalance", mColorBalance);
+  readScannerFlag(d, "ColorPattern", mColorPattern);
+  readScannerInt(d, "ThresholdValue", mThresholdValue);
+  readScannerFlag(d, "EnergySaveMode", mEnergySaveMode);
+  readScannerFlag(d, "AutoPowerSetting", mAutoPowerSetting);
+  readScannerFlag(d, "QuietMode", mQuietMode);
+  readScannerInt(d, "QuietModeSettingType", mQuietModeSettingType);
+  readScannerFlag(d, "BitEnabled", mBitEnabled);
+  readScannerFlag(d, "EnableLargeScan", mEnableLargeScan);
+  readScannerFlag(d, "ColorDocument", mColorDocument);
+  readScannerFlag(d, "IndexLayout", mIndexLayout);
+  readScannerFlag(d, "CloseSelect", mCloseSelect);
+  readScannerFlag(d, "ADFSetting_HighSpeed", mADF_HighSpeed);
+  readScannerFlag(d, "ADFSetting_OrderRejection", mADF_OrderRejection);
   // Models without calibration-button keys show the buttons their calibration kinds allow.
   if (d.contains("PlatenCalbBottun")) {
     mPlatenCalibration = d.boolean("PlatenCalbBottun");
@@ -190,31 +190,31 @@ void Quirel_UIScannerInfo::readDictionary(const fnd::Dictionary& d) {
   } else {
     mFilmCalibration = mManualCalibration && mFAU;
   }
-  readFlag(d, "ScannerTest", mScannerTest);
+  readScannerFlag(d, "ScannerTest", mScannerTest);
   mScannerName = d.contains("ScannerName") ? d.string("ScannerName") : std::string();
-  readFlag(d, "AlwaysAutoTone", mAlwaysAutoTone);
-  readInt(d, "StartUpPreview", mDefaultAtStartUpPreview);
+  readScannerFlag(d, "AlwaysAutoTone", mAlwaysAutoTone);
+  readScannerInt(d, "StartUpPreview", mDefaultAtStartUpPreview);
   if (const fnd::Value* size = d.find("WindowMinSize")) {
     // Stored as single-precision numbers.
     mWindowMinSize.width = static_cast<double>(static_cast<float>((*size)["Width"].toReal()));
     mWindowMinSize.height = static_cast<double>(static_cast<float>((*size)["Height"].toReal()));
   }
-  readFlag(d, "Ver310", mVer310);
-  readFlag(d, "Ver1200Later", mVer1200Later);
-  readFlag(d, "Ver1300Later", mVer1300Later);
-  readFlag(d, "Ver1400Later", mVer1400Later);
-  readFlag(d, "Ver1500Later", mVer1500Later);
-  readFlag(d, "Ver1600Later", mVer1600Later);
-  readFlag(d, "Ver1700Later", mVer1700Later);
-  readFlag(d, "Ver1800Later", mVer1800Later);
-  readFlag(d, "Ver1900Later", mVer1900Later);
-  readFlag(d, "Ver1910Later", mVer1910Later);
-  readFlag(d, "TrivoVer100Later", mTrivoVer100Later);
-  readFlag(d, "MountRotation90", mMountRotation90);
-  readFlag(d, "AllFrameCheckIfOneFrame", mAllFrameCheckIfOneFrame);
-  readFlag(d, "AllFrameSelectIfOneFrame", mAllFrameSelectIfOneFrame);
-  readFlag(d, "ImageDocumentTypeToSM", mImageDocumentTypeToSM);
-  readFlag(d, "PreviewDataMemFree", mPreviewDataMemFree);
+  readScannerFlag(d, "Ver310", mVer310);
+  readScannerFlag(d, "Ver1200Later", mVer1200Later);
+  readScannerFlag(d, "Ver1300Later", mVer1300Later);
+  readScannerFlag(d, "Ver1400Later", mVer1400Later);
+  readScannerFlag(d, "Ver1500Later", mVer1500Later);
+  readScannerFlag(d, "Ver1600Later", mVer1600Later);
+  readScannerFlag(d, "Ver1700Later", mVer1700Later);
+  readScannerFlag(d, "Ver1800Later", mVer1800Later);
+  readScannerFlag(d, "Ver1900Later", mVer1900Later);
+  readScannerFlag(d, "Ver1910Later", mVer1910Later);
+  readScannerFlag(d, "TrivoVer100Later", mTrivoVer100Later);
+  readScannerFlag(d, "MountRotation90", mMountRotation90);
+  readScannerFlag(d, "AllFrameCheckIfOneFrame", mAllFrameCheckIfOneFrame);
+  readScannerFlag(d, "AllFrameSelectIfOneFrame", mAllFrameSelectIfOneFrame);
+  readScannerFlag(d, "ImageDocumentTypeToSM", mImageDocumentTypeToSM);
+  readScannerFlag(d, "PreviewDataMemFree", mPreviewDataMemFree);
   if (const fnd::Value* limits = d.find("MaxScanSize")) {
     const fnd::Dictionary& m = limits->toDictionary();
     readLimits(m, "24bit", mMaxScanDataSize_24, mMaxScanWidth_24, mMaxScanHeight_24);
@@ -224,12 +224,12 @@ void Quirel_UIScannerInfo::readDictionary(const fnd::Dictionary& d) {
   readDouble(d, "ColorThumbSize", mMaxThumbnailDataSize_Color);
   readDouble(d, "GrayThumbSize", mMaxThumbnailDataSize_Gray);
   readDouble(d, "BWThumbSize", mMaxThumbnailDataSize_BW);
-  readFlag(d, "RevisedADFOrientation", mRevisedADFOrientation);
-  readFlag(d, "PlatenDefaultThumb", mDefaultPlatenThumbnail);
-  readFlag(d, "FilmDefaultThumb", mDefaultFilmThumbnail);
-  readFlag(d, "RoundDownOutputSizeDialog", mRoundDownOutputSizeDialog);
-  readFlag(d, "LargeScanWarning", mLargeScanWarning);
-  readInt(d, "PlatenAutoCropResolution", mPlatenAutoCropResolution);
+  readScannerFlag(d, "RevisedADFOrientation", mRevisedADFOrientation);
+  readScannerFlag(d, "PlatenDefaultThumb", mDefaultPlatenThumbnail);
+  readScannerFlag(d, "FilmDefaultThumb", mDefaultFilmThumbnail);
+  readScannerFlag(d, "RoundDownOutputSizeDialog", mRoundDownOutputSizeDialog);
+  readScannerFlag(d, "LargeScanWarning", mLargeScanWarning);
+  readScannerInt(d, "PlatenAutoCropResolution", mPlatenAutoCropResolution);
 }
 
 void Quirel_UIScannerInfo::setInitSettingData(const fnd::Dictionary* initSetting) {
@@ -238,7 +238,7 @@ void Quirel_UIScannerInfo::setInitSettingData(const fnd::Dictionary* initSetting
   if (const fnd::Value* flatbed = d.find("Flatbed")) {
     if (const fnd::Value* res = flatbed->toDictionary().find("PreviewResX")) mPlatenPreviewResolution = res->toInt();
   }
-  readInt(d, "SupportPortType", mSupportPortType);
+  readScannerInt(d, "SupportPortType", mSupportPortType);
   if (const fnd::Value* port = d.find("PortType"); port && port->isString()) {
     static constexpr std::array<std::string_view, 4> kPortTypes = {"USB1.1", "USB2.0", "LAN", "Wireless LAN"};
     const std::string& text = port->toString();

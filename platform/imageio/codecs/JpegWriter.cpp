@@ -23,14 +23,14 @@ namespace imageio {
 namespace {
 
 // libjpeg's own error handler ends the process; ours jumps back to the caller instead.
-struct ErrorManager {
+struct WriteErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
 };
 
-void onError(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+void onWriteError(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<WriteErrorManager*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, err->message);
   std::longjmp(err->jump, 1);
 }
@@ -113,9 +113,9 @@ bool JpegWriter::write(const Image& image, const fnd::Dictionary& properties, in
   dest.pub.term_destination = termDestination;
 
   jpeg_compress_struct cinfo{};
-  ErrorManager err{};
+  WriteErrorManager err{};
   cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = onError;
+  err.pub.error_exit = onWriteError;
   err.pub.output_message = onMessage;
   if (setjmp(err.jump)) {
     jpeg_destroy_compress(&cinfo);

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "TestFiles.h"
 #include "launcher/save/CMFileSystem.h"
 #include "TestEnvironment.h"
 
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 TEST(CMFileSystem, NullArgumentsAreRefusedWithoutThrowing) {
   std::string path = "/tmp";
@@ -113,12 +107,12 @@ TEST(CMFileSystem, CopyKeepsOrReplacesTheTargetAndMapsFailures) {
   writeText(target, "old");
 
   EXPECT_EQ(CM_CopyFile(&source, &target, 0), CM_OK);
-  EXPECT_EQ(readText(target), "old") << "mode 0 keeps an existing target";
+  EXPECT_EQ(testenv::readFile(target), "old") << "mode 0 keeps an existing target";
   EXPECT_EQ(CM_CopyFile(&source, &target, 1), CM_OK);
-  EXPECT_EQ(readText(target), "new contents");
+  EXPECT_EQ(testenv::readFile(target), "new contents");
   const std::string fresh = (dir / "fresh.bin").string();
   EXPECT_EQ(CM_CopyFile(&source, &fresh, 0), CM_OK);
-  EXPECT_EQ(readText(fresh), "new contents");
+  EXPECT_EQ(testenv::readFile(fresh), "new contents");
 
   const std::string absent = (dir / "absent.bin").string();
   EXPECT_EQ(CM_CopyFile(&absent, &fresh, 1), CM_ERR_EMPTY_OR_ABSENT);
@@ -141,9 +135,9 @@ TEST(CMFileSystem, CopyToAFreeNameNeverReplacesWhatIsThere) {
   writeText(source, "new contents");
   writeText(taken, "someone else's");
   EXPECT_EQ(CM_CopyFileToFreeName(&source, &taken), CM_ERR_NO_PERMISSION);
-  EXPECT_EQ(readText(taken), "someone else's");
+  EXPECT_EQ(testenv::readFile(taken), "someone else's");
   EXPECT_EQ(CM_CopyFileToFreeName(&source, &fresh), CM_OK);
-  EXPECT_EQ(readText(fresh), "new contents");
+  EXPECT_EQ(testenv::readFile(fresh), "new contents");
   // Only the three files: no temporary copy is left beside them.
   int entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename().string()[0] == '.' ? 100 : 1;
@@ -169,20 +163,20 @@ TEST(CMFileSystem, MoveRefusesOneFileUnderTwoNamesAndMovesOtherwise) {
   EXPECT_EQ(CM_MoveFile(&source, &source, 1), CM_ERR_BAD_ARGUMENT);
   const std::string sameFile = (dir / "." / "a.tif").string();
   EXPECT_EQ(CM_MoveFile(&source, &sameFile, 1), CM_ERR_BAD_ARGUMENT);
-  EXPECT_EQ(readText(source), "image") << "touched nothing";
+  EXPECT_EQ(testenv::readFile(source), "image") << "touched nothing";
 
   const std::string target = (dir / "b.tif").string();
   writeText(target, "older");
   EXPECT_EQ(CM_MoveFile(&source, &target, 0), CM_OK);
-  EXPECT_EQ(readText(target), "older") << "mode 0 keeps an existing target";
+  EXPECT_EQ(testenv::readFile(target), "older") << "mode 0 keeps an existing target";
   EXPECT_TRUE(fs::exists(source)) << "and then the source too";
   EXPECT_EQ(CM_MoveFile(&source, &target, 1), CM_OK);
-  EXPECT_EQ(readText(target), "image");
+  EXPECT_EQ(testenv::readFile(target), "image");
   EXPECT_FALSE(fs::exists(source));
 
   const std::string absent = (dir / "gone.tif").string();
   EXPECT_EQ(CM_MoveFile(&absent, &target, 1), CM_ERR_EMPTY_OR_ABSENT);
-  EXPECT_EQ(readText(target), "image");
+  EXPECT_EQ(testenv::readFile(target), "image");
 }
 
 }  // namespace

@@ -9,19 +9,13 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "TestFiles.h"
 #include "launcher/save/ICMFILE_CLASS.h"
 #include "TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class CMFileTest : public testing::Test {
  protected:
@@ -52,7 +46,7 @@ TEST_F(CMFileTest, ReadingAMissingFileIsMissingAndWritingCreatesIt) {
   EXPECT_EQ(file->Open(&p, ICMFILE_CLASS::kRead), CM_ERR_FILE_MISSING);
   EXPECT_EQ(file->Open(&p, ICMFILE_CLASS::kUpdate), CM_ERR_FILE_MISSING);
   writeFile(p, "hello");
-  EXPECT_EQ(readText(p), "hello");
+  EXPECT_EQ(testenv::readFile(p), "hello");
 }
 
 TEST_F(CMFileTest, ANewFileNeverTakesANameThatIsInUse) {
@@ -70,13 +64,13 @@ TEST_F(CMFileTest, ANewFileNeverTakesANameThatIsInUse) {
   ASSERT_EQ(file->Write(text.data(), text.size()), CM_OK);
   std::ofstream(later) << "someone else's";
   EXPECT_EQ(file->Close(), CM_ERR_NO_PERMISSION);
-  EXPECT_EQ(readText(later), "someone else's");
+  EXPECT_EQ(testenv::readFile(later), "someone else's");
   // Free to the end: put in place as by Open.
   const std::string free = path("free.bin");
   ASSERT_EQ(file->OpenNew(&free), CM_OK);
   ASSERT_EQ(file->Write(text.data(), text.size()), CM_OK);
   EXPECT_EQ(file->Close(), CM_OK);
-  EXPECT_EQ(readText(free), "mine");
+  EXPECT_EQ(testenv::readFile(free), "mine");
   // Discarded: the path stays as it was, with or without a file there.
   const std::string dropped = path("dropped.bin");
   ASSERT_EQ(file->OpenNew(&dropped), CM_OK);
@@ -86,7 +80,7 @@ TEST_F(CMFileTest, ANewFileNeverTakesANameThatIsInUse) {
   ASSERT_EQ(file->Open(&p, ICMFILE_CLASS::kWrite), CM_OK);
   ASSERT_EQ(file->Write(text.data(), text.size()), CM_OK);
   EXPECT_EQ(file->Discard(), CM_OK);
-  EXPECT_EQ(readText(p), "someone else's");
+  EXPECT_EQ(testenv::readFile(p), "someone else's");
   EXPECT_EQ(file->Discard(), CM_ERR_NOT_READY);
   int entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += e.path().filename().string()[0] == '.' ? 100 : 1;
@@ -97,7 +91,7 @@ TEST_F(CMFileTest, AShorterRewriteLeavesNoStaleTail) {
   const std::string p = path("rewrite.bin");
   writeFile(p, "a much longer first version");
   writeFile(p, "short");
-  EXPECT_EQ(readText(p), "short");
+  EXPECT_EQ(testenv::readFile(p), "short");
 }
 
 TEST_F(CMFileTest, WrittenFileAppearsWholeOnlyWhenClosed) {
@@ -105,9 +99,9 @@ TEST_F(CMFileTest, WrittenFileAppearsWholeOnlyWhenClosed) {
   writeFile(p, "previous");
   ASSERT_EQ(file->Open(&p, ICMFILE_CLASS::kWrite), CM_OK);
   ASSERT_EQ(file->Write("next", 4), CM_OK);
-  EXPECT_EQ(readText(p), "previous") << "readers never see half a file";
+  EXPECT_EQ(testenv::readFile(p), "previous") << "readers never see half a file";
   ASSERT_EQ(file->Close(), CM_OK);
-  EXPECT_EQ(readText(p), "next");
+  EXPECT_EQ(testenv::readFile(p), "next");
   int entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += (e.path().filename() == "atomic.bin") ? 1 : 100;
   EXPECT_EQ(entries, 1) << "no temporary file is left behind";
@@ -119,7 +113,7 @@ TEST_F(CMFileTest, ReleasingAnOpenFileKeepsWhatWasWritten) {
   ASSERT_EQ(file->Write("kept", 4), CM_OK);
   EXPECT_EQ(CM_ReleaseFile(&file), CM_OK);
   EXPECT_EQ(file, nullptr);
-  EXPECT_EQ(readText(p), "kept");
+  EXPECT_EQ(testenv::readFile(p), "kept");
 }
 
 TEST_F(CMFileTest, SeekTellAndSize) {
@@ -180,7 +174,7 @@ TEST_F(CMFileTest, UpdateWritesInPlace) {
   ASSERT_EQ(file->Seek(2, ICMFILE_CLASS::kFromStart), CM_OK);
   ASSERT_EQ(file->WriteFormat(8, "%03d", 7), CM_OK);
   ASSERT_EQ(file->Close(), CM_OK);
-  EXPECT_EQ(readText(p), "0100756789AB");
+  EXPECT_EQ(testenv::readFile(p), "0100756789AB");
 }
 
 TEST_F(CMFileTest, WriteFormatRefusesTextLongerThanItsBuffer) {
@@ -190,7 +184,7 @@ TEST_F(CMFileTest, WriteFormatRefusesTextLongerThanItsBuffer) {
   EXPECT_EQ(file->WriteFormat(6, "%s", "123456"), CM_ERR_SYSTEM) << "needs 7 bytes with its NUL";
   EXPECT_EQ(file->WriteFormat(6, "%s", "12345"), CM_OK);
   ASSERT_EQ(file->Close(), CM_OK);
-  EXPECT_EQ(readText(p), "width=4961\n12345");
+  EXPECT_EQ(testenv::readFile(p), "width=4961\n12345");
 }
 
 TEST_F(CMFileTest, OperationsOnAClosedFileOrWithBadArgumentsAnswerCodes) {
@@ -254,12 +248,12 @@ TEST_F(CMFileTest, AFailedWriteNeverReplacesTheOldFile) {
   ASSERT_EQ(file->Open(&p, ICMFILE_CLASS::kWrite), CM_OK);
   EXPECT_NE(file->Write(big.data(), big.size()), CM_OK);
   EXPECT_NE(file->Close(), CM_OK);
-  EXPECT_EQ(readText(p), "old contents");
+  EXPECT_EQ(testenv::readFile(p), "old contents");
 
   ASSERT_EQ(file->Open(&p, ICMFILE_CLASS::kWrite), CM_OK);
   EXPECT_NE(file->Write(big.data(), big.size()), CM_OK);
   EXPECT_EQ(CM_ReleaseFile(&file), CM_OK);
-  EXPECT_EQ(readText(p), "old contents");
+  EXPECT_EQ(testenv::readFile(p), "old contents");
 
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous);

@@ -68,13 +68,6 @@ CMResult saveThroughDriver(const Scanned& scan, const fs::path& temp, const fs::
   return rc;
 }
 
-const std::uint8_t* entryOf(const std::uint8_t* tiff, std::uint32_t ifd, std::uint16_t tag) {
-  const std::uint32_t n = le16(tiff + ifd);
-  for (std::uint32_t i = 0; i < n; ++i)
-    if (le16(tiff + ifd + 2 + 12 * i) == tag) return tiff + ifd + 2 + 12 * i;
-  return nullptr;
-}
-
 }  // namespace
 
 TEST(ExifJpegDriver, AnRgbScanInBlocksEndsInAFinalJpegWithTheProgramsExifAndThumbnail) {

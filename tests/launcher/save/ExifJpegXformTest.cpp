@@ -66,15 +66,6 @@ struct OurExif {
   Bytes thumbnail;
 };
 
-const std::uint8_t* entryOf(const std::uint8_t* tiff, std::uint32_t ifd, std::uint16_t tag) {
-  const std::uint32_t n = le16(tiff + ifd);
-  for (std::uint32_t i = 0; i < n; ++i) {
-    const std::uint8_t* e = tiff + ifd + 2 + 12 * i;
-    if (le16(e) == tag) return e;
-  }
-  return nullptr;
-}
-
 OurExif readOurExif(const Bytes& file) {
   OurExif x;
   const auto list = segments(file);

@@ -166,7 +166,7 @@ TEST_F(ImageConvertXformTest, ExifJpegConversionHandsOnTheThumbnailOfTheRowsItEn
     // and its 8-bit samples are those the encoder takes (grey ones as they go into RGB).
     const std::string upright = Path("upright.tif");
     ASSERT_EQ(Convert(input, upright, SM_FORMAT_TIFF, SM_FORMAT_TIFF), CM_OK);
-    const Decoded d = Decode(upright);
+    const DecodedFile d = Decode(upright);
     ASSERT_EQ(d.width > d.height, c.tw > c.th) << "the thumbnail stands as the upright picture does";
     auto sample = [&](std::uint32_t x, std::uint32_t y, int s) -> std::uint64_t {
       if (d.components == 3) return d.At(x, y, s);
@@ -232,7 +232,7 @@ TEST_F(ImageConvertXformTest, OrientedSourceComesOutTurnedWithOrientationOne) {
 
   const std::string output = Path("upright.tif");
   ASSERT_EQ(Convert(input, output, SM_FORMAT_TIFF, SM_FORMAT_TIFF), CM_OK);
-  const Decoded d = Decode(output);
+  const DecodedFile d = Decode(output);
   ASSERT_EQ(d.width, 20u);
   ASSERT_EQ(d.height, 40u);
   EXPECT_EQ(d.properties.intValue(imageio::kCGImagePropertyOrientation), 1);
@@ -242,7 +242,7 @@ TEST_F(ImageConvertXformTest, OrientedSourceComesOutTurnedWithOrientationOne) {
   // Plain JPEG output gets the same turn and the metadata.
   const std::string jpeg = Path("upright.jpg");
   ASSERT_EQ(Convert(input, jpeg, SM_FORMAT_TIFF, SM_FORMAT_JPEG), CM_OK);
-  const Decoded j = Decode(jpeg);
+  const DecodedFile j = Decode(jpeg);
   EXPECT_EQ(j.width, 20u);
   EXPECT_EQ(j.height, 40u);
   EXPECT_NE(j.properties.intValue(imageio::kCGImagePropertyOrientation), 6);

@@ -132,4 +132,13 @@ Decoded decode(const Bytes& jpeg) {
 std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
 std::uint32_t le32(const std::uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
 
+const std::uint8_t* entryOf(const std::uint8_t* tiff, std::uint32_t ifd, std::uint16_t tag) {
+  const std::uint32_t n = le16(tiff + ifd);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint8_t* e = tiff + ifd + 2 + 12 * i;
+    if (le16(e) == tag) return e;
+  }
+  return nullptr;
+}
+
 }  // namespace jpegtest

@@ -48,5 +48,8 @@ Decoded decode(const Bytes& jpeg);
 // Little-endian readers of the TIFF structure.
 std::uint32_t le16(const std::uint8_t* p);
 std::uint32_t le32(const std::uint8_t* p);
+// The 12-byte entry of `tag` in the directory at offset `ifd` of a little-endian TIFF structure,
+// or null.
+const std::uint8_t* entryOf(const std::uint8_t* tiff, std::uint32_t ifd, std::uint16_t tag);
 
 }  // namespace jpegtest

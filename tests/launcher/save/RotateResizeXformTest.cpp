@@ -58,8 +58,8 @@ imageio::ImageRef MarkedImage(std::uint32_t bits = 8) {
                                 imageio::DataProvider::createWithData(fnd::Data(pixels.begin(), pixels.end())));
 }
 
-Decoded DecodeImage(const imageio::ImageRef& image) {
-  Decoded d;
+DecodedFile DecodeImage(const imageio::ImageRef& image) {
+  DecodedFile d;
   imageio::RowReader reader(*image);
   d.width = std::uint32_t(image->width());
   d.height = std::uint32_t(image->height());
@@ -79,7 +79,7 @@ TEST(ImageGeometryTest, RotationTurnsClockwiseIntoTheRoundedBox) {
     SCOPED_TRACE(c.degrees);
     auto turned = CM_RotateImage(MarkedImage(), c.degrees);
     ASSERT_TRUE(turned);
-    const Decoded d = DecodeImage(turned);
+    const DecodedFile d = DecodeImage(turned);
     ASSERT_EQ(d.width, c.w);
     ASSERT_EQ(d.height, c.h);
     EXPECT_EQ(d.At(c.whiteX, c.whiteY), 255);
@@ -135,7 +135,7 @@ TEST_F(RotateResizeXformTest, RotationPassWritesTheTurnedImageWithSwappedResolut
   EXPECT_EQ(pass.StartRotation(xform.get(), image.get(), option.get()), SM_ERR_XFORM_OPEN);
   ASSERT_EQ(pass.Rotate(), CM_OK);
   EXPECT_EQ(pass.EndRotation(), CM_OK);
-  const Decoded d = Decode(output);
+  const DecodedFile d = Decode(output);
   ASSERT_EQ(d.width, 100u);
   ASSERT_EQ(d.height, 200u);
   EXPECT_EQ(d.At(99, 0), 255);
@@ -190,7 +190,7 @@ TEST_F(RotateResizeXformTest, ResizePassFitsTheBoxAndStoresTheNewSize) {
     EXPECT_EQ(pass.EndResize(), CM_OK);
     EXPECT_EQ(pass.GetImageInfo()->GetProperty()->uiImageWidth, 640u);
     EXPECT_EQ(pass.GetImageInfo()->GetProperty()->uiImageLength, 426u);
-    const Decoded d = Decode(Path(c.name));
+    const DecodedFile d = Decode(Path(c.name));
     EXPECT_EQ(d.width, 640u);
     EXPECT_EQ(d.height, 426u);
     if (c.out == SM_FORMAT_JPEG) {
@@ -209,7 +209,7 @@ TEST_F(RotateResizeXformTest, ResizePassTurnsAnOrientedSourceUprightAndRefusesWh
   auto image = MakeImage(300, 200, 8, 1, input, Path("thumb.tif"));
   ASSERT_EQ(pass.StartResize(xform.get(), image.get()), CM_OK);
   ASSERT_EQ(pass.Resize(), CM_OK);
-  const Decoded d = Decode(Path("thumb.tif"));
+  const DecodedFile d = Decode(Path("thumb.tif"));
   EXPECT_EQ(d.width, 80u);
   EXPECT_EQ(d.height, 120u);
   EXPECT_EQ(d.properties.intValue(imageio::kCGImagePropertyOrientation), 1);
@@ -244,7 +244,7 @@ TEST_F(RotateResizeXformTest, ThumbnailFileOverItsOwnSourceNeverLosesTheOriginal
   const std::string tempText = temp.string();
   ASSERT_EQ(pass.SetTempFolderPath(&tempText), CM_OK);
   ASSERT_EQ(pass.MakeThumbnailFile(&path, &path, SM_FormatPair(SM_FORMAT_TIFF, SM_FORMAT_TIFF)), CM_OK);
-  Decoded d = Decode(path);
+  DecodedFile d = Decode(path);
   EXPECT_EQ(d.width, 160u);
   EXPECT_EQ(d.height, 80u);
   EXPECT_TRUE(fs::is_empty(temp));
@@ -264,7 +264,7 @@ TEST_F(RotateResizeXformTest, ThumbnailFileToAnotherPathAndItsRefusals) {
   const std::string target = Path("thumb.jpg");
   RotateResizeXform pass;
   ASSERT_EQ(pass.MakeThumbnailFile(&source, &target, SM_FormatPair(SM_FORMAT_TIFF, SM_FORMAT_JPEG)), CM_OK);
-  const Decoded d = Decode(target);
+  const DecodedFile d = Decode(target);
   EXPECT_EQ(d.width, 80u);
   EXPECT_EQ(d.height, 160u);
   EXPECT_EQ(ReadFile(target)[0], 0xFF);

@@ -115,7 +115,7 @@ inline bool WriteImageFile(const std::string& path, imageio::ImageType type, std
 }
 
 // A file's first image as 8-bit samples a pixel (grey or RGB), with its size and properties.
-struct Decoded {
+struct DecodedFile {
   std::uint32_t width = 0, height = 0;
   int components = 0;
   Bytes samples;
@@ -125,8 +125,8 @@ struct Decoded {
   }
 };
 
-inline Decoded Decode(const std::string& path) {
-  Decoded d;
+inline DecodedFile Decode(const std::string& path) {
+  DecodedFile d;
   auto source = imageio::ImageSource::createWithPath(path);
   if (!source) return d;
   d.properties = source->copyPropertiesAtIndex(0).value_or(fnd::Dictionary());
@@ -138,7 +138,7 @@ inline Decoded Decode(const std::string& path) {
   d.components = reader.components();
   d.samples.resize(std::size_t(d.width) * d.height * std::size_t(d.components));
   for (std::uint32_t y = 0; y < d.height; ++y)
-    if (!reader.next8(d.samples.data() + std::size_t(y) * d.width * std::size_t(d.components))) return Decoded();
+    if (!reader.next8(d.samples.data() + std::size_t(y) * d.width * std::size_t(d.components))) return DecodedFile();
   return d;
 }
 

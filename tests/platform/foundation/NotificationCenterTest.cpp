@@ -15,7 +15,7 @@ namespace fnd {
 namespace {
 
 // Bound for every wait on another thread in these tests.
-constexpr double kBound = 20.0;
+constexpr double kPostWaitBound = 20.0;
 
 TEST(NotificationCenter, WorkerPostReachesSenderFilteredObserverOnItsThreadAndSeesTheAnswer) {
   NotificationCenter center;
@@ -47,7 +47,7 @@ TEST(NotificationCenter, WorkerPostReachesSenderFilteredObserverOnItsThreadAndSe
     center.post("SM_OTHER", &scanner, nullptr);
     shared->done.unlockWithCondition(1);
   });
-  ASSERT_TRUE(shared->done.lockWhenCondition(1, kBound));
+  ASSERT_TRUE(shared->done.lockWhenCondition(1, kPostWaitBound));
   shared->done.unlock();
 
   EXPECT_EQ(seen->calls, 1);
@@ -199,14 +199,14 @@ TEST(NotificationCenter, ConcurrentPostsWhileObserversComeAndGo) {
       ++total;
     });
     // Remove it while posts reach it (bounded: a worker that never posts fails below).
-    const double until = Date::now().seconds + kBound;
+    const double until = Date::now().seconds + kPostWaitBound;
     while (raw->received == 0 && Date::now().seconds < until) std::this_thread::yield();
     center.removeObserver(raw);
     EXPECT_EQ(owner->torn, 0);
     owner.reset();  // a handler still running on a worker would now touch freed memory
   }
   shared->quit = true;
-  ASSERT_TRUE(shared->finished.lockWhenCondition(kWorkers, kBound));
+  ASSERT_TRUE(shared->finished.lockWhenCondition(kWorkers, kPostWaitBound));
   shared->finished.unlock();
   EXPECT_GE(total.load(), 300);
   EXPECT_EQ(center.observerCount(), 0u);

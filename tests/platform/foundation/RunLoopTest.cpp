@@ -17,13 +17,13 @@ namespace fnd {
 namespace {
 
 // Bound for every run and wait in these tests; they end long before it when things work.
-constexpr double kBound = 20.0;
+constexpr double kRunWaitBound = 20.0;
 
 RunLoop& loop() { return RunLoop::main(); }
 
 // Runs the default mode until pred holds (checked after each pass) or the bound passes.
 bool runUntilTrue(const std::function<bool()>& pred, RunLoopMode mode = RunLoopMode::Default) {
-  const Date end{Date::now().seconds + kBound};
+  const Date end{Date::now().seconds + kRunWaitBound};
   while (!pred()) {
     if (Date::now().seconds > end.seconds) return false;
     loop().runOnce(mode, 0.05);
@@ -65,7 +65,7 @@ TEST_F(RunLoopTest, DefaultModeCallsWaitForTheNestedModalRunWhileCommonTimersFir
   loop().perform([s] {
     EXPECT_EQ(loop().currentMode(), RunLoopMode::Default);
     Thread::detach([s] {
-      ASSERT_TRUE(s->started.lockWhenCondition(1, kBound));  // the modal run is going on
+      ASSERT_TRUE(s->started.lockWhenCondition(1, kRunWaitBound));  // the modal run is going on
       s->started.unlock();
       for (int i = 1; i <= 3; ++i) {
         RunLoop::performOnMainThread([s, i] {
@@ -79,12 +79,12 @@ TEST_F(RunLoopTest, DefaultModeCallsWaitForTheNestedModalRunWhileCommonTimersFir
     });
     s->inModal = true;
     loop().perform([s] { s->started.unlockWithCondition(1); }, RunLoopMode::ModalPanel);
-    s->modalStopped = loop().runUntil(RunLoopMode::ModalPanel, Date{Date::now().seconds + kBound});
+    s->modalStopped = loop().runUntil(RunLoopMode::ModalPanel, Date{Date::now().seconds + kRunWaitBound});
     s->inModal = false;
     EXPECT_TRUE(s->order.empty());
   });
 
-  EXPECT_TRUE(loop().runFor(RunLoopMode::Default, kBound)) << "the third call never stopped the run";
+  EXPECT_TRUE(loop().runFor(RunLoopMode::Default, kRunWaitBound)) << "the third call never stopped the run";
   ticker->invalidate();
   EXPECT_TRUE(s->modalStopped);
   EXPECT_GE(s->timerFiresInModal, 2);
@@ -132,10 +132,10 @@ TEST_F(RunLoopTest, StopFromAWorkerEndsTheInnermostRun) {
   auto gate = std::make_shared<ConditionLock>(0);
   loop().perform([gate] { gate->unlockWithCondition(1); });
   Thread::detach([gate] {
-    if (gate->lockWhenCondition(1, kBound)) gate->unlock();
+    if (gate->lockWhenCondition(1, kRunWaitBound)) gate->unlock();
     loop().stop();
   });
-  EXPECT_TRUE(loop().runFor(RunLoopMode::Default, kBound));
+  EXPECT_TRUE(loop().runFor(RunLoopMode::Default, kRunWaitBound));
   // A stop with no run going on is forgotten, not kept for the next run.
   loop().stop();
   EXPECT_FALSE(loop().runFor(RunLoopMode::Default, 0.01));
@@ -169,7 +169,7 @@ TEST_F(RunLoopTest, DelayedCallsAndTimersMayBeScheduledFromAWorker) {
       }
     }, kCommonModes);
   });
-  EXPECT_TRUE(loop().runFor(RunLoopMode::ModalPanel, kBound));
+  EXPECT_TRUE(loop().runFor(RunLoopMode::ModalPanel, kRunWaitBound));
   loop().runFor(RunLoopMode::Default, 0.1);  // the cancelled call would be due by now
   EXPECT_EQ(fired->load(), 2);
 }
@@ -180,7 +180,7 @@ TEST_F(RunLoopTest, PerformAfterDelayRunsOnceAndCancels) {
   auto cancel = loop().performAfterDelay(0.01, [&] { ++cancelled; });
   cancel->invalidate();
   auto last = loop().performAfterDelay(0.05, [] { loop().stop(); });
-  EXPECT_TRUE(loop().runFor(RunLoopMode::Default, kBound));
+  EXPECT_TRUE(loop().runFor(RunLoopMode::Default, kRunWaitBound));
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(cancelled, 0);
   EXPECT_FALSE(keep->isValid());
@@ -255,7 +255,7 @@ TEST_F(RunLoopTest, QtEventsAndOurQueueServeEachOther) {
   EXPECT_TRUE(runUntilTrue([&] { return qtTimerFired; }, RunLoopMode::ModalPanel));
 
   QEventLoop qtLoop;
-  QTimer::singleShot(static_cast<int>(kBound * 1000), &qtLoop, &QEventLoop::quit);
+  QTimer::singleShot(static_cast<int>(kRunWaitBound * 1000), &qtLoop, &QEventLoop::quit);
   int steps = 0;
   Thread::detach([&qtLoop, &steps] {
     RunLoop::performOnMainThread([&qtLoop, &steps] {
@@ -273,7 +273,7 @@ TEST_F(RunLoopTest, QtEventsAndOurQueueServeEachOther) {
 TEST_F(RunLoopTest, ModeScopeMarksALoopQtRunsForAnotherMode) {
   std::vector<std::string> log;
   QEventLoop menuLoop;
-  QTimer::singleShot(static_cast<int>(kBound * 1000), &menuLoop, &QEventLoop::quit);
+  QTimer::singleShot(static_cast<int>(kRunWaitBound * 1000), &menuLoop, &QEventLoop::quit);
   loop().perform([&] { log.push_back("default"); });
   loop().perform([&] {
     log.push_back("tracking");
@@ -303,7 +303,7 @@ TEST_F(RunLoopTest, OutermostRunDeletesObjectsReleasedWithDeleteLater) {
     // Armed only now: a stop due while the nested run goes on would end that run instead.
     loop().performAfterDelay(0.02, [] { loop().stop(); });
   });
-  EXPECT_TRUE(loop().runFor(RunLoopMode::Default, kBound));
+  EXPECT_TRUE(loop().runFor(RunLoopMode::Default, kRunWaitBound));
   EXPECT_TRUE(destroyed);
   if (!destroyed) delete object;
 
@@ -326,7 +326,7 @@ TEST_F(RunLoopTest, RunsOffTheMainThreadReturnAtOnce) {
     results->push_back(loop().runFor(RunLoopMode::Default, 1000));
     done->unlockWithCondition(1);
   });
-  ASSERT_TRUE(done->lockWhenCondition(1, kBound));
+  ASSERT_TRUE(done->lockWhenCondition(1, kRunWaitBound));
   done->unlock();
   EXPECT_EQ(*results, (std::vector<bool>{false, false, false}));
 }

@@ -26,7 +26,7 @@ namespace {
 
 class WindowTest : public kittest::KitTest {};
 
-struct Delegate : kit::WindowDelegate {
+struct RecordingDelegate : kit::WindowDelegate {
   std::vector<std::string> log;
   bool allowClose = true;
   bool allowZoom = true;
@@ -129,7 +129,7 @@ TEST_F(WindowTest, KeyWindowHonoursTheVetoAndTellsTheDelegate) {
     bool mayBecomeKey = false;
     bool canBecomeKeyWindow() const override { return mayBecomeKey && Window::canBecomeKeyWindow(); }
   };
-  Delegate da, db;
+  RecordingDelegate da, db;
   Window a(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
   Stubborn b(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
   a.setDelegate(&da);
@@ -191,7 +191,7 @@ TEST_F(WindowTest, TheWindowSystemIsAskedOnceATurnForTheWindowThatEndsKey) {
 }
 
 TEST_F(WindowTest, CloseAsksTheDelegateOnlyThroughTheCloseButton) {
-  Delegate d;
+  RecordingDelegate d;
   Window w(Rect(0, 0, 100, 100), kit::kTitledWindowMask | kit::kClosableWindowMask);
   w.setDelegate(&d);
   w.orderFront();
@@ -228,7 +228,7 @@ TEST_F(WindowTest, ABusyWindowRefusesTheWindowManagersClose) {
     bool busy = true;
     bool acceptsWindowManagerClose() const override { return !busy; }
   };
-  Delegate d;
+  RecordingDelegate d;
   Busy w(Rect(0, 0, 100, 100), kit::kTitledWindowMask | kit::kClosableWindowMask);
   w.setDelegate(&d);
   w.orderFront();
@@ -300,7 +300,7 @@ TEST_F(WindowTest, AWindowThatCannotBeResizedHasAFixedSize) {
 }
 
 TEST_F(WindowTest, UserResizingGoesThroughTheDelegateAndTheLimits) {
-  Delegate d;
+  RecordingDelegate d;
   Window w(Rect(0, 0, 200, 100), kit::kTitledWindowMask | kit::kResizableWindowMask);
   w.setDelegate(&d);
   w.setMinSize({150, 80 + Window::kTitleBarHeight});
@@ -338,10 +338,10 @@ TEST_F(WindowTest, UserResizingGoesThroughTheDelegateAndTheLimits) {
 }
 
 TEST_F(WindowTest, UpdateAfterEachPassAndAttentionRequests) {
-  Delegate d;
+  RecordingDelegate d;
   Window shown(Rect(0, 0, 10, 10), kit::kTitledWindowMask);
   Window hidden(Rect(0, 0, 10, 10), kit::kTitledWindowMask);
-  Delegate dh;
+  RecordingDelegate dh;
   shown.setDelegate(&d);
   hidden.setDelegate(&dh);
   shown.orderFront();

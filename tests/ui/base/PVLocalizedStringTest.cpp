@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "foundation/Bundle.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
@@ -19,11 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void spit(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
 // A localisation bundle of the test's own. The remap list is the shipped one, which maps
 // IDMAC_PREF_BTN_CHOOSE to IDMAC_CHOOSE_BTN.
 const std::string& fixtureBundle() {
@@ -32,16 +28,16 @@ const std::string& fixtureBundle() {
     fs::create_directories(b);
     fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"CFBundleIdentifier", "org.trivolan.test.lookup"}}),
                                  (b / "Info.plist").string());
-    spit(b / "en.lproj/UserInterface.strings",
+    testenv::writeFile(b / "en.lproj/UserInterface.strings",
          "\"IDS_DIRECT\" = \"Direct text\";\n\"IDMAC_PREF_BTN_CHOOSE\" = \"none\";\n"
          "\"IDMAC_CHOOSE_BTN\" = \"Pick\";\n");
     // The key is missing here rather than "none", and its remap target has text.
-    spit(b / "en.lproj/ToolTips.strings", "\"IDMAC_CHOOSE_BTN\" = \"Pick a folder\";\n");
+    testenv::writeFile(b / "en.lproj/ToolTips.strings", "\"IDMAC_CHOOSE_BTN\" = \"Pick a folder\";\n");
     // The key's own text wins over its remap entry.
-    spit(b / "en.lproj/PictavoTrivo.strings",
+    testenv::writeFile(b / "en.lproj/PictavoTrivo.strings",
          "\"IDMAC_PREF_BTN_CHOOSE\" = \"Own text\";\n\"IDMAC_CHOOSE_BTN\" = \"Pick\";\n");
     // Neither the key nor its remap target.
-    spit(b / "en.lproj/Message.strings", "\"IDS_OTHER\" = \"Other\";\n");
+    testenv::writeFile(b / "en.lproj/Message.strings", "\"IDS_OTHER\" = \"Other\";\n");
     EXPECT_NE(fnd::Bundle::atPath(b.string()), nullptr);
     return std::string("org.trivolan.test.lookup");
   }();

@@ -13,14 +13,14 @@ namespace {
 
 constexpr int kW = 120, kH = 100;
 
-struct Fixture {
+struct RemakeFixture {
   fnd::NotificationCenter center;
   ScanModuleDouble module{center};
   Quirel_PreviewInfo model{center};
   Quirel_PreferenceInfo prefs;
   Quirel_UIScannerInfo scanner{fnd::Dictionary{{"ThresholdValue", 110}}};
   FakeStandardMode basic;
-  Fixture() {
+  RemakeFixture() {
     basic.preferences = &prefs;
     basic.scanner = &scanner;
     model.setPrevModeandId(0, &basic, nullptr);
@@ -61,9 +61,9 @@ std::uint8_t* solid(int w, int h, std::uint8_t level) {
 TEST(PreviewInfoCropRemake, KeepingTheSettingsLeavesEachHeldImageWithItsRectangle) {
   for (const int autoTone : {0, 1}) {
     SCOPED_TRACE(autoTone);
-    Fixture f;
+    RemakeFixture f;
     f.givePreview();
-    auto c = Fixture::crop(30, 20, 20);
+    auto c = RemakeFixture::crop(30, 20, 20);
     c->setFocus(true);
     c->setAutoTone(autoTone);
     CropList crops{c};
@@ -81,11 +81,11 @@ TEST(PreviewInfoCropRemake, KeepingTheSettingsLeavesEachHeldImageWithItsRectangl
 }
 
 TEST(PreviewInfoCropRemake, FocusedLiesOnTopThenSelectedThenUnselected) {
-  Fixture f;
+  RemakeFixture f;
   f.givePreview();
-  auto focused = Fixture::crop(30, 20, 20);
-  auto selected = Fixture::crop(60, 30, 30);
-  auto plain = Fixture::crop(90, 40, 25);
+  auto focused = RemakeFixture::crop(30, 20, 20);
+  auto selected = RemakeFixture::crop(60, 30, 30);
+  auto plain = RemakeFixture::crop(90, 40, 25);
   focused->setFocus(true);
   selected->setSelect(true);
   CropList crops{focused, selected, plain};  // list order is the opposite of the paste order
@@ -106,7 +106,7 @@ TEST(PreviewInfoCropRemake, FocusedLiesOnTopThenSelectedThenUnselected) {
 }
 
 TEST(PreviewInfoCropRemake, HalfOutsideIsPastedWhereItOverlaps) {
-  Fixture f;
+  RemakeFixture f;
   std::vector<std::uint8_t> shown(kW * kH * 3, 0), before(10 * 10 * 3, 0);
   Quirel_CropInfo c;
   c.setcropCorData(CropImage(solid(40, 40, 200)));
@@ -124,7 +124,7 @@ TEST(PreviewInfoCropRemake, HalfOutsideIsPastedWhereItOverlaps) {
 }
 
 TEST(PreviewInfoCropRemake, DeletingRestoresThePreviewAndSendsNothing) {
-  Fixture f;
+  RemakeFixture f;
   f.givePreview(7);
   CropList none;
   f.model.remakeDeleteCrop(0, &none);
@@ -139,7 +139,7 @@ TEST(PreviewInfoCropRemake, DeletingRestoresThePreviewAndSendsNothing) {
 TEST(PreviewInfoCropRemake, DeletingWhileZoomedShowsTheZoomedImageWhole) {
   // The zoomed image is larger than the whole preview: the shown copy must be the zoomed one,
   // all of it (a copy of the whole preview was read past its end here).
-  Fixture f;
+  RemakeFixture f;
   f.givePreview(7);
   constexpr int zw = 2 * kW, zh = 2 * kH;
   f.model.setPreviewMode(1);
@@ -159,8 +159,8 @@ TEST(PreviewInfoCropRemake, DeletingWhileZoomedShowsTheZoomedImageWhole) {
 }
 
 TEST(PreviewInfoCropRemake, WithoutPreviewCropsAreStoredButNothingShows) {
-  Fixture f;
-  auto c = Fixture::crop(50, 10, 10);
+  RemakeFixture f;
+  auto c = RemakeFixture::crop(50, 10, 10);
   CropList crops{c};
   f.model.updateImageSetSelected(0, &crops);  // not selected: nothing sent
   EXPECT_EQ(f.module.cropRequests, 0);
@@ -172,9 +172,9 @@ TEST(PreviewInfoCropRemake, WithoutPreviewCropsAreStoredButNothingShows) {
 }
 
 TEST(PreviewInfoCropRemake, NullImageSetsTheResetFlag) {
-  Fixture f;
+  RemakeFixture f;
   f.module.nullImages = true;
-  auto c = Fixture::crop(50, 10, 10);
+  auto c = RemakeFixture::crop(50, 10, 10);
   EXPECT_EQ(f.model.setCropImagedataSM(c.get(), 0), 0);
   EXPECT_TRUE(f.model.getUIResetImageError());
   EXPECT_EQ(c->getcropCorData(), nullptr);
@@ -185,10 +185,10 @@ TEST(PreviewInfoCropRemake, NullImageSetsTheResetFlag) {
 }
 
 TEST(PreviewInfoCropRemake, CropsSharingABaseCropShareItsRetainNumber) {
-  Fixture f;
-  auto base = Fixture::crop(10, 0, 0);
+  RemakeFixture f;
+  auto base = RemakeFixture::crop(10, 0, 0);
   base->setRetainNumber(5);
-  auto a = Fixture::crop(20, 10, 10), b = Fixture::crop(30, 20, 20);
+  auto a = RemakeFixture::crop(20, 10, 10), b = RemakeFixture::crop(30, 20, 20);
   for (auto* c : {a.get(), b.get()}) {
     c->setAutoTone(5);
     c->setBaseCropOfDataPersistence(base.get());
@@ -203,8 +203,8 @@ TEST(PreviewInfoCropRemake, CropsSharingABaseCropShareItsRetainNumber) {
   EXPECT_EQ(f.model.getRetainCount(5), 1);
 
   // A base crop without a number: a free one is taken and the source data kept first.
-  auto fresh = Fixture::crop(40, 5, 5);
-  auto freshBase = Fixture::crop(11, 0, 0);
+  auto fresh = RemakeFixture::crop(40, 5, 5);
+  auto freshBase = RemakeFixture::crop(11, 0, 0);
   fresh->setAutoTone(5);
   fresh->setBaseCropOfDataPersistence(freshBase.get());
   f.module.setDataRetain.clear();
@@ -216,8 +216,8 @@ TEST(PreviewInfoCropRemake, CropsSharingABaseCropShareItsRetainNumber) {
 }
 
 TEST(PreviewInfoCropRemake, AutoCropPointsStayInsideAndAreConverted) {
-  Fixture f;
-  auto c = Fixture::crop(10, 80, 60);  // reaches past the right and bottom edges
+  RemakeFixture f;
+  auto c = RemakeFixture::crop(10, 80, 60);  // reaches past the right and bottom edges
   c->setFocus(true);
   CropList crops{c};
   auto pt = [](int x, int y) { return fnd::Value(fnd::Dictionary{{"X", x}, {"Y", y}}); };
@@ -247,7 +247,7 @@ TEST(PreviewInfoCropRemake, AutoCropPointsStayInsideAndAreConverted) {
 }
 
 TEST(PreviewInfoCropRemake, DiamondMaskPixelByPixelAndDegenerateFramesStayInside) {
-  Fixture f;
+  RemakeFixture f;
   constexpr int n = 11;
   std::vector<std::uint8_t> preview(kW * kH * 3, 0);
   auto frame = [&](std::initializer_list<SPointDouble> points) {

@@ -17,13 +17,13 @@ class ThumbnailStandardMode : public FakeStandardMode {
   bool isThumbnailMode() override { return true; }
 };
 
-struct Fixture {
+struct ScanSettingFixture {
   fnd::NotificationCenter center;
   Quirel_PreviewInfo model{center};
   Quirel_PreferenceInfo prefs;
   Quirel_UIScannerInfo scanner{fnd::Dictionary{{"ThresholdValue", 110}}};
   FakeStandardMode basic;
-  Fixture() {
+  ScanSettingFixture() {
     prefs.setMonitorGamma(2.2);
     basic.preferences = &prefs;
     basic.scanner = &scanner;
@@ -42,9 +42,9 @@ struct Fixture {
 }  // namespace
 
 TEST(PreviewInfoScanSetting, BasicCropsGoInReverseSlotsAndThePostAnswersThroughTheCarrier) {
-  Fixture f;
+  ScanSettingFixture f;
   // A, B, C told apart by their resolutions.
-  f.basic.crops = {Fixture::crop(101), Fixture::crop(102), Fixture::crop(103)};
+  f.basic.crops = {ScanSettingFixture::crop(101), ScanSettingFixture::crop(102), ScanSettingFixture::crop(103)};
   auto carrier = std::make_shared<Quirel_SettingToSM>();
   carrier->setScanModeObj(&f.basic);
   f.center.post("scanSettingFromStdPost", nullptr,
@@ -77,13 +77,13 @@ TEST(PreviewInfoScanSetting, BasicCropsGoInReverseSlotsAndThePostAnswersThroughT
 }
 
 TEST(PreviewInfoScanSetting, CheckedThumbnailsTakeSlotsInListOrder) {
-  Fixture f;
+  ScanSettingFixture f;
   ThumbnailStandardMode mode;
   mode.preferences = &f.prefs;
   mode.scanner = &f.scanner;
   for (int i = 1; i <= 3; ++i) {
     auto t = std::make_shared<Quirel_ThumbnailInfo>(i);
-    t->setCropInfo(Fixture::crop(200 + i));
+    t->setCropInfo(ScanSettingFixture::crop(200 + i));
     t->setChecked(i != 2);
     mode.thumbnails.push_back(t);
   }
@@ -99,8 +99,8 @@ TEST(PreviewInfoScanSetting, CheckedThumbnailsTakeSlotsInListOrder) {
 }
 
 TEST(PreviewInfoScanSetting, MoreThanSixtyCropsAreRefusedWhole) {
-  Fixture f;
-  for (int i = 0; i < 61; ++i) f.basic.crops.push_back(Fixture::crop(300));
+  ScanSettingFixture f;
+  for (int i = 0; i < 61; ++i) f.basic.crops.push_back(ScanSettingFixture::crop(300));
   Quirel_SettingToSM carrier;
   carrier.setScanModeObj(&f.basic);
   f.model.scanSettingFromStd(&carrier);
@@ -116,7 +116,7 @@ TEST(PreviewInfoScanSetting, MoreThanSixtyCropsAreRefusedWhole) {
 }
 
 TEST(PreviewInfoScanSetting, MultiScanFeederItemSendsWidthOnly) {
-  Fixture f;
+  ScanSettingFixture f;
   f.basic.paperSizes[2] = {850, 1400};
   FakeMultiMode multi;
   multi.imageSource = 6;
@@ -142,7 +142,7 @@ TEST(PreviewInfoScanSetting, MultiScanFeederItemSendsWidthOnly) {
 }
 
 TEST(PreviewInfoScanSetting, AutomaticDuplexOnTwoSidedFeeder) {
-  Fixture f;
+  ScanSettingFixture f;
   Quirel_UIScannerInfo feeder{fnd::Dictionary{{"ADF", true}, {"TwoSidedADF", true}}};
   f.prefs.setADF_OrderRejection(1);
   FakeMultiMode multi;
@@ -167,11 +167,11 @@ TEST(PreviewInfoScanSetting, AutomaticDuplexOnTwoSidedFeeder) {
 }
 
 TEST(PreviewInfoScanSetting, RetainNumbersAreSmallestFreeAndCounted) {
-  Fixture f;
+  ScanSettingFixture f;
   for (int i = 1; i <= kRetainTableSize; ++i) EXPECT_EQ(f.model.searchRetainNumber(), i);
   EXPECT_EQ(f.model.searchRetainNumber(), 0);  // none free
   f.model.clearRetainNumberAll();
-  auto a = Fixture::crop(100), b = Fixture::crop(100);
+  auto a = ScanSettingFixture::crop(100), b = ScanSettingFixture::crop(100);
   a->setRetainNumber(3);
   b->setRetainNumber(3);
   f.model.setRetainTable({a, b});
@@ -185,8 +185,8 @@ TEST(PreviewInfoScanSetting, RetainNumbersAreSmallestFreeAndCounted) {
 // Under the recommended colour setting each basic frame carries its own automatic photo
 // correction, as the template does when there is no frame.
 TEST(PreviewInfoScanSetting, BasicFramesCarryTheirAutomaticPhotoCorrection) {
-  Fixture f;
-  f.basic.crops = {Fixture::crop(101), Fixture::crop(102)};
+  ScanSettingFixture f;
+  f.basic.crops = {ScanSettingFixture::crop(101), ScanSettingFixture::crop(102)};
   f.basic.crops[0]->setAutoPhotoCorrect(3);
   auto carrier = std::make_shared<Quirel_SettingToSM>();
   carrier->setScanModeObj(&f.basic);

@@ -27,13 +27,13 @@ std::shared_ptr<Quirel_ThumbnailInfo> thumbnail(int no, int level) {
   return t;
 }
 
-struct Fixture {
+struct ThumbnailFixture {
   fnd::NotificationCenter center;
   ScanModuleDouble module{center};
   Quirel_PreviewInfo model{center};
   Quirel_PreferenceInfo prefs;
   FakeExtendMode advanced;
-  Fixture() {
+  ThumbnailFixture() {
     advanced.preferences = &prefs;
     advanced.film = true;
     model.setPrevModeandId(1, nullptr, &advanced);
@@ -44,7 +44,7 @@ struct Fixture {
 }  // namespace
 
 TEST(PreviewInfoThumbnails, PlatenRectanglesArePixelInclusiveFilmOnesNot) {
-  Fixture f;
+  ThumbnailFixture f;
   ThumbnailList list{thumbnail(0, 20), thumbnail(1, 40), thumbnail(2, 60)};
   const fnd::Array points{minMax(10, 20, 49, 59), minMax(60, 20, 99, 59)};  // one short
   EXPECT_EQ(f.model.createThumbnailImageDataPlaten(list, points), 3);
@@ -65,7 +65,7 @@ TEST(PreviewInfoThumbnails, PlatenRectanglesArePixelInclusiveFilmOnesNot) {
 }
 
 TEST(PreviewInfoThumbnails, FilmDefaultRequestCarriesPhotoTypeAndNoCorrections) {
-  Fixture f;
+  ThumbnailFixture f;
   ThumbnailList list{thumbnail(0, 20)};
   list[0]->getThumnailCrop()->setUnsharpMask(1);
   f.module.documentTypes.clear();
@@ -80,7 +80,7 @@ TEST(PreviewInfoThumbnails, FilmDefaultRequestCarriesPhotoTypeAndNoCorrections) 
 }
 
 TEST(PreviewInfoThumbnails, FocusHandlerChangesOneThumbnailOnly) {
-  Fixture f;
+  ThumbnailFixture f;
   Quirel_PreviewInfo::PixelBuffer shown(new std::uint8_t[200 * 100 * 3]());
   f.model.setOriginalPixel24(std::move(shown));
   ThumbnailList list{thumbnail(0, 20), thumbnail(1, 40)};
@@ -97,7 +97,7 @@ TEST(PreviewInfoThumbnails, FocusHandlerChangesOneThumbnailOnly) {
 }
 
 TEST(PreviewInfoThumbnails, InnerCropPastTheEdgeIsClippedAndResetCopiesOnlyWhatIsStored) {
-  Fixture f;
+  ThumbnailFixture f;
   Quirel_CropInfo frame, inner;
   auto solid = [](int w, int h, std::uint8_t level) {
     auto* p = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(w) * h * 3));

@@ -41,13 +41,13 @@ std::shared_ptr<Quirel_ThumbnailInfo> frame(int no, bool ticked) {
   return t;
 }
 
-struct Fixture {
+struct UILessFixture {
   fnd::NotificationCenter center;
   ScanModuleDouble module{center};
   Quirel_PreviewInfo model{center};
   Quirel_PreferenceInfo prefs;
   FakeUILessMode mode;
-  Fixture() {
+  UILessFixture() {
     mode.preferences = &prefs;
     model.setPlatenResolution(100);
   }
@@ -56,7 +56,7 @@ struct Fixture {
 }  // namespace
 
 TEST(PreviewInfoUILess, ScanTakesTheModesInputSourceAndOnlyTickedFrames) {
-  Fixture f;
+  UILessFixture f;
   f.mode.scanDic = scanDic(7, 0);
   f.mode.inputSource = 4;
   f.mode.thumbnails = {frame(0, true), frame(1, false), frame(2, true)};
@@ -86,7 +86,7 @@ TEST(PreviewInfoUILess, ScanTakesTheModesInputSourceAndOnlyTickedFrames) {
 }
 
 TEST(PreviewInfoUILess, EmptyOrOverlongFrameListsAreRefusedWhole) {
-  Fixture f;
+  UILessFixture f;
   f.mode.scanDic = scanDic(3, 0);
   Quirel_SettingToSM carrier;
   carrier.setScanModeObj(&f.mode);
@@ -123,7 +123,7 @@ TEST(PreviewInfoUILess, ColourBalanceOnlyInColourModes) {
 }
 
 TEST(PreviewInfoUILess, ColourBalanceRequestsCarryNoBalance) {
-  Fixture f;
+  UILessFixture f;
   FakeStandardMode basic;
   basic.preferences = &f.prefs;
   f.model.setPrevModeandId(0, &basic, nullptr);
@@ -145,7 +145,7 @@ TEST(PreviewInfoUILess, ColourBalanceRequestsCarryNoBalance) {
 }
 
 TEST(PreviewInfoUILess, FilmFrameColourBalanceRequestsTheFrameWithoutBalance) {
-  Fixture f;
+  UILessFixture f;
   FakeExtendMode advanced;
   advanced.preferences = &f.prefs;
   advanced.film = true;
@@ -176,7 +176,7 @@ TEST(PreviewInfoUILess, FramesLieInTheAreaTheyWereFoundIn) {
   } rows[] = {{"film", 4, 100 + 5, 200 + (400 - 30 - 7)}, {"platen", 0, 5, 1000 - 30 - 7}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    Fixture f;
+    UILessFixture f;
     f.mode.scanDic = scanDic(r.inputSource, 0);
     f.mode.filmRect = makeSRectDouble(100, 200, 300, 400);
     f.mode.platenRect = makeSRectDouble(0, 0, 800, 1000);

@@ -9,7 +9,7 @@
 
 namespace {
 
-double px(double cm) { return cmToPixel(cm, 9600); }
+double pixelsOfCm(double cm) { return cmToPixel(cm, 9600); }
 
 std::shared_ptr<Quirel_CropInfo> sharedCrop(int n) {
   auto crop = std::make_shared<Quirel_CropInfo>();
@@ -200,7 +200,7 @@ TEST(ThumbnailInfo, OlderCentimetreForm) {
   // Keys are read without a presence test; a missing "McPoints" leaves the corners at 0.
   const Quirel_ThumbnailInfo sparse(fnd::Dictionary{{"PreviewRect", fnd::Dictionary{{"X", 1.0}}}}, makeSSizeDouble(W, H));
   EXPECT_EQ(sparse.getNo(), 0);
-  EXPECT_DOUBLE_EQ(sparse.getPreviewStartPoint_Pixel96().x, px(1));
+  EXPECT_DOUBLE_EQ(sparse.getPreviewStartPoint_Pixel96().x, pixelsOfCm(1));
   SPointDouble corners[4];
   sparse.getMultiCropPoints(corners);
   for (const SPointDouble& p : corners) {
