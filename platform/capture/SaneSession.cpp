@@ -2,6 +2,8 @@
 
 #include <sane/sane.h>
 
+#include <cstdio>
+
 namespace capture {
 
 namespace {
@@ -36,10 +38,19 @@ std::shared_ptr<SaneSession> SaneSession::acquire() {
 
 SaneSession::~SaneSession() { sane_exit(); }
 
+std::unique_lock<std::timed_mutex> SaneSession::hold(double seconds) {
+  std::unique_lock lock(mutex_, std::defer_lock);
+  if (!lock.try_lock_for(std::chrono::duration<double>(seconds)))
+    std::fprintf(stderr, "The scanner library stayed busy for %g s (a scanner that does not answer its close): "
+                 "the call is given up\n", seconds);
+  return lock;
+}
+
 std::vector<SaneSession::Device> SaneSession::devices() {
-  std::lock_guard lock(mutex_);
-  const SANE_Device** list = nullptr;
   std::vector<Device> found;
+  const std::unique_lock lock = hold(kHoldTimeout);
+  if (!lock.owns_lock()) return found;
+  const SANE_Device** list = nullptr;
   if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list) return found;
   for (const SANE_Device** d = list; *d; ++d) {
     found.push_back(Device{text((*d)->name), text((*d)->vendor), text((*d)->model), text((*d)->type)});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,12 +33,17 @@ class SaneSession {
   std::vector<Device> devices();
 
   // Held around every call that SANE does not allow at the same time as another: listing,
-  // opening and closing devices.
-  std::mutex& mutex() { return mutex_; }
+  // opening and closing devices. A close that a hung backend never finishes keeps it for good,
+  // so every holder waits at most `seconds` (the lock then owns nothing, and the caller fails
+  // instead of hanging).
+  std::unique_lock<std::timed_mutex> hold(double seconds);
+  // The longest wait for the hold, seconds: a device's longest answer (SaneDevice), so that a
+  // slow close still finishes first.
+  static constexpr double kHoldTimeout = 60.0;
 
  private:
   SaneSession() = default;
-  std::mutex mutex_;
+  std::timed_mutex mutex_;
 };
 
 }  // namespace capture
