@@ -1,8 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,30 @@ class SaneSession {
   // opening and closing devices. A close that a hung backend never finishes keeps it for good,
   // so every holder waits at most `seconds` (the lock then owns nothing, and the caller fails
   // instead of hanging).
-  std::unique_lock<std::timed_mutex> hold(double seconds);
+  class Hold {
+   public:
+    Hold(SaneSession* session, bool owns) : session_(session), owns_(owns) {}
+    Hold(Hold&& other) noexcept : session_(other.session_), owns_(std::exchange(other.owns_, false)) {}
+    Hold& operator=(Hold&&) = delete;
+    ~Hold();
+    bool owns_lock() const { return owns_; }
+
+   private:
+    SaneSession* session_;
+    bool owns_;
+  };
+  Hold hold(double seconds);
   // The longest wait for the hold, seconds: a device's longest answer (SaneDevice), so that a
   // slow close still finishes first.
   static constexpr double kHoldTimeout = 60.0;
 
  private:
   SaneSession() = default;
-  std::timed_mutex mutex_;
+  // A flag under a plain mutex rather than a timed mutex, whose timed wait the thread checker
+  // cannot follow.
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  bool held_ = false;
 };
 
 }  // namespace capture

@@ -97,7 +97,7 @@ std::unique_ptr<SaneDevice> SaneDevice::open(const std::string& name, int& error
   SANE_Handle handle = nullptr;
   SANE_Status status;
   {
-    const std::unique_lock lock = device->session_->hold(answerTimeout());
+    const capture::SaneSession::Hold lock = device->session_->hold(answerTimeout());
     if (!lock.owns_lock()) {
       error = errors::kConnectionLost;
       return nullptr;
@@ -189,7 +189,7 @@ SaneDevice::~SaneDevice() {
   }
   // The close holds the session, as SANE asks; the thread left behind keeps both.
   leaveBehindAfter("its close", [handle = handle_, session = session_] {
-    const std::unique_lock lock = session->hold(capture::SaneSession::kHoldTimeout);
+    const capture::SaneSession::Hold lock = session->hold(capture::SaneSession::kHoldTimeout);
     if (lock.owns_lock()) sane_close(handleOf(handle));
   });
 }
