@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -32,12 +34,33 @@ class SaneSession {
   std::vector<Device> devices();
 
   // Held around every call that SANE does not allow at the same time as another: listing,
-  // opening and closing devices.
-  std::mutex& mutex() { return mutex_; }
+  // opening and closing devices. A close that a hung backend never finishes keeps it for good,
+  // so every holder waits at most `seconds` (the lock then owns nothing, and the caller fails
+  // instead of hanging).
+  class Hold {
+   public:
+    Hold(SaneSession* session, bool owns) : session_(session), owns_(owns) {}
+    Hold(Hold&& other) noexcept : session_(other.session_), owns_(std::exchange(other.owns_, false)) {}
+    Hold& operator=(Hold&&) = delete;
+    ~Hold();
+    bool owns_lock() const { return owns_; }
+
+   private:
+    SaneSession* session_;
+    bool owns_;
+  };
+  Hold hold(double seconds);
+  // The longest wait for the hold, seconds: a device's longest answer (SaneDevice), so that a
+  // slow close still finishes first.
+  static constexpr double kHoldTimeout = 60.0;
 
  private:
   SaneSession() = default;
+  // A flag under a plain mutex rather than a timed mutex, whose timed wait the thread checker
+  // cannot follow.
   std::mutex mutex_;
+  std::condition_variable freed_;
+  bool held_ = false;
 };
 
 }  // namespace capture

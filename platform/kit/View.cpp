@@ -81,6 +81,7 @@ struct View::Impl {
   bool autoresizes = true;
   int tag = -1;
   bool hidden = false;
+  bool drawsNothing = false;
   bool needsDisplay = false;
   Rect dirty;
   std::string toolTip;
@@ -186,18 +187,18 @@ void View::addSubview(View* view) {
   if (view->d_->widget) {
     view->d_->widget->setParent(d_->widget);
     view->updateWidgetGeometry();
-    view->d_->widget->setVisible(!view->d_->hidden);
+    view->d_->widget->setVisible(view->shownOnScreen());
     view->d_->widget->raise();  // child widgets stack fine on every platform
   }
   view->setWindowRecursive(d_->window);
   if (d_->window) d_->window->invalidateCursorRectsForView(view);
-  setNeedsDisplayInRect(view->frame());
+  if (!view->d_->drawsNothing) setNeedsDisplayInRect(view->frame());
 }
 
 void View::removeFromSuperview() {
   View* sup = d_->superview;
   if (!sup) return;
-  sup->setNeedsDisplayInRect(d_->frame);
+  if (!d_->drawsNothing) sup->setNeedsDisplayInRect(d_->frame);
   if (d_->window) d_->window->forgetView(this);
   setWindowRecursive(nullptr);
   auto& list = sup->d_->subviews;
@@ -244,13 +245,23 @@ bool View::isHidden() const { return d_->hidden; }
 void View::setHidden(bool hidden) {
   if (d_->hidden == hidden) return;
   d_->hidden = hidden;
-  if (d_->widget && d_->superview) d_->widget->setVisible(!hidden);
+  if (d_->widget && d_->superview) d_->widget->setVisible(shownOnScreen());
   if (d_->window) {
     if (hidden) d_->window->forgetView(this, /*keepInTree=*/true);
     d_->window->invalidateCursorRectsForView(this);
   }
-  if (d_->superview) d_->superview->setNeedsDisplayInRect(d_->frame);
+  if (d_->superview && !d_->drawsNothing) d_->superview->setNeedsDisplayInRect(d_->frame);
 }
+
+void View::setDrawsNothing(bool nothing) {
+  if (d_->drawsNothing == nothing) return;
+  d_->drawsNothing = nothing;
+  if (d_->widget && d_->superview) d_->widget->setVisible(shownOnScreen());
+}
+
+bool View::drawsNothing() const { return d_->drawsNothing; }
+
+bool View::shownOnScreen() const { return !d_->hidden && !d_->drawsNothing; }
 
 bool View::isHiddenOrHasHiddenAncestor() const {
   for (const View* v = this; v; v = v->d_->superview)
@@ -276,7 +287,7 @@ Rect View::frame() const { return d_->frame; }
 void View::setFrame(const Rect& frame) {
   Rect old = d_->frame;
   if (old == frame) return;
-  if (d_->superview) d_->superview->setNeedsDisplayInRect(old);
+  if (d_->superview && !d_->drawsNothing) d_->superview->setNeedsDisplayInRect(old);
   d_->frame = frame;
   bool sized = old.size != frame.size;
   if (sized && d_->autoresizes) resizeSubviewsWithOldSize(old.size);

@@ -63,6 +63,11 @@ class View : public Responder {
   bool isHidden() const;
   void setHidden(bool hidden);
   bool isHiddenOrHasHiddenAncestor() const;
+  // A view with no look of its own (an overlay that only takes the mouse): it still takes the
+  // mouse where it lies, but its widget is never shown on the screen, and adding, removing,
+  // moving or hiding it leaves what lies beneath as drawn.
+  void setDrawsNothing(bool nothing);
+  bool drawsNothing() const;
 
   // --- Geometry
   fnd::Rect frame() const;
@@ -212,6 +217,8 @@ class View : public Responder {
   struct Impl;
   std::unique_ptr<Impl> d_;
   void setWindowRecursive(Window* window);
+  // Whether its widget is shown: not hidden and with a look of its own.
+  bool shownOnScreen() const;
   void applyTabOrder();
   void updateWidgetGeometry();
   fnd::AffineTransform boundsToSuper() const;

@@ -519,6 +519,10 @@ void Window::display() {
 }
 
 void Window::displayIfNeeded() {
+  // What waits to be drawn is drawn in one pass, and reaches the screen in one copy, rather than
+  // view by view: the window system's pending request is served now instead of after the other
+  // work queued before it.
+  if (d_->widget->isVisible()) QCoreApplication::sendPostedEvents(d_->widget, QEvent::UpdateRequest);
   if (d_->content) d_->content->displayIfNeeded();
 }
 

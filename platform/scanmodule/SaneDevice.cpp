@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -33,6 +34,15 @@ struct Memory {
 Memory& memory() {
   static Memory m;
   return m;
+}
+
+std::atomic<double>& answerLimit() {
+  static std::atomic<double> limit{SaneDevice::kAnswerTimeout};
+  return limit;
+}
+
+std::chrono::steady_clock::duration answerSpan(double s) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
 }
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
@@ -72,6 +82,10 @@ int SaneDevice::errorForStatus(int status) {
   }
 }
 
+void SaneDevice::setAnswerTimeout(double seconds) { answerLimit() = seconds; }
+
+double SaneDevice::answerTimeout() { return answerLimit().load(); }
+
 std::unique_ptr<SaneDevice> SaneDevice::open(const std::string& name, int& error) {
   error = 0;
   std::unique_ptr<SaneDevice> device(new SaneDevice);
@@ -83,7 +97,11 @@ std::unique_ptr<SaneDevice> SaneDevice::open(const std::string& name, int& error
   SANE_Handle handle = nullptr;
   SANE_Status status;
   {
-    std::lock_guard lock(device->session_->mutex());
+    const capture::SaneSession::Hold lock = device->session_->hold(answerTimeout());
+    if (!lock.owns_lock()) {
+      error = errors::kConnectionLost;
+      return nullptr;
+    }
     status = sane_open(name.c_str(), &handle);
   }
   {
@@ -126,7 +144,10 @@ void SaneDevice::watch() {
       // The device stopped answering: the call in progress answers cancelled at once.
       timedOut_ = true;
       waiting_ = false;
-      sane_cancel(handleOf(handle_));
+      lock.unlock();
+      cancelPage();
+      lock.lock();
+      continue;
     }
     if (waiting_) {
       watchChanged_.wait_until(lock, deadline_);
@@ -142,8 +163,7 @@ int SaneDevice::watched(Call call) {
     std::lock_guard lock(watchMutex_);
     waiting_ = true;
     timedOut_ = false;
-    deadline_ = std::chrono::steady_clock::now() +
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kAnswerTimeout));
+    deadline_ = std::chrono::steady_clock::now() + answerSpan(answerTimeout());
   }
   watchChanged_.notify_all();
   const int status = call();
@@ -160,13 +180,53 @@ SaneDevice::~SaneDevice() {
   }
   watchChanged_.notify_all();
   if (watchdog_.joinable()) watchdog_.join();
-  if (started_) sane_cancel(handleOf(handle_));
+  if (started_) cancelPage();
   if (wake_ >= 0) ::close(wake_);
-  std::lock_guard lock(session_->mutex());
-  sane_close(handleOf(handle_));
+  if (stuck_) {
+    // A call still runs in the backend: a close beside it is not safe, so the device stays open.
+    std::fprintf(stderr, "The scanner is left open: it did not answer a cancel\n");
+    return;
+  }
+  // The close holds the session, as SANE asks; the thread left behind keeps both.
+  leaveBehindAfter("its close", [handle = handle_, session = session_] {
+    const capture::SaneSession::Hold lock = session->hold(capture::SaneSession::kHoldTimeout);
+    if (lock.owns_lock()) sane_close(handleOf(handle));
+  });
+}
+
+bool SaneDevice::cancelPage() {
+  if (stuck_) return false;
+  // The session is kept by the thread, so SANE is not ended under a cancel left behind.
+  return leaveBehindAfter("a cancel", [handle = handle_, session = session_] { sane_cancel(handleOf(handle)); });
+}
+
+bool SaneDevice::leaveBehindAfter(const char* what, std::function<void()> call) {
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool over = false;
+  };
+  auto done = std::make_shared<Done>();
+  std::thread([done, call = std::move(call)]() mutable {
+    call();
+    // What the call holds (the session) goes before the waiter hears of the end: the session
+    // must be over once the device's close has returned, or the next open would find it again.
+    call = nullptr;
+    std::lock_guard lock(done->mutex);
+    done->over = true;
+    done->changed.notify_all();
+  }).detach();
+  const double limit = answerTimeout();
+  std::unique_lock lock(done->mutex);
+  if (done->changed.wait_for(lock, answerSpan(limit), [&] { return done->over; })) return true;
+  stuck_ = true;
+  std::fprintf(stderr, "The scanner did not answer %s within %g s: it is left behind and not called again\n", what,
+               limit);
+  return false;
 }
 
 int SaneDevice::option(const char* name) const {
+  if (stuck_) return -1;  // a call left behind still runs in the backend
   SANE_Int count = 0;
   if (sane_control_option(handleOf(handle_), 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return -1;
   for (SANE_Int i = 1; i < count; ++i) {
@@ -397,6 +457,7 @@ int SaneDevice::start() {
   started_ = true;
   nonBlocking_ = false;
   selectFd_ = -1;
+  if (stuck_) return errors::kConnectionLost;
   if (cancelAsked_) return kCancelled;
   const int status = watched([&] { return static_cast<int>(sane_start(handleOf(handle_))); });
   if (status < 0) return errors::kConnectionLost;
@@ -416,6 +477,7 @@ int SaneDevice::start() {
 }
 
 bool SaneDevice::page(Page& out) {
+  if (stuck_) return false;
   SANE_Parameters p;
   if (sane_get_parameters(handleOf(handle_), &p) != SANE_STATUS_GOOD) return false;
   out = Page{};
@@ -436,6 +498,7 @@ bool SaneDevice::page(Page& out) {
 int SaneDevice::read(std::uint8_t* data, std::size_t size, std::size_t& length, bool& ended) {
   length = 0;
   ended = false;
+  if (stuck_) return errors::kConnectionLost;
   if (cancelAsked_) return endPage(kCancelled);
   SANE_Int got = 0;
   const SANE_Int max = static_cast<SANE_Int>(std::min<std::size_t>(size, 1u << 30));
@@ -445,9 +508,7 @@ int SaneDevice::read(std::uint8_t* data, std::size_t size, std::size_t& length, 
     if (answer < 0) return errors::kConnectionLost;
   } else {
     // The silence is counted from this call: each read that brings data starts it afresh.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(kAnswerTimeout));
+    const auto deadline = std::chrono::steady_clock::now() + answerSpan(answerTimeout());
     for (;;) {
       if (const int e = awaitData(deadline); e != 0) return endPage(e);
       got = 0;
@@ -479,10 +540,10 @@ int SaneDevice::awaitData(std::chrono::steady_clock::time_point deadline) {
 }
 
 int SaneDevice::endPage(int answer) {
-  sane_cancel(handleOf(handle_));
+  const bool answered = cancelPage();
   nonBlocking_ = false;
   selectFd_ = -1;
-  return answer;
+  return answered ? answer : errors::kConnectionLost;
 }
 
 void SaneDevice::cancel() {
@@ -504,7 +565,7 @@ void SaneDevice::clearCancel() {
 void SaneDevice::finish() {
   // Between the pages of a feeder the next start follows without it; after the last page it
   // ends the document.
-  if (started_.exchange(false)) sane_cancel(handleOf(handle_));
+  if (started_.exchange(false)) cancelPage();
   nonBlocking_ = false;
   selectFd_ = -1;
 }

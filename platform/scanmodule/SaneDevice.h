@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,7 +33,10 @@ namespace velmor {
 // A start or a read that the device leaves unanswered for kAnswerTimeout is cancelled and
 // answers errors::kConnectionLost, so no wait on the device lasts for ever (a blocking call is
 // cancelled by the watch thread: SANE allows that call from anywhere, and the device has gone
-// silent by then).
+// silent by then). A page's cancel and the device's close run on a thread of their own, waited
+// for as long: a backend hung there is left behind on that thread (said on the error output), the
+// page answers errors::kConnectionLost, and the device is never called again, so that neither a
+// scan's end nor the device's close waits on it for ever.
 class SaneDevice {
  public:
   // What the device's option descriptors say it can do.
@@ -101,8 +105,14 @@ class SaneDevice {
   static int errorForStatus(int status);
   static constexpr int kNoDocuments = -1;  // the feeder is empty: not an error after the first page
   static constexpr int kCancelled = -2;
-  // Longest wait for the device's answer to a start or a read, seconds.
+  // Longest wait for the device's answer to a start, a read, a cancel or a close, seconds.
   static constexpr double kAnswerTimeout = 60.0;
+  // The wait the devices opened from now on use instead (tests shorten it); answerTimeout() the
+  // one in force.
+  static void setAnswerTimeout(double seconds);
+  static double answerTimeout();
+  // Whether a cancel or a close was left unanswered: the device is no longer called.
+  bool leftBehind() const { return stuck_; }
 
  private:
   SaneDevice() = default;
@@ -123,6 +133,12 @@ class SaneDevice {
   void watch();
   // Ends the started page on the reading thread after a cancel or a silence.
   int endPage(int answer);
+  // sane_cancel, waited for at most the answer's limit; false when it did not answer.
+  bool cancelPage();
+  // Runs `call` on a thread of its own and waits for it at most the answer's limit; when it does
+  // not end by then it is left behind and the device marked as such (`what` names it on the
+  // error output). `call` must not reach the device object, which may be gone when it ends.
+  bool leaveBehindAfter(const char* what, std::function<void()> call);
   // Waits on the backend's descriptor until data waits: 0, kCancelled or kConnectionLost (the
   // device was silent until `deadline`).
   int awaitData(std::chrono::steady_clock::time_point deadline);
@@ -132,6 +148,7 @@ class SaneDevice {
   Description description_;
   std::atomic<bool> started_{false};
   std::atomic<bool> cancelAsked_{false};
+  std::atomic<bool> stuck_{false};  // a cancel or a close never answered: no more calls
   std::vector<std::uint8_t> readBuffer_;
   int wake_ = -1;              // an event descriptor cancel() signals
   bool nonBlocking_ = false;   // the started page is read without blocking

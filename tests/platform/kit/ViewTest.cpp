@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QWidget>
 #include <filesystem>
 
 #include "KitTestSupport.h"
@@ -259,6 +260,71 @@ TEST_F(ViewTest, NeedsDisplayAndImmediateDisplay) {
   EXPECT_FALSE(v->needsDisplay());
   EXPECT_GT(v->draws, after);
   EXPECT_TRUE(v->last.contains(Rect(0, 0, 10, 10)));
+}
+
+namespace {
+// A view that counts its drawings.
+class DrawCounter : public View {
+ public:
+  using View::View;
+  int draws = 0;
+  void drawRect(const Rect&) override { ++draws; }
+};
+}  // namespace
+
+// An overlay with no look of its own (a window's disabling mask) takes the mouse where it lies,
+// but laying it down, moving it or taking it away draws nothing beneath it again.
+TEST_F(ViewTest, AnOverlayThatDrawsNothingTakesTheMouseAndLeavesWhatIsBeneathAsDrawn) {
+  Window w(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
+  auto* beneath =
+      static_cast<DrawCounter*>(w.contentView()->addSubview(std::make_unique<DrawCounter>(Rect(0, 0, 100, 100))));
+  w.orderFront();
+  fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);  // the window is exposed
+  w.displayIfNeeded();
+  const int drawn = beneath->draws;
+  ASSERT_GE(drawn, 1);
+
+  auto overlay = std::make_unique<View>(Rect(0, 0, 100, 100));
+  overlay->setDrawsNothing(true);
+  w.contentView()->addSubview(overlay.get());
+  EXPECT_EQ(w.contentView()->hitTest(Point(50, 50)), overlay.get());
+  EXPECT_FALSE(overlay->nativeWidget()->isVisible());
+  overlay->setFrame(Rect(10, 10, 80, 80));
+  overlay->setHidden(true);
+  overlay->setHidden(false);
+  EXPECT_FALSE(overlay->nativeWidget()->isVisible());
+  overlay->removeFromSuperview();
+  EXPECT_FALSE(w.contentView()->needsDisplay());
+  EXPECT_FALSE(beneath->needsDisplay());
+  fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+  w.displayIfNeeded();
+  EXPECT_EQ(beneath->draws, drawn);
+  EXPECT_EQ(w.contentView()->hitTest(Point(50, 50)), beneath);
+
+  // An ordinary view laid over it and taken away draws what is beneath again.
+  auto plain = std::make_unique<View>(Rect(0, 0, 100, 100));
+  w.contentView()->addSubview(plain.get());
+  EXPECT_TRUE(plain->nativeWidget()->isVisible());
+  plain->removeFromSuperview();
+  w.displayIfNeeded();
+  EXPECT_GT(beneath->draws, drawn);
+}
+
+// A window draws what waits to be drawn at once when asked, without a turn of the loop.
+TEST_F(ViewTest, WindowDisplayIfNeededDrawsWhatWaitsWithoutTheLoop) {
+  Window w(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
+  auto* left = static_cast<DrawCounter*>(w.contentView()->addSubview(std::make_unique<DrawCounter>(Rect(0, 0, 50, 100))));
+  auto* right =
+      static_cast<DrawCounter*>(w.contentView()->addSubview(std::make_unique<DrawCounter>(Rect(50, 0, 50, 100))));
+  w.orderFront();
+  fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+  w.displayIfNeeded();
+  const int leftDrawn = left->draws, rightDrawn = right->draws;
+  left->setNeedsDisplay(true);
+  w.displayIfNeeded();
+  EXPECT_EQ(left->draws, leftDrawn + 1);
+  EXPECT_EQ(right->draws, rightDrawn);
+  EXPECT_FALSE(left->needsDisplay());
 }
 
 TEST_F(ViewTest, GrabShowsViewsWhereTheirFramesSay) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
 #include <fstream>
 
 #include "UserInterfaceModuleSupport.h"
@@ -147,6 +151,42 @@ TEST_F(AfterScan, PreviewBlocksFillTheBufferWhiteElsewhereAndAreCutAtItsEnd) {
   EXPECT_EQ(uim.getPreviewInfo()->getSendDataOffset(), 0u);
   EXPECT_EQ(uim.getPreviewInfo()->getOriginalPixel24()[11], 255);
   uim.drawPreviewAreaMainThreadMode();  // nothing to fault on, whatever the mode shows
+}
+
+// What the window shows on the screen (the pixels last drawn into it) against the whole window
+// drawn afresh: the same when every control whose look changed was drawn again.
+void expectScreenShowsTheWholeWindowDrawnAfresh(kit::Window& window, const char* when) {
+  SCOPED_TRACE(when);
+  QWidget* widget = window.nativeWidget();
+  ASSERT_NE(widget->screen(), nullptr);
+  const QImage onScreen = widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage afresh = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(onScreen.size(), afresh.size());
+  EXPECT_TRUE(onScreen == afresh);
+}
+
+// A preview's start and end draw again only the controls whose state changes, and the end draws
+// them at once (before the loop's next turn): the screen then shows the same picture as the
+// whole window drawn afresh, greyed controls and the preview's picture included.
+TEST_F(AfterScan, APreviewsStartAndEndLeaveTheWindowOnTheScreenAsAWholeDrawingWouldShowIt) {
+  auto c = shown();
+  Quirel_UserInterfaceModule& uim = *c->uim;
+  Quirel_StandardMode& mode = *uim.getStandardMode();
+  runAfterScanPasses();
+  expectScreenShowsTheWholeWindowDrawnAfresh(*c->window(), "shown");
+  mode.setEnabledAllControl(false);
+  mode.setEnabledMainWindow(false);
+  runAfterScanPasses();
+  expectScreenShowsTheWholeWindowDrawnAfresh(*c->window(), "disabled");
+  uim.setPreviewMakeSizeMainThreadMode(64, 48);
+  std::vector<std::uint8_t> picture(64 * 48 * 3);
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i * 7);
+  uim.setPreviewDataMainThreadMode(static_cast<std::int32_t>(picture.size()), picture.data());
+  const fnd::Array crops{fnd::Dictionary{{"min", fnd::Dictionary{{"X", 4}, {"Y", 4}}},
+                                         {"max", fnd::Dictionary{{"X", 40}, {"Y", 30}}}}};
+  uim.endPreviewMainThreadMode(fnd::makeShared(fnd::Dictionary{{"AutoMultiRect", crops}}).get());
+  ASSERT_EQ(mode.getWindowMaskView(), nullptr);
+  expectScreenShowsTheWholeWindowDrawnAfresh(*c->window(), "enabled, before the loop turns");
 }
 
 TEST_F(AfterScan, ABlockWithoutABufferIsRefusedAndThePreviewEndsAsNothingUsable) {

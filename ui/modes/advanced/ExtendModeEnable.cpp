@@ -136,7 +136,6 @@ void Quirel_ExtendMode::setEnabledAllControl(bool enable) {
   if (window) window->setEnabled(enable);
   if (mPreview && mPreview->getImageView()) mPreview->getImageView()->setEnabled(enable);
   kit::View* content = window ? window->contentView() : nullptr;
-  const bool alreadyMasked = mWindowMaskView != nullptr;
   if (enable) {
     if (mWindowMaskView) {
       mWindowMaskView->removeFromSuperview();
@@ -156,16 +155,12 @@ void Quirel_ExtendMode::setEnabledAllControl(bool enable) {
       content->addSubview(mWindowMaskView.get());
     }
   }
-  // Disabling is drawn with the next redraw, once the loop runs: a scan's start disables the
-  // window twice (the click, then the data source), and each drew the whole window at once. A
-  // window already under its overlay looks the same after the second: only a control whose state
-  // changed redraws itself, not the whole window again.
-  // Enabling is drawn at once, so that the ended work's window shows at once.
-  if (!enable && content) {
-    if (!alreadyMasked) content->setNeedsDisplay(true);
-  } else if (window) {
-    window->display();
-  }
+  // The overlay draws nothing, so laying it down or taking it away changes no pixel: only the
+  // controls whose state changed draw themselves again (the whole window drawn again held the
+  // preview's picture back behind about a hundred unchanged views). Disabling is drawn at the
+  // loop's next turn (the work starts right after it); enabling at once, so that the ended
+  // work's window shows at once rather than after whatever the loop has queued before it.
+  if (enable && window) window->displayIfNeeded();
 }
 
 void Quirel_ExtendMode::setDisableControlInTabview() {

@@ -71,7 +71,6 @@ void Quirel_StandardMode::setEnabledAllControl(bool enable) {
   // One overlay for the whole window, shared with the base's own disabling, so that a second
   // disabling lays no second one.
   kit::View* content = window ? window->contentView() : nullptr;
-  const bool alreadyMasked = mWindowMaskView != nullptr;
   if (!enable) {
     if (!mWindowMaskView && content) {
       mWindowMaskView = std::make_unique<Quirel_DisabledView>(content->frame());
@@ -82,16 +81,12 @@ void Quirel_StandardMode::setEnabledAllControl(bool enable) {
     mWindowMaskView->removeFromSuperview();
     mWindowMaskView.reset();
   }
-  // Disabling is drawn with the next redraw, once the loop runs (a preview or a scan starts right
-  // after it); enabling is drawn at once, so that the ended work's window shows at once. The
-  // data source disables the window a second time when its progress window comes: under its
-  // overlay already, the window looks the same, and only a control whose state changed redraws
-  // itself.
-  if (!enable && content) {
-    if (!alreadyMasked) content->setNeedsDisplay(true);
-  } else if (window) {
-    window->display();
-  }
+  // The overlay draws nothing, so laying it down or taking it away changes no pixel: only the
+  // controls whose state changed draw themselves again (the whole window drawn again held the
+  // preview's picture back behind about a hundred unchanged views). Disabling is drawn at the
+  // loop's next turn (the work starts right after it); enabling at once, so that the ended
+  // work's window shows at once rather than after whatever the loop has queued before it.
+  if (enable && window) window->displayIfNeeded();
 }
 
 void Quirel_StandardMode::setDisableControlInTabview() {

@@ -1,0 +1,139 @@
+// A SANE device whose backend never answers a cancel or a close: the device's waits end, the
+// page answers the lost connection, the call is left behind and the device is not called again.
+// The backend is a stand-in of our own (standin/HangingBackend.cpp) loaded by SANE's own loader.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestEnvironment.h"
+#include "scanmodule/ErrorInformation.h"
+#include "scanmodule/SaneDevice.h"
+#include "scanmodule/ScanReports.h"
+
+namespace fs = std::filesystem;
+using velmor::SaneDevice;
+
+namespace {
+
+// SANE's loader finds the stand-in through the library path, read when it loads a backend.
+void putStandInOnTheLibraryPath() {
+  const char* was = std::getenv("LD_LIBRARY_PATH");
+  const std::string dir = (testenv::buildDir() / "platform" / "scanmodule" / "standin").string();
+  if (was && std::string(was).find(dir) != std::string::npos) return;
+  ::setenv("LD_LIBRARY_PATH", (was && *was ? dir + ":" + was : dir).c_str(), 1);
+}
+
+enum class Reach { CancelWhileReading, CancelAtTheEnd, Close };
+
+struct HangCase {
+  const char* name;
+  const char* hangs;  // the call that never answers: "cancel" or "close"
+  Reach reach;
+};
+
+class SaneHang : public ::testing::TestWithParam<HangCase> {
+ protected:
+  void SetUp() override {
+    putStandInOnTheLibraryPath();
+    folder = testenv::freshFolder(std::string("sane-hang-") + GetParam().hangs);
+    ::setenv("STANDIN_FOLDER", folder.c_str(), 1);
+    SaneDevice::setAnswerTimeout(1.0);
+  }
+  void TearDown() override {
+    // The call left behind ends, so that no thread of this test outlives it.
+    std::ofstream(folder / "release") << "\n";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const fs::path left = folder / (std::string(GetParam().hangs) + "-left");
+    while (fs::exists(folder / (std::string(GetParam().hangs) + "-entered")) && !fs::exists(left) &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    SaneDevice::setAnswerTimeout(SaneDevice::kAnswerTimeout);
+    ::unsetenv("STANDIN_FOLDER");
+  }
+  bool marked(const std::string& name) const { return fs::exists(folder / name); }
+  fs::path folder;
+};
+
+// Reads rows until the page's end; the device error number of the first read that fails.
+int readToTheEnd(SaneDevice& device) {
+  std::vector<std::uint8_t> row(64);
+  for (;;) {
+    std::size_t length = 0;
+    bool ended = false;
+    if (const int error = device.read(row.data(), row.size(), length, ended); error != 0) return error;
+    if (ended) return 0;
+  }
+}
+
+}  // namespace
+
+TEST_P(SaneHang, TheWaitEndsTheCallIsLeftBehindAndTheDeviceIsNotCalledAgain) {
+  const HangCase& c = GetParam();
+  testenv::SaneTestBackend backend({}, "standin");
+  std::ofstream(folder / (std::string("hang-") + c.hangs)) << "\n";
+  int error = 0;
+  std::unique_ptr<SaneDevice> device = SaneDevice::open("standin:hang", error);
+  ASSERT_TRUE(device) << error;
+  ASSERT_EQ(device->start(), 0);
+  SaneDevice::Page page;
+  ASSERT_TRUE(device->page(page));
+  EXPECT_EQ(page.width, 8);
+
+  switch (c.reach) {
+    case Reach::CancelWhileReading: {
+      std::vector<std::uint8_t> row(64);
+      std::size_t length = 0;
+      bool ended = false;
+      ASSERT_EQ(device->read(row.data(), row.size(), length, ended), 0);
+      device->cancel();
+      // The page's end waits for the backend's cancel, which never comes: the person is told
+      // the connection was lost.
+      EXPECT_EQ(device->read(row.data(), row.size(), length, ended), velmor::errors::kConnectionLost);
+      break;
+    }
+    case Reach::CancelAtTheEnd:
+      ASSERT_EQ(readToTheEnd(*device), 0);
+      device->finish();
+      break;
+    case Reach::Close:
+      ASSERT_EQ(readToTheEnd(*device), 0);
+      device->finish();
+      EXPECT_FALSE(device->leftBehind());
+      break;
+  }
+  if (c.reach != Reach::Close) {
+    EXPECT_TRUE(device->leftBehind());
+    EXPECT_TRUE(marked("cancel-entered"));
+    EXPECT_FALSE(marked("cancel-left"));
+    // Nothing more reaches the backend while its cancel runs.
+    EXPECT_EQ(device->start(), velmor::errors::kConnectionLost);
+    EXPECT_FALSE(device->page(page));
+  }
+  // The close ends whatever the backend does.
+  device.reset();
+  if (c.reach == Reach::Close) {
+    EXPECT_TRUE(marked("close-entered"));
+    EXPECT_FALSE(marked("close-left"));
+    // The close left behind holds SANE's session: opening again answers an error instead of
+    // waiting for it for ever.
+    std::unique_ptr<SaneDevice> again = SaneDevice::open("standin:hang", error);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(error, velmor::errors::kConnectionLost);
+  } else {
+    // Never closed beside a cancel still running in the backend.
+    EXPECT_FALSE(marked("close-entered"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, SaneHang,
+                         ::testing::Values(HangCase{"CancelWhileReading", "cancel", Reach::CancelWhileReading},
+                                           HangCase{"CancelAtTheEnd", "cancel", Reach::CancelAtTheEnd},
+                                           HangCase{"Close", "close", Reach::Close}),
+                         [](const ::testing::TestParamInfo<HangCase>& info) { return std::string(info.param.name); });
