@@ -280,6 +280,14 @@ void Application::windowDidOrderOut(Window* window) {
     setMainWindow(next);
   }
   if (d_->key == window) setKeyWindow(keyWindowAfter(window));
+  // Qt takes a window for active as soon as it hears its own request for it, before the window
+  // manager acts. Withdrawn before the manager gave it the keyboard, it stays Qt's active window
+  // and nothing from the window system moves that (the keyboard never left the window it goes
+  // back to): the keys typed would go to a window nobody sees. Where the X server says the key
+  // window has the keyboard, that is said once more.
+  if (QWidget* gone = window->nativeWidget();
+      gone && gone->windowHandle() && QGuiApplication::focusWindow() == gone->windowHandle())
+    if (Window* key = d_->key; key && key != window && key->isVisible()) key->takeBackStrayKeyboard(true);
 }
 
 void Application::windowClosed(Window* window) {

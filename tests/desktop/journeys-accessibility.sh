@@ -528,18 +528,10 @@ journey_a11y_scanner_tab() {
     do_a11y Preferences "push button" "$what Calibrate" Press
     wait_until 10 other_windows || true
     wait_until 120 only_windows || fail "after '$what Calibrate' other windows stayed: $(windows | cut -d' ' -f6- | tr '\n' ';')"
-    # The keyboard comes back to the preferences, where the user was, and stays there. Under
-    # fluxbox it is not yet sure to: there the outcome is written down, not judged.
-    local back=""
-    wait_until 10 active_window_is Preferences || back="did not get the keyboard back"
-    if [ -z "$back" ]; then
-      sleep 1
-      active_window_is Preferences || back="lost the keyboard again"
-    fi
-    if [ -n "$back" ]; then
-      [ "$JOURNEY_WM" = fluxbox ] || fail "after '$what Calibrate' the preferences $back"
-      echo "fluxbox, known: after '$what Calibrate' the preferences $back" | tee -a "$JOURNEY_OUT/known.txt"
-    fi
+    # The keyboard comes back to the preferences, where the user was, and stays there.
+    wait_until 10 active_window_is Preferences || fail "after '$what Calibrate' the preferences did not get the keyboard back"
+    sleep 1
+    active_window_is Preferences || fail "after '$what Calibrate' the preferences lost the keyboard again"
     screenshot "calibrated-$what"
   done
   do_a11y Preferences "push button" Cancel Press

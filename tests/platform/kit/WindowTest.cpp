@@ -190,6 +190,29 @@ TEST_F(WindowTest, TheWindowSystemIsAskedOnceATurnForTheWindowThatEndsKey) {
   QObject::disconnect(watch);
 }
 
+TEST_F(WindowTest, AWindowQtTookForActiveLeavesTheKeysToTheKeyWindowAsItGoes) {
+  Window prefs(Rect(0, 0, 100, 100), kit::kTitledWindowMask), notice(Rect(0, 0, 100, 100), kit::kTitledWindowMask);
+  auto turnsUntilActive = [](Window& w) {
+    for (int i = 0; i < 100 && QGuiApplication::focusWindow() != w.nativeWidget()->windowHandle(); ++i) {
+      fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+      QCoreApplication::processEvents();
+    }
+    return QGuiApplication::focusWindow() == w.nativeWidget()->windowHandle();
+  };
+  prefs.makeKeyAndOrderFront();
+  ASSERT_TRUE(turnsUntilActive(prefs));
+  // A wait window that comes and goes at once (a calibration's): Qt takes it for active, and it
+  // is withdrawn before anything else happens.
+  notice.makeKeyAndOrderFront();
+  ASSERT_TRUE(turnsUntilActive(notice));
+  notice.orderOut();
+  EXPECT_TRUE(prefs.isKeyWindow());
+  // Before the loop turns again Qt names the window the keyboard went back to: no key typed
+  // meanwhile goes to the withdrawn one.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QGuiApplication::focusWindow(), prefs.nativeWidget()->windowHandle());
+}
+
 TEST_F(WindowTest, CloseAsksTheDelegateOnlyThroughTheCloseButton) {
   RecordingDelegate d;
   Window w(Rect(0, 0, 100, 100), kit::kTitledWindowMask | kit::kClosableWindowMask);
