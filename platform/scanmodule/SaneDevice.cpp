@@ -182,16 +182,22 @@ SaneDevice::~SaneDevice() {
   if (watchdog_.joinable()) watchdog_.join();
   if (started_) cancelPage();
   if (wake_ >= 0) ::close(wake_);
-  if (stuck_) {
-    // A call still runs in the backend: a close beside it is not safe, so the device stays open.
-    std::fprintf(stderr, "The scanner is left open: it did not answer a cancel\n");
-    return;
-  }
   // The close holds the session, as SANE asks; the thread left behind keeps both.
-  leaveBehindAfter("its close", [handle = handle_, session = session_] {
+  auto close = [handle = handle_, session = session_] {
     const capture::SaneSession::Hold lock = session->hold(capture::SaneSession::kHoldTimeout);
     if (lock.owns_lock()) sane_close(handleOf(handle));
-  });
+  };
+  if (stuck_ && leftCall_) {
+    std::lock_guard lock(leftCall_->mutex);
+    if (!leftCall_->over) {
+      // A call still runs in the backend: a close beside it is not safe, so the thread that
+      // waits in it closes the device if it ever returns.
+      leftCall_->then = std::move(close);
+      std::fprintf(stderr, "The scanner is left open until it answers its cancel\n");
+      return;
+    }
+  }
+  leaveBehindAfter("its close", std::move(close));
 }
 
 bool SaneDevice::cancelPage() {
@@ -201,24 +207,25 @@ bool SaneDevice::cancelPage() {
 }
 
 bool SaneDevice::leaveBehindAfter(const char* what, std::function<void()> call) {
-  struct Done {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool over = false;
-  };
-  auto done = std::make_shared<Done>();
+  auto done = std::make_shared<LeftCall>();
   std::thread([done, call = std::move(call)]() mutable {
     call();
     // What the call holds (the session) goes before the waiter hears of the end: the session
     // must be over once the device's close has returned, or the next open would find it again.
     call = nullptr;
-    std::lock_guard lock(done->mutex);
-    done->over = true;
-    done->changed.notify_all();
+    std::function<void()> then;
+    {
+      std::lock_guard lock(done->mutex);
+      done->over = true;
+      then = std::move(done->then);
+      done->changed.notify_all();
+    }
+    if (then) then();
   }).detach();
   const double limit = answerTimeout();
   std::unique_lock lock(done->mutex);
   if (done->changed.wait_for(lock, answerSpan(limit), [&] { return done->over; })) return true;
+  leftCall_ = done;
   stuck_ = true;
   std::fprintf(stderr, "The scanner did not answer %s within %g s: it is left behind and not called again\n", what,
                limit);

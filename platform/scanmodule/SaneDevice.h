@@ -139,6 +139,16 @@ class SaneDevice {
   // not end by then it is left behind and the device marked as such (`what` names it on the
   // error output). `call` must not reach the device object, which may be gone when it ends.
   bool leaveBehindAfter(const char* what, std::function<void()> call);
+
+  // A call on a thread of its own: whether it has returned, and what that thread does next once
+  // it has (the device's close, when the device was given up while the call still ran).
+  struct LeftCall {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool over = false;
+    std::function<void()> then;
+  };
+  std::shared_ptr<LeftCall> leftCall_;  // the call left behind, once one was
   // Waits on the backend's descriptor until data waits: 0, kCancelled or kConnectionLost (the
   // device was silent until `deadline`).
   int awaitData(std::chrono::steady_clock::time_point deadline);

@@ -49,15 +49,18 @@ class SaneHang : public ::testing::TestWithParam<HangCase> {
   void TearDown() override {
     // The call left behind ends, so that no thread of this test outlives it.
     std::ofstream(folder / "release") << "\n";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const fs::path left = folder / (std::string(GetParam().hangs) + "-left");
-    while (fs::exists(folder / (std::string(GetParam().hangs) + "-entered")) && !fs::exists(left) &&
-           std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (marked(std::string(GetParam().hangs) + "-entered")) awaitMark(std::string(GetParam().hangs) + "-left");
     SaneDevice::setAnswerTimeout(SaneDevice::kAnswerTimeout);
     ::unsetenv("STANDIN_FOLDER");
   }
   bool marked(const std::string& name) const { return fs::exists(folder / name); }
+  // Whether the stand-in wrote that mark within 30 s.
+  bool awaitMark(const std::string& name) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!marked(name) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return marked(name);
+  }
   fs::path folder;
 };
 
@@ -127,8 +130,14 @@ TEST_P(SaneHang, TheWaitEndsTheCallIsLeftBehindAndTheDeviceIsNotCalledAgain) {
     EXPECT_FALSE(again);
     EXPECT_EQ(error, velmor::errors::kConnectionLost);
   } else {
-    // Never closed beside a cancel still running in the backend.
+    // Never closed beside a cancel still running in the backend...
     EXPECT_FALSE(marked("close-entered"));
+    // ...but closed by the thread left behind once the backend answers at last, which gives
+    // SANE's session back: the scanner opens again.
+    std::ofstream(folder / "release") << "\n";
+    EXPECT_TRUE(awaitMark("close-left"));
+    std::unique_ptr<SaneDevice> again = SaneDevice::open("standin:hang", error);
+    EXPECT_TRUE(again) << error;
   }
 }
 
