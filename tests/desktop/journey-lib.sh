@@ -33,6 +33,8 @@ shot_number=0
 xvfb_pid="" wm_pid="" wm_name="" app_pid="" wm_bus_pid=""
 # Helpers a journey starts for its whole length (a screen reader), ended with it.
 helper_pids=()
+# The small disks the journey mounted (small_disk), taken away at its end whatever the outcome.
+mounted=()
 
 # A journey waits often and briefly, and on a busy machine a process started for each wait (and
 # for each look's filter) costs more than the wait: the shell waits by itself, for a line on a
@@ -74,10 +76,21 @@ cleanup() {
   [ -n "$wm_bus_pid" ] && kill "$wm_bus_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
+  local m
+  for m in "${mounted[@]}"; do umount -l "$m" 2>/dev/null || true; done
   if [ "$status" -ne 0 ] || [ "$JOURNEY_SHOTS" = all ]; then shots_to_png; fi
   if [ "$status" -eq 0 ]; then rm -rf "$home"; else echo "journey files kept in $home" >&2; fi
 }
 trap cleanup EXIT
+
+# small_disk FOLDER OPTIONS: a tmpfs mounted on FOLDER with those mount options (its size, ro),
+# or the journey is skipped where nothing can be mounted.
+small_disk() {
+  mkdir -p "$1"
+  mount -t tmpfs -o "$2" tmpfs "$1" 2>/dev/null ||
+    { echo "journey $JOURNEY skipped: no small file system can be mounted here"; exit 0; }
+  mounted+=("$1")
+}
 
 # start_display [wm|none]: an X server of JOURNEY_SCREEN's size on a free display number, with "wm" the window
 # manager JOURNEY_WM names on it, managing the screen before anything else starts.

@@ -19,11 +19,12 @@ files_in() { find "$1" -maxdepth 1 -name 'IMG_*' | wc -l; }
 
 # answer_notice: the save notice after a scan, shown and answered with OK.
 answer_notice() {
-  local notice
-  notice=$(find_window Scanner 300 600 60) || fail "no save notice after the scan"
+  local notice main
+  main=$(main_window | cut -d' ' -f1)
+  notice=$(find_box Scanner "$main" 60) || fail "no save notice after the scan"
   screenshot save-notice
   click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  box_gone Scanner "$main" 10 || fail "the save notice stayed after OK"
 }
 
 # A fresh account: a home without a pictures folder, the desktop's user-dirs.dirs naming a
@@ -45,36 +46,25 @@ journey_fresh_account() {
   close_now
 }
 
-# message_boxes: the lines of our message boxes shown (their width; not the progress window).
-message_boxes() { windows | awk '$4 >= 410 && $4 <= 440 && $6 != "Pictavo"'; }
-
-# the_message_box: "id x y w h" of a message box of ours, whatever its title.
-the_message_box() {
-  local line
-  for _ in $(seq 600); do
-    line=$(message_boxes | awk '{ print $1, $2, $3, $4, $5; exit }')
-    [ -n "$line" ] && { echo "$line"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
 # A save folder on a full disk: the message names the folder and why, the window stays, and once
 # the disk has room the next scan saves.
 journey_full_folder() {
-  mount -t tmpfs -o size=16k tmpfs "$home/pictures" 2>/dev/null || { echo "journey $JOURNEY skipped: no small file system can be mounted here"; exit 0; }
+  small_disk "$home/pictures" size=16k
   start_display wm
   start_app
   main_window >/dev/null
   preview_now
+  local main
+  main=$(main_window | cut -d' ' -f1)
   click_in "$(main_window)" "${SCAN[@]}"
-  local box
-  box=$(the_message_box) || { umount -l "$home/pictures"; fail "no message after the scan into the full folder"; }
+  # The message is a box over the main window, titled as it; the save notice is too, but comes
+  # only after a saved file.
+  find_box Scanner "$main" 60 >/dev/null || fail "no message after the scan into the full folder"
   screenshot full-folder-message
+  [ "$(files_in "$home/pictures")" -eq 0 ] || fail "a file was saved into the full folder"
   key Return
   umount -l "$home/pictures"
-  for _ in $(seq 100); do [ -z "$(message_boxes)" ] && break; sleep 0.1; done
-  [ -z "$(message_boxes)" ] || fail "the message stayed after Return"
+  box_gone Scanner "$main" 10 || fail "the message stayed after Return"
   app_running || fail "the program ended after the message"
   main_window >/dev/null
   screenshot after-the-message

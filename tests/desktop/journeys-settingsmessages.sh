@@ -11,10 +11,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # The save notice after a good scan, answered with OK.
 answer_notice() {
-  local notice
-  notice=$(find_window Scanner 300 600 60) || fail "no save notice after the scan"
+  local notice main
+  main=$(main_window | cut -d' ' -f1)
+  notice=$(find_box Scanner "$main" 60) || fail "no save notice after the scan"
   click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  box_gone Scanner "$main" 10 || fail "the save notice stayed after OK"
 }
 
 # Close, and the program ends.
@@ -23,25 +24,18 @@ close_now() {
   wait_app_end 20
 }
 
-# The lines of our message boxes shown (their width; not the progress window).
-message_boxes() { windows | awk '$4 >= 410 && $4 <= 440 && $6 != "Pictavo"'; }
-
 # Where a message box's OK button is, from the box's bottom-left corner.
 MESSAGE_OK_FROM_BOTTOM=(354 28)
 
-# Waits for a message box of ours, photographs it as NAME and answers it with OK.
+# Waits for a message box of ours (over the main window, titled as it), photographs it as NAME
+# and answers it with OK.
 see_message() {
-  local line=""
-  for _ in $(seq 600); do
-    line=$(message_boxes | awk '{ print $1, $2, $3, $4, $5; exit }')
-    [ -n "$line" ] && break
-    sleep 0.1
-  done
-  [ -n "$line" ] || fail "no message: $2"
+  local line main
+  main=$(main_window | cut -d' ' -f1)
+  line=$(find_box Scanner "$main" 60) || fail "no message: $2"
   screenshot "$1"
   click_bottom "$line" "${MESSAGE_OK_FROM_BOTTOM[@]}"
-  for _ in $(seq 100); do [ -z "$(message_boxes)" ] && break; sleep 0.1; done
-  [ -z "$(message_boxes)" ] || fail "the message stayed after OK"
+  box_gone Scanner "$main" 10 || fail "the message stayed after OK"
 }
 
 # A scan into a save folder the user chose that is gone since, or on a read-only disk: a message
@@ -58,8 +52,7 @@ journey_refused_folder() {
   main_window >/dev/null
   # Taken away once the program has chosen it.
   if [ "$how" = read_only ]; then
-    mount -t tmpfs -o ro,size=64k tmpfs "$chosen" 2>/dev/null ||
-      { echo "journey $JOURNEY skipped: no file system can be mounted here"; exit 0; }
+    small_disk "$chosen" ro,size=64k
   else
     rm -rf "$chosen"
   fi
@@ -85,7 +78,7 @@ journey_defaults_file() {
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
   answer_notice
-  [ -z "$(message_boxes)" ] || fail "a second message"
+  box_gone Scanner "$(main_window | cut -d' ' -f1)" 0 || fail "a second message"
   close_now
 }
 

@@ -9,18 +9,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-# The small disks this journey mounted go before the library's cleanup removes its files.
-mounted=()
-unmount_ours() { local m; for m in "${mounted[@]}"; do umount -l "$m" 2>/dev/null || true; done; }
-trap 'status=$?; set +e; unmount_ours; (exit $status); cleanup' EXIT
-
-# small_disk FOLDER SIZE: a tmpfs of SIZE on FOLDER, or the journey is skipped.
-small_disk() {
-  mkdir -p "$1"
-  mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null || { echo "journey $JOURNEY skipped: no small file system can be mounted here"; exit 0; }
-  mounted+=("$1")
-}
-
 # fill FOLDER: a file that takes every free block of FOLDER's disk.
 fill() { dd if=/dev/zero of="$1/filler" bs=64k 2>/dev/null || true; }
 
@@ -86,7 +74,7 @@ message_then_next_scan_saves() {
 # The scan's temporary folder fills while the scanner writes its page there (the room was checked
 # at the scan's start): the message names the folder and the reason, nothing of the page is left.
 journey_scan_temp_fills() {
-  small_disk "$home/scan-temp" 96m
+  small_disk "$home/scan-temp" size=96m
   temp_folder_preference "$home/scan-temp"
   # The slow scanner, writing each page to a file in the temporary folder, slower still, so that
   # the disk fills while the page is being written however busy the machine (the message ends
@@ -110,7 +98,7 @@ journey_scan_temp_fills() {
 # the full disk in the middle of its write. The message names the folder and the reason, and once
 # the disk is larger the next scan saves.
 journey_working_folder_full() {
-  small_disk "$home/tmp" 8m
+  small_disk "$home/tmp" size=8m
   mkdir -p "$home/scan-temp"
   temp_folder_preference "$home/scan-temp"
   start_display wm
