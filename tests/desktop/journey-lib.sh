@@ -243,9 +243,12 @@ one_scanner_resources() {
   fi
   [ -n "$shipped" ] || fail "no resources beside $TRIVOLAN_BIN"
   mkdir -p "$home/resources/devices"
+  # One process links them all (every journey starts here; a process an entry adds up on a busy machine).
+  local entries=()
   for entry in "$shipped"/*; do
-    [ "$(basename "$entry")" = devices ] || ln -s "$entry" "$home/resources/"
+    [ "${entry##*/}" = devices ] || entries+=("$entry")
   done
+  ln -s "${entries[@]}" "$home/resources/"
   cp "$journey_lib_dir/../support/OneScanner.plist" "$home/resources/devices/VirtualDevices.plist"
 }
 

@@ -10,8 +10,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-# The lines of our message boxes shown (their width; not the progress window).
-message_boxes() { windows | awk '$4 >= 410 && $4 <= 440 && $6 != "Pictavo"'; }
+# The lines of our message boxes shown: every window of the program but its main window and its
+# progress window.
+message_boxes() {
+  local main
+  main=$(find_window Scanner 1000 2000 0 | cut -d' ' -f1) || true
+  windows | awk -v main="$main" '$1 != main && $6 != "Pictavo"'
+}
 
 # box_line SECONDS: "id x y w h" of the message box shown first, once there is one.
 box_line() {
