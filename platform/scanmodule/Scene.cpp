@@ -187,6 +187,23 @@ Scene::Speck speckOf(std::uint32_t i, double w, double h, std::uint32_t seed) {
           0.003 + 0.004 * unit(hash(seed, i, 3))};
 }
 
+// The specks of one document (w x h inches, its seed), kept for the next call on the same thread:
+// a picture is drawn and checked point by point, and working out every speck again at each
+// point cost more than the picture itself.
+const std::array<Scene::Speck, kSpecks>& specksOf(double w, double h, std::uint32_t seed) {
+  thread_local struct {
+    bool valid = false;
+    double w = 0, h = 0;
+    std::uint32_t seed = 0;
+    std::array<Scene::Speck, kSpecks> specks{};
+  } kept;
+  if (!kept.valid || kept.w != w || kept.h != h || kept.seed != seed) {
+    for (std::uint32_t i = 0; i < kSpecks; ++i) kept.specks[i] = speckOf(i, w, h, seed);
+    kept.valid = true, kept.w = w, kept.h = h, kept.seed = seed;
+  }
+  return kept.specks;
+}
+
 // The hair: a thin dark curve across the photo, 0.005 inch wide.
 bool onHair(double x, double y, double w, double h) {
   const double path = h * (0.3 + 0.25 * x / w + 0.06 * std::sin(x * 3.1));
@@ -226,8 +243,7 @@ bool Scene::onSpeck(const Document& document, double frameX, double frameY) {
   d.height = p.height;
   const double x = p.x, y = p.y;
   if (d.kind != DocumentKind::DustyPhoto && d.kind != DocumentKind::DustyFilmFrame) return false;
-  for (std::uint32_t i = 0; i < kSpecks; ++i) {
-    const Speck k = speckOf(i, d.width, d.height, d.seed);
+  for (const Speck& k : specksOf(d.width, d.height, d.seed)) {
     const double dx = x - k.x, dy = y - k.y;
     if (dx * dx + dy * dy < k.radius * k.radius) return true;
   }

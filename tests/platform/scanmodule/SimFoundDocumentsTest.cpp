@@ -244,25 +244,42 @@ TEST(SimFoundDocuments, MultiScanDeliversOneImagePerDocument) {
 namespace {
 
 // The share of two convex outlines (preview pixels) that they have in common, counted on a
-// grid of half pixels over their boxes: common area over the area of either.
+// grid of half pixels over their boxes: common area over the area of either. A point is inside
+// when no two edges see it on opposite sides. The edges are taken apart into plain numbers first:
+// the grid has hundreds of thousands of points, and the sanitizer builds call every container
+// accessor in the loop otherwise.
 double overlap(const std::vector<std::array<double, 2>>& a, const std::vector<std::array<double, 2>>& b) {
-  const auto inside = [](const std::vector<std::array<double, 2>>& p, double x, double y) {
-    bool left = false, right = false;
-    for (std::size_t i = 0; i < p.size(); ++i) {
+  static constexpr std::size_t kMaxCorners = 8;
+  struct Outline {
+    std::size_t n = 0;
+    double sx[kMaxCorners], sy[kMaxCorners], dx[kMaxCorners], dy[kMaxCorners];
+  };
+  const auto outlineOf = [](const std::vector<std::array<double, 2>>& p) {
+    Outline o;
+    o.n = std::min(p.size(), kMaxCorners);
+    for (std::size_t i = 0; i < o.n; ++i) {
       const auto& s = p[i];
-      const auto& e = p[(i + 1) % p.size()];
-      const double cross = (e[0] - s[0]) * (y - s[1]) - (e[1] - s[1]) * (x - s[0]);
+      const auto& e = p[(i + 1) % o.n];
+      o.sx[i] = s[0], o.sy[i] = s[1], o.dx[i] = e[0] - s[0], o.dy[i] = e[1] - s[1];
+    }
+    return o;
+  };
+  const auto inside = [](const Outline& o, double x, double y) {
+    bool left = false, right = false;
+    for (std::size_t i = 0; i < o.n; ++i) {
+      const double cross = o.dx[i] * (y - o.sy[i]) - o.dy[i] * (x - o.sx[i]);
       left |= cross > 0, right |= cross < 0;
     }
     return !(left && right);
   };
+  const Outline oa = outlineOf(a), ob = outlineOf(b);
   double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
   for (const auto* p : {&a, &b})
     for (const auto& c : *p) x0 = std::min(x0, c[0]), y0 = std::min(y0, c[1]), x1 = std::max(x1, c[0]), y1 = std::max(y1, c[1]);
   std::size_t both = 0, either = 0;
   for (double y = y0; y < y1; y += 0.5)
     for (double x = x0; x < x1; x += 0.5) {
-      const bool ia = inside(a, x, y), ib = inside(b, x, y);
+      const bool ia = inside(oa, x, y), ib = inside(ob, x, y);
       both += ia && ib;
       either += ia || ib;
     }
