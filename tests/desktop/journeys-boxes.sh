@@ -10,20 +10,23 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-# The lines of our message boxes shown: every window of the program but its main window and its
-# progress window.
+# The lines of our message boxes shown: every window of the program but its main window, its
+# progress window and its wait notice (titled with the program's name: under icewm the
+# searching notice may still be shown beside the box that says no scanner was found).
 message_boxes() {
   local main
   main=$(find_window Scanner 1000 2000 0 | cut -d' ' -f1) || true
-  windows | awk -v main="$main" '$1 != main && $6 != "Pictavo"'
+  windows | awk -v main="$main" '$1 != main && $6 != "Pictavo" && $6 != "Trivolan"'
 }
 
-# box_line SECONDS: "id x y w h" of the message box shown first, once there is one.
+# box_line SECONDS: "id x y w h" of the message box shown first, once there is one and it holds
+# still (the same place a moment later: the program may still be sizing or placing it).
 box_line() {
-  local line=""
+  local line="" last=""
   for _ in $(seq $(($1 * 10))); do
     line=$(message_boxes | awk '{ print $1, $2, $3, $4, $5; exit }')
-    [ -n "$line" ] && { echo "$line"; return 0; }
+    [ -n "$line" ] && [ "$line" = "$last" ] && { echo "$line"; return 0; }
+    last=$line
     sleep 0.1
   done
   return 1
