@@ -35,10 +35,13 @@ constexpr int kEmptyBlockLimit = 1000;
 }  // namespace
 
 void Zorvik_AppDelegate::ntfXferReady(const fnd::Notification&) {
-  // After the data source's post has returned.
-  // At the next turn of the loop: the post has returned by then, and nothing is gained by
-  // waiting longer.
-  performLater(0, [this] { xferReady(); });
+  // Once the data source's post has returned, in the same pass of the loop: the rows the scanner
+  // has already read must not wait behind the drawing of the windows the scan has just shown
+  // (the progress window mapped, the main window disabled), which the run's own passes serve.
+  std::weak_ptr<char> alive = mScanEndAlive;
+  fnd::RunLoop::main().performBeforeEvents([this, alive] {
+    if (!alive.expired()) xferReady();
+  });
 }
 
 CMResult Zorvik_AppDelegate::imagePropertyFor(const DT_IMAGEINFO& info, SM_ImageProperty_Struct* property) {

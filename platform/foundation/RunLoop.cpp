@@ -27,6 +27,7 @@ struct QueuedCall {
   std::function<void()> fn;
   ModeSet modes;
   std::uint64_t seq = 0;
+  bool thisPass = false;  // queued by performBeforeEvents(): served by the pass that queued it
 };
 
 struct ScheduledTimer {
@@ -101,7 +102,7 @@ struct RunLoop::Impl {
       {
         std::lock_guard guard(mutex);
         auto it = std::find_if(calls.begin(), calls.end(),
-                               [&](const QueuedCall& c) { return c.seq <= lastSeq && c.modes.contains(mode); });
+                               [&](const QueuedCall& c) { return (c.seq <= lastSeq || c.thisPass) && c.modes.contains(mode); });
         if (it == calls.end()) break;
         fn = std::move(it->fn);
         calls.erase(it);
@@ -342,6 +343,16 @@ void RunLoop::perform(std::function<void()> fn, ModeSet modes) {
   {
     std::lock_guard guard(impl_->mutex);
     impl_->calls.push_back(QueuedCall{std::move(fn), modes, impl_->nextSeq++});
+  }
+  impl_->wakeUp();
+}
+
+void RunLoop::performBeforeEvents(std::function<void()> fn, ModeSet modes) {
+  if (!fn || modes.empty()) return;
+  if (!isMainThread()) return perform(std::move(fn), modes);
+  {
+    std::lock_guard guard(impl_->mutex);
+    impl_->calls.push_back(QueuedCall{std::move(fn), modes, impl_->nextSeq++, true});
   }
   impl_->wakeUp();
 }

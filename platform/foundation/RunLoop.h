@@ -72,6 +72,12 @@ class RunLoop {
   // they were queued (a call whose mode is not running waits without holding up the others).
   // Never runs fn at once, not even on the main thread. Any thread.
   void perform(std::function<void()> fn, ModeSet modes = RunLoopMode::Default);
+  // Queues fn as perform() does, but a pass that is serving our calls serves it too, after the
+  // calls queued before it and before Qt's events (a window's paint, the input): for work a
+  // person waits for that must not wait for a drawing already asked for. Outside a pass it runs
+  // in the next one; called on another thread it is perform(). fn must not queue itself so again
+  // (the pass would never reach Qt's events).
+  void performBeforeEvents(std::function<void()> fn, ModeSet modes = RunLoopMode::Default);
   // main().perform(fn, modes).
   static void performOnMainThread(std::function<void()> fn, ModeSet modes = RunLoopMode::Default);
 

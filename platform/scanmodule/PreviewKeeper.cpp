@@ -43,7 +43,22 @@ void PreviewKeeper::keep(Preview preview) {
   }
 }
 
-bool PreviewKeeper::send(const Preview& preview, const std::function<void(int, int)>& fill) {
+bool PreviewKeeper::send(const Preview& preview) {
+  if (!sendBlocks(preview, {})) return false;
+  reporter_.post(report::kDrawPreviewArea);
+  return true;
+}
+
+bool PreviewKeeper::sendAsRead(const Preview& preview, const std::function<void(int, int)>& fill) {
+  drawOwed_ = sendBlocks(preview, fill);
+  return drawOwed_;
+}
+
+void PreviewKeeper::drawOwed() {
+  if (std::exchange(drawOwed_, false)) reporter_.post(report::kDrawPreviewArea);
+}
+
+bool PreviewKeeper::sendBlocks(const Preview& preview, const std::function<void(int, int)>& fill) {
   reporter_.post(report::kSetPreviewMakeSize, fnd::Dictionary{{"PreviewWidth", preview.width}, {"PreviewHeight", preview.height}});
   const std::size_t rowBytes = static_cast<std::size_t>(preview.width) * 3;
   for (int r = 0; r < preview.height; r += kPreviewBlockRows) {
@@ -58,7 +73,6 @@ bool PreviewKeeper::send(const Preview& preview, const std::function<void(int, i
     std::lock_guard lock(state_.mutex);
     if (state_.stopping || (state_.cancel && std::this_thread::get_id() == state_.worker)) return false;
   }
-  reporter_.post(report::kDrawPreviewArea);
   return true;
 }
 
@@ -159,6 +173,7 @@ void PreviewKeeper::end(Preview preview, bool cancelled, bool failed, bool film,
   if (!film)
     for (const DocumentFinder::Found& f : found) preview.documents.push_back({f.x, f.y, f.width, f.height});
   if (read) keep(std::move(preview));
+  drawOwed();
   bool stopping;
   {
     // Over before its end is reported, so a scan asked for on the report is taken.

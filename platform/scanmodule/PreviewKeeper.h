@@ -39,13 +39,22 @@ class PreviewKeeper {
   // preview is read into them rather than into memory touched for the first time.
   std::vector<std::uint8_t> takeSpare();
 
-  // Posts a preview's size, its data in blocks, and the call to draw it (the module's thread
-  // or, for a resume, the caller's). False when a cancel or the stop ended it early. With
-  // `fill`, each block's rows (first, count) are made just before the block is posted, so the
-  // user interface takes one block while the next is read.
-  bool send(const Preview& preview, const std::function<void(int, int)>& fill = {});
+  // Posts a preview's size, its data in blocks, and the call to draw it (for a resume, on the
+  // caller's thread). False when a cancel or the stop ended it early.
+  bool send(const Preview& preview);
+  // The same for a preview being read (the module's thread): each block's rows (first, count)
+  // are made by `fill` just before the block is posted, so the user interface takes one block
+  // while the next is read. The call to draw it is left to end(), which posts it just before the
+  // preview's end: the user interface then takes the picture and the end in one turn and draws
+  // the picture once, corrected, instead of drawing it as it came while the documents are found
+  // and again a moment later.
+  bool sendAsRead(const Preview& preview, const std::function<void(int, int)>& fill);
+  // Posts the call to draw that sendAsRead() left owing, at once (once only): a source about to
+  // report an error shows the picture first, as it was read, behind the error's message.
+  void drawOwed();
   // The end of a preview, whichever device read it: the documents (or film frames) found on its
-  // pixels, the preview kept when it was read whole, and the end reported.
+  // pixels, the preview kept when it was read whole, the call to draw a picture read whole and
+  // the end reported.
   void end(Preview preview, bool cancelled, bool failed, bool film, int inputSource);
 
   // The requests on the kept preview: writing it to a folder, reading it back (and sending it),
@@ -59,12 +68,15 @@ class PreviewKeeper {
 
  private:
   void keep(Preview preview);
+  bool sendBlocks(const Preview& preview, const std::function<void(int, int)>& fill);
 
   ScanState& state_;
   const ScanReporter& reporter_;
   mutable std::mutex mutex_;
   std::shared_ptr<const Preview> preview_ = std::make_shared<Preview>();
   std::vector<std::uint8_t> spareRgb_;
+  // A picture read whole whose call to draw it end() still owes (the reading thread's only).
+  bool drawOwed_ = false;
 };
 
 }  // namespace velmor

@@ -209,10 +209,11 @@ void SaneSource::preview(const DeviceModel& model, int /*inputSource*/, PreviewK
         }
       }
     };
-    cancelled = !previews.send(preview, readRows) || error == SaneDevice::kCancelled;
+    cancelled = !previews.sendAsRead(preview, readRows) || error == SaneDevice::kCancelled;
   }
   if (device) device->finish();
   const bool failed = error != 0 && error != SaneDevice::kCancelled;
+  if (failed) previews.drawOwed();
   if (failed && rows && rows->spillError() != 0) {
     reporter.postFolderError(rows->failedSpillFolder(), rows->spillError(), 1, 0);
   } else if (failed) {

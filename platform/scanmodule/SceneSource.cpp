@@ -140,9 +140,12 @@ void SceneSource::preview(const DeviceModel& model, int inputSource, PreviewKeep
       }
     }
   };
-  const bool cancelled = !previews.send(preview, readRows);
+  const bool cancelled = !previews.sendAsRead(preview, readRows);
   const bool failed = lostAt >= 0 && lostAt < renderSpec.height;
-  if (failed && !cancelled) reporter.postError(errors::kConnectionLost, 1, lostAt);
+  if (failed && !cancelled) {
+    previews.drawOwed();
+    reporter.postError(errors::kConnectionLost, 1, lostAt);
+  }
   previews.end(std::move(preview), cancelled, failed && !cancelled, film, inputSource);
 }
 

@@ -109,6 +109,36 @@ TEST_F(RunLoopTest, CallsRunOnlyInTheirModesAndInQueueOrder) {
   EXPECT_EQ(log.back(), "tracking");
 }
 
+// A call queued with performBeforeEvents() from a call of a pass runs in that pass, before the
+// Qt events queued ahead of it (a paint asked for); one queued with perform() waits for the next
+// pass, after them. Off a pass, or from a worker, it waits for the next pass like any call.
+TEST_F(RunLoopTest, CallsQueuedBeforeEventsRunInThePassThatQueuedThem) {
+  std::vector<std::string> log;
+  loop().perform([&] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { log.push_back("qt event"); }, Qt::QueuedConnection);
+    loop().perform([&] { log.push_back("next pass"); });
+    loop().performBeforeEvents([&] { log.push_back("before events"); });
+    loop().performBeforeEvents([&] { log.push_back("modal only"); }, RunLoopMode::ModalPanel);
+  });
+  loop().runOnce(RunLoopMode::Default, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"before events", "qt event"}));
+  loop().runOnce(RunLoopMode::Default, 0);
+  EXPECT_EQ(log.back(), "next pass");
+  loop().runOnce(RunLoopMode::ModalPanel, 0);
+  EXPECT_EQ(log.back(), "modal only") << "a call queued before events keeps to its modes";
+
+  log.clear();
+  loop().performBeforeEvents([&] { log.push_back("outside a pass"); });
+  EXPECT_TRUE(log.empty()) << "never at once";
+  std::atomic<bool> queued{false};
+  Thread::detach([&] {
+    loop().performBeforeEvents([&] { log.push_back("from a worker"); });
+    queued = true;
+  });
+  EXPECT_TRUE(runUntilTrue([&] { return queued.load() && log.size() == 2; }));
+  EXPECT_EQ(log, (std::vector<std::string>{"outside a pass", "from a worker"}));
+}
+
 TEST_F(RunLoopTest, CurrentModeFollowsNestedRuns) {
   EXPECT_EQ(loop().currentMode(), std::nullopt);
   EXPECT_EQ(loop().depth(), 0);

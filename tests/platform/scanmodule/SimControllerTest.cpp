@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -589,11 +590,20 @@ TEST_F(SimControllerTest, PreviewSendsThePlatenInBlocksAndFindsTheDocuments) {
   std::atomic<std::size_t> received{0};
   ScanController c;
   ReportLog log(&c);
+  // The automatic crop of a frame over the whole platen, asked as the picture is drawn.
+  fnd::Array cropAtDraw;
   log.setHook([&](const fnd::Notification& n) {
     if (n.name == "setPreviewDataPost") {
       const fnd::Data& bytes = n.info()->get("PreviewSendData").toData();
       ASSERT_EQ(bytes.size(), static_cast<std::size_t>(n.info()->integer("PreviewSendSize")));
       received += bytes.size();
+    }
+    if (n.name == report::kDrawPreviewArea) {
+      auto pt = [](int x, int y) { return fnd::Value(fnd::Dictionary{{"X", x}, {"Y", y}}); };
+      auto answer = std::make_shared<fnd::Dictionary>();
+      c.smAutoCrop(fnd::Dictionary{{"points", fnd::Array{pt(0, 0), pt(5000, 0), pt(5000, 5000), pt(0, 5000)}},
+                                   {"autoCropPDic", fnd::Value::object(answer)}});
+      cropAtDraw = answer->array("newPoints");
     }
   });
   ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
@@ -603,6 +613,23 @@ TEST_F(SimControllerTest, PreviewSendsThePlatenInBlocksAndFindsTheDocuments) {
   EXPECT_EQ(received.load(), static_cast<std::size_t>(size.integer("PreviewWidth") * size.integer("PreviewHeight") * 3));
   // The area found, then the six documents.
   EXPECT_EQ(log.last("endPreviewPost").info.array("AutoMultiRect").size(), 7u);
+  // The picture is drawn once, after the last block, and only once the documents are found
+  // (a frame's automatic crop asked then finds one): its call comes straight before the progress
+  // window's close and the end, so the user interface takes all three in one turn and draws the
+  // picture once, as the end corrects it.
+  ASSERT_EQ(cropAtDraw.size(), 4u);
+  EXPECT_NE(cropAtDraw[0], cropAtDraw[2]);
+  std::vector<std::string> names;
+  for (const auto& e : log.entries()) names.push_back(e.name);
+  const auto lastBlock = std::find(names.rbegin(), names.rend(), std::string(report::kSetPreviewData));
+  const auto draw = std::find(names.begin(), names.end(), std::string(report::kDrawPreviewArea));
+  ASSERT_NE(draw, names.end());
+  EXPECT_EQ(log.count(report::kDrawPreviewArea), 1);
+  EXPECT_LT(lastBlock.base() - names.begin(), draw - names.begin());
+  const auto end = std::find(names.begin(), names.end(), std::string(report::kEndPreview));
+  ASSERT_GE(end - draw, 0);
+  EXPECT_EQ(std::vector<std::string>(draw, end + 1),
+            (std::vector<std::string>{report::kDrawPreviewArea, report::kCloseProgressWindow, report::kEndPreview}));
 }
 
 // A preview is a first page: a cover open fails it before any block, a connection lost in it
@@ -629,6 +656,15 @@ TEST_F(SimControllerTest, PreviewFaultsReportTheirErrorAndEndThePreviewAsFailed)
     ASSERT_TRUE(log.waitFor(report::kEndPreview));
     EXPECT_EQ(error.load(), k.error);
     EXPECT_EQ(log.count(report::kSetPreviewData) > 0, k.blocks);
+    // Rows that were sent are drawn as they came, before the error's message, once; none else.
+    std::vector<std::string> names;
+    for (const auto& e : log.entries()) names.push_back(e.name);
+    const auto draw = std::find(names.begin(), names.end(), std::string(report::kDrawPreviewArea));
+    EXPECT_EQ(log.count(report::kDrawPreviewArea), k.blocks ? 1 : 0);
+    if (k.blocks) {
+      EXPECT_LT(draw - names.begin(),
+                std::find(names.begin(), names.end(), std::string(report::kErrorInformation)) - names.begin());
+    }
     const fnd::Dictionary end = log.last(report::kEndPreview).info;
     EXPECT_EQ(end.intValue("PreviewErrorFlag"), 1);
     EXPECT_EQ(end.intValue("PreviewCancelFlag"), 0);

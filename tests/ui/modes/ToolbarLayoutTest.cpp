@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
+#include <QWidget>
 #include <filesystem>
 #include <map>
 
@@ -252,4 +255,40 @@ TEST(ToolbarLayout, PicturesOfTwoLaidOutBars) {
   advanced.bar->setHiddenToolbar(0, 2);
   advanced.bar->setEnabledToolbar_scanMode(0, true, true, 2, false, false, 3);
   EXPECT_TRUE(tbLayoutGrab(*advanced.view, "toolbar-advanced-two-rows.png"));
+}
+
+// A layout hides only what it leaves out: a button shown before and after is never hidden and
+// shown again on the way (each of which the window system would carry out for its widget).
+TEST(ToolbarLayout, ALayoutHidesOnlyWhatItLeavesOut) {
+  class VisibilityCount : public QObject {
+   public:
+    std::map<QObject*, int> hides, shows;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::HideToParent) ++hides[watched];
+      if (event->type() == QEvent::ShowToParent) ++shows[watched];
+      return false;
+    }
+  };
+  TbLayoutRig rig(0, {{"Ver1500Later", false}});
+  rig.bar->setHiddenToolbar(2, 0);
+  ASSERT_EQ(rig.shown(), "film@5 s1@47 delete@54 s2@96 mirror@103 left@145 right@187 s3@229 info@236 help@278");
+  VisibilityCount count;
+  std::map<std::string, QWidget*> widgets;
+  for (const auto& [n, b] : rig.tools) widgets[n] = b->getToolBT()->nativeWidget();
+  for (const auto& [n, b] : rig.thumbs) widgets[n] = b->getToolBT()->nativeWidget();
+  for (const auto& [n, s] : rig.seps) widgets[n] = s->getSeparator()->nativeWidget();
+  for (const auto& [n, w] : widgets) {
+    ASSERT_NE(w, nullptr) << n;
+    w->installEventFilter(&count);
+  }
+  rig.bar->setHiddenToolbar(2, 0);
+  EXPECT_TRUE(count.hides.empty());
+  EXPECT_TRUE(count.shows.empty());
+  // To the feeder's bar: all but Information and Help go, each hidden once.
+  rig.bar->setHiddenToolbar(4, 0);
+  EXPECT_EQ(rig.shown(), "info@5 help@47");
+  for (const char* gone : {"film", "s1", "delete", "s2", "mirror", "left", "right", "s3"})
+    EXPECT_EQ(count.hides[widgets[gone]], 1) << gone;
+  EXPECT_EQ(count.hides[widgets["info"]] + count.hides[widgets["help"]], 0);
+  EXPECT_TRUE(count.shows.empty());
 }

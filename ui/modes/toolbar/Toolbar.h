@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "foundation/NotificationCenter.h"
@@ -107,6 +109,21 @@ class Quirel_Toolbar {
   // The tool tip rule for one control: enabled without a tip gets the key's text, disabled loses it.
   void applyToolTip(kit::View* control, bool enabled, const char* key) const;
 
+  // A layout hides every element it may not show, then shows those it places. The hides wait
+  // for the layout's end (HidePass, in each setHiddenFor...), and an element the layout shows is
+  // taken off them: an element shown before and after is never hidden and shown again, which
+  // cost the window system a hide and a show of its widget for every button at every enabling.
+  template <class Element>
+  void hideLater(const std::shared_ptr<Element>& element) {
+    if (element) mHideAtLayoutEnd[element.get()] = [element] { element->setHidden(true); };
+  }
+  template <class Element>
+  void show(const std::shared_ptr<Element>& element) {
+    if (!element) return;
+    mHideAtLayoutEnd.erase(element.get());
+    element->setHidden(false);
+  }
+  class HidePass;
   void hideBasicSet();
   void hideAdvancedTools();
   void hideAdvancedPushButtons();
@@ -131,4 +148,6 @@ class Quirel_Toolbar {
   int mUIMode = 0;
   std::unique_ptr<Quirel_PVLocalizedString> mLSobj;
   std::shared_ptr<Quirel_UIScannerInfo> mScannerInfo;
+  // The hides a layout in progress still owes, by element.
+  std::map<const void*, std::function<void()>> mHideAtLayoutEnd;
 };

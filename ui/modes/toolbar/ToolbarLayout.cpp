@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "ui/controls/CTRLS_Separator.h"
 #include "ui/controls/CTRLS_TOOLAllCropPushButton.h"
 #include "ui/controls/CTRLS_TOOLAllFramePushButton.h"
@@ -12,55 +14,77 @@
 namespace {
 
 // One left-to-right run: each present element is shown at x, then x grows by its advance;
-// an absent element takes no room.
+// an absent element takes no room. `shown` shows an element (Quirel_Toolbar::show).
+template <class Show>
 struct TbLayoutRun {
+  Show shown;
   double x = 5;
   double y, size, buttonAdvance, sepHeight, sepAdvance;
   template <class Button>
   void button(const std::shared_ptr<Button>& b) {
     if (!b) return;
     b->setToolBTRect(fnd::Rect(x, y, size, size));
-    b->setHidden(false);
+    shown(b);
     x += buttonAdvance;
   }
   void separator(const std::shared_ptr<Quirel_CTRLS_Separator>& s) {
     if (!s) return;
     s->setRect(x, y, 5, sepHeight);
-    s->setHidden(false);
+    shown(s);
     x += sepAdvance;
   }
 };
 
+template <class Show>
+TbLayoutRun<Show> tbRun(Show shown, double y, double size, double buttonAdvance, double sepHeight, double sepAdvance) {
+  return TbLayoutRun<Show>{std::move(shown), 5, y, size, buttonAdvance, sepHeight, sepAdvance};
+}
+
 }  // namespace
+
+// The length of one layout: what it hid and did not show again is hidden as it ends.
+class Quirel_Toolbar::HidePass {
+ public:
+  explicit HidePass(Quirel_Toolbar& bar) : bar_(bar) {}
+  HidePass(const HidePass&) = delete;
+  HidePass& operator=(const HidePass&) = delete;
+  ~HidePass() {
+    for (const auto& entry : std::exchange(bar_.mHideAtLayoutEnd, {})) entry.second();
+  }
+
+ private:
+  Quirel_Toolbar& bar_;
+};
+
 
 void Quirel_Toolbar::hideBasicSet() {
   for (const ToolButton& b : {mAutoCropTBtnS, mDeleteCropTBtnS, mSelectAllCropTBtnS, mMirrorTBtnS, mLeftTBtnS, mRightTBtnS,
                               mCheckOnAllFrameTBtnS, mCheckOffAllFrameTBtnS, mSelectAllFrameTBtnS, mInfoTBtnS, mHelpTBtnS}) {
-    if (b) b->setHidden(true);
+    hideLater(b);
   }
-  if (mPlatenThumbnailTBtnS) mPlatenThumbnailTBtnS->setHidden(true);
-  if (mFilmThumbnailTBtnS) mFilmThumbnailTBtnS->setHidden(true);
+  hideLater(mPlatenThumbnailTBtnS);
+  hideLater(mFilmThumbnailTBtnS);
 }
 
 void Quirel_Toolbar::hideAdvancedTools() {
   for (const ToolButton& b : {mShowAllCropTBtn, mClearPrevTBtn, mCropTBtn, mHandTBtn, mZoomTBtn, mMirrorTBtn, mLeftTBtn,
                               mRightTBtn, mCheckOnAllFrameTBtn, mCheckOffAllFrameTBtn, mInfoTBtn, mHelpTBtn, mAutoCropTBtn,
                               mDeleteCropTBtn, mSelectAllCropTBtn, mSelectAllFrameTBtn}) {
-    if (b) b->setHidden(true);
+    hideLater(b);
   }
-  if (mPlatenThumbnailTBtn) mPlatenThumbnailTBtn->setHidden(true);
-  if (mFilmThumbnailTBtn) mFilmThumbnailTBtn->setHidden(true);
+  hideLater(mPlatenThumbnailTBtn);
+  hideLater(mFilmThumbnailTBtn);
 }
 
 void Quirel_Toolbar::hideAdvancedPushButtons() {
-  if (mSelectAllCropPBtn) mSelectAllCropPBtn->setHidden(true);
-  if (mSelectAllFramePBtn) mSelectAllFramePBtn->setHidden(true);
-  if (mMultiCropPBtn) mMultiCropPBtn->setHidden(true);
+  hideLater(mSelectAllCropPBtn);
+  hideLater(mSelectAllFramePBtn);
+  hideLater(mMultiCropPBtn);
 }
 
 void Quirel_Toolbar::hideSeparators() {
   for (const Separator& s : {mHorizontalSep1, mHorizontalSep2, mHorizontalSep3, mHorizontalSep4, mHorizontalSep5, mVerticalSep1}) {
-    if (s) s->setHidden(true);
+    hideLater(s);
   }
 }
 
@@ -95,9 +119,11 @@ void Quirel_Toolbar::setHiddenToolbar(int scanMode, int cropCount) {
 }
 
 void Quirel_Toolbar::setHiddenForStandard_V14(int s, int cropCount) {
+  HidePass pass(*this);
+  const auto shown = [this](const auto& element) { show(element); };
   hideBasicSet();
   hideSeparators();
-  TbLayoutRun run{5, 0, 40, 42, 40, 7};
+  auto run = tbRun(shown, 0, 40, 42, 40, 7);
   const bool oneFrameOut = cropCount == 1 && !(mScannerInfo && mScannerInfo->enabledAllFrameCheckIfOneFrame());
   switch (s) {
     case 0:
@@ -125,9 +151,11 @@ void Quirel_Toolbar::setHiddenForStandard_V14(int s, int cropCount) {
 }
 
 void Quirel_Toolbar::setHiddenForStandard_V15(int s) {
+  HidePass pass(*this);
+  const auto shown = [this](const auto& element) { show(element); };
   hideBasicSet();
   hideSeparators();
-  TbLayoutRun run{5, 0, 40, 42, 40, 7};
+  auto run = tbRun(shown, 0, 40, 42, 40, 7);
   const bool platenThumb = mScannerInfo && mScannerInfo->platenThumbnail();
   switch (s) {
     case 0:
@@ -161,19 +189,21 @@ void Quirel_Toolbar::setHiddenForStandard_V15(int s) {
 }
 
 void Quirel_Toolbar::setHiddenForAdvanced_V14(int s, int cropCount) {
+  HidePass pass(*this);
+  const auto shown = [this](const auto& element) { show(element); };
   hideAdvancedTools();
   hideAdvancedPushButtons();
   hideSeparators();
   // Two rows are 55 high, the feeder's single row 25; the top edge stays where it is, so a
   // bar of any other height (the window makes it 60) is brought to the right one at once.
   keepTopWithHeight(s == 4 ? 25 : 55);
-  TbLayoutRun top{5, 30, 25, 27, 25, 7};
-  TbLayoutRun bottom{5, 0, 25, 27, 25, 7};
+  auto top = tbRun(shown, 30, 25, 27, 25, 7);
+  auto bottom = tbRun(shown, 0, 25, 27, 25, 7);
   const bool oneFrameOut = cropCount == 1 && !(mScannerInfo && mScannerInfo->enabledAllFrameCheckIfOneFrame());
   auto longSeparator = [this] {
     if (mVerticalSep1) {
       mVerticalSep1->setOriginY(25);
-      mVerticalSep1->setHidden(false);
+      show(mVerticalSep1);
     }
   };
   switch (s) {
@@ -185,11 +215,11 @@ void Quirel_Toolbar::setHiddenForAdvanced_V14(int s, int cropCount) {
       bottom.button(mAutoCropTBtn), bottom.button(mDeleteCropTBtn);
       if (mSelectAllCropPBtn) {
         mSelectAllCropPBtn->setPushBTOriginX(59);
-        mSelectAllCropPBtn->setHidden(false);
+        show(mSelectAllCropPBtn);
       }
       if (mMultiCropPBtn) {
         mMultiCropPBtn->setPushBTOriginX(59 + (mSelectAllCropPBtn ? mSelectAllCropPBtn->getPushBTRect().size.width : 0));
-        mMultiCropPBtn->setHidden(false);
+        show(mMultiCropPBtn);
       }
       break;
     case 2:
@@ -201,7 +231,7 @@ void Quirel_Toolbar::setHiddenForAdvanced_V14(int s, int cropCount) {
       bottom.button(mDeleteCropTBtn), bottom.button(mShowAllCropTBtn);
       if (mSelectAllCropPBtn) {
         mSelectAllCropPBtn->setPushBTOriginX(59);
-        mSelectAllCropPBtn->setHidden(false);
+        show(mSelectAllCropPBtn);
       }
       break;
     case 3:
@@ -212,7 +242,7 @@ void Quirel_Toolbar::setHiddenForAdvanced_V14(int s, int cropCount) {
       longSeparator();
       if (mSelectAllFramePBtn) {
         mSelectAllFramePBtn->setPushBTOriginX(5);
-        mSelectAllFramePBtn->setHidden(false);
+        show(mSelectAllFramePBtn);
       }
       break;
     case 4:
@@ -224,10 +254,12 @@ void Quirel_Toolbar::setHiddenForAdvanced_V14(int s, int cropCount) {
 }
 
 void Quirel_Toolbar::setHiddenForAdvanced_V15(int s) {
+  HidePass pass(*this);
+  const auto shown = [this](const auto& element) { show(element); };
   hideAdvancedTools();
   hideSeparators();
   keepTopWithHeight(40);
-  TbLayoutRun run{5, 0, 40, 40, 40, 5};
+  auto run = tbRun(shown, 0, 40, 40, 40, 5);
   const bool platenThumb = mScannerInfo && mScannerInfo->platenThumbnail();
   switch (s) {
     case 0:
@@ -265,6 +297,7 @@ void Quirel_Toolbar::setHiddenForAdvanced_V15(int s) {
 }
 
 void Quirel_Toolbar::setHiddenForMultiScan() {
+  HidePass pass(*this);
   hideBasicSet();
   hideAdvancedTools();
   hideAdvancedPushButtons();
