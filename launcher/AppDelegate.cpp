@@ -182,11 +182,15 @@ void Zorvik_AppDelegate::applicationDidFinishLaunching(kit::Application&) {
   }
 
   if (!mDeviceBrowser->devices().empty()) return;
+  // The search may have ended before the launch did (its end is said from the run loop, which the
+  // message it brings runs): nothing is left to search for then.
+  if (mNoScannerSaid || isTerminating()) return;
   m_SerchDeviceDlg->showProcessImageDialog("IDMAC_SEARCHING_SCANNER", "Message");
-  if (GetICDevice()) return;
-  // A report during the wait may already have ended the program (and said why).
-  if (isTerminating()) return;
-  m_SerchDeviceDlg->closeProcessImageDialog();
+  const bool found = GetICDevice() != nullptr;
+  // A report during the wait may already have ended the program (and said why): the notice
+  // goes all the same, rather than stay beside that message or after it.
+  if (!found) m_SerchDeviceDlg->closeProcessImageDialog();
+  if (found || isTerminating()) return;
   noScannerFound();
 }
 
@@ -556,6 +560,9 @@ void Zorvik_AppDelegate::showLauncherMessage(const char* key, const char* table,
 }
 
 void Zorvik_AppDelegate::noScannerFound() {
+  // Said once: the search's end and the launch's own wait may both come here.
+  if (mNoScannerSaid) return;
+  mNoScannerSaid = true;
   m_SerchDeviceDlg->closeProcessImageDialog();
   if (!explainDeviceFile()) showLauncherError("PVTO_ERROR_08");
   terminateApplication();

@@ -380,6 +380,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool mScanning = false;
   bool mTerminating = false;
   std::int32_t mUINotOpen = 1;
+  // The program has said that no scanner can be used (it ends once the message is answered).
+  bool mNoScannerSaid = false;
   int mLastWaitRounds = 0;
 
   // --- A JPEG's final pass, and a scan request that ends without images

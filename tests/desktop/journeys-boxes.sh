@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # The lines of our message boxes shown: every window of the program but its main window, its
 # progress window and its wait notice (titled with the program's name: under icewm the
-# searching notice may still be shown beside the box that says no scanner was found).
+# searching notice is sometimes still mapped beneath the box that says no scanner was found).
 message_boxes() {
   local main
   main=$(find_window Scanner 1000 2000 0 | cut -d' ' -f1) || true

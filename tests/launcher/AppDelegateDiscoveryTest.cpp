@@ -17,6 +17,7 @@
 #include "capture/Constants.h"
 #include "capture/DeviceBrowser.h"
 #include "capture/ScannerDevice.h"
+#include "foundation/Timer.h"
 #include "kit/Sheet.h"
 #include "launcher/ProcessImageDialog.h"
 
@@ -92,6 +93,41 @@ TEST_F(LauncherTest, ADeviceFileThatCannotBeReadIsNamedWithItsReason) {
     delegate.reset();
     kit::Application::shared().resetTerminated();
   }
+}
+
+// The search may end before the launch: the no-scanner message comes from the search's end, and
+// the launch that follows neither puts up the searching notice beside it nor says it again.
+TEST_F(LauncherTest, ASearchEndedBeforeTheLaunchShowsNoSearchingNoticeAndOneMessage) {
+  const std::filesystem::path folder = testenv::freshFolder("search-ended-first");
+  const std::string directory = (folder / "folder.plist").string();
+  std::filesystem::create_directory(directory);
+  const testenv::ScopedEnv named(capture::kDeviceFileVariable, directory);
+  Zorvik_AppDelegate& d = makeDelegate(std::string());
+  // Whether the searching notice was ever up once the message had been shown.
+  bool noticeWithMessage = false;
+  auto watch = fnd::Timer::scheduled(
+      0.02, true,
+      [&](fnd::Timer&) {
+        if (!messages.empty() && d.searchingNotice().isShowing()) noticeWithMessage = true;
+      },
+      fnd::kCommonModes);
+  kit::Application::shared().onNextModalWindow([&](kit::Window& w) {
+    auto* box = dynamic_cast<Zorvik_ShowMessageDialog*>(&w);
+    if (!box) {
+      kit::Application::shared().stopModalWithCode(0);
+      return;
+    }
+    messages.push_back(box->textView()->stringValue());
+    // The launch comes while the message is up, as the program's loop brings it.
+    launch();
+    box->okButton()->performClick();
+  });
+  ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 400)) << "the program ended";
+  watch->invalidate();
+  EXPECT_FALSE(noticeWithMessage) << "the searching notice came up beside the message";
+  EXPECT_FALSE(d.searchingNotice().isShowing());
+  ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+  EXPECT_NE(messages[0].find(directory), std::string::npos) << messages[0];
 }
 
 TEST_F(LauncherTest, EverySaneDeviceIsKeptAndTheDialogOpensTheChosenOne) {
