@@ -424,6 +424,17 @@ wait_files() {
 # The main window and its controls (basic tab), in points from the client area's top-left.
 main_window() { find_window Scanner 1000 2000 "${1:-40}" || fail "no main window"; }
 
+# answer_notice [SHOT]: the save notice after a scan (a box over the main window, titled as it)
+# answered with OK, photographed first as SHOT when named.
+answer_notice() {
+  local notice main
+  main=$(main_window | cut -d' ' -f1)
+  notice=$(find_box Scanner "$main" 60) || fail "no save notice after the scan"
+  [ -z "${1:-}" ] || screenshot "$1"
+  click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
+  box_gone Scanner "$main" 10 || fail "the save notice stayed after OK"
+}
+
 # wait_until SECONDS COMMAND...: the command run again and again until it succeeds, for what the
 # program shows some time after an action (longer on a busy machine); status 1 when the time is up.
 wait_until() {

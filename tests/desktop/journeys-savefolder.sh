@@ -17,16 +17,6 @@ close_now() {
 # files_in FOLDER: the pictures saved there.
 files_in() { find "$1" -maxdepth 1 -name 'IMG_*' | wc -l; }
 
-# answer_notice: the save notice after a scan, shown and answered with OK.
-answer_notice() {
-  local notice main
-  main=$(main_window | cut -d' ' -f1)
-  notice=$(find_box Scanner "$main" 60) || fail "no save notice after the scan"
-  screenshot save-notice
-  click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  box_gone Scanner "$main" 10 || fail "the save notice stayed after OK"
-}
-
 # A fresh account: a home without a pictures folder, the desktop's user-dirs.dirs naming a
 # translated one, and no folder named for the program. The first scan saves there.
 journey_fresh_account() {
@@ -41,7 +31,7 @@ journey_fresh_account() {
   click_in "$(main_window)" "${SCAN[@]}"
   for _ in $(seq 600); do [ "$(files_in "$HOME/Bilder")" -ge 1 ] && break; sleep 0.1; done
   [ "$(files_in "$HOME/Bilder")" -eq 1 ] || fail "no file in the desktop's pictures folder $HOME/Bilder"
-  answer_notice
+  answer_notice save-notice
   [ ! -e "$HOME/Pictures" ] || fail "a folder the desktop does not name was made"
   close_now
 }
@@ -71,7 +61,7 @@ journey_full_folder() {
   # The folder has room again: the next scan saves.
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
-  answer_notice
+  answer_notice save-notice
   close_now
 }
 

@@ -9,15 +9,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-# The save notice after a good scan, answered with OK.
-answer_notice() {
-  local notice main
-  main=$(main_window | cut -d' ' -f1)
-  notice=$(find_box Scanner "$main" 60) || fail "no save notice after the scan"
-  click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  box_gone Scanner "$main" 10 || fail "the save notice stayed after OK"
-}
-
 # Close, and the program ends.
 close_now() {
   click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"

@@ -20,15 +20,6 @@ close_now() {
   wait_app_end 20
 }
 
-# The save notice: a box over the main window, once the scan's file is there.
-answer_notice() {
-  local notice main
-  main=$(main_window | cut -d' ' -f1)
-  notice=$(find_box Scanner "$main" 60) || fail "no save notice after the scan"
-  click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  box_gone Scanner "$main" 10 || fail "the save notice stayed after OK"
-}
-
 # The preferences naming FOLDER as the temporary folder, written before the program's first start.
 temp_folder_preference() {
   mkdir -p "$home/config/trivolan"
