@@ -423,6 +423,11 @@ wait_files() {
 
 # The main window and its controls (basic tab), in points from the client area's top-left.
 main_window() { find_window Scanner 1000 2000 "${1:-40}" || fail "no main window"; }
+# close_now: Close in the main window, and the program ends.
+close_now() {
+  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
+  wait_app_end 20
+}
 
 # answer_notice [SHOT]: the save notice after a scan (a box over the main window, titled as it)
 # answered with OK, photographed first as SHOT when named.

@@ -8,12 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-# close_now: Close, and the program ends.
-close_now() {
-  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
-  wait_app_end 20
-}
-
 # files_in FOLDER: the pictures saved there.
 files_in() { find "$1" -maxdepth 1 -name 'IMG_*' | wc -l; }
 

@@ -10,11 +10,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/journey-lib.sh"
 
 # Close, and the program ends.
-close_now() {
-  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
-  wait_app_end 20
-}
-
 # Where a message box's OK button is, from the box's bottom-left corner.
 MESSAGE_OK_FROM_BOTTOM=(354 28)
 

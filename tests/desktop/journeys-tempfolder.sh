@@ -15,11 +15,6 @@ fill() { dd if=/dev/zero of="$1/filler" bs=64k 2>/dev/null || true; }
 # A start with these preferences previews by itself: the scan waits until that preview holds still.
 preview_shown() { preview_picture "$(main_window)" >/dev/null; }
 
-close_now() {
-  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
-  wait_app_end 20
-}
-
 # The preferences naming FOLDER as the temporary folder, written before the program's first start.
 temp_folder_preference() {
   mkdir -p "$home/config/trivolan"

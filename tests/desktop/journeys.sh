@@ -139,9 +139,7 @@ scan_and_answer_notice() {
 }
 
 close_main() {
-  local w; w=$(main_window)
-  click_bottom "$w" "${CLOSE_FROM_BOTTOM[@]}"
-  wait_app_end 20
+  close_now
   [ -s "$home/config/trivolan/InitSetting.xml" ] || fail "no InitSetting.xml after close"
   [ -s "$home/config/trivolan/Preference.xml" ] || fail "no Preference.xml after close"
 }
