@@ -52,6 +52,10 @@ void Quirel_MainWindow::mouseMoved(const kit::Event& event) {
 
 void Quirel_MainWindow::setMasked(bool masked, std::unique_ptr<Quirel_DisabledView>& mask) {
   setEnabledSystemBtn(!masked);
+  placeMask(masked, mask);
+}
+
+void Quirel_MainWindow::placeMask(bool masked, std::unique_ptr<Quirel_DisabledView>& mask) {
   if (masked) {
     if (mask) return;
     kit::View* content = contentView();

@@ -40,6 +40,9 @@ class Quirel_MainWindow : public kit::Window {
   // While a mode is busy: the window buttons off and `mask` laid over the whole content (made
   // here, owned by the caller); afterwards the mask taken away and the buttons on again.
   void setMasked(bool masked, std::unique_ptr<Quirel_DisabledView>& mask);
+  // Only `mask` laid over the content or taken away, the window buttons left as they are; a second
+  // laying lays no second mask.
+  void placeMask(bool masked, std::unique_ptr<Quirel_DisabledView>& mask);
 
   void sendEvent(const kit::Event& event) override;
   void mouseMoved(const kit::Event& event) override;

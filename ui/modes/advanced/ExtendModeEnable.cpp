@@ -135,12 +135,8 @@ void Quirel_ExtendMode::setEnabledAllControl(bool enable) {
   if (mColorBalanceDialog) mColorBalanceDialog->setEnabledAllControl(enable);
   if (window) window->setEnabled(enable);
   if (mPreview && mPreview->getImageView()) mPreview->getImageView()->setEnabled(enable);
-  kit::View* content = window ? window->contentView() : nullptr;
   if (enable) {
-    if (mWindowMaskView) {
-      mWindowMaskView->removeFromSuperview();
-      mWindowMaskView.reset();
-    }
+    if (window) window->placeMask(false, mWindowMaskView);
     setValueOfSelectedCrop(0);
   } else {
     setDisableControlInTabview();
@@ -148,12 +144,8 @@ void Quirel_ExtendMode::setEnabledAllControl(bool enable) {
     if (mCloseWindowBtn) mCloseWindowBtn->setEnabled(false);
     if (mToolbar) mToolbar->setAllEnabledControl(false, 1);
     setEnabledToolTips();
-    // One overlay for the whole window, so that a second disabling lays no second one.
-    if (!mWindowMaskView && content) {
-      mWindowMaskView = std::make_unique<Quirel_DisabledView>(content->frame());
-      mWindowMaskView->setAutoresizingMask(kit::kViewWidthSizable | kit::kViewHeightSizable);
-      content->addSubview(mWindowMaskView.get());
-    }
+    // One overlay for the whole window, shared with the base's own disabling.
+    if (window) window->placeMask(true, mWindowMaskView);
   }
   // The overlay draws nothing, so laying it down or taking it away changes no pixel: only the
   // controls whose state changed draw themselves again (the whole window drawn again held the

@@ -68,19 +68,8 @@ void Quirel_StandardMode::setEnabledAllControl(bool enable) {
   else
     setDisableControlInTabview();
   setEnabledToolTips();
-  // One overlay for the whole window, shared with the base's own disabling, so that a second
-  // disabling lays no second one.
-  kit::View* content = window ? window->contentView() : nullptr;
-  if (!enable) {
-    if (!mWindowMaskView && content) {
-      mWindowMaskView = std::make_unique<Quirel_DisabledView>(content->frame());
-      mWindowMaskView->setAutoresizingMask(kit::kViewWidthSizable | kit::kViewHeightSizable);
-      content->addSubview(mWindowMaskView.get());
-    }
-  } else if (mWindowMaskView) {
-    mWindowMaskView->removeFromSuperview();
-    mWindowMaskView.reset();
-  }
+  // One overlay for the whole window, shared with the base's own disabling.
+  if (window) window->placeMask(!enable, mWindowMaskView);
   // The overlay draws nothing, so laying it down or taking it away changes no pixel: only the
   // controls whose state changed draw themselves again (the whole window drawn again held the
   // preview's picture back behind about a hundred unchanged views). Disabling is drawn at the
