@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/Thread.h"
+
 namespace velmor {
 
 namespace {
@@ -30,8 +32,7 @@ RowWorkers::~RowWorkers() {
 }
 
 int RowWorkers::machineThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp<unsigned>(n > 0 ? n - 1 : 0, 0, 7));
+  return std::clamp(fnd::Thread::usableProcessors() - 1, 0, 7);
 }
 
 void RowWorkers::run(int count, const std::function<void(int, int)>& work) {
