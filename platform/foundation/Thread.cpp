@@ -4,8 +4,8 @@
 #include <sched.h>
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>

@@ -142,7 +142,8 @@ void CropCorrection::correct(const fnd::Dictionary& request) {
   };
   auto rows = [&](int first, int end) {
     if (wholeRows) {
-      const std::size_t at = static_cast<std::size_t>(first) * rowBytes, bytes = static_cast<std::size_t>(end - first) * rowBytes;
+      const std::size_t at = static_cast<std::size_t>(first) * rowBytes;
+      const std::size_t bytes = static_cast<std::size_t>(end - first) * rowBytes;
       if (before) std::memcpy(before + at, previewRow(first), bytes);
       lookUp(base ? base->data() + at : previewRow(first), corrected + at, static_cast<std::size_t>(end - first) * w);
       return;

@@ -137,7 +137,8 @@ TEST(PreviewInfoCropRemake, AFullWidthCropIsPastedRowForRow) {
     std::vector<std::uint8_t> shown(kW * kH * 3, 0), before(kW * kH * 3, 0);
     auto* image = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(kW) * c.h * 3));
     for (int row = 0; row < c.h; ++row)
-      for (int i = 0; i < kW * 3; ++i) image[static_cast<std::size_t>(row) * kW * 3 + i] = static_cast<std::uint8_t>(1 + row + i % 3);
+      for (int i = 0; i < kW * 3; ++i)
+        image[static_cast<std::size_t>(row) * kW * 3 + i] = static_cast<std::uint8_t>(1 + row + i % 3);
     Quirel_CropInfo crop;
     crop.setcropCorData(CropImage(image));
     crop.setcropBefData(CropImage(solid(kW, c.h, 100)));
