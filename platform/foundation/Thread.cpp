@@ -1,9 +1,11 @@
 #include "foundation/Thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -49,5 +51,12 @@ void Thread::sleepFor(double seconds) {
 }
 
 void Thread::sleepUntil(Date date) { sleepFor(date.seconds - Date::now().seconds); }
+
+int Thread::usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 }  // namespace fnd

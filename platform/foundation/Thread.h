@@ -27,6 +27,10 @@ class Thread {
   static void sleepUntil(Date date);
 
   static bool isMainThread() { return fnd::isMainThread(); }
+
+  // The processors this process may run on (its affinity, as `taskset` or a container sets it),
+  // at least 1: threads beyond them only wait for a turn and wake one another.
+  static int usableProcessors();
 };
 
 }  // namespace fnd

@@ -286,7 +286,9 @@ void TextField::showText() {
   QString full = bridge::qs(text_);
   if (!editable_ && lineBreak_ >= LineBreakMode::TruncatingHead && lineBreak_ <= LineBreakMode::TruncatingMiddle) {
     double room = std::max(0.0, frame().size.width - (bezeled_ || bordered_ ? 2 * kBezelInset + 4 : 2));
-    e->setText(elided(full, e->font(), room, lineBreak_));
+    // The editor lays its text out afresh at every setText: an unchanged text is left as it is.
+    const QString shown = elided(full, e->font(), room, lineBreak_);
+    if (e->text() != shown) e->setText(shown);
   } else if (e->text() != full) {
     e->setText(full);
   }

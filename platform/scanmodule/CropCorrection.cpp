@@ -120,28 +120,43 @@ void CropCorrection::correct(const fnd::Dictionary& request) {
       return pixels;
     });
   }
-  // Each row on its own: the rows are shared out among the module's threads (the plug-in
-  // keeps state of its own, so a balance it does not fold stays on this thread).
+  // The rows are shared out among the module's threads (the plug-in keeps state of its own, so a
+  // balance it does not fold stays on this thread). A crop as wide as the preview with no shape
+  // to whiten has its rows end to end in the preview, the kept pixels and both answers alike: a
+  // run of rows is then copied and looked up as one block, which the processor moves faster than
+  // row after row. The plug-in's own balance (one it does not fold) is given a row at a time.
+  const bool wholeRows = x0 == 0 && w == preview.width && mask.empty() && !grey && !(hsl && !folded);
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+  // The tone and the balance in one pass when they fold into one set of tables (the copy into
+  // the answer being that pass).
+  auto lookUp = [&](const std::uint8_t* src, unsigned char* out, std::size_t pixels) {
+    if (oneTable) {
+      ImageStage::applyTables8(tables, 1, src, out, static_cast<int>(pixels * 3));
+    } else if (folded) {
+      ImageStage::applyTables8(tables, 3, src, out, static_cast<int>(pixels));
+    } else {
+      std::memcpy(out, src, pixels * 3);
+      if (tone) ImageStage::applyTone(*tone, 3, 8, out, static_cast<int>(pixels));
+      if (hsl) hsl->apply(out, static_cast<int>(pixels), 8);
+    }
+  };
   auto rows = [&](int first, int end) {
+    if (wholeRows) {
+      const std::size_t at = static_cast<std::size_t>(first) * rowBytes;
+      const std::size_t bytes = static_cast<std::size_t>(end - first) * rowBytes;
+      if (before) std::memcpy(before + at, previewRow(first), bytes);
+      lookUp(base ? base->data() + at : previewRow(first), corrected + at, static_cast<std::size_t>(end - first) * w);
+      return;
+    }
     for (int y = first; y < end; ++y) {
       if (before) {
-        unsigned char* was = before + static_cast<std::size_t>(y) * w * 3;
-        std::memcpy(was, previewRow(y), static_cast<std::size_t>(w) * 3);
+        unsigned char* was = before + static_cast<std::size_t>(y) * rowBytes;
+        std::memcpy(was, previewRow(y), rowBytes);
         mask.apply(was, y, w, 3, 8);
       }
-      const std::uint8_t* src = base ? base->data() + static_cast<std::size_t>(y) * w * 3 : previewRow(y);
-      unsigned char* out = corrected + static_cast<std::size_t>(y) * w * 3;
-      // The tone and the balance in one pass when they fold into one set of tables (the copy
-      // into the answer being that pass).
-      if (oneTable) {
-        ImageStage::applyTables8(tables, 1, src, out, w * 3);
-      } else if (folded) {
-        ImageStage::applyTables8(tables, 3, src, out, w);
-      } else {
-        std::memcpy(out, src, static_cast<std::size_t>(w) * 3);
-        if (tone) ImageStage::applyTone(*tone, 3, 8, out, w);
-        if (hsl) hsl->apply(out, w, 8);
-      }
+      const std::uint8_t* src = base ? base->data() + static_cast<std::size_t>(y) * rowBytes : previewRow(y);
+      unsigned char* out = corrected + static_cast<std::size_t>(y) * rowBytes;
+      lookUp(src, out, static_cast<std::size_t>(w));
       if (grey) {
         for (int x = 0; x < w; ++x) {
           unsigned char* px = out + x * 3;

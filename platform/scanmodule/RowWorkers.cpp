@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/Thread.h"
+
 namespace velmor {
 
 namespace {
@@ -17,7 +19,7 @@ void runPart(const std::function<void(int, int)>& work, int count, int part, int
 
 RowWorkers::RowWorkers(int threads) {
   threads_.reserve(static_cast<std::size_t>(std::max(0, threads)));
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this, i] { loop(i); });
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
 }
 
 RowWorkers::~RowWorkers() {
@@ -30,8 +32,7 @@ RowWorkers::~RowWorkers() {
 }
 
 int RowWorkers::machineThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp<unsigned>(n > 0 ? n - 1 : 0, 0, 7));
+  return std::clamp(fnd::Thread::usableProcessors() - 1, 0, 7);
 }
 
 void RowWorkers::run(int count, const std::function<void(int, int)>& work) {
@@ -45,22 +46,31 @@ void RowWorkers::run(int count, const std::function<void(int, int)>& work) {
     std::lock_guard lock(mutex_);
     work_ = &work;
     count_ = count;
+    pieces_ = std::min(count, parts * kPiecesPerThread);
+    nextPiece_.store(0, std::memory_order_relaxed);
     busy_ = threads();
     ++band_;
   }
   start_.notify_all();
-  // The caller takes the last part.
-  runPart(work, count, parts - 1, parts);
+  takePieces(work, count, pieces_);
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return busy_ == 0; });
   work_ = nullptr;
 }
 
-void RowWorkers::loop(int index) {
+void RowWorkers::takePieces(const std::function<void(int, int)>& work, int count, int pieces) {
+  for (;;) {
+    const int piece = nextPiece_.fetch_add(1, std::memory_order_relaxed);
+    if (piece >= pieces) return;
+    runPart(work, count, piece, pieces);
+  }
+}
+
+void RowWorkers::loop() {
   unsigned long long seen = 0;
   for (;;) {
     const std::function<void(int, int)>* work;
-    int count;
+    int count, pieces;
     {
       std::unique_lock lock(mutex_);
       start_.wait(lock, [&] { return ending_ || band_ != seen; });
@@ -68,9 +78,9 @@ void RowWorkers::loop(int index) {
       seen = band_;
       work = work_;
       count = count_;
+      pieces = pieces_;
     }
-    const int parts = std::min(count, threads() + 1);
-    if (index < parts - 1) runPart(*work, count, index, parts);
+    takePieces(*work, count, pieces);
     std::lock_guard lock(mutex_);
     if (--busy_ == 0) done_.notify_all();
   }

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/Thread.h"
+
 namespace {
 
 constexpr std::uint32_t histogramCounterByteSwapped(std::uint32_t v) {
@@ -136,8 +138,7 @@ class HistogramCounterCrew {
   void start() {
     if (started_) return;
     started_ = true;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int helpers = static_cast<int>(std::min<unsigned>(cores, Quirel_HistogramCounter::kMaxThreads)) - 1;
+    const int helpers = std::min(fnd::Thread::usableProcessors(), Quirel_HistogramCounter::kMaxThreads) - 1;
     for (int i = 0; i < helpers; ++i) {
       try {
         threads_.emplace_back([this, seen = round_.load()] { serve(seen); });

@@ -15,8 +15,9 @@ class Quirel_HistogramCounter {
 
   // Pictures from this many pixels on are shared with the helper threads.
   static constexpr std::int64_t kSharedFrom = std::int64_t{1} << 18;
-  // Pixels in one piece handed to a thread.
-  static constexpr std::int64_t kPiecePixels = std::int64_t{1} << 16;
+  // Pixels in one piece handed to a thread: small enough that the caller, done with the rest,
+  // waits little for a helper's last piece.
+  static constexpr std::int64_t kPiecePixels = std::int64_t{1} << 14;
   // Threads counting one picture at most, the caller included.
   static constexpr int kMaxThreads = 6;
 

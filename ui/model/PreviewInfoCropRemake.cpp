@@ -17,6 +17,14 @@ void pasteClipped(std::uint8_t* dst, int bw, int bh, const std::uint8_t* src, in
   const int left = std::max(0, -x);
   const int right = std::min(w, bw - x);
   if (right <= left) return;
+  if (x == 0 && w == bw) {
+    // Rows as wide as the buffer lie end to end in both: the rows that overlap are one block.
+    const int top = std::max(0, -y), end = std::min(h, bh - y);
+    if (end > top)
+      std::memcpy(dst + static_cast<std::size_t>(y + top) * bw * 3, src + static_cast<std::size_t>(top) * w * 3,
+                  static_cast<std::size_t>(end - top) * w * 3);
+    return;
+  }
   for (int row = 0; row < h; ++row) {
     const int ty = y + row;
     if (ty < 0 || ty >= bh) continue;

@@ -1,3 +1,5 @@
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -177,6 +179,25 @@ TEST(Thread, DetachedBodiesRunOffTheMainThreadAndSurviveExceptions) {
   after->unlock();
   Thread::sleepFor(0.001);
   Thread::sleepFor(-1);
+}
+
+// A process held to some processors (taskset, a container's limit) counts those, not the machine's.
+TEST(Thread, UsableProcessorsFollowTheAffinity) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  EXPECT_EQ(Thread::usableProcessors(), CPU_COUNT(&mine));
+  int first = 0;
+  while (!CPU_ISSET(first, &mine)) ++first;
+  int onOne = 0;
+  std::thread held([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) onOne = Thread::usableProcessors();
+  });
+  held.join();
+  EXPECT_EQ(onOne, 1);
 }
 
 }  // namespace

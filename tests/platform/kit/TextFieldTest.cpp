@@ -174,6 +174,14 @@ TEST_F(TextFieldTest, LabelsTruncateInTheMiddleAndKeepTheirWholeText) {
   EXPECT_GE(label->cellSize().width, font.widthOfString(label->stringValue()));
   label->sizeToFit();
   EXPECT_EQ(label->lineEdit()->text().toStdString(), label->stringValue());
+  // Narrowed again it truncates again; a new text shows, the same text again changes nothing.
+  label->setFrame(Rect(10, 10, 120, 17));
+  EXPECT_EQ(label->lineEdit()->text(), shown);
+  label->setStringValue("/home/user/Pictures/Scans/2026/December/Mountains");
+  const QString other = label->lineEdit()->text();
+  EXPECT_TRUE(other.contains(QChar(0x2026)) && other.endsWith("ns")) << other.toStdString();
+  label->setStringValue("/home/user/Pictures/Scans/2026/December/Mountains");
+  EXPECT_EQ(label->lineEdit()->text(), other);
   // A wrapping label shows lines; made editable it is a one-line editor again.
   auto wrapping = TextField::wrappingLabelWithString("A message long enough to need two lines here", Rect(0, 0, 90, 40));
   EXPECT_TRUE(wrapping->isWrapping());

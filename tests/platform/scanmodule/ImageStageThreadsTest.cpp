@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -235,6 +236,28 @@ TEST_F(ImageStageThreads, ACancelOrAFailureMidBandEndsTheRows) {
     EXPECT_EQ(threaded->deviceError(), 9);
   }
   EXPECT_EQ(threadCountComingTo(threadsBefore), threadsBefore);
+}
+
+// A worker held up in its first run leaves the rows not yet begun to the caller, which does not
+// wait for it to take a fixed share.
+TEST(RowWorkers, AHeldUpWorkerLeavesTheRestToTheCaller) {
+  velmor::RowWorkers workers(1);
+  constexpr int kRows = 800;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> done{0}, byCaller{0};
+  workers.run(kRows, [&](int first, int end) {
+    const int rows = end - first;
+    if (std::this_thread::get_id() != caller) {
+      // Held until every other row is done (bounded: a failure shows as a share, not a hang).
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (done.load() < kRows - rows && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    } else {
+      byCaller += rows;
+    }
+    done += rows;
+  });
+  EXPECT_EQ(done.load(), kRows);
+  EXPECT_GE(byCaller.load(), kRows * 3 / 4);
 }
 
 // The worker threads: every row once, in runs, whatever the count; none left at the end.

@@ -249,7 +249,8 @@ TEST_F(SimControllerTargetsTest, CropCorrectionFillsTheCellsWithCorrectedPreview
 
 // Each channel goes through its own table whether the three tables are one (a master tone, run
 // over the row's samples at once) or differ (channel by channel); rows of a width whose samples
-// do not fill whole registers end the same way.
+// do not fill whole registers end the same way, and so does a crop as wide as the preview, whose
+// rows are worked as one block; the image before adjustment is the preview's pixels.
 TEST_F(SimControllerTargetsTest, CropCorrectionLooksEachChannelUpInItsOwnTable) {
   ScanController c;
   ReportLog log(&c);
@@ -270,11 +271,12 @@ TEST_F(SimControllerTargetsTest, CropCorrectionLooksEachChannelUpInItsOwnTable) 
   }
   struct Case {
     std::array<bool, 3> inverted;  // red, green, blue
-    int width;
+    int x, width;                  // width 0: as wide as the preview
   };
-  const Case cases[] = {{{true, true, true}, 150}, {{true, false, true}, 150}, {{true, true, true}, 23},
-                        {{false, true, false}, 23}};
-  for (const Case& k : cases) {
+  const Case cases[] = {{{true, true, true}, 75, 150}, {{true, false, true}, 75, 150}, {{true, true, true}, 75, 23},
+                        {{false, true, false}, 75, 23}, {{true, true, true}, 0, 0},  {{true, false, true}, 0, 0}};
+  for (Case k : cases) {
+    if (k.width == 0) k.width = previewWidth;
     SCOPED_TRACE(std::to_string(k.width) + " wide, red " + (k.inverted[0] ? "inverted" : "kept") + ", green " +
                  (k.inverted[1] ? "inverted" : "kept"));
     c.smSetUserGamma(fnd::Dictionary{{"UserGammaNumber", 7},
@@ -283,29 +285,37 @@ TEST_F(SimControllerTargetsTest, CropCorrectionLooksEachChannelUpInItsOwnTable) 
                                      {"Blue", k.inverted[2] ? invertingTable() : identity}});
     std::int32_t width = -1, height = -1;
     unsigned char* corrected = nullptr;
+    unsigned char* before = nullptr;
     fnd::Dictionary crop{{"Resolution", 300},
                          {"UserGamma", 7},
-                         {"ScanRect", fnd::Dictionary{{"X", 75}, {"Y", 75}, {"width", k.width}, {"height", 40}}},
+                         {"ScanRect", fnd::Dictionary{{"X", k.x}, {"Y", 75}, {"width", k.width}, {"height", 40}}},
                          {"DATA_WIDTH", fnd::Value::pointer(&width)},
                          {"DATA_HEIGHT", fnd::Value::pointer(&height)},
-                         {"DATA_P", fnd::Value::pointer(&corrected)}};
+                         {"DATA_P", fnd::Value::pointer(&corrected)},
+                         {"DATA_H", fnd::Value::pointer(&before)}};
     c.smCropCorrect(fnd::Dictionary{{"CropItem", fnd::Array{fnd::Dictionary{}, crop}}});
     ASSERT_EQ(width, k.width);
     ASSERT_EQ(height, 40);
     ASSERT_NE(corrected, nullptr);
-    std::size_t wrong = 0;
+    ASSERT_NE(before, nullptr);
+    std::size_t wrong = 0, wrongBefore = 0;
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
         for (int ch = 0; ch < 3; ++ch) {
           const std::uint8_t original =
-              previewBytes[(static_cast<std::size_t>(75 + y) * static_cast<std::size_t>(previewWidth) + 75 +
-                            static_cast<std::size_t>(x)) * 3 + static_cast<std::size_t>(ch)];
+              previewBytes[(static_cast<std::size_t>(75 + y) * static_cast<std::size_t>(previewWidth) +
+                            static_cast<std::size_t>(k.x + x)) * 3 + static_cast<std::size_t>(ch)];
           const std::uint8_t expected = k.inverted[static_cast<std::size_t>(ch)] ? 255 - original : original;
-          wrong += corrected[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3 +
-                             static_cast<std::size_t>(ch)] != expected;
+          const std::size_t at =
+              (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3 +
+              static_cast<std::size_t>(ch);
+          wrong += corrected[at] != expected;
+          wrongBefore += before[at] != original;
         }
     EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(wrongBefore, 0u);
     std::free(corrected);
+    std::free(before);
   }
 }
 

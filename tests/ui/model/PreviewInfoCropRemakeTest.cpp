@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "ModeLinkDoubles.h"
 #include "ScanModuleDouble.h"
@@ -121,6 +123,37 @@ TEST(PreviewInfoCropRemake, HalfOutsideIsPastedWhereItOverlaps) {
   // No image or an empty rectangle: nothing is pasted.
   Quirel_CropInfo empty;
   EXPECT_EQ(f.model.reMakeCropPrevData(shown.data(), &empty, kW, kH), -1);
+}
+
+// A crop as wide as the buffer, above, inside and below it: each buffer row holds the crop row
+// that lies on it, the rows outside it keep their pixels, and nothing is written past the buffer.
+TEST(PreviewInfoCropRemake, AFullWidthCropIsPastedRowForRow) {
+  struct Case {
+    int y, h;
+  };
+  for (const Case c : {Case{0, kH}, Case{-10, 40}, Case{30, 20}, Case{kH - 10, 40}, Case{-5, kH + 10}, Case{kH, 5}}) {
+    SCOPED_TRACE(testing::Message() << "y " << c.y << ", h " << c.h);
+    RemakeFixture f;
+    std::vector<std::uint8_t> shown(kW * kH * 3, 0), before(kW * kH * 3, 0);
+    auto* image = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(kW) * c.h * 3));
+    for (int row = 0; row < c.h; ++row)
+      for (int i = 0; i < kW * 3; ++i)
+        image[static_cast<std::size_t>(row) * kW * 3 + i] = static_cast<std::uint8_t>(1 + row + i % 3);
+    Quirel_CropInfo crop;
+    crop.setcropCorData(CropImage(image));
+    crop.setcropBefData(CropImage(solid(kW, c.h, 100)));
+    crop.setcropCorRect(makeSRectDouble(0, c.y, kW, c.h));
+    ASSERT_EQ(f.model.reMakeCropPrevAndHistData(shown.data(), before.data(), &crop, kW, kH, kW, kH), 0);
+    for (int y = 0; y < kH; ++y) {
+      const int row = y - c.y;
+      const bool inside = row >= 0 && row < c.h;
+      for (int i = 0; i < kW * 3; ++i) {
+        const std::size_t at = static_cast<std::size_t>(y) * kW * 3 + i;
+        ASSERT_EQ(shown[at], inside ? 1 + row + i % 3 : 0) << "row " << y << ", byte " << i;
+        ASSERT_EQ(before[at], inside ? 100 : 0) << "row " << y << ", byte " << i;
+      }
+    }
+  }
 }
 
 TEST(PreviewInfoCropRemake, DeletingRestoresThePreviewAndSendsNothing) {
