@@ -2,6 +2,7 @@
 
 // Private to kit: the one place where kit values meet their Qt counterparts.
 
+#include <QByteArray>
 #include <QColor>
 #include <QCursor>
 #include <QFont>
@@ -71,6 +72,10 @@ void hideUntilWithdrawn(QWidget* widget, const std::function<void()>& hide);
 // Whether the window manager marks the window maximised in either direction (Qt's window state
 // says so only for both); false offscreen.
 bool maximisedEitherWay(QWidget* widget);
+
+// Whether a native event of Qt's (its type and message as QWidget::nativeEvent has them) says
+// the window manager changed a window's states, among them its maximise.
+bool isMaximiseMarkChange(const QByteArray& eventType, const void* message);
 
 // Asks the window manager to take the window out of its maximise, both ways.
 void leaveMaximised(QWidget* widget);

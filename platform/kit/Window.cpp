@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -44,6 +45,7 @@ void WindowAccess::stateChanged(Window* window) {
   // Offscreen the state is the program's own (performZoom); on a desktop the window manager's.
   if (bridge::hasWindowSystem()) window->qtStateChanged();
 }
+void WindowAccess::managerMarkChanged(Window* window) { window->qtManagerMarkChanged(); }
 void WindowAccess::activated(Window* window) {
   // Offscreen, activation follows our own calls only; elsewhere the window manager's too.
   if (bridge::hasWindowSystem()) Application::shared().platformActivated(window);
@@ -528,16 +530,16 @@ void Window::displayIfNeeded() {
 
 void Window::qtResized(int width, int height) {
   Size cs = contentRectSize();
-  if (d_->leavingMaximise && bridge::hasWindowSystem()) {
-    // The manager leaves a maximise in steps, and a step can come after its mark is gone (it
-    // gives back the width first, then the height): one that still fills the screen one way is
-    // answered with the window's own size again. Its own size, or any other, ends the way out.
+  if (bridge::hasWindowSystem() && d_->maximise.leaving()) {
+    // A step of a maximise the window refused (the manager leaves one in steps, some after its
+    // mark is gone) is answered with the window's own size again.
     const bool ownSize = std::lround(cs.width) == width && std::lround(cs.height) == height;
-    if (!ownSize && fillsTheScreenOneWay(Size(width, height))) {
+    const Size given(width, height);
+    if (d_->maximise.answeredWithOwnSize(ownSize, fillsTheScreenOneWay(given),
+                                         followsMaximise(frameRectForContentRect(Rect(Point{}, given)).size))) {
       applyFrame(false);
       return;
     }
-    d_->leavingMaximise = false;
   }
   if (std::lround(cs.width) == width && std::lround(cs.height) == height) return;
   if (bridge::hasWindowSystem() && !acceptsWindowManagerMove()) {
@@ -580,6 +582,8 @@ void Window::qtResized(int width, int height) {
     return;
   }
   const bool moved = nf.origin != d_->frame.origin;
+  // The manager's maximise can come before its mark (fluxbox): kept in mind until the mark says so.
+  if (bridge::hasWindowSystem()) d_->maximise.took(d_->frame, fillsTheScreenOneWay(Size(width, height)));
   d_->frame = nf;
   if (bridge::hasWindowSystem() && given == proposed)
     layoutContent();  // the native window has this size already: nothing to ask the manager
@@ -593,18 +597,23 @@ void Window::qtResized(int width, int height) {
 // cannot grow both ways, or whose delegate or limits would give it another size (a panel of its
 // own size, a window of fixed width, a busy main window), stays as it was and leaves the
 // maximised state, so that it is never drawn, stored or reopened at the screen's size.
+bool Window::followsMaximise(Size proposed) {
+  if (!growsBothWays()) return false;
+  Size asked = proposed;
+  if (d_->delegate) asked = d_->delegate->windowWillResize(*this, proposed);
+  asked.width = std::clamp(asked.width, d_->minSize.width, d_->maxSize.width);
+  asked.height = std::clamp(asked.height, d_->minSize.height, d_->maxSize.height);
+  return std::lround(asked.width) == std::lround(proposed.width) && std::lround(asked.height) == std::lround(proposed.height);
+}
+
 bool Window::refusedMaximise(Size proposed) {
-  bool follows = growsBothWays();
-  if (follows) {
-    Size asked = proposed;
-    if (d_->delegate) asked = d_->delegate->windowWillResize(*this, proposed);
-    asked.width = std::clamp(asked.width, d_->minSize.width, d_->maxSize.width);
-    asked.height = std::clamp(asked.height, d_->minSize.height, d_->maxSize.height);
-    follows = std::lround(asked.width) == std::lround(proposed.width) && std::lround(asked.height) == std::lround(proposed.height);
-  }
-  if (follows) return false;
+  if (followsMaximise(proposed)) return false;
   d_->zoomed = false;
-  d_->leavingMaximise = true;
+  // A size taken before the manager's mark came was the maximise's: the window goes back.
+  if (std::optional<Rect> back = d_->maximise.refused(); back && *back != d_->frame) {
+    d_->frame = *back;
+    if (d_->delegate) d_->delegate->windowDidResize(*this);
+  }
   d_->widget->setWindowState(d_->widget->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
   // A maximise one way only is not Qt's to leave: it knows nothing of it.
   bridge::leaveMaximised(d_->widget);
@@ -628,6 +637,13 @@ void Window::qtStateChanged() {
   d_->miniaturized = state & Qt::WindowMinimized;
   // The size may have come before the state, and been refused as a resize: the state goes too.
   if (d_->zoomed) refusedMaximise(frameRectForContentRect(Rect(0, 0, d_->widget->width(), d_->widget->height())).size);
+}
+
+// The manager's mark of a maximise one way or both changed. It can come after the size, which
+// the window then took as the user's (fluxbox marks a window it maximises once it has sized it).
+void Window::qtManagerMarkChanged() {
+  if (!bridge::hasWindowSystem() || !bridge::maximisedEitherWay(d_->widget)) return;
+  refusedMaximise(frameRectForContentRect(Rect(0, 0, d_->widget->width(), d_->widget->height())).size);
 }
 
 // Whether the window can grow both ways: a window of fixed size, or fixed in one direction by its

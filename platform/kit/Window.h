@@ -309,7 +309,9 @@ class Window : public Responder {
   void setPlatformModality(bool modal, Window* over);
   void qtResized(int width, int height);
   void qtStateChanged();
+  bool followsMaximise(fnd::Size proposed);
   bool refusedMaximise(fnd::Size proposed);
+  void qtManagerMarkChanged();
   void updateMaximiseButton();
   bool fillsTheScreenOneWay(fnd::Size content) const;
   bool growsBothWays();

@@ -17,6 +17,8 @@ struct WindowAccess {
   static void closeRequested(Window* window);
   // The window's state on the window system (maximised, minimised) changed.
   static void stateChanged(Window* window);
+  // The window manager's mark of a maximise, one way or both, changed (Qt reads only both).
+  static void managerMarkChanged(Window* window);
   static void pointerLeft(Window* window);
   static void activated(Window* window);
   // The window is on the screen (its first exposure after a quiet show).

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kit/Cursor.h"
+#include "kit/MaximiseSteps.h"
 #include "kit/QtBridge.h"
 #include "kit/View.h"
 #include "kit/Window.h"
@@ -67,6 +68,11 @@ class WindowWidget : public QWidget {
     // The window manager activated us (a click on the frame, a window switcher): follow it.
     if (window_ && event->type() == QEvent::ActivationChange && isActiveWindow()) WindowAccess::activated(window_);
   }
+  // Before Qt reads it: the window manager's maximise one way, which Qt does not report.
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
+    if (window_ && bridge::isMaximiseMarkChange(eventType, message)) WindowAccess::managerMarkChanged(window_);
+    return QWidget::nativeEvent(eventType, message, result);
+  }
   void leaveEvent(QEvent* event) override {
     QWidget::leaveEvent(event);
     if (window_) WindowAccess::pointerLeft(window_);
@@ -101,9 +107,8 @@ struct Window::Impl {
   bool visible = false;
   bool zoomed = false;
   fnd::Rect unzoomedFrame;
-  // A maximise was refused: the window manager's steps out of it (one direction given back
-  // before the other) still fill the screen one way, and are not the user's sizes.
-  bool leavingMaximise = false;
+  // The window manager's maximise the window refused, and its steps out of it.
+  MaximiseSteps maximise;
   bool miniaturized = false;
   bool cursorRectsValid = false;
   bool cursorFromRect = false;

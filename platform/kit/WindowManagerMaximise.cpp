@@ -3,6 +3,7 @@
 // (fluxbox) marks it maximised vertically alone, and Qt then hands the new size on as the
 // user's own resize. These read and clear the mark whichever way it goes.
 
+#include <QByteArray>
 #include <QWidget>
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,14 @@ bool maximisedEitherWay(QWidget* widget) {
   }
   std::free(reply);
   return maximised;
+}
+
+bool isMaximiseMarkChange(const QByteArray& eventType, const void* message) {
+  xcb_connection_t* c = x11Connection();
+  if (!c || !message || eventType != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) return false;
+  return reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == maximiseAtoms(c).state;
 }
 
 void leaveMaximised(QWidget* widget) {
