@@ -1,4 +1,7 @@
 // Which scanners the launcher keeps, their order, the dialog with several, and removal.
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -128,6 +131,40 @@ TEST_F(LauncherTest, ASearchEndedBeforeTheLaunchShowsNoSearchingNoticeAndOneMess
   EXPECT_FALSE(d.searchingNotice().isShowing());
   ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
   EXPECT_NE(messages[0].find(directory), std::string::npos) << messages[0];
+}
+
+// The search ends while the launch waits with the searching notice just put up: the notice goes
+// as the box saying no scanner can be used comes, and while the box is up nothing is left of it
+// that a window manager could still show (one that took up the notice's show after its hide
+// mapped it beneath the box): no native window waits there for its widget's deletion.
+TEST_F(LauncherTest, TheSearchingNoticeLeavesNoWindowBeneathTheBoxThatEndsItsWait) {
+  const std::filesystem::path folder = testenv::freshFolder("search-ends-in-the-wait");
+  const std::string directory = (folder / "folder.plist").string();
+  std::filesystem::create_directory(directory);
+  const testenv::ScopedEnv named(capture::kDeviceFileVariable, directory);
+  Zorvik_AppDelegate& d = makeDelegate(std::string());
+  const QString noticeTitle = QString::fromStdString(textOf("PVTO_PVTO_TITLE"));
+  ASSERT_FALSE(noticeTitle.isEmpty());
+  std::vector<std::string> left;
+  kit::Application::shared().onNextModalWindow([&](kit::Window& w) {
+    auto* box = dynamic_cast<Zorvik_ShowMessageDialog*>(&w);
+    if (!box) {
+      kit::Application::shared().stopModalWithCode(0);
+      return;
+    }
+    messages.push_back(box->textView()->stringValue());
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget == box->nativeWidget() || widget->windowTitle() != noticeTitle) continue;
+      if (widget->windowHandle() && widget->windowHandle()->handle())
+        left.push_back(widget->isVisible() ? "shown" : "hidden");
+    }
+    box->okButton()->performClick();
+  });
+  launch();
+  ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 400)) << "the program ended";
+  EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDMAC_SEARCHING_SCANNER") << "the launch put the notice up";
+  ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+  EXPECT_TRUE(left.empty()) << "notice windows beside the box: " << testing::PrintToString(left);
 }
 
 TEST_F(LauncherTest, EverySaneDeviceIsKeptAndTheDialogOpensTheChosenOne) {
