@@ -29,6 +29,20 @@ namespace {
 
 constexpr const char* kVirtualScanner = "Vantrel TS-800 Virtual";
 
+// A device file named by the environment that is a folder: the search ends at once with nothing.
+std::string deviceFileThatIsAFolder(const std::string& name) {
+  const std::string directory = (testenv::freshFolder(name) / "folder.plist").string();
+  std::filesystem::create_directory(directory);
+  return directory;
+}
+
+// The message box a modal run shows; any other modal window is ended at once (null).
+Zorvik_ShowMessageDialog* messageBoxOrStop(kit::Window& w) {
+  auto* box = dynamic_cast<Zorvik_ShowMessageDialog*>(&w);
+  if (!box) kit::Application::shared().stopModalWithCode(0);
+  return box;
+}
+
 TEST_F(LauncherTest, OnlyListedUsbScannersOfTheMakerAreKept) {
   const std::string file = writeDeviceFile(
       "filter", {
@@ -101,9 +115,7 @@ TEST_F(LauncherTest, ADeviceFileThatCannotBeReadIsNamedWithItsReason) {
 // The search may end before the launch: the no-scanner message comes from the search's end, and
 // the launch that follows neither puts up the searching notice beside it nor says it again.
 TEST_F(LauncherTest, ASearchEndedBeforeTheLaunchShowsNoSearchingNoticeAndOneMessage) {
-  const std::filesystem::path folder = testenv::freshFolder("search-ended-first");
-  const std::string directory = (folder / "folder.plist").string();
-  std::filesystem::create_directory(directory);
+  const std::string directory = deviceFileThatIsAFolder("search-ended-first");
   const testenv::ScopedEnv named(capture::kDeviceFileVariable, directory);
   Zorvik_AppDelegate& d = makeDelegate(std::string());
   // Whether the searching notice was ever up once the message had been shown.
@@ -115,11 +127,8 @@ TEST_F(LauncherTest, ASearchEndedBeforeTheLaunchShowsNoSearchingNoticeAndOneMess
       },
       fnd::kCommonModes);
   kit::Application::shared().onNextModalWindow([&](kit::Window& w) {
-    auto* box = dynamic_cast<Zorvik_ShowMessageDialog*>(&w);
-    if (!box) {
-      kit::Application::shared().stopModalWithCode(0);
-      return;
-    }
+    auto* box = messageBoxOrStop(w);
+    if (!box) return;
     messages.push_back(box->textView()->stringValue());
     // The launch comes while the message is up, as the program's loop brings it.
     launch();
@@ -138,20 +147,14 @@ TEST_F(LauncherTest, ASearchEndedBeforeTheLaunchShowsNoSearchingNoticeAndOneMess
 // that a window manager could still show (one that took up the notice's show after its hide
 // mapped it beneath the box): no native window waits there for its widget's deletion.
 TEST_F(LauncherTest, TheSearchingNoticeLeavesNoWindowBeneathTheBoxThatEndsItsWait) {
-  const std::filesystem::path folder = testenv::freshFolder("search-ends-in-the-wait");
-  const std::string directory = (folder / "folder.plist").string();
-  std::filesystem::create_directory(directory);
-  const testenv::ScopedEnv named(capture::kDeviceFileVariable, directory);
+  const testenv::ScopedEnv named(capture::kDeviceFileVariable, deviceFileThatIsAFolder("search-ends-in-the-wait"));
   Zorvik_AppDelegate& d = makeDelegate(std::string());
   const QString noticeTitle = QString::fromStdString(textOf("PVTO_PVTO_TITLE"));
   ASSERT_FALSE(noticeTitle.isEmpty());
   std::vector<std::string> left;
   kit::Application::shared().onNextModalWindow([&](kit::Window& w) {
-    auto* box = dynamic_cast<Zorvik_ShowMessageDialog*>(&w);
-    if (!box) {
-      kit::Application::shared().stopModalWithCode(0);
-      return;
-    }
+    auto* box = messageBoxOrStop(w);
+    if (!box) return;
     messages.push_back(box->textView()->stringValue());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (widget == box->nativeWidget() || widget->windowTitle() != noticeTitle) continue;
