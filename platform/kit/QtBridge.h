@@ -59,11 +59,12 @@ bool savePngAtomically(const QImage& image, const std::string& path);
 // windows; false on the offscreen platform the tests use, where only our own calls do.
 bool hasWindowSystem();
 
-// After a window's hide: a window shown a moment before, which the window manager had not yet
-// taken on, may be taken on (mapped) after the hide when the manager runs late, and would then
-// stay on the screen, drawn by nobody. Such a window is looked at again a few times, without
-// waiting, over the next seconds and withdrawn again while it stays hidden for us.
-void keepWithdrawn(QWidget* widget);
+// Hides a window and keeps it withdrawn. A window shown a moment before, which the window manager
+// had not yet mapped, may be mapped after the hide when the manager runs late (the unmap came
+// first and did nothing), and would then stay on the screen, drawn by nobody. Unless it was
+// mapped when hidden, it is looked at again a few times, without waiting, over the next seconds
+// and withdrawn again while it stays hidden for us.
+void hideKeptWithdrawn(QWidget* widget);
 
 // Hides a window (through `hide`) that is shown again at once, and on a desktop waits (less than
 // a second) until the window manager has withdrawn it, so the next show is taken as a new map.

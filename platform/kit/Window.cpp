@@ -136,6 +136,11 @@ Window::~Window() {
   if (WindowWidget* w = d_->widget) {
     w->forget();
     w->hide();
+    // The native window goes now. The widget itself is deleted only when the outermost loop
+    // comes round (it may be the one dispatching this very call), which a modal run started
+    // meanwhile holds off; a window manager that took up the window's show late, after the hide,
+    // would map the native window left till then, beneath whatever the program shows next.
+    if (QWindow* handle = w->windowHandle()) handle->destroy();
     if (QCoreApplication::instance())
       w->deleteLater();
     else
@@ -346,8 +351,7 @@ void Window::orderOut() {
   Application::shared().handOverBeforeWithdrawal(this);
   d_->visible = false;
   d_->mouseDownView = nullptr;
-  d_->widget->hide();
-  bridge::keepWithdrawn(d_->widget);
+  bridge::hideKeptWithdrawn(d_->widget);
   if (d_->platformModal && Application::shared().modalWindow() != this) setPlatformModality(false, nullptr);
   ZOrderManager::shared().orderOut(this);
   Application::shared().windowDidOrderOut(this);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -76,7 +77,9 @@ void lookAgain(QPointer<QWidget> widget, xcb_window_t window, int step) {
   QTimer::singleShot(kDelays[step], [widget, window, step] {
     xcb_connection_t* c = x11Connection();
     // Shown again, or gone (its native window with it): nothing of this hide is left to keep.
-    if (!c || !widget || widget->isVisible() || static_cast<xcb_window_t>(widget->internalWinId()) != window) return;
+    if (!c || !widget || widget->isVisible() || !widget->windowHandle() || !widget->windowHandle()->handle() ||
+        static_cast<xcb_window_t>(widget->internalWinId()) != window)
+      return;
     static const xcb_atom_t wmState = atomNamed(c, "WM_STATE");
     if (isViewable(c, window) || firstValue(c, window, wmState) == 1) withdrawAgain(c, window);
     lookAgain(widget, window, step + 1);
@@ -85,14 +88,18 @@ void lookAgain(QPointer<QWidget> widget, xcb_window_t window, int step) {
 
 }  // namespace
 
-void keepWithdrawn(QWidget* widget) {
+void hideKeptWithdrawn(QWidget* widget) {
   xcb_connection_t* c = x11Connection();
-  if (!c || !widget || !widget->testAttribute(Qt::WA_WState_Created)) return;
-  static const xcb_atom_t wmState = atomNamed(c, "WM_STATE");
+  if (!c || !widget->testAttribute(Qt::WA_WState_Created)) {
+    widget->hide();
+    return;
+  }
   const auto window = static_cast<xcb_window_t>(widget->winId());
-  // Kept by the manager when hidden: it sees the unmap and withdraws the window itself.
-  if (firstValue(c, window, wmState) == 1) return;
-  lookAgain(QPointer<QWidget>(widget), window, 0);
+  // Mapped when hidden, the unmap is a real one: the manager sees it and withdraws the window
+  // itself. Its WM_STATE says nothing of this: the manager may write it before it maps the window.
+  const bool wasMapped = isViewable(c, window);
+  widget->hide();
+  if (!wasMapped) lookAgain(QPointer<QWidget>(widget), window, 0);
 }
 
 void hideUntilWithdrawn(QWidget* widget, const std::function<void()>& hide) {

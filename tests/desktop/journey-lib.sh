@@ -68,13 +68,25 @@ shots_to_png() {
   done
 }
 
+# own_child PID: the process is still running and is a child of this journey's shell. A process
+# that ended is reaped at once, and on a busy machine its number soon goes to another process
+# (another journey's X server among them), which a late kill would hit.
+own_child() {
+  local stat
+  [ -n "$1" ] && read -r stat <"/proc/$1/stat" 2>/dev/null || return 1
+  stat=${stat##*) }
+  read -r _ stat _ <<<"$stat"
+  [ "$stat" = "$$" ]
+}
+
 cleanup() {
-  local status=$?
-  [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
-  [ "${#helper_pids[@]}" -eq 0 ] || kill "${helper_pids[@]}" 2>/dev/null || true
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-  [ -n "$wm_bus_pid" ] && kill "$wm_bus_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  local status=$? pid
+  own_child "$app_pid" && kill -9 "$app_pid" 2>/dev/null || true
+  for pid in "${helper_pids[@]}"; do own_child "$pid" && kill "$pid" 2>/dev/null || true; done
+  own_child "$wm_pid" && kill "$wm_pid" 2>/dev/null || true
+  # The session bus forks away from us: known by its name.
+  [ -n "$wm_bus_pid" ] && [ "$(cat "/proc/$wm_bus_pid/comm" 2>/dev/null)" = dbus-daemon ] && kill "$wm_bus_pid" 2>/dev/null || true
+  own_child "$xvfb_pid" && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   local m
   for m in "${mounted[@]}"; do umount -l "$m" 2>/dev/null || true; done
@@ -92,37 +104,39 @@ small_disk() {
   mounted+=("$1")
 }
 
-# start_display [wm|none]: an X server of JOURNEY_SCREEN's size on a free display number, with "wm" the window
-# manager JOURNEY_WM names on it, managing the screen before anything else starts.
+# start_display [wm|none]: an X server of JOURNEY_SCREEN's size on a display number of its own, with "wm" the
+# window manager JOURNEY_WM names on it, managing the screen before anything else starts.
 start_display() {
-  # Our own display number, tried in turn from one this journey's name and process pick: an X
-  # server whose lock file names another process lost the race for that number.
-  local n start
-  start=$((20 + $(printf '%s %s' "$JOURNEY" "$$" | cksum | cut -d' ' -f1) % 400))
-  for n in $(seq "$start" $((start + 40))); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    # -noreset: the server would otherwise reset when its last client leaves (the readiness
-    # probe below is one), and a window manager that connects during the reset fails.
-    Xvfb ":$n" -screen 0 "${JOURNEY_SCREEN}x24" -nolisten tcp -noreset >"$home/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    # Ready when the lock is ours and a client gets in; a busy machine may take some seconds.
-    local ready=""
-    for _ in $(seq 200); do
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      if [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock")" = "$xvfb_pid" ] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        ready=1
-        break
-      fi
-      sleep 0.1
-    done
-    if [ -n "$ready" ]; then
-      export DISPLAY=":$n"
-      break
+  # The server picks the number itself (-displayfd): the first one whose sockets it can bind,
+  # which no other server can hold at once. Picked by us from the lock files, two journeys
+  # starting together could both find a number free, and a lock left by a killed server kept
+  # its number from everyone. The server writes the number once it accepts clients.
+  # -noreset: the server would otherwise reset when its last client leaves (the probe below is
+  # one), and a window manager that connects during the reset fails.
+  local number="$home/display" n="" seconds=${JOURNEY_X_SECONDS:-60} deadline
+  : >"$number"
+  Xvfb -displayfd 3 -screen 0 "${JOURNEY_SCREEN}x24" -nolisten tcp -noreset 3>"$number" >"$home/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  deadline=$((SECONDS + seconds))
+  while [ -z "$n" ]; do
+    read -r n <"$number" 2>/dev/null || n=""
+    [[ "$n" =~ ^[0-9]+$ ]] && break
+    n=""
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      wait "$xvfb_pid" 2>/dev/null || true
+      xvfb_pid=""
+      fail "the X server ended at its start (its log: $home/xvfb.log: $(tail -n 3 "$home/xvfb.log" | tr '\n' ' '))"
     fi
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+    [ "$SECONDS" -lt "$deadline" ] || fail "the X server named no display within $seconds s (its log: $home/xvfb.log)"
+    sleep 0.1
   done
-  [ -n "$xvfb_pid" ] || fail "no X server could start"
+  export DISPLAY=":$n"
+  # A client gets in: what the window manager will do first.
+  until xdpyinfo >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the X server on $DISPLAY took no client within $seconds s (its log: $home/xvfb.log)"
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "the X server on $DISPLAY ended at its start (its log: $home/xvfb.log)"
+    sleep 0.1
+  done
   if [ "${1:-}" = wm ]; then start_wm "$JOURNEY_WM"; fi
 }
 
@@ -205,12 +219,23 @@ start_wm() {
     if ! kill -0 "$wm_pid" 2>/dev/null; then
       wait "$wm_pid" || status=$?
       wm_pid=""
-      fail "the window manager $wm ended at its start (exit status $status; its log: $home/$wm.log)"
+      fail "the window manager $wm ended at its start (exit status $status; $(x_server_state); its log: $home/$wm.log, ending: $(grep -v '^Failed to read\|^Setting default' "$home/$wm.log" | tail -n 2 | tr '\n' ' '))"
     fi
     wm_managing "$wm" && return 0
     sleep 0.1
   done
-  fail "the window manager $wm did not manage the screen within $seconds s (its log: $home/$wm.log)"
+  fail "the window manager $wm did not manage the screen within $seconds s ($(x_server_state); its log: $home/$wm.log)"
+}
+
+# x_server_state: whether the journey's X server still runs and takes clients, for a message.
+x_server_state() {
+  if [ -z "$xvfb_pid" ] || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+    echo "the X server on ${DISPLAY:-?} had ended"
+  elif xdpyinfo >/dev/null 2>&1; then
+    echo "the X server on $DISPLAY still takes clients"
+  else
+    echo "the X server on $DISPLAY runs but takes no client"
+  fi
 }
 
 # start_app [args]: the program with its settings, pictures and temporary folders in this journey's home,

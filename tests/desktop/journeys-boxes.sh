@@ -11,8 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/journey-lib.sh"
 
 # The lines of our message boxes shown: every window of the program but its main window, its
-# progress window and its wait notice (titled with the program's name: under icewm the
-# searching notice is sometimes still mapped beneath the box that says no scanner was found).
+# progress window and its wait notices (titled with the program's name; no_notice_beside checks
+# that none of them is left up beside a box).
 message_boxes() {
   local main
   main=$(find_window Scanner 1000 2000 0 | cut -d' ' -f1) || true
@@ -35,6 +35,18 @@ box_line() {
 # The X window that has the keyboard (xdotool's answer), as a decimal id.
 focused_window() { xdotool getwindowfocus 2>/dev/null || true; }
 
+# no_notice_beside NAME: while the box is up, no wait notice of the program (titled with its name)
+# is shown, not even one wholly hidden beneath the box: the wait it stood for has ended. A notice
+# withdrawn late comes back mapped some moments after the box, so the box is watched a while.
+no_notice_beside() {
+  local notice
+  for _ in $(seq 15); do
+    notice=$(windows | awk '$6 == "Trivolan"')
+    [ -z "$notice" ] || { screenshot "$1-notice"; fail "$1: a wait notice is still shown beside the box: $notice"; }
+    sleep 0.1
+  done
+}
+
 # answer_box NAME KEY: the box shown has the keyboard (given by the window manager when it was
 # shown, or by the user's click on its title bar where it came while another window had it), and
 # KEY answers it: the box goes.
@@ -43,6 +55,7 @@ answer_box() {
   line=$(box_line 120) || fail "$name: no message box"
   id=${line%% *}
   screenshot "$name-box"
+  no_notice_beside "$name"
   if [ "$(focused_window)" != "$((id))" ]; then
     # Another program's window (here: none) kept the keyboard: the user comes to the box.
     click_title "$line"

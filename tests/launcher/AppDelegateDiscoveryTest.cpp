@@ -1,4 +1,7 @@
 // Which scanners the launcher keeps, their order, the dialog with several, and removal.
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -25,6 +28,20 @@ namespace launchertest {
 namespace {
 
 constexpr const char* kVirtualScanner = "Vantrel TS-800 Virtual";
+
+// A device file named by the environment that is a folder: the search ends at once with nothing.
+std::string deviceFileThatIsAFolder(const std::string& name) {
+  const std::string directory = (testenv::freshFolder(name) / "folder.plist").string();
+  std::filesystem::create_directory(directory);
+  return directory;
+}
+
+// The message box a modal run shows; any other modal window is ended at once (null).
+Zorvik_ShowMessageDialog* messageBoxOrStop(kit::Window& w) {
+  auto* box = dynamic_cast<Zorvik_ShowMessageDialog*>(&w);
+  if (!box) kit::Application::shared().stopModalWithCode(0);
+  return box;
+}
 
 TEST_F(LauncherTest, OnlyListedUsbScannersOfTheMakerAreKept) {
   const std::string file = writeDeviceFile(
@@ -98,9 +115,7 @@ TEST_F(LauncherTest, ADeviceFileThatCannotBeReadIsNamedWithItsReason) {
 // The search may end before the launch: the no-scanner message comes from the search's end, and
 // the launch that follows neither puts up the searching notice beside it nor says it again.
 TEST_F(LauncherTest, ASearchEndedBeforeTheLaunchShowsNoSearchingNoticeAndOneMessage) {
-  const std::filesystem::path folder = testenv::freshFolder("search-ended-first");
-  const std::string directory = (folder / "folder.plist").string();
-  std::filesystem::create_directory(directory);
+  const std::string directory = deviceFileThatIsAFolder("search-ended-first");
   const testenv::ScopedEnv named(capture::kDeviceFileVariable, directory);
   Zorvik_AppDelegate& d = makeDelegate(std::string());
   // Whether the searching notice was ever up once the message had been shown.
@@ -112,11 +127,8 @@ TEST_F(LauncherTest, ASearchEndedBeforeTheLaunchShowsNoSearchingNoticeAndOneMess
       },
       fnd::kCommonModes);
   kit::Application::shared().onNextModalWindow([&](kit::Window& w) {
-    auto* box = dynamic_cast<Zorvik_ShowMessageDialog*>(&w);
-    if (!box) {
-      kit::Application::shared().stopModalWithCode(0);
-      return;
-    }
+    auto* box = messageBoxOrStop(w);
+    if (!box) return;
     messages.push_back(box->textView()->stringValue());
     // The launch comes while the message is up, as the program's loop brings it.
     launch();
@@ -128,6 +140,34 @@ TEST_F(LauncherTest, ASearchEndedBeforeTheLaunchShowsNoSearchingNoticeAndOneMess
   EXPECT_FALSE(d.searchingNotice().isShowing());
   ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
   EXPECT_NE(messages[0].find(directory), std::string::npos) << messages[0];
+}
+
+// The search ends while the launch waits with the searching notice just put up: the notice goes
+// as the box saying no scanner can be used comes, and while the box is up nothing is left of it
+// that a window manager could still show (one that took up the notice's show after its hide
+// mapped it beneath the box): no native window waits there for its widget's deletion.
+TEST_F(LauncherTest, TheSearchingNoticeLeavesNoWindowBeneathTheBoxThatEndsItsWait) {
+  const testenv::ScopedEnv named(capture::kDeviceFileVariable, deviceFileThatIsAFolder("search-ends-in-the-wait"));
+  Zorvik_AppDelegate& d = makeDelegate(std::string());
+  const QString noticeTitle = QString::fromStdString(textOf("PVTO_PVTO_TITLE"));
+  ASSERT_FALSE(noticeTitle.isEmpty());
+  std::vector<std::string> left;
+  kit::Application::shared().onNextModalWindow([&](kit::Window& w) {
+    auto* box = messageBoxOrStop(w);
+    if (!box) return;
+    messages.push_back(box->textView()->stringValue());
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget == box->nativeWidget() || widget->windowTitle() != noticeTitle) continue;
+      if (widget->windowHandle() && widget->windowHandle()->handle())
+        left.push_back(widget->isVisible() ? "shown" : "hidden");
+    }
+    box->okButton()->performClick();
+  });
+  launch();
+  ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 400)) << "the program ended";
+  EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDMAC_SEARCHING_SCANNER") << "the launch put the notice up";
+  ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+  EXPECT_TRUE(left.empty()) << "notice windows beside the box: " << testing::PrintToString(left);
 }
 
 TEST_F(LauncherTest, EverySaneDeviceIsKeptAndTheDialogOpensTheChosenOne) {

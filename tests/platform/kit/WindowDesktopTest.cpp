@@ -4,6 +4,7 @@
 // cancel button or its only button, or is refused.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -250,6 +251,29 @@ TEST_F(WindowDesktopTest, EveryShownWindowGivesTheWindowManagerABaseSizeOfNoLess
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->baseSize(), QSize(0, 0)) << w->nativeWidget()->windowType();
   }
+}
+
+// A window released while a modal run goes on (a wait notice put away as the box that ends the
+// wait comes up) gives up its native window at once. Its widget is deleted only when the
+// outermost loop comes round again, which the box holds off; a native window left until then
+// could still be mapped by a window manager that takes up its show late, after the hide.
+TEST_F(WindowDesktopTest, AReleasedWindowGivesUpItsNativeWindowAtOnceWhileAModalRunGoesOn) {
+  auto notice = std::make_unique<Window>(Rect(0, 0, 100, 50), kit::kTitledWindowMask);
+  notice->setLevel(11);
+  notice->orderFront();
+  const QPointer<QWidget> widget = notice->nativeWidget();
+  ASSERT_TRUE(widget->windowHandle() && widget->windowHandle()->handle());
+  Window box(Rect(0, 0, 200, 100), kit::kTitledWindowMask);
+  bool nativeLeft = true;
+  Application::shared().onNextModalWindow([&](Window&) {
+    notice.reset();
+    // The box's run goes on: a pass of a nested run, as the box serves its events.
+    fnd::RunLoop::main().runOnce(fnd::RunLoopMode::ModalPanel, 0);
+    nativeLeft = widget && widget->windowHandle() && widget->windowHandle()->handle();
+    Application::shared().stopModalWithCode(0);
+  });
+  Application::shared().runModalForWindow(box);
+  EXPECT_FALSE(nativeLeft);
 }
 
 }  // namespace
