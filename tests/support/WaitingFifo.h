@@ -28,13 +28,16 @@ class WaitingFifo {
       for (int waited = 0; !stop_; ++waited) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (waited < kPatienceRounds) continue;
-        // Opens only while a reader holds it open; never waits itself.
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
+        // Opens a FIFO only while a reader holds it open; never waits itself. Once the program
+        // has put a file in the FIFO's place, the open finds that file: it is left untouched.
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
           readerWaited_ = true;
           [[maybe_unused]] const ssize_t n = ::write(fd, bytes_.data(), bytes_.size());
-          ::close(fd);
         }
+        ::close(fd);
       }
     });
   }
