@@ -79,6 +79,36 @@ own_child() {
   [ "$stat" = "$$" ]
 }
 
+# running_child PID: own_child, and not yet ended (an ended child stays ours until it is reaped).
+running_child() {
+  local stat state
+  own_child "$1" || return 1
+  read -r stat <"/proc/$1/stat" 2>/dev/null || return 1
+  stat=${stat##*) }
+  read -r state _ <<<"$stat"
+  [ "$state" != Z ]
+}
+
+# end_children SECONDS: the journey's own children asked to end, and killed if they are still
+# there after SECONDS. A window manager asked to end while it waits on the X server can lock up
+# in its own signal handler and never end, and an unbounded wait would then hold the journey
+# until ctest's time-out.
+end_children() {
+  local pid i left
+  for ((i = 0; i < $1 * 10; i++)); do
+    left=0
+    for pid in $(jobs -p) "$wm_pid" "$xvfb_pid" "${helper_pids[@]}"; do running_child "$pid" && left=1 && break; done
+    [ "$left" -eq 1 ] || break
+    sleep 0.1
+  done
+  for pid in $(jobs -p) "$wm_pid" "$xvfb_pid" "${helper_pids[@]}"; do
+    running_child "$pid" || continue
+    echo "journey: $(cat "/proc/$pid/comm" 2>/dev/null) (process $pid) did not end within $1 s of being asked: killed" >&2
+    kill -9 "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+}
+
 cleanup() {
   local status=$? pid
   own_child "$app_pid" && kill -9 "$app_pid" 2>/dev/null || true
@@ -87,7 +117,7 @@ cleanup() {
   # The session bus forks away from us: known by its name.
   [ -n "$wm_bus_pid" ] && [ "$(cat "/proc/$wm_bus_pid/comm" 2>/dev/null)" = dbus-daemon ] && kill "$wm_bus_pid" 2>/dev/null || true
   own_child "$xvfb_pid" && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+  end_children 10
   local m
   for m in "${mounted[@]}"; do umount -l "$m" 2>/dev/null || true; done
   if [ "$status" -ne 0 ] || [ "$JOURNEY_SHOTS" = all ]; then shots_to_png; fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The harness's own check: a journey whose window manager does not come stops at its start with
 # the harness's message, before the program starts. Stand-ins take the manager's name on PATH:
-# one that ends at once, one that never manages the screen, one that is another manager.
+# one that ends at once, one that never manages the screen, one that is another manager, and one
+# that never manages the screen and will not end when asked (the journey's end kills it).
 # Usage: wm-start-fails.sh WM   Environment: as journeys.sh.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +13,7 @@ stand_ins=$(mktemp -d "${TMPDIR:-/tmp}/wm-stand-in.XXXXXX")
 trap 'rm -rf "$stand_ins"' EXIT
 failures=0
 
-# case NAME STAND-IN-BODY EXPECTED-MESSAGE
+# check NAME STAND-IN-BODY EXPECTED-MESSAGE [ALSO-SAID]
 check() {
   mkdir -p "$stand_ins/$1"
   printf '#!/bin/sh\n%s\n' "$2" >"$stand_ins/$1/$wm"
@@ -24,6 +25,10 @@ check() {
   if [ "$status" -eq 0 ] || ! grep -qF "FAILED (save_notice under $wm): $3" <<<"$out" ||
      grep -q "no main window" <<<"$out"; then
     echo "WRONG: $1 did not stop the journey at its start with: $3"
+    failures=$((failures + 1))
+  fi
+  if [ -n "${4:-}" ] && ! grep -qF "$4" <<<"$out"; then
+    echo "WRONG: $1 did not say: $4"
     failures=$((failures + 1))
   fi
   # What the screen showed when it stopped is left as a picture another reader opens.
@@ -39,5 +44,10 @@ check never-manages 'exec sleep 600' \
   "the window manager $wm did not manage the screen within 5 s"
 check another-manager "exec $other" \
   "the window manager $wm did not manage the screen within 5 s"
+# The test's own time-out (120 s) is well below the stand-in's 600 s: a journey that waited for
+# it would fail here by time-out.
+check deaf-to-the-end "trap '' TERM; exec sleep 600" \
+  "the window manager $wm did not manage the screen within 5 s" \
+  "did not end within 10 s of being asked: killed"
 [ "$failures" -eq 0 ] && echo "every failed start stopped the journey with the harness's message"
 exit "$failures"
