@@ -32,7 +32,7 @@ void Dravon_DirectTWAIN::dsSet() {
   mXferCount = 65535;
   mXferReady = false;
   mXferReadyPosted = false;
-  mDoneNextPage = false;
+  mEndedSMpage = 0;
   mDataTransMode = 0;
   mIsFinalLine = false;
   mRowsTransfered = 0;

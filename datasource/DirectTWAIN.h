@@ -255,7 +255,7 @@ class Dravon_DirectTWAIN {
   // --- Scan-document steps used by the waits and the image delivery
   // Cancels the scan once per document.
   void dsCancelScan();
-  // Ends the current page when an image report came and the page is not yet ended.
+  // Ends the module's last reported page unless it is ended already.
   void dsEndScan(std::int32_t cancel);
 
   // --- Device error
@@ -369,7 +369,7 @@ class Dravon_DirectTWAIN {
   std::atomic<std::uint16_t> mXferCount{65535};     // pending count (signed when answered)
   std::atomic<bool> mXferReady{false};              // images are ready for the launcher
   std::atomic<bool> mXferReadyPosted{false};        // "MSG_XFERREADY" was posted
-  std::atomic<bool> mDoneNextPage{false};           // an image report came; page not yet ended
+  std::atomic<std::int16_t> mEndedSMpage{0};        // the last of those pages ended (dsEndScan)
   std::atomic<std::int16_t> mDataTransMode{0};      // 1 lines, 2 file, 3 memory; 0 none
   std::atomic<bool> mIsFinalLine{false};
   std::atomic<std::int32_t> mRowsTransfered{0};

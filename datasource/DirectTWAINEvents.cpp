@@ -149,7 +149,9 @@ void Dravon_DirectTWAIN::smDocumentStart(const fnd::Notification&) {
   mDocEndInfo = 0;
   mStartedScan = true;
   mDoingDSpage = 1;
+  // The count first: a page end asked meanwhile finds nothing new to end.
   mDoingSMpage = 0;
+  mEndedSMpage = 0;
   // The page numbers start again: a description of the last document describes nothing here.
   mCalledImageInfo = 0;
   mRowsTransfered = 0;
@@ -202,7 +204,6 @@ void Dravon_DirectTWAIN::takeImageReport(const fnd::Notification& note, std::int
     }
     size = mSmImageInfo.size;
   }
-  mDoneNextPage = true;
   // The page's bits before its number: a wait that sees the new page must not read the last
   // page's start and end as this page's.
   setBits(kBitDocumentStart | kBitImageInfo);
@@ -331,7 +332,16 @@ void Dravon_DirectTWAIN::dsCancelScan() {
 }
 
 void Dravon_DirectTWAIN::dsEndScan(std::int32_t cancel) {
-  if (!mDoneNextPage.exchange(false)) return;
+  // The page to end is the last one the module counted, read once. A report under way on the
+  // module's thread counts its page last, once it is described, so a look meanwhile (the wait for
+  // that very report) never ends a page not yet described: the module would take that end for
+  // the new page's and run a page ahead, and its next report would wipe the page end the data
+  // source then waits for.
+  std::int16_t ended = mEndedSMpage.load();
+  const std::int16_t reported = mDoingSMpage.load();
+  do {
+    if (ended >= reported) return;
+  } while (!mEndedSMpage.compare_exchange_weak(ended, reported));
   releaseResultBitmap();
   closePageReader();
   dropPage();

@@ -150,7 +150,10 @@ std::int16_t Dravon_DirectTWAIN::waitForPageEnd() {
   for (;;) {
     if (!pollEvents(scope.status, 400)) return kErrCancel;
     if (scope.status->getCancelNum() == 1) return cancelFromWait();
-    if ((mReceivedSMnc.load() & kBitPageEnd) != 0) return 0;
+    // The page's end, or the module's report of its next page, which clears the page's bits:
+    // a page end that came and went between two looks is passed all the same, not left to the
+    // time-out.
+    if (!pending()) return 0;
     const std::int32_t error = deviceError();
     if (error != 0) {
       dsCheckError(lastErrorReport(), 1);

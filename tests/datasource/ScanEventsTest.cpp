@@ -2,6 +2,7 @@
 // interface; the module's answers to the user interface's requests; closing while it works.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -150,6 +151,57 @@ TEST(ScanEvents, APageEndWithoutInformationKeepsThePendingCount) {
   o.report(report::kPageEnd);
   EXPECT_EQ(o.ds.mXferCount.load(), 4);
   EXPECT_NE(o.ds.mReceivedSMnc.load() & Dravon_DirectTWAIN::kBitPageEnd, 0);
+}
+
+// Waiting for the feeder's next image report, the data source ends the page before whenever it
+// looks and the module has not counted the next one. A look that falls while the module is in
+// the middle of that report must end nothing more: the module would take a second end for the
+// new page's and run a page ahead, and its next report would wipe the page end the data source
+// then waits for (the feeder's scan stalled until the module's silence ended it).
+TEST(ScanEvents, ALookDuringTheNextImageReportEndsOnlyThePageBefore) {
+  OpenedOnDoubles o;
+  const auto page = [](int width) {
+    return fnd::makeShared(fnd::Dictionary{{"SAMPLES", 1}, {"PIXELS", 8}, {"WIDTH", width}, {"HEIGHT", 2}});
+  };
+  const auto ends = [&] {
+    const std::vector<std::string> names = o.scan().names();
+    return std::count(names.begin(), names.end(), "smEndScan");
+  };
+  o.report(report::kDocumentStart);
+  o.report(report::kImageInfo, page(10));
+  o.ds.mDoingDSpage = 2;  // the first page delivered, the next one asked for
+  o.ds.dsEndScan(0);
+  o.ds.dsEndScan(0);
+  ASSERT_EQ(ends(), 1) << "the first page ends once";
+
+  // The module's report of the second page, held just before it counts the page: its event
+  // bits wait for their lock.
+  o.ds.DS_NTC_STATE_SM_LOCK.lock();
+  const void* sender = o.ds.scanController();
+  std::thread reporter([&] { fnd::NotificationCenter::defaultCenter().post(report::kImageInfo, sender, page(20)); });
+  // The wait's looks meanwhile, as many as it may make: the description has arrived, the page
+  // is not counted yet.
+  for (int looks = 0; looks < 1000 || o.ds.smImageInfo().width != 20; ++looks) {
+    if (o.ds.mDoingSMpage.load() < o.ds.mDoingDSpage.load()) o.ds.dsEndScan(0);
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(ends(), 1) << "the second page was ended before it was described";
+  o.ds.DS_NTC_STATE_SM_LOCK.unlock();
+  reporter.join();
+  EXPECT_EQ(o.ds.mDoingSMpage.load(), 2);
+
+  // The second page's own end, once it is delivered, is made once.
+  o.ds.mDoingDSpage = 3;
+  o.ds.dsEndScan(0);
+  o.ds.dsEndScan(0);
+  EXPECT_EQ(ends(), 2);
+  // A new document counts its pages from the start again.
+  o.report(report::kDocumentStart);
+  o.ds.dsEndScan(0);
+  EXPECT_EQ(ends(), 2) << "nothing reported yet";
+  o.report(report::kImageInfo, page(10));
+  o.ds.dsEndScan(0);
+  EXPECT_EQ(ends(), 3);
 }
 
 TEST(ScanEvents, PagesArriveOnlyAsTypedHandOversWithTheirSize) {

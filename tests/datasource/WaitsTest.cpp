@@ -78,6 +78,12 @@ TEST(Waits, EachKindEndsOnWhatItWaitsFor) {
       {"error report", 2, kNextPage, [](OpenedOnDoubles& o) { say(o, report::kErrorInformation, errorReport(1205)); }, 1205},
       {"page start", 3, kPage, [](OpenedOnDoubles& o) { say(o, report::kPageStartObject); }, 0},
       {"page end", 4, kPageStarted, [](OpenedOnDoubles& o) { say(o, report::kPageEnd, {{"CROPS", 2}}); }, 0},
+      {"page end passed between two looks", 4, kPageStarted,
+       [](OpenedOnDoubles& o) {
+         say(o, report::kPageEnd, {{"CROPS", 1}});
+         say(o, report::kImageInfo, imageInfo());
+       },
+       0},
       {"device error", 4, kPageStarted, [](OpenedOnDoubles& o) { say(o, report::kErrorInformation, errorReport(1221)); }, 1221},
       {"document end", 5, kDocument, [](OpenedOnDoubles& o) { say(o, report::kDocumentEnd, {{"STATUS", 0}}); }, 0},
       {"result window closed", 6, kResultWindow,

@@ -170,13 +170,22 @@ class SaneRoad : public AdvancedRoadTest {
            mode()->getWindowMaskView() == nullptr && mode()->getScanButton()->getColorPushBT()->isEnabled() &&
            !mode()->getScanLoop();
   }
-  // Scan into a fresh `folder` and wait for the program to be idle again: the names saved.
+  // Scan into a fresh `folder` and wait for the program to be idle again, or for its driver to
+  // close (a failure closes it): the names saved there either way.
   std::vector<std::string> scanAll(const std::string& folder) {
-    controller()->getPreferenceInfo()->setSavePath(testenv::freshFolder(folder).string());
+    const fs::path saved = testenv::freshFolder(folder);
+    controller()->getPreferenceInfo()->setSavePath(saved.string());
     EXPECT_TRUE(mode()->getScanButton()->getColorPushBT()->performClick());
     runUntil([&] { return !idle(); }, 200);
-    EXPECT_TRUE(runUntil([&] { return idle(); }, 2400)) << "the scan ended";
-    return namesIn(saveFolder());
+    EXPECT_TRUE(runUntil([&] { return !controller() || idle(); }, 2400)) << "the scan ended; " << said();
+    EXPECT_TRUE(controller()) << "the driver stayed open; " << said();
+    return namesIn(saved);
+  }
+  // The messages shown so far, for a failure's report.
+  std::string said() const {
+    std::string text = std::to_string(messages.size()) + " message(s) shown";
+    for (const std::string& m : messages) text += "\n  \"" + m + "\"";
+    return text;
   }
   // Scan: the saved file, and the frame's entry in the request.
   SavedImage scan(const std::string& folder, fnd::Dictionary& asked) {
@@ -480,7 +489,8 @@ TEST_F(SaneRoad, TheFeederSavesItsTenPagesAndEndsWithoutAFailure) {
   crop.setResolution(50);
   withoutCorrections(crop);
   const std::vector<std::string> names = scanAll("sane-feeder");
-  ASSERT_EQ(names.size(), 10u);
+  // What the user was told, when not every page was saved, says why.
+  ASSERT_EQ(names.size(), 10u) << said();
   for (std::size_t i = 0; i < names.size(); ++i) {
     SCOPED_TRACE(names[i]);
     const std::size_t dot = names[i].rfind('.');
@@ -490,7 +500,7 @@ TEST_F(SaneRoad, TheFeederSavesItsTenPagesAndEndsWithoutAFailure) {
     EXPECT_TRUE(page.ok);
     EXPECT_EQ(page.dpiX, 50);
   }
-  EXPECT_TRUE(messages.empty()) << "the end of the feeder is no failure";
+  EXPECT_TRUE(messages.empty()) << "the end of the feeder is no failure; " << said();
   EXPECT_FALSE(anyTemporaryFileLeft());
 }
 
