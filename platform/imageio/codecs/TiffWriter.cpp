@@ -13,6 +13,7 @@
 #include "imageio/ImageProperties.h"
 #include "imageio/OutputSettings.h"
 #include "imageio/RowReader.h"
+#include "imageio/WriteBehind.h"
 
 namespace imageio {
 
@@ -92,6 +93,9 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
   if (!icc.empty()) TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data());
 
   RowReader reader(image);
+  // The disk takes the strips while the later rows are still coming: the flush before the
+  // file's rename is left with the last few MiB.
+  WriteBehind behind(fd, name);
   bool ok = true;
   // Rows already laid out as the file stores them are read straight into whole strips and
   // written as they are: one copy less than going row by row through libtiff.
@@ -128,6 +132,7 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
         if (error.empty()) error = "cannot write strip " + std::to_string(s);
         ok = false;
       }
+      if (ok) behind.wrote(bytes);
     }
   } else {
     std::vector<std::uint8_t> row8;
@@ -149,6 +154,8 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
       } else if (TIFFWriteScanline(tif, data, y, 0) < 0) {
         if (error.empty()) error = "cannot write row " + std::to_string(y);
         ok = false;
+      } else {
+        behind.wrote(rowBytes);
       }
     }
   }
