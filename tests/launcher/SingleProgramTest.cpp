@@ -69,7 +69,8 @@ int connectTo(const std::string& path) {
 }
 
 // Says "front" at the socket as a later start does and tells what came of it: "unreachable",
-// "answered", "closed" (closed without an answer) or "silent" (nothing within ten seconds).
+// "answered", "closed" (closed without an answer) or "silent" (nothing within 30 s, the bound of
+// this file's other waits on a program: a busy machine can keep one from answering for a while).
 std::string knock(const std::string& path) {
   const int fd = connectTo(path);
   if (fd < 0) return "unreachable";
@@ -77,7 +78,7 @@ std::string knock(const std::string& path) {
   pollfd wait{fd, POLLIN, 0};
   char answer[16];
   std::string said = "silent";
-  if (::poll(&wait, 1, 10000) == 1) said = ::recv(fd, answer, sizeof answer, 0) > 0 ? "answered" : "closed";
+  if (::poll(&wait, 1, 30000) == 1) said = ::recv(fd, answer, sizeof answer, 0) > 0 ? "answered" : "closed";
   ::close(fd);
   return said;
 }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldUntilKilled.h"
 #include "TestEnvironment.h"
 #include "foundation/Paths.h"
 #include "foundation/RunTempFolder.h"
@@ -111,8 +112,7 @@ TEST(RunTempFolderOtherProgram, HoldsItsFolderUntilKilled) {
   std::ofstream(mine + "/PVTO_tmpTF000.TIF") << "half a page";
   std::ofstream(std::string(report) + ".part") << mine << "\n";
   fs::rename(std::string(report) + ".part", report);
-  // Killed long before this; the bound keeps a lost parent from leaving it running.
-  std::this_thread::sleep_for(std::chrono::seconds(60));
+  testenv::holdUntilKilled();
 }
 
 TEST(RunTempFolder, IsPrivateToTheProgramAndGoneAtItsEnd) {

@@ -3,6 +3,7 @@
 // and every thread gone with the stage.
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -105,24 +106,24 @@ std::size_t threadCount() {
 }
 
 // The same once a thread has come and gone: a sanitizer starts a thread of its own with the
-// first thread the program starts, and keeps it. A joined thread can stay listed for a moment
-// after its join returns, so the count is read until two readings agree.
+// first thread the program starts, and keeps it. A joined thread can stay listed for a while
+// after its join returns (longer on a busy machine), so the count is read once its own entry
+// has gone (at most ten seconds).
 std::size_t settledThreadCount() {
-  std::thread([] {}).join();
-  std::size_t n = threadCount();
-  for (int i = 0; i < 400; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const std::size_t again = threadCount();
-    if (again == n) break;
-    n = again;
-  }
-  return n;
+  pid_t tid = 0;
+  std::thread([&tid] { tid = ::gettid(); }).join();
+  const std::filesystem::path entry = "/proc/self/task/" + std::to_string(tid);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::filesystem::exists(entry) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(std::filesystem::exists(entry)) << "a joined thread was still listed after 10 s";
+  return threadCount();
 }
 
-// The count once it has come down to `expected`, or what it is after two seconds: threads just
-// joined leave the list a moment later.
+// The count once it has come down to `expected`, or what it is after ten seconds: threads just
+// joined leave the list a moment later, a long moment on a busy machine.
 std::size_t threadCountComingTo(std::size_t expected) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::size_t n = threadCount();
   while (n != expected && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

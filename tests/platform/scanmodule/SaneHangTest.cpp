@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "capture/SaneSession.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/SaneDevice.h"
 #include "scanmodule/ScanReports.h"
@@ -50,6 +51,11 @@ class SaneHang : public ::testing::TestWithParam<HangCase> {
     // The call left behind ends, so that no thread of this test outlives it.
     std::ofstream(folder / "release") << "\n";
     if (marked(std::string(GetParam().hangs) + "-entered")) awaitMark(std::string(GetParam().hangs) + "-left");
+    // The backend's mark comes before the thread left behind has closed the device and let the
+    // session go, and on a busy machine a plain close can outlast the short limit and be left
+    // behind too: such a thread would write its marks into the next case's folder (the same
+    // name). Over only once nothing holds the session any more and its exit has ended.
+    EXPECT_TRUE(awaitSessionEnd()) << "a call left behind still holds SANE's session after 30 s";
     SaneDevice::setAnswerTimeout(SaneDevice::kAnswerTimeout);
     ::unsetenv("STANDIN_FOLDER");
   }
@@ -60,6 +66,16 @@ class SaneHang : public ::testing::TestWithParam<HangCase> {
     while (!marked(name) && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return marked(name);
+  }
+  // Whether every holder of SANE's session let it go within 30 s; a new session then starts only
+  // once the last one's exit has ended, and ends at once.
+  static bool awaitSessionEnd() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SaneDevice::remembered("standin:hang") && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (SaneDevice::remembered("standin:hang")) return false;
+    capture::SaneSession::acquire();
+    return true;
   }
   fs::path folder;
 };

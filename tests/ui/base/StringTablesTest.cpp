@@ -8,6 +8,8 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -52,6 +54,39 @@ std::map<std::string, std::string> programSources() {
   return sources;
 }
 
+// The matches of `pattern` in `text`, the same std::sregex_iterator gives, for a pattern whose
+// every match begins with one of `starts`: the pattern is tried only where one of them stands.
+// The library's own search tries it at every character of the program's sources, which took a
+// sanitizer build on a busy machine past the test's time limit.
+struct Found {
+  std::ptrdiff_t at;  // where the match begins in `text`
+  std::smatch match;
+};
+std::vector<Found> matchesFrom(const std::string& text, const std::regex& pattern,
+                               const std::vector<std::string_view>& starts) {
+  std::vector<std::size_t> places;
+  for (const std::string_view start : starts)
+    for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1))
+      places.push_back(at);
+  std::sort(places.begin(), places.end());
+  std::vector<Found> found;
+  std::size_t next = 0;  // as the iterator does, a match is looked for only after the last one
+  for (const std::size_t at : places) {
+    if (at < next) continue;
+    std::smatch m;
+    auto flags = std::regex_constants::match_continuous;
+    if (at > 0) flags |= std::regex_constants::match_prev_avail;  // \b sees the character before
+    if (!std::regex_search(text.begin() + std::ptrdiff_t(at), text.end(), m, pattern, flags)) continue;
+    next = at + std::size_t(m.length(0));
+    found.push_back({std::ptrdiff_t(at), std::move(m)});
+  }
+  return found;
+}
+
+// What every key of ours begins with, quoted.
+const std::vector<std::string_view> kQuotedKeyStarts = {"\"ID",         "\"PVTO",  "\"PAPERSIZE", "\"OUTPUTSIZE",
+                                                        "\"EIMS",       "\"SOUND", "\"SELFTESTDLG"};
+
 std::string lineOf(const std::string& text, std::ptrdiff_t offset) {
   return std::to_string(1 + std::count(text.begin(), text.begin() + offset, '\n'));
 }
@@ -79,6 +114,15 @@ TEST(StringTables, EveryKeyTheProgramPassesHasAText) {
       R"re((?:\b(?:showMessage|MES_ShowMessageAndNumberMainThreadMode|MES_ShowMessageAndNumberWithArguments|)re"
       R"re(MES_NetworkErrorMessageAndNumberMainThreadMode|MES_GetMessageStringAndInfomation|)re"
       R"re(clearPreviewWithMessageID|initWithMessageID|message)|MessagePort::show)\(([^,;]*))re");
+  const std::vector<std::string_view> kMessageCalls = {"showMessage",
+                                                       "MES_ShowMessageAndNumberMainThreadMode",
+                                                       "MES_ShowMessageAndNumberWithArguments",
+                                                       "MES_NetworkErrorMessageAndNumberMainThreadMode",
+                                                       "MES_GetMessageStringAndInfomation",
+                                                       "clearPreviewWithMessageID",
+                                                       "initWithMessageID",
+                                                       "message",
+                                                       "MessagePort::show"};
   const std::regex number(R"re((?:^|[^\w.])(\d{3,5})(?![\w.]))re");
 
   std::optional<fnd::Dictionary> catalogue = Quirel_MessageCatalogue::read();
@@ -87,27 +131,27 @@ TEST(StringTables, EveryKeyTheProgramPassesHasAText) {
 
   std::set<std::string> keys, messageNumbers;
   for (const auto& [path, text] : programSources()) {
-    for (std::sregex_iterator m(text.begin(), text.end(), key), end; m != end; ++m) {
-      keys.insert((*m)[1]);
-      const bool anywhere = std::any_of(tables.begin(), tables.end(),
-                                        [&](const std::string& t) { return hasText(strings, (*m)[1], t); });
-      EXPECT_TRUE(anywhere) << path << ":" << lineOf(text, m->position()) << ": \"" << (*m)[1] << "\"";
+    for (const auto& [at, m] : matchesFrom(text, key, kQuotedKeyStarts)) {
+      keys.insert(m[1]);
+      const bool anywhere =
+          std::any_of(tables.begin(), tables.end(), [&](const std::string& t) { return hasText(strings, m[1], t); });
+      EXPECT_TRUE(anywhere) << path << ":" << lineOf(text, at) << ": \"" << m[1] << "\"";
     }
-    for (std::sregex_iterator m(text.begin(), text.end(), numbered), end; m != end; ++m) {
-      const std::string table = (*m)[2] == "1" ? "Message" : "UserInterface";
-      EXPECT_TRUE(hasText(strings, (*m)[1], table))
-          << path << ":" << lineOf(text, m->position()) << ": \"" << (*m)[1] << "\" in " << table;
+    for (const auto& [at, m] : matchesFrom(text, numbered, {"initWithLStringKey", "askQuestion"})) {
+      const std::string table = m[2] == "1" ? "Message" : "UserInterface";
+      EXPECT_TRUE(hasText(strings, m[1], table))
+          << path << ":" << lineOf(text, at) << ": \"" << m[1] << "\" in " << table;
     }
-    for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m)
-      EXPECT_TRUE(hasText(strings, (*m)[1], (*m)[2]))
-          << path << ":" << lineOf(text, m->position()) << ": \"" << (*m)[1] << "\" in " << (*m)[2];
-    for (std::sregex_iterator m(text.begin(), text.end(), messageCall), end; m != end; ++m) {
-      const std::string first = (*m)[1];
-      for (std::sregex_iterator n(first.begin(), first.end(), number); n != end; ++n) {
+    for (const auto& [at, m] : matchesFrom(text, named, {"ls_localizedStringForKey"}))
+      EXPECT_TRUE(hasText(strings, m[1], m[2]))
+          << path << ":" << lineOf(text, at) << ": \"" << m[1] << "\" in " << m[2];
+    for (const auto& [at, m] : matchesFrom(text, messageCall, kMessageCalls)) {
+      const std::string first = m[1];
+      for (std::sregex_iterator n(first.begin(), first.end(), number), end; n != end; ++n) {
         messageNumbers.insert((*n)[1]);
         const std::string k = numbers.string((*n)[1].str());
         EXPECT_TRUE(!k.empty() && hasText(strings, k, "Message"))
-            << path << ":" << lineOf(text, m->position()) << ": message " << (*n)[1];
+            << path << ":" << lineOf(text, at) << ": message " << (*n)[1];
       }
     }
   }
@@ -123,12 +167,14 @@ TEST(StringTables, NoKeyIsHandedToAControlAsTheTextItShows) {
   const std::regex shown(
       R"re(\b(?:set[A-Za-z]*(?:Title|String|Text|ToolTip|Tip|Label|Unit)[A-Za-z]*|add[A-Za-z]*WithTitle[A-Za-z]*|)re"
       R"re(initWithTitle)\(\s*"(?:ID[A-Z]*|PVTO|PAPERSIZE|OUTPUTSIZE|EIMS|SOUND|SELFTESTDLG)_[A-Z0-9_]*")re");
+  const std::vector<std::string_view> calls = {"set", "add", "initWithTitle"};
   for (const auto& [path, text] : programSources())
-    for (std::sregex_iterator m(text.begin(), text.end(), shown), end; m != end; ++m)
-      ADD_FAILURE() << path << ":" << lineOf(text, m->position()) << ": " << m->str();
+    for (const auto& [at, m] : matchesFrom(text, shown, calls))
+      ADD_FAILURE() << path << ":" << lineOf(text, at) << ": " << m.str();
   // The search itself finds such a call.
   const std::string sample = R"(box->setUnitString("IDC_DPI_LABEL_STR");)";
   EXPECT_TRUE(std::regex_search(sample, shown));
+  EXPECT_EQ(matchesFrom(sample, shown, calls).size(), 1u);
 }
 
 }  // namespace

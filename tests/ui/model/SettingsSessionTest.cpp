@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldUntilKilled.h"
 #include "TestEnvironment.h"
 #include "ui/model/SettingsSession.h"
 
@@ -79,8 +80,7 @@ TEST(SettingsSessionOtherProgram, MarksTheFolderUntilKilled) {
   if (!folder || !report) GTEST_SKIP() << "runs only as the other program";
   Quirel_SettingsSession::begin(folder);
   std::ofstream(report) << "marked";
-  // Killed long before this; the bound keeps a lost parent from leaving it running.
-  std::this_thread::sleep_for(std::chrono::seconds(60));
+  testenv::holdUntilKilled();
 }
 
 // A running program's mark counts at every start and stays; once it is killed, its mark counts
