@@ -73,7 +73,7 @@ shots_to_png() {
 # (another journey's X server among them), which a late kill would hit.
 own_child() {
   local stat
-  [ -n "$1" ] && read -r stat <"/proc/$1/stat" 2>/dev/null || return 1
+  [ -n "$1" ] && read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
   stat=${stat##*) }
   read -r _ stat _ <<<"$stat"
   [ "$stat" = "$$" ]
@@ -83,7 +83,7 @@ own_child() {
 running_child() {
   local stat state
   own_child "$1" || return 1
-  read -r stat <"/proc/$1/stat" 2>/dev/null || return 1
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
   stat=${stat##*) }
   read -r state _ <<<"$stat"
   [ "$state" != Z ]
