@@ -267,13 +267,18 @@ journey_wm_close() {
   wm_close_gone "Output Size Settings" 400 500 "output size settings"
   # After a preview, another source: the alert says the preview will be cleared; its cancel keeps the source.
   preview
-  local source; source=$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")
+  local source pattern
+  source=$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")
+  pattern=$(region_sum "$(main_window)" "${COLOR_PATTERN_LOOK[@]}")
   open_menu "$(main_window)" "${SOURCE_POPUP[@]}"
   screenshot source-menu
   key Down Down Down Down Return  # from the first, lit: the fifth, a film
   wm_close_gone Scanner 300 800 "preview cleared alert"
-  sleep 0.5
-  [ "$(region_sum "$(main_window)" "${SOURCE_VALUE[@]}")" = "$source" ] || fail "closing the preview alert changed the source"
+  wait_until 10 region_is "$(main_window)" "${SOURCE_VALUE[@]}" "$source" || fail "closing the preview alert changed the source"
+  # The source put back, the controls come back as they were after the preview: a click before
+  # then, on a busy machine, would go to held controls and open nothing.
+  wait_until 10 region_is "$(main_window)" "${COLOR_PATTERN_LOOK[@]}" "$pattern" ||
+    fail "the Color Pattern button did not come back as it was after the preview"
   click_in "$(main_window)" "${COLOR_PATTERN[@]}"
   wm_close_gone "Color Pattern" 600 1000 "color pattern"
   # The save notice: its OK. Preferences were cancelled, so the scan is a JPEG in the pictures folder.

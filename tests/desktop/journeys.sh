@@ -58,6 +58,7 @@ SELECT_OK_FROM_BOTTOM=(393 59)
 PROGRESS_CANCEL_TOP=119  # centred across the window
 QUESTION_OK_FROM_BOTTOM=(330 21)
 COLOR_PATTERN=(1395 461)  # "Color Pattern..." in the basic tab, enabled after a preview
+COLOR_PATTERN_LOOK=(1355 452 80 18)  # its label, grey while the controls are held
 SOURCE_POPUP=(1376 81)    # "Select Source" and the name it shows
 SOURCE_VALUE=(1285 73 90 16)
 # Whole controls of the basic tab (x y width height from the client area's top-left), for the
