@@ -9,13 +9,16 @@ namespace capture {
 
 namespace {
 
-std::mutex& slotMutex() {
-  static std::mutex m;
-  return m;
-}
+// The one session: the holders find it here, and a start waits here for the last session's end.
+struct Slot {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::weak_ptr<SaneSession> session;
+  bool live = false;  // a session exists, its exit not yet run (its last holder may be letting go)
+};
 
-std::weak_ptr<SaneSession>& slot() {
-  static std::weak_ptr<SaneSession> s;
+Slot& slot() {
+  static Slot s;
   return s;
 }
 
@@ -24,16 +27,30 @@ std::string text(SANE_String_Const s) { return s ? s : ""; }
 }  // namespace
 
 std::shared_ptr<SaneSession> SaneSession::acquire() {
-  // Held while a session starts or ends, so that a new start never overlaps the last exit.
-  std::lock_guard lock(slotMutex());
-  if (auto running = slot().lock()) return running;
+  Slot& one = slot();
+  std::unique_lock lock(one.mutex);
+  if (auto running = one.session.lock()) return running;
+  // The last session's holders may all be gone while its exit has still to run (on a thread left
+  // behind by a hung call, say). Its sane_exit would end the library under a session started now,
+  // so the start waits for it; an exit that a hung backend never finishes fails the start.
+  if (!one.ended.wait_for(lock, std::chrono::duration<double>(kHoldTimeout), [&] { return !one.live; })) {
+    std::fprintf(stderr, "The scanner library's last session did not end within %g s: it cannot start again\n",
+                 kHoldTimeout);
+    return nullptr;
+  }
   SANE_Int version = 0;
   if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return nullptr;
   std::shared_ptr<SaneSession> session(new SaneSession, [](SaneSession* s) {
-    std::lock_guard end(slotMutex());
     delete s;
+    Slot& ending = slot();
+    {
+      std::lock_guard end(ending.mutex);
+      ending.live = false;
+    }
+    ending.ended.notify_all();
   });
-  slot() = session;
+  one.session = session;
+  one.live = true;
   return session;
 }
 

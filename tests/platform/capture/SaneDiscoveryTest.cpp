@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <thread>
+#include <atomic>
 
 #include "TestEnvironment.h"
 #include "capture/DeviceBrowser.h"
@@ -129,6 +131,29 @@ TEST(SaneDiscovery, ASessionEndsWithItsLastHolderAndReadsTheConfigurationAnew) {
   auto fresh = capture::SaneSession::acquire();
   ASSERT_TRUE(fresh);
   EXPECT_TRUE(fresh->devices().empty()) << "the configuration is read again at the new start";
+}
+
+// The last holder lets go on another thread (a call left behind) just as a new start comes: the
+// old session's exit never runs under the new one, whose devices stay listed. Many rounds, as the
+// moment between the last holder going and the exit running is short.
+TEST(SaneDiscovery, ASessionStartedWhileTheLastOneEndsIsNotEndedUnderIt) {
+  testenv::SaneTestBackend sane;
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    auto last = capture::SaneSession::acquire();
+    ASSERT_TRUE(last);
+    std::atomic<bool> go{false};
+    std::thread leaving([held = std::move(last), &go]() mutable {
+      while (!go.load()) std::this_thread::yield();
+      held.reset();
+    });
+    go = true;
+    // The old session while the thread still holds it, or a new one once it has let go.
+    const std::shared_ptr<capture::SaneSession> next = capture::SaneSession::acquire();
+    leaving.join();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->devices().size(), 2u) << "the new session's library was ended under it";
+  }
 }
 
 TEST(SaneDiscovery, NetworkBackendsAreTcpIpAndTheOthersUsb) {
