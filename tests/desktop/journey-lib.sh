@@ -72,21 +72,21 @@ shots_to_png() {
 # that ended is reaped at once, and on a busy machine its number soon goes to another process
 # (another journey's X server among them), which a late kill would hit.
 own_child() {
-  local stat
-  [ -n "$1" ] && read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
-  stat=${stat##*) }
-  read -r _ stat _ <<<"$stat"
-  [ "$stat" = "$$" ]
+  child_state "$1" && [ "$child_parent" = "$$" ]
 }
 
 # running_child PID: own_child, and not yet ended (an ended child stays ours until it is reaped).
 running_child() {
-  local stat state
-  own_child "$1" || return 1
-  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  child_state "$1" && [ "$child_parent" = "$$" ] && [ "$child_run_state" != Z ]
+}
+
+# child_state PID: sets child_run_state and child_parent from one reading of the process's state.
+child_run_state="" child_parent=""
+child_state() {
+  local stat
+  [ -n "$1" ] && read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
   stat=${stat##*) }
-  read -r state _ <<<"$stat"
-  [ "$state" != Z ]
+  read -r child_run_state child_parent _ <<<"$stat"
 }
 
 # end_children SECONDS: the journey's own children asked to end, and killed if they are still
