@@ -5,9 +5,9 @@
 // correction) are new at each refresh. Beside it, in interleaved rounds, a memcpy of the same
 // 6.1 MB. Prints the time per refresh, the memcpy's, their ratio, and the shares spent counting
 // the histograms and drawing the graphs. The counting alone is also set beside OpenCV counting
-// the same two pictures (cv::calcHist, one call a channel) in the same rounds. At the end it
-// checks that the last graph drawn is not blank, that the histograms count every pixel and that
-// OpenCV's counts equal ours. Short mode: one round of two refreshes.
+// the same two pictures (cv::calcHist, one call a channel) in the same rounds, by processor time.
+// At the end it checks that the last graph drawn is not blank, that the histograms count every
+// pixel and that OpenCV's counts equal ours. Short mode: one round of two refreshes.
 
 #include <benchmark/benchmark.h>
 
@@ -208,22 +208,28 @@ void BM_InterleavedRounds(benchmark::State& state) {
     note("refresh", display + drawing, kStepsPerRound);
     note("drawing", drawing, kStepsPerRound);
 
+    // Our counting runs on every processor the process may use, OpenCV's on one: beside each
+    // other by processor time, the work each does; the wall clock is the refresh's share.
     start = Clock::now();
+    double cpu = benchsupport::processSeconds();
     for (int i = 0; i < kStepsPerRound; ++i) {
       Quirel_ToneGraphLook::countHistograms(kWidth, kHeight, s.crop->getcropBefData(), r, g, b, k);
       Quirel_ToneGraphLook::countHistograms(kWidth, kHeight, s.crop->getcropCorData(), r, g, b, k);
       benchmark::DoNotOptimize(r);
     }
     note("counting", secondsSince(start), kStepsPerRound);
+    note("counting processor", benchsupport::processSeconds() - cpu, kStepsPerRound);
 
     cv::Mat histograms[3];
     start = Clock::now();
+    cpu = benchsupport::processSeconds();
     for (int i = 0; i < kStepsPerRound; ++i) {
       countThroughOpenCV(s.crop->getcropBefData(), histograms);
       countThroughOpenCV(s.crop->getcropCorData(), histograms);
       benchmark::DoNotOptimize(histograms[0].data);
     }
     note("opencv", secondsSince(start), kStepsPerRound);
+    note("opencv processor", benchsupport::processSeconds() - cpu, kStepsPerRound);
     state.SetIterationTime(copy + display + drawing);
   }
 }
@@ -289,10 +295,17 @@ int main(int argc, char** argv) {
               "(%.0f%%), the rest %.2f ms (%.0f%%)\n",
               counting * 1e3, 100 * counting / median, drawing * 1e3, 100 * drawing / median,
               (median - counting - drawing) * 1e3, 100 * (median - counting - drawing) / median);
-  const double opencv = medianOf(f["opencv"].perOp);
-  std::printf("counting the two pictures alone: ours %.2f ms, OpenCV's calcHist %.2f ms (medians; ours / OpenCV's "
-              "%.2f)\n",
-              counting * 1e3, opencv * 1e3, opencv > 0 ? counting / opencv : 0.0);
+  // Each round's counting against the same round's OpenCV counting, by processor time.
+  const Figures& ourWork = f["counting processor"];
+  const Figures& openCvWork = f["opencv processor"];
+  std::vector<double> work;
+  for (std::size_t i = 0; i < ourWork.perOp.size() && i < openCvWork.perOp.size(); ++i)
+    if (openCvWork.perOp[i] > 0) work.push_back(ourWork.perOp[i] / openCvWork.perOp[i]);
+  std::printf("counting the two pictures alone: ours %.2f ms on the clock, %.2f ms of processor time; OpenCV's "
+              "calcHist (one thread) %.2f ms of processor time (medians); ours / OpenCV's by processor time, the "
+              "rounds: %s\n",
+              counting * 1e3, medianOf(ourWork.perOp) * 1e3, medianOf(openCvWork.perOp) * 1e3,
+              benchsupport::spreadOf(work, "%.2f").c_str());
   for (const char* name : {"memcpy", "refresh", "drawing", "counting", "opencv"}) {
     std::printf("%s rounds:", name);
     for (double v : f[name].perOp) std::printf(" %.2f", v * 1e3);

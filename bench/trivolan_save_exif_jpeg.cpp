@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <time.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -346,13 +345,6 @@ bool readyChain() { return freshOutput("scan"); }
 void BM_LibjpegTurboAlone(benchmark::State& s) { timed(s, "libjpeg", freshLibjpegOutput, encodeWithLibjpeg, libjpegReadsBack); }
 void BM_SaveDriverJpegChain(benchmark::State& s) { timed(s, "chain", readyChain, saveThroughDriver, outputReadsBack); }
 
-// The process's processor time so far (every thread's), seconds.
-double processorSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 // One round: libjpeg-turbo alone and the chain, in an order that turns from round to round; the
 // round's time is both together. Each is timed by the wall clock and by the process's processor
 // time (libjpeg-turbo encodes on one thread, the chain spreads its passes over the driver's).
@@ -367,11 +359,11 @@ void BM_InterleavedRounds(benchmark::State& state) {
     bool encoded = false, saved = false;
     // fn's result into *ok, its wall clock's start and end, its processor time.
     const auto run = [](bool (*fn)(), bool* ok, clock::time_point* from, clock::time_point* to, double* cpu) {
-      const double before = processorSeconds();
+      const double before = benchsupport::processSeconds();
       *from = clock::now();
       *ok = fn();
       *to = clock::now();
-      *cpu = processorSeconds() - before;
+      *cpu = benchsupport::processSeconds() - before;
     };
     const auto encode = [&] { run(encodeWithLibjpeg, &encoded, &a, &b, &libjpegCpu); };
     const auto save = [&] { run(saveThroughDriver, &saved, &c, &d, &chainCpu); };

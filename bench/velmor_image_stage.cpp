@@ -13,14 +13,13 @@
 //     round before, as a second scan does; the same turn set aside in a file in the scratch
 //     folder (what an image over the budget does) is printed beside, for reference.
 // The stage shares its work among threads, so every figure is processor time (all threads of the
-// process, user and system, from getrusage): what the pass costs, not how well two threads
+// process, user and system): what the pass costs, not how well two threads
 // overlap. The library runs on one thread (OpenCV's pool would add its spinning), every output
 // is allocated and touched before the clock. The wall time is printed beside it. Goals: each pass at most 1.3 times the library
 // (medians of the rounds). Every stage's output is kept whole and checked, outside the clock, to
 // equal the library's pixels.
 // Short mode: one round on 1000 x 800.
 #include <lcms2.h>
-#include <sys/resource.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -72,13 +71,6 @@ class MemoryRows final : public velmor::RowSource {
   const std::vector<std::uint8_t>& pixels_;
 };
 
-// Processor time of every thread of this process, user and system, in seconds.
-double processSeconds() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 struct Figure {
   std::vector<double> cpu, wall;
 };
@@ -89,11 +81,11 @@ std::map<std::string, Figure>& figures() {
 
 // Runs fn, keeping its processor and wall time under `name`; false when fn failed.
 bool measure(const std::string& name, const std::function<bool()>& fn) {
-  const double cpu = processSeconds();
+  const double cpu = benchsupport::processSeconds();
   const auto start = Clock::now();
   const bool ok = fn();
   figures()[name].wall.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-  figures()[name].cpu.push_back(processSeconds() - cpu);
+  figures()[name].cpu.push_back(benchsupport::processSeconds() - cpu);
   return benchsupport::check(ok, name + " ran whole");
 }
 

@@ -21,7 +21,6 @@
 // apart), while the 50-megapixel scan's turn is held in memory (both checked). Each saved file
 // is checked to read back whole. Short mode: one round on 1000 x 800, the child on 2000 x 1500.
 #include <lcms2.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,21 +169,13 @@ bool save(const std::string& path, int width, int height, Feed feed) {
   return core.GetFinishedImgCount() == core.GetTotalImgCount() && core.GetErrorMessage() == CM_OK;
 }
 
-// The processor time of all this process's threads (user and system), in seconds: the stage's
-// whole work, on the calling thread and on the threads it reads and works with, beside the clock.
-double processSeconds() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 template <class Fn>
 double timed(Fn fn, bool* ok, double* processor = nullptr) {
-  const double cpu = processSeconds();
+  const double cpu = benchsupport::processSeconds();
   const auto start = Clock::now();
   *ok = fn() && *ok;
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-  if (processor) *processor = processSeconds() - cpu;
+  if (processor) *processor = benchsupport::processSeconds() - cpu;
   return wall;
 }
 

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace benchsupport {
@@ -151,6 +152,14 @@ inline bool resetPeakMemory() {
 
 // Peak resident memory since the last reset, in MiB.
 inline double peakMemoryMiB() { return std::max(0L, statusKiB("VmHWM")) / 1024.0; }
+
+// The processor time of every thread of this process so far, user and system, in seconds: work
+// a program spreads over threads, set beside a baseline on one thread.
+inline double processSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 inline double medianOf(std::vector<double> v) {
   if (v.empty()) return 0;
