@@ -77,10 +77,11 @@ own_child() {
 
 # running_child PID: own_child, and not yet ended (an ended child stays ours until it is reaped).
 running_child() {
-  child_state "$1" && [ "$child_parent" = "$$" ] && [ "$child_run_state" != Z ]
+  own_child "$1" && [ "$child_run_state" != Z ]
 }
 
-# child_state PID: sets child_run_state and child_parent from one reading of the process's state.
+# child_state PID: sets child_run_state and child_parent from one reading of the process's state
+# (own_child leaves them set for running_child).
 child_run_state="" child_parent=""
 child_state() {
   local stat

@@ -1,12 +1,12 @@
 // Discovery over SANE's own test backend, configured by the test (never the machine's SANE).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
-#include <vector>
 #include <thread>
-#include <atomic>
+#include <vector>
 
 #include "TestEnvironment.h"
 #include "capture/DeviceBrowser.h"
