@@ -30,7 +30,7 @@ mkdir -p "$home/config" "$home/pictures" "$home/tmp" "$JOURNEY_OUT"
 # Only this run's screenshots: a failure picture of an earlier run would mislead.
 rm -f "$JOURNEY_OUT"/*.png
 shot_number=0
-xvfb_pid="" wm_pid="" wm_name="" app_pid="" wm_bus_pid=""
+xvfb_pid="" wm_pid="" wm_name="" app_pid="" wm_bus_pid="" wm_bus=""
 # Helpers a journey starts for its whole length (a screen reader), ended with it.
 helper_pids=()
 # The small disks the journey mounted (small_disk), taken away at its end whatever the outcome.
@@ -144,9 +144,12 @@ start_display() {
   # its number from everyone. The server writes the number once it accepts clients.
   # -noreset: the server would otherwise reset when its last client leaves (the probe below is
   # one), and a window manager that connects during the reset fails.
+  # -r: no auto-repeat. A typed key is a press and a release sent by xdotool, and on a loaded
+  # machine xdotool can be held off between the two for longer than the repeat delay: the server
+  # then repeats a key nobody held (a person's key release comes from the keyboard, on time).
   local number="$home/display" n="" seconds=${JOURNEY_X_SECONDS:-60} deadline
   : >"$number"
-  Xvfb -displayfd 3 -screen 0 "${JOURNEY_SCREEN}x24" -nolisten tcp -noreset 3>"$number" >"$home/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${JOURNEY_SCREEN}x24" -nolisten tcp -noreset -r 3>"$number" >"$home/xvfb.log" 2>&1 &
   xvfb_pid=$!
   deadline=$((SECONDS + seconds))
   while [ -z "$n" ]; do
@@ -224,24 +227,26 @@ wm_files() {
 # start_wm NAME: the window manager, waited for until it manages the screen. One that cannot
 # start ends the journey here, with its log named.
 start_wm() {
-  local wm=$1 wmhome="$home/wm"
+  local wm=$1 wmhome="$home/wm" again=${2:-}
   wm_name=$wm
   wm_title "$wm" >/dev/null || fail "no window manager named '$wm' (openbox, icewm, fluxbox or xfwm4)"
   command -v "$wm" >/dev/null || fail "the window manager $wm is not installed (scripts/install-deps)"
   mkdir -p "$wmhome/config"
   wm_files "$wm" "$wmhome"
-  local args=() bus=""
+  local args=()
   [ "$wm" = openbox ] && args=(--sm-disable)
   if [ "$wm" = xfwm4 ]; then
     # xfwm4 reads its settings through a session bus: a private one, ended with the journey.
     args=(--compositor=off --sm-client-disable)
-    local out
-    out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no session bus for xfwm4"
-    bus=$(sed -n 1p <<<"$out")
-    wm_bus_pid=$(sed -n 2p <<<"$out")
+    if [ -z "$wm_bus" ]; then
+      local out
+      out=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no session bus for xfwm4"
+      wm_bus=$(sed -n 1p <<<"$out")
+      wm_bus_pid=$(sed -n 2p <<<"$out")
+    fi
   fi
   HOME="$wmhome" XDG_CONFIG_HOME="$wmhome/config" ICEWM_PRIVCFG="$wmhome/icewm" \
-    DBUS_SESSION_BUS_ADDRESS="$bus" NO_AT_BRIDGE=1 \
+    DBUS_SESSION_BUS_ADDRESS="$wm_bus" NO_AT_BRIDGE=1 \
     "$wm" "${args[@]}" >"$home/$wm.log" 2>&1 &
   wm_pid=$!
   local seconds=${JOURNEY_WM_SECONDS:-30} status=0 deadline
@@ -250,6 +255,15 @@ start_wm() {
     if ! kill -0 "$wm_pid" 2>/dev/null; then
       wait "$wm_pid" || status=$?
       wm_pid=""
+      # Once, on a loaded machine, a window manager lost its connection to an X server that went
+      # on taking clients, before the program had started: not the program's doing, so the
+      # manager is started once more, and the journey says so.
+      if [ -z "$again" ] && [ -z "$app_pid" ] && grep -q '^XIO: ' "$home/$wm.log" && xdpyinfo >/dev/null 2>&1; then
+        echo "journey: the window manager $wm lost its X connection at its start ($(grep -m1 '^XIO: ' "$home/$wm.log")): started again" >&2
+        mv "$home/$wm.log" "$home/$wm-first.log"
+        start_wm "$wm" again
+        return
+      fi
       fail "the window manager $wm ended at its start (exit status $status; $(x_server_state); its log: $home/$wm.log, ending: $(grep -v '^Failed to read\|^Setting default' "$home/$wm.log" | tail -n 2 | tr '\n' ' '))"
     fi
     wm_managing "$wm" && return 0

@@ -44,10 +44,30 @@ check never-manages 'exec sleep 600' \
   "the window manager $wm did not manage the screen within 5 s"
 check another-manager "exec $other" \
   "the window manager $wm did not manage the screen within 5 s"
-# The test's own time-out (120 s) is well below the stand-in's 600 s: a journey that waited for
+# The test's own time-out (300 s) is well below the stand-in's 600 s: a journey that waited for
 # it would fail here by time-out.
 check deaf-to-the-end "trap '' TERM; exec sleep 600" \
   "the window manager $wm did not manage the screen within 5 s" \
   "did not end within 10 s of being asked: killed"
+# A manager that loses its X connection at its first start (as one did once on a loaded machine,
+# before the program ran) is started once more, and the journey goes on and says so; one that
+# loses it again stops the journey.
+real=$(command -v "$wm")
+xio='echo "XIO:  fatal IO error 11 (Resource temporarily unavailable) on X server \"$DISPLAY\"" >&2; exit 1'
+check xio-twice "$xio" "the window manager $wm ended at its start (exit status 1" "started again"
+mkdir -p "$stand_ins/xio-once"
+printf '#!/bin/sh
+%s
+' "[ -e \"\$HOME/started-once\" ] && exec $real \"\$@\"" ": >\"\$HOME/started-once\"" "$xio" \
+  >"$stand_ins/xio-once/$wm"
+chmod +x "$stand_ins/xio-once/$wm"
+status=0
+out=$(PATH="$stand_ins/xio-once:$PATH" TMPDIR="$stand_ins" JOURNEY_OUT="$JOURNEY_OUT/xio-once" \
+  bash "$here/journeys.sh" save_notice "$wm" 2>&1) || status=$?
+printf '%s\n' "--- xio-once (exit status $status):" "$out"
+if [ "$status" -ne 0 ] || ! grep -qF "journey: the window manager $wm lost its X connection at its start" <<<"$out"; then
+  echo "WRONG: a manager that lost its X connection once was not started again, or the journey did not go on"
+  failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ] && echo "every failed start stopped the journey with the harness's message"
 exit "$failures"
