@@ -177,13 +177,14 @@ void countThroughOpenCV(const std::uint8_t* pixels, cv::Mat (&histograms)[3]) {
 }
 
 // One round: the memcpy; the refreshes (value display, then drawing, timed apart); then the
-// histogram counting alone as the two graph views do it (before and after correction); then
-// OpenCV counting the same two pictures.
+// histogram counting alone as the two graph views do it (before and after correction) and
+// OpenCV counting the same two pictures, in turn.
 void BM_InterleavedRounds(benchmark::State& state) {
   Setup& s = setup();
   std::vector<std::uint8_t> target(kPreviewBytes);
   const std::uint8_t* source = s.patterns[0].data();
   std::int32_t r[256], g[256], b[256], k[256];
+  int round = 0;
   for (auto _ : state) {
     Clock::time_point start = Clock::now();
     for (int i = 0; i < kStepsPerRound; ++i) {
@@ -209,27 +210,38 @@ void BM_InterleavedRounds(benchmark::State& state) {
     note("drawing", drawing, kStepsPerRound);
 
     // Our counting runs on every processor the process may use, OpenCV's on one: beside each
-    // other by processor time, the work each does; the wall clock is the refresh's share.
-    start = Clock::now();
-    double cpu = benchsupport::processSeconds();
-    for (int i = 0; i < kStepsPerRound; ++i) {
-      Quirel_ToneGraphLook::countHistograms(kWidth, kHeight, s.crop->getcropBefData(), r, g, b, k);
-      Quirel_ToneGraphLook::countHistograms(kWidth, kHeight, s.crop->getcropCorData(), r, g, b, k);
-      benchmark::DoNotOptimize(r);
+    // other by processor time, the work each does; the wall clock is the refresh's share. The
+    // two go first in turn, round by round, so that neither always finds the pictures cached.
+    const auto ours = [&] {
+      const Clock::time_point from = Clock::now();
+      const double cpu = benchsupport::processSeconds();
+      for (int i = 0; i < kStepsPerRound; ++i) {
+        Quirel_ToneGraphLook::countHistograms(kWidth, kHeight, s.crop->getcropBefData(), r, g, b, k);
+        Quirel_ToneGraphLook::countHistograms(kWidth, kHeight, s.crop->getcropCorData(), r, g, b, k);
+        benchmark::DoNotOptimize(r);
+      }
+      note("counting", secondsSince(from), kStepsPerRound);
+      note("counting processor", benchsupport::processSeconds() - cpu, kStepsPerRound);
+    };
+    const auto openCv = [&] {
+      cv::Mat histograms[3];
+      const Clock::time_point from = Clock::now();
+      const double cpu = benchsupport::processSeconds();
+      for (int i = 0; i < kStepsPerRound; ++i) {
+        countThroughOpenCV(s.crop->getcropBefData(), histograms);
+        countThroughOpenCV(s.crop->getcropCorData(), histograms);
+        benchmark::DoNotOptimize(histograms[0].data);
+      }
+      note("opencv", secondsSince(from), kStepsPerRound);
+      note("opencv processor", benchsupport::processSeconds() - cpu, kStepsPerRound);
+    };
+    if (round++ % 2 == 0) {
+      ours();
+      openCv();
+    } else {
+      openCv();
+      ours();
     }
-    note("counting", secondsSince(start), kStepsPerRound);
-    note("counting processor", benchsupport::processSeconds() - cpu, kStepsPerRound);
-
-    cv::Mat histograms[3];
-    start = Clock::now();
-    cpu = benchsupport::processSeconds();
-    for (int i = 0; i < kStepsPerRound; ++i) {
-      countThroughOpenCV(s.crop->getcropBefData(), histograms);
-      countThroughOpenCV(s.crop->getcropCorData(), histograms);
-      benchmark::DoNotOptimize(histograms[0].data);
-    }
-    note("opencv", secondsSince(start), kStepsPerRound);
-    note("opencv processor", benchsupport::processSeconds() - cpu, kStepsPerRound);
     state.SetIterationTime(copy + display + drawing);
   }
 }
@@ -243,6 +255,8 @@ int main(int argc, char** argv) {
   std::string loadBefore;
   std::getline(std::ifstream("/proc/loadavg"), loadBefore);
   QApplication qt(argc, argv);
+  // The baseline on one thread, as the figures say: OpenCV's pool would add its own threads.
+  cv::setNumThreads(1);
   if (!setup().ready()) {
     std::fprintf(stderr, "%s\n", setup().failure.c_str());
     setup().tearDown();
