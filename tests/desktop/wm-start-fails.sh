@@ -13,15 +13,26 @@ stand_ins=$(mktemp -d "${TMPDIR:-/tmp}/wm-stand-in.XXXXXX")
 trap 'rm -rf "$stand_ins"' EXIT
 failures=0
 
+# under_stand_in NAME STAND-IN-LINES...: the journey save_notice with a stand-in of those lines in
+# the manager's place (given wm_seconds, 5 unless set, to manage the screen); its output in out,
+# its exit status in status.
+out="" status=0
+under_stand_in() {
+  local name=$1
+  shift
+  mkdir -p "$stand_ins/$name"
+  printf '#!/bin/sh\n' >"$stand_ins/$name/$wm"
+  printf '%s\n' "$@" >>"$stand_ins/$name/$wm"
+  chmod +x "$stand_ins/$name/$wm"
+  status=0
+  out=$(PATH="$stand_ins/$name:$PATH" TMPDIR="$stand_ins" JOURNEY_WM_SECONDS=${wm_seconds:-5} JOURNEY_OUT="$JOURNEY_OUT/$name" \
+    bash "$here/journeys.sh" save_notice "$wm" 2>&1) || status=$?
+  printf '%s\n' "--- $name (exit status $status):" "$out"
+}
+
 # check NAME STAND-IN-BODY EXPECTED-MESSAGE [ALSO-SAID]
 check() {
-  mkdir -p "$stand_ins/$1"
-  printf '#!/bin/sh\n%s\n' "$2" >"$stand_ins/$1/$wm"
-  chmod +x "$stand_ins/$1/$wm"
-  local out status=0
-  out=$(PATH="$stand_ins/$1:$PATH" TMPDIR="$stand_ins" JOURNEY_WM_SECONDS=5 JOURNEY_OUT="$JOURNEY_OUT/$1" \
-    bash "$here/journeys.sh" save_notice "$wm" 2>&1) || status=$?
-  printf '%s\n' "--- $1 (exit status $status):" "$out"
+  under_stand_in "$1" "$2"
   if [ "$status" -eq 0 ] || ! grep -qF "FAILED (save_notice under $wm): $3" <<<"$out" ||
      grep -q "no main window" <<<"$out"; then
     echo "WRONG: $1 did not stop the journey at its start with: $3"
@@ -55,16 +66,7 @@ check deaf-to-the-end "trap '' TERM; exec sleep 600" \
 real=$(command -v "$wm")
 xio='echo "XIO:  fatal IO error 11 (Resource temporarily unavailable) on X server \"$DISPLAY\"" >&2; exit 1'
 check xio-twice "$xio" "the window manager $wm ended at its start (exit status 1" "started again"
-mkdir -p "$stand_ins/xio-once"
-printf '#!/bin/sh
-%s
-' "[ -e \"\$HOME/started-once\" ] && exec $real \"\$@\"" ": >\"\$HOME/started-once\"" "$xio" \
-  >"$stand_ins/xio-once/$wm"
-chmod +x "$stand_ins/xio-once/$wm"
-status=0
-out=$(PATH="$stand_ins/xio-once:$PATH" TMPDIR="$stand_ins" JOURNEY_OUT="$JOURNEY_OUT/xio-once" \
-  bash "$here/journeys.sh" save_notice "$wm" 2>&1) || status=$?
-printf '%s\n' "--- xio-once (exit status $status):" "$out"
+wm_seconds=30 under_stand_in xio-once "[ -e \"\$HOME/started-once\" ] && exec $real \"\$@\"" ": >\"\$HOME/started-once\"" "$xio"
 if [ "$status" -ne 0 ] || ! grep -qF "journey: the window manager $wm lost its X connection at its start" <<<"$out"; then
   echo "WRONG: a manager that lost its X connection once was not started again, or the journey did not go on"
   failures=$((failures + 1))
