@@ -12,9 +12,13 @@
 // The program's device is open before its clock starts; scanimage is timed the same way, without
 // its process start and device open: it scans three pages in one run (--batch), and its scan and
 // write is the time from its "Scanning page N" to its "Scanned page N" (pages 2 and 3), which a
-// busy machine can only lengthen. The road's TIFF is checked to hold scanimage's pixels. Goals
-// (the median of the rounds' ratios): whole area at 600 dpi at most 1.2 times, at 300 dpi and the
-// small area at most 1.5 times. The program's resident memory growth during a scan is printed
+// busy machine can only lengthen. The road's file is on the disk when it lands (flushed before its
+// rename, then its folder); scanimage leaves its pages to the kernel, so for the same work each of
+// its pages is then flushed alike once its run has ended, and that flush is added to its scan and
+// write. The road's TIFF is checked to hold scanimage's pixels. Goals (the median of the rounds'
+// ratios against the scan, write and flush): whole area at 600 dpi at most 1.2 times, at 300 dpi
+// and the small area at most 1.5 times; the ratios against the scan and write alone are printed
+// beside. The program's resident memory growth during a scan is printed
 // against scanimage's peak resident size (goal at 600 dpi: at most twice). The windows the
 // program shows around a scan (scanimage shows none) are measured alone in the same rounds and
 // printed beside.
@@ -22,6 +26,8 @@
 // matching either: both sides do the same work.
 // SANE reads a configuration folder of this program's own (SANE_CONFIG_DIR), never the machine's.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QWidget>
@@ -405,7 +411,21 @@ void BM_ScanimageTiff(benchmark::State& state) {
     }
     const double page = (std::chrono::duration<double>(ended[2] - began[2]).count() +
                          std::chrono::duration<double>(ended[3] - began[3]).count()) / 2;
+    // Each page flushed to the disk with its folder, as the road's file is before it lands: page 1
+    // first and untimed, so that pages 2 and 3 each carry only their own bytes. Outside the run,
+    // the kernel may already have written some of a page, which can only shorten its flush.
+    double flush = 0;
+    for (int i = 1; i <= 3; ++i) {
+      const std::string path = folder + "/page" + std::to_string(i) + ".tif";
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      const auto flushStart = Clock::now();
+      const bool flushed = fd >= 0 && benchsupport::syncFileAndFolder(fd, path);
+      if (i > 1) flush += std::chrono::duration<double>(Clock::now() - flushStart).count() / 2;
+      if (fd >= 0) ::close(fd);
+      if (!flushed) return state.SkipWithError("scanimage's page could not be flushed to the disk");
+    }
     times()[key].push_back(page);
+    times()[key + "Durable"].push_back(page + flush);
     times()[key + "Run"].push_back(seconds);
     peaks()[key].push_back(double(peakKiB) / 1024.0);
     const std::string& roadFile = road().lastSaved[area.key];
@@ -456,10 +476,11 @@ void printRatios(const std::string& platform) {
   for (const Area& area : kAreas) {
     if (!area.againstScanimage) continue;
     const std::string road = std::string("ScanRoad") + area.key, scanimage = std::string("Scanimage") + area.key;
-    std::vector<double> ratios, fileRatios, memory, memoryAbove;
+    std::vector<double> ratios, unflushedRatios, fileRatios, memory, memoryAbove;
     for (std::size_t i = 0; i < t[road].size() && i < t[scanimage].size(); ++i) {
-      ratios.push_back(t[road][i] / t[scanimage][i]);
-      fileRatios.push_back(t[road + "File"][i] / t[scanimage][i]);
+      ratios.push_back(t[road][i] / t[scanimage + "Durable"][i]);
+      unflushedRatios.push_back(t[road][i] / t[scanimage][i]);
+      fileRatios.push_back(t[road + "File"][i] / t[scanimage + "Durable"][i]);
     }
     for (std::size_t i = 0; i < peaks()[road].size() && i < peaks()[scanimage].size(); ++i) {
       memory.push_back(peaks()[road][i] / peaks()[scanimage][i]);
@@ -472,10 +493,15 @@ void printRatios(const std::string& platform) {
     std::printf("    scanimage's scan and write (a page's start to its page written, pages 2 and 3 of one run): %s s; "
                 "its whole run of three pages %s s\n",
                 spread(scanimage).c_str(), spread(scanimage + "Run").c_str());
-    std::printf("    road / scanimage's scan and write, each round: %s  <- goal at most %s\n",
+    std::printf("    scanimage's scan, write and flush (its page then flushed to the disk with its folder, as the road's "
+                "file is): %s s\n",
+                spread(scanimage + "Durable").c_str());
+    std::printf("    road / scanimage's scan, write and flush, each round: %s  <- goal at most %s\n",
                 benchsupport::spreadOf(ratios, "%.2f").c_str(), goal);
-    std::printf("    click to the file landing: %s s; / scanimage's scan and write %s\n", spread(road + "File").c_str(),
-                benchsupport::spreadOf(fileRatios, "%.2f").c_str());
+    std::printf("    road / scanimage's scan and write alone (its page not flushed), each round: %s\n",
+                benchsupport::spreadOf(unflushedRatios, "%.2f").c_str());
+    std::printf("    click to the file landing: %s s; / scanimage's scan, write and flush %s\n",
+                spread(road + "File").c_str(), benchsupport::spreadOf(fileRatios, "%.2f").c_str());
     std::printf("    memory: the program's resident growth during a scan %s MiB (later rounds' most %.1f); scanimage's "
                 "peak resident size %s MiB; growth / scanimage's peak, each round %s%s\n",
                 benchsupport::spreadOf(peaks()[road], "%.1f").c_str(), laterPeak(peaks()[road]),
