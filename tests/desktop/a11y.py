@@ -9,7 +9,8 @@
 #                              acts on the shown element of that role and name in the window
 #                              titled TITLE, as a screen reader does: WHAT is an action's name
 #                              ("Press"), "text" (the whole text set to TEXT) or "focus" (grab
-#                              the focus). Exit status 3 when no such element is shown.
+#                              the focus). Exit status 3 when no such element is shown, 4
+#                              when it is shown dimmed (disabled or taking no input).
 #   a11y.py labels PID TITLE   every control a person can act on in the shown window titled TITLE
 #                              ("--active": the one with the keyboard) against the words a sighted
 #                              person reads for it, found from where things are drawn (below): one
@@ -350,7 +351,14 @@ def text_extents(app, title, role, name):
 
 
 def act(app, title, role, name, what, text=""):
+    # Only a control a person could use now: shown, enabled and taking input (4 while the only
+    # one found is dimmed, so that the caller asks again once it is not; 3 when there is none).
+    dimmed = False
     for acc in shown(app, title, role, name):
+        states = acc.get_state_set()
+        if not (states.contains(Atspi.StateType.ENABLED) and states.contains(Atspi.StateType.SENSITIVE)):
+            dimmed = True
+            continue
         if what == "text":
             return 0 if acc.get_editable_text_iface().set_text_contents(text) else 1
         if what == "focus":
@@ -360,7 +368,7 @@ def act(app, title, role, name, what, text=""):
             if a.get_action_name(k) == what:
                 return 0 if a.do_action(k) else 1
         return 1
-    return 3
+    return 4 if dimmed else 3
 
 
 def windows_titled(app, title):

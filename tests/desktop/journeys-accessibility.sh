@@ -125,6 +125,9 @@ focused() {
   return 0
 }
 
+# has_focus ROLE NAME: a screen reader reads that element as the one with the keyboard.
+has_focus() { [ "$(focused)" = "$1"$'\t'"$2" ]; }
+
 # opens_on WINDOW [ROLE NAME]: the window that just opened has the keyboard on a control (on that
 # one, when given), which a screen reader announces with the window; noted in opened-focus.txt.
 opens_on() {
@@ -353,8 +356,7 @@ journey_a11y_keyboard() {
   stops_have basic-tab "push button" Preview Scan Preferences... Close
   # A screen reader's "focus this" (grabFocus) gives the keyboard to the control it names.
   "${READER[@]}" do "$app_pid" Scanner "push button" Close focus 2>>"$JOURNEY_OUT/reader.log" || fail "grabFocus on Close was refused"
-  sleep 0.5
-  [ "$(focused)" = "push button"$'\t'"Close" ] || fail "grabFocus on Close did not give it the keyboard"
+  wait_until 20 has_focus "push button" Close || fail "grabFocus on Close did not give it the keyboard"
   # From here: Preview, Scan and the notice, keys only, counted.
   n=$(tab_to_named Preview) || fail "Tab did not reach Preview"
   keys=$((keys + n))
@@ -413,7 +415,7 @@ journey_a11y_keyboard() {
 }
 
 # do TITLE ROLE NAME WHAT [TEXT]: acts through the accessibility bus alone (a11y.py do), asked
-# again for some seconds while the element is not shown yet.
+# again for some seconds while the element is not shown yet, or shown dimmed.
 do_a11y() {
   local status
   for _ in $(seq 40); do
@@ -441,10 +443,18 @@ journey_a11y_prefix() {
   start_app
   local w
   w=$(main_window)
-  sleep 2
+  # The reader acts only on what a person could use: a dimmed button (no frame to crop before a
+  # preview) is refused, not pressed.
+  local status
+  for _ in $(seq 40); do
+    status=0
+    "${READER[@]}" do "$app_pid" Scanner "push button" "Crop automatically" Press 2>>"$JOURNEY_OUT/reader.log" || status=$?
+    [ "$status" -eq 3 ] || break
+    sleep 0.25
+  done
+  [ "$status" -eq 4 ] || fail "the reader did not refuse the dimmed 'Crop automatically' (status $status)"
   do_a11y Scanner "push button" Preferences... Press
   find_window Preferences 300 500 10 >/dev/null || fail "pressing Preferences opened no dialog"
-  sleep 0.5
   do_a11y Preferences "page tab" Save Press
   do_a11y Preferences text "File name:" text srtest
   do_a11y Preferences "push button" OK Press
@@ -461,10 +471,9 @@ journey_a11y_prefix() {
   # The focus given by a screen reader: typed keys go into the field, Tab on from there.
   do_a11y Scanner "push button" Preferences... Press
   find_window Preferences 300 500 10 >/dev/null || fail "pressing Preferences opened no dialog the second time"
-  sleep 0.5
   do_a11y Preferences "page tab" Save Press
   do_a11y Preferences text "File name:" focus
-  sleep 0.5
+  wait_until 20 has_focus text "File name:" || fail "the field a screen reader focused did not take the keyboard"
   key ctrl+a
   xdotool type --delay 50 keyed
   key Tab
@@ -496,10 +505,8 @@ journey_a11y_scanner_tab() {
   start_app
   local what b
   main_window >/dev/null
-  sleep 2
   do_a11y Scanner "push button" Preferences... Press
   find_window Preferences 300 500 10 >/dev/null || fail "pressing Preferences opened no dialog"
-  sleep 0.5
   do_a11y Preferences "page tab" Scanner Press
   sleep 0.5
   check_tree Preferences scanner-tab
@@ -575,13 +582,11 @@ journey_a11y_scaled() {
   wait_gone "Select a Scanner" 600 1400 10 || fail "a click at the middle of OK's extents did not press it"
   # The scanner taken, the main window opens (wider than the screen may show at this scale).
   find_window Scanner 1000 4000 40 >/dev/null || fail "no main window after OK"
-  sleep 2
   # A field's text lies where it is drawn too: the box of the file name's text and of its first
   # letter lie inside the field, as tall as the letters drawn at this scale.
   do_a11y Scanner "push button" Preferences... Press
   d=$(find_window Preferences 600 1200 20) || fail "pressing Preferences opened no dialog"
   read -r _ wx wy ww wh <<<"$d"
-  sleep 0.5
   do_a11y Preferences "page tab" Save Press
   local out fx fy fw fh tx ty tw th cx cy cw ch
   for _ in $(seq 40); do
