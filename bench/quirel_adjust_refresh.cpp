@@ -235,13 +235,7 @@ void BM_InterleavedRounds(benchmark::State& state) {
       note("opencv", secondsSince(from), kStepsPerRound);
       note("opencv processor", benchsupport::processSeconds() - cpu, kStepsPerRound);
     };
-    if (round++ % 2 == 0) {
-      ours();
-      openCv();
-    } else {
-      openCv();
-      ours();
-    }
+    benchsupport::inTurn(round++, ours, openCv);
     state.SetIterationTime(copy + display + drawing);
   }
 }

@@ -138,13 +138,9 @@ void BM_InterleavedRounds(benchmark::State& state) {
   for (auto _ : state) {
     std::string bareFirst, launcherFirst;
     double b = 0, l = 0, bareAny = 0, launcherAny = 0;
-    if (round++ % 2 == 0) {
-      b = timeToFirstPaint(bare, kBareTitle, &bareAny, &bareFirst);
-      l = timeToFirstPaint(launcher, kLauncherTitle, &launcherAny, &launcherFirst);
-    } else {
-      l = timeToFirstPaint(launcher, kLauncherTitle, &launcherAny, &launcherFirst);
-      b = timeToFirstPaint(bare, kBareTitle, &bareAny, &bareFirst);
-    }
+    benchsupport::inTurn(
+        round++, [&] { b = timeToFirstPaint(bare, kBareTitle, &bareAny, &bareFirst); },
+        [&] { l = timeToFirstPaint(launcher, kLauncherTitle, &launcherAny, &launcherFirst); });
     if (b < 0 || l < 0) {
       state.SkipWithError("a child painted not the window expected in time");
       break;

@@ -367,13 +367,7 @@ void BM_InterleavedRounds(benchmark::State& state) {
     };
     const auto encode = [&] { run(encodeWithLibjpeg, &encoded, &a, &b, &libjpegCpu); };
     const auto save = [&] { run(saveThroughDriver, &saved, &c, &d, &chainCpu); };
-    if (round++ % 2 == 0) {
-      encode();
-      save();
-    } else {
-      save();
-      encode();
-    }
+    benchsupport::inTurn(round++, encode, save);
     if (!encoded || !saved) {
       state.SkipWithError("a run failed");
       break;

@@ -136,13 +136,7 @@ int main() {
   benchsupport::check(sameAwayFromEdges(bands, whole, width, height, filters.edgeRows()), "the bands give the whole image's pixels");
   for (int round = 0; round < benchsupport::rounds(15); ++round) {
     double lib = 0, ours = 0;
-    if (round % 2 == 0) {
-      lib = runWhole();
-      ours = runBands();
-    } else {
-      ours = runBands();
-      lib = runWhole();
-    }
+    benchsupport::inTurn(round, [&] { lib = runWhole(); }, [&] { ours = runBands(); });
     library.push_back(lib);
     stage.push_back(ours);
     ratios.push_back(ours / lib);

@@ -190,6 +190,19 @@ inline std::string spreadOf(const std::vector<double>& v, const char* format = "
          text(quantileOf(v, 0.75)) + ", " + std::to_string(v.size()) + " rounds)";
 }
 
+// Runs a round's two sides, in turn: a first in even rounds, b first in odd ones, so that neither
+// always meets the caches and the memory the other left.
+template <typename A, typename B>
+void inTurn(int round, A&& a, B&& b) {
+  if (round % 2 == 0) {
+    a();
+    b();
+  } else {
+    b();
+    a();
+  }
+}
+
 // The first line of /proc/loadavg.
 inline std::string loadAverage() {
   std::string line;
