@@ -3,7 +3,10 @@
 // chosen from the resolution list, and Scan leaves a JPEG of the frame in the save folder.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "AdvancedRoadSupport.h"
 #include "TestEnvironment.h"
@@ -66,11 +69,21 @@ struct AdvancedRoadPosts {
   std::vector<fnd::NotificationCenter::Token> tokens;
 };
 
-double advancedMeanDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 1e9;
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
-  return sum / double(a.size());
+// The mean difference of packed RGB rows (w pixels, h rows) against the window at (dx, dy) of a
+// wider area (wide pixels a row), over every step-th row; read in place, nothing copied.
+double advancedWindowDifference(const std::vector<std::uint8_t>& rows, const std::vector<std::uint8_t>& area, int w,
+                                int h, int wide, int dx, int dy, int step) {
+  const std::size_t rowBytes = std::size_t(w) * 3;
+  std::uint64_t sum = 0, count = 0;
+  for (int y = 0; y < h; y += step) {
+    const std::uint8_t* a = rows.data() + std::size_t(y) * rowBytes;
+    const std::uint8_t* b = area.data() + (std::size_t(y + dy) * std::size_t(wide) + std::size_t(dx)) * 3;
+    std::uint32_t rowSum = 0;
+    for (std::size_t i = 0; i < rowBytes; ++i) rowSum += std::uint32_t(std::abs(int(a[i]) - int(b[i])));
+    sum += rowSum;
+    count += rowBytes;
+  }
+  return count ? double(sum) / double(count) : 1e9;
 }
 
 // The advanced tab's shared set-up (settings ignored, its controls' state).
@@ -160,15 +173,18 @@ TEST_F(AdvancedScanRoad, PreviewFramesTheFirstDocumentAndScanAt600SavesItsJpeg) 
       roadRenderedArea(int(std::lround(doc.x * 600)) - slack, int(std::lround(doc.y * 600)) - slack, wide,
                            h + 2 * slack, 600, corrections);
   ASSERT_EQ(around.size(), std::size_t(wide) * std::size_t(h + 2 * slack) * 3);
+  ASSERT_EQ(savedRows.size(), std::size_t(w) * std::size_t(h) * 3);
+  // Every origin judged on every 8th row, then the three closest on every row.
+  std::vector<std::pair<double, std::pair<int, int>>> origins;
+  for (int dy = 0; dy <= 2 * slack; ++dy)
+    for (int dx = 0; dx <= 2 * slack; ++dx)
+      origins.push_back({advancedWindowDifference(savedRows, around, w, h, wide, dx, dy, 8), {dx, dy}});
+  const std::size_t closest = std::min<std::size_t>(3, origins.size());
+  std::partial_sort(origins.begin(), origins.begin() + std::ptrdiff_t(closest), origins.end());
   double best = 1e9;
-  std::vector<std::uint8_t> window(std::size_t(w) * std::size_t(h) * 3);
-  for (int dy = 0; dy <= 2 * slack && best >= 2.5; ++dy)
-    for (int dx = 0; dx <= 2 * slack && best >= 2.5; ++dx) {
-      for (int y = 0; y < h; ++y)
-        std::copy_n(around.begin() + (std::ptrdiff_t(y + dy) * wide + dx) * 3, std::size_t(w) * 3,
-                    window.begin() + std::ptrdiff_t(y) * w * 3);
-      best = std::min(best, advancedMeanDifference(savedRows, window));
-    }
+  for (std::size_t i = 0; i < closest; ++i)
+    best = std::min(best, advancedWindowDifference(savedRows, around, w, h, wide, origins[i].second.first,
+                                                   origins[i].second.second, 1));
   EXPECT_LT(best, 2.5);
   EXPECT_TRUE(controlsEnabled());
 }
