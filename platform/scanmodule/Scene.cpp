@@ -56,19 +56,26 @@ Rgb photo(double u, double v, double aspect, std::uint32_t seed) {
   const double glow = std::exp(-d * 6.0) * 0.35;
   c = mixRgb(c, Rgb{1.0, 0.93, 0.7}, clamp01(sun + glow));
 
-  const double far = ridge + 0.06 * std::sin(u * 7.0 + phase) + 0.03 * std::sin(u * 17.0 + 2 * phase);
-  if (v > far) {
-    Rgb hill{0.35 + 0.2 * hue, 0.45 + 0.1 * dusk, 0.55};
-    c = mixRgb(c, hill, 0.85);
+  // Each edge below waves within a band (its sines' sum at most its amplitudes'); a point above
+  // the band's top cannot be below the edge, so its sines are left uncalculated. The same pixels,
+  // at a fraction of the cost over the sky.
+  constexpr double kSlack = 1e-9;
+  if (v > ridge - 0.09 - kSlack) {
+    const double far = ridge + 0.06 * std::sin(u * 7.0 + phase) + 0.03 * std::sin(u * 17.0 + 2 * phase);
+    if (v > far) {
+      Rgb hill{0.35 + 0.2 * hue, 0.45 + 0.1 * dusk, 0.55};
+      c = mixRgb(c, hill, 0.85);
+    }
   }
-  const double nearEdge = ridge + 0.16 + 0.05 * std::sin(u * 4.0 - phase) + 0.02 * std::sin(u * 23.0 + phase);
-  if (v > nearEdge) {
-    const double shade = 0.5 + 0.5 * std::sin(u * 11.0 + v * 9.0 + phase);
-    Rgb grass{0.18 + 0.15 * shade, 0.42 + 0.2 * shade * (1 - hue * 0.5), 0.12 + 0.1 * hue};
-    c = grass;
+  if (v > ridge + 0.16 - 0.07 - kSlack) {
+    const double nearEdge = ridge + 0.16 + 0.05 * std::sin(u * 4.0 - phase) + 0.02 * std::sin(u * 23.0 + phase);
+    if (v > nearEdge) {
+      const double shade = 0.5 + 0.5 * std::sin(u * 11.0 + v * 9.0 + phase);
+      Rgb grass{0.18 + 0.15 * shade, 0.42 + 0.2 * shade * (1 - hue * 0.5), 0.12 + 0.1 * hue};
+      c = grass;
+    }
   }
-  const double water = 0.84 + 0.03 * std::sin(u * 3.0 + phase);
-  if (v > water) {
+  if (v > 0.84 - 0.03 - kSlack && v > 0.84 + 0.03 * std::sin(u * 3.0 + phase)) {
     const double ripple = 0.5 + 0.5 * std::sin(v * 120.0 + std::sin(u * 30.0) * 2.0);
     c = mixRgb(Rgb{0.12, 0.28, 0.45 + 0.1 * dusk}, Rgb{0.55, 0.65, 0.8}, 0.25 * ripple);
   }
