@@ -3,7 +3,6 @@
 // chosen from the resolution list, and Scan leaves a JPEG of the frame in the save folder.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -68,23 +67,6 @@ struct AdvancedRoadPosts {
   std::vector<std::pair<std::string, const void*>> posts;
   std::vector<fnd::NotificationCenter::Token> tokens;
 };
-
-// The mean difference of packed RGB rows (w pixels, h rows) against the window at (dx, dy) of a
-// wider area (wide pixels a row), over every step-th row; read in place, nothing copied.
-double advancedWindowDifference(const std::vector<std::uint8_t>& rows, const std::vector<std::uint8_t>& area, int w,
-                                int h, int wide, int dx, int dy, int step) {
-  const std::size_t rowBytes = std::size_t(w) * 3;
-  std::uint64_t sum = 0, count = 0;
-  for (int y = 0; y < h; y += step) {
-    const std::uint8_t* a = rows.data() + std::size_t(y) * rowBytes;
-    const std::uint8_t* b = area.data() + (std::size_t(y + dy) * std::size_t(wide) + std::size_t(dx)) * 3;
-    std::uint32_t rowSum = 0;
-    for (std::size_t i = 0; i < rowBytes; ++i) rowSum += std::uint32_t(std::abs(int(a[i]) - int(b[i])));
-    sum += rowSum;
-    count += rowBytes;
-  }
-  return count ? double(sum) / double(count) : 1e9;
-}
 
 // The advanced tab's shared set-up (settings ignored, its controls' state).
 class AdvancedScanRoad : public AdvancedRoadTest {};
@@ -175,16 +157,19 @@ TEST_F(AdvancedScanRoad, PreviewFramesTheFirstDocumentAndScanAt600SavesItsJpeg) 
   ASSERT_EQ(around.size(), std::size_t(wide) * std::size_t(h + 2 * slack) * 3);
   ASSERT_EQ(savedRows.size(), std::size_t(w) * std::size_t(h) * 3);
   // Every origin judged on every 8th row, then the three closest on every row.
+  const auto differenceAt = [&](int dx, int dy, int step) {
+    return meanByteDifference(savedRows.data(), std::size_t(w) * 3, h,
+                              around.data() + (std::size_t(dy) * std::size_t(wide) + std::size_t(dx)) * 3,
+                              std::size_t(wide) * 3, step);
+  };
   std::vector<std::pair<double, std::pair<int, int>>> origins;
   for (int dy = 0; dy <= 2 * slack; ++dy)
-    for (int dx = 0; dx <= 2 * slack; ++dx)
-      origins.push_back({advancedWindowDifference(savedRows, around, w, h, wide, dx, dy, 8), {dx, dy}});
+    for (int dx = 0; dx <= 2 * slack; ++dx) origins.push_back({differenceAt(dx, dy, 8), {dx, dy}});
   const std::size_t closest = std::min<std::size_t>(3, origins.size());
   std::partial_sort(origins.begin(), origins.begin() + std::ptrdiff_t(closest), origins.end());
   double best = 1e9;
   for (std::size_t i = 0; i < closest; ++i)
-    best = std::min(best, advancedWindowDifference(savedRows, around, w, h, wide, origins[i].second.first,
-                                                   origins[i].second.second, 1));
+    best = std::min(best, differenceAt(origins[i].second.first, origins[i].second.second, 1));
   EXPECT_LT(best, 2.5);
   EXPECT_TRUE(controlsEnabled());
 }

@@ -136,13 +136,6 @@ std::vector<std::uint8_t> rowsOf(const SavedImage& s, std::size_t rowBytes) {
   return out;
 }
 
-double meanAbsDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 1e9;
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
-  return sum / double(a.size());
-}
-
 class EndToEnd : public ProgramRoadTest {
  protected:
   // The launcher's stand-in window; any box the scan brings up is answered as a user would: OK.
@@ -238,7 +231,7 @@ TEST_F(EndToEnd, ScanRequestsEndInNumberedJpegAndTiffFilesAndTheLastClosesThePro
     ASSERT_TRUE(saved.ok);
     ASSERT_EQ(saved.width, std::size_t(c.width));
     ASSERT_EQ(saved.height, std::size_t(c.height));
-    EXPECT_LT(meanAbsDifference(rowsOf(saved, std::size_t(c.width) * 3), rendered(c, 300)), 2.5);
+    EXPECT_LT(meanByteDifference(rowsOf(saved, std::size_t(c.width) * 3), rendered(c, 300)), 2.5);
     const fnd::Dictionary tiff = saved.properties.dictionary("{TIFF}");
     EXPECT_EQ(tiff.string("Make"), "Vantrel");
     EXPECT_EQ(tiff.string("Model"), kScanner);
@@ -606,9 +599,9 @@ TEST_F(EndToEnd, ATwoSidedFeederScanSavesEachSheetsFrontThenItsBack) {
     const std::vector<std::uint8_t> got = rowsOf(saved, 850 * 3);
     const int sheet = int(i / 2);
     const bool back = i % 2 == 1;
-    const double own = meanAbsDifference(got, page(sheet, back));
+    const double own = meanByteDifference(got, page(sheet, back));
     EXPECT_LT(own, 1.0) << "the sheet's " << (back ? "back" : "front");
-    EXPECT_GT(meanAbsDifference(got, page(sheet, !back)), own + 10) << "not the other side";
+    EXPECT_GT(meanByteDifference(got, page(sheet, !back)), own + 10) << "not the other side";
   }
   EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{0});
   kit::Application& app = kit::Application::shared();

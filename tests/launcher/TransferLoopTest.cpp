@@ -39,13 +39,6 @@ namespace fs = std::filesystem;
 
 std::string text(const char* key, const char* table) { return fnd::Bundle::main().localizedString(key, "", table); }
 
-double meanDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return 1e9;
-  double sum = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += std::abs(int(a[i]) - int(b[i]));
-  return sum / double(a.size());
-}
-
 // A saved file's pixel rows without the row padding of the read-back.
 std::vector<std::uint8_t> packedRows(const SavedImage& s, std::size_t rowBytes) {
   std::vector<std::uint8_t> out;
@@ -180,7 +173,7 @@ TEST_F(TransferTest, SeveralJpegImagesWaitForEachFinalFileAndNumberOn) {
   EXPECT_EQ(rgb.width, 640u);
   EXPECT_EQ(rgb.height, 480u);
   EXPECT_EQ(rgb.dpiX, 300);
-  EXPECT_LT(meanDifference(packedRows(rgb, 640 * 3), deliveredBytes(log->images[0])), 6.0);
+  EXPECT_LT(meanByteDifference(packedRows(rgb, 640 * 3), deliveredBytes(log->images[0])), 6.0);
   const SavedImage grey = readSavedImage(folder / "IMG_20170325_0002.jpg");
   ASSERT_TRUE(grey.ok);
   EXPECT_EQ(grey.width, 300u);

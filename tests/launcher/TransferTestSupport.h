@@ -5,6 +5,7 @@
 // saved files read back.
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -55,6 +56,28 @@ inline SavedImage readSavedImage(const std::filesystem::path& path) {
   out.pixels.resize(out.bytesPerRow * out.height);
   out.ok = image->dataProvider()->read(out.pixels.data(), 0, out.pixels.size()) == out.pixels.size();
   return out;
+}
+
+// The mean difference per byte of `rows` (`height` rows of `rowBytes`) against as many rows of
+// `rowBytes` from `area` (a row every `areaRowBytes`), over every `step`-th row, read in place;
+// 1e9 when nothing is compared.
+inline double meanByteDifference(const std::uint8_t* rows, std::size_t rowBytes, int height, const std::uint8_t* area,
+                                 std::size_t areaRowBytes, int step = 1) {
+  std::uint64_t sum = 0, count = 0;
+  for (int y = 0; y < height; y += step) {
+    const std::uint8_t* a = rows + std::size_t(y) * rowBytes;
+    const std::uint8_t* b = area + std::size_t(y) * areaRowBytes;
+    for (std::size_t i = 0; i < rowBytes; ++i) sum += std::uint64_t(std::abs(int(a[i]) - int(b[i])));
+    count += rowBytes;
+  }
+  return count ? double(sum) / double(count) : 1e9;
+}
+
+// The mean difference per byte of two byte runs of one size (1e9 when their sizes differ or they
+// are empty).
+inline double meanByteDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size() || a.empty()) return 1e9;
+  return meanByteDifference(a.data(), a.size(), 1, b.data(), b.size());
 }
 
 // A temporary file of the save pipeline in the program's own temporary folder, or in the shared
