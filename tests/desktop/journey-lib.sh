@@ -171,7 +171,82 @@ start_display() {
     kill -0 "$xvfb_pid" 2>/dev/null || fail "the X server on $DISPLAY ended at its start (its log: $home/xvfb.log)"
     sleep 0.1
   done
+  start_look
   if [ "${1:-}" = wm ]; then start_wm "$JOURNEY_WM"; fi
+}
+
+# The journey's eyes and hands on its X server: one journey_look for the whole journey (serve),
+# asked through a pipe, as on a busy machine a process started for every look, key or click costs
+# more than what it does. Started with the display; a journey that starts another display gets
+# another one.
+# Its pipes are on look_in and look_out, which a pipeline's side keeps too (bash closes a
+# coprocess's own there); the program and the window manager are started without them.
+look_pid="" look_in="" look_out=""
+start_look() {
+  end_look
+  coproc LOOK_SERVER { exec "$JOURNEY_LOOK" serve 2>>"$home/look.log"; }
+  look_pid=$LOOK_SERVER_PID
+  exec {look_in}>&"${LOOK_SERVER[1]}" {look_out}<&"${LOOK_SERVER[0]}"
+  helper_pids+=("$look_pid")
+}
+# without_look COMMAND...: the command in place of this shell, without the pipes.
+without_look() {
+  [ -z "$look_in" ] || exec {look_in}>&- {look_out}<&-
+  exec "$@"
+}
+end_look() {
+  [ -n "$look_pid" ] || return 0
+  exec {look_in}>&- {look_out}<&-
+  own_child "$look_pid" && kill "$look_pid" 2>/dev/null || true
+  wait "$look_pid" 2>/dev/null || true
+  look_pid="" look_in="" look_out=""
+}
+
+# look CALL ARG...: journey_look's answer to the call (its output; its status), from the journey's
+# own one while it runs, else from a process of its own. Every answer is waited for a bounded
+# time (a wait's own seconds and half a minute more), and an answer left by an earlier caller that
+# gave up on it is passed over.
+look_count=0
+look() {
+  local IFS=$'\t' name line out="" rest limit=30
+  [[ "$1" =~ ^(find|gone)$ ]] && [[ "${6:-}" =~ ^[0-9]+$ ]] && limit=$((30 + $6))
+  if [ -z "$look_pid" ] || ! kill -0 "$look_pid" 2>/dev/null; then
+    "$JOURNEY_LOOK" "$@" 2>/dev/null
+    return
+  fi
+  look_count=$((look_count + 1))
+  name="$BASHPID.$look_count"
+  printf '%s\t%s\n' "$name" "$*" >&"$look_in"
+  while IFS= read -r -t "$limit" line <&"$look_out"; do
+    if [ "${line:0:1}" = $'\036' ]; then
+      rest=${line:1}
+      if [ "${rest% *}" = "$name" ]; then
+        printf '%s' "$out"
+        return "${rest##* }"
+      fi
+      out=""
+    else
+      out+="$line"$'\n'
+    fi
+  done
+  echo "journey: no answer within $limit s from journey_look to: $*" >&2
+  return 1
+}
+
+# xdo ARG...: xdotool's plain key, mousemove, click, mousedown and mouseup (one action, no
+# options) sent by the journey's journey_look; anything else, and a key no key of the keyboard
+# gives, by xdotool itself.
+xdo() {
+  local status=0
+  case "$1" in
+    key) [[ $# -ge 2 && " $* " != *" -"* ]] || { xdotool "$@"; return; } ;;
+    mousemove) [[ $# -eq 3 && "$2$3" =~ ^[0-9]+$ ]] || { xdotool "$@"; return; } ;;
+    click | mousedown | mouseup) [[ $# -eq 2 && "$2" =~ ^[0-9]$ ]] || { xdotool "$@"; return; } ;;
+    *) xdotool "$@"; return ;;
+  esac
+  look "$@" || status=$?
+  [ "$status" -ne 3 ] || { xdotool "$@"; return; }
+  return "$status"
 }
 
 # wm_title NAME: how a window manager names itself on its supporting window (the start of it).
@@ -247,7 +322,7 @@ start_wm() {
   fi
   HOME="$wmhome" XDG_CONFIG_HOME="$wmhome/config" ICEWM_PRIVCFG="$wmhome/icewm" \
     DBUS_SESSION_BUS_ADDRESS="$wm_bus" NO_AT_BRIDGE=1 \
-    "$wm" "${args[@]}" >"$home/$wm.log" 2>&1 &
+    without_look "$wm" "${args[@]}" >"$home/$wm.log" 2>&1 &
   wm_pid=$!
   local seconds=${JOURNEY_WM_SECONDS:-30} status=0 deadline
   deadline=$((SECONDS + seconds))
@@ -295,7 +370,7 @@ start_app() {
   TRIVOLAN_RESOURCE_DIR="$home/resources" \
   SANE_CONFIG_DIR="${SANE_CONFIG_DIR:-$home/sane}" \
   XDG_CONFIG_HOME="$home/config" TRIVOLAN_PICTURES_DIR="${JOURNEY_PICTURES_DIR-$home/pictures}" TMPDIR="$home/tmp" \
-    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$home/tmp" "$TRIVOLAN_BIN" "$@" >>"$home/app.log" 2>&1 &
+    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$home/tmp" without_look "$TRIVOLAN_BIN" "$@" >>"$home/app.log" 2>&1 &
   app_pid=$!
 }
 
@@ -337,11 +412,11 @@ screenshot() {
   shot_number=$((shot_number + 1))
   [ "$JOURNEY_SHOTS" = all ] || [ "$shot_number" -le "$shots_kept" ] ||
     for old in "$home/shots/$(printf '%02d' $((shot_number - shots_kept)))"-*.ppm; do rm -f "$old"; done
-  "$JOURNEY_LOOK" shot "$home/shots/$(printf '%02d' $shot_number)-$1.ppm" 2>/dev/null
+  look shot "$home/shots/$(printf '%02d' $shot_number)-$1.ppm"
 }
 
 # The program's visible top-level windows: "id x y width height title" a line, client area on screen.
-windows() { "$JOURNEY_LOOK" windows "$app_pid" 2>/dev/null; }
+windows() { look windows "$app_pid"; }
 
 # window_matching TITLE MINW MAXW [NOT-ID]: sets window_found to "id x y w h" of the first shown
 # window titled TITLE with a width in range, other than the window NOT-ID; status 1 (and
@@ -355,7 +430,7 @@ window_matching() {
       window_found="$id $x $y $w $h"
       return 0
     fi
-  done < <("$JOURNEY_LOOK" windows "$app_pid" 2>/dev/null)
+  done < <(look windows "$app_pid")
   return 1
 }
 
@@ -363,24 +438,24 @@ window_matching() {
 # a width in range, once it holds still (with SECONDS 0: at once, as it is); status 1 when none
 # comes. One process waits and looks (journey_look find), not one a look.
 find_window() {
-  "$JOURNEY_LOOK" find "$app_pid" "$1" "$2" "$3" "${4:-20}" 2>/dev/null
+  look find "$app_pid" "$1" "$2" "$3" "${4:-20}"
 }
 
 # find_box TITLE NOT-ID [SECONDS]: prints "id x y w h" of a shown window titled TITLE other than
 # the window NOT-ID (a box over the main window, which carries the same title), once it holds
 # still (with SECONDS 0: at once, as it is); status 1 when none comes.
 find_box() {
-  "$JOURNEY_LOOK" find "$app_pid" "$1" 0 1000000 "${3:-20}" "$2" 2>/dev/null
+  look find "$app_pid" "$1" 0 1000000 "${3:-20}" "$2"
 }
 
 # box_gone TITLE NOT-ID [SECONDS]: no window titled TITLE but NOT-ID is shown any more.
 box_gone() {
-  "$JOURNEY_LOOK" gone "$app_pid" "$1" 0 1000000 "${3:-10}" "$2" 2>/dev/null
+  look gone "$app_pid" "$1" 0 1000000 "${3:-10}" "$2"
 }
 
 # wait_gone TITLE MINW MAXW [SECONDS]
 wait_gone() {
-  "$JOURNEY_LOOK" gone "$app_pid" "$1" "$2" "$3" "${4:-10}" 2>/dev/null
+  look gone "$app_pid" "$1" "$2" "$3" "${4:-10}"
 }
 
 # click_at WINDOW-LINE X FROM-TOP: a left click at a point of a window's client area, the
@@ -388,7 +463,7 @@ wait_gone() {
 click_in() {
   local x y
   read -r _ x y _ _ <<<"$1"
-  xdotool mousemove $((x + $2)) $((y + $3)) && sleep 0.15 && xdotool click 1
+  xdo mousemove $((x + $2)) $((y + $3)) && sleep 0.15 && xdo click 1
   sleep 0.2
 }
 
@@ -423,7 +498,7 @@ click_wm_close() {
   local x y w left up
   read -r _ x y w _ <<<"$1"
   read -r left up <<<"$(wm_close_button)"
-  xdotool mousemove $((x + w - left)) $((y - up)) && sleep 0.15 && xdotool click 1
+  xdo mousemove $((x + w - left)) $((y - up)) && sleep 0.15 && xdo click 1
   sleep 0.2
 }
 
@@ -432,22 +507,22 @@ click_title() {
   local x y w top
   read -r _ x y w _ <<<"$1"
   top=$(frame_top "$1")
-  xdotool mousemove $((x + w / 2)) $((y - top / 2)) && sleep 0.15 && xdotool click 1
+  xdo mousemove $((x + w / 2)) $((y - top / 2)) && sleep 0.15 && xdo click 1
   sleep 0.4
 }
 
 drag_in() {
   local x y
   read -r _ x y _ _ <<<"$1"
-  xdotool mousemove $((x + $2)) $((y + $3)) && sleep 0.1 && xdotool mousedown 1
+  xdo mousemove $((x + $2)) $((y + $3)) && sleep 0.1 && xdo mousedown 1
   for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((x + $2 + ($4 - $2) * step / 8)) $((y + $3 + ($5 - $3) * step / 8)); sleep 0.05
+    xdo mousemove $((x + $2 + ($4 - $2) * step / 8)) $((y + $3 + ($5 - $3) * step / 8)); sleep 0.05
   done
-  xdotool mouseup 1; sleep 0.2
+  xdo mouseup 1; sleep 0.2
 }
 
 # pixel X Y: "r g b" (0-255) of one point of the screen.
-pixel() { "$JOURNEY_LOOK" pixel "$1" "$2" 2>/dev/null; }
+pixel() { look pixel "$1" "$2"; }
 
 # region_sum WINDOW-LINE X Y W H: a checksum of what a region of a window shows.
 region_sum() { region_sums "$@"; }
@@ -462,13 +537,13 @@ region_sums() {
     args+=($((x + $1)) $((y + $2)) "$3" "$4")
     shift 4
   done
-  "$JOURNEY_LOOK" sum "${args[@]}" 2>/dev/null
+  look sum "${args[@]}"
 }
 
 # darkest X Y W H: the grey of the darkest point of a box of the screen, 0 (black) to 100 (white).
-darkest() { "$JOURNEY_LOOK" darkest "$@" 2>/dev/null; }
+darkest() { look darkest "$@"; }
 
-key() { xdotool key "$@"; sleep 0.3; }
+key() { xdo key "$@"; sleep 0.3; }
 
 # count_files PATTERN: files in the pictures folder.
 count_files() { files_counted "$1"; echo "$files_count"; }

@@ -335,7 +335,7 @@ stops_have() {
 tab_to_named() {
   local i
   for i in $(seq 40); do
-    xdotool key Tab
+    xdo key Tab
     sleep 0.3
     if [ "$(focused | cut -f2)" = "$1" ]; then echo "$i"; return 0; fi
   done
@@ -578,7 +578,7 @@ journey_a11y_scaled() {
   [ "$x" -ge "$wx" ] && [ "$y" -ge "$wy" ] && [ $((x + bw)) -le $((wx + ww)) ] && [ $((y + bh)) -le $((wy + wh)) ] ||
     fail "OK's extents ($x $y $bw $bh) lie outside its window ($wx $wy $ww $wh)"
   screenshot scaled-select-scanner
-  xdotool mousemove $((x + bw / 2)) $((y + bh / 2)) && sleep 0.15 && xdotool click 1
+  xdo mousemove $((x + bw / 2)) $((y + bh / 2)) && sleep 0.15 && xdo click 1
   wait_gone "Select a Scanner" 600 1400 10 || fail "a click at the middle of OK's extents did not press it"
   # The scanner taken, the main window opens (wider than the screen may show at this scale).
   find_window Scanner 1000 4000 40 >/dev/null || fail "no main window after OK"

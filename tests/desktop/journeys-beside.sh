@@ -31,7 +31,7 @@ keys_of_other() {
 type_into_other() {
   local oy mark
   oy=$(xwininfo -id "$other_id" | awk '/Absolute upper-left Y/ {print $4}')
-  xdotool mousemove 1588 $((oy + 150)) && sleep 0.15 && xdotool click 1
+  xdo mousemove 1588 $((oy + 150)) && sleep 0.15 && xdo click 1
   # Time for the scanner to do whatever it does when it loses the keyboard.
   sleep 1.5
   [ "$(xdotool getactivewindow 2>/dev/null)" = "$other_id" ] || fail "the other program is not the active window after a click into it"
@@ -135,19 +135,19 @@ drag_corner() {
 
 drag_points() {
   local step
-  xdotool mousemove "$1" "$2" && sleep 0.15 && xdotool mousedown 1
+  xdo mousemove "$1" "$2" && sleep 0.15 && xdo mousedown 1
   sleep 0.15
   # Some window managers (fluxbox) start the move with the first motion and leave out its own
   # length: that one is a single pixel.
-  xdotool mousemove $(($1 + 1)) "$2"; sleep 0.1
+  xdo mousemove $(($1 + 1)) "$2"; sleep 0.1
   for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $(($1 + $3 * step / 10)) $(($2 + $4 * step / 10)); sleep 0.05
+    xdo mousemove $(($1 + $3 * step / 10)) $(($2 + $4 * step / 10)); sleep 0.05
   done
   # A busy window manager may still be on an earlier step: once more at the end, then let go.
   sleep 0.3
-  xdotool mousemove $(($1 + $3 + 1)) $(($2 + $4)); sleep 0.1
-  xdotool mousemove $(($1 + $3)) $(($2 + $4)); sleep 0.4
-  xdotool mouseup 1
+  xdo mousemove $(($1 + $3 + 1)) $(($2 + $4)); sleep 0.1
+  xdo mousemove $(($1 + $3)) $(($2 + $4)); sleep 0.4
+  xdo mouseup 1
   sleep 0.6
 }
 

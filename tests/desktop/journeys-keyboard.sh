@@ -21,7 +21,7 @@ tab_to() {
 tab_lights() {
   local n left=""
   for n in $(seq 80); do
-    xdotool key Tab
+    xdo key Tab
     sleep 0.15
     local box stop
     # shellcheck disable=SC2086
@@ -58,7 +58,7 @@ tab_round() {
   done
   looks+=("$now")
   for _ in 1 2; do
-    xdotool key Tab
+    xdo key Tab
     sleep 0.2
     # shellcheck disable=SC2086
     looks+=("$(region_sums "$w" ${boxes[@]} | tr '\n' ' ')")
@@ -83,7 +83,7 @@ tab_round() {
   echo "$where: $round stops in a round of Tab"
   # Back from the first control: the last one named lights before the one named before it.
   for _ in $(seq 80); do
-    xdotool key shift+Tab
+    xdo key shift+Tab
     sleep 0.2
     local last before_last
     # shellcheck disable=SC2086
@@ -103,7 +103,7 @@ other_program() {
   other_pid=$!
   other_shown || fail "the other program showed no window"
   sleep 0.5
-  xdotool mousemove 15 600 && sleep 0.15 && xdotool click 1
+  xdo mousemove 15 600 && sleep 0.15 && xdo click 1
   sleep 0.5
 }
 

@@ -57,7 +57,7 @@ journey_scan_ends_beside_other() {
   # Typed one key at a time until the notice is up, then some more.
   while [ "$after" -lt 12 ]; do
     local letter=${letters:$((i % 26)):1}
-    xdotool key "$letter"
+    xdo key "$letter"
     typed+=$letter
     i=$((i + 1))
     sleep 0.12
@@ -161,7 +161,7 @@ maximise_by() {
   else
     left=$((w / 2)) up=$(($(frame_top "$1") / 2)) clicks=2
   fi
-  xdotool mousemove $((x + w - left)) $((y - up)) && sleep 0.15 && xdotool click --repeat "$clicks" --delay 80 1
+  xdo mousemove $((x + w - left)) $((y - up)) && sleep 0.15 && xdotool click --repeat "$clicks" --delay 80 1
   sleep 0.5
 }
 
@@ -247,7 +247,7 @@ journey_click_away_after_scan() {
     typed="" after=0 i=0
     # Typed one key at a time through the scan, until the save notice has been up a while.
     while [ "$after" -lt 8 ]; do
-      xdotool key "${letters:$((i % 26)):1}"
+      xdo key "${letters:$((i % 26)):1}"
       typed+=${letters:$((i % 26)):1}
       i=$((i + 1))
       sleep 0.12

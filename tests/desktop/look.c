@@ -20,13 +20,27 @@
  *   journey_look shot FILE                    the whole screen into FILE as a binary PPM: no
  *                                             compression, so a step's picture costs a copy of the
  *                                             screen and no more (written beside, then renamed)
+ *   journey_look key COMBO [COMBO ...]        each combination typed through the X server's test
+ *                                             extension: keysym names joined by "+", modifiers
+ *                                             first ("Tab", "shift+Tab", "ctrl+a", "A")
+ *   journey_look mousemove X Y                the pointer moved to X Y of the screen
+ *   journey_look click|mousedown|mouseup BUTTON
+ *                                             a button clicked (pressed and released), pressed, released
+ *   journey_look serve                        every call above, one a line on standard input, its
+ *                                             fields apart by tabs after a first field, the call's
+ *                                             own name; each answer ends with a line "\036NAME STATUS".
+ *                                             One process and one connection for a whole journey:
+ *                                             on a busy machine starting a process costs more than
+ *                                             most looks.
  *
  * Boxes are in screen pixels and must lie on the screen. Exit status 2 on a bad call, 1 when the
- * screen cannot be read. */
+ * screen cannot be read, 3 for a key that no key of the keyboard gives (xdotool can type it). */
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <stdint.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -60,9 +74,18 @@ static int grab(Display *display, long x, long y, long w, long h, unsigned char 
 
 static int usage(void) {
   fprintf(stderr, "usage: journey_look sum X Y W H [X Y W H ...] | pixel X Y | darkest X Y W H | windows PID |\n"
-                  "       find|gone PID TITLE MINW MAXW SECONDS [NOT-ID] | shot FILE\n");
+                  "       find|gone PID TITLE MINW MAXW SECONDS [NOT-ID] | shot FILE | key COMBO... |\n"
+                  "       mousemove X Y | click|mousedown|mouseup BUTTON | serve\n");
   return 2;
 }
+
+/* The connections a call works on: the display for looks, and for input a connection of its own
+ * with the test extension, opened at the first key or pointer call. */
+struct conn {
+  Display *display;
+  xcb_connection_t *input;
+  xcb_window_t root;
+};
 
 /* A window may go while we look at it: its errors are no reason to stop. */
 static int ignore_errors(Display *display, XErrorEvent *event) {
@@ -222,98 +245,159 @@ static double now(void) {
   return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
 }
 
-/* find|gone PID TITLE MINW MAXW SECONDS [NOT-ID]: one process for a whole wait, looking five
- * times a second on one connection, where a look a process costs more than the look. */
-static int wait_for(int argc, char **argv) {
+static void pause_ms(long ms) {
+  struct timespec pause = {ms / 1000, (ms % 1000) * 1000 * 1000};
+  nanosleep(&pause, NULL);
+}
+
+/* find|gone PID TITLE MINW MAXW SECONDS [NOT-ID]: one call for a whole wait, looking five times a
+ * second on one connection, where a look a process costs more than the look. */
+static int wait_for(Display *display, int argc, char **argv) {
   long pid, min_width, max_width, seconds, not_id = 0;
   if ((argc != 7 && argc != 8) || !number(argv[2], &pid) || pid <= 0 || !number(argv[4], &min_width) ||
       !number(argv[5], &max_width) || !number(argv[6], &seconds) || seconds < 0 ||
       (argc == 8 && argv[7][0] != '\0' && !number(argv[7], &not_id)))
     return usage();
   int find = strcmp(argv[1], "find") == 0;
-  Display *display = XOpenDisplay(NULL);
-  if (!display) {
-    fprintf(stderr, "journey_look: cannot open the display\n");
-    return 1;
-  }
-  XSetErrorHandler(ignore_errors);
   Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
   double deadline = now() + (double)seconds;
   long settled[5] = {0};
-  int was_found = 0, status = 1;
+  int was_found = 0;
   for (;;) {
     struct look look = {(unsigned long)pid, pid_atom, argv[3], min_width, max_width, (unsigned long)not_id, 0, {0}};
     list_windows(display, DefaultRootWindow(display), &look);
-    if (!find && !look.found) {
-      status = 0;
-      break;
-    }
+    if (!find && !look.found) return 0;
     /* Settled: the same window at the same place a moment later. A window manager may still be
      * placing a newly mapped window, and a click on it then can miss. */
     if (find && look.found && (seconds == 0 || (was_found && memcmp(look.line, settled, sizeof settled) == 0))) {
       printf("%ld %ld %ld %ld %ld\n", look.line[0], look.line[1], look.line[2], look.line[3], look.line[4]);
-      status = 0;
-      break;
+      return 0;
     }
     was_found = look.found;
     memcpy(settled, look.line, sizeof settled);
-    if (now() >= deadline) break;
-    struct timespec pause = {0, 200 * 1000 * 1000};
-    nanosleep(&pause, NULL);
+    if (now() >= deadline) return 1;
+    pause_ms(200);
   }
-  XCloseDisplay(display);
-  return status;
 }
 
-int main(int argc, char **argv) {
-  if (argc < 2) return usage();
-  const char *what = argv[1];
-  int boxes_from = 2, per_box = 4;
-  if (strcmp(what, "shot") == 0) {
-    if (argc != 3) return usage();
-    Display *display = XOpenDisplay(NULL);
-    if (!display) {
-      fprintf(stderr, "journey_look: cannot open the display\n");
-      return 1;
-    }
-    int status = shot(display, argv[2]);
-    XCloseDisplay(display);
-    return status;
-  }
-  if (strcmp(what, "windows") == 0) {
-    long pid;
-    if (argc != 3 || !number(argv[2], &pid) || pid <= 0) return usage();
-    Display *display = XOpenDisplay(NULL);
-    if (!display) {
-      fprintf(stderr, "journey_look: cannot open the display\n");
-      return 1;
-    }
-    XSetErrorHandler(ignore_errors);
-    struct look look = {(unsigned long)pid, XInternAtom(display, "_NET_WM_PID", False), NULL, 0, 0, 0, 0, {0}};
-    list_windows(display, DefaultRootWindow(display), &look);
-    XCloseDisplay(display);
+/* The connection for input, opened once; 0 when the server has no test extension. */
+static int open_input(struct conn *conn) {
+  if (conn->input) return 1;
+  xcb_connection_t *c = xcb_connect(DisplayString(conn->display), NULL);
+  const xcb_query_extension_reply_t *ext = xcb_connection_has_error(c) ? NULL : xcb_get_extension_data(c, &xcb_test_id);
+  if (!ext || !ext->present) {
+    fprintf(stderr, "journey_look: the X server has no test extension\n");
+    xcb_disconnect(c);
     return 0;
   }
-  if (strcmp(what, "find") == 0 || strcmp(what, "gone") == 0) return wait_for(argc, argv);
+  conn->input = c;
+  conn->root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  return 1;
+}
+
+/* Returns once the server has handled every event sent so far, so that a look after a key or a
+ * click sees what it did to the server's state. */
+static int input_sent(struct conn *conn) {
+  xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(conn->input, xcb_get_input_focus(conn->input), NULL);
+  free(reply);
+  return reply ? 0 : 1;
+}
+
+static void fake(struct conn *conn, uint8_t type, uint8_t detail, int16_t x, int16_t y) {
+  xcb_test_fake_input(conn->input, type, detail, XCB_CURRENT_TIME, type == XCB_MOTION_NOTIFY ? conn->root : XCB_NONE,
+                      x, y, 0);
+  xcb_flush(conn->input);
+}
+
+/* The key code of a keysym name and whether it needs Shift; 0 when no key gives it. */
+static KeyCode key_of(Display *display, const char *name, int *shift) {
+  static const char *const modifiers[][2] = {{"ctrl", "Control_L"}, {"control", "Control_L"}, {"shift", "Shift_L"},
+                                             {"alt", "Alt_L"}, {"super", "Super_L"}, {"meta", "Meta_L"}};
+  for (size_t i = 0; i < sizeof modifiers / sizeof modifiers[0]; ++i)
+    if (strcmp(name, modifiers[i][0]) == 0) name = modifiers[i][1];
+  KeySym sym = XStringToKeysym(name);
+  KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+  *shift = 0;
+  if (!code) return 0;
+  int per = 0;
+  KeySym *syms = XGetKeyboardMapping(display, code, 1, &per);
+  int level = -1;
+  for (int i = 0; syms && i < per && i < 2 && level < 0; ++i)
+    if (syms[i] == sym) level = i;
+  if (syms) XFree(syms);
+  if (level < 0) return 0;
+  *shift = level == 1;
+  return code;
+}
+
+/* key COMBO...: each combination's keys pressed in order and released the other way round, a
+ * little apart, as xdotool types them. Every combination is checked before the first is typed. */
+static int type_keys(struct conn *conn, int argc, char **argv) {
+  if (argc < 3) return usage();
+  KeyCode shift_code = XKeysymToKeycode(conn->display, XK_Shift_L);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 2; i < argc; ++i) {
+      char combo[256];
+      KeyCode codes[10];
+      int count = 0;
+      if (snprintf(combo, sizeof combo, "%s", argv[i]) >= (int)sizeof combo) return usage();
+      for (char *save = NULL, *part = strtok_r(combo, "+", &save); part; part = strtok_r(NULL, "+", &save)) {
+        int shift;
+        KeyCode code = key_of(conn->display, part, &shift);
+        if (!code) {
+          if (pass == 0) fprintf(stderr, "journey_look: no key gives \"%s\"\n", part);
+          return 3;
+        }
+        if (count + 2 > 10) return usage();
+        if (shift) codes[count++] = shift_code;
+        codes[count++] = code;
+      }
+      if (count == 0) return usage();
+      if (pass == 0) continue;
+      if (!open_input(conn)) return 1;
+      for (int k = 0; k < count; ++k) fake(conn, XCB_KEY_PRESS, codes[k], 0, 0);
+      pause_ms(6);
+      for (int k = count - 1; k >= 0; --k) fake(conn, XCB_KEY_RELEASE, codes[k], 0, 0);
+      pause_ms(6);
+    }
+  return input_sent(conn);
+}
+
+/* mousemove X Y | click|mousedown|mouseup BUTTON */
+static int pointer(struct conn *conn, int argc, char **argv) {
+  long v[2] = {0, 0};
+  int move = strcmp(argv[1], "mousemove") == 0;
+  if (argc != (move ? 4 : 3) || !number(argv[2], &v[0]) || (move && !number(argv[3], &v[1])) ||
+      (!move && (v[0] < 1 || v[0] > 9)))
+    return usage();
+  if (!open_input(conn)) return 1;
+  if (move) {
+    fake(conn, XCB_MOTION_NOTIFY, 0, (int16_t)v[0], (int16_t)v[1]);
+  } else {
+    if (strcmp(argv[1], "mouseup") != 0) fake(conn, XCB_BUTTON_PRESS, (uint8_t)v[0], 0, 0);
+    if (strcmp(argv[1], "click") == 0) pause_ms(12);
+    if (strcmp(argv[1], "mousedown") != 0) fake(conn, XCB_BUTTON_RELEASE, (uint8_t)v[0], 0, 0);
+  }
+  return input_sent(conn);
+}
+
+/* The boxes of sum, pixel and darkest. */
+static int boxes(Display *display, int argc, char **argv) {
+  const char *what = argv[1];
+  int per_box = 4;
   if (strcmp(what, "pixel") == 0) {
     if (argc != 4) return usage();
     per_box = 2;
   } else if (strcmp(what, "darkest") == 0) {
     if (argc != 6) return usage();
-  } else if (strcmp(what, "sum") != 0 || argc < 6 || (argc - 2) % 4 != 0) {
+  } else if (argc < 6 || (argc - 2) % 4 != 0) {
     return usage();
   }
   long v[4] = {0, 0, 1, 1};
-  for (int i = boxes_from; i < argc; ++i)
+  for (int i = 2; i < argc; ++i)
     if (!number(argv[i], &v[0])) return usage();
-
-  Display *display = XOpenDisplay(NULL);
-  if (!display) {
-    fprintf(stderr, "journey_look: cannot open the display\n");
-    return 1;
-  }
   int status = 0;
-  for (int i = boxes_from; i < argc && status == 0; i += per_box) {
+  for (int i = 2; i < argc && status == 0; i += per_box) {
     for (int k = 0; k < per_box; ++k) number(argv[i + k], &v[k]);
     if (per_box == 2) v[2] = v[3] = 1;
     unsigned char *rgb = malloc((size_t)(v[2] * v[3] * 3));
@@ -336,6 +420,68 @@ int main(int argc, char **argv) {
     }
     free(rgb);
   }
-  XCloseDisplay(display);
+  return status;
+}
+
+/* One call (argv[1] names it) on open connections. */
+static int run(struct conn *conn, int argc, char **argv) {
+  if (argc < 2) return usage();
+  const char *what = argv[1];
+  if (strcmp(what, "shot") == 0) return argc == 3 ? shot(conn->display, argv[2]) : usage();
+  if (strcmp(what, "windows") == 0) {
+    long pid;
+    if (argc != 3 || !number(argv[2], &pid) || pid <= 0) return usage();
+    struct look look = {(unsigned long)pid, XInternAtom(conn->display, "_NET_WM_PID", False), NULL, 0, 0, 0, 0, {0}};
+    list_windows(conn->display, DefaultRootWindow(conn->display), &look);
+    return 0;
+  }
+  if (strcmp(what, "find") == 0 || strcmp(what, "gone") == 0) return wait_for(conn->display, argc, argv);
+  if (strcmp(what, "key") == 0) return type_keys(conn, argc, argv);
+  if (strcmp(what, "mousemove") == 0 || strcmp(what, "click") == 0 || strcmp(what, "mousedown") == 0 ||
+      strcmp(what, "mouseup") == 0)
+    return pointer(conn, argc, argv);
+  if (strcmp(what, "sum") == 0 || strcmp(what, "pixel") == 0 || strcmp(what, "darkest") == 0)
+    return boxes(conn->display, argc, argv);
+  return usage();
+}
+
+/* serve: calls one a line, "NAME<tab>CALL<tab>ARG..." (no empty fields but the last), each
+ * answered by its output and "\036NAME STATUS", until standard input ends. */
+static int serve(struct conn *conn) {
+  char *line = NULL;
+  size_t size = 0;
+  ssize_t length;
+  while ((length = getline(&line, &size, stdin)) > 0) {
+    if (line[length - 1] == '\n') line[--length] = '\0';
+    char *fields[64];
+    int count = 0;
+    for (char *start = line;; ) {
+      char *tab = strchr(start, '\t');
+      if (count < 64) fields[count++] = start;
+      if (!tab) break;
+      *tab = '\0';
+      start = tab + 1;
+    }
+    /* fields[0] is the call's name; run() sees it where a program's own name would stand. */
+    int status = count >= 2 && count < 64 ? run(conn, count, fields) : usage();
+    printf("\036%s %d\n", fields[0], status);
+    fflush(stdout);
+  }
+  free(line);
+  return 0;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 2) return usage();
+  struct conn conn = {XOpenDisplay(NULL), NULL, 0};
+  if (!conn.display) {
+    fprintf(stderr, "journey_look: cannot open the display\n");
+    return 1;
+  }
+  XSetErrorHandler(ignore_errors);
+  int status = strcmp(argv[1], "serve") == 0 ? (argc == 2 ? serve(&conn) : usage()) : run(&conn, argc, argv);
+  fflush(stdout);
+  if (conn.input) xcb_disconnect(conn.input);
+  XCloseDisplay(conn.display);
   return status;
 }

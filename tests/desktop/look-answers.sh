@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The harness's own check of the journeys' eyes and hands (journey_look serve, through look and
+# xdo in journey-lib.sh): looks are answered in the shell, in a command substitution and in a
+# pipeline; keys and clicks reach a window on the X server as a keyboard's and a mouse's would; a
+# key no key of the keyboard gives is typed by xdotool instead; an answer left by a caller that
+# gave up is passed over; a wait ends when its time is up; and once the server is gone, looks
+# are answered by a process of their own.
+# Usage: look-answers.sh   Environment: as journeys.sh.
+JOURNEY=look_answers
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=journey-lib.sh
+. "$here/journey-lib.sh"
+set +e
+failures=0
+wrong() { echo "WRONG: $*"; failures=$((failures + 1)); }
+
+start_display none
+[ -n "$look_pid" ] && kill -0 "$look_pid" || fail "no journey_look serving the display"
+
+# A window that writes down what it gets, under the pointer.
+xev -geometry 300x200+0+0 >"$home/xev.log" 2>&1 &
+helper_pids+=($!)
+wait_until 20 grep -q MapNotify "$home/xev.log" || fail "the event window did not come"
+
+out=$(look pixel 150 100); status=$?
+[ "$status" -eq 0 ] && [[ "$out" =~ ^[0-9]+\ [0-9]+\ [0-9]+$ ]] || wrong "pixel answered '$out' (status $status)"
+out=$(look sum 0 0 4 4 | cat)
+[[ "$out" =~ ^[0-9a-f]{16}$ ]] || wrong "a look in a pipeline answered '$out'"
+look sum 0 0 4 4 10 10 4 4 >"$home/sums"
+[ "$(wc -l <"$home/sums")" -eq 2 ] || wrong "two boxes gave $(wc -l <"$home/sums") lines"
+look sum 0 0; status=$?
+[ "$status" -eq 2 ] || wrong "a bad call ended with status $status, not 2"
+
+# What a caller that gave up left on the pipe is not taken for the next answer.
+printf 'gave.up\tpixel\t1\t1\n' >&"$look_in"
+out=$(look sum 0 0 4 4)
+[[ "$out" =~ ^[0-9a-f]{16}$ ]] || wrong "the answer after one given up was '$out'"
+
+started=$SECONDS
+look find "$$" "no such window" 0 10 1; status=$?
+[ "$status" -eq 1 ] && [ $((SECONDS - started)) -le 5 ] ||
+  wrong "a find for no window ended with status $status after $((SECONDS - started)) s"
+
+xdo mousemove 150 100 && xdo click 1 && xdo key shift+Tab ctrl+a A && xdo key EuroSign ||
+  wrong "keys or a click were not sent"
+wait_until 10 grep -q "EuroSign" "$home/xev.log" || wrong "the key xdotool typed did not come"
+grep -q "button 1," "$home/xev.log" || wrong "no press of button 1 came"
+for keysym in ISO_Left_Tab Control_L a A Shift_L; do
+  [ "$(grep -c "keysym 0x[0-9a-f]*, $keysym)" "$home/xev.log")" -ge 2 ] || wrong "no press and release of $keysym came"
+done
+
+kill "$look_pid"
+wait "$look_pid" 2>/dev/null
+out=$(look pixel 150 100)
+[[ "$out" =~ ^[0-9]+\ [0-9]+\ [0-9]+$ ]] || wrong "with the server gone, pixel answered '$out'"
+
+[ "$failures" -eq 0 ] && echo "looks, keys and clicks answered through journey_look serve"
+exit "$failures"
