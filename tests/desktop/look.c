@@ -38,6 +38,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <malloc.h>
 #include <stdint.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -60,6 +61,23 @@ static int grab(Display *display, long x, long y, long w, long h, unsigned char 
     return 0;
   XImage *image = XGetImage(display, root, (int)x, (int)y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
   if (!image) return 0;
+  /* The usual screen, 8 bits a colour in 32-bit pixels of this machine's order, read directly: a
+   * whole screen's pixels one call each cost more than the rest of a look. */
+  uint16_t one = 1;
+  if (image->bits_per_pixel == 32 && image->red_mask == 0xff0000 && image->green_mask == 0xff00 &&
+      image->blue_mask == 0xff && (image->byte_order == LSBFirst) == (*(uint8_t *)&one == 1)) {
+    for (long row = 0; row < h; ++row) {
+      const uint32_t *in = (const uint32_t *)(image->data + row * image->bytes_per_line);
+      unsigned char *out = rgb + 3 * row * w;
+      for (long col = 0; col < w; ++col, out += 3) {
+        out[0] = (unsigned char)(in[col] >> 16);
+        out[1] = (unsigned char)(in[col] >> 8);
+        out[2] = (unsigned char)in[col];
+      }
+    }
+    XDestroyImage(image);
+    return 1;
+  }
   for (long row = 0; row < h; ++row)
     for (long col = 0; col < w; ++col) {
       unsigned long p = XGetPixel(image, (int)col, (int)row);
@@ -448,6 +466,10 @@ static int run(struct conn *conn, int argc, char **argv) {
 /* serve: calls one a line, "NAME<tab>CALL<tab>ARG..." (no empty fields but the last), each
  * answered by its output and "\036NAME STATUS", until standard input ends. */
 static int serve(struct conn *conn) {
+  /* A screen's copy is megabytes, asked for again and again: kept by the allocator once it was
+   * had, not given back to the system and faulted in afresh for the next. */
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   char *line = NULL;
   size_t size = 0;
   ssize_t length;
