@@ -112,17 +112,28 @@ names_own() {
     fail "$1: controls share a name:$out"
 }
 
-# focused: "role<TAB>name" of the element that has the keyboard, as a screen reader announces it.
-# Asked again for some seconds while nothing reads as focused (on a busy machine the bus may lag
-# behind the key); nothing printed when nothing does.
+# focused [SECONDS]: "role<TAB>name" of the element that has the keyboard, as a screen reader
+# announces it. Asked again while nothing reads as focused, for SECONDS (8) at most (on a busy
+# machine the bus may lag behind the key); nothing printed when nothing does.
 focused() {
-  local line=""
-  for _ in $(seq 30); do
+  local line="" deadline=$((SECONDS + ${1:-8}))
+  while :; do
     line=$("${READER[@]}" focus "$app_pid" 2>>"$JOURNEY_OUT/reader.log") && [ -n "$line" ] && break
+    line=""
+    [ "$SECONDS" -lt "$deadline" ] || break
     sleep 0.2
   done
   [ -n "$line" ] && awk -F'\t' '{ print $2 "\t" $3; exit }' <<<"$line"
   return 0
+}
+
+# keyboard_holder: which window the X server gives the keys to and which one the window manager
+# calls active, for a message when the screen reader reads nothing as focused.
+keyboard_holder() {
+  local focus active
+  focus=$(xdotool getwindowfocus getwindowname 2>/dev/null) || focus="none"
+  active=$(xdotool getactivewindow getwindowname 2>/dev/null) || active="none"
+  echo "the X server's keyboard focus: '$focus', the active window: '$active'"
 }
 
 # has_focus ROLE NAME: a screen reader reads that element as the one with the keyboard.
@@ -132,7 +143,7 @@ has_focus() { [ "$(focused)" = "$1"$'\t'"$2" ]; }
 # one, when given), which a screen reader announces with the window; noted in opened-focus.txt.
 opens_on() {
   local now; now=$(focused)
-  [ -n "$now" ] || fail "$1 opened with nothing focused"
+  [ -n "$now" ] || fail "$1 opened with nothing focused ($(keyboard_holder))"
   case "${now%%$'\t'*}" in
     frame | dialog | alert | filler | panel | label | "static text") fail "$1 opened with the focus on a ${now%%$'\t'*}" ;;
   esac
@@ -310,7 +321,7 @@ tab_round_read() {
   for _ in $(seq 40); do
     key Tab
     now=$(focused)
-    [ -n "$now" ] || fail "$1: after a Tab nothing reads as having the keyboard"
+    [ -n "$now" ] || fail "$1: after a Tab nothing reads as having the keyboard ($(keyboard_holder))"
     [ "$now" = "$first" ] && return 0
     [ -n "$first" ] || first=$now
     echo "$now" >>"$file"
@@ -333,11 +344,13 @@ stops_have() {
 
 # tab_to_named NAME: Tab until the element named so has the keyboard; prints the keys pressed.
 tab_to_named() {
-  local i
+  local i now
   for i in $(seq 40); do
     xdo key Tab
     sleep 0.3
-    if [ "$(focused | cut -f2)" = "$1" ]; then echo "$i"; return 0; fi
+    now=$(focused)
+    [ -n "$now" ] || fail "Tab towards '$1': nothing reads as having the keyboard ($(keyboard_holder))"
+    if [ "${now#*$'\t'}" = "$1" ]; then echo "$i"; return 0; fi
   done
   return 1
 }
