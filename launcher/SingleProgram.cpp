@@ -1,5 +1,6 @@
 #include "launcher/SingleProgram.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -74,6 +75,32 @@ long peerUser(int fd) {
   socklen_t length = sizeof cred;
   if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0) return -1;
   return static_cast<long>(cred.uid);
+}
+
+// Unlinks the sockets in the folder open as folderFd; with inFolders, empties the hidden folders
+// in it of their sockets and removes them once empty. Nothing else is touched.
+void removeSockets(int folderFd, bool inFolders) {
+  const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!dir) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat st {};
+    if (name == "." || name == ".." || ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISSOCK(st.st_mode)) {
+      ::unlinkat(fd, name.c_str(), 0);
+    } else if (inFolders && S_ISDIR(st.st_mode) && name[0] == '.') {
+      const int inner = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (inner < 0) continue;
+      removeSockets(inner, false);
+      ::close(inner);
+      ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+    }
+  }
+  ::closedir(dir);
 }
 
 // What stands in the lock's place and is no lock (a folder, a link, a pipe, a socket) is taken
@@ -183,8 +210,14 @@ struct Zorvik_SingleProgram::Impl {
       socketPath = place.path();
       server = std::make_unique<QLocalServer>();
       server->setSocketOptions(QLocalServer::UserAccessOption);
-      // A socket left by a program that was killed: we hold the lock, so nobody listens there.
-      ::unlinkat(placeFd, place.name.c_str(), 0);
+      // A socket left by a program that was killed: we hold the lock, so nobody listens there. In
+      // the settings folder's own socket folder, a start killed while it listened can also leave
+      // the hidden folder its socket is made in before it is moved into place: those go too,
+      // or the folder would stay after our end.
+      if (place.folder == folder + "/" + kSocketFolder)
+        removeSockets(placeFd, true);
+      else
+        ::unlinkat(placeFd, place.name.c_str(), 0);
     }
     if (address.empty() || !server->listen(QString::fromStdString(address))) {
       // Later starts will not find us and say so; this one runs all the same.

@@ -382,6 +382,39 @@ TEST(SingleProgram, ASecondStartHandsOverWhateverTheLengthOfTheFoldersPaths) {
   }
 }
 
+// A start killed while it listened can leave, in the settings folder's own socket folder, its
+// socket and the hidden folder the socket is made in: the next program, which holds the lock,
+// clears them; what is no piece of a socket stays; after its end only that is left.
+TEST(SingleProgram, WhatAKilledStartLeftOfItsSocketGoesWithTheNextProgram) {
+  const fs::path root = testFolder();
+  const fs::path settings = root / "config" / "trivolan";
+  const fs::path inside = settings / ".trivolan-socket";
+  for (const fs::path& folder : {inside / ".a1B2c3", inside / ".d4E5f6"}) fs::create_directories(folder);
+  for (const fs::path& folder : {inside, inside / ".a1B2c3", inside / ".d4E5f6"})
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  for (const fs::path& socket : {inside / ".d4E5f6" / "front", inside / "front", inside / "older"})
+    ASSERT_EQ(::mknod(socket.c_str(), S_IFSOCK | 0600, 0), 0) << socket;
+  std::ofstream(inside / "notes.txt") << "not a socket\n";
+
+  Start program(settings, root / "program", {.env = {"XDG_RUNTIME_DIR="}});
+  ASSERT_TRUE(program.waitFor("run"));
+  EXPECT_EQ(fs::path(program.said("socket")).parent_path(), inside);
+  Start later(settings, root / "later", {.env = {"XDG_RUNTIME_DIR="}});
+  EXPECT_EQ(later.waitExit(), 0);
+  EXPECT_EQ(later.lines(), (std::vector<std::string>{"handed-over"}));
+  EXPECT_TRUE(program.waitFor("front"));
+  EXPECT_TRUE(stop(program, settings));
+
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(inside)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});
+  fs::remove(inside / "notes.txt");
+  Start after(settings, root / "after", {.env = {"XDG_RUNTIME_DIR="}});
+  ASSERT_TRUE(after.waitFor("run"));
+  EXPECT_TRUE(stop(after, settings));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(inside))) << "the socket's folder outlived the program";
+}
+
 // Whatever is found in the lock's place holds no lock: the start runs, and takes nothing it finds
 // there for its own (a link goes, never what it points to). Only what cannot be taken away
 // refuses the start, with the folder named.
