@@ -128,9 +128,11 @@ focused() {
 }
 
 # keyboard_holder: which window the X server gives the keys to and which one the window manager
-# calls active, for a message when the screen reader reads nothing as focused.
+# calls active (or that the program is gone), for a message when the screen reader reads nothing
+# as focused.
 keyboard_holder() {
   local focus active
+  app_running || { echo "the program had ended by itself"; return 0; }
   focus=$(xdotool getwindowfocus getwindowname 2>/dev/null) || focus="none"
   active=$(xdotool getactivewindow getwindowname 2>/dev/null) || active="none"
   echo "the X server's keyboard focus: '$focus', the active window: '$active'"
