@@ -596,6 +596,12 @@ wait_until() {
   done
 }
 
+# active_title: the title of the window the window manager names active (_NET_ACTIVE_WINDOW).
+active_title() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
+
+# focus_title: the title of the window the X server gives the keys to.
+focus_title() { xdotool getwindowfocus getwindowname 2>/dev/null || true; }
+
 # region_is / region_is_not WINDOW-LINE X Y W H SUM: the region shows (does not show) what SUM was taken of.
 region_is() { [ "$(region_sum "$1" "$2" "$3" "$4" "$5")" = "$6" ]; }
 region_is_not() { ! region_is "$@"; }

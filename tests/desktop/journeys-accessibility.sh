@@ -131,11 +131,8 @@ focused() {
 # calls active (or that the program is gone), for a message when the screen reader reads nothing
 # as focused.
 keyboard_holder() {
-  local focus active
   app_running || { echo "the program had ended by itself"; return 0; }
-  focus=$(xdotool getwindowfocus getwindowname 2>/dev/null) || focus="none"
-  active=$(xdotool getactivewindow getwindowname 2>/dev/null) || active="none"
-  echo "the X server's keyboard focus: '$focus', the active window: '$active'"
+  echo "the X server's keyboard focus: '$(focus_title)', the active window: '$(active_title)'"
 }
 
 # has_focus ROLE NAME: a screen reader reads that element as the one with the keyboard.

@@ -188,9 +188,6 @@ journey_help() {
   close_main
 }
 
-# active_title: the title of the window the window manager names active (_NET_ACTIVE_WINDOW).
-active_title() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
-
 # stays_active TITLE: the active window comes to be the one with that title within 5 s and is
 # still it a moment later (a window manager may pass the focus through another window first).
 stays_active() {
