@@ -113,14 +113,17 @@ names_own() {
 }
 
 # focused [SECONDS]: "role<TAB>name" of the element that has the keyboard, as a screen reader
-# announces it. Asked again while nothing reads as focused, for SECONDS (8) at most (on a busy
-# machine the bus may lag behind the key); nothing printed when nothing does.
+# announces it. Asked again while nothing reads as focused, for SECONDS (8) at most and at least
+# twice (on a busy machine the bus may lag behind the key, and one read, caught between the focus
+# leaving one control and reaching the next, can itself take the whole time); nothing printed
+# when nothing does.
 focused() {
-  local line="" deadline=$((SECONDS + ${1:-8}))
+  local line="" deadline=$((SECONDS + ${1:-8})) reads=0
   while :; do
+    reads=$((reads + 1))
     line=$("${READER[@]}" focus "$app_pid" 2>>"$JOURNEY_OUT/reader.log") && [ -n "$line" ] && break
     line=""
-    [ "$SECONDS" -lt "$deadline" ] || break
+    [ "$SECONDS" -lt "$deadline" ] || [ "$reads" -lt 2 ] || break
     sleep 0.2
   done
   [ -n "$line" ] && awk -F'\t' '{ print $2 "\t" $3; exit }' <<<"$line"
