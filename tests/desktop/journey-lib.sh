@@ -147,7 +147,10 @@ start_display() {
   # -r: no auto-repeat. A typed key is a press and a release sent by xdotool, and on a loaded
   # machine xdotool can be held off between the two for longer than the repeat delay: the server
   # then repeats a key nobody held (a person's key release comes from the keyboard, on time).
-  local number="$home/display" n="" seconds=${JOURNEY_X_SECONDS:-60} deadline
+  # The wait ends at once when the server ends; the bound is for one that hangs. With the machine
+  # loaded to seven times its processors, a server that went on to serve named its display after
+  # 62 s.
+  local number="$home/display" n="" seconds=${JOURNEY_X_SECONDS:-120} deadline
   : >"$number"
   Xvfb -displayfd 3 -screen 0 "${JOURNEY_SCREEN}x24" -nolisten tcp -noreset -r 3>"$number" >"$home/xvfb.log" 2>&1 &
   xvfb_pid=$!
@@ -324,7 +327,9 @@ start_wm() {
     DBUS_SESSION_BUS_ADDRESS="$wm_bus" NO_AT_BRIDGE=1 \
     without_look "$wm" "${args[@]}" >"$home/$wm.log" 2>&1 &
   wm_pid=$!
-  local seconds=${JOURNEY_WM_SECONDS:-30} status=0 deadline
+  # As for the X server: a manager that ends is seen at once, the bound is for one that hangs
+  # (under that load, xfwm4 twice took more than 30 s where it usually takes 5).
+  local seconds=${JOURNEY_WM_SECONDS:-90} status=0 deadline
   deadline=$((SECONDS + seconds))
   while [ "$SECONDS" -lt "$deadline" ]; do
     if ! kill -0 "$wm_pid" 2>/dev/null; then
