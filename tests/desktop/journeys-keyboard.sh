@@ -8,10 +8,22 @@ tab_to() {
   local base
   base=$(region_sum "$@")
   for _ in $(seq 60); do
-    key Tab
+    tab_shown "$1"
     [ "$(region_sum "$@")" != "$base" ] && return 0
   done
   return 1
+}
+
+# tab_shown WINDOW-LINE [KEY]: one Tab (or KEY), then the window watched until it shows a change
+# (the ring moved), for 3 s at most, as a stop drawn with no ring shows none. A look a fixed time
+# after the key reads a window that, on a busy machine, may not have drawn the move yet, and the
+# next Tab then takes the ring past a control before the journey has seen it there.
+tab_shown() {
+  local ww wh before
+  read -r _ _ _ ww wh <<<"$1"
+  before=$(region_sum "$1" 0 0 "$ww" "$wh")
+  xdo key "${2:-Tab}"
+  wait_until 3 region_is_not "$1" 0 0 "$ww" "$wh" "$before" || true
 }
 
 # tab_lights WINDOW-LINE BOX BASE [STOP-BOX STOP-BASE]: Tab until the box shows something other than
@@ -21,8 +33,7 @@ tab_to() {
 tab_lights() {
   local n left=""
   for n in $(seq 80); do
-    xdo key Tab
-    sleep 0.15
+    tab_shown "$1"
     local box stop
     # shellcheck disable=SC2086
     { read -r box; read -r stop; } < <(region_sums "$1" $2 ${4:-})
@@ -58,8 +69,7 @@ tab_round() {
   done
   looks+=("$now")
   for _ in 1 2; do
-    xdo key Tab
-    sleep 0.2
+    tab_shown "$w"
     # shellcheck disable=SC2086
     looks+=("$(region_sums "$w" ${boxes[@]} | tr '\n' ' ')")
   done
@@ -83,8 +93,7 @@ tab_round() {
   echo "$where: $round stops in a round of Tab"
   # Back from the first control: the last one named lights before the one named before it.
   for _ in $(seq 80); do
-    xdo key shift+Tab
-    sleep 0.2
+    tab_shown "$w" shift+Tab
     local last before_last
     # shellcheck disable=SC2086
     { read -r last; read -r before_last; } < <(region_sums "$w" ${boxes[-1]} ${boxes[-2]})
