@@ -134,8 +134,11 @@ focused() {
 # calls active (or that the program is gone), for a message when the screen reader reads nothing
 # as focused.
 keyboard_holder() {
-  app_running || { echo "the program had ended by itself"; return 0; }
-  echo "the X server's keyboard focus: '$(focus_title)', the active window: '$(active_title)'"
+  # Ended, not "by itself": the program ends in order on SIGTERM too, and looks the same then.
+  app_running || { echo "the program had ended (its own close, or a signal from outside)"; return 0; }
+  local focus active
+  focus=$(focus_title) active=$(active_title)
+  echo "the X server's keyboard focus: '${focus:-none}', the active window: '${active:-none}'"
 }
 
 # has_focus ROLE NAME: a screen reader reads that element as the one with the keyboard.
