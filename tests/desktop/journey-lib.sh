@@ -212,7 +212,7 @@ end_look() {
 look_count=0
 look() {
   local IFS=$'\t' name line out="" rest limit=30
-  [[ "$1" =~ ^(find|gone)$ ]] && [[ "${6:-}" =~ ^[0-9]+$ ]] && limit=$((30 + $6))
+  [[ "$1" =~ ^(find|gone|keyboard)$ ]] && [[ "${5:-}" =~ ^[0-9]+$ ]] && limit=$((30 + $5))
   if [ -z "$look_pid" ] || ! kill -0 "$look_pid" 2>/dev/null; then
     "$JOURNEY_LOOK" "$@" 2>/dev/null
     return
@@ -423,15 +423,14 @@ screenshot() {
 # The program's visible top-level windows: "id x y width height title" a line, client area on screen.
 windows() { look windows "$app_pid"; }
 
-# window_matching TITLE MINW MAXW [NOT-ID]: sets window_found to "id x y w h" of the first shown
-# window titled TITLE with a width in range, other than the window NOT-ID; status 1 (and
-# window_found empty) when there is none. One look, read by the shell itself.
+# window_matching TITLE: sets window_found to "id x y w h" of the first shown window titled TITLE;
+# status 1 (and window_found empty) when there is none. One look, read by the shell itself.
 window_found=""
 window_matching() {
   local id x y w h name
   window_found=""
   while read -r id x y w h name; do
-    if [ "$name" = "$1" ] && [ "$id" != "${4:-}" ] && [ "$w" -ge "$2" ] && [ "$w" -le "$3" ]; then
+    if [ "$name" = "$1" ]; then
       window_found="$id $x $y $w $h"
       return 0
     fi
@@ -439,31 +438,43 @@ window_matching() {
   return 1
 }
 
-# find_window TITLE MINW MAXW [SECONDS]: prints "id x y w h" of a shown window with that title and
-# a width in range, once it holds still (with SECONDS 0: at once, as it is); status 1 when none
-# comes. One process waits and looks (journey_look find), not one a look.
-find_window() {
-  look find "$app_pid" "$1" "$2" "$3" "${4:-20}"
-}
+# A window is found by its title and by what it is: a window of its own ("window": the main
+# window) or one that stands over another ("box": a dialog, a message or a panel, its
+# WM_TRANSIENT_FOR set). The main window and the boxes over it (the save notice, a question, a
+# message) carry one title, "Scanner"; every other title is the program's only window of it.
+# Each prints "id x y w h" once the window holds still (with SECONDS 0: at once, as it is), and
+# status 1 when none comes; one process waits and looks (journey_look find), not one a look.
 
-# find_box TITLE NOT-ID [SECONDS]: prints "id x y w h" of a shown window titled TITLE other than
-# the window NOT-ID (a box over the main window, which carries the same title), once it holds
-# still (with SECONDS 0: at once, as it is); status 1 when none comes.
-find_box() {
-  look find "$app_pid" "$1" 0 1000000 "${3:-20}" "$2"
-}
+# find_window TITLE [SECONDS]: a shown window titled TITLE.
+find_window() { look find "$app_pid" "$1" any "${2:-20}"; }
 
-# box_gone TITLE NOT-ID [SECONDS]: no window titled TITLE but NOT-ID is shown any more.
-box_gone() {
-  look gone "$app_pid" "$1" 0 1000000 "${3:-10}" "$2"
-}
+# find_main [SECONDS]: the main window, "Scanner", a window of its own.
+find_main() { look find "$app_pid" Scanner window "${1:-20}"; }
 
-# wait_gone TITLE MINW MAXW [SECONDS]
-wait_gone() {
-  look gone "$app_pid" "$1" "$2" "$3" "${4:-10}"
-}
+# find_box TITLE [SECONDS]: a shown window titled TITLE that stands over another.
+find_box() { look find "$app_pid" "$1" box "${2:-20}"; }
 
-# click_at WINDOW-LINE X FROM-TOP: a left click at a point of a window's client area, the
+# box_gone TITLE [SECONDS]: no window titled TITLE that stands over another is shown any more.
+box_gone() { look gone "$app_pid" "$1" box "${2:-10}"; }
+
+# wait_gone TITLE [SECONDS]: no window titled TITLE is shown any more.
+wait_gone() { look gone "$app_pid" "$1" any "${2:-10}"; }
+
+# has_keyboard TITLE [KIND [SECONDS]]: the X server gives the keys to the program's window titled
+# TITLE (of KIND: window, box or any, as above; any when not given), within SECONDS (20): what a
+# key typed next needs, where a window just shown or one just closed hands the keyboard on.
+has_keyboard() { look keyboard "$app_pid" "$1" "${2:-any}" "${3:-20}" >/dev/null; }
+
+# opened TITLE [KIND]: the window titled TITLE (of KIND) has the keyboard, as a window the user
+# just opened takes it, or the one shown again when the window over it closed; a journey fails
+# when it does not come within 20 s.
+opened() { has_keyboard "$1" "${2:-any}" || fail "'$1' did not get the keyboard ('$(focus_title)' has it)"; }
+
+# The hands: a click, a key or a drag comes at a person's pace, a moment after the one before
+# (the short pauses below and in key). Those pauses wait for nothing: whatever an input is to
+# bring about, the journey waits for by what it is (a window, the keyboard, a file, a picture).
+
+# click_in WINDOW-LINE X FROM-TOP: a left click at a point of a window's client area, the
 # point given in the program's own points from the left and from the top.
 click_in() {
   local x y
@@ -548,6 +559,7 @@ region_sums() {
 # darkest X Y W H: the grey of the darkest point of a box of the screen, 0 (black) to 100 (white).
 darkest() { look darkest "$@"; }
 
+# key COMBO...: keys typed, at a person's pace.
 key() { xdo key "$@"; sleep 0.3; }
 
 # count_files PATTERN: files in the pictures folder.
@@ -572,7 +584,7 @@ wait_files() {
 }
 
 # The main window and its controls (basic tab), in points from the client area's top-left.
-main_window() { find_window Scanner 1000 2000 "${1:-40}" || fail "no main window"; }
+main_window() { find_main "${1:-40}" || fail "no main window"; }
 # close_now: Close in the main window, and the program ends.
 close_now() {
   click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
@@ -582,12 +594,11 @@ close_now() {
 # answer_notice [SHOT]: the save notice after a scan (a box over the main window, titled as it)
 # answered with OK, photographed first as SHOT when named.
 answer_notice() {
-  local notice main
-  main=$(main_window | cut -d' ' -f1)
-  notice=$(find_box Scanner "$main" 60) || fail "no save notice after the scan"
+  local notice
+  notice=$(find_box Scanner 60) || fail "no save notice after the scan"
   [ -z "${1:-}" ] || screenshot "$1"
   click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  box_gone Scanner "$main" 10 || fail "the save notice stayed after OK"
+  box_gone Scanner 10 || fail "the save notice stayed after OK"
 }
 
 # wait_until SECONDS COMMAND...: the command run again and again until it succeeds, for what the
@@ -654,7 +665,7 @@ wait_preview() {
   local deadline=$((SECONDS + ${3:-120})) now last=""
   preview_unended="the progress window stayed"
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if window_matching "$PROGRESS_TITLE" 1 100000; then
+    if window_matching "$PROGRESS_TITLE"; then
       last=""
       preview_unended="the progress window stayed"
     else

@@ -144,6 +144,23 @@ keyboard_holder() {
 # has_focus ROLE NAME: a screen reader reads that element as the one with the keyboard.
 has_focus() { [ "$(focused)" = "$1"$'\t'"$2" ]; }
 
+# focus_after_key BEFORE [KEY]: KEY (Tab when not given) typed, then "role<TAB>name" of the
+# element that has the keyboard once it reads as another than BEFORE (the one before the key): on
+# a busy machine the bus tells of the move some time after the key. After 5 s, what reads then
+# (the same element, or nothing) is printed.
+focus_after_key() {
+  local now deadline
+  xdo key "${2:-Tab}"
+  deadline=$((SECONDS + 5))
+  while :; do
+    now=$(focused 2)
+    [ -n "$now" ] && [ "$now" != "$1" ] && break
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.2
+  done
+  printf '%s' "$now"
+}
+
 # opens_on WINDOW [ROLE NAME]: the window that just opened has the keyboard on a control (on that
 # one, when given), which a screen reader announces with the window; noted in opened-focus.txt.
 opens_on() {
@@ -156,14 +173,31 @@ opens_on() {
   echo "$1: ${now//$'\t'/ }" | tee -a "$JOURNEY_OUT/opened-focus.txt"
 }
 
+# tab_number_selected I / tab_named_selected NAME: the screen reader reads the preferences' page
+# tab I (counted from 1) / the one named NAME as the one shown.
+tab_number_selected() {
+  read_tree Preferences "$JOURNEY_OUT/tabs.txt"
+  awk -F'\t' -v i="$1" '$2 == "page tab" { c++; if ($4 ~ /selected/) sel = c } END { exit sel != i }' "$JOURNEY_OUT/tabs.txt"
+}
+tab_named_selected() {
+  read_tree Preferences "$JOURNEY_OUT/tabs.txt"
+  awk -F'\t' -v n="$1" '$2 == "page tab" && $3 == n && $4 ~ /selected/ { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tabs.txt"
+}
+
+# tree_shows TITLE ROLE: the window titled TITLE reads with a shown element of that role.
+tree_shows() {
+  read_tree "$1" "$JOURNEY_OUT/shows.txt"
+  awk -F'\t' -v r="$2" '$2 == r && $4 ~ /showing/ { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/shows.txt"
+}
+
 # Every window a person meets on the way from the choice of scanner to a saved file and through the
 # settings, read as a screen reader reads it.
 journey_a11y_tree() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
   local d w q p n i
-  d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
-  sleep 1
+  d=$(find_window "Select a Scanner" 40) || fail "no device-select dialog"
+  opened "Select a Scanner"
   check_tree "Select a Scanner" select-scanner
   opens_on "Select a Scanner"
   # The list reads as its two rows, each with the words it shows (the scanner's name first).
@@ -172,9 +206,9 @@ journey_a11y_tree() {
     fail "the scanner list does not read as two list items named after the scanners"
   click_in "$d" "${SECOND_SCANNER_ROW[@]}"
   key Return
-  wait_gone "Select a Scanner" 300 700 20 || fail "Return left the device-select dialog open"
+  wait_gone "Select a Scanner" 20 || fail "Return left the device-select dialog open"
   w=$(main_window)
-  sleep 2
+  opened Scanner window
   check_tree Scanner basic-tab frame
   opens_on "the main window"
   tree_has basic-tab "push button" Preview || fail "Preview does not read as a push button named Preview"
@@ -183,31 +217,31 @@ journey_a11y_tree() {
   # The output sizes' editor, from its pop-up's last item; left by Escape.
   open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
   key Up Return  # from "Flexible", lit and first, Up goes round to the last: "Add/Delete..."
-  find_window "Output Size Settings" 400 500 10 >/dev/null || fail "no output-size dialog"
-  sleep 0.5
+  find_window "Output Size Settings" 10 >/dev/null || fail "no output-size dialog"
+  opened "Output Size Settings"
   check_tree "Output Size Settings" output-size
   opens_on "Output Size Settings"
   screenshot output-size
   key Escape
-  wait_gone "Output Size Settings" 400 500 10 || fail "Escape left the output-size dialog open"
+  wait_gone "Output Size Settings" 10 || fail "Escape left the output-size dialog open"
   local before; before=$(preview_picture "$w")
   click_in "$w" "${PREVIEW[@]}"
   wait_preview "$w" "$before" || fail "the preview did not end"
-  sleep 1
+  opened Scanner window
   check_tree Scanner basic-tab-previewed frame
   # The colour patterns, which open on their first control; left by Escape.
   click_in "$w" "${COLOR_PATTERN[@]}"
-  find_window "Color Pattern" 600 1000 10 >/dev/null || fail "no color-pattern dialog"
-  sleep 0.5
+  find_window "Color Pattern" 10 >/dev/null || fail "no color-pattern dialog"
+  opened "Color Pattern"
   check_tree "Color Pattern" color-pattern
   opens_on "Color Pattern"
   screenshot color-pattern
   key Escape
-  wait_gone "Color Pattern" 600 1000 10 || fail "Escape left the color-pattern dialog open"
+  wait_gone "Color Pattern" 10 || fail "Escape left the color-pattern dialog open"
   click_in "$w" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
-  find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
-  sleep 0.5
+  find_box Scanner 30 >/dev/null || fail "no save notice after the scan"
+  opened Scanner box
   check_tree --active save-notice alert
   opens_on "the save notice" "push button" OK
   # Read out as it opens: where the files went.
@@ -215,22 +249,22 @@ journey_a11y_tree() {
     fail "the save notice does not read its text"
   screenshot save-notice
   key Return
-  wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
+  box_gone Scanner 10 || fail "Return left the save notice open"
   # The scan information, left by Escape.
   click_in "$w" "${INFO_BUTTON[@]}"
-  find_window "Scan Information" 200 500 10 >/dev/null || fail "no scan-information panel"
-  sleep 0.5
+  find_window "Scan Information" 10 >/dev/null || fail "no scan-information panel"
+  opened "Scan Information"
   check_tree "Scan Information" scan-information dialog static
   # Nothing in it to act on: the panel itself has the keyboard, read with its title.
   awk -F'\t' '$1 == 0 && $4 ~ /active/ && $4 ~ /focused/ { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-scan-information.txt" ||
     fail "the scan-information panel opened without the keyboard"
   screenshot scan-information
   key Escape
-  wait_gone "Scan Information" 200 500 10 || fail "Escape left the scan-information panel open"
+  wait_gone "Scan Information" 10 || fail "Escape left the scan-information panel open"
   # The preferences, tab by tab: Tab takes the keyboard to the tabs, Right shows the next one.
   click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
-  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
-  sleep 0.5
+  p=$(find_window Preferences 10) || fail "no preferences dialog"
+  opened Preferences
   check_tree Preferences preferences-1
   opens_on Preferences
   n=$(awk -F'\t' '$2 == "page tab" && $4 ~ /showing/' "$JOURNEY_OUT/tree-preferences-1.txt" | wc -l)
@@ -238,17 +272,16 @@ journey_a11y_tree() {
   # The window opens with the keyboard on its tabs: Right shows the next one.
   for i in $(seq 2 "$n"); do
     key Right
-    sleep 0.3
+    wait_until 10 tab_number_selected "$i" || fail "Right on the preferences' tabs did not show tab $i"
     check_tree Preferences "preferences-$i"
-    awk -F'\t' -v i="$i" '$2 == "page tab" { c++; if ($4 ~ /selected/) sel = c } END { exit sel != i }' "$JOURNEY_OUT/tree-preferences-$i.txt" || fail "Right on the preferences' tabs did not show tab $i"
     screenshot "preferences-$i"
   done
   key Escape
-  wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
+  wait_gone Preferences 10 || fail "Escape left the preferences dialog open"
   # The question on the change of mode, then the advanced tab and its floating dialogs.
   click_in "$w" "${ADVANCED_TAB[@]}"
-  q=$(find_window Scanner 300 700 10) || fail "no question on the change of mode"
-  sleep 0.5
+  q=$(find_box Scanner 10) || fail "no question on the change of mode"
+  opened Scanner box
   check_tree --active mode-question alert
   opens_on "the question on the change of mode" "push button" OK
   awk -F'\t' '$1 == 0 && $2 == "alert" && $8 != "" { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-mode-question.txt" ||
@@ -258,15 +291,15 @@ journey_a11y_tree() {
     "$JOURNEY_OUT/tree-mode-question.txt" ||
     fail "the question on the change of mode reads \"$(awk -F'\t' '$1 == 0 { print $8; exit }' "$JOURNEY_OUT/tree-mode-question.txt")\""
   key Return
-  wait_gone Scanner 300 700 10 || fail "Return left the question open"
-  sleep 1
+  box_gone Scanner 10 || fail "Return left the question open"
+  opened Scanner window
   check_tree Scanner advanced-tab frame
   screenshot advanced-tab
   for i in "${!ADV_DIALOG_BUTTONS[@]}"; do
     # shellcheck disable=SC2086
     click_in "$w" ${ADV_DIALOG_BUTTONS[$i]}
-    find_window "${ADV_DIALOG_TITLES[$i]}" 150 400 10 >/dev/null || fail "no ${ADV_DIALOG_TITLES[$i]} dialog"
-    sleep 0.5
+    find_window "${ADV_DIALOG_TITLES[$i]}" 10 >/dev/null || fail "no ${ADV_DIALOG_TITLES[$i]} dialog"
+    opened "${ADV_DIALOG_TITLES[$i]}"
     check_tree "${ADV_DIALOG_TITLES[$i]}" "dialog-$i"
     opens_on "${ADV_DIALOG_TITLES[$i]}"
     screenshot "dialog-$i"
@@ -281,18 +314,18 @@ journey_a11y_tree() {
   # Each floating dialog is left by Escape, the front one first.
   for i in 4 3 2 1 0; do
     key Escape
-    wait_gone "${ADV_DIALOG_TITLES[$i]}" 150 400 5 || fail "Escape left ${ADV_DIALOG_TITLES[$i]} open"
+    wait_gone "${ADV_DIALOG_TITLES[$i]}" 5 || fail "Escape left ${ADV_DIALOG_TITLES[$i]} open"
   done
   # The favourites' editor, from its pop-up; left by Escape.
   open_menu "$w" "${FAVORITES_POPUP[@]}"
   key Down Down Return  # from "Custom Settings", lit, to "Add/Delete..."
-  find_window "Favorite Settings" 400 500 10 >/dev/null || fail "no favourites dialog"
-  sleep 0.5
+  find_window "Favorite Settings" 10 >/dev/null || fail "no favourites dialog"
+  opened "Favorite Settings"
   check_tree "Favorite Settings" favorites
   opens_on "Favorite Settings"
   screenshot favorites
   key Escape
-  wait_gone "Favorite Settings" 400 500 10 || fail "Escape left the favourites dialog open"
+  wait_gone "Favorite Settings" 10 || fail "Escape left the favourites dialog open"
   echo "journey files: $JOURNEY_OUT"
 }
 
@@ -301,20 +334,20 @@ journey_a11y_progress() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
   local w p before; w=$(main_window)
-  sleep 1
+  opened Scanner window
   before=$(preview_picture "$w")
   click_in "$w" "${PREVIEW[@]}"
   wait_preview "$w" "$before" || fail "the preview did not end"
   click_in "$w" "${SCAN[@]}"
-  p=$(find_window Pictavo 250 400 20) || fail "no progress window"
-  sleep 1
+  p=$(find_window Pictavo 20) || fail "no progress window"
+  wait_until 10 tree_shows Pictavo "progress bar" || fail "the progress window reads with no progress bar"
   check_tree Pictavo progress
   tree_has progress "progress bar" "" any || awk -F'\t' '$2 == "progress bar"' "$JOURNEY_OUT/tree-progress.txt" | grep -q . ||
     fail "the progress window shows no progress bar"
   screenshot scanning
   click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
-  wait_gone Pictavo 250 400 20 || fail "the progress window stayed after Cancel"
-  if find_window Scanner 200 700 2 >/dev/null; then key Return; fi
+  wait_gone Pictavo 20 || fail "the progress window stayed after Cancel"
+  if find_box Scanner 2 >/dev/null; then key Return; fi
 }
 
 # tab_round_read NAME: Tab pressed until the keyboard comes back where it started, the element that
@@ -323,9 +356,9 @@ journey_a11y_progress() {
 tab_round_read() {
   local file="$JOURNEY_OUT/stops-$1.txt" first="" now
   : >"$file"
+  now=$(focused)
   for _ in $(seq 40); do
-    key Tab
-    now=$(focused)
+    now=$(focus_after_key "$now")
     [ -n "$now" ] || fail "$1: after a Tab nothing reads as having the keyboard ($(keyboard_holder))"
     [ "$now" = "$first" ] && return 0
     [ -n "$first" ] || first=$now
@@ -350,10 +383,9 @@ stops_have() {
 # tab_to_named NAME: Tab until the element named so has the keyboard; prints the keys pressed.
 tab_to_named() {
   local i now
+  now=$(focused)
   for i in $(seq 40); do
-    xdo key Tab
-    sleep 0.3
-    now=$(focused)
+    now=$(focus_after_key "$now")
     [ -n "$now" ] || fail "Tab towards '$1': nothing reads as having the keyboard ($(keyboard_holder))"
     if [ "${now#*$'\t'}" = "$1" ]; then echo "$i"; return 0; fi
   done
@@ -368,7 +400,7 @@ journey_a11y_keyboard() {
   start_app
   local w p keys=0 n before
   w=$(main_window)
-  sleep 2
+  opened Scanner window
   tab_round_read basic-tab
   stops_have basic-tab "combo box" "Select Source" "Select Destination" "Select Output Size"
   stops_have basic-tab "push button" Preview Scan Preferences... Close
@@ -382,50 +414,50 @@ journey_a11y_keyboard() {
   key space
   keys=$((keys + 1))
   wait_preview "$w" "$before" || fail "Space on Preview did not preview"
-  sleep 1
+  opened Scanner window
   n=$(tab_to_named Scan) || fail "Tab did not reach Scan"
   keys=$((keys + n))
   key space
   keys=$((keys + 1))
   wait_files 1 'IMG_*' 60
   echo "keys from the start to a saved file in the basic tab: $keys" | tee -a "$JOURNEY_OUT/counts.txt"
-  find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
-  sleep 0.5
+  find_box Scanner 30 >/dev/null || fail "no save notice after the scan"
+  opened Scanner box
   # Tab to its button, and one Space presses it, at once.
   tab_to_named OK >/dev/null || fail "Tab did not reach the save notice's OK"
   key space
-  wait_gone Scanner 300 600 5 || fail "one Space on the save notice's button left it open"
+  box_gone Scanner 5 || fail "one Space on the save notice's button left it open"
   # The preferences: a round of Tab, no label among the stops; left by Escape.
   tab_to_named Preferences... >/dev/null || fail "Tab did not reach Preferences"
   key space
-  p=$(find_window Preferences 300 500 10) || fail "Space on Preferences opened no dialog"
-  sleep 0.5
+  p=$(find_window Preferences 10) || fail "Space on Preferences opened no dialog"
+  opened Preferences
   tab_round_read preferences
   stops_have preferences "push button" OK Cancel
   key Escape
-  wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
+  wait_gone Preferences 10 || fail "Escape left the preferences dialog open"
   # The question on the change of mode: Escape keeps the basic tab, Return takes the advanced one.
   tab_to_named "Basic Mode" >/dev/null || fail "Tab did not reach the tabs"
   key Right
-  find_window Scanner 300 700 10 >/dev/null || fail "Right on the tabs asked no question"
-  sleep 0.5
+  find_box Scanner 10 >/dev/null || fail "Right on the tabs asked no question"
+  opened Scanner box
   check_tree --active question-escape alert
   grep -P '\tpush button\t[^\t]+\t[^\t]*default' "$JOURNEY_OUT/tree-question-escape.txt" >/dev/null ||
     fail "the question shows no default button"
   key Escape
-  wait_gone Scanner 300 700 10 || fail "Escape left the question open"
-  sleep 0.5
+  box_gone Scanner 10 || fail "Escape left the question open"
+  opened Scanner window
   check_tree Scanner after-escape frame
   tree_has after-escape "page tab" "Basic Mode" || fail "the tabs went away"
   awk -F'\t' '$2 == "page tab" && $3 == "Basic Mode" && $4 ~ /selected/ { ok = 1 } END { exit !ok }' \
     "$JOURNEY_OUT/tree-after-escape.txt" || fail "Escape on the question left the basic tab"
   tab_to_named "Basic Mode" >/dev/null || fail "Tab did not reach the tabs again"
   key Right
-  find_window Scanner 300 700 10 >/dev/null || fail "Right on the tabs asked no question the second time"
-  sleep 0.5
+  find_box Scanner 10 >/dev/null || fail "Right on the tabs asked no question the second time"
+  opened Scanner box
   key Return
-  wait_gone Scanner 300 700 10 || fail "Return left the question open"
-  sleep 1
+  box_gone Scanner 10 || fail "Return left the question open"
+  opened Scanner window
   check_tree Scanner after-return frame
   awk -F'\t' '$2 == "page tab" && $3 == "Advanced Mode" && $4 ~ /selected/ { ok = 1 } END { exit !ok }' \
     "$JOURNEY_OUT/tree-after-return.txt" || fail "Return on the question did not take the advanced tab"
@@ -472,23 +504,24 @@ journey_a11y_prefix() {
   done
   [ "$status" -eq 4 ] || fail "the reader did not refuse the dimmed 'Crop automatically' (status $status)"
   do_a11y Scanner "push button" Preferences... Press
-  find_window Preferences 300 500 10 >/dev/null || fail "pressing Preferences opened no dialog"
+  find_window Preferences 10 >/dev/null || fail "pressing Preferences opened no dialog"
   do_a11y Preferences "page tab" Save Press
   do_a11y Preferences text "File name:" text srtest
   do_a11y Preferences "push button" OK Press
-  wait_gone Preferences 300 500 10 || fail "OK left the preferences dialog open"
+  wait_gone Preferences 10 || fail "OK left the preferences dialog open"
+  local before; before=$(preview_picture "$w")
   do_a11y Scanner "push button" Preview Press
-  sleep 1
+  wait_preview "$w" "$before" || fail "Preview pressed by the screen reader did not preview: $preview_unended"
   wait_until 60 "${READER[@]}" do "$app_pid" Scanner "push button" Scan Press || fail "Scan could not be pressed"
   wait_files 1 'srtest*' 60
   saved_is_picture 'srtest*'
-  find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
-  sleep 0.5
+  find_box Scanner 30 >/dev/null || fail "no save notice after the scan"
+  opened Scanner box
   key Return
-  wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
+  box_gone Scanner 10 || fail "Return left the save notice open"
   # The focus given by a screen reader: typed keys go into the field, Tab on from there.
   do_a11y Scanner "push button" Preferences... Press
-  find_window Preferences 300 500 10 >/dev/null || fail "pressing Preferences opened no dialog the second time"
+  find_window Preferences 10 >/dev/null || fail "pressing Preferences opened no dialog the second time"
   do_a11y Preferences "page tab" Save Press
   do_a11y Preferences text "File name:" focus
   wait_until 20 has_focus text "File name:" || fail "the field a screen reader focused did not take the keyboard"
@@ -496,7 +529,7 @@ journey_a11y_prefix() {
   xdotool type --delay 50 keyed
   key Tab
   do_a11y Preferences "push button" OK Press
-  wait_gone Preferences 300 500 10 || fail "OK left the preferences dialog open the second time"
+  wait_gone Preferences 10 || fail "OK left the preferences dialog open the second time"
   do_a11y Scanner "push button" Scan Press
   wait_files 1 'keyed*' 60
   saved_is_picture 'keyed*'
@@ -524,9 +557,9 @@ journey_a11y_scanner_tab() {
   local what b
   main_window >/dev/null
   do_a11y Scanner "push button" Preferences... Press
-  find_window Preferences 300 500 10 >/dev/null || fail "pressing Preferences opened no dialog"
+  find_window Preferences 10 >/dev/null || fail "pressing Preferences opened no dialog"
   do_a11y Preferences "page tab" Scanner Press
-  sleep 0.5
+  wait_until 10 tab_named_selected Scanner || fail "pressing the Scanner tab did not show it"
   check_tree Preferences scanner-tab
   for b in "Auto power Settings…" "Quiet mode Settings…" "Platen Calibrate" "Film Calibrate"; do
     tree_has scanner-tab "push button" "$b" || fail "the Scanner tab has no push button read as '$b'"
@@ -534,8 +567,8 @@ journey_a11y_scanner_tab() {
   screenshot scanner-tab
   for what in "Auto power" "Quiet mode"; do
     do_a11y Preferences "push button" "$what Settings…" Press
-    find_window "$what" 200 800 10 >/dev/null || fail "pressing '$what Settings…' opened no '$what' window"
-    sleep 0.5
+    find_window "$what" 10 >/dev/null || fail "pressing '$what Settings…' opened no '$what' window"
+    opened "$what"
     # A press through the screen reader is the user's as a click is: the window it opens has the
     # keyboard, on its first control.
     wait_until 10 active_window_is "$what" || fail "the '$what' window opened by a screen reader's press is not active"
@@ -546,7 +579,7 @@ journey_a11y_scanner_tab() {
       "$JOURNEY_OUT/tree-settings-${what// /-}.txt" | tee -a "$JOURNEY_OUT/opened-focus.txt"
     screenshot "settings-${what// /-}"
     do_a11y "$what" "push button" Cancel Press
-    wait_gone "$what" 200 800 10 || fail "Cancel left the '$what' window open"
+    wait_gone "$what" 10 || fail "Cancel left the '$what' window open"
   done
   for what in Platen Film; do
     # The calibration's own window comes and goes; the preferences stay, still answering.
@@ -555,12 +588,13 @@ journey_a11y_scanner_tab() {
     wait_until 120 only_windows || fail "after '$what Calibrate' other windows stayed: $(windows | cut -d' ' -f6- | tr '\n' ';')"
     # The keyboard comes back to the preferences, where the user was, and stays there.
     wait_until 10 active_window_is Preferences || fail "after '$what Calibrate' the preferences did not get the keyboard back"
+    # Stays: a second with nothing to wait for, in which a late activation would show.
     sleep 1
     active_window_is Preferences || fail "after '$what Calibrate' the preferences lost the keyboard again"
     screenshot "calibrated-$what"
   done
   do_a11y Preferences "push button" Cancel Press
-  wait_gone Preferences 300 500 10 || fail "Cancel left the preferences dialog open"
+  wait_gone Preferences 10 || fail "Cancel left the preferences dialog open"
   echo "journey files: $JOURNEY_OUT"
 }
 
@@ -581,8 +615,8 @@ journey_a11y_scaled() {
   start_display wm
   QT_SCALE_FACTOR=2 TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
   local d e wx wy ww wh x y bw bh
-  d=$(find_window "Select a Scanner" 600 1400 40) || fail "no device-select dialog"
-  sleep 1
+  d=$(find_window "Select a Scanner" 40) || fail "no device-select dialog"
+  opened "Select a Scanner"
   read -r _ wx wy ww wh <<<"$d"
   e=$(extents_of "Select a Scanner" dialog "Select a Scanner") || exit 1
   read -r x y bw bh <<<"$e"
@@ -597,13 +631,13 @@ journey_a11y_scaled() {
     fail "OK's extents ($x $y $bw $bh) lie outside its window ($wx $wy $ww $wh)"
   screenshot scaled-select-scanner
   xdo mousemove $((x + bw / 2)) $((y + bh / 2)) && sleep 0.15 && xdo click 1
-  wait_gone "Select a Scanner" 600 1400 10 || fail "a click at the middle of OK's extents did not press it"
+  wait_gone "Select a Scanner" 10 || fail "a click at the middle of OK's extents did not press it"
   # The scanner taken, the main window opens (wider than the screen may show at this scale).
-  find_window Scanner 1000 4000 40 >/dev/null || fail "no main window after OK"
+  find_main 40 >/dev/null || fail "no main window after OK"
   # A field's text lies where it is drawn too: the box of the file name's text and of its first
   # letter lie inside the field, as tall as the letters drawn at this scale.
   do_a11y Scanner "push button" Preferences... Press
-  d=$(find_window Preferences 600 1200 20) || fail "pressing Preferences opened no dialog"
+  d=$(find_window Preferences 20) || fail "pressing Preferences opened no dialog"
   read -r _ wx wy ww wh <<<"$d"
   do_a11y Preferences "page tab" Save Press
   local out fx fy fw fh tx ty tw th cx cy cw ch
@@ -626,7 +660,7 @@ journey_a11y_scaled() {
   # "IMG" is wider than its first letter.
   [ "$th" -ge 20 ] && [ "$tw" -gt "$cw" ] || fail "the text's box ($tx $ty $tw $th) is not drawn at twice the scale"
   do_a11y Preferences "push button" Cancel Press
-  wait_gone Preferences 600 1200 10 || fail "Cancel left the preferences dialog open"
+  wait_gone Preferences 10 || fail "Cancel left the preferences dialog open"
   echo "journey files: $JOURNEY_OUT"
 }
 

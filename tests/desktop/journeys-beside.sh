@@ -32,16 +32,19 @@ type_into_other() {
   local oy mark
   oy=$(xwininfo -id "$other_id" | awk '/Absolute upper-left Y/ {print $4}')
   xdo mousemove 1588 $((oy + 150)) && sleep 0.15 && xdo click 1
-  # Time for the scanner to do whatever it does when it loses the keyboard.
-  sleep 1.5
-  [ "$(xdotool getactivewindow 2>/dev/null)" = "$other_id" ] || fail "the other program is not the active window after a click into it"
+  wait_until 10 active_id_is "$other_id" || fail "the other program is not the active window after a click into it"
   mark=$(wc -l <"$home/other.log")
   # shellcheck disable=SC2046
   xdotool key --delay 150 $(sed 's/./& /g' <<<"$1")
-  sleep 0.8
-  local got; got=$(keys_of_other "$mark")
-  [ "$got" = "$1" ] || fail "typed $1 into the other program, it got \"$got\""
+  # A key the scanner took meanwhile never comes, and one too many never goes.
+  wait_until 10 other_got "$mark" "$1" || fail "typed $1 into the other program, it got \"$(keys_of_other "$mark")\""
 }
+
+# active_id_is ID: the window manager names the window ID active.
+active_id_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# other_got MARK LETTERS: the other program got just LETTERS since line MARK of its log.
+other_got() { [ "$(keys_of_other "$1")" = "$2" ]; }
 
 # The X window ids of the program's shown windows, in one line.
 our_ids() { windows | awk '{ print $1 }' | sort | tr '\n' ' '; }
@@ -62,7 +65,6 @@ journey_beside_other() {
   local w ids id p
   w=$(main_window)
   start_other_program
-  sleep 1
   screenshot beside
   ids=$(our_ids)
   id=$(cut -d' ' -f1 <<<"$w")
@@ -71,38 +73,37 @@ journey_beside_other() {
   [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed from $ids to $(our_ids) when it lost the keyboard"
   other_in_front || fail "the scanner's main window stays in front of the other program"
   click_title "$(main_window)"
-  sleep 1
+  wait_until 10 active_id_is "$id" || fail "a click on the scanner's title bar did not activate it"
   screenshot scanner-active
-  [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] || fail "a click on the scanner's title bar did not activate it"
   [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed when it got the keyboard back"
   type_into_other fghij
   # With a modal dialog open: Preferences.
   click_bottom "$(main_window)" "${PREFS_FROM_BOTTOM[@]}"
-  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
-  sleep 0.5
+  p=$(find_window Preferences 10) || fail "no preferences dialog"
+  opened Preferences
   ids=$(our_ids)
   type_into_other klmno
   screenshot other-over-preferences
   [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed with Preferences open"
   other_in_front || fail "the scanner's main window came in front of the other program with Preferences open"
   click_title "$p"
-  sleep 1
+  opened Preferences
   [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed when Preferences got the keyboard back"
-  click_bottom "$(find_window Preferences 300 500 5)" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
-  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  click_bottom "$(find_window Preferences 5)" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
+  wait_gone Preferences 10 || fail "the preferences dialog stayed after Cancel"
   # After a preview and a scan, with the save notice left open.
   preview
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
-  local notice; notice=$(find_window Scanner 300 600 30) || fail "no save notice"
-  sleep 0.5
+  local notice; notice=$(find_box Scanner 30) || fail "no save notice"
+  opened Scanner box
   ids=$(our_ids)
   type_into_other pqrst
   screenshot other-over-notice
   other_in_front || fail "the scanner's main window came in front of the other program with the save notice open"
   [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed with the save notice open"
-  click_bottom "$(find_window Scanner 300 600 5)" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  click_bottom "$(find_box Scanner 5)" "${NOTICE_OK_FROM_BOTTOM[@]}"
+  box_gone Scanner 10 || fail "the save notice stayed after OK"
   close_main
 }
 
@@ -148,7 +149,36 @@ drag_points() {
   xdo mousemove $(($1 + $3 + 1)) $(($2 + $4)); sleep 0.1
   xdo mousemove $(($1 + $3)) $(($2 + $4)); sleep 0.4
   xdo mouseup 1
-  sleep 0.6
+}
+
+# window_moved OLD-LINE DX DY FIND...: the window line FIND... (a find_window, find_box or
+# main_window call) prints once the window stands DX, DY from OLD-LINE, as a window manager
+# moves it in its own time; the last line read when that does not come within 10 s.
+window_moved() {
+  local old=$1 dx=$2 dy=$3 n deadline=$((SECONDS + 10))
+  shift 3
+  while :; do
+    n=$("$@") && moved_by "$old" "$n" "$dx" "$dy" && break
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.2
+  done
+  echo "$n"
+}
+
+# window_sized OLD-LINE DW DH FIND...: the same for a window DW, DH larger than OLD-LINE (within
+# four pixels: a window manager may round a resize made from the corner).
+window_sized() {
+  local ow oh nw nh n deadline=$((SECONDS + 10))
+  read -r _ _ _ ow oh <<<"$1"
+  local dw=$2 dh=$3
+  shift 3
+  while :; do
+    n=$("$@") && read -r _ _ _ nw nh <<<"$n" && [ $((nw - ow - dw)) -ge -4 ] && [ $((nw - ow - dw)) -le 4 ] &&
+      [ $((nh - oh - dh)) -ge -4 ] && [ $((nh - oh - dh)) -le 4 ] && break
+    [ "$SECONDS" -lt "$deadline" ] || break
+    sleep 0.2
+  done
+  echo "$n"
 }
 
 # near A B: within two pixels.
@@ -169,36 +199,38 @@ journey_drag() {
   start_app
   local w n p before
   w=$(main_window)
-  sleep 1
+  opened Scanner window
   # Preferences, moved by its title bar.
   click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
-  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
-  sleep 0.5
+  p=$(find_window Preferences 10) || fail "no preferences dialog"
+  opened Preferences
   drag_title "$p" -150 60
-  n=$(find_window Preferences 300 500 5) || fail "Preferences went away on a drag"
+  n=$(window_moved "$p" -150 60 find_window Preferences 5)
+  [ -n "$n" ] || fail "Preferences went away on a drag"
   screenshot preferences-moved
   moved_by "$p" "$n" -150 60 || fail "Preferences went from ($p) to ($n), not -150, 60 further"
   click_bottom "$n" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
-  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  wait_gone Preferences 10 || fail "the preferences dialog stayed after Cancel"
   # The save notice, moved by its title bar.
   preview
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
-  p=$(find_window Scanner 300 600 30) || fail "no save notice"
-  sleep 0.5
+  p=$(find_box Scanner 30) || fail "no save notice"
+  opened Scanner box
   drag_title "$p" 120 -80
-  n=$(find_window Scanner 300 600 5) || fail "the save notice went away on a drag"
+  n=$(window_moved "$p" 120 -80 find_box Scanner 5)
+  [ -n "$n" ] || fail "the save notice went away on a drag"
   screenshot notice-moved
   moved_by "$p" "$n" 120 -80 || fail "the save notice went from ($p) to ($n), not 120, -80 further"
   click_bottom "$n" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  box_gone Scanner 10 || fail "the save notice stayed after OK"
   # The main window, made smaller by its corner first (it fills the screen, and the window
   # manager holds a window at the screen's edges), then moved by its title bar.
   w=$(main_window)
   local ww wh nw nh
   read -r _ _ _ ww wh <<<"$w"
   drag_corner "$w" -200 -150
-  n=$(main_window)
+  n=$(window_sized "$w" -200 -150 main_window)
   screenshot main-resized
   read -r _ _ _ nw nh <<<"$n"
   # Within a few pixels: a window manager may round a resize made from the corner.
@@ -206,7 +238,7 @@ journey_drag() {
   moved_by "$w" "$n" 0 0 || fail "the corner drag moved the main window ($w, then $n)"
   w=$n
   drag_title "$w" 90 70
-  n=$(main_window)
+  n=$(window_moved "$w" 90 70 main_window)
   screenshot main-moved
   moved_by "$w" "$n" 90 70 || fail "the main window went from ($w) to ($n), not 90, 70 further"
   before=$n
@@ -228,14 +260,14 @@ journey_drag() {
   wait_app_end 20
 }
 
-# wm_close_gone TITLE MINW MAXW WHAT: the window manager's close on that window takes it away.
+# wm_close_gone TITLE KIND WHAT: the window manager's close on the window titled TITLE of KIND
+# (window, box or any, as find_window) takes it away.
 wm_close_gone() {
   local d
-  d=$(find_window "$1" "$2" "$3" 10) || fail "no $4"
-  sleep 0.5
-  screenshot "$(tr ' /' '--' <<<"$4")"
+  d=$(look find "$app_pid" "$1" "$2" 10) || fail "no $3"
+  screenshot "$(tr ' /' '--' <<<"$3")"
   click_wm_close "$d"
-  wait_gone "$1" "$2" "$3" 10 || fail "the window manager's close left the $4 open"
+  look gone "$app_pid" "$1" "$2" 10 || fail "the window manager's close left the $3 open"
 }
 
 # (l) the window manager's close button on each window that has no close of its own: a
@@ -248,23 +280,23 @@ journey_wm_close() {
   w=$(main_window)
   # The question on a change of mode: its cancel answer keeps the basic tab.
   click_in "$w" "${ADVANCED_TAB[@]}"
-  wm_close_gone Scanner 300 700 "mode question"
-  sleep 0.5
+  wm_close_gone Scanner box "mode question"
+  opened Scanner window
   tab_selected "$(main_window)" "${BASIC_TAB_EDGE[@]}" || fail "closing the mode question changed the tab"
   # Preferences with the folder chooser over it: the chooser goes, then Preferences (its Cancel: the format stays).
   click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
-  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
+  p=$(find_window Preferences 10) || fail "no preferences dialog"
   click_in "$p" "${PREFS_SAVE_TAB[@]}"
   open_menu "$p" "${PREFS_FORMAT[@]}"
   click_in "$p" "${PREFS_FORMAT_TIFF[@]}"
   click_in "$p" "${PREFS_BROWSE[@]}"
-  wm_close_gone "Choose a Folder" 300 800 "folder chooser"
-  find_window Preferences 300 500 2 >/dev/null || fail "closing the folder chooser closed Preferences"
-  wm_close_gone Preferences 300 500 "preferences"
+  wm_close_gone "Choose a Folder" any "folder chooser"
+  find_window Preferences 2 >/dev/null || fail "closing the folder chooser closed Preferences"
+  wm_close_gone Preferences any "preferences"
   # The output-size editor.
   open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
   key Up Return  # from "Flexible", lit and first, Up goes round to the last: "Add/Delete..."
-  wm_close_gone "Output Size Settings" 400 500 "output size settings"
+  wm_close_gone "Output Size Settings" any "output size settings"
   # After a preview, another source: the alert says the preview will be cleared; its cancel keeps the source.
   preview
   local source pattern
@@ -273,24 +305,24 @@ journey_wm_close() {
   open_menu "$(main_window)" "${SOURCE_POPUP[@]}"
   screenshot source-menu
   key Down Down Down Down Return  # from the first, lit: the fifth, a film
-  wm_close_gone Scanner 300 800 "preview cleared alert"
+  wm_close_gone Scanner box "preview cleared alert"
   wait_until 10 region_is "$(main_window)" "${SOURCE_VALUE[@]}" "$source" || fail "closing the preview alert changed the source"
   # The source put back, the controls come back as they were after the preview: a click before
   # then, on a busy machine, would go to held controls and open nothing.
   wait_until 10 region_is "$(main_window)" "${COLOR_PATTERN_LOOK[@]}" "$pattern" ||
     fail "the Color Pattern button did not come back as it was after the preview"
   click_in "$(main_window)" "${COLOR_PATTERN[@]}"
-  wm_close_gone "Color Pattern" 600 1000 "color pattern"
+  wm_close_gone "Color Pattern" any "color pattern"
   # The save notice: its OK. Preferences were cancelled, so the scan is a JPEG in the pictures folder.
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*.jpg' 60
-  wm_close_gone Scanner 300 600 "save notice"
+  wm_close_gone Scanner box "save notice"
   [ -z "$(find "$home/pictures/scans" -name 'IMG_*')" ] || fail "the cancelled preferences were kept"
   # Favourite Settings, from the advanced tab.
   to_advanced_tab
   open_menu "$(main_window)" "${FAVORITES_POPUP[@]}"
   key Down Down Return  # from "Custom Settings", lit, to "Add/Delete..."
-  wm_close_gone "Favorite Settings" 400 500 "favorite settings"
+  wm_close_gone "Favorite Settings" any "favorite settings"
   [ ! -e "$home/config/trivolan/Favorite.xml" ] || ! grep -q Journey "$home/config/trivolan/Favorite.xml" || fail "favourites changed"
   close_main
 }
@@ -302,11 +334,11 @@ journey_wm_close_progress() {
   local w; w=$(main_window)
   preview
   click_in "$w" "${SCAN[@]}"
-  sleep 1.5
-  wm_close_gone Pictavo 250 400 "progress window"
-  sleep 1
+  wm_close_gone Pictavo any "progress window"
+  # The keyboard back with the program: on the main window, or on a message over it.
+  opened Scanner
   screenshot cancelled
-  if find_window Scanner 200 700 2 >/dev/null; then screenshot cancel-message; key Return; fi
+  if find_box Scanner 2 >/dev/null; then screenshot cancel-message; key Return; fi
   [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was left by the scan cancelled from the title bar"
   close_main
 }
@@ -320,26 +352,26 @@ journey_progress_detail() {
   w=$(main_window)
   preview
   click_in "$w" "${SCAN[@]}"
-  find_window Pictavo 250 400 20 >/dev/null || fail "no progress window"
-  sleep 1
-  p=$(find_window Pictavo 250 400 5) || fail "no progress window"
+  p=$(find_window Pictavo 20) || fail "no progress window"
   screenshot folded
   h=$(cut -d' ' -f5 <<<"$p")
   # Folded, the window is as tall as the message and information areas, with no empty band.
   [ "$h" -le 320 ] || fail "the folded progress window is $h high: an empty band below its information"
   # The triangle sits on the last row of the information area, just above the bottom margin.
   click_in "$p" 26 $((h - 41))
-  sleep 1.5
-  q=$(find_window Pictavo 250 400 5) || fail "no progress window after unfolding"
+  wait_until 10 taller_than Pictavo $((h + 40)) || fail "the window did not grow for its detail"
+  q=$(find_window Pictavo 5) || fail "no progress window after unfolding"
   screenshot unfolded
-  [ "$(cut -d' ' -f5 <<<"$q")" -gt $((h + 40)) ] || fail "the window did not grow for its detail"
   # The band the rows take, against an empty band of the same size at the window's bottom edge.
   blank=$(region_sum "$q" 0 $(($(cut -d' ' -f5 <<<"$q") - 12)) 300 10)
   [ "$(region_sum "$q" 0 $((h + 10)) 300 10)" != "$blank" ] || fail "the detail rows are not drawn"
   click_wm_close "$q"
-  wait_gone Pictavo 250 400 10 || fail "the window manager's close left the progress window open"
+  wait_gone Pictavo 10 || fail "the window manager's close left the progress window open"
   close_main
 }
+
+# taller_than TITLE H: the window titled TITLE is shown more than H pixels high.
+taller_than() { local line; line=$(find_window "$1" 0) && [ "$(cut -d' ' -f5 <<<"$line")" -gt "$2" ]; }
 
 # (finding 6) a modal dialog minimised through the window manager: once the program is activated
 # again (as from a task list), the dialog and the main window are back together.
@@ -350,23 +382,22 @@ journey_minimise() {
   w=$(main_window)
   id=$(cut -d' ' -f1 <<<"$w")
   click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
-  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
-  sleep 0.5
+  p=$(find_window Preferences 10) || fail "no preferences dialog"
+  opened Preferences
   xdotool windowminimize "$(cut -d' ' -f1 <<<"$p")"
   # A window manager that keeps to the dialog's own buttons (it has no minimise) leaves it shown.
-  if wait_gone Preferences 300 500 5; then
-    sleep 0.5
+  if wait_gone Preferences 5; then
     screenshot minimised
     xdotool windowactivate "$id" 2>/dev/null || true
-    p=$(find_window Preferences 300 500 10) || fail "Preferences did not come back with the program"
+    p=$(find_window Preferences 10) || fail "Preferences did not come back with the program"
     main_window 5 >/dev/null || fail "the main window did not come back with the program"
-    sleep 0.5
+    opened Preferences
     screenshot back
   else
     screenshot not-minimised
-    p=$(find_window Preferences 300 500 2) || fail "no preferences dialog"
+    p=$(find_window Preferences 2) || fail "no preferences dialog"
   fi
   click_bottom "$p" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
-  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  wait_gone Preferences 10 || fail "the preferences dialog stayed after Cancel"
   close_main
 }

@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # that none of them is left up beside a box).
 message_boxes() {
   local main
-  main=$(find_window Scanner 1000 2000 0 | cut -d' ' -f1) || true
+  main=$(find_main 0 | cut -d' ' -f1) || true
   windows | awk -v main="$main" '$1 != main && $6 != "Pictavo" && $6 != "Trivolan"'
 }
 

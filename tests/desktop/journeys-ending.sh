@@ -54,7 +54,7 @@ journey_killed_scan() {
   click_in "$(main_window)" "${SCAN[@]}"
   wait_until 60 sh -c "find '$settings/temp' -maxdepth 1 -name 'trivolan-run-*' | grep -q ." ||
     fail "no working folder in the settings folder's temp/"
-  find_window Pictavo 250 400 30 >/dev/null || fail "no scan progress"
+  find_window Pictavo 30 >/dev/null || fail "no scan progress"
   kill -9 "$app_pid"
   wait "$app_pid" 2>/dev/null || true
   app_pid=""

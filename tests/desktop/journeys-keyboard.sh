@@ -111,9 +111,8 @@ other_program() {
   xev -geometry 1600x1200+0+0 >/dev/null 2>&1 &
   other_pid=$!
   other_shown || fail "the other program showed no window"
-  sleep 0.5
   xdo mousemove 15 600 && sleep 0.15 && xdo click 1
-  sleep 0.5
+  wait_active "$other_id" || fail "the other program did not take the keyboard on a click into it"
 }
 
 # top_frame ID: the window that holds ID among the root window's children (the window manager's
@@ -171,7 +170,7 @@ journey_second_start() {
   local w main p prefs
   w=$(main_window)
   read -r main _ <<<"$w"
-  sleep 1
+  opened Scanner window
   other_program
   screenshot covered
   second_start_hands_over
@@ -180,17 +179,18 @@ journey_second_start() {
   wait_active "$main" || fail "the main window did not come to the front (active: $(xdotool getactivewindow))"
   wait_until 10 above "$main" "$other_id" || fail "the main window is not above the other program"
   screenshot main-in-front
-  [ "$(windows | awk '$4 >= 1000 && $6 == "Scanner"' | wc -l)" -eq 1 ] || fail "not one main window: $(windows)"
+  # Nothing over the main window here: every window titled so is a main window.
+  [ "$(windows | awk '$6 == "Scanner"' | wc -l)" -eq 1 ] || fail "not one main window: $(windows)"
   # With a modal window up.
   click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
-  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog"
+  p=$(find_window Preferences 10) || fail "no preferences dialog"
   read -r prefs _ <<<"$p"
   other_program
   screenshot covered-with-preferences
   second_start_hands_over
   w=$(main_window)
   read -r main _ <<<"$w"
-  p=$(find_window Preferences 300 500 10) || fail "Preferences went away"
+  p=$(find_window Preferences 10) || fail "Preferences went away"
   read -r prefs _ <<<"$p"
   wait_active "$prefs" || fail "Preferences did not come to the front (active: $(xdotool getactivewindow))"
   wait_until 10 above "$prefs" "$main" || fail "Preferences is not above the main window"
@@ -198,7 +198,7 @@ journey_second_start() {
   screenshot preferences-in-front
   kill "$other_pid" 2>/dev/null
   click_bottom "$p" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
-  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  wait_gone Preferences 10 || fail "the preferences dialog stayed after Cancel"
   close_main
 }
 
@@ -210,7 +210,7 @@ journey_keyboard() {
   start_app
   local w p
   w=$(main_window)
-  sleep 2
+  opened Scanner window
   screenshot start
   tab_to "$w" "${PREVIEW_BOX[@]}" || fail "Tab did not reach Preview"
   screenshot preview-focused
@@ -228,18 +228,18 @@ journey_keyboard() {
   screenshot scan-focused
   key space
   wait_files 1 'IMG_*' 60
-  find_window Scanner 300 600 30 >/dev/null || fail "no save notice after the scan"
+  find_box Scanner 30 >/dev/null || fail "no save notice after the scan"
   screenshot save-notice
   key Return
-  wait_gone Scanner 300 600 10 || fail "Return left the save notice open"
+  box_gone Scanner 10 || fail "Return left the save notice open"
   tab_to "$w" "${PREFS_BOX[@]}" || fail "Tab did not reach Preferences"
   key space
-  p=$(find_window Preferences 300 500 10) || fail "Space on Preferences opened no dialog"
-  sleep 0.5
+  p=$(find_window Preferences 10) || fail "Space on Preferences opened no dialog"
+  opened Preferences
   key Tab
   screenshot preferences-focus
   key Escape
-  wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
+  wait_gone Preferences 10 || fail "Escape left the preferences dialog open"
   screenshot preferences-left
   tab_to "$w" "${CLOSE_BOX[@]}" || fail "Tab did not reach Close"
   key space
@@ -255,26 +255,26 @@ journey_keyboard_order() {
   start_app
   local w p
   w=$(main_window)
-  sleep 2
+  opened Scanner window
   tab_to "$w" "${PREFS_BOX[@]}" || fail "Tab did not reach Preferences"
   key space
-  p=$(find_window Preferences 300 500 10) || fail "Space on Preferences opened no dialog"
-  sleep 0.5
+  p=$(find_window Preferences 10) || fail "Space on Preferences opened no dialog"
+  opened Preferences
   tab_round "$p" preferences Tabs="${PREFS_TABS_BOX[*]}" "Preview When Starting=${PREFS_GROUP1_BOX[*]}" \
     "Crop Frame=${PREFS_GROUP2_BOX[*]}" "Thumbnail Size=${PREFS_GROUP3_BOX[*]}" Cancel="${PREFS_CANCEL_BOX[*]}" \
     OK="${PREFS_OK_BOX[*]}"
   key Escape
-  wait_gone Preferences 300 500 10 || fail "Escape left the preferences dialog open"
+  wait_gone Preferences 10 || fail "Escape left the preferences dialog open"
   # The advanced tab: Tab to the tabs, Right, and Return on the question about the other mode.
   tab_to "$w" "${TABS_BOX[@]}" || fail "Tab did not reach the tabs"
   key Right
-  find_window Scanner 300 700 10 >/dev/null || fail "Right on the tabs asked no question about the advanced tab"
+  find_box Scanner 10 >/dev/null || fail "Right on the tabs asked no question about the advanced tab"
   screenshot mode-question
   key Return
-  wait_gone Scanner 300 700 10 || fail "Return left the question open"
-  sleep 1
+  box_gone Scanner 10 || fail "Return left the question open"
+  opened Scanner window
   w=$(main_window)
-  tab_selected "$w" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
+  wait_until 10 tab_selected "$w" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
   # The typed fields are one run written by hand after the preview (the left column, read first);
   # then the panel's groups from the top, and the buttons at the bottom.
   tab_round "$w" "advanced tab" Resolution="${ADV_RESOLUTION_BOX[*]}" "Print Size=${ADV_PERCENT_BOX[*]}" \
@@ -292,7 +292,7 @@ journey_keyboard_two_scanners() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
   local d before after
-  d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
+  d=$(find_window "Select a Scanner" 40) || fail "no device-select dialog"
   # Both scanners listed: the second row shows dark text.
   local row=$((SECOND_SCANNER_ROW[1] - 6)) listed="" x y
   read -r _ x y _ _ <<<"$d"
@@ -321,7 +321,7 @@ journey_keyboard_two_scanners() {
   [ "$before" != "$after" ] || fail "Down did not select the second scanner"
   [ "$(region_sum "$d" 10 $((row - 17)) 300 12)" != "$first_before" ] || fail "the first scanner stayed selected"
   key Return
-  wait_gone "Select a Scanner" 300 700 20 || fail "Return left the device-select dialog open"
+  wait_gone "Select a Scanner" 20 || fail "Return left the device-select dialog open"
   main_window >/dev/null
   screenshot main-window
   close_main

@@ -47,7 +47,7 @@ EOF
   shipped=$(dirname "$(readlink "$home/resources/models")")
   TRIVOLAN_DEVICE_FILE="$shipped/devices/VirtualDevices.plist" start_app
   local d
-  d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
+  d=$(find_window "Select a Scanner" 40) || fail "no device-select dialog"
   wait_until 10 blue "$d" "${FIRST_SCANNER_ROW[@]}" || fail "no row was chosen when the list opened"
   screenshot list-opened
   click_in "$d" "${SECOND_SCANNER_ROW[@]}"
@@ -66,9 +66,9 @@ EOF
   click_in "$w" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
   local notice
-  notice=$(find_window Scanner 300 600 30) || fail "no save notice after the scan"
+  notice=$(find_box Scanner 30) || fail "no save notice after the scan"
   click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  box_gone Scanner 10 || fail "the save notice stayed after OK"
   click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
   wait_app_end 20
   grep -A1 '<key>Mode</key>' "$home/config/trivolan/InitSetting.xml" | grep -q '<integer>0</integer>' ||

@@ -17,7 +17,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 progress_gone_for() {
   local i
   for i in $(seq $(($1 * 5))); do
-    find_window Pictavo 250 400 0 >/dev/null && return 1
+    find_window Pictavo 0 >/dev/null && return 1
     sleep 0.2
   done
   return 0

@@ -38,17 +38,15 @@ journey_full_folder() {
   start_app
   main_window >/dev/null
   preview_now
-  local main
-  main=$(main_window | cut -d' ' -f1)
   click_in "$(main_window)" "${SCAN[@]}"
   # The message is a box over the main window, titled as it; the save notice is too, but comes
   # only after a saved file.
-  find_box Scanner "$main" 60 >/dev/null || fail "no message after the scan into the full folder"
+  find_box Scanner 60 >/dev/null || fail "no message after the scan into the full folder"
   screenshot full-folder-message
   [ "$(files_in "$home/pictures")" -eq 0 ] || fail "a file was saved into the full folder"
   key Return
   umount -l "$home/pictures"
-  box_gone Scanner "$main" 10 || fail "the message stayed after Return"
+  box_gone Scanner 10 || fail "the message stayed after Return"
   app_running || fail "the program ended after the message"
   main_window >/dev/null
   screenshot after-the-message

@@ -30,14 +30,13 @@ journey_reopen() {
   start_app
   local w; w=$(main_window)
   click_in "$w" "${ADVANCED_TAB[@]}"
-  sleep 1
-  screenshot advanced-question
   local q
-  q=$(find_window Scanner 300 700 10) || fail "no question on the change of mode"
+  q=$(find_box Scanner 10) || fail "no question on the change of mode"
+  screenshot advanced-question
   echo "question: $q" >&2
   click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 700 10 || fail "the question stayed after OK"
-  sleep 1
+  box_gone Scanner 10 || fail "the question stayed after OK"
+  opened Scanner window
   w=$(main_window)
   read -r id x y _ _ <<<"$w"
   xdotool windowmove "$id" 20 30
@@ -68,10 +67,10 @@ journey_reopen() {
 to_advanced_tab() {
   local w q; w=$(main_window)
   click_in "$w" "${ADVANCED_TAB[@]}"
-  q=$(find_window Scanner 300 700 10) || fail "no question on the change of mode"
+  q=$(find_box Scanner 10) || fail "no question on the change of mode"
   screenshot mode-question
   click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 700 10 || fail "the question stayed after OK"
+  box_gone Scanner 10 || fail "the question stayed after OK"
   wait_until 20 tab_selected "$(main_window)" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
 }
 
@@ -85,10 +84,10 @@ journey_advanced() {
   for i in "${!ADV_DIALOG_BUTTONS[@]}"; do
     # shellcheck disable=SC2086
     click_in "$w" ${ADV_DIALOG_BUTTONS[$i]}
-    find_window "${ADV_DIALOG_TITLES[$i]}" 150 400 10 >/dev/null || fail "no ${ADV_DIALOG_TITLES[$i]} dialog"
+    find_window "${ADV_DIALOG_TITLES[$i]}" 10 >/dev/null || fail "no ${ADV_DIALOG_TITLES[$i]} dialog"
   done
   screenshot dialogs
-  d=$(find_window Brightness/Contrast 150 400)
+  d=$(find_window Brightness/Contrast)
   click_title "$d"  # brought to the front by a click on its title bar, under the others now
   local before after
   before=$(region_sum "$d" "${BRIGHTNESS_FIELD[@]}")
@@ -99,10 +98,10 @@ journey_advanced() {
   # Closed from the front one back (they open in a cascade, each over the one before, and the
   # dragged one was brought to the front), each brought to the front by its title bar first.
   for title in Brightness/Contrast "Final Review" "Tone Curve" Histogram "Color Balance"; do
-    d=$(find_window "$title" 150 400 5) || fail "$title went away"
+    d=$(find_window "$title" 5) || fail "$title went away"
     click_title "$d"
     click_bottom "$d" "${DIALOG_CLOSE_FROM_BOTTOM[@]}"
-    wait_gone "$title" 150 400 5 || fail "$title did not close"
+    wait_gone "$title" 5 || fail "$title did not close"
   done
   screenshot dialogs-closed
   preview "${ADV_PREVIEW[*]}"
@@ -123,7 +122,7 @@ journey_two_scanners() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
   local d before after
-  d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
+  d=$(find_window "Select a Scanner" 40) || fail "no device-select dialog"
   before=$(region_sum "$d" 10 "$((SECOND_SCANNER_ROW[1] - 6))" 300 12)
   click_in "$d" "${SECOND_SCANNER_ROW[@]}"
   after=$(region_sum "$d" 10 "$((SECOND_SCANNER_ROW[1] - 6))" 300 12)
@@ -145,22 +144,22 @@ journey_cancel() {
   local w p; w=$(main_window)
   preview
   click_in "$w" "${SCAN[@]}"
-  p=$(find_window Pictavo 250 400 20) || fail "no progress window"
-  sleep 1.5
+  p=$(find_window Pictavo 20) || fail "no progress window"
   screenshot scanning
-  # The window manager's close button of the busy main window is refused, and so is a move.
+  # The window manager's close button of the busy main window is refused, and so is a move: the
+  # program, its main window and the scan are all still there for the Cancel after it.
   click_wm_close "$w"
-  sleep 0.5
+  p=$(find_window Pictavo 5) || fail "no progress window after the refused close"
+  click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
+  wait_gone Pictavo 20 || fail "the progress window stayed after Cancel"
   app_running || fail "the program ended on a close while scanning"
   main_window 2 >/dev/null || fail "the main window closed while scanning"
-  p=$(find_window Pictavo 250 400 5) || fail "no progress window after the refused close"
-  click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
-  wait_gone Pictavo 250 400 20 || fail "the progress window stayed after Cancel"
-  sleep 1
+  # The keyboard back with the program: on the main window, or on a message over it.
+  opened Scanner
   screenshot cancelled
   # Whatever the program says about the cancel, it is answered like a person would.
   local m
-  if m=$(find_window Scanner 200 700 2); then screenshot cancel-message; key Return; fi
+  if m=$(find_box Scanner 2); then screenshot cancel-message; key Return; fi
   [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was left by the cancelled scan"
   [ -z "$(find "$home/tmp" -type f \( -name 'PVTO_tmp*' -o -path '*trivolan-run-*' ! -name .owner \) 2>/dev/null)" ] ||
     fail "temporary files left after Cancel"
@@ -212,16 +211,16 @@ journey_preferences() {
   to_advanced_tab
   w=$(main_window)
   click_bottom "$w" "${ADV_PREFS_FROM_BOTTOM[@]}"
-  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog from the advanced tab"
+  p=$(find_window Preferences 10) || fail "no preferences dialog from the advanced tab"
   screenshot advanced-preferences
   click_bottom "$p" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
-  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  wait_gone Preferences 10 || fail "the preferences dialog stayed after Cancel"
   click_in "$w" "${BASIC_TAB[@]}"
-  if q=$(find_window Scanner 300 700 3); then click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"; fi
+  if q=$(find_box Scanner 3); then click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"; fi
   wait_until 20 tab_selected "$(main_window)" "${BASIC_TAB_EDGE[@]}" || fail "the basic tab is not shown"
   w=$(main_window)
   click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
-  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog from the basic tab"
+  p=$(find_window Preferences 10) || fail "no preferences dialog from the basic tab"
   click_in "$p" "${PREFS_SAVE_TAB[@]}"
   open_menu "$p" "${PREFS_FORMAT[@]}"
   screenshot format-menu
@@ -229,21 +228,21 @@ journey_preferences() {
   # The folder chooser left by the window manager's close, then by its button: each time the
   # keyboard goes back to Preferences.
   click_in "$p" "${PREFS_BROWSE[@]}"
-  c=$(find_window "Choose a Folder" 300 800 10) || fail "no folder chooser"
-  sleep 0.5
+  c=$(find_window "Choose a Folder" 10) || fail "no folder chooser"
+  opened "Choose a Folder"
   click_wm_close "$c"
-  wait_gone "Choose a Folder" 300 800 10 || fail "the window manager's close left the folder chooser open"
+  wait_gone "Choose a Folder" 10 || fail "the window manager's close left the folder chooser open"
   stays_active Preferences || fail "after the folder chooser's close the active window is \"$(active_title)\", not Preferences"
   click_in "$p" "${PREFS_BROWSE[@]}"
-  c=$(find_window "Choose a Folder" 300 800 10) || fail "no folder chooser"
+  c=$(find_window "Choose a Folder" 10) || fail "no folder chooser"
   click_in "$c" "${CHOOSER_FIRST_ROW[@]}"
   screenshot chooser
   click_bottom "$c" "${CHOOSER_OPEN_FROM_BOTTOM[@]}"
-  wait_gone "Choose a Folder" 300 800 10 || fail "the folder chooser stayed"
+  wait_gone "Choose a Folder" 10 || fail "the folder chooser stayed"
   stays_active Preferences || fail "after the folder chooser's Open the active window is \"$(active_title)\", not Preferences"
   screenshot preferences-set
   click_bottom "$p" "${PREFS_OK_FROM_BOTTOM[@]}"
-  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after OK"
+  wait_gone Preferences 10 || fail "the preferences dialog stayed after OK"
   preview
   w=$(main_window)
   click_in "$w" "${SCAN[@]}"
@@ -251,9 +250,9 @@ journey_preferences() {
   [ -n "$(find "$home/pictures/scans" -name 'IMG_*.tif*')" ] || fail "no TIFF file in the chosen folder"
   [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file went to the old folder"
   local notice
-  notice=$(find_window Scanner 300 600 30) || fail "no save notice"
+  notice=$(find_box Scanner 30) || fail "no save notice"
   click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  box_gone Scanner 10 || fail "the save notice stayed after OK"
   close_main
 }
 
@@ -263,10 +262,10 @@ journey_information() {
   start_app
   local w i; w=$(main_window)
   click_in "$w" "${INFO_BUTTON[@]}"
-  i=$(find_window "Scan Information" 200 500 10) || fail "no scan-information panel"
+  i=$(find_window "Scan Information" 10) || fail "no scan-information panel"
   screenshot information
   click_wm_close "$i"
-  wait_gone "Scan Information" 200 500 10 || fail "the scan-information panel did not close"
+  wait_gone "Scan Information" 10 || fail "the scan-information panel did not close"
   close_main
 }
 
@@ -287,8 +286,8 @@ journey_favorites() {
   open_menu "$w" "${FAVORITES_POPUP[@]}"
   screenshot favorites-menu
   key Down Down Return  # the menu opens on "Custom Settings", lit: then "Default Settings", "Add/Delete..."
-  f=$(find_window "Favorite Settings" 400 500 10) || fail "no favourites dialog"
-  sleep 0.5
+  f=$(find_window "Favorite Settings" 10) || fail "no favourites dialog"
+  opened "Favorite Settings"
   screenshot favorites-dialog
   click_bottom "$f" "${FAV_NAME_FROM_BOTTOM[@]}"
   key ctrl+a
@@ -296,7 +295,7 @@ journey_favorites() {
   click_bottom "$f" "${FAV_ADD_FROM_BOTTOM[@]}"
   screenshot favorite-added
   click_bottom "$f" "${FAV_SAVE_FROM_BOTTOM[@]}"
-  wait_gone "Favorite Settings" 400 500 10 || fail "the favourites dialog stayed after Save"
+  wait_gone "Favorite Settings" 10 || fail "the favourites dialog stayed after Save"
   grep -q '<string>Journey</string>' "$home/config/trivolan/Favorite.xml" || fail "the favourite was not written"
   # Picked: the image type changed to the second kind, then the favourite brings colour back.
   open_menu "$w" "${IMAGE_TYPE_POPUP[@]}"
@@ -310,20 +309,20 @@ journey_favorites() {
   # Deleted: its row chosen in the dialog, Delete, Save.
   open_menu "$w" "${FAVORITES_POPUP[@]}"
   key Down Return  # from the favourite, lit, to "Add/Delete..."
-  f=$(find_window "Favorite Settings" 400 500 10) || fail "no favourites dialog the second time"
-  sleep 0.5
+  f=$(find_window "Favorite Settings" 10) || fail "no favourites dialog the second time"
+  opened "Favorite Settings"
   click_in "$f" "${FAV_FIRST_ROW[@]}"
   click_bottom "$f" "${FAV_DELETE_FROM_BOTTOM[@]}"
   local q qw
-  q=$(find_window Scanner 300 800 10) || fail "no question before the delete"
+  q=$(find_box Scanner 10) || fail "no question before the delete"
   screenshot delete-question
   # Return means Cancel in this question (a deletion): OK is clicked, 65 points in from the right.
   read -r _ _ _ qw _ <<<"$q"
   click_bottom "$q" $((qw - 65)) 28
-  wait_gone Scanner 300 800 10 || fail "the delete question stayed after OK"
+  box_gone Scanner 10 || fail "the delete question stayed after OK"
   screenshot favorite-deleted
   click_bottom "$f" "${FAV_SAVE_FROM_BOTTOM[@]}"
-  wait_gone "Favorite Settings" 400 500 10 || fail "the favourites dialog stayed after Save"
+  wait_gone "Favorite Settings" 10 || fail "the favourites dialog stayed after Save"
   ! grep -q '<string>Journey</string>' "$home/config/trivolan/Favorite.xml" || fail "the favourite was not deleted"
   close_main
 }
@@ -338,8 +337,8 @@ journey_output_size() {
   open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
   screenshot output-size-menu
   click_in "$w" "${OUTPUT_SIZE_EDIT_ITEM[@]}"
-  d=$(find_window "Output Size Settings" 400 500 10) || fail "no output-size dialog"
-  sleep 0.5
+  d=$(find_window "Output Size Settings" 10) || fail "no output-size dialog"
+  opened "Output Size Settings"
   screenshot output-size-dialog
   local field value
   for field in "NAME Journey" "WIDTH 100" "HEIGHT 50"; do
@@ -352,15 +351,15 @@ journey_output_size() {
   click_bottom "$d" "${OS_ADD_FROM_BOTTOM[@]}"
   screenshot output-size-added
   click_bottom "$d" "${OS_SAVE_FROM_BOTTOM[@]}"
-  wait_gone "Output Size Settings" 400 500 10 || fail "the output-size dialog stayed after Save"
+  wait_gone "Output Size Settings" 10 || fail "the output-size dialog stayed after Save"
   screenshot output-size-chosen
   # Escape cancels the dialog.
   open_menu "$w" "${OUTPUT_SIZE_POPUP[@]}"
   key Down Return  # from the size just saved, lit (the last of the sizes), to "Add/Delete..."
-  find_window "Output Size Settings" 400 500 10 >/dev/null || fail "no output-size dialog the second time"
-  sleep 0.5
+  find_window "Output Size Settings" 10 >/dev/null || fail "no output-size dialog the second time"
+  opened "Output Size Settings"
   key Escape
-  wait_gone "Output Size Settings" 400 500 10 || fail "Escape left the output-size dialog open"
+  wait_gone "Output Size Settings" 10 || fail "Escape left the output-size dialog open"
   scan_and_answer_notice 1 click
   # 100 x 50 mm at the basic mode's 300 dpi.
   local size

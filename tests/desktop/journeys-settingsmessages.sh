@@ -16,12 +16,11 @@ MESSAGE_OK_FROM_BOTTOM=(354 28)
 # Waits for a message box of ours (over the main window, titled as it), photographs it as NAME
 # and answers it with OK.
 see_message() {
-  local line main
-  main=$(main_window | cut -d' ' -f1)
-  line=$(find_box Scanner "$main" 60) || fail "no message: $2"
+  local line
+  line=$(find_box Scanner 60) || fail "no message: $2"
   screenshot "$1"
   click_bottom "$line" "${MESSAGE_OK_FROM_BOTTOM[@]}"
-  box_gone Scanner "$main" 10 || fail "the message stayed after OK"
+  box_gone Scanner 10 || fail "the message stayed after OK"
 }
 
 # A scan into a save folder the user chose that is gone since, or on a read-only disk: a message
@@ -64,7 +63,7 @@ journey_defaults_file() {
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
   answer_notice
-  box_gone Scanner "$(main_window | cut -d' ' -f1)" 0 || fail "a second message"
+  box_gone Scanner 0 || fail "a second message"
   close_now
 }
 

@@ -21,7 +21,7 @@ journey_refused() {
   local holder=$! refusal status
   for _ in $(seq 50); do flock -n "$lock" true 2>/dev/null || break; sleep 0.1; done
   start_app
-  refusal=$(find_window Trivolan 200 900 40) || fail "no window said the start was refused"
+  refusal=$(find_window Trivolan 40) || fail "no window said the start was refused"
   screenshot refused
   "$JOURNEY_LOOK" windows "$app_pid" >&2 || true
   grep -q "$home/config/trivolan" "$home/app.log" || fail "standard error did not name the folder"
@@ -124,10 +124,10 @@ EOF
   click_in "$w" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
   local notice
-  notice=$(find_window Scanner 300 600 30) || fail "no save notice after the scan"
+  notice=$(find_box Scanner 30) || fail "no save notice after the scan"
   screenshot scanned
   key Return
-  wait_gone Scanner 300 600 10 || fail "the save notice stayed after Return"
+  box_gone Scanner 10 || fail "the save notice stayed after Return"
   close_main
 }
 

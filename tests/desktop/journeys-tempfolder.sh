@@ -36,14 +36,13 @@ EOF
 # The message is told from the save notice (both boxes over the main window, titled as it) by
 # what came before it: no file was saved.
 message_then_next_scan_saves() {
-  local shot=$1 full=$2 room=${3:-} main
-  main=$(main_window | cut -d' ' -f1)
-  find_box Scanner "$main" 60 >/dev/null || fail "no message after the disk filled"
+  local shot=$1 full=$2 room=${3:-}
+  find_box Scanner 60 >/dev/null || fail "no message after the disk filled"
   screenshot "$shot"
   [ "$(count_files 'IMG_*')" -eq 0 ] ||
     fail "the scan was saved before the disk filled: the box shown is the save notice, not the message"
   key Return
-  box_gone Scanner "$main" 10 || fail "the message stayed after Return"
+  box_gone Scanner 10 || fail "the message stayed after Return"
   app_running || fail "the program ended after the message"
   [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was saved from the stopped scan"
   rm -f "$full/filler"

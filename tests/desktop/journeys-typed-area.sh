@@ -28,7 +28,6 @@ type_into() {
   key ctrl+a
   xdotool type --delay 80 "$4"
   key Tab
-  sleep 0.5
 }
 
 # scanimage_size RES LEFT TOP WIDTH HEIGHT: "width height" scanimage reads of that area (mm) of the
@@ -55,9 +54,9 @@ scan_typed() {
   click_in "$w" "${ADV_SCAN[@]}"
   wait_files "$3" 'IMG_*' 60
   local notice
-  notice=$(find_window Scanner 300 600 30) || fail "no save notice after the scan of $1 x $2 mm"
+  notice=$(find_box Scanner 30) || fail "no save notice after the scan of $1 x $2 mm"
   click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  box_gone Scanner 10 || fail "the save notice stayed after OK"
   local file got expected
   file=$(find "$home/pictures" -maxdepth 1 -name 'IMG_*' -newer "$home/sane/test.conf" -printf '%T@ %p\n' | sort -n | tail -1 | cut -d' ' -f2-)
   got=$(identify -format '%w %h' "$file") || fail "the saved $file cannot be read"
@@ -75,10 +74,10 @@ journey_typed() {
   local w q
   w=$(main_window)
   click_in "$w" "${ADVANCED_TAB[@]}"
-  q=$(find_window Scanner 300 700 10) || fail "no question on the change of mode"
+  q=$(find_box Scanner 10) || fail "no question on the change of mode"
   click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 700 10 || fail "the question stayed after OK"
-  sleep 1
+  box_gone Scanner 10 || fail "the question stayed after OK"
+  opened Scanner window
   w=$(main_window)
   local before; before=$(preview_picture "$w")
   click_in "$w" "${ADV_PREVIEW[@]}"

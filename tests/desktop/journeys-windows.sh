@@ -25,7 +25,7 @@ active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 from_right() { echo $(($2 - 1520 + $(cut -d' ' -f4 <<<"$1"))); }
 
 # The main window at any size the screen allows.
-main_any() { find_window Scanner 800 4000 "${1:-40}" || fail "no main window"; }
+main_any() { find_main "${1:-40}" || fail "no main window"; }
 
 # A slow scan ends while the user types into another program: every key reaches that program,
 # the save notice comes up without the keyboard and marked urgent, and takes the keyboard once
@@ -46,7 +46,7 @@ journey_scan_ends_beside_other() {
   preview
   start_other_program
   click_in "$w" "${SCAN[@]}"
-  p=$(find_window Pictavo 250 400 20) || fail "no progress window"
+  p=$(find_window Pictavo 20) || fail "no progress window"
   read -r _ mx _ mw _ <<<"$w"
   read -r _ px _ pw _ <<<"$p"
   off=$(((px + pw / 2) - (mx + mw / 2)))
@@ -61,13 +61,12 @@ journey_scan_ends_beside_other() {
     typed+=$letter
     i=$((i + 1))
     sleep 0.12
-    if [ "$after" -gt 0 ] || find_window Scanner 300 600 0 >/dev/null; then after=$((after + 1)); fi
+    if [ "$after" -gt 0 ] || find_box Scanner 0 >/dev/null; then after=$((after + 1)); fi
     [ "$i" -lt 1500 ] || fail "no save notice after $i keys"
   done
-  sleep 0.8
-  local got; got=$(keys_of_other "$mark")
-  [ "$got" = "$typed" ] || fail "typed $typed into the other program while the scan ended, it got \"$got\""
-  notice=$(find_window Scanner 300 600 5) || fail "no save notice"
+  wait_until 10 other_got "$mark" "$typed" ||
+    fail "typed $typed into the other program while the scan ended, it got \"$(keys_of_other "$mark")\""
+  notice=$(find_box Scanner 5) || fail "no save notice"
   nid=$(cut -d' ' -f1 <<<"$notice")
   screenshot notice-beside-other
   active_is "$other_id" || fail "the other program lost the keyboard when the scan ended"
@@ -90,7 +89,7 @@ journey_scan_ends_beside_other() {
   screenshot back-to-notice
   urgent "$nid" && fail "the save notice stayed urgent with the keyboard"
   key Return
-  wait_gone Scanner 300 600 10 || fail "Return did not answer the save notice"
+  box_gone Scanner 10 || fail "Return did not answer the save notice"
   [ "$(count_files 'IMG_*')" -eq 1 ] || fail "expected one scanned file"
   [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] || true
   close_main
@@ -132,7 +131,7 @@ check_step() {
   if [ "$2" = max ]; then
     wait_until 10 maximised "$(main_any)" || fail "$1: not maximised (state: $(net_state "$w"))"
   else
-    maximised "$w" && fail "$1: still maximised"
+    wait_until 10 eval '! maximised "$(main_any)"' || fail "$1: still maximised"
   fi
   w=$(settled_main)
   on_screen "$w" || fail "$1: the main window ($w) lies partly off the $JOURNEY_SCREEN screen"
@@ -162,7 +161,6 @@ maximise_by() {
     left=$((w / 2)) up=$(($(frame_top "$1") / 2)) clicks=2
   fi
   xdo mousemove $((x + w - left)) $((y - up)) && sleep 0.15 && xdotool click --repeat "$clicks" --delay 80 1
-  sleep 0.5
 }
 
 # by_request ID NAME: maximised and restored by requests to the window manager, each checked;
@@ -191,6 +189,7 @@ journey_maximise() {
   # A window never moved nor resized, maximised first by a request to the window manager.
   w=$(by_request "$id" at-start)
   drag_corner "$w" -200 -150
+  window_sized "$w" -200 -150 main_any >/dev/null
   w=$(check_step resized normal)
   before=$(cut -d' ' -f4,5 <<<"$w")
   maximise_by "$w" button
@@ -200,6 +199,7 @@ journey_maximise() {
   after=$(cut -d' ' -f4,5 <<<"$w")
   [ "$after" = "$before" ] || fail "restore gave the size $after, not the size before maximise ($before)"
   drag_title "$w" 60 40
+  window_moved "$w" 60 40 main_any >/dev/null
   w=$(check_step moved normal)
   # fluxbox's double click on the title bar shades; the others maximise.
   if [ "$wm_name" != fluxbox ]; then
@@ -214,9 +214,9 @@ journey_maximise() {
   # The panel's buttons answer: Preferences opens and closes at the maximised size.
   click_bottom "$w" "$(from_right "$w" "${PREFS_FROM_BOTTOM[0]}")" "${PREFS_FROM_BOTTOM[1]}"
   local p
-  p=$(find_window Preferences 300 500 10) || fail "no preferences dialog from the maximised window"
+  p=$(find_window Preferences 10) || fail "no preferences dialog from the maximised window"
   click_bottom "$p" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
-  wait_gone Preferences 300 500 10 || fail "the preferences dialog stayed after Cancel"
+  wait_gone Preferences 10 || fail "the preferences dialog stayed after Cancel"
   w=$(main_any)
   click_bottom "$w" "$(from_right "$w" "${CLOSE_FROM_BOTTOM[0]}")" "${CLOSE_FROM_BOTTOM[1]}"
   wait_app_end 20
@@ -251,19 +251,19 @@ journey_click_away_after_scan() {
       typed+=${letters:$((i % 26)):1}
       i=$((i + 1))
       sleep 0.12
-      if [ "$after" -gt 0 ] || find_box Scanner "$main" 0 >/dev/null; then after=$((after + 1)); fi
+      if [ "$after" -gt 0 ] || find_box Scanner 0 >/dev/null; then after=$((after + 1)); fi
       [ "$i" -lt 1500 ] || fail "no save notice after $i keys ($pause s after Scan)"
     done
-    wait_until 10 eval '[ "$(keys_of_other "$mark")" = "$typed" ]' ||
+    wait_until 10 other_got "$mark" "$typed" ||
       fail "typed $typed into the other program from $pause s after Scan, it got \"$(keys_of_other "$mark")\""
     screenshot "typed-beside-scan-$pause"
     active_is "$other_id" || fail "the other program lost the keyboard ($pause s after Scan)"
     # Back to the scanner: the notice takes the keyboard, and Return answers it.
-    notice=$(find_box Scanner "$main" 10) || fail "no save notice"
+    notice=$(find_box Scanner 10) || fail "no save notice"
     click_title "$(main_window)"
     wait_until 10 active_is "${notice%% *}" || fail "the save notice did not take the keyboard when the user came back"
     key Return
-    box_gone Scanner "$main" 10 || fail "Return did not answer the save notice"
+    box_gone Scanner 10 || fail "Return did not answer the save notice"
   done
   [ "$(count_files 'IMG_*')" -eq 3 ] || fail "expected three scanned files"
   close_main
@@ -310,36 +310,36 @@ wm_synced() {
   wait_until 20 sync_mark_is_not "$1" "$mark" "$before" || fail "the window manager did not answer a request on window $1"
 }
 
-# keeps_its_size TITLE MAIN-ID SIZE STEP: the window titled TITLE comes to be shown at SIZE
+# keeps_its_size TITLE SIZE STEP: the window titled TITLE comes to be shown at SIZE
 # ("w h") and not maximised (the program answers the window manager in its own time).
 keeps_its_size() {
   local line size deadline=$((SECONDS + 30))
   while :; do
-    line=$(find_box "$1" "$2" 5) || fail "$4: the $1 window went away"
+    line=$(find_box "$1" 5) || fail "$3: the $1 window went away"
     size=$(cut -d' ' -f4,5 <<<"$line")
-    if [ "$size" = "$3" ] && ! maximised "$line"; then echo "$line"; return 0; fi
+    if [ "$size" = "$2" ] && ! maximised "$line"; then echo "$line"; return 0; fi
     [ "$SECONDS" -lt "$deadline" ] || break
     sleep 0.2
   done
-  screenshot "$4"
-  fail "$4: the $1 window is $size$(maximised "$line" && echo ", maximised"), not its own size $3 ($(net_state "$line"))"
+  screenshot "$3"
+  fail "$3: the $1 window is $size$(maximised "$line" && echo ", maximised"), not its own size $2 ($(net_state "$line"))"
 }
 
-# maximise_restore TITLE MAIN-ID STEP: the window manager asked to maximise the window titled
+# maximise_restore TITLE STEP: the window manager asked to maximise the window titled
 # TITLE and then to restore it: the window stays at the size it had, and is not left maximised.
 # Prints its size.
 maximise_restore() {
   local line id size
-  line=$(find_box "$1" "$2" 20) || fail "no $1 window"
+  line=$(find_box "$1" 20) || fail "no $1 window"
   read -r id _ _ _ _ <<<"$line"
   size=$(cut -d' ' -f4,5 <<<"$line")
   wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
   wm_synced "$id"
-  keeps_its_size "$1" "$2" "$size" "$3-maximised" >/dev/null
-  screenshot "$3-after-maximise"
+  keeps_its_size "$1" "$size" "$2-maximised" >/dev/null
+  screenshot "$2-after-maximise"
   wmctrl -i -r "$id" -b remove,maximized_vert,maximized_horz
   wm_synced "$id"
-  keeps_its_size "$1" "$2" "$size" "$3-restored" >/dev/null
+  keeps_its_size "$1" "$size" "$2-restored" >/dev/null
   echo "$size"
 }
 
@@ -353,37 +353,36 @@ journey_panel_maximise() {
   grep -q '<string>TS500</string>' "$home/ts500.plist" && ! grep -q TS800 "$home/ts500.plist" ||
     fail "the TS-500 alone could not be taken from the shipped device file"
   TRIVOLAN_DEVICE_FILE="$home/ts500.plist" start_app
-  local w main size again p q
+  local w size again p q
   w=$(main_window)
-  main=$(cut -d' ' -f1 <<<"$w")
   # The mode question on the way to the advanced tab: a question of fixed size.
   click_in "$w" "${ADVANCED_TAB[@]}"
-  q=$(find_box Scanner "$main" 10) || fail "no question on the change of mode"
+  q=$(find_box Scanner 10) || fail "no question on the change of mode"
   offers_no_maximise "$q" "the mode question"
   click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"
-  box_gone Scanner "$main" 10 || fail "the question stayed after OK"
+  box_gone Scanner 10 || fail "the question stayed after OK"
   wait_until 20 tab_selected "$(main_window)" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
   # shellcheck disable=SC2086
   click_in "$w" ${ADV_DIALOG_BUTTONS[0]}
-  size=$(maximise_restore "Color Balance" "$main" color-balance)
-  p=$(find_box "Color Balance" "$main" 5) || fail "no Color Balance window"
+  size=$(maximise_restore "Color Balance" color-balance)
+  p=$(find_box "Color Balance" 5) || fail "no Color Balance window"
   click_bottom "$p" "${DIALOG_CLOSE_FROM_BOTTOM[@]}"
-  box_gone "Color Balance" "$main" 10 || fail "Color Balance did not close"
+  box_gone "Color Balance" 10 || fail "Color Balance did not close"
   # shellcheck disable=SC2086
   click_in "$w" ${ADV_DIALOG_BUTTONS[0]}
-  keeps_its_size "Color Balance" "$main" "$size" color-balance-reopened >/dev/null
+  keeps_its_size "Color Balance" "$size" color-balance-reopened >/dev/null
   screenshot color-balance-reopened
 
   # The TS-500's toolbar has more buttons before Scan Information's than the TS-800's.
   local info=(453 24)
   click_in "$w" "${info[@]}"
-  p=$(find_box "Scan Information" "$main" 20) || fail "no Scan Information window"
+  p=$(find_box "Scan Information" 20) || fail "no Scan Information window"
   asks_for_maximise "${p%% *}" && fail "Scan Information offers a maximise ($(xprop -id "${p%% *}" _MOTIF_WM_HINTS))"
-  size=$(maximise_restore "Scan Information" "$main" information)
-  click_wm_close "$(find_box "Scan Information" "$main" 5)"
-  box_gone "Scan Information" "$main" 10 || fail "Scan Information did not close"
+  size=$(maximise_restore "Scan Information" information)
+  click_wm_close "$(find_box "Scan Information" 5)"
+  box_gone "Scan Information" 10 || fail "Scan Information did not close"
   click_in "$w" "${info[@]}"
-  keeps_its_size "Scan Information" "$main" "$size" information-reopened >/dev/null
+  keeps_its_size "Scan Information" "$size" information-reopened >/dev/null
   screenshot information-reopened
   close_main
 }
@@ -399,7 +398,7 @@ journey_chooser_main_window() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/../../resources/devices/VirtualDevices.plist" start_app
   local d did w id n nid
-  d=$(find_window "Select a Scanner" 300 700 40) || fail "no device-select dialog"
+  d=$(find_window "Select a Scanner" 40) || fail "no device-select dialog"
   did=$(cut -d' ' -f1 <<<"$d")
   screenshot chooser
   [ -z "$(transient_of "$did")" ] || fail "the device-select dialog is transient for $(transient_of "$did")"
@@ -415,14 +414,14 @@ journey_chooser_main_window() {
   preview
   click_in "$w" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
-  n=$(find_window Scanner 300 600 30) || fail "no save notice"
+  n=$(find_box Scanner 30) || fail "no save notice"
   nid=$(cut -d' ' -f1 <<<"$n")
   screenshot notice
   offers_no_maximise "$n" "the save notice"
   [ "$(transient_of "$nid")" = "$(printf '0x%x' "$id")" ] ||
     fail "the save notice is transient for '$(transient_of "$nid")', not the main window $(printf '0x%x' "$id")"
   click_bottom "$n" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  wait_gone Scanner 300 600 10 || fail "the save notice stayed after OK"
+  box_gone Scanner 10 || fail "the save notice stayed after OK"
   close_main
 }
 

@@ -132,10 +132,10 @@ scan_and_answer_notice() {
   # The notice: the box over the main window (titled as it) once the file is there.
   local notice main
   main=$(cut -d' ' -f1 <<<"$w")
-  notice=$(find_box Scanner "$main" 30) || fail "no save notice after scan $n"
+  notice=$(find_box Scanner 30) || fail "no save notice after scan $n"
   screenshot "save-notice-$n"
   if [ "$how" = key ]; then key Return; else click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"; fi
-  box_gone Scanner "$main" 10 || fail "the save notice stayed after OK"
+  box_gone Scanner 10 || fail "the save notice stayed after OK"
   screenshot "after-notice-$n"
 }
 

@@ -3,7 +3,8 @@
 # xdo in journey-lib.sh): looks are answered in the shell, in a command substitution and in a
 # pipeline; keys and clicks reach a window on the X server as a keyboard's and a mouse's would; a
 # key no key of the keyboard gives is handed to xdotool instead; an answer left by a caller that
-# gave up is passed over; a wait ends when its time is up; and once the server is gone, looks
+# gave up is passed over; a wait ends when its time is up; a window is found by its title and its
+# kind, and the window with the keys is told; and once the server is gone, looks
 # are answered by a process of their own.
 # Usage: look-answers.sh   Environment: as journeys.sh.
 JOURNEY=look_answers
@@ -37,9 +38,26 @@ out=$(look sum 0 0 4 4)
 [[ "$out" =~ ^[0-9a-f]{16}$ ]] || wrong "the answer after one given up was '$out'"
 
 started=$SECONDS
-look find "$$" "no such window" 0 10 1; status=$?
+look find "$$" "no such window" any 1; status=$?
 [ "$status" -eq 1 ] && [ $((SECONDS - started)) -le 5 ] ||
   wrong "a find for no window ended with status $status after $((SECONDS - started)) s"
+look find "$$" "no such window" wide 1; status=$?
+[ "$status" -eq 2 ] || wrong "a find for a kind of window that is none ended with status $status, not 2"
+
+# The event window, marked as this shell's: found by its title and its kind (a window of its own,
+# standing over none), and given the keys.
+xev_id=$(xdotool search --name '^Event Tester$' | head -1)
+[ -n "$xev_id" ] && xprop -id "$xev_id" -f _NET_WM_PID 32c -set _NET_WM_PID "$$" || wrong "the event window could not be marked"
+for kind in window any; do
+  out=$(look find "$$" "Event Tester" "$kind" 5) && [ "${out%% *}" = "$xev_id" ] ||
+    wrong "a find for the event window as '$kind' answered '$out'"
+done
+look find "$$" "Event Tester" box 0 >/dev/null && wrong "the event window was taken for one that stands over another"
+look gone "$$" "Event Tester" box 1 || wrong "a wait for no box titled as the event window did not end at once"
+xdotool windowfocus --sync "$xev_id" 2>/dev/null
+out=$(look keyboard "$$" "Event Tester" window 5) && [ "$out" = "$xev_id" ] ||
+  wrong "a wait for the keys in the event window answered '$out'"
+look keyboard "$$" "Event Tester" box 1 >/dev/null && wrong "the keys were said to be in a box"
 
 xdo mousemove 150 100 && xdo click 1 && xdo key shift+Tab ctrl+a A || wrong "keys or a click were not sent"
 # A key that no key of the keyboard gives goes to xdotool (which maps one for it for a moment:

@@ -8,15 +8,22 @@
  *   journey_look darkest X Y W H              the darkest point's grey, 0-100 (100: all white)
  *   journey_look windows PID                  the shown windows of process PID, "id x y w h title" a
  *                                             line (the client area on the screen)
- *   journey_look find PID TITLE MINW MAXW SECONDS [NOT-ID]
+ *   journey_look find PID TITLE KIND SECONDS [NOT-ID]
  *                                             waits, looking five times a second, for a shown window
- *                                             of PID titled TITLE, MINW to MAXW wide, other than
- *                                             NOT-ID, that holds still from one look to the next
- *                                             (SECONDS 0: one look, the window as it is); prints
- *                                             "id x y w h". Exit status 1 when none came in time.
- *   journey_look gone PID TITLE MINW MAXW SECONDS [NOT-ID]
+ *                                             of PID titled TITLE, of KIND, other than NOT-ID, that
+ *                                             holds still from one look to the next (SECONDS 0: one
+ *                                             look, the window as it is); prints "id x y w h". KIND
+ *                                             is "window" (a window of its own, standing over no
+ *                                             other: the main window), "box" (one that stands over
+ *                                             another, WM_TRANSIENT_FOR: a dialog, a message, a
+ *                                             panel) or "any". Exit status 1 when none came in time.
+ *   journey_look gone PID TITLE KIND SECONDS [NOT-ID]
  *                                             waits the same way until no such window is shown;
  *                                             exit status 1 when one still was when time was up.
+ *   journey_look keyboard PID TITLE KIND SECONDS
+ *                                             waits the same way until the X server gives the keys
+ *                                             to such a window (its input focus in it); prints its
+ *                                             id. Exit status 1 when none had them in time.
  *   journey_look shot FILE                    the whole screen into FILE as a binary PPM: no
  *                                             compression, so a step's picture costs a copy of the
  *                                             screen and no more (written beside, then renamed)
@@ -92,7 +99,8 @@ static int grab(Display *display, long x, long y, long w, long h, unsigned char 
 
 static int usage(void) {
   fprintf(stderr, "usage: journey_look sum X Y W H [X Y W H ...] | pixel X Y | darkest X Y W H | windows PID |\n"
-                  "       find|gone PID TITLE MINW MAXW SECONDS [NOT-ID] | shot FILE | key COMBO... |\n"
+                  "       find|gone PID TITLE KIND SECONDS [NOT-ID] | keyboard PID TITLE KIND SECONDS |\n"
+                  "       shot FILE | key COMBO... |\n"
                   "       mousemove X Y | click|mousedown|mouseup BUTTON | serve\n");
   return 2;
 }
@@ -133,20 +141,35 @@ static void get_title(Display *display, Window w, char *title, size_t size) {
   if (data) XFree(data);
 }
 
+enum { KIND_ANY, KIND_WINDOW, KIND_BOX };
+
+/* KIND's word as a number; -1 for none of the three. */
+static int kind_of_word(const char *word) {
+  if (strcmp(word, "any") == 0) return KIND_ANY;
+  if (strcmp(word, "window") == 0) return KIND_WINDOW;
+  if (strcmp(word, "box") == 0) return KIND_BOX;
+  return -1;
+}
+
+/* Whether w stands over another window (a dialog, a message, a panel) or is a window of its own. */
+static int kind_of_window(Display *display, Window w) {
+  Window over = None;
+  return XGetTransientForHint(display, w, &over) && over != None ? KIND_BOX : KIND_WINDOW;
+}
+
 /* What a look asks for: the windows of pid, every one printed, or the first that matches kept. */
 struct look {
   unsigned long pid;
   Atom pid_atom;
   const char *title; /* NULL: print every window */
-  long min_width, max_width;
+  int kind;          /* KIND_ANY, or only windows of that kind */
   unsigned long not_id;
   int found;
   long line[5]; /* id x y w h of the first match */
 };
 
-/* Looks at one window: when it is shown and its _NET_WM_PID is the look's, prints it or keeps it
- * as the look asks. */
-static void look_at(Display *display, Window root, Window c, struct look *look) {
+/* Whether c is a shown window whose _NET_WM_PID is the look's. */
+static int window_of(Display *display, Window c, const struct look *look) {
   Atom type;
   int format;
   unsigned long count, after;
@@ -156,7 +179,14 @@ static void look_at(Display *display, Window root, Window c, struct look *look) 
              data && count == 1 && format == 32 && *(unsigned long *)data == look->pid;
   if (data) XFree(data);
   XWindowAttributes a;
-  if (!ours || !XGetWindowAttributes(display, c, &a) || a.map_state != IsViewable) return;
+  return ours && XGetWindowAttributes(display, c, &a) && a.map_state == IsViewable;
+}
+
+/* Looks at one window: when it is shown and its _NET_WM_PID is the look's, prints it or keeps it
+ * as the look asks. */
+static void look_at(Display *display, Window root, Window c, struct look *look) {
+  XWindowAttributes a;
+  if (!window_of(display, c, look) || !XGetWindowAttributes(display, c, &a)) return;
   int x, y;
   Window child;
   char title[1024];
@@ -165,7 +195,7 @@ static void look_at(Display *display, Window root, Window c, struct look *look) 
   if (!look->title) {
     printf("%lu %d %d %d %d %s\n", (unsigned long)c, x, y, a.width, a.height, title);
   } else if (!look->found && strcmp(title, look->title) == 0 && (unsigned long)c != look->not_id &&
-             a.width >= look->min_width && a.width <= look->max_width) {
+             (look->kind == KIND_ANY || kind_of_window(display, c) == look->kind)) {
     look->found = 1;
     long line[5] = {(long)c, x, y, a.width, a.height};
     memcpy(look->line, line, sizeof line);
@@ -268,13 +298,13 @@ static void pause_ms(long ms) {
   nanosleep(&pause, NULL);
 }
 
-/* find|gone PID TITLE MINW MAXW SECONDS [NOT-ID]: one call for a whole wait, looking five times a
+/* find|gone PID TITLE KIND SECONDS [NOT-ID]: one call for a whole wait, looking five times a
  * second on one connection, where a look a process costs more than the look. */
 static int wait_for(Display *display, int argc, char **argv) {
-  long pid, min_width, max_width, seconds, not_id = 0;
-  if ((argc != 7 && argc != 8) || !number(argv[2], &pid) || pid <= 0 || !number(argv[4], &min_width) ||
-      !number(argv[5], &max_width) || !number(argv[6], &seconds) || seconds < 0 ||
-      (argc == 8 && argv[7][0] != '\0' && !number(argv[7], &not_id)))
+  long pid, seconds, not_id = 0;
+  int kind = argc >= 5 ? kind_of_word(argv[4]) : -1;
+  if ((argc != 6 && argc != 7) || !number(argv[2], &pid) || pid <= 0 || kind < 0 || !number(argv[5], &seconds) ||
+      seconds < 0 || (argc == 7 && argv[6][0] != '\0' && !number(argv[6], &not_id)))
     return usage();
   int find = strcmp(argv[1], "find") == 0;
   Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
@@ -282,7 +312,7 @@ static int wait_for(Display *display, int argc, char **argv) {
   long settled[5] = {0};
   int was_found = 0;
   for (;;) {
-    struct look look = {(unsigned long)pid, pid_atom, argv[3], min_width, max_width, (unsigned long)not_id, 0, {0}};
+    struct look look = {(unsigned long)pid, pid_atom, argv[3], kind, (unsigned long)not_id, 0, {0}};
     list_windows(display, DefaultRootWindow(display), &look);
     if (!find && !look.found) return 0;
     /* Settled: the same window at the same place a moment later. A window manager may still be
@@ -293,6 +323,55 @@ static int wait_for(Display *display, int argc, char **argv) {
     }
     was_found = look.found;
     memcpy(settled, look.line, sizeof settled);
+    if (now() >= deadline) return 1;
+    pause_ms(200);
+  }
+}
+
+/* The window of pid that holds the X server's input focus, looked for from the focus up through
+ * its parents (a program's own child window) and, where the focus is on a window manager's frame,
+ * among the frame's children; None when the keys go to no window of pid. */
+static Window focus_holder(Display *display, Atom pid_atom, unsigned long pid) {
+  Window focus = None, root = DefaultRootWindow(display);
+  int revert;
+  XGetInputFocus(display, &focus, &revert);
+  if (focus == None || focus == PointerRoot) return None;
+  struct look look = {pid, pid_atom, "", KIND_ANY, 0, 0, {0}};
+  for (Window w = focus; w != None && w != root;) {
+    if (window_of(display, w, &look)) return w;
+    Window r, parent, *children = NULL;
+    unsigned int n = 0;
+    if (!XQueryTree(display, w, &r, &parent, &children, &n)) return None;
+    if (w == focus)
+      for (unsigned int i = 0; i < n; ++i)
+        if (window_of(display, children[i], &look)) {
+          Window found = children[i];
+          XFree(children);
+          return found;
+        }
+    if (children) XFree(children);
+    w = parent;
+  }
+  return None;
+}
+
+/* keyboard PID TITLE KIND SECONDS: waits, looking five times a second, until the keys go to a
+ * shown window of PID titled TITLE of KIND; prints its id. */
+static int wait_keyboard(Display *display, int argc, char **argv) {
+  long pid, seconds;
+  int kind = argc >= 5 ? kind_of_word(argv[4]) : -1;
+  if (argc != 6 || !number(argv[2], &pid) || pid <= 0 || kind < 0 || !number(argv[5], &seconds) || seconds < 0)
+    return usage();
+  Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+  double deadline = now() + (double)seconds;
+  for (;;) {
+    Window w = focus_holder(display, pid_atom, (unsigned long)pid);
+    char title[1024];
+    if (w != None) get_title(display, w, title, sizeof title);
+    if (w != None && strcmp(title, argv[3]) == 0 && (kind == KIND_ANY || kind_of_window(display, w) == kind)) {
+      printf("%lu\n", (unsigned long)w);
+      return 0;
+    }
     if (now() >= deadline) return 1;
     pause_ms(200);
   }
@@ -449,11 +528,12 @@ static int run(struct conn *conn, int argc, char **argv) {
   if (strcmp(what, "windows") == 0) {
     long pid;
     if (argc != 3 || !number(argv[2], &pid) || pid <= 0) return usage();
-    struct look look = {(unsigned long)pid, XInternAtom(conn->display, "_NET_WM_PID", False), NULL, 0, 0, 0, 0, {0}};
+    struct look look = {(unsigned long)pid, XInternAtom(conn->display, "_NET_WM_PID", False), NULL, KIND_ANY, 0, 0, {0}};
     list_windows(conn->display, DefaultRootWindow(conn->display), &look);
     return 0;
   }
   if (strcmp(what, "find") == 0 || strcmp(what, "gone") == 0) return wait_for(conn->display, argc, argv);
+  if (strcmp(what, "keyboard") == 0) return wait_keyboard(conn->display, argc, argv);
   if (strcmp(what, "key") == 0) return type_keys(conn, argc, argv);
   if (strcmp(what, "mousemove") == 0 || strcmp(what, "click") == 0 || strcmp(what, "mousedown") == 0 ||
       strcmp(what, "mouseup") == 0)
