@@ -3,15 +3,30 @@
 
 
 # tab_to WINDOW-LINE X Y W H: Tab until the control in that box of the window shows the focus ring
-# (what the box shows changes as the ring comes; nothing else moves while the mouse rests).
+# (what the box shows changes as the ring comes; nothing else moves while the mouse rests). The box
+# is read first once the window holds still: a window just shown may still be drawing its controls.
 tab_to() {
   local base
+  window_still "$1"
   base=$(region_sum "$@")
   for _ in $(seq 60); do
     tab_shown "$1"
     [ "$(region_sum "$@")" != "$base" ] && return 0
   done
   return 1
+}
+
+# window_still WINDOW-LINE: the window shows the same in two looks half a second apart (20 s at
+# most: a window that never holds still fails the step that needs it).
+window_still() {
+  local ww wh now last=""
+  read -r _ _ _ ww wh <<<"$1"
+  for _ in $(seq 40); do
+    now=$(region_sum "$1" 0 0 "$ww" "$wh")
+    [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 0.5
+  done
 }
 
 # tab_shown WINDOW-LINE [KEY]: one Tab (or KEY), then the window watched until it shows a change
