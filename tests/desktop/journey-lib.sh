@@ -683,6 +683,34 @@ wait_preview() {
   return 1
 }
 
+# blue_button WINDOW-LINE X Y: the blue button there is shown enabled (saturated).
+blue_button() {
+  local x y r g b
+  read -r _ x y _ _ <<<"$1"
+  read -r r g b <<<"$(pixel $((x + $2)) $((y + $3 - 6)))"
+  [ "$b" -gt $((r + 80)) ]
+}
+
+# wait_blue_button WINDOW-LINE X Y SECONDS: the same, within SECONDS.
+wait_blue_button() { wait_until "$4" blue_button "$1" "$2" "$3"; }
+
+# start_previewed WINDOW-LINE: the preview area shows a picture (the empty page is white where
+# PREVIEW_PICTURE lies), no progress window is shown and Preview is drawn enabled again.
+start_previewed() {
+  local x y
+  read -r _ x y _ _ <<<"$1"
+  ! window_matching "$PROGRESS_TITLE" &&
+    [ "$(darkest $((x + PREVIEW_PICTURE[0])) $((y + PREVIEW_PICTURE[1])) "${PREVIEW_PICTURE[2]}" "${PREVIEW_PICTURE[3]}")" -lt 90 ] &&
+    blue_button "$1" "${PREVIEW[@]}"
+}
+
+# start_preview_ended [SECONDS]: a start that previews by itself (preferences written without
+# "PreviewWhenStart") has done so, and the window takes clicks again: a click on Scan while that
+# preview runs meets a disabled button and starts nothing.
+start_preview_ended() {
+  wait_until "${1:-120}" start_previewed "$(main_window)" || fail "the preview at the start did not end"
+}
+
 # preview_now: a click on Preview of the basic tab, and the preview waited for.
 preview_now() {
   local w before; w=$(main_window)

@@ -34,7 +34,8 @@ journey_refused_folder() {
     >"$home/config/trivolan/Preference.xml"
   start_display wm
   start_app
-  main_window >/dev/null
+  # Preferences without "PreviewWhenStart": the start previews.
+  start_preview_ended
   # Taken away once the program has chosen it.
   if [ "$how" = read_only ]; then
     small_disk "$chosen" ro,size=64k

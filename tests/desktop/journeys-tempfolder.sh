@@ -12,8 +12,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # fill FOLDER: a file that takes every free block of FOLDER's disk.
 fill() { dd if=/dev/zero of="$1/filler" bs=64k 2>/dev/null || true; }
 
-# A start with these preferences previews by itself: the scan waits until that preview holds still.
-preview_shown() { preview_picture "$(main_window)" >/dev/null; }
 
 # The preferences naming FOLDER as the temporary folder, written before the program's first start.
 temp_folder_preference() {
@@ -69,8 +67,8 @@ journey_scan_temp_fills() {
   grep -q '<real>0.03</real>' "$home/file-scanner.plist" || fail "the slow scanner's line delay was not found to slow it"
   start_display wm
   TRIVOLAN_DEVICE_FILE="$home/file-scanner.plist" start_app
-  main_window >/dev/null
-  preview_shown
+  # Preferences without "PreviewWhenStart": the start previews, and the scan waits for it.
+  start_preview_ended
   click_in "$(main_window)" "${SCAN[@]}"
   # Once the page's file is being written, the disk fills.
   wait_until 60 sh -c "find '$home/scan-temp' -name '*.part' | grep -q ." || fail "no page file in the temporary folder"
@@ -88,8 +86,8 @@ journey_working_folder_full() {
   temp_folder_preference "$home/scan-temp"
   start_display wm
   start_app
-  main_window >/dev/null
-  preview_shown
+  # Preferences without "PreviewWhenStart": the start previews, and the scan waits for it.
+  start_preview_ended
   click_in "$(main_window)" "${SCAN[@]}"
   message_then_next_scan_saves working-folder-message "$home/tmp" "mount -o remount,size=96m $home/tmp"
 }

@@ -101,17 +101,6 @@ tab_selected() {
   [ "$b" -gt $((r + 15)) ]
 }
 
-# wait_blue_button WINDOW-LINE X Y SECONDS: the blue button there is shown enabled (saturated).
-wait_blue_button() {
-  local x y r g b
-  read -r _ x y _ _ <<<"$1"
-  for _ in $(seq $(($4 * 5))); do
-    read -r r g b <<<"$(pixel $((x + $2)) $((y + $3 - 6)))"
-    [ "$b" -gt $((r + 80)) ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
 
 # preview [X Y]: a click on Preview (of the basic tab, or at X Y), and the preview waited for.
 preview() {
