@@ -423,21 +423,6 @@ screenshot() {
 # The program's visible top-level windows: "id x y width height title" a line, client area on screen.
 windows() { look windows "$app_pid"; }
 
-# window_matching TITLE: sets window_found to "id x y w h" of the first shown window titled TITLE;
-# status 1 (and window_found empty) when there is none. One look, read by the shell itself.
-window_found=""
-window_matching() {
-  local id x y w h name
-  window_found=""
-  while read -r id x y w h name; do
-    if [ "$name" = "$1" ]; then
-      window_found="$id $x $y $w $h"
-      return 0
-    fi
-  done < <(look windows "$app_pid")
-  return 1
-}
-
 # A window is found by its title and by what it is: a window of its own ("window": the main
 # window) or one that stands over another ("box": a dialog, a message or a panel, its
 # WM_TRANSIENT_FOR set). The main window and the boxes over it (the save notice, a question, a
@@ -612,6 +597,9 @@ wait_until() {
   done
 }
 
+# active_is ID: the window manager names the window ID active (_NET_ACTIVE_WINDOW).
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
 # active_title: the title of the window the window manager names active (_NET_ACTIVE_WINDOW).
 active_title() { xdotool getactivewindow getwindowname 2>/dev/null || true; }
 
@@ -665,7 +653,7 @@ wait_preview() {
   local deadline=$((SECONDS + ${3:-120})) now last=""
   preview_unended="the progress window stayed"
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if window_matching "$PROGRESS_TITLE"; then
+    if find_window "$PROGRESS_TITLE" 0 >/dev/null; then
       last=""
       preview_unended="the progress window stayed"
     else
@@ -699,7 +687,7 @@ wait_blue_button() { wait_until "$4" blue_button "$1" "$2" "$3"; }
 start_previewed() {
   local x y
   read -r _ x y _ _ <<<"$1"
-  ! window_matching "$PROGRESS_TITLE" &&
+  ! find_window "$PROGRESS_TITLE" 0 >/dev/null &&
     [ "$(darkest $((x + PREVIEW_PICTURE[0])) $((y + PREVIEW_PICTURE[1])) "${PREVIEW_PICTURE[2]}" "${PREVIEW_PICTURE[3]}")" -lt 90 ] &&
     blue_button "$1" "${PREVIEW[@]}"
 }

@@ -32,16 +32,13 @@ type_into_other() {
   local oy mark
   oy=$(xwininfo -id "$other_id" | awk '/Absolute upper-left Y/ {print $4}')
   xdo mousemove 1588 $((oy + 150)) && sleep 0.15 && xdo click 1
-  wait_until 10 active_id_is "$other_id" || fail "the other program is not the active window after a click into it"
+  wait_until 10 active_is "$other_id" || fail "the other program is not the active window after a click into it"
   mark=$(wc -l <"$home/other.log")
   # shellcheck disable=SC2046
   xdotool key --delay 150 $(sed 's/./& /g' <<<"$1")
   # A key the scanner took meanwhile never comes, and one too many never goes.
   wait_until 10 other_got "$mark" "$1" || fail "typed $1 into the other program, it got \"$(keys_of_other "$mark")\""
 }
-
-# active_id_is ID: the window manager names the window ID active.
-active_id_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 # other_got MARK LETTERS: the other program got just LETTERS since line MARK of its log.
 other_got() { [ "$(keys_of_other "$1")" = "$2" ]; }
@@ -73,7 +70,7 @@ journey_beside_other() {
   [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed from $ids to $(our_ids) when it lost the keyboard"
   other_in_front || fail "the scanner's main window stays in front of the other program"
   click_title "$(main_window)"
-  wait_until 10 active_id_is "$id" || fail "a click on the scanner's title bar did not activate it"
+  wait_until 10 active_is "$id" || fail "a click on the scanner's title bar did not activate it"
   screenshot scanner-active
   [ "$(our_ids)" = "$ids" ] || fail "the scanner's windows changed when it got the keyboard back"
   type_into_other fghij
@@ -151,30 +148,15 @@ drag_points() {
   xdo mouseup 1
 }
 
-# window_moved OLD-LINE DX DY FIND...: the window line FIND... (a find_window, find_box or
-# main_window call) prints once the window stands DX, DY from OLD-LINE, as a window manager
-# moves it in its own time; the last line read when that does not come within 10 s.
-window_moved() {
-  local old=$1 dx=$2 dy=$3 n deadline=$((SECONDS + 10))
-  shift 3
+# window_until TEST OLD-LINE DX DY FIND...: the window line FIND... (a find_window, find_box or
+# main_window call) prints, once TEST OLD-LINE NEW-LINE DX DY holds of it (moved_by, sized_by),
+# as a window manager moves or sizes a window in its own time; the last line read when that does
+# not come within 10 s (the check after it says what is wrong).
+window_until() {
+  local test=$1 old=$2 dx=$3 dy=$4 n deadline=$((SECONDS + 10))
+  shift 4
   while :; do
-    n=$("$@") && moved_by "$old" "$n" "$dx" "$dy" && break
-    [ "$SECONDS" -lt "$deadline" ] || break
-    sleep 0.2
-  done
-  echo "$n"
-}
-
-# window_sized OLD-LINE DW DH FIND...: the same for a window DW, DH larger than OLD-LINE (within
-# four pixels: a window manager may round a resize made from the corner).
-window_sized() {
-  local ow oh nw nh n deadline=$((SECONDS + 10))
-  read -r _ _ _ ow oh <<<"$1"
-  local dw=$2 dh=$3
-  shift 3
-  while :; do
-    n=$("$@") && read -r _ _ _ nw nh <<<"$n" && [ $((nw - ow - dw)) -ge -4 ] && [ $((nw - ow - dw)) -le 4 ] &&
-      [ $((nh - oh - dh)) -ge -4 ] && [ $((nh - oh - dh)) -le 4 ] && break
+    n=$("$@") && "$test" "$old" "$n" "$dx" "$dy" && break
     [ "$SECONDS" -lt "$deadline" ] || break
     sleep 0.2
   done
@@ -183,6 +165,16 @@ window_sized() {
 
 # near A B: within two pixels.
 near() { [ $(($1 - $2)) -ge -2 ] && [ $(($1 - $2)) -le 2 ]; }
+
+# sized_by OLD-LINE NEW-LINE DW DH: the same window, DW, DH larger (within four pixels: a window
+# manager may round a resize made from the corner).
+sized_by() {
+  local id w h nid nw nh
+  read -r id _ _ w h <<<"$1"
+  read -r nid _ _ nw nh <<<"$2"
+  [ "$id" = "$nid" ] && [ $((nw - w - $3)) -ge -4 ] && [ $((nw - w - $3)) -le 4 ] &&
+    [ $((nh - h - $4)) -ge -4 ] && [ $((nh - h - $4)) -le 4 ]
+}
 
 # moved_by OLD-LINE NEW-LINE DX DY
 moved_by() {
@@ -205,7 +197,7 @@ journey_drag() {
   p=$(find_window Preferences 10) || fail "no preferences dialog"
   opened Preferences
   drag_title "$p" -150 60
-  n=$(window_moved "$p" -150 60 find_window Preferences 5)
+  n=$(window_until moved_by "$p" -150 60 find_window Preferences 5)
   [ -n "$n" ] || fail "Preferences went away on a drag"
   screenshot preferences-moved
   moved_by "$p" "$n" -150 60 || fail "Preferences went from ($p) to ($n), not -150, 60 further"
@@ -218,7 +210,7 @@ journey_drag() {
   p=$(find_box Scanner 30) || fail "no save notice"
   opened Scanner box
   drag_title "$p" 120 -80
-  n=$(window_moved "$p" 120 -80 find_box Scanner 5)
+  n=$(window_until moved_by "$p" 120 -80 find_box Scanner 5)
   [ -n "$n" ] || fail "the save notice went away on a drag"
   screenshot notice-moved
   moved_by "$p" "$n" 120 -80 || fail "the save notice went from ($p) to ($n), not 120, -80 further"
@@ -230,15 +222,14 @@ journey_drag() {
   local ww wh nw nh
   read -r _ _ _ ww wh <<<"$w"
   drag_corner "$w" -200 -150
-  n=$(window_sized "$w" -200 -150 main_window)
+  n=$(window_until sized_by "$w" -200 -150 main_window)
   screenshot main-resized
   read -r _ _ _ nw nh <<<"$n"
-  # Within a few pixels: a window manager may round a resize made from the corner.
-  [ $((nw - ww + 200)) -ge -4 ] && [ $((nw - ww + 200)) -le 4 ] && [ $((nh - wh + 150)) -ge -4 ] && [ $((nh - wh + 150)) -le 4 ] || fail "the main window is ${nw}x$nh after the corner drag, not $((ww - 200))x$((wh - 150))"
+  sized_by "$w" "$n" -200 -150 || fail "the main window is ${nw}x$nh after the corner drag, not $((ww - 200))x$((wh - 150))"
   moved_by "$w" "$n" 0 0 || fail "the corner drag moved the main window ($w, then $n)"
   w=$n
   drag_title "$w" 90 70
-  n=$(window_moved "$w" 90 70 main_window)
+  n=$(window_until moved_by "$w" 90 70 main_window)
   screenshot main-moved
   moved_by "$w" "$n" 90 70 || fail "the main window went from ($w) to ($n), not 90, 70 further"
   before=$n

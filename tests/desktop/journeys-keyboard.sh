@@ -74,15 +74,10 @@ tab_round() {
   done
   # What each control shows without the ring: of three looks, one Tab apart, the one it shows at
   # least twice (the ring is on it at one look at most). First, nothing else may change there.
-  local before="" now looks=()
-  for _ in $(seq 20); do
-    # shellcheck disable=SC2068
-    now=$(region_sums "$w" ${boxes[@]} | tr '\n' ' ')
-    [ "$now" = "$before" ] && break
-    before=$now
-    sleep 0.5
-  done
-  looks+=("$now")
+  local looks=()
+  window_still "$w"
+  # shellcheck disable=SC2068
+  looks+=("$(region_sums "$w" ${boxes[@]} | tr '\n' ' ')")
   for _ in 1 2; do
     tab_shown "$w"
     # shellcheck disable=SC2086
@@ -171,10 +166,7 @@ second_start_hands_over() {
 }
 
 # wait_active ID: the window manager's active window becomes ID.
-wait_active() {
-  for _ in $(seq 50); do [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
+wait_active() { wait_until 5 active_is "$1"; }
 
 # (n) a second start on the same settings folder: the running program's main window comes to the
 # front, above the other program that had covered it, and takes the keyboard; the second process

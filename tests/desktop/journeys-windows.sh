@@ -18,14 +18,11 @@ urgent() {
   [[ "$flags" =~ ^[0-9]+$ ]] && [ $((flags & 256)) -ne 0 ]
 }
 
-active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 
 # from_right WINDOW-LINE X: X, a point of the main window's right-hand panel measured at its width
 # on the journeys' usual screen (1520), at the window's present width: the panel keeps to the right.
 from_right() { echo $(($2 - 1520 + $(cut -d' ' -f4 <<<"$1"))); }
 
-# The main window at any size the screen allows.
-main_any() { find_main "${1:-40}" || fail "no main window"; }
 
 # A slow scan ends while the user types into another program: every key reaches that program,
 # the save notice comes up without the keyboard and marked urgent, and takes the keyboard once
@@ -112,10 +109,10 @@ on_screen() {
 # settled_main: the main window once it holds still (the window manager may still move it).
 settled_main() {
   local a b
-  a=$(main_any)
+  a=$(main_window)
   for _ in $(seq 30); do
     sleep 0.2
-    b=$(main_any)
+    b=$(main_window)
     [ "$a" = "$b" ] && break
     a=$b
   done
@@ -129,9 +126,9 @@ check_step() {
   w=$(settled_main)
   screenshot "$1"
   if [ "$2" = max ]; then
-    wait_until 10 maximised "$(main_any)" || fail "$1: not maximised (state: $(net_state "$w"))"
+    wait_until 10 maximised "$(main_window)" || fail "$1: not maximised (state: $(net_state "$w"))"
   else
-    wait_until 10 eval '! maximised "$(main_any)"' || fail "$1: still maximised"
+    wait_until 10 eval '! maximised "$(main_window)"' || fail "$1: still maximised"
   fi
   w=$(settled_main)
   on_screen "$w" || fail "$1: the main window ($w) lies partly off the $JOURNEY_SCREEN screen"
@@ -189,7 +186,7 @@ journey_maximise() {
   # A window never moved nor resized, maximised first by a request to the window manager.
   w=$(by_request "$id" at-start)
   drag_corner "$w" -200 -150
-  window_sized "$w" -200 -150 main_any >/dev/null
+  window_until sized_by "$w" -200 -150 main_window >/dev/null
   w=$(check_step resized normal)
   before=$(cut -d' ' -f4,5 <<<"$w")
   maximise_by "$w" button
@@ -199,7 +196,7 @@ journey_maximise() {
   after=$(cut -d' ' -f4,5 <<<"$w")
   [ "$after" = "$before" ] || fail "restore gave the size $after, not the size before maximise ($before)"
   drag_title "$w" 60 40
-  window_moved "$w" 60 40 main_any >/dev/null
+  window_until moved_by "$w" 60 40 main_window >/dev/null
   w=$(check_step moved normal)
   # fluxbox's double click on the title bar shades; the others maximise.
   if [ "$wm_name" != fluxbox ]; then
@@ -217,7 +214,7 @@ journey_maximise() {
   p=$(find_window Preferences 10) || fail "no preferences dialog from the maximised window"
   click_bottom "$p" "${PREFS_CANCEL_FROM_BOTTOM[@]}"
   wait_gone Preferences 10 || fail "the preferences dialog stayed after Cancel"
-  w=$(main_any)
+  w=$(main_window)
   click_bottom "$w" "$(from_right "$w" "${CLOSE_FROM_BOTTOM[0]}")" "${CLOSE_FROM_BOTTOM[1]}"
   wait_app_end 20
 }

@@ -58,6 +58,25 @@ xdotool windowfocus --sync "$xev_id" 2>/dev/null
 out=$(look keyboard "$$" "Event Tester" window 5) && [ "$out" = "$xev_id" ] ||
   wrong "a wait for the keys in the event window answered '$out'"
 look keyboard "$$" "Event Tester" box 1 >/dev/null && wrong "the keys were said to be in a box"
+# Made to stand over the root window (WM_TRANSIENT_FOR, which xprop can set only with another
+# type): now a box, and no longer a window of its own.
+/usr/bin/python3 - "$xev_id" <<'PY' || wrong "the event window could not be made to stand over another"
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+display = ctypes.c_void_p(x.XOpenDisplay(None))
+if not display:
+    sys.exit(1)
+x.XSetTransientForHint(display, ctypes.c_ulong(int(sys.argv[1])), ctypes.c_ulong(x.XDefaultRootWindow(display)))
+x.XSync(display, 0)
+x.XCloseDisplay(display)
+PY
+out=$(look find "$$" "Event Tester" box 5) && [ "${out%% *}" = "$xev_id" ] ||
+  wrong "a find for the event window standing over another, as 'box', answered '$out'"
+look find "$$" "Event Tester" window 0 >/dev/null && wrong "the event window standing over another was taken for a window of its own"
+out=$(look keyboard "$$" "Event Tester" box 5) && [ "$out" = "$xev_id" ] ||
+  wrong "a wait for the keys in the event window as a box answered '$out'"
 
 xdo mousemove 150 100 && xdo click 1 && xdo key shift+Tab ctrl+a A || wrong "keys or a click were not sent"
 # A key that no key of the keyboard gives goes to xdotool (which maps one for it for a moment:

@@ -8,16 +8,16 @@
  *   journey_look darkest X Y W H              the darkest point's grey, 0-100 (100: all white)
  *   journey_look windows PID                  the shown windows of process PID, "id x y w h title" a
  *                                             line (the client area on the screen)
- *   journey_look find PID TITLE KIND SECONDS [NOT-ID]
+ *   journey_look find PID TITLE KIND SECONDS
  *                                             waits, looking five times a second, for a shown window
- *                                             of PID titled TITLE, of KIND, other than NOT-ID, that
- *                                             holds still from one look to the next (SECONDS 0: one
- *                                             look, the window as it is); prints "id x y w h". KIND
+ *                                             of PID titled TITLE, of KIND, that holds still from one
+ *                                             look to the next (SECONDS 0: one look, the window as it
+ *                                             is); prints "id x y w h". KIND
  *                                             is "window" (a window of its own, standing over no
  *                                             other: the main window), "box" (one that stands over
  *                                             another, WM_TRANSIENT_FOR: a dialog, a message, a
  *                                             panel) or "any". Exit status 1 when none came in time.
- *   journey_look gone PID TITLE KIND SECONDS [NOT-ID]
+ *   journey_look gone PID TITLE KIND SECONDS
  *                                             waits the same way until no such window is shown;
  *                                             exit status 1 when one still was when time was up.
  *   journey_look keyboard PID TITLE KIND SECONDS
@@ -99,7 +99,7 @@ static int grab(Display *display, long x, long y, long w, long h, unsigned char 
 
 static int usage(void) {
   fprintf(stderr, "usage: journey_look sum X Y W H [X Y W H ...] | pixel X Y | darkest X Y W H | windows PID |\n"
-                  "       find|gone PID TITLE KIND SECONDS [NOT-ID] | keyboard PID TITLE KIND SECONDS |\n"
+                  "       find|gone|keyboard PID TITLE KIND SECONDS |\n"
                   "       shot FILE | key COMBO... |\n"
                   "       mousemove X Y | click|mousedown|mouseup BUTTON | serve\n");
   return 2;
@@ -163,13 +163,12 @@ struct look {
   Atom pid_atom;
   const char *title; /* NULL: print every window */
   int kind;          /* KIND_ANY, or only windows of that kind */
-  unsigned long not_id;
   int found;
   long line[5]; /* id x y w h of the first match */
 };
 
-/* Whether c is a shown window whose _NET_WM_PID is the look's. */
-static int window_of(Display *display, Window c, const struct look *look) {
+/* Whether c is a shown window whose _NET_WM_PID is the look's; its attributes into a. */
+static int window_of(Display *display, Window c, const struct look *look, XWindowAttributes *a) {
   Atom type;
   int format;
   unsigned long count, after;
@@ -178,15 +177,14 @@ static int window_of(Display *display, Window c, const struct look *look) {
                                 &data) == Success &&
              data && count == 1 && format == 32 && *(unsigned long *)data == look->pid;
   if (data) XFree(data);
-  XWindowAttributes a;
-  return ours && XGetWindowAttributes(display, c, &a) && a.map_state == IsViewable;
+  return ours && XGetWindowAttributes(display, c, a) && a->map_state == IsViewable;
 }
 
 /* Looks at one window: when it is shown and its _NET_WM_PID is the look's, prints it or keeps it
  * as the look asks. */
 static void look_at(Display *display, Window root, Window c, struct look *look) {
   XWindowAttributes a;
-  if (!window_of(display, c, look) || !XGetWindowAttributes(display, c, &a)) return;
+  if (!window_of(display, c, look, &a)) return;
   int x, y;
   Window child;
   char title[1024];
@@ -194,7 +192,7 @@ static void look_at(Display *display, Window root, Window c, struct look *look) 
   get_title(display, c, title, sizeof title);
   if (!look->title) {
     printf("%lu %d %d %d %d %s\n", (unsigned long)c, x, y, a.width, a.height, title);
-  } else if (!look->found && strcmp(title, look->title) == 0 && (unsigned long)c != look->not_id &&
+  } else if (!look->found && strcmp(title, look->title) == 0 &&
              (look->kind == KIND_ANY || kind_of_window(display, c) == look->kind)) {
     look->found = 1;
     long line[5] = {(long)c, x, y, a.width, a.height};
@@ -298,13 +296,12 @@ static void pause_ms(long ms) {
   nanosleep(&pause, NULL);
 }
 
-/* find|gone PID TITLE KIND SECONDS [NOT-ID]: one call for a whole wait, looking five times a
+/* find|gone PID TITLE KIND SECONDS: one call for a whole wait, looking five times a
  * second on one connection, where a look a process costs more than the look. */
 static int wait_for(Display *display, int argc, char **argv) {
-  long pid, seconds, not_id = 0;
+  long pid, seconds;
   int kind = argc >= 5 ? kind_of_word(argv[4]) : -1;
-  if ((argc != 6 && argc != 7) || !number(argv[2], &pid) || pid <= 0 || kind < 0 || !number(argv[5], &seconds) ||
-      seconds < 0 || (argc == 7 && argv[6][0] != '\0' && !number(argv[6], &not_id)))
+  if (argc != 6 || !number(argv[2], &pid) || pid <= 0 || kind < 0 || !number(argv[5], &seconds) || seconds < 0)
     return usage();
   int find = strcmp(argv[1], "find") == 0;
   Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
@@ -312,7 +309,7 @@ static int wait_for(Display *display, int argc, char **argv) {
   long settled[5] = {0};
   int was_found = 0;
   for (;;) {
-    struct look look = {(unsigned long)pid, pid_atom, argv[3], kind, (unsigned long)not_id, 0, {0}};
+    struct look look = {(unsigned long)pid, pid_atom, argv[3], kind, 0, {0}};
     list_windows(display, DefaultRootWindow(display), &look);
     if (!find && !look.found) return 0;
     /* Settled: the same window at the same place a moment later. A window manager may still be
@@ -336,15 +333,16 @@ static Window focus_holder(Display *display, Atom pid_atom, unsigned long pid) {
   int revert;
   XGetInputFocus(display, &focus, &revert);
   if (focus == None || focus == PointerRoot) return None;
-  struct look look = {pid, pid_atom, "", KIND_ANY, 0, 0, {0}};
+  struct look look = {pid, pid_atom, "", KIND_ANY, 0, {0}};
+  XWindowAttributes a;
   for (Window w = focus; w != None && w != root;) {
-    if (window_of(display, w, &look)) return w;
+    if (window_of(display, w, &look, &a)) return w;
     Window r, parent, *children = NULL;
     unsigned int n = 0;
     if (!XQueryTree(display, w, &r, &parent, &children, &n)) return None;
     if (w == focus)
       for (unsigned int i = 0; i < n; ++i)
-        if (window_of(display, children[i], &look)) {
+        if (window_of(display, children[i], &look, &a)) {
           Window found = children[i];
           XFree(children);
           return found;
@@ -528,7 +526,7 @@ static int run(struct conn *conn, int argc, char **argv) {
   if (strcmp(what, "windows") == 0) {
     long pid;
     if (argc != 3 || !number(argv[2], &pid) || pid <= 0) return usage();
-    struct look look = {(unsigned long)pid, XInternAtom(conn->display, "_NET_WM_PID", False), NULL, KIND_ANY, 0, 0, {0}};
+    struct look look = {(unsigned long)pid, XInternAtom(conn->display, "_NET_WM_PID", False), NULL, KIND_ANY, 0, {0}};
     list_windows(conn->display, DefaultRootWindow(conn->display), &look);
     return 0;
   }
