@@ -14,6 +14,7 @@
 
 #include "ReportLog.h"
 #include "TestEnvironment.h"
+#include "foundation/PrivateFolder.h"
 #include "capture/ScannerDevice.h"
 #include "scanmodule/CropCorrection.h"
 #include "scanmodule/DeviceSettings.h"
@@ -168,7 +169,11 @@ TEST_F(SimControllerTargetsTest, BackupKeepsTheLastPreviewAndResumeReplaysIt) {
     c.smScanModuleBackup(request("ScanModule_Backup2", {{"BackupPath", folder}, {"SMResult", fnd::Value::object(result)}}));
     EXPECT_EQ(*result, 0);
   }
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / ScanController::kBackupFileName));
+  // In a folder of the user's alone inside the one named.
+  const std::filesystem::path kept = std::filesystem::path(fnd::PrivateFolder::keptIn(folder)) / ScanController::kBackupFileName;
+  EXPECT_EQ(kept.parent_path().parent_path(), folder);
+  EXPECT_TRUE(fnd::PrivateFolder::isPrivate(kept.parent_path().string()));
+  EXPECT_TRUE(std::filesystem::exists(kept));
 
   // A fresh controller (the next start of the program) gets the same preview back.
   ScanController c;
@@ -191,7 +196,7 @@ TEST_F(SimControllerTargetsTest, BackupKeepsTheLastPreviewAndResumeReplaysIt) {
   EXPECT_EQ(log.count(report::kDrawPreviewArea), 1);
 
   // A damaged backup is no preview.
-  std::filesystem::resize_file(std::filesystem::path(folder) / ScanController::kBackupFileName, 100);
+  std::filesystem::resize_file(kept, 100);
   c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", folder}, {"SMResult", fnd::Value::object(result)}}));
   EXPECT_EQ(*result, 1);
 }
