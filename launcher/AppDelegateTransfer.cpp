@@ -201,7 +201,7 @@ void Zorvik_AppDelegate::xferReady() {
     if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(tempText)) {
       mSaveModule.CancelXformImage();
       cancelRestForTheUser();
-      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempText), fnd::Value(*working)});
+      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*working)});
       mLostASave = true;
       broken = true;
       return true;

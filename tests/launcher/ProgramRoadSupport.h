@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TransferTestSupport.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIController.h"
