@@ -453,9 +453,10 @@ TEST(ImageDelivery, DeviceFailuresEndTheTransferWithTheirClass) {
     const std::int32_t pending = s.ds.dtScannerPendingTransfers(0);
     fnd::FileManager::setFreeSpaceSource({});
     EXPECT_EQ(pending, -3);
-    // The data source names its working folder, the module's own inside the request's.
+    // The message names the folder the request gave, not the module's own made inside it.
     EXPECT_EQ(fnd::RunTempFolder::givenFor(s.ds.tempPath()), temp);
-    EXPECT_TRUE(s.factory.log->contains("showMessage:1623," + s.ds.tempPath() + "," + std::strerror(ENOSPC)));
+    EXPECT_NE(s.ds.tempPath(), temp);
+    EXPECT_TRUE(s.factory.log->contains("showMessage:1623," + temp + "," + std::strerror(ENOSPC)));
     EXPECT_FALSE(s.factory.log->contains("showMessage:1216,0,30,0"));
     EXPECT_EQ(s.ds.deviceError(), Dravon_DirectTWAIN::kErrCancel);
   }
