@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                    path.c_str());
       // Whatever made its temporary folder by now, the refused run leaves none behind.
       fnd::RunTempFolder::remove();
-      return 2;
+      return Zorvik_AppDelegate::kExitFailed;
     }
     delegate.setRequest(read.value->toDictionary());
     ++i;
@@ -98,10 +98,10 @@ int main(int argc, char** argv) {
   kit::Application& app = kit::Application::shared();
   app.setDelegate(&delegate);
   // A shutdown, a session's end or a terminal ends the program as its Close does.
-  Zorvik_SignalEnding endingSignals([&delegate](int) { delegate.endAsClose(); });
+  Zorvik_SignalEnding endingSignals([&delegate](int signal) { delegate.endOnSignal(signal); });
   const int result = app.run();
   app.setDelegate(nullptr);
   fnd::RunTempFolder::remove();
-  // A request to scan that saved nothing tells whoever started the program.
+  // A request to scan tells whoever started the program how it ended.
   return result != 0 ? result : delegate.exitStatus();
 }
