@@ -181,6 +181,8 @@ void Zorvik_AppDelegate::xferReady() {
   };
   auto tellOnce = [&](std::int32_t status) {
     if (told) return;
+    // Only a run that saved all its images tells 0; any other end cut the scan short.
+    (status == 0 ? mRunWhole : mRunCut) = true;
     ds.dtScannerNotifyDidFinishSaving(status);
     told = true;
   };
@@ -243,6 +245,13 @@ void Zorvik_AppDelegate::xferReady() {
     // Temporary files of runs killed between a write and its rename go at the next save here.
     imageio::removeAbandonedSiblings(fs::path(m_SaveFilePath).parent_path().string());
     do {
+      // The program is ending on a signal: no further image is begun, whether or not a Cancel
+      // could be pressed for the one before.
+      if (mEndSignal != 0) {
+        cancelRest();
+        cancelledBefore = true;
+        break;
+      }
       DT_IMAGEINFO info{};
       const std::int32_t described = ds.dtScannerGetImageInfo(&info);
       // No image to describe: a Cancel, a jam or an early end while the data source waited for
