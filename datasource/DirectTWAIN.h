@@ -42,7 +42,9 @@
 // are atomics; they are written under their lock.
 //
 // Threads: the launcher's calls, the user interface's requests and the waits run on the main
-// thread; the scan module's reports on its own thread. The components (controller, dispatcher,
+// thread, but for the block transfers, which the launcher takes on a worker: that worker copies
+// rows itself and hands every other step to the main thread, waiting for it at most
+// kHandOverTimeout. The scan module's reports come on its own thread. The components (controller, dispatcher,
 // pump) are made before the module's reports are observed and released only after the
 // module's thread has been joined, so a report never meets a component being torn down.
 class Dravon_DirectTWAIN {
