@@ -59,6 +59,13 @@ void Dravon_DirectTWAIN::dsCheckError(const fnd::SharedDictionary& /*report*/, s
       e = kErrCancel;
       break;
     }
+    case kErrHandOverLate:
+      // The page is lost, not the scanner: the scan ends as a Cancel ends it, with a word why.
+      dsCancelScan();
+      dsShowMessageEx(kErrHandOverLate, {}, 0, errorNumbers(), 2);
+      endARunWithoutTheWindow();
+      e = kErrCancel;
+      break;
     case kErrCancelFeeder:
       e = kErrCancelShown;
       {

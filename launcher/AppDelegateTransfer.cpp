@@ -366,7 +366,10 @@ void Zorvik_AppDelegate::xferReady() {
         if (rc == CM_OK) {
           option->SetRotation(SM_ROTATE_0);
           option->SetOptionSwitch(SM_SWITCH_4081);
-          rc = mSaveModule.EndXformImage(option.get());
+          // Closing the image puts its file on the disk (flushed, renamed onto its name, its
+          // folder flushed): beside the loop, so the windows never wait on the disk. The next
+          // image is asked for only after, so the files keep their numbers in order.
+          runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
         } else {
           mSaveModule.CancelXformImage();
         }
