@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/AccessibleEditor.h"
+#include "kit/AccessibleItem.h"
 #include "kit/AccessibleView.h"
 #include "kit/AccessibleWindow.h"
 #include "kit/Box.h"
@@ -123,6 +124,13 @@ QRect toScreenPixels(const QRect& scaled, const QWidget& widget) {
   return toScreenPixels(scaled, screen->devicePixelRatio(), screen->geometry().topLeft());
 }
 
+QRect shownOnScreen(const QRect& scaled, const QWidget& widget) {
+  QRect shown = scaled;
+  for (const QWidget* w = &widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+    shown &= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  return toScreenPixels(shown.isEmpty() ? QRect() : shown, widget);
+}
+
 void setEventObserver(std::function<void(QAccessibleEvent&)> o) { observer() = std::move(o); }
 
 QString spokenText(const std::string& text) {
@@ -190,6 +198,19 @@ void selectionChanged(View& view, int index) {
     QAccessibleEvent focus(item, QAccessible::Focus);
     post(focus);
   }
+}
+
+void keyboardReached(View& view) {
+  auto* iface = dynamic_cast<AccessibleView*>(interfaceOf(view));
+  if (!iface) return;
+  QAccessibleInterface* target = iface->focusChild();
+  if (!dynamic_cast<AccessibleItem*>(target)) {
+    const Window* w = view.window();
+    if (!w || !w->isAlert()) return;  // Qt's focus event is the control's own
+    target = iface;
+  }
+  QAccessibleEvent focus(target, QAccessible::Focus);
+  post(focus);
 }
 
 View* labelFor(const View& view) {
