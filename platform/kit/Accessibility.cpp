@@ -238,7 +238,10 @@ View* labelFor(const View& view) {
             (isBox(view) || !labelsAnotherControl(*sub, view, *root))) {
           afterGap = r.minX() - me.maxX();
           after = sub;
-        } else if (sameRow && r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < besideGap) {
+        } else if (sameRow && r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < besideGap &&
+                   me.size.height < 3 * r.size.height) {
+          // Words beside a control of about their own height; one far taller (a list) has the
+          // heading above it, and words beside its middle belong to the controls of their row.
           besideGap = me.minX() - r.maxX();
           beside = sub;
         } else if (r.minY() >= me.maxY() - 2 && r.minY() - me.maxY() < aboveGap && r.minX() >= me.minX() - 20 &&

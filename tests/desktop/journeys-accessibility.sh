@@ -95,6 +95,17 @@ check_names() {
 $(awk -F'\t' '$1 == "WRONG" { printf "  %s \"%s\", where a person reads \"%s\" (%s)\n", $2, $3, $4, $5 }' "$file")"
 }
 
+# alert_reads_once NAME PATTERN: the tree read last for NAME is an alert whose words matching
+# PATTERN a reader reads once: from one shown label, and neither again as the alert's description
+# nor from a second element.
+alert_reads_once() {
+  PATTERN=$2 awk -F'\t' 'BEGIN { p = ENVIRON["PATTERN"] }
+    $1 == 0 && $2 != "alert" { bad = 1 }
+    $1 == 0 && $8 ~ p { told++ }
+    $1 > 0 && $4 ~ /showing/ && ($3 ~ p || $8 ~ p) { told++; if ($2 == "label") label++ }
+    END { exit bad || told != 1 || label != 1 }' "$JOURNEY_OUT/tree-$1.txt"
+}
+
 # tree_has NAME ROLE ELEMENT-NAME [VALUE]: the tree read last for NAME holds a shown element of that
 # role and name (and a value, when one is asked for: any non-empty one for "any").
 tree_has() {
@@ -244,9 +255,8 @@ journey_a11y_tree() {
   opened Scanner box
   check_tree --active save-notice alert
   opens_on "the save notice" "push button" OK
-  # Read out as it opens: where the files went.
-  awk -F'\t' '$1 == 0 && $2 == "alert" && $8 ~ /[Ss]aved/ { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-save-notice.txt" ||
-    fail "the save notice does not read its text"
+  # Read out as it opens: where the files went, once (from its label; the alert tells it no more).
+  alert_reads_once save-notice '[Ss]aved' || fail "the save notice does not read its text once"
   screenshot save-notice
   key Return
   box_gone Scanner 10 || fail "Return left the save notice open"
@@ -284,12 +294,9 @@ journey_a11y_tree() {
   opened Scanner box
   check_tree --active mode-question alert
   opens_on "the question on the change of mode" "push button" OK
-  awk -F'\t' '$1 == 0 && $2 == "alert" && $8 != "" { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-mode-question.txt" ||
-    fail "the question on the change of mode does not read its text"
-  # Its two lines are read as words, the break between them a space.
-  awk -F'\t' '$1 == 0 && $2 == "alert" && $8 ~ /will be used\. Do you want to continue\?/ { ok = 1 } END { exit !ok }' \
-    "$JOURNEY_OUT/tree-mode-question.txt" ||
-    fail "the question on the change of mode reads \"$(awk -F'\t' '$1 == 0 { print $8; exit }' "$JOURNEY_OUT/tree-mode-question.txt")\""
+  # Its text read once, its two lines as words, the break between them a space.
+  alert_reads_once mode-question 'will be used\. Do you want to continue\?' ||
+    fail "the question on the change of mode reads \"$(awk -F'\t' '$2 == "label" { print $3; exit }' "$JOURNEY_OUT/tree-mode-question.txt")\""
   key Return
   box_gone Scanner 10 || fail "Return left the question open"
   opened Scanner window
