@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "kit/AccessibleAnnouncement.h"
 #include "kit/AccessibleEditor.h"
 #include "kit/AccessibleItem.h"
 #include "kit/AccessibleView.h"
@@ -80,6 +81,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   if (dynamic_cast<WindowWidget*>(widget)) return new AccessibleWindow(widget);
+  if (AccessibleAnnouncement::holdsAnnouncement(widget)) return new AccessibleAnnouncement(widget);
   if (View::viewOfNativeWidget(widget)) return new AccessibleView(widget);
   // A field's editor: its text, caret and selection, named as the field.
   if (auto* edit = qobject_cast<QLineEdit*>(widget))
@@ -211,6 +213,16 @@ void keyboardReached(View& view) {
   }
   QAccessibleEvent focus(target, QAccessible::Focus);
   post(focus);
+}
+
+void announced(QWidget& announcement) {
+  if (!QAccessible::isActive() && !observer()) return;
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&announcement);
+  if (!iface) return;
+  QAccessibleEvent name(iface, QAccessible::NameChanged);
+  post(name);
+  QAccessibleEvent shown(iface, QAccessible::ObjectShow);
+  post(shown);
 }
 
 View* labelFor(const View& view) {

@@ -38,6 +38,9 @@ void selectionChanged(View& view, int index);
 // hears as focused (a group's chosen button, a list's selected row, a tab, or a control of a
 // window that keeps Qt's focus on itself, as an alert does), that element is told as focused.
 void keyboardReached(View& view);
+// A window's announcement (kit/Announcement.h) took a new text: it is told as a notification
+// newly shown, which a screen reader reads out, with its new name.
+void announced(QWidget& announcement);
 
 // Qt places widgets in its own scaled pixels; assistive technology reads positions in the
 // screen's pixels (those a pointer or a screenshot uses). The screen at origin keeps its top

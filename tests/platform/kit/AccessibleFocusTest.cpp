@@ -11,6 +11,7 @@
 
 #include "KitTestSupport.h"
 #include "kit/Accessibility.h"
+#include "kit/Announcement.h"
 #include "kit/Button.h"
 #include "kit/Matrix.h"
 #include "kit/ScrollView.h"
@@ -163,6 +164,41 @@ TEST_F(AccessibleFocus, AListTallerThanItsScrolledAreaLiesInsideItsWindow) {
   // The first row shows; the last one, scrolled out of sight, lies nowhere.
   EXPECT_TRUE(listRect.contains(interfaceOf(list)->child(0)->rect()));
   EXPECT_TRUE(interfaceOf(list)->child(39)->rect().isEmpty());
+}
+
+// Something that happened where nothing takes the keyboard (a preview that ended) is told as a
+// notification of the window newly shown, named by its text; each text replaces the one before.
+TEST_F(AccessibleFocus, AnAnnouncementIsToldAsANotificationOfItsWindowNamedByItsText) {
+  button("Preview", Rect(10, 10, 90, 28));
+  window->makeKeyAndOrderFront();
+  kit::View* keyboard = window->keyboardFocusView();
+  std::vector<std::pair<QAccessible::Event, QAccessibleInterface*>> told;
+  kit::accessibility::setEventObserver([&](QAccessibleEvent& e) { told.emplace_back(e.type(), e.accessibleInterface()); });
+  QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window->nativeWidget());
+  auto notifications = [&] {
+    std::vector<QAccessibleInterface*> out;
+    for (int i = 0; i < frame->childCount(); ++i)
+      if (frame->child(i)->role() == QAccessible::Notification) out.push_back(frame->child(i));
+    return out;
+  };
+  for (const char* text : {"The preview is done.", "The preview failed."}) {
+    told.clear();
+    kit::announce(*window, text);
+    const std::vector<QAccessibleInterface*> found = notifications();
+    ASSERT_EQ(found.size(), 1u) << text;
+    QAccessibleInterface* note = found.front();
+    EXPECT_EQ(note->text(QAccessible::Name).toStdString(), text);
+    EXPECT_FALSE(note->state().invisible);
+    EXPECT_FALSE(note->state().focusable);
+    EXPECT_TRUE(frame->rect().contains(note->rect()));
+    bool shown = false;
+    for (const auto& [type, iface] : told) shown = shown || (type == QAccessible::ObjectShow && iface == note);
+    EXPECT_TRUE(shown) << text;
+  }
+  // It takes nothing from the window: the keyboard stays where it was.
+  EXPECT_EQ(window->keyboardFocusView(), keyboard);
+  EXPECT_EQ(window->firstResponder(), keyboard);
+  kit::accessibility::setEventObserver(nullptr);
 }
 
 }  // namespace accessible_focus_test
