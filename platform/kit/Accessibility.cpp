@@ -36,6 +36,7 @@ namespace {
 bool isPlainPressable(const View& view);
 bool onOneRow(const View& a, const View& b);
 bool labelsAnotherControl(const View& words, const View& except, View& root);
+bool followsABox(const View& words, const View& except, View& root);
 
 // A check box or a radio button: the words after it are its own, whatever follows them.
 bool isBox(const View& view) {
@@ -257,7 +258,8 @@ View* labelFor(const View& view) {
           besideGap = me.minX() - r.maxX();
           beside = sub;
         } else if (r.minY() >= me.maxY() - 2 && r.minY() - me.maxY() < aboveGap && r.minX() >= me.minX() - 20 &&
-                   r.minX() < me.maxX()) {
+                   r.minX() < me.maxX() && !followsABox(*sub, view, *root)) {
+          // Words over a control name it, unless they are a check box's own, after it on its row.
           aboveGap = r.minY() - me.maxY();
           above = sub;
         }
@@ -285,6 +287,16 @@ bool labelsAnotherControl(const View& words, const View& except, View& root) {
     if (&v == &except || !dynamic_cast<Control*>(&v) || v.isHiddenOrHasHiddenAncestor() || isLabel(v)) return false;
     const fnd::Rect r = v.convertRectToView(v.bounds(), nullptr);
     return onOneRow(v, words) && r.minX() >= w.maxX() - 4 && r.minX() - w.maxX() < 160;
+  }) != nullptr;
+}
+
+// Whether words stand just after a check box or a radio button on its row: they are that box's.
+bool followsABox(const View& words, const View& except, View& root) {
+  const fnd::Rect w = words.convertRectToView(words.bounds(), nullptr);
+  return root.findView([&](View& v) {
+    if (&v == &except || !isBox(v) || v.isHiddenOrHasHiddenAncestor()) return false;
+    const fnd::Rect r = v.convertRectToView(v.bounds(), nullptr);
+    return onOneRow(v, words) && w.minX() >= r.minX() + 4 && w.minX() - r.maxX() < 24;
   }) != nullptr;
 }
 

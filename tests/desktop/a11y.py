@@ -218,15 +218,16 @@ def shown(app, title, role, name):
 # frame, where a wide box is drawn with its words beside the mark); the nearest control that
 # follows it on its row, within 160 pixels, unless that is three times as tall (a list); none, when it follows a control on its row (a unit:
 # "dpi", "%"); else the field, pop-up, stepper or slider just under it (a heading over a list
-# of boxes or buttons names none of them; a list is named by its heading). A control's name must then hold its words (a button's
+# of boxes or buttons names none of them; a list and a group of radio buttons are named by their
+# headings). A control's name must then hold its words (a button's
 # own words exactly; a push button's title is its own, so words before it may only add to it, as
 # its group: "Auto power Settings…"), or those of the field it works with (a stepper, a slider);
 # and no control is named after the words of another.
 CONTROLS = ("push button", "toggle button", "check box", "radio button", "combo box", "text", "spin button", "slider",
-            "list")
+            "list", "radio group")
 BUTTONS = ("push button", "toggle button")
 BOXES = ("check box", "radio button")
-VALUED = ("text", "combo box", "spin button", "slider", "list")
+VALUED = ("text", "combo box", "spin button", "slider", "list", "radio group")
 
 
 class Drawn:
@@ -247,6 +248,9 @@ def drawn_in(win):
             if not acc.get_state_set().contains(Atspi.StateType.SHOWING):
                 continue
             role = acc.get_role_name()
+            # A group of radio buttons is named by the heading over it, as a field is.
+            if role == "panel" and any(c.get_role_name() == "radio button" for c in children(acc)):
+                role = "radio group"
             r = acc.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
             name = acc.get_name() or ""
         except Exception:

@@ -201,4 +201,30 @@ TEST_F(AccessibleFocus, AnAnnouncementIsToldAsANotificationOfItsWindowNamedByIts
   kit::accessibility::setEventObserver(nullptr);
 }
 
+// A group of radio buttons is named by the heading over it, never by the words of a check box
+// just above it, which are that box's own.
+TEST_F(AccessibleFocus, ARadioGroupIsNamedByItsHeadingNotByACheckBoxsWordsAboveIt) {
+  const struct {
+    const char* what;
+    bool boxBefore;
+    std::string name;
+  } cases[] = {{"heading", false, "Thumbnail size:"}, {"a check box's words", true, ""}};
+  for (const auto& c : cases) {
+    SetUp();
+    if (c.boxBefore) {
+      auto* box = add(std::make_unique<kit::Button>(Rect(20, 100, 18, 18)));
+      box->setButtonType(kit::ButtonType::Switch);
+      box->setAction([](kit::Control&) {});
+    }
+    add(kit::TextField::labelWithString(c.boxBefore ? "Monitor correction" : "Thumbnail size:",
+                                        Rect(c.boxBefore ? 40 : 20, 100, 200, 18)));
+    auto* radios = add(std::make_unique<kit::Matrix>(Rect(20, 78, 300, 20), 1, 1));
+    radios->setCellTitle(0, 0, "None");
+    window->makeKeyAndOrderFront();
+    EXPECT_EQ(interfaceOf(radios)->text(QAccessible::Name).toStdString(), c.name) << c.what;
+    TearDown();
+  }
+  SetUp();
+}
+
 }  // namespace accessible_focus_test
