@@ -253,6 +253,8 @@ journey_a11y_tree() {
   wait_preview "$w" "$before" || fail "the preview did not end"
   opened Scanner window
   check_tree Scanner basic-tab-previewed frame
+  # The end of the preview is told, not only drawn.
+  tree_has basic-tab-previewed notification "The preview is done." || fail "the end of the preview was not announced"
   # The colour patterns, which open on their first control; left by Escape.
   click_in "$w" "${COLOR_PATTERN[@]}"
   find_window "Color Pattern" 10 >/dev/null || fail "no color-pattern dialog"
