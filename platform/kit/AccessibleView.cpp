@@ -76,7 +76,7 @@ AccessibleView::~AccessibleView() {
 }
 
 QRect AccessibleView::rect() const {
-  return isValid() ? accessibility::toScreenPixels(QAccessibleWidget::rect(), *widget()) : QRect();
+  return isValid() ? accessibility::shownOnScreen(QAccessibleWidget::rect(), *widget()) : QRect();
 }
 
 View* AccessibleView::view() const { return View::viewOfNativeWidget(widget()); }

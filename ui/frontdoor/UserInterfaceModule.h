@@ -325,6 +325,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // The preview buffer as the modes draw it: a copy of width x height packed RGB pixels.
   PreviewBitmap getPreviewBitmap() const;
   void endPreviewThread(const fnd::Dictionary& internal);
+  // A person who cannot see the preview appear hears that it ended, failed or was cancelled.
+  void announcePreviewEnd(int cancel, int error);
   void endPreviewThread_StandardMode(const fnd::Array* crops, int filmSize, int cancel, int error, int duplicate);
   // zoomKeepsProgress: a zoom scan's progress is not reset by a preview that gave nothing usable.
   int beginEndOfPreview(Quirel_BaseScanMode* mode, const fnd::Array* crops, int cancel, int error,

@@ -524,7 +524,8 @@ TEST_F(AccessibilityTest, ANoticeIsAnAlertThatReadsItsTextAndOpensOnItsDefaultBu
   QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(window->nativeWidget());
   EXPECT_EQ(notice->role(), QAccessible::AlertMessage);
   EXPECT_EQ(notice->text(QAccessible::Name).toStdString(), "Settings");
-  EXPECT_EQ(notice->text(QAccessible::Description).toStdString(), "The scanned images were saved in Pictures.");
+  // Its text is read once, from the label that shows it: no description tells it again.
+  EXPECT_EQ(notice->text(QAccessible::Description).toStdString(), "");
   EXPECT_TRUE(accessibleOf(ok)->state().focused);
   EXPECT_FALSE(accessibleOf(check)->state().focused);
   // A window that tells nothing of its own stays a dialog.
@@ -560,7 +561,6 @@ TEST_F(AccessibilityTest, AQuestionOnTwoLinesIsReadAsWordsInItsTextAndItsLabel) 
   window->setAlertText("The settings of the other mode will be used.\rDo you want to continue?");
   window->makeKeyAndOrderFront();
   const std::string words = "The settings of the other mode will be used. Do you want to continue?";
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(window->nativeWidget())->text(QAccessible::Description).toStdString(), words);
   EXPECT_EQ(accessibleOf(text)->text(QAccessible::Name).toStdString(), words);
 }
 
