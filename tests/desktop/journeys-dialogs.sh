@@ -15,15 +15,18 @@ eval "$(grep -E '^MESSAGE_OK_FROM_BOTTOM=' "$here/journeys-settingsmessages.sh")
 [ -n "${PREFS_OK_FROM_BOTTOM[*]:-}" ] && [ -n "${ADV_RESOLUTION_FIELD[*]:-}" ] && [ -n "${MESSAGE_OK_FROM_BOTTOM[*]:-}" ] ||
   fail "the journeys' points were not found"
 
-# value_of TITLE ROLE NAME: the value the reader reads for that element of the window titled TITLE.
-value_of() {
-  "${READER[@]}" tree "$app_pid" "$1" 2>>"$JOURNEY_OUT/reader.log" |
-    awk -F'\t' -v role="$2" -v name="$3" '$2 == role && $3 == name { print $5; exit }'
-}
+# value_of TITLE ROLE NAME: the text the reader reads out of that element of the window titled TITLE.
+value_of() { "${READER[@]}" text "$app_pid" "$1" "$2" "$3" 2>>"$JOURNEY_OUT/reader.log"; }
 
 # value_is TITLE ROLE NAME VALUE: it reads VALUE; has_value TITLE ROLE NAME: it reads one.
 value_is() { [ "$(value_of "$1" "$2" "$3")" = "$4" ]; }
 has_value() { [ -n "$(value_of "$1" "$2" "$3")" ]; }
+
+# unread TITLE WHAT: the tree of that window kept (tree-unread.txt) and the journey ends: WHAT.
+unread() {
+  read_tree "$1" "$JOURNEY_OUT/tree-unread.txt"
+  fail "$2"
+}
 
 # one_message SHOT WHAT: the one message box (over the window, titled "Scanner") a step brought
 # has the keyboard and is answered by Return; no second one follows it.
@@ -85,8 +88,8 @@ journey_reader_gamma() {
   main_window >/dev/null
   open_preferences_tab Color
   local before
-  before=$(value_of Preferences text "Monitor gamma:")
-  [ -n "$before" ] || fail "no monitor gamma field read"
+  before=$(value_of Preferences text "Monitor gamma:") || true
+  [ -n "$before" ] || unread Preferences "no monitor gamma field read"
   do_a11y Preferences text "Monitor gamma:" text 0.01
   one_message gamma-message "after the gamma out of range"
   wait_until 20 value_is Preferences text "Monitor gamma:" "$before" ||
@@ -106,10 +109,7 @@ journey_long_folder() {
     chosen+="/$(printf 'f%.0s' $(seq "$n"))"
   done
   [ ${#chosen} -eq 4074 ] || fail "the folder's name is ${#chosen} characters long"
-  mkdir -p "$chosen" "$home/config/trivolan" || fail "could not make the long folder"
-  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
-    '<plist version="1.0"><dict><key>SaveFilePath</key><string>'"$chosen"'</string></dict></plist>' \
-    >"$home/config/trivolan/Preference.xml"
+  save_folder_chosen "$chosen"
   start_display wm
   start_app
   start_preview_ended
@@ -146,14 +146,14 @@ journey_typed_close() {
   box_gone Scanner 10 || fail "Return left the question open"
   opened Scanner window
   w=$(main_window)
-  wait_until 20 has_value Scanner text Resolution || true
+  wait_until 20 has_value Scanner text "Resolution :" || true
   local before
-  before=$(value_of Scanner text Resolution)
-  [ -n "$before" ] && [ "$before" != 175 ] || fail "the resolution reads '$before' before the typing"
+  before=$(value_of Scanner text "Resolution :") || true
+  [ -n "$before" ] && [ "$before" != 175 ] || unread Scanner "the resolution reads '$before' before the typing"
   click_in "$w" "${ADV_RESOLUTION_FIELD[@]}"
   key ctrl+a
   xdotool type --delay 80 175
-  wait_until 20 value_is Scanner text Resolution 175 || fail "the typed 175 is not in the field"
+  wait_until 20 value_is Scanner text "Resolution :" 175 || fail "the typed 175 is not in the field"
   screenshot typed-175
   if [ "$how" = wm ]; then
     click_wm_close "$w"
@@ -166,8 +166,8 @@ journey_typed_close() {
   wait_app_end 30
   start_app
   main_window >/dev/null
-  wait_until 30 value_is Scanner text Resolution 175 ||
-    fail "after the $how close the next start shows '$(value_of Scanner text Resolution)', not 175"
+  wait_until 30 value_is Scanner text "Resolution :" 175 ||
+    fail "after the $how close the next start shows '$(value_of Scanner text "Resolution :")', not 175"
   screenshot next-start
   echo "journey files: $JOURNEY_OUT"
 }

@@ -22,6 +22,8 @@ class Quirel_MessageBoxLayout {
   static constexpr double kTopAndBottom = 77;
   static constexpr std::int32_t kMaxLines = 32767;
   static constexpr double kTitleBarRoom = 60;
+  // A word (a path) may wrap over this many lines of the text before it is shortened.
+  static constexpr double kLongestWordLines = 3;
 
   struct Result {
     std::int32_t lines = 1;     // lines the wide layout splits a long text into

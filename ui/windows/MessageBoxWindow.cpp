@@ -56,7 +56,8 @@ Quirel_MessageBoxWindow::Measured Quirel_MessageBoxWindow::measure(const std::st
   auto layoutOf = [&](const std::string& s) {
     return L::compute(widthOf(s), [&](double width) { return heightOf(s, width); }, messageType, maximum, textX);
   };
-  std::string shown = L::shortenLongWords(text, messageType == 1 ? maximum : L::kDefaultTextWidth, widthOf);
+  const double line = messageType == 1 ? maximum : L::kDefaultTextWidth;
+  std::string shown = L::shortenLongWords(text, line * L::kLongestWordLines, widthOf);
   L::Result layout = layoutOf(shown);
   const double tallest = L::maximumWindowHeight(screen);
   for (int round = 0; round < 3 && layout.windowHeight > tallest; ++round) {

@@ -35,8 +35,8 @@ class Quirel_MessageBoxWindow : public kit::Window, public kit::WindowDelegate {
   void windowDidBecomeKey(kit::Window& window) override;
   void windowDidUpdate(kit::Window& window) override;
 
-  // A box's text as a label laid out for a screen's visible frame: a word longer than a line
-  // (a path) shortened in its middle, a text still taller than the screen cut at its end, so
+  // A box's text as a label laid out for a screen's visible frame: a word longer than a few
+  // lines (a path) shortened in its middle, a text still taller than the screen cut at its end, so
   // that the box and its buttons stay on the screen; the whole text is the label's tool tip
   // then. Every box, the driver's and the launcher's, measures so.
   struct Measured {

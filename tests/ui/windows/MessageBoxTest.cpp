@@ -488,7 +488,7 @@ TEST_F(MessageBox, AVeryLongFolderIsShortenedAndTheBoxFitsTheScreen) {
     EXPECT_NE(shown.find("/home/user/fff"), std::string::npos);
     EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos);
     EXPECT_NE(shown.find("then scan again."), std::string::npos) << "the rest of the text stays";
-    EXPECT_LT(shown.size(), 400u);
+    EXPECT_LT(shown.size(), text.size() / 4);
     EXPECT_EQ(box->alertText(), text);
     EXPECT_EQ(box->textField()->toolTip(), text);
     if (type == 0) {
