@@ -25,6 +25,10 @@
 #                              the same for a shown text's element, then "x y width height" of its
 #                              whole text and of its first character (AT-SPI Text's range and
 #                              character extents), one a line. Exit status 3 when none is shown.
+#   a11y.py text PID TITLE ROLE NAME
+#                              the whole text of the shown element of that role and name in the
+#                              window titled TITLE (AT-SPI Text), as a reader reads a field out.
+#                              Exit status 3 when none is shown.
 #   a11y.py serve FOLDER PID   answers the requests above for as long as process PID lives, one
 #                              process for a whole journey (each request costs a reader's start
 #                              otherwise): a request is a line written to the FIFO FOLDER/ask, an
@@ -357,6 +361,14 @@ def text_extents(app, title, role, name):
     return 3
 
 
+def text_of(app, title, role, name):
+    for acc in shown(app, title, role, name):
+        text = acc.get_text_iface()
+        print(text.get_text(0, text.get_character_count()) if text else "")
+        return 0
+    return 3
+
+
 def act(app, title, role, name, what, text=""):
     # Only a control a person could use now: shown, enabled and taking input (4 while the only
     # one found is dimmed, so that the caller asks again once it is not; 3 when there is none).
@@ -424,6 +436,8 @@ def main():
         return status
     if sys.argv[1] == "textextents" and len(sys.argv) == 6:
         return text_extents(app, *sys.argv[3:])
+    if sys.argv[1] == "text" and len(sys.argv) == 6:
+        return text_of(app, *sys.argv[3:])
     if sys.argv[1] == "extents" and len(sys.argv) == 6:
         return extents(app, *sys.argv[3:])
     if sys.argv[1] == "focus":

@@ -744,6 +744,9 @@ journey_a11y_scaled() {
   echo "journey files: $JOURNEY_OUT"
 }
 
+# Sourced by another journey file for its bus, reader and steps: the journeys here are run only
+# when called.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 case "$JOURNEY" in
   a11y_tree) journey_a11y_tree ;;
   a11y_scaled) journey_a11y_scaled ;;

@@ -28,10 +28,7 @@ see_message() {
 # there. (The default folder would be made again: the chosen one is named in the preferences.)
 journey_refused_folder() {
   local how=$1 chosen="$home/chosen"
-  mkdir -p "$chosen" "$home/config/trivolan"
-  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
-    '<plist version="1.0"><dict><key>SaveFilePath</key><string>'"$chosen"'</string></dict></plist>' \
-    >"$home/config/trivolan/Preference.xml"
+  save_folder_chosen "$chosen"
   start_display wm
   start_app
   # Preferences without "PreviewWhenStart": the start previews.

@@ -81,10 +81,11 @@ class RequestRoad : public ProgramRoadTest {
     if (offered) mode->clickNextBtn();
     return offered;
   }
-  // The text of every launcher message box, in order, as it comes up.
+  // The whole text of every launcher message box, in order, as it comes up (the box's description:
+  // a word too long for the box is shortened on it).
   void collectMessages(std::vector<std::string>& texts) {
     beforeAnswer = [&texts](kit::Window& box) {
-      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->alertText());
     };
   }
   // The text of every message box, the user interface's and the launcher's, in order.

@@ -16,6 +16,7 @@
 
 #include "KitTestSupport.h"
 #include "kit/Accessibility.h"
+#include "kit/Application.h"
 #include "kit/Box.h"
 #include "kit/Button.h"
 #include "kit/DatePicker.h"
@@ -670,14 +671,53 @@ TEST_F(AccessibilityTest, TextSetThroughEditableTextIsTheUsersEditAndIsTakenWhen
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor->editableTextInterface(), nullptr);
     c.edit(*editor);
+    // The text is there at once; the end of editing (and whatever the field's owner checks and
+    // says then) only once the request has been answered.
     EXPECT_EQ(field->stringValue(), c.expected);
     EXPECT_EQ(editor->text(QAccessible::Value).toStdString(), c.expected);
+    EXPECT_EQ(log.said, (std::vector<std::string>{"begin", "change " + c.expected}));
+    EXPECT_TRUE(taken.empty());
+    fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
     EXPECT_EQ(log.said, (std::vector<std::string>{"begin", "change " + c.expected, "end " + c.expected}));
     EXPECT_EQ(taken, std::vector<std::string>{c.expected});
     EXPECT_FALSE(field->isEditing());
     field->setDelegate(nullptr);
     field->removeFromSuperview();
   }
+}
+
+TEST_F(AccessibilityTest, TextsSetInARowEndEditingOnceAndAWindowUnderAModalRunTakesNone) {
+  auto* field = add(std::make_unique<kit::TextField>(Rect(100, 298, 200, 24)));
+  field->setSendsActionOnEndEditing(true);
+  std::vector<std::string> taken;
+  field->setAction([&](kit::Control& f) { taken.push_back(f.stringValue()); });
+  window->makeKeyAndOrderFront();
+  QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(field->lineEdit());
+  editor->editableTextInterface()->deleteText(0, editor->textInterface()->characterCount());
+  editor->editableTextInterface()->insertText(0, "scan");
+  fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+  EXPECT_EQ(taken, std::vector<std::string>{"scan"});
+
+  // Under another window's modal run the field takes no text and its window's buttons no press,
+  // as neither takes the keys or the mouse then.
+  int presses = 0;
+  auto* button = add(std::make_unique<kit::Button>(Rect(10, 10, 90, 28)));
+  button->setAction([&](kit::Control&) { ++presses; });
+  kit::Window box(Rect(150, 150, 200, 100), kit::kTitledWindowMask);
+  kit::Application::shared().onNextModalWindow([&](kit::Window&) {
+    editor->editableTextInterface()->replaceText(0, 4, "other");
+    EXPECT_EQ(field->stringValue(), "scan");
+    EXPECT_EQ(field->lineEdit()->text().toStdString(), "scan");
+    accessibleOf(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    fnd::RunLoop::main().runOnce(fnd::RunLoopMode::ModalPanel, 0);
+    EXPECT_EQ(presses, 0);
+    kit::Application::shared().stopModal();
+  });
+  kit::Application::shared().runModalForWindow(box);
+  EXPECT_EQ(taken, std::vector<std::string>{"scan"});
+  accessibleOf(button)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+  EXPECT_EQ(presses, 1);
 }
 
 TEST_F(AccessibilityTest, TextSetThroughEditableTextThatTheFieldRefusesLeavesItAsItWas) {
