@@ -18,15 +18,21 @@ namespace {
 
 constexpr const char* kNoticeTable = "Message";
 
-// Runs `report` on the main thread, now when there already, else queued while `alive` lives.
-void onMainThread(const std::weak_ptr<char>& alive, std::function<void()> report) {
-  if (fnd::RunLoop::isMainThread()) {
-    report();
-    return;
-  }
-  fnd::RunLoop::performOnMainThread([alive, report = std::move(report)] {
-    if (!alive.expired()) report();
-  });
+// Observes the standard defaults' report `name`: `report` gets its user information on the main
+// thread, at once when posted there, else queued while `alive` lives.
+fnd::NotificationCenter::Token observeDefaults(const char* name, const std::weak_ptr<char>& alive,
+                                               std::function<void(const fnd::Dictionary&)> report) {
+  return fnd::NotificationCenter::defaultCenter().observe(
+      name, &fnd::UserDefaults::standard(), [alive, report = std::move(report)](const fnd::Notification& n) {
+        fnd::Dictionary info = n.userInfo ? *n.userInfo : fnd::Dictionary();
+        if (fnd::RunLoop::isMainThread()) {
+          report(info);
+          return;
+        }
+        fnd::RunLoop::performOnMainThread([alive, report, info = std::move(info)] {
+          if (!alive.expired()) report(info);
+        });
+      });
 }
 
 }  // namespace
@@ -35,26 +41,15 @@ void Zorvik_AppDelegate::watchDefaultsWrites() {
   // The driver's window has said its settings are not kept: the user has heard it for this run.
   mSettingsToldToken = fnd::NotificationCenter::defaultCenter().observe(
       Quirel_SettingsNotKept::kToldNotification, nullptr, [this](const fnd::Notification&) { mToldDefaultsNotKept = true; });
-  std::weak_ptr<char> alive = mScanEndAlive;
-  mDefaultsWriteToken = fnd::NotificationCenter::defaultCenter().observe(
-      fnd::UserDefaults::kWriteFailedNotification, &fnd::UserDefaults::standard(),
-      [this, alive](const fnd::Notification& n) {
-        const fnd::Dictionary none;
-        const fnd::Dictionary& info = n.userInfo ? *n.userInfo : none;
-        onMainThread(alive, [this, file = info.string("Path"), error = info.string("Error")] {
-          defaultsNotKept(file, error);
-        });
-      });
-  mDefaultsSetAsideToken = fnd::NotificationCenter::defaultCenter().observe(
-      fnd::UserDefaults::kSetAsideNotification, &fnd::UserDefaults::standard(),
-      [this, alive](const fnd::Notification& n) {
-        const fnd::Dictionary none;
-        const fnd::Dictionary& info = n.userInfo ? *n.userInfo : none;
-        onMainThread(alive, [this, file = info.string("Path"), aside = info.string("Aside")] {
-          Quirel_SettingsNotices::setAside(file, aside);
-          tellDefaultsNoticesWhenQuiet();
-        });
-      });
+  mDefaultsWriteToken = observeDefaults(fnd::UserDefaults::kWriteFailedNotification, mScanEndAlive,
+                                        [this](const fnd::Dictionary& info) {
+                                          defaultsNotKept(info.string("Path"), info.string("Error"));
+                                        });
+  mDefaultsSetAsideToken = observeDefaults(fnd::UserDefaults::kSetAsideNotification, mScanEndAlive,
+                                           [this](const fnd::Dictionary& info) {
+                                             Quirel_SettingsNotices::setAside(info.string("Path"), info.string("Aside"));
+                                             tellDefaultsNoticesWhenQuiet();
+                                           });
 }
 
 void Zorvik_AppDelegate::defaultsNotKept(const std::string& file, const std::string& error) {
@@ -65,10 +60,12 @@ void Zorvik_AppDelegate::defaultsNotKept(const std::string& file, const std::str
 }
 
 void Zorvik_AppDelegate::tellDefaultsNoticesWhenQuiet() {
-  // Not in the middle of the start or of a transfer run: a modal box there would let the data
-  // source's next steps in, or hold the images back. Those tell it once they are over (the
-  // driver's window at its start, with its own files).
-  if (mRequest || (mUINotOpen == 0 && !mTransferring)) tellDefaultsNotKept();
+  // Not in the middle of the start: the driver's window (or the request's run without it) says
+  // it with its own files, in one message; the launcher says what is left once the start is
+  // over. Nor, with a window, in the middle of a transfer run: a modal box there would let the
+  // data source's next steps in, or hold the images back; it is told once the run is over. A
+  // request's run says it at once, on the error output.
+  if (mUINotOpen == 0 && (mRequest || !mTransferring)) tellDefaultsNotKept();
 }
 
 void Zorvik_AppDelegate::tellDefaultsNotKept() {

@@ -24,6 +24,16 @@ see_message() {
   box_gone Scanner 10 || fail "the message stayed after OK"
 }
 
+# Waits for a message box of ours that is as wide as the file names it holds need, photographs
+# it as NAME and answers it with Return, its OK being the default.
+see_wide_message() {
+  find_box Scanner 60 >/dev/null || fail "no message: $2"
+  screenshot "$1"
+  opened Scanner box
+  key Return
+  box_gone Scanner 10 || fail "the message stayed after Return"
+}
+
 # A scan into a save folder the user chose that is gone since, or on a read-only disk: a message
 # naming the folder, the window stays, and once the folder is back (writable) the next scan saves
 # there. (The default folder would be made again: the chosen one is named in the preferences.)
@@ -80,7 +90,7 @@ journey_broken_settings() {
     printf '<plist>my settings, mistake %s' "$start" >"$folder/Preference.xml"
     printf '<plist>the scanner, mistake %s' "$start" >"$folder/trivolan.plist"
     start_app
-    see_message "broken-settings-$start" "at start $start"
+    see_wide_message "broken-settings-$start" "at start $start"
     main_window >/dev/null
     box_gone Scanner 0 || fail "a second message at start $start"
     close_now
@@ -106,7 +116,7 @@ journey_fifo_links() {
   done
   start_display wm
   start_app
-  see_message fifo-links-message "at the start"
+  see_wide_message fifo-links-message "at the start"
   main_window >/dev/null
   box_gone Scanner 0 || fail "a second message"
   close_now

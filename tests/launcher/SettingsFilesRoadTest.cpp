@@ -81,7 +81,8 @@ TEST_F(SettingsFilesRoad, AllThreeSettingsFilesAreNamedInOneMessage) {
         EXPECT_NE(texts[0].find("\u201C" + file + "\u201D"), std::string::npos) << file << " in " << texts[0];
         if (!c.fifoLinks) {
           const std::string aside = fnd::FileManager::unreadablePath(file, start);
-          EXPECT_NE(texts[0].find("kept as \u201C" + aside + "\u201D"), std::string::npos) << aside << " in " << texts[0];
+          const std::string line = "\u201C" + file + "\u201D, kept as \u201C" + fs::path(aside).filename().string() + "\u201D";
+          EXPECT_NE(texts[0].find(line), std::string::npos) << line << " in " << texts[0];
           for (int earlier = 1; earlier <= start; ++earlier) {
             EXPECT_EQ(testenv::readFile(fnd::FileManager::unreadablePath(file, earlier)), broken(file, earlier));
           }

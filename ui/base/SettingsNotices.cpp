@@ -1,6 +1,7 @@
 #include "ui/base/SettingsNotices.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "ui/base/MessageText.h"
@@ -18,6 +19,12 @@ Board& board() {
 }
 
 std::string quoted(const std::string& s) { return "\u201C" + s + "\u201D"; }
+
+// A file kept beside the one it stands for is named by its own name: the folder is said once.
+std::string besideName(const std::string& file, const std::string& aside) {
+  const std::filesystem::path a(aside);
+  return a.parent_path() == std::filesystem::path(file).parent_path() ? a.filename().string() : aside;
+}
 
 }  // namespace
 
@@ -38,7 +45,7 @@ std::vector<Quirel_SettingsNotices::Message> Quirel_SettingsNotices::take(bool w
   std::vector<Message> messages;
   if (!taken.setAside.empty()) {
     std::string lines;
-    for (const auto& [file, aside] : taken.setAside) lines += "\n" + quoted(file) + ", kept as " + quoted(aside);
+    for (const auto& [file, aside] : taken.setAside) lines += "\n" + quoted(file) + ", kept as " + quoted(besideName(file, aside));
     messages.push_back({kSetAsideMessage, "%@", fnd::Array{fnd::Value(lines)}});
   }
   if (!withNotKept || taken.notKept.empty()) return messages;

@@ -167,10 +167,11 @@ TEST(UserInterfaceModuleStartUp, AFifoOrAFolderInASettingsFilesPlace) {
   }
 }
 
-// The lines of the message that names `files`, each with where it was kept aside.
+// The lines of the message that names `files`, each with the name it was kept under beside it.
 std::string setAsideLines(const std::vector<std::pair<std::string, std::string>>& files) {
   std::string lines;
-  for (const auto& [file, aside] : files) lines += "\n\u201C" + file + "\u201D, kept as \u201C" + aside + "\u201D";
+  for (const auto& [file, aside] : files)
+    lines += "\n\u201C" + file + "\u201D, kept as \u201C" + fs::path(aside).filename().string() + "\u201D";
   return lines;
 }
 
@@ -282,7 +283,7 @@ TEST(UserInterfaceModuleStartUp, ALinkedSettingsFileLeavesEveryTargetAsItWas) {
       if (kind == testenv::LinkTarget::OwnDocument) {
         EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{
                                       {Quirel_SettingsNotices::kSetAsideMessage,
-                                       {"\n\u201C" + path + "\u201D, kept as \u201C" + path + ".unreadable\u201D"}}}));
+                                       {"\n\u201C" + path + "\u201D, kept as \u201C" + file + ".unreadable\u201D"}}}));
         EXPECT_EQ(fs::read_symlink(folder + file + ".unreadable"), target);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
         EXPECT_TRUE(readPlist(path));
