@@ -24,8 +24,8 @@ see_message() {
   box_gone Scanner 10 || fail "the message stayed after OK"
 }
 
-# Waits for a message box of ours that is as wide as the file names it holds need, photographs
-# it as NAME and answers it with Return, its OK being the default.
+# Waits for a settings message (the driver's box, as wide as the file names it holds need),
+# photographs it as NAME and answers it with Return, its OK being the default.
 see_wide_message() {
   find_box Scanner 60 >/dev/null || fail "no message: $2"
   screenshot "$1"
@@ -71,7 +71,7 @@ journey_defaults_file() {
   mkdir -p "$home/config/trivolan/trivolan.plist/inside"
   start_display wm
   start_app
-  see_message defaults-file-message "at the start"
+  see_wide_message defaults-file-message "at the start"
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
   answer_notice
