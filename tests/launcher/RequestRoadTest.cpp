@@ -254,7 +254,7 @@ TEST_F(RequestRoadSaid, SettingsFilesThatCannotBeReadAreNamedOnStandardErrorInOn
     EXPECT_EQ(testenv::readFile(fnd::FileManager::unreadablePath(file)), "<plist>edited by hand");
   }
   const std::string message =
-      "trivolan: " + fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1625", "", "Message"), {lines});
+      "trivolan: " + fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1632", "", "Message"), {lines});
   const std::size_t at = said.find(message + "\n");
   EXPECT_NE(at, std::string::npos) << said;
   EXPECT_EQ(said.find("trivolan: ", at + 1), std::string::npos) << "one message: " << said;

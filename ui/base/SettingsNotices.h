@@ -14,9 +14,9 @@
 class Quirel_SettingsNotices {
  public:
   // "Settings could not be read … kept as …": every file set aside, with the name it went to.
-  static constexpr int kSetAsideMessage = 1625;
+  static constexpr int kSetAsideMessage = 1632;
   // "The settings cannot be kept in these files …": two or more files, each with its reason.
-  static constexpr int kFilesNotKeptMessage = 1626;
+  static constexpr int kFilesNotKeptMessage = 1633;
 
   struct Message {
     std::int32_t number = 0;
