@@ -9,6 +9,7 @@
 #include "datasource/DirectTWAIN.h"
 #include "datasource/Payload.h"
 #include "foundation/FileManager.h"
+#include "foundation/RunTempFolder.h"
 
 namespace {
 
@@ -204,7 +205,8 @@ int whyTheTempFolderRefuses(const std::string& folder) {
 
 std::int16_t Dravon_DirectTWAIN::refuseForTheTempFolder() {
   dsCancelScan();
-  tellTheTempFolder(tempPath(), whyTheTempFolderRefuses(tempPath()));
+  // Named as the user or the request gave it, not the program's own folder made inside it.
+  tellTheTempFolder(fnd::RunTempFolder::givenFor(tempPath()), whyTheTempFolderRefuses(tempPath()));
   endARunWithoutTheWindow();
   setDeviceError(kErrCancel);
   return static_cast<std::int16_t>(kErrCancel);

@@ -153,7 +153,8 @@ void Zorvik_AppDelegate::xferReady() {
   const std::string tempText = fnd::RunTempFolder::path();
   // No working folder of its own to be had: the user hears where none could be made, and why.
   const fnd::RunTempFolder::Refusal noTemp = fnd::RunTempFolder::refusal();
-  const std::string tempShown = tempText.empty() ? noTemp.folder : tempText;
+  // Named as the user gave it: the program's own folder inside is gone by its end.
+  const std::string tempShown = tempText.empty() ? noTemp.folder : fnd::RunTempFolder::givenFor(tempText);
   CM_CreateStringWithNSString(&tempFolder, &tempText, 1024);
   mSaveModule.SetTempFolderPath(tempFolder.get());
 
@@ -200,7 +201,7 @@ void Zorvik_AppDelegate::xferReady() {
     if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(tempText)) {
       mSaveModule.CancelXformImage();
       cancelRestForTheUser();
-      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempText), fnd::Value(*working)});
+      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*working)});
       mLostASave = true;
       broken = true;
       return true;

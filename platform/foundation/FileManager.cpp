@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/PrivateFolder.h"
+
 namespace fnd {
 
 namespace fs = std::filesystem;
@@ -303,10 +305,15 @@ bool FileManager::keepUnreadable(const std::string& path, std::string* error, st
 }
 
 bool FileManager::mayReplace(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(path, ec))) return true;
+  struct stat link;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  // Only a link the user made, in a folder no one else can write to: in a folder others can
+  // write to, anyone may place a link under the name the program writes, or swap the user's.
+  if (link.st_uid != ::geteuid() || !PrivateFolder::onlyUserWrites(fs::path(path).parent_path().string()))
+    return fail(error, path + ": a link that another account made, or could have placed, is never written through");
   // A dotfile manager's link to the user's own file keeps working; a link to anything else (a
   // device, a FIFO, a folder, a file of someone else's, nothing at all) is never written through.
+  std::error_code ec;
   const fs::path resolved = fs::canonical(path, ec);
   struct stat st;
   if (!ec && ::lstat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) return true;

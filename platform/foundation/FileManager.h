@@ -57,8 +57,9 @@ class FileManager {
   }
   static bool keepUnreadable(const std::string& path, std::string* error = nullptr, std::string* aside = nullptr);
   // Whether a write of `path` may replace what is there: anything but a symbolic link, or a link
-  // to a regular file that this user owns. A link to anything else (a device, a FIFO, a socket,
-  // a folder, a file of another owner, nothing) is refused, with the reason in *error.
+  // that this user made, in a folder no one else can write to, to a regular file that this user
+  // owns. Any other link (another account's, one in a shared folder, one to a device, a FIFO, a
+  // socket, a folder, a file of another owner, nothing) is refused, with the reason in *error.
   static bool mayReplace(const std::string& path, std::string* error = nullptr);
 
   // Writes `bytes` to `path` atomically: a temporary file in the same folder is written,

@@ -15,6 +15,7 @@
 
 #include "DataSourceSupport.h"
 #include "foundation/FileManager.h"
+#include "foundation/RunTempFolder.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/ImageRenderer.h"
@@ -452,6 +453,9 @@ TEST(ImageDelivery, DeviceFailuresEndTheTransferWithTheirClass) {
     const std::int32_t pending = s.ds.dtScannerPendingTransfers(0);
     fnd::FileManager::setFreeSpaceSource({});
     EXPECT_EQ(pending, -3);
+    // The message names the folder the request gave, not the module's own made inside it.
+    EXPECT_EQ(fnd::RunTempFolder::givenFor(s.ds.tempPath()), temp);
+    EXPECT_NE(s.ds.tempPath(), temp);
     EXPECT_TRUE(s.factory.log->contains("showMessage:1623," + temp + "," + std::strerror(ENOSPC)));
     EXPECT_FALSE(s.factory.log->contains("showMessage:1216,0,30,0"));
     EXPECT_EQ(s.ds.deviceError(), Dravon_DirectTWAIN::kErrCancel);
@@ -500,7 +504,9 @@ TEST(ImageDelivery, TheResultBitmapGoesToTheDocumentsTemporaryFolder) {
   const fnd::Dictionary added = s.factory.log->kept("addScanResultImage");
   const std::string path = added.string("filePath");
   EXPECT_EQ(added.intValue("fileErase"), 1);
-  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(path).parent_path(), temp));
+  // In the module's own private folder inside the document's.
+  EXPECT_EQ(fnd::RunTempFolder::givenFor(std::filesystem::path(path).parent_path().string()), temp);
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_TRUE(std::filesystem::exists(path));
   std::filesystem::remove(path);
   // The bar moves from 82 to 100 over the blocks of a page delivered whole.

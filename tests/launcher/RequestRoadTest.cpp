@@ -479,7 +479,8 @@ TEST_F(RequestRoad, APlatenRequestSavesEachDocumentAsItWasFound) {
 // as written); the request's scan settings ("ScanDic") and save settings ("SaveInfo") each may
 // ask. Read back with Little CMS through the profile the file carries, the middle of each patch
 // of the colour chart is the chart's colour within a colour difference of 2. Only matching the
-// user asked for and that cannot be made is said, once.
+// user asked for and that cannot be made is said, once; matching asked for in the save settings
+// alone is made as when the scan settings ask.
 TEST_F(RequestRoad, TheFilesProfileDescribesItsPixelsWhateverTheRequestAsks) {
   const fs::path icc = testenv::freshFolder("request-colour-profiles");
   const std::string scanner = fnd::Paths::resourceDir() + "/Color Profiles/TS-800 Virtual Reflective.icc";
@@ -496,7 +497,7 @@ TEST_F(RequestRoad, TheFilesProfileDescribesItsPixelsWhateverTheRequestAsks) {
     bool told;
   } cases[] = {
       {"the scan settings alone ask", scanner, wide, 1, -1, true, false},
-      {"the save settings alone ask", scanner, wide, -1, 1, false, false},
+      {"the save settings alone ask", scanner, wide, -1, 1, true, false},
       {"both ask", scanner, wide, 1, 1, true, false},
       {"a scanner profile cut short", cut, wide, 1, 1, false, true},
       {"a device link named as the display's profile", scanner, link, 1, 1, false, true},

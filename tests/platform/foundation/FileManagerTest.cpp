@@ -225,6 +225,47 @@ TEST_F(FileManagerTest, AtomicWriteGoesThroughALinkOnlyToTheUsersOwnFile) {
   }
 }
 
+// A link is written through only when the user made it, in a folder no one else can write to:
+// elsewhere anyone may have placed it, or may swap it, under the name the program writes.
+TEST_F(FileManagerTest, AtomicWriteGoesThroughOnlyALinkTheUserMadeInTheirOwnFolder) {
+  struct Case {
+    const char* what;
+    uid_t linkOwner;  // 0: the user
+    mode_t folderMode;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the user's link in the user's folder", 0, 0755, true},
+      {"another account's link in the user's folder", 65534, 0755, false},
+      {"the user's link in a folder all can write to", 0, 0777, false},
+      {"the user's link in a shared folder with the sticky bit", 0, 01777, false},
+      {"the user's link in a folder the group can write to", 0, 0775, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.linkOwner != 0 && ::geteuid() != 0) {
+      std::printf("skipped (not root): %s\n", c.what);
+      continue;
+    }
+    const fs::path document = testenv::freshFolder("fm-own-document") / "letter";
+    std::ofstream(document) << "my letter";
+    const fs::path folder = testenv::freshFolder("fm-link-folder");
+    ::chmod(folder.c_str(), c.folderMode);
+    const fs::path link = folder / "PreviewBackup.sm";
+    fs::create_symlink(document, link);
+    if (c.linkOwner != 0) {
+      ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    }
+    std::string error;
+    EXPECT_EQ(FileManager::writeAtomically(link.string(), "settings", &error), c.written) << error;
+    EXPECT_EQ(testenv::readFile(document), c.written ? "settings" : "my letter");
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (!c.written) {
+      EXPECT_NE(error.find("never written through"), std::string::npos) << error;
+    }
+  }
+}
+
 // An unreadable settings file goes aside by a rename: a link as the link (its target untouched)
 // when it leads to the user's own file, none other; however large, nothing is copied.
 TEST_F(FileManagerTest, AnUnreadableFileIsRenamedAsideNeverCopied) {

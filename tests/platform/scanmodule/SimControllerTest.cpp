@@ -1,6 +1,8 @@
 #include "scanmodule/ScanController.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,11 +18,14 @@
 
 #include "ReportLog.h"
 #include "TestEnvironment.h"
+#include "LinkTargets.h"
+#include "TestFiles.h"
 #include "capture/ScannerDevice.h"
 #include "foundation/Paths.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/PageFile.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/RunTempFolder.h"
 #include "scanmodule/PageMemory.h"
 #include "scanmodule/ScanReports.h"
@@ -113,7 +118,9 @@ TEST_F(SimControllerTest, LineScanDeliversRowsInOrderFromTheModuleThread) {
   EXPECT_EQ(info.intValue("HEIGHT"), 600);
   EXPECT_EQ(info.intValue("RESOLUTION"), 300);
   EXPECT_EQ(info.intValue("NoCloseUI"), 1);
-  EXPECT_EQ(info.string("TemporaryPath"), temp);
+  // Its own private folder inside the one the request named.
+  EXPECT_EQ(fnd::RunTempFolder::givenFor(info.string("TemporaryPath")), temp);
+  EXPECT_TRUE(fnd::PrivateFolder::isPrivate(info.string("TemporaryPath")));
 
   c.smStartScan();
   const Rows rows = readRows(c, 600, 1800);
@@ -488,7 +495,7 @@ TEST_F(SimControllerTest, CancelWhileATurnedPageIsSetAsideLeavesNoFileAndTheNext
     EXPECT_EQ(c.smContinousScan2(0), 0);
     EXPECT_TRUE(log.waitFor(report::kCloseProgressWindow));
     EXPECT_TRUE(openFilesIn(spillFolder).empty()) << openFilesIn(spillFolder).front();
-    EXPECT_TRUE(std::filesystem::is_empty(temp)) << "no page file";
+    EXPECT_TRUE(testenv::scanFilesBelow(temp).empty()) << "no page file: " << testenv::scanFilesBelow(temp).front();
 
     // The next turned scan runs whole: 60 x 40 turned is 40 x 60.
     const int ends = log.count(report::kDocumentEnd);
@@ -535,6 +542,98 @@ TEST_F(SimControllerTest, AScanWithoutAPrivateWorkingFolderIsRefusedNamingTheFol
   EXPECT_EQ(error->error, velmor::errors::kTemporaryFolderWrite);
   EXPECT_EQ(error->folder, blocked);
   EXPECT_EQ(error->n1, ENOTDIR);
+}
+
+// A request's folder that another account can write to, where it placed links, hard links and
+// files under the names the module gives its page files: the module works in a private folder of
+// its own inside, its page file new and the user's alone, and nothing placed there is touched.
+TEST_F(SimControllerTest, APageFileInAFolderOthersCanWriteTouchesNothingTheyPlaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to place files as another account";
+  constexpr uid_t kOther = 65534;
+  for (const mode_t mode : {mode_t{0777}, mode_t{01777}}) {
+    SCOPED_TRACE(mode);
+    const std::filesystem::path shared = testenv::freshFolder("velmor-shared");
+    ::chmod(shared.c_str(), mode);
+    const std::filesystem::path secret = testenv::freshFolder("velmor-secret") / "secret";
+    std::ofstream(secret) << "the user's alone";
+    ::chmod(secret.c_str(), 0600);
+    const std::filesystem::path theirs = testenv::freshFolder("velmor-theirs") / "theirs";
+    std::ofstream(theirs) << "another account's";
+    ::chown(theirs.c_str(), kOther, kOther);
+    // The names the module would give: its process, then a counter.
+    std::vector<std::filesystem::path> placed;
+    for (int n = 0; n < 600; ++n) {
+      const std::string name =
+          (shared / ("velmor-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".tmp.part")).string();
+      if (n % 3 == 0) {
+        std::filesystem::create_symlink(secret, name);
+      } else if (n % 3 == 1) {
+        std::filesystem::create_hard_link(theirs, name);
+      } else {
+        std::ofstream(name) << "placed";
+      }
+      if (n % 3 != 1) {
+        ASSERT_EQ(::lchown(name.c_str(), kOther, kOther), 0);
+      }
+      placed.push_back(name);
+    }
+    std::vector<std::string> before;
+    for (const auto& p : placed) before.push_back(testenv::fingerprintOf(p));
+    const std::string secretBefore = testenv::fingerprintOf(secret);
+    const std::string theirsBefore = testenv::fingerprintOf(theirs);
+
+    std::string filePath;
+    mode_t fileMode = 0, folderMode = 0;
+    uid_t folderOwner = kOther;
+    ScanController c;
+    ReportLog log(&c);
+    log.setHook([&](const fnd::Notification& n) {
+      if (n.name != report::kPageStartObject || !n.info()) return;
+      filePath = n.info()->string("File");
+      struct stat st {};
+      if (::lstat(filePath.c_str(), &st) == 0) fileMode = st.st_mode & 07777;
+      if (::lstat(std::filesystem::path(filePath).parent_path().c_str(), &st) == 0) {
+        folderMode = st.st_mode & 07777;
+        folderOwner = st.st_uid;
+      }
+    });
+    ASSERT_EQ(0, c.smInitSetting(settingsFor({{"PageDelivery", "File"}})));
+    c.smStartScanEvent(request(shared.string(), 2, 8, 100, 0, 0, 60, 40));
+    ASSERT_TRUE(log.waitFor(report::kImageInfo));
+    c.smStartScan();
+    ASSERT_TRUE(log.waitFor(report::kPageEnd));
+    EXPECT_EQ(c.smContinousScan2(0), 0);
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+    ASSERT_FALSE(filePath.empty());
+    EXPECT_EQ(std::filesystem::path(filePath).parent_path().parent_path(), shared) << "a folder of its own inside";
+    EXPECT_EQ(fileMode, 0600u);
+    EXPECT_EQ(folderMode, 0700u);
+    EXPECT_EQ(folderOwner, ::geteuid());
+    for (std::size_t i = 0; i < placed.size(); ++i) ASSERT_EQ(testenv::fingerprintOf(placed[i]), before[i]) << placed[i];
+    EXPECT_EQ(testenv::fingerprintOf(secret), secretBefore);
+    EXPECT_EQ(testenv::fingerprintOf(theirs), theirsBefore);
+  }
+}
+
+// A request's folder that is not there: refused, naming that folder, nothing made anywhere.
+TEST_F(SimControllerTest, AScanInARequestsFolderThatIsNotThereIsRefusedNamingIt) {
+  const std::string missing = temp + "/missing";
+  ErrorWatch watch;
+  ScanController c;
+  ReportLog log(&c);
+  watch.attach(log);
+  ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
+  c.smStartScanEvent(request(missing + "/", 2, 8, 100, 0, 0, 60, 40));
+  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusError);
+  EXPECT_EQ(log.count(report::kImageInfo), 0);
+  std::lock_guard lock(watch.m);
+  ASSERT_TRUE(watch.error);
+  EXPECT_EQ(watch.error->error, velmor::errors::kTemporaryFolderWrite);
+  EXPECT_EQ(watch.error->folder, missing);
+  EXPECT_EQ(watch.error->n1, ENOENT);
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(SimControllerTest, ConnectionLostAtLineStopsTheRowsAndReportsTheError) {
