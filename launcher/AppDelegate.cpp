@@ -85,6 +85,7 @@ Zorvik_AppDelegate::Zorvik_AppDelegate(Zorvik_DataSourceFactory makeDataSource, 
 
 Zorvik_AppDelegate::~Zorvik_AppDelegate() {
   mDefaultsWriteToken.reset();
+  mDefaultsSetAsideToken.reset();
   mSettingsToldToken.reset();
   fnd::NotificationCenter::defaultCenter().removeObserver(this);
   for (auto& call : mPendingCalls) call->invalidate();

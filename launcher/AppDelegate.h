@@ -238,8 +238,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // --- The program's own defaults file (AppDelegateDefaults.cpp)
   // The defaults file could not be written (`error` ends in the system's reason): the user hears
   // it once a run, on standard error in a request run, else in a box once the scanner is open and
-  // no transfer runs, unless the driver's window has said its settings are not kept. Called from
-  // the defaults' own report of the failure.
+  // no transfer runs (the driver's window, starting, says it with its own files), unless the
+  // driver's window has said its settings are not kept. Called from the defaults' own report of
+  // the failure.
   void defaultsNotKept(const std::string& file, const std::string& error);
 
   // --- Scanner discovery
@@ -419,11 +420,14 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
 
   // --- The defaults file that cannot be written (AppDelegateDefaults.cpp)
   void watchDefaultsWrites();
-  // Tells what defaultsNotKept noted, unless told already this run.
+  // Tells the settings notices gathered (the defaults file not kept or set aside, with whatever
+  // else is gathered), the not kept only unless told already this run.
   void tellDefaultsNotKept();
-  std::optional<Quirel_SettingsNotKept> mDefaultsNotKept;
+  // tellDefaultsNotKept, unless the start or a transfer runs: they tell it once over.
+  void tellDefaultsNoticesWhenQuiet();
   bool mToldDefaultsNotKept = false;
   fnd::NotificationCenter::Token mDefaultsWriteToken;
+  fnd::NotificationCenter::Token mDefaultsSetAsideToken;
   fnd::NotificationCenter::Token mSettingsToldToken;
   fnd::NotificationCenter::Token mImagesAnnouncedToken;
   fnd::NotificationCenter::Token mDocumentEndToken;

@@ -140,7 +140,9 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
     mFileManager.createDirectory(*mSettingFilePath);
     tempFolder = *mSettingFilePath + "temp/";
     mFileManager.createDirectory(*tempFolder);
+    noteSettingsFilesAtStart();
   }
+  tellSettingsNotices(false);
   mPreferenceInfo = readPreferenceXMLAtPreferenceDirPath(mSettingFilePath, tempFolder, uilDefaultSaveFolder(),
                                                          std::string(kDefaultSaveName), mScannerInfo.get());
   mProfileCMList = std::make_shared<Quirel_ProfileCMList>();

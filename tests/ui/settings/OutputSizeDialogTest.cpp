@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "SettingsDialogsTestSupport.h"
+#include "foundation/FileManager.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "kit/Accessibility.h"
@@ -385,6 +386,7 @@ TEST_F(OutputSizeDialogTest, HostileFilesOpenSafely) {
       "\x00\x01garbage",
       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Name</key><string>x</string></dict></plist>",
   };
+  long kept = 0;
   for (const std::string& bytes : hostile) {
     std::ofstream(filePath(), std::ios::binary | std::ios::trunc) << bytes;
     open(true, true);
@@ -392,7 +394,8 @@ TEST_F(OutputSizeDialogTest, HostileFilesOpenSafely) {
     add("New", "3", "2");
     click(dialog->saveButton());
     EXPECT_TRUE(dialog->isOkClose());
-    EXPECT_EQ(testenv::readFile(filePath() + ".unreadable"), bytes);
+    // Each beside the one before, never over it.
+    EXPECT_EQ(testenv::readFile(fnd::FileManager::unreadablePath(filePath(), ++kept)), bytes);
     EXPECT_EQ(Quirel_OutputSizeFile::read(folder).size(), 1u);
   }
   // Wrong kinds: elements that are no dictionaries go back as read, wrong-kind values read as 0.
