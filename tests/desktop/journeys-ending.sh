@@ -15,9 +15,10 @@ eval "$(grep -E '^PREFS_FROM_BOTTOM=' "$here/journeys.sh")"
 
 # A click on Preview, and the preview waited for.
 # What a run leaves that is no longer anyone's once it has ended: its mark, its lock files, its
-# working folders (in the system's temporary folder and the settings folder's).
+# working folders (in the system's temporary folder and the settings folder's). The folder that
+# keeps the preview between sessions stays, as the preview it holds does.
 left_behind() {
-  find "$home/tmp" "$settings/temp" -mindepth 1 -name '*trivolan*' 2>/dev/null || true
+  find "$home/tmp" "$settings/temp" -mindepth 1 -name '*trivolan*' ! -path '*/trivolan-kept-*' 2>/dev/null || true
   find "$settings" -maxdepth 1 \( -name '.trivolan*' -o -name 'InUse-*' \) 2>/dev/null || true
 }
 
@@ -108,7 +109,7 @@ journey_lost_display() {
 # temporary sibling. The mark of a run in use stays: it tells the next start that this run never
 # closed, so the preview it kept is not taken for that of a close.
 working_left() {
-  find "$home/tmp" "$settings/temp" -mindepth 1 -name '*trivolan*' 2>/dev/null || true
+  find "$home/tmp" "$settings/temp" -mindepth 1 -name '*trivolan*' ! -path '*/trivolan-kept-*' 2>/dev/null || true
   find "$settings" -maxdepth 1 -name '.trivolan*' 2>/dev/null || true
   find "$home/pictures" -mindepth 1 -name '.*' 2>/dev/null || true
 }

@@ -151,7 +151,7 @@ close_main() {
   for f in InitSetting.xml Preference.xml; do
     grep -q '</plist>' "$home/config/trivolan/$f" 2>/dev/null || fail "$f was not written whole at the close"
   done
-  left=$(find "$home/tmp" "$home/config/trivolan/temp" -mindepth 1 -name '*trivolan*' 2>/dev/null
+  left=$(find "$home/tmp" "$home/config/trivolan/temp" -mindepth 1 -name '*trivolan*' ! -path '*/trivolan-kept-*' 2>/dev/null
     find "$home/config/trivolan" -maxdepth 1 -name '.trivolan*')
   [ -z "$left" ] || fail "left behind at the end: $left"
 }
