@@ -45,12 +45,35 @@ TEST_F(EventTest, TrackingLoopGetsPressDragAndReleaseInOrderWhileOtherInputWaits
   Application& app = Application::shared();
   app.postEvent(mouse(EventType::LeftMouseDown, w, 10, 10));
   app.postEvent(mouse(EventType::LeftMouseDragged, w, 20, 10));
-  app.postEvent(key(w, "x"));                                      // waits for the mouse-up
+  app.postEvent(kit::Event::flagsChangedEvent(kit::kShiftKeyMask, &w));  // waits for the mouse-up
   app.postEvent(mouse(EventType::LeftMouseDragged, w, 150, 10));  // over b: still a's
   app.postEvent(mouse(EventType::LeftMouseUp, w, 150, 10));
   app.postEvent(mouse(EventType::LeftMouseDown, w, 150, 10));
   app.dispatchQueuedEvents();
-  EXPECT_EQ(log, (Log{"a:down", "a:drag", "a:drag", "a:up", "b:key x", "b:down"}));
+  EXPECT_EQ(log, (Log{"a:down", "a:drag", "a:drag", "a:up", "b:flags", "b:down"}));
+  EXPECT_EQ(app.queuedEventCount(), 0u);
+}
+
+// No key waits behind a press: a key ends the tracking and is delivered at once; the rest of the
+// press goes to the view pressed as events of its own.
+TEST_F(EventTest, AKeyTypedDuringAPressEndsItsTrackingAndIsDelivered) {
+  Window w(Rect(0, 0, 200, 100), kit::kTitledWindowMask);
+  Log log;
+  auto* a = static_cast<Recorder*>(w.contentView()->addSubview(std::make_unique<Recorder>(Rect(0, 0, 100, 100), &log, "a")));
+  auto* b = static_cast<Recorder*>(w.contentView()->addSubview(std::make_unique<Recorder>(Rect(100, 0, 100, 100), &log, "b")));
+  a->trackOnMouseDown = true;
+  b->firstResponder = true;
+  w.makeKeyAndOrderFront();
+  w.makeFirstResponder(b);
+  Application& app = Application::shared();
+  app.postEvent(mouse(EventType::LeftMouseDown, w, 10, 10));
+  app.postEvent(mouse(EventType::LeftMouseDragged, w, 20, 10));
+  app.postEvent(key(w, "x"));
+  app.postEvent(mouse(EventType::LeftMouseDragged, w, 150, 10));  // over b: still a's
+  app.postEvent(mouse(EventType::LeftMouseUp, w, 150, 10));
+  app.postEvent(mouse(EventType::LeftMouseDown, w, 150, 10));
+  app.dispatchQueuedEvents();
+  EXPECT_EQ(log, (Log{"a:down", "a:drag", "b:key x", "a:dragged", "a:mouseUp", "b:down"}));
   EXPECT_EQ(app.queuedEventCount(), 0u);
 }
 
