@@ -118,6 +118,7 @@ std::int16_t Dravon_DirectTWAIN::errorClass(std::int32_t error) {
     case 1231:
     case kErrCancelFeeder:
     case kErrCancel:
+    case kErrHandOverLate:
       return 3;
     default:
       return 1;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,7 +42,9 @@
 // are atomics; they are written under their lock.
 //
 // Threads: the launcher's calls, the user interface's requests and the waits run on the main
-// thread; the scan module's reports on its own thread. The components (controller, dispatcher,
+// thread, but for the block transfers, which the launcher takes on a worker: that worker copies
+// rows itself and hands every other step to the main thread, waiting for it at most
+// kHandOverTimeout. The scan module's reports come on its own thread. The components (controller, dispatcher,
 // pump) are made before the module's reports are observed and released only after the
 // module's thread has been joined, so a report never meets a component being torn down.
 class Dravon_DirectTWAIN {
@@ -195,6 +198,12 @@ class Dravon_DirectTWAIN {
   // device ends with its own error, or goes on, before the data source gives it up.
   static constexpr double kSilentModuleTimeout = 90.0;
   void setSilentModuleTimeout(double seconds) { mSilentModuleTimeout = seconds; }
+  // The longest the transfer's worker waits for the main thread to take up a step of a block
+  // (the scan's start, Cancel, an error, the image's end). The main thread turns its loop every
+  // few milliseconds, even under a modal window; one that has not come to the step in this long
+  // is stuck, and the page is given up with a message rather than the transfer hanging.
+  static constexpr double kHandOverTimeout = 45.0;
+  void setHandOverTimeout(double seconds) { mHandOverTimeout = seconds; }
   // Describes the image of the data source's current page (waiting for its image report when
   // the main user interface is open). 0; a failed wait describes an empty image and answers
   // the wait's result.
@@ -278,6 +287,9 @@ class Dravon_DirectTWAIN {
   // 0 when what the scan writes in the temporary folder for the image fits there (and the
   // start-up volume keeps its least room), 255 when not.
   std::int32_t dsCheckVolumeInfo(std::uint64_t imageSize);
+  // The main thread did not take up a step of a block in time (kHandOverTimeout): the scan is
+  // stopped, the user hears that the page was not taken, and the driver stays for the next scan.
+  static constexpr std::int32_t kErrHandOverLate = 1632;
   // No room in the temporary folder for the image: the user hears which folder and why, and the
   // scan ends as a Cancel ends it, the program and its window kept. Answers the cancel's error.
   std::int16_t refuseForTheTempFolder();
@@ -515,10 +527,19 @@ class Dravon_DirectTWAIN {
   // thread; a Cancel found there becomes the device error the worker stops at.
   void askMainForCancel();
   // Runs fn on the main thread (in any of its loop's modes) and answers its result; the calling
-  // worker waits for it. The main thread must be turning its loop (the launcher waits for the
-  // worker so). Never inside a window that a worker's request holds open (the module's question):
-  // fn may wait for the module, which waits for that window's answer.
-  std::int32_t answerOnMain(const std::function<std::int32_t()>& fn);
+  // worker waits for it. Never inside a window that a worker's request holds open (the module's
+  // question): fn may wait for the module, which waits for that window's answer. None when the
+  // main thread did not come to it within mHandOverTimeout (a look that finds such a window up
+  // counts as coming): fn is then never run, and the worker gives the block up (lateHandOver).
+  std::optional<std::int32_t> answerOnMain(const std::function<std::int32_t()>& fn);
+  // The same, a block given up when the main thread did not come in time.
+  std::int32_t blockOnMain(const std::function<std::int32_t()>& fn);
+  // The worker's end of a block the main thread did not take up in time: the error noted for the
+  // main thread's next call (settleLateHandOver), the class answered.
+  std::int32_t lateHandOver();
+  // On the main thread, at the launcher's next call after such a block: the error shown and the
+  // block ended as a failed one is, as the main thread would have ended it.
+  void settleLateHandOver();
   // Waits for the next line of the module; null when the block must end (the status to answer
   // in *result, 0 when the row is to be left unwritten).
   const std::uint8_t* nextLine(std::uint32_t row, const std::shared_ptr<Quirel_progressCancelStatus>& status,
@@ -545,6 +566,8 @@ class Dravon_DirectTWAIN {
   std::atomic<bool> mCancelLookPosted{false};  // a look at Cancel is queued for the main thread
   std::atomic<std::int16_t> mScanStartedOffMain{0};  // the page whose scan a worker started, for the main thread
   std::atomic<bool> mCancelPressed{false};  // the progress window's Cancel was pressed in this document
+  std::atomic<double> mHandOverTimeout{kHandOverTimeout};
+  std::atomic<bool> mHandOverLate{false};  // a worker gave a block up that the main thread must end
   std::unique_ptr<Velmor_BITMAP> myBitmap;
   std::FILE* mPageReader = nullptr;      // the page file, open for reading
 

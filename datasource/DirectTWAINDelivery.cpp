@@ -355,38 +355,88 @@ std::int16_t Dravon_DirectTWAIN::endRowBlock(std::uint32_t rows) {
 
 // --- rows off the main thread ------------------------------------------------------------------
 
-std::int32_t Dravon_DirectTWAIN::answerOnMain(const std::function<std::int32_t()>& fn) {
+std::optional<std::int32_t> Dravon_DirectTWAIN::answerOnMain(const std::function<std::int32_t()>& fn) {
+  using Clock = std::chrono::steady_clock;
+  // Queued until the main thread takes it up; abandoned by a worker that waited too long, after
+  // which the main thread never runs it (fn and what it names went with the worker's call).
+  enum class Stage { Queued, Running, Answered, Abandoned };
   struct Call {
     std::mutex mutex;
-    std::condition_variable done;
-    bool answered = false;
+    std::condition_variable changed;
+    Stage stage = Stage::Queued;
+    Clock::time_point deadline;
     std::int32_t answer = TWRC_FAILURE;
   };
-  // The worker waits below until the call has run, so fn outlives every queued turn.
   struct Turn {
     std::shared_ptr<Call> call;
-    Dravon_DirectTWAIN* owner;
+    Dravon_DirectTWAIN* owner;  // alive while the call is not abandoned: its worker waits in it
     const std::function<std::int32_t()>* fn;
+    Clock::duration bound;
     void operator()() const {
-      if (owner->myUICtrl && owner->myUICtrl->runsWorkersRequest()) {
-        // A box the module waits on is up further up this stack (its modal loop serves the common
-        // modes): fn, waiting for the module there, would keep the box from ever returning its
-        // answer. It runs once the box is answered.
-        fnd::RunLoop::main().performAfterDelay(kRequestRetrySeconds, *this, fnd::kCommonModes);
-        return;
+      {
+        std::lock_guard guard(call->mutex);
+        if (call->stage == Stage::Abandoned) return;
+        if (owner->myUICtrl && owner->myUICtrl->runsWorkersRequest()) {
+          // A box the module waits on is up further up this stack (its modal loop serves the
+          // common modes): fn, waiting for the module there, would keep the box from ever
+          // returning its answer. It runs once the box is answered; the main thread is not stuck
+          // meanwhile, so the worker's time starts again.
+          call->deadline = Clock::now() + bound;
+          call->changed.notify_all();
+          fnd::RunLoop::main().performAfterDelay(kRequestRetrySeconds, *this, fnd::kCommonModes);
+          return;
+        }
+        call->stage = Stage::Running;
       }
       const std::int32_t answer = (*fn)();
       std::lock_guard guard(call->mutex);
       call->answer = answer;
-      call->answered = true;
-      call->done.notify_all();
+      call->stage = Stage::Answered;
+      call->changed.notify_all();
     }
   };
+  const auto bound = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(mHandOverTimeout.load()));
   auto call = std::make_shared<Call>();
-  fnd::RunLoop::performOnMainThread(Turn{call, this, &fn}, fnd::kCommonModes);
+  call->deadline = Clock::now() + bound;
+  fnd::RunLoop::performOnMainThread(Turn{call, this, &fn, bound}, fnd::kCommonModes);
   std::unique_lock lock(call->mutex);
-  call->done.wait(lock, [&] { return call->answered; });
-  return call->answer;
+  for (;;) {
+    if (call->stage == Stage::Answered) return call->answer;
+    if (call->stage == Stage::Running) {
+      // fn's own waits end (cancel, device loss, the module's silence); fn names this frame.
+      call->changed.wait(lock);
+      continue;
+    }
+    call->changed.wait_until(lock, call->deadline);
+    if (call->stage == Stage::Queued && Clock::now() >= call->deadline) {
+      call->stage = Stage::Abandoned;
+      return std::nullopt;
+    }
+  }
+}
+
+std::int32_t Dravon_DirectTWAIN::blockOnMain(const std::function<std::int32_t()>& fn) {
+  const std::optional<std::int32_t> answer = answerOnMain(fn);
+  return answer ? *answer : lateHandOver();
+}
+
+std::int32_t Dravon_DirectTWAIN::lateHandOver() {
+  {
+    // An error met before keeps its own message.
+    std::lock_guard guard(DS_ERR_NUMBER_LOCK);
+    if (mDeviceError.load() == 0) {
+      mDeviceError = kErrHandOverLate;
+      for (auto& n : mErrNum) n = 0;
+    }
+  }
+  mHandOverLate = true;
+  const std::int16_t cls = dsGetErrorInfo();
+  return cls != 0 ? cls : TWRC_CANCEL;
+}
+
+void Dravon_DirectTWAIN::settleLateHandOver() {
+  // Ended as a block that failed inside ends on the main thread, with the error the worker noted.
+  if (mHandOverLate.exchange(false)) endBlock(kInternalFailure);
 }
 
 std::int32_t Dravon_DirectTWAIN::transferOffMainThread(TW_IMAGEMEMXFER* xfer) {
@@ -396,7 +446,7 @@ std::int32_t Dravon_DirectTWAIN::transferOffMainThread(TW_IMAGEMEMXFER* xfer) {
   const bool underWay = mImageInfoFailure == 0 && mRowsTransfered.load() > 0 && mRemainTransData.load() && !pageMode();
   if (!underWay && !startScanOffMainThread(xfer)) {
     bool settled = false;
-    const std::int32_t answer = answerOnMain([&]() -> std::int32_t {
+    const std::optional<std::int32_t> answer = answerOnMain([&]() -> std::int32_t {
       settled = true;
       if (mImageInfoFailure != 0) return endFailedBlock(mImageInfoFailure);
       std::int32_t result = beginBlock(xfer);
@@ -404,10 +454,11 @@ std::int32_t Dravon_DirectTWAIN::transferOffMainThread(TW_IMAGEMEMXFER* xfer) {
       else if (result == 0) settled = false;
       return settled ? endBlock(result) : 0;
     });
-    if (settled) return answer;
+    if (!answer) return lateHandOver();
+    if (settled) return *answer;
   }
   DeliveryBusyMark busy(mMainLoopCount);
-  if (!startRowBlock(xfer)) return answerOnMain([&] { return endBlock(kInternalFailure); });
+  if (!startRowBlock(xfer)) return blockOnMain([&] { return endBlock(kInternalFailure); });
   const std::uint32_t copied = copyRowsOffMainThread(xfer);
   if (copied == xfer->Rows && deviceError() == 0) {
     if (mRowsTransfered.load() + static_cast<std::int64_t>(copied) < mImageInfo.ImageLength) {
@@ -420,12 +471,12 @@ std::int32_t Dravon_DirectTWAIN::transferOffMainThread(TW_IMAGEMEMXFER* xfer) {
     if (!mNeedResultWindow.load() && !cancelPressed()) {
       const std::int16_t result = endRowBlock(copied);
       if (result == 0 && mIsFinalLine.load() && deviceError() == 0 && !cancelPressed()) return imageTransferred();
-      return answerOnMain([&] { return endBlock(result); });
+      return blockOnMain([&] { return endBlock(result); });
     }
   }
   // The image's end, or whatever stopped the rows, is the main thread's: it takes the block on
   // from the first row not copied.
-  return answerOnMain([&] { return endBlock(copyRows(xfer, copied)); });
+  return blockOnMain([&] { return endBlock(copyRows(xfer, copied)); });
 }
 
 bool Dravon_DirectTWAIN::cancelPressed() const {

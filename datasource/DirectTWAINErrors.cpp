@@ -9,6 +9,7 @@
 #include "datasource/DirectTWAIN.h"
 #include "datasource/Payload.h"
 #include "foundation/FileManager.h"
+#include "foundation/RunTempFolder.h"
 
 namespace {
 
@@ -58,6 +59,13 @@ void Dravon_DirectTWAIN::dsCheckError(const fnd::SharedDictionary& /*report*/, s
       e = kErrCancel;
       break;
     }
+    case kErrHandOverLate:
+      // The page is lost, not the scanner: the scan ends as a Cancel ends it, with a word why.
+      dsCancelScan();
+      dsShowMessageEx(kErrHandOverLate, {}, 0, errorNumbers(), 2);
+      endARunWithoutTheWindow();
+      e = kErrCancel;
+      break;
     case kErrCancelFeeder:
       e = kErrCancelShown;
       {
@@ -204,7 +212,8 @@ int whyTheTempFolderRefuses(const std::string& folder) {
 
 std::int16_t Dravon_DirectTWAIN::refuseForTheTempFolder() {
   dsCancelScan();
-  tellTheTempFolder(tempPath(), whyTheTempFolderRefuses(tempPath()));
+  // Named as the user or the request gave it, not the program's own folder made inside it.
+  tellTheTempFolder(fnd::RunTempFolder::givenFor(tempPath()), whyTheTempFolderRefuses(tempPath()));
   endARunWithoutTheWindow();
   setDeviceError(kErrCancel);
   return static_cast<std::int16_t>(kErrCancel);

@@ -158,6 +158,7 @@ void Dravon_DirectTWAIN::smDocumentStart(const fnd::Notification&) {
   mRemainTransData = false;
   mScanStartedOffMain = 0;
   mCancelPressed = false;
+  mHandOverLate = false;
   mXferReadyPosted = false;
   mShowErrorDialog = 0;
   setDeviceError(0);

@@ -1,6 +1,6 @@
 // The launcher's transfer calls: the image description, the blocks, the pending images and the
-// end of saving. They run on the main thread, but for the blocks (DirectTWAINRowWorker.cpp); what
-// they wait for comes from the module's thread.
+// end of saving. They run on the main thread, but for the blocks, which the launcher may take on
+// a worker (DirectTWAINDelivery.cpp); what they wait for comes from the module's thread.
 #include "datasource/DirectTWAIN.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Thread.h"
@@ -8,6 +8,7 @@
 std::int32_t Dravon_DirectTWAIN::dtScannerSetupMemorySize(std::uint32_t) { return TWRC_SUCCESS; }
 
 std::int32_t Dravon_DirectTWAIN::dtScannerGetImageInfo(DT_IMAGEINFO* info) {
+  settleLateHandOver();
   const std::int16_t waited = getImageInfo();
   mIsFinalLine = false;
   mImageInfoFailure = 0;
@@ -32,6 +33,7 @@ std::int32_t Dravon_DirectTWAIN::dtScannerGetImageInfo(DT_IMAGEINFO* info) {
 
 std::int32_t Dravon_DirectTWAIN::dtScannerImageMemoryTransfer(TW_IMAGEMEMXFER* xfer) {
   if (!fnd::RunLoop::isMainThread()) return transferOffMainThread(xfer);
+  settleLateHandOver();
   if (mImageInfoFailure != 0) return endFailedBlock(mImageInfoFailure);
   std::int32_t result = beginBlock(xfer);
   if (result == 0) result = mDataTransMode.load() == 2 || mDataTransMode.load() == 3 ? setAppImagePage(xfer)
@@ -69,7 +71,7 @@ std::int32_t Dravon_DirectTWAIN::beginBlock(TW_IMAGEMEMXFER* xfer) {
 std::int32_t Dravon_DirectTWAIN::endBlock(std::int32_t result) {
   if (result == kInternalFailure) {
     const std::int32_t error = deviceError();
-    if (error == 0 || error == 1110) dsEndScan(1);
+    if (error == 0 || error == 1110 || error == kErrHandOverLate) dsEndScan(1);
     if (error == 0) setDeviceError(kErrInternal, kInternalNumbers);
     dsCheckError(lastErrorReport(), 1);
   } else if (result == 0 && deviceError() == 0) {
@@ -126,6 +128,8 @@ void Dravon_DirectTWAIN::waitForPendingError() {
 }
 
 std::int32_t Dravon_DirectTWAIN::dtScannerPendingTransfers(std::int32_t mode) {
+  // A block a worker gave up is ended first, its message shown, as its own end would have.
+  settleLateHandOver();
   mImageInfoFailure = 0;
   if (mode == 1 || mode == kGiveUpKeepingTheWindow) {
     // Given up on the launcher's own account, the driver closes at the end of saving; given up
@@ -214,6 +218,7 @@ std::int32_t Dravon_DirectTWAIN::pendingCount() {
 }
 
 std::int32_t Dravon_DirectTWAIN::dtScannerNotifyDidFinishSaving(std::int32_t status) {
+  settleLateHandOver();
   if ((status == 0 || status == 1) && myUICtrl) myUICtrl->uiControlMessage(fnd::makeShared(), 305);
   const std::int16_t cls = dsGetErrorInfo();
   const bool gaveUp = mGaveUpTransfers.exchange(false);

@@ -85,6 +85,7 @@ Zorvik_AppDelegate::Zorvik_AppDelegate(Zorvik_DataSourceFactory makeDataSource, 
 
 Zorvik_AppDelegate::~Zorvik_AppDelegate() {
   mDefaultsWriteToken.reset();
+  mDefaultsSetAsideToken.reset();
   mSettingsToldToken.reset();
   fnd::NotificationCenter::defaultCenter().removeObserver(this);
   for (auto& call : mPendingCalls) call->invalidate();
@@ -494,8 +495,25 @@ void Zorvik_AppDelegate::closeRequest() {
 }
 
 int Zorvik_AppDelegate::exitStatus() const {
-  // A request to scan fails when any of its images made no file.
-  return mRequest && mRequest->integer("UILessMode") == 1 && (!mSavedAFile || mLostASave) ? 1 : 0;
+  if (!mRequest || mRequest->integer("UILessMode") != 1) return kExitSaved;
+  if (mRunWhole && !mRunCut && mSavedAFile && !mLostASave) return kExitSaved;
+  // Cut short, whatever was saved before the end: told why, the signal first (it is what
+  // ended the run, a cancel it pressed included).
+  if (mEndSignal != 0) return kExitSignalBase + mEndSignal;
+  const bool cancelled = mScanCancelled || (mDirectTWAIN && mDirectTWAIN->dtScannerScanCancelled());
+  if (!mLostASave && cancelled) return kExitCancelled;
+  return kExitFailed;
+}
+
+void Zorvik_AppDelegate::endOnSignal(int signal) {
+  if (mEndSignal == 0) mEndSignal = signal;
+  endAsClose();
+}
+
+void Zorvik_AppDelegate::endWithoutDisplay() {
+  mTerminating = true;
+  if (mDirectTWAIN) mDirectTWAIN->dtScannerStopWithoutWindows();
+  mSaveModule.WaitForRunningWorkers(kDisplayLostWorkerWaitMs);
 }
 
 void Zorvik_AppDelegate::endAsClose() {
@@ -509,7 +527,10 @@ void Zorvik_AppDelegate::endAsClose() {
         } else if (app.modalWindow()) {
           app.abortModal();
         } else if (mTransferring) {
+          // The run ends as its Cancel ends it, then the program closes. A page's window that
+          // comes after the press gets its own.
           mCloseAfterRun = true;
+          if (mDirectTWAIN) mDirectTWAIN->dtScannerCancelScan();
         } else if (!mClosingAsAsked) {
           // Outside this timer: a question the close asks is given up by its next firing.
           mClosingAsAsked = true;
@@ -540,6 +561,8 @@ void Zorvik_AppDelegate::applicationWillTerminate(kit::Application&) {
   fnd::NotificationCenter::defaultCenter().removeObserver(this);
   // A worker still writing a final file finishes it first: quitting never leaves half a file.
   waitForSaveWorkers(false);
+  // What the exit status tells, kept beyond the data source.
+  mScanCancelled = mDirectTWAIN && mDirectTWAIN->dtScannerScanCancelled();
   mDirectTWAIN.reset();
   if (mDevice) mDevice->requestCloseSession();
   // The dialog may be the sender of this very call (its Cancel button): it is put away now

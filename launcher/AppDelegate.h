@@ -89,13 +89,27 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   explicit Zorvik_AppDelegate(Zorvik_DataSourceFactory makeDataSource = {}, const std::string& deviceFile = {});
   // The request the data source opens its user interface with (the program's --request file).
   void setRequest(const fnd::Dictionary& request) { mRequest = request; }
-  // The program's exit status: 1 when its request asked for a scan and no file was saved, else 0.
+  // Exit statuses of a request to scan: every image it asked for saved as asked; failed or refused
+  // (nothing saved, an image lost, what it asked for not made); cancelled by the user part-way;
+  // ended by a signal, whose number is added.
+  static constexpr int kExitSaved = 0;
+  static constexpr int kExitFailed = 1;
+  static constexpr int kExitCancelled = 2;
+  static constexpr int kExitSignalBase = 128;
+  // The program's exit status: for a request to scan one of the above, whatever was saved before
+  // its end; otherwise 0.
   int exitStatus() const;
   // A signal that ends the session (a shutdown, a closed terminal): the program ends as its Close
   // does, the settings written and the run's marks and folders removed. A question up is given up
-  // as its Cancel would be, a transfer run saves its images first; tried again on later turns of
-  // the loop, in every mode, until the program ends.
+  // as its Cancel would be; a scan under way is cancelled as its Cancel does, the images saved
+  // before it kept; tried again on later turns of the loop, in every mode, until the program ends.
   void endAsClose();
+  // endAsClose for that signal, which a request's exit status then tells.
+  void endOnSignal(int signal);
+  // The display went away: nothing can be shown or asked any more. The scan under way is told to
+  // stop and the save workers get a short while to finish the files they write; no window is
+  // touched and the loop is not turned. The caller ends the process.
+  void endWithoutDisplay();
   ~Zorvik_AppDelegate() override;
   Zorvik_AppDelegate(const Zorvik_AppDelegate&) = delete;
   Zorvik_AppDelegate& operator=(const Zorvik_AppDelegate&) = delete;
@@ -145,6 +159,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // How long the launcher waits for the save driver's workers, in 50 ms rounds.
   static constexpr std::uint32_t kWorkerWaitMs = SaveModuleCore::kWorkerWaitMs;
   static constexpr double kPollSeconds = 0.05;
+  // How long the save workers get to finish their files once the display is gone.
+  static constexpr std::uint32_t kDisplayLostWorkerWaitMs = 3000;
   // "MSG_XFERREADY": the run starts 0.1 s later, after the data source's post has returned.
   void ntfXferReady(const fnd::Notification& notification);
   // One scan request: pulls every image in 1 MiB blocks into the save driver and tells the
@@ -222,8 +238,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // --- The program's own defaults file (AppDelegateDefaults.cpp)
   // The defaults file could not be written (`error` ends in the system's reason): the user hears
   // it once a run, on standard error in a request run, else in a box once the scanner is open and
-  // no transfer runs, unless the driver's window has said its settings are not kept. Called from
-  // the defaults' own report of the failure.
+  // no transfer runs (the driver's window, starting, says it with its own files), unless the
+  // driver's window has said its settings are not kept. Called from the defaults' own report of
+  // the failure.
   void defaultsNotKept(const std::string& file, const std::string& error);
 
   // --- Scanner discovery
@@ -372,6 +389,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   SM_ImageProperty_Struct m_RawImageProperty{};
   bool mTransferring = false;
   bool mCloseAfterRun = false;  // a close request waits for the transfer run
+  bool mRunWhole = false;       // a transfer run saved every image of its scan
+  bool mRunCut = false;         // a transfer run ended before every image of its scan was saved
+  int mEndSignal = 0;           // the signal that ends the program, 0 none
+  bool mScanCancelled = false;  // the user cancelled a scan (kept when the data source goes)
   std::shared_ptr<fnd::Timer> mEndingAsClose;  // endAsClose's tries, while they go on
   bool mClosingAsAsked = false;                // a close asked by one of them is under way
   bool mXferReadyAfterRun = false;  // a transfer request waits for the transfer run
@@ -399,11 +420,14 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
 
   // --- The defaults file that cannot be written (AppDelegateDefaults.cpp)
   void watchDefaultsWrites();
-  // Tells what defaultsNotKept noted, unless told already this run.
+  // Tells the settings notices gathered (the defaults file not kept or set aside, with whatever
+  // else is gathered), the not kept only unless told already this run.
   void tellDefaultsNotKept();
-  std::optional<Quirel_SettingsNotKept> mDefaultsNotKept;
+  // tellDefaultsNotKept, unless the start or a transfer runs: they tell it once over.
+  void tellDefaultsNoticesWhenQuiet();
   bool mToldDefaultsNotKept = false;
   fnd::NotificationCenter::Token mDefaultsWriteToken;
+  fnd::NotificationCenter::Token mDefaultsSetAsideToken;
   fnd::NotificationCenter::Token mSettingsToldToken;
   fnd::NotificationCenter::Token mImagesAnnouncedToken;
   fnd::NotificationCenter::Token mDocumentEndToken;

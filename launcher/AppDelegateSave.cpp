@@ -184,10 +184,16 @@ void Zorvik_AppDelegate::takeSaveColour(const fnd::Dictionary& info) {
   if (info.boolean("ColourUnmatched")) {
     // The images are saved, but not as asked: a request that asked for them so fails.
     mLostASave = true;
+    const std::string profile = info.string("UnmatchedProfile");
+    if (profile.empty()) {
+      // No name to put in quotes: the message says that none is named.
+      performLater(0, [this] { showLauncherMessage("PVTO_ERROR_COLOUR_UNNAMED", kSaveTable, {}); });
+      return;
+    }
     const Zorvik_PVLocalizedString strings(Zorvik_PVLocalizedBundle().getLocalizedBundleStr());
     const std::string whyKey = info.string("UnmatchedWhy");
     const std::optional<std::string> why = strings.ls_localizedStringForKey(whyKey, kSaveTable);
-    const fnd::Array named{fnd::Value(info.string("UnmatchedProfile")), fnd::Value(why ? *why : whyKey)};
+    const fnd::Array named{fnd::Value(profile), fnd::Value(why ? *why : whyKey)};
     performLater(0, [this, named] { showLauncherMessage("PVTO_ERROR_COLOUR_MATCH", kSaveTable, named); });
   }
 }

@@ -153,7 +153,8 @@ void Zorvik_AppDelegate::xferReady() {
   const std::string tempText = fnd::RunTempFolder::path();
   // No working folder of its own to be had: the user hears where none could be made, and why.
   const fnd::RunTempFolder::Refusal noTemp = fnd::RunTempFolder::refusal();
-  const std::string tempShown = tempText.empty() ? noTemp.folder : tempText;
+  // Named as the user gave it: the program's own folder inside is gone by its end.
+  const std::string tempShown = tempText.empty() ? noTemp.folder : fnd::RunTempFolder::givenFor(tempText);
   CM_CreateStringWithNSString(&tempFolder, &tempText, 1024);
   mSaveModule.SetTempFolderPath(tempFolder.get());
 
@@ -180,6 +181,8 @@ void Zorvik_AppDelegate::xferReady() {
   };
   auto tellOnce = [&](std::int32_t status) {
     if (told) return;
+    // Only a run that saved all its images tells 0; any other end cut the scan short.
+    (status == 0 ? mRunWhole : mRunCut) = true;
     ds.dtScannerNotifyDidFinishSaving(status);
     told = true;
   };
@@ -200,7 +203,7 @@ void Zorvik_AppDelegate::xferReady() {
     if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(tempText)) {
       mSaveModule.CancelXformImage();
       cancelRestForTheUser();
-      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempText), fnd::Value(*working)});
+      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*working)});
       mLostASave = true;
       broken = true;
       return true;
@@ -242,6 +245,13 @@ void Zorvik_AppDelegate::xferReady() {
     // Temporary files of runs killed between a write and its rename go at the next save here.
     imageio::removeAbandonedSiblings(fs::path(m_SaveFilePath).parent_path().string());
     do {
+      // The program is ending on a signal: no further image is begun, whether or not a Cancel
+      // could be pressed for the one before.
+      if (mEndSignal != 0) {
+        cancelRest();
+        cancelledBefore = true;
+        break;
+      }
       DT_IMAGEINFO info{};
       const std::int32_t described = ds.dtScannerGetImageInfo(&info);
       // No image to describe: a Cancel, a jam or an early end while the data source waited for
@@ -356,7 +366,10 @@ void Zorvik_AppDelegate::xferReady() {
         if (rc == CM_OK) {
           option->SetRotation(SM_ROTATE_0);
           option->SetOptionSwitch(SM_SWITCH_4081);
-          rc = mSaveModule.EndXformImage(option.get());
+          // Closing the image puts its file on the disk (flushed, renamed onto its name, its
+          // folder flushed): beside the loop, so the windows never wait on the disk. The next
+          // image is asked for only after, so the files keep their numbers in order.
+          runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
         } else {
           mSaveModule.CancelXformImage();
         }

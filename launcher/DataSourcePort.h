@@ -47,6 +47,15 @@ class Zorvik_DataSourcePort {
   // 0 saved, 1 ended after a failed transfer, 2 given up.
   virtual std::int32_t dtScannerNotifyDidFinishSaving(std::int32_t status) = 0;
 
+  // The program's own ending. Presses the scan's Cancel as the user does (the page under way
+  // stopped, the images saved before it kept): false when no scan shows a Cancel to press now.
+  virtual bool dtScannerCancelScan() { return false; }
+  // Whether the user cancelled a scan of this data source (Cancel or Escape in its progress
+  // window), a press of dtScannerCancelScan included.
+  virtual bool dtScannerScanCancelled() const { return false; }
+  // The display is gone: the scan under way is told to stop, with no window touched and no wait.
+  virtual void dtScannerStopWithoutWindows() {}
+
   // The sender of the data source's notifications to the launcher ("MSG_XFERREADY",
   // "MSG_CLOSEDSREQ", "MSG_DOCUMENTEND", "ntfQuirel_SaveInfo").
   virtual const void* notificationSender() const = 0;

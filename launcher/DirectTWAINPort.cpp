@@ -1,8 +1,24 @@
 #include "launcher/DirectTWAINPort.h"
 
 #include "datasource/DirectTWAIN.h"
+#include "datasource/UIController.h"
+#include "datasource/windows/QuirelRoot.h"
+#include "kit/Button.h"
+#include "scanmodule/SMController.h"
+#include "ui/frontdoor/Quirel.h"
+#include "ui/windows/ProgressWindow.h"
 
-Zorvik_DirectTWAINPort::Zorvik_DirectTWAINPort() : mDataSource(std::make_unique<Dravon_DirectTWAIN>()) {}
+Zorvik_DirectTWAINPort::Zorvik_DirectTWAINPort() : mDataSource(std::make_unique<Dravon_DirectTWAIN>()) {
+  // The progress window tells every change of its state, a press of its Cancel (or Escape) among
+  // them; the state itself goes when the window closes.
+  mProgressWatch = fnd::NotificationCenter::defaultCenter().observe(
+      Quirel_ProgressWindow::kProgressStatusPost, nullptr, [this](const fnd::Notification& n) {
+        const Quirel_ProgressWindow* progress = progressWindow();
+        if (progress && n.sender == static_cast<const void*>(progress) &&
+            progress->resultProgressWindow() == Quirel_ProgressWindow::kStatusCancelled)
+          mScanCancelled = true;
+      });
+}
 
 Zorvik_DirectTWAINPort::~Zorvik_DirectTWAINPort() = default;
 
@@ -43,3 +59,23 @@ std::int32_t Zorvik_DirectTWAINPort::dtScannerNotifyDidFinishSaving(std::int32_t
 }
 
 const void* Zorvik_DirectTWAINPort::notificationSender() const { return mDataSource.get(); }
+
+Quirel_ProgressWindow* Zorvik_DirectTWAINPort::progressWindow() const {
+  Dravon_UIController* ui = mDataSource->uiController();
+  auto* root = ui ? dynamic_cast<Dravon_QuirelRoot*>(ui->progressRoot()) : nullptr;
+  return root ? dynamic_cast<Quirel_ProgressWindow*>(root->quirel().progressWindow()) : nullptr;
+}
+
+bool Zorvik_DirectTWAINPort::dtScannerCancelScan() {
+  Quirel_ProgressWindow* progress = progressWindow();
+  kit::Button* cancel = progress ? progress->cancelButton() : nullptr;
+  // A Cancel already pressed stays disabled until the next page's window.
+  if (!cancel || !cancel->isEnabled()) return false;
+  cancel->performClick();
+  return true;
+}
+
+void Zorvik_DirectTWAINPort::dtScannerStopWithoutWindows() {
+  mDataSource->stopWaiting();
+  if (Velmor_SMController* scan = mDataSource->scanController()) scan->smCancelScan();
+}

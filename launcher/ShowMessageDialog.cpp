@@ -52,16 +52,10 @@ Zorvik_ShowMessageDialog::Zorvik_ShowMessageDialog(const std::string& text, std:
   const Zorvik_PVLocalizedString strings(Zorvik_PVLocalizedBundle::askDataSource());
 
   // Laid out as the driver's box: the same measures and the same pure layout.
-  auto textView = kit::TextField::wrappingLabelWithString(
-      text, fnd::Rect(Quirel_MessageBoxLayout::kTextX, Quirel_MessageBoxLayout::kTextY,
-                      Quirel_MessageBoxLayout::kDefaultTextWidth, Quirel_MessageBoxLayout::kTextFieldHeight));
-  textView->setFont(kit::Font::messageFont(0));
-  kit::TextField* field = textView.get();
-  const double natural = field->font().widthOfString(text) + 2 * kit::TextField::kLabelInset;
-  const Quirel_MessageBoxLayout::Result layout = Quirel_MessageBoxLayout::compute(
-      natural, [field](double width) { return field->heightForWidth(width); }, messageType,
-      static_cast<float>(maximumTextWidth(Zorvik_DisplayManager().getVisibleDisplayFrame().size.width)));
-  textView->setFrame(layout.textFrame);
+  Quirel_MessageBoxWindow::Measured measured = Quirel_MessageBoxWindow::measure(
+      text, messageType, Quirel_MessageBoxLayout::kTextX, Zorvik_DisplayManager().getVisibleDisplayFrame());
+  const Quirel_MessageBoxLayout::Result layout = measured.layout;
+  std::unique_ptr<kit::TextField> textView = std::move(measured.text);
   setContentSize(fnd::Size{layout.windowWidth, layout.windowHeight});
   setLevel(kLevel);
   setReleasedWhenClosed(false);

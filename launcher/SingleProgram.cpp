@@ -318,7 +318,9 @@ Zorvik_SingleProgram::Zorvik_SingleProgram(std::string settingsFolder) : d_(std:
   while (d_->folder.size() > 1 && d_->folder.back() == '/') d_->folder.pop_back();
 }
 
-Zorvik_SingleProgram::~Zorvik_SingleProgram() {
+Zorvik_SingleProgram::~Zorvik_SingleProgram() { release(); }
+
+void Zorvik_SingleProgram::release() {
   // The socket goes before the lock: a start that takes the lock next can listen at once. Nothing
   // stays behind: the socket's own folder goes, and the lock's file while it is still held (a
   // start that opened it meanwhile finds it gone once it holds it, and makes it again).
@@ -331,6 +333,7 @@ Zorvik_SingleProgram::~Zorvik_SingleProgram() {
   if (d_->lockFd >= 0) {
     ::unlink(d_->lockPath().c_str());
     ::close(d_->lockFd);
+    d_->lockFd = -1;
   }
 }
 

@@ -44,6 +44,8 @@ class Zorvik_SingleProgram {
   // Why a start was refused, in sentences for the user (the folder and what to do); empty
   // otherwise.
   const std::string& message() const;
+  // Gives the folder up, as the end of the program does: the socket and the lock go. Safe twice.
+  void release();
   // Where the program listens for later starts; empty when it does not.
   const std::string& socketPath() const;
 

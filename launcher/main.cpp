@@ -15,6 +15,7 @@
 #include "kit/Application.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DataSourcePort.h"
+#include "launcher/DisplayLossEnding.h"
 #include "launcher/SignalEnding.h"
 #include "launcher/SingleProgram.h"
 #include "kit/Panel.h"
@@ -76,8 +77,8 @@ int main(int argc, char** argv) {
   // programs still running are theirs.
   fnd::RunTempFolder::sweepAbandoned();
   fnd::RunTempFolder::sweepAbandonedIn(fnd::Paths::configDir() + "/temp", true);
-  // An end the program does not choose (the display's connection lost: the platform ends the
-  // process from inside its loop) still takes the run's folders with it.
+  // An end the program does not choose (an exit from inside a library) still takes the run's
+  // folders with it.
   std::atexit([] { fnd::RunTempFolder::remove(); });
   Zorvik_AppDelegate delegate(&Zorvik_MakeDirectTWAIN);
   const QStringList arguments = QApplication::arguments();
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
                    path.c_str());
       // Whatever made its temporary folder by now, the refused run leaves none behind.
       fnd::RunTempFolder::remove();
-      return 2;
+      return Zorvik_AppDelegate::kExitFailed;
     }
     delegate.setRequest(read.value->toDictionary());
     ++i;
@@ -98,10 +99,19 @@ int main(int argc, char** argv) {
   kit::Application& app = kit::Application::shared();
   app.setDelegate(&delegate);
   // A shutdown, a session's end or a terminal ends the program as its Close does.
-  Zorvik_SignalEnding endingSignals([&delegate](int) { delegate.endAsClose(); });
+  Zorvik_SignalEnding endingSignals([&delegate](int signal) { delegate.endOnSignal(signal); });
+  // A lost display ends it at once, the scan stopped and the working folders, the socket and the
+  // lock removed, always with the same status.
+  Zorvik_DisplayLossEnding displayLoss(
+      [&delegate, &single] {
+        delegate.endWithoutDisplay();
+        fnd::RunTempFolder::remove();
+        single.release();
+      },
+      Zorvik_AppDelegate::kExitFailed);
   const int result = app.run();
   app.setDelegate(nullptr);
   fnd::RunTempFolder::remove();
-  // A request to scan that saved nothing tells whoever started the program.
+  // A request to scan tells whoever started the program how it ended.
   return result != 0 ? result : delegate.exitStatus();
 }

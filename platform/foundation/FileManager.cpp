@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/PrivateFolder.h"
+
 namespace fnd {
 
 namespace fs = std::filesystem;
@@ -244,24 +246,74 @@ bool FileManager::copy(const std::string& from, const std::string& to, std::stri
   return true;
 }
 
-bool FileManager::keepUnreadable(const std::string& path, std::string* error) {
+namespace {
+
+// The numbers of the files kept aside for `path` ("<name>.unreadable" is 1, "-N" is N), each with
+// whether it is a folder (someone else's, never removed here).
+std::vector<std::pair<long, bool>> unreadableNumbers(const fs::path& path) {
+  const std::string stem = path.filename().string() + ".unreadable";
+  std::vector<std::pair<long, bool>> found;
+  std::error_code ec;
+  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, stem.size(), stem) != 0) continue;
+    const std::string rest = name.substr(stem.size());
+    long number = 1;
+    if (!rest.empty()) {
+      if (rest.size() < 2 || rest.size() > 10 || rest[0] != '-' || rest[1] == '0' ||
+          rest.find_first_not_of("0123456789", 1) != std::string::npos)
+        continue;
+      number = std::strtol(rest.c_str() + 1, nullptr, 10);
+      if (number < 2) continue;
+    }
+    std::error_code kindError;
+    found.emplace_back(number, it->is_directory(kindError) && !it->is_symlink(kindError));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
+bool FileManager::keepUnreadable(const std::string& path, std::string* error, std::string* aside) {
   // Only a link this program would write through is moved: any other is no one's settings to us.
   if (!mayReplace(path, error)) return false;
-  const std::string aside = unreadablePath(path);
-  struct stat st;
-  if (::lstat(aside.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && !remove(aside, error)) return false;
+  const std::vector<std::pair<long, bool>> earlier = unreadableNumbers(path);
   // A rename, never a copy: however large the file, nothing is written, and a link goes aside
-  // as a link with its target untouched. It replaces an older file aside.
-  if (::rename(path.c_str(), aside.c_str()) != 0) return fail(error, "cannot set " + path + " aside", errno);
+  // as a link with its target untouched. A name already taken (a second writer got there first)
+  // is never replaced: the next number is tried.
+  long number = earlier.empty() ? 1 : earlier.back().first + 1;
+  std::string to;
+  for (int attempt = 0;; ++attempt, ++number) {
+    to = unreadablePath(path, number);
+    if (renameNoReplace(path, to) == 0) break;
+    if (errno != EEXIST || attempt >= 100) return fail(error, "cannot set " + path + " aside", errno);
+  }
+  if (aside) *aside = to;
+  // The oldest beyond the few kept go: a settings folder does not fill up with them.
+  std::size_t files = 1;
+  for (const auto& [n, folder] : earlier) files += folder ? 0 : 1;
+  for (const auto& [n, folder] : earlier) {
+    if (files <= static_cast<std::size_t>(kUnreadableKept)) break;
+    if (folder) continue;
+    std::error_code ec;
+    if (fs::remove(unreadablePath(path, n), ec)) --files;
+  }
   syncFolder(fs::path(path).parent_path());
   return true;
 }
 
 bool FileManager::mayReplace(const std::string& path, std::string* error) {
-  std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(path, ec))) return true;
+  struct stat link;
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  // Only a link the user made, in a folder no one else can write to: in a folder others can
+  // write to, anyone may place a link under the name the program writes, or swap the user's.
+  if (link.st_uid != ::geteuid() || !PrivateFolder::onlyUserWrites(fs::path(path).parent_path().string()))
+    return fail(error, path + ": a link that another account made, or could have placed, is never written through");
   // A dotfile manager's link to the user's own file keeps working; a link to anything else (a
   // device, a FIFO, a folder, a file of someone else's, nothing at all) is never written through.
+  std::error_code ec;
   const fs::path resolved = fs::canonical(path, ec);
   struct stat st;
   if (!ec && ::lstat(resolved.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) return true;

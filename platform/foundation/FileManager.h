@@ -45,14 +45,21 @@ class FileManager {
   static bool copy(const std::string& from, const std::string& to, std::string* error = nullptr);
   // Removes a file, or a folder with everything in it. A missing item is a failure.
   static bool remove(const std::string& path, std::string* error = nullptr);
-  // Keeps a settings file that cannot be read as "<path>.unreadable" (replacing an older one) by
-  // renaming it, a link as the link itself; never by a copy. Refused for a link that
-  // mayReplace() refuses, which is left as it is.
-  static std::string unreadablePath(const std::string& path) { return path + ".unreadable"; }
-  static bool keepUnreadable(const std::string& path, std::string* error = nullptr);
+  // Keeps a settings file that cannot be read by renaming it beside itself, a link as the link
+  // itself; never by a copy, and never over a file kept earlier: the first goes to
+  // "<path>.unreadable", each later one to the next number ("<path>.unreadable-2", "-3"...)
+  // after the highest there. Only the kUnreadableKept newest are kept: older ones (the lowest
+  // numbers) are removed. The name it went to in *aside. Refused for a link that mayReplace()
+  // refuses, which is left as it is.
+  static constexpr int kUnreadableKept = 5;
+  static std::string unreadablePath(const std::string& path, long number = 1) {
+    return number <= 1 ? path + ".unreadable" : path + ".unreadable-" + std::to_string(number);
+  }
+  static bool keepUnreadable(const std::string& path, std::string* error = nullptr, std::string* aside = nullptr);
   // Whether a write of `path` may replace what is there: anything but a symbolic link, or a link
-  // to a regular file that this user owns. A link to anything else (a device, a FIFO, a socket,
-  // a folder, a file of another owner, nothing) is refused, with the reason in *error.
+  // that this user made, in a folder no one else can write to, to a regular file that this user
+  // owns. Any other link (another account's, one in a shared folder, one to a device, a FIFO, a
+  // socket, a folder, a file of another owner, nothing) is refused, with the reason in *error.
   static bool mayReplace(const std::string& path, std::string* error = nullptr);
 
   // Writes `bytes` to `path` atomically: a temporary file in the same folder is written,

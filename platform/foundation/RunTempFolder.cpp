@@ -185,9 +185,12 @@ RunTempFolder::Refusal RunTempFolder::refusal() {
   return gRefusal;
 }
 
-std::string RunTempFolder::pathIn(const std::string& base) {
-  const std::string folder = runFolderBase(base);
-  if (folder.empty()) return path();
+namespace {
+
+// This program's folder in the folder `base` names (no trailing slash): the one made before while
+// it still takes files, else a new one after what programs that are gone left there was swept.
+// "" when none can be made (the reason in *refusal).
+std::string madeIn(const std::string& folder, RunTempFolder::Refusal* refusal) {
   {
     std::lock_guard guard(gMutex);
     const auto found = gFolders.find(folder);
@@ -199,12 +202,40 @@ std::string RunTempFolder::pathIn(const std::string& base) {
       gFolders.erase(found);
     }
   }
-  // The first use of a folder of the user's: what programs that are gone left there goes first.
-  sweepAbandonedIn(folder);
-  const std::string made = folderIn(folder, nullptr);
+  RunTempFolder::sweepAbandonedIn(folder);
+  return folderIn(folder, refusal);
+}
+
+}  // namespace
+
+std::string RunTempFolder::pathIn(const std::string& base) {
+  const std::string folder = runFolderBase(base);
+  if (folder.empty()) return path();
+  const std::string made = madeIn(folder, nullptr);
   // A chosen folder that cannot take files (missing, read-only, not allowed) must not stop a
   // scan: its working files go to the program's own temporary folder instead.
   return made.empty() ? path() : made;
+}
+
+std::string RunTempFolder::privateFor(const std::string& given) {
+  const std::string folder = runFolderBase(given);
+  if (folder.empty()) return path();
+  {
+    std::lock_guard guard(gMutex);
+    for (const auto& [base, made] : gFolders)
+      if (made.path == folder) return folder;
+  }
+  return madeIn(folder, &gRefusal);
+}
+
+std::string RunTempFolder::givenFor(const std::string& path) {
+  const std::string inside = runFolderBase(path);
+  std::lock_guard guard(gMutex);
+  for (const auto& [base, made] : gFolders)
+    if (!made.path.empty() && inside.compare(0, made.path.size(), made.path) == 0 &&
+        (inside.size() == made.path.size() || inside[made.path.size()] == '/'))
+      return base;
+  return path;
 }
 
 void RunTempFolder::remove() {

@@ -29,6 +29,16 @@ class RunTempFolder {
   // missing or read-only one; "" when that fails too), and makes it again when it went or became
   // read-only since.
   static std::string pathIn(const std::string& base);
+  // The private folder for a working folder someone named (a request's): `given` itself when it
+  // is one that path() or pathIn() made, path() when it is empty, else this program's folder
+  // made inside it. "" when none can be made there, refusal() then naming `given` and why: the
+  // files never go to the named folder itself, nor elsewhere unasked.
+  static std::string privateFor(const std::string& given);
+  // The folder the user or a request gave for `path`, which lies in (or is) one of the folders
+  // path(), pathIn() and privateFor() made: what a message about the folder names, rather than
+  // a folder of the program's own that the user never made and that goes at its end. `path`
+  // itself when it lies in none.
+  static std::string givenFor(const std::string& path);
   // Removes every folder path() and pathIn() made, with all they hold, and the lock their making
   // shares with the user's other programs unless one of them is making a folder now (the normal
   // end of the program). A later call makes a new one.

@@ -102,12 +102,16 @@ Dictionary UserDefaults::dictionaryRepresentation() const {
 }
 
 bool UserDefaults::synchronize(std::string* error) {
-  std::string why;
+  std::string why, aside;
   bool written = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    written = synchronizeLocked(&why);
+    written = synchronizeLocked(&why, &aside);
   }
+  // Outside the lock, as below: whoever tells the user may read these defaults.
+  if (!aside.empty())
+    NotificationCenter::defaultCenter().post(kSetAsideNotification, this,
+                                             makeShared(Dictionary{{"Path", path_}, {"Aside", aside}}));
   if (written) return true;
   if (error) *error = why;
   // Outside the lock: an observer may read or change these defaults.
@@ -116,7 +120,7 @@ bool UserDefaults::synchronize(std::string* error) {
   return false;
 }
 
-bool UserDefaults::synchronizeLocked(std::string* error) {
+bool UserDefaults::synchronizeLocked(std::string* error, std::string* aside) {
   loadLocked();
   if (!dirty_) return true;
   std::string folder = std::filesystem::path(path_).parent_path().string();
@@ -137,7 +141,7 @@ bool UserDefaults::synchronizeLocked(std::string* error) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(path_, ec)) {
       // Kept as it was, renamed aside: never copied, however large it is.
-      if (!FileManager::keepUnreadable(path_, error)) return false;
+      if (!FileManager::keepUnreadable(path_, error, aside)) return false;
     }
   }
   for (const auto& [key, value] : pending_) {

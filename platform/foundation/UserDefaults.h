@@ -18,9 +18,10 @@ namespace fnd {
 // memory until synchronize() writes them atomically. Another program may use the same file:
 // synchronize reads it again and lays only this object's own changes over what it holds now, so
 // neither undoes the other's; a file that is gone or cannot be read is written again from what
-// this object knows. An unparsable file is kept as "<file>.unreadable" when it is
-// replaced, so that what it held can still be recovered; anything else in the file's place that
-// is no folder (a FIFO, a device) is no one's settings and is replaced.
+// this object knows. An unparsable file is kept aside (FileManager::keepUnreadable) when it is
+// replaced, so that what it held can still be recovered, and that is posted
+// (kSetAsideNotification); anything else in the file's place that is no folder (a FIFO, a
+// device) is no one's settings and is replaced.
 // A write that fails is reported on the default notification centre (kWriteFailedNotification),
 // so that whoever may show it tells the user; this layer only says that it failed, and why.
 // All members are safe to call from any thread.
@@ -31,6 +32,10 @@ class UserDefaults {
   // outside the object's lock, with the defaults object as the sender and the user information
   // "Path" (the file) and "Error" (what failed, ending in the system's reason).
   static constexpr const char* kWriteFailedNotification = "fnd.UserDefaultsWriteFailed";
+  // Posted by synchronize() when it kept an unparsable file aside before writing: on the calling
+  // thread, outside the object's lock, with the user information "Path" (the file) and "Aside"
+  // (the name it was kept under).
+  static constexpr const char* kSetAsideNotification = "fnd.UserDefaultsSetAside";
 
   // The program's defaults; the file's place is fixed on the first call.
   static UserDefaults& standard();
@@ -74,7 +79,7 @@ class UserDefaults {
 
  private:
   void loadLocked() const;
-  bool synchronizeLocked(std::string* error);
+  bool synchronizeLocked(std::string* error, std::string* aside);
 
   const std::string path_;
   mutable std::mutex mutex_;

@@ -109,7 +109,10 @@ std::string temporarySiblingName(const std::string& target, const std::string& s
 
 int createPartialFile(const std::string& path, int flags, int* lockFd) {
   *lockFd = -1;
-  const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // A working file of the program's own folder is the user's alone; a file meant to stay gets
+  // the ordinary permissions (the umask applies).
+  const mode_t mode = fnd::RunTempFolder::holds(path) ? 0600 : 0666;
+  const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   // A lock of its own descriptor: it lasts until the file is placed, whoever closes the writing
   // one first.

@@ -27,8 +27,8 @@ bool renameInto(const std::string& from, const std::string& to, bool keepExistin
 // The name of a temporary sibling of `target` written by this program: "." + the target's name +
 // ".trivolan-" + `serial` + ".part", in the target's folder.
 std::string temporarySiblingName(const std::string& target, const std::string& serial);
-// Creates the temporary sibling `path` (open `flags` with O_CREAT | O_EXCL) and locks it for as
-// long as its writer has it: the lock is what tells a live writer's file from an abandoned one.
+// Creates the temporary sibling `path` (open `flags` with O_CREAT | O_EXCL, never through a link;
+// mode 0600 inside the program's own temporary folder) and locks it for as long as its writer has it: the lock is what tells a live writer's file from an abandoned one.
 // Answers the file's descriptor and puts the lock's own in *lockFd, which the writer closes once
 // the file is renamed or removed; -1 with errno (EEXIST: the name is taken, pick another).
 int createPartialFile(const std::string& path, int flags, int* lockFd);

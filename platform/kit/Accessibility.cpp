@@ -9,7 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "kit/AccessibleAnnouncement.h"
 #include "kit/AccessibleEditor.h"
+#include "kit/AccessibleItem.h"
 #include "kit/AccessibleView.h"
 #include "kit/AccessibleWindow.h"
 #include "kit/Box.h"
@@ -34,6 +36,7 @@ namespace {
 bool isPlainPressable(const View& view);
 bool onOneRow(const View& a, const View& b);
 bool labelsAnotherControl(const View& words, const View& except, View& root);
+bool followsABox(const View& words, const View& except, View& root);
 
 // A check box or a radio button: the words after it are its own, whatever follows them.
 bool isBox(const View& view) {
@@ -79,6 +82,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
   if (!object || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   if (dynamic_cast<WindowWidget*>(widget)) return new AccessibleWindow(widget);
+  if (AccessibleAnnouncement::holdsAnnouncement(widget)) return new AccessibleAnnouncement(widget);
   if (View::viewOfNativeWidget(widget)) return new AccessibleView(widget);
   // A field's editor: its text, caret and selection, named as the field.
   if (auto* edit = qobject_cast<QLineEdit*>(widget))
@@ -121,6 +125,13 @@ QRect toScreenPixels(const QRect& scaled, const QWidget& widget) {
   if (!screen) return scaled;
   // On X the screen's pixel ratio is the whole of Qt's scaling.
   return toScreenPixels(scaled, screen->devicePixelRatio(), screen->geometry().topLeft());
+}
+
+QRect shownOnScreen(const QRect& scaled, const QWidget& widget) {
+  QRect shown = scaled;
+  for (const QWidget* w = &widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+    shown &= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  return toScreenPixels(shown.isEmpty() ? QRect() : shown, widget);
 }
 
 void setEventObserver(std::function<void(QAccessibleEvent&)> o) { observer() = std::move(o); }
@@ -192,6 +203,29 @@ void selectionChanged(View& view, int index) {
   }
 }
 
+void keyboardReached(View& view) {
+  auto* iface = dynamic_cast<AccessibleView*>(interfaceOf(view));
+  if (!iface) return;
+  QAccessibleInterface* target = iface->focusChild();
+  if (!dynamic_cast<AccessibleItem*>(target)) {
+    const Window* w = view.window();
+    if (!w || !w->isAlert()) return;  // Qt's focus event is the control's own
+    target = iface;
+  }
+  QAccessibleEvent focus(target, QAccessible::Focus);
+  post(focus);
+}
+
+void announced(QWidget& announcement) {
+  if (!QAccessible::isActive() && !observer()) return;
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&announcement);
+  if (!iface) return;
+  QAccessibleEvent name(iface, QAccessible::NameChanged);
+  post(name);
+  QAccessibleEvent shown(iface, QAccessible::ObjectShow);
+  post(shown);
+}
+
 View* labelFor(const View& view) {
   const Window* w = view.window();
   View* root = w ? w->contentView() : nullptr;
@@ -217,11 +251,15 @@ View* labelFor(const View& view) {
             (isBox(view) || !labelsAnotherControl(*sub, view, *root))) {
           afterGap = r.minX() - me.maxX();
           after = sub;
-        } else if (sameRow && r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < besideGap) {
+        } else if (sameRow && r.maxX() <= me.minX() + 4 && me.minX() - r.maxX() < besideGap &&
+                   me.size.height < 3 * r.size.height) {
+          // Words beside a control of about their own height; one far taller (a list) has the
+          // heading above it, and words beside its middle belong to the controls of their row.
           besideGap = me.minX() - r.maxX();
           beside = sub;
         } else if (r.minY() >= me.maxY() - 2 && r.minY() - me.maxY() < aboveGap && r.minX() >= me.minX() - 20 &&
-                   r.minX() < me.maxX()) {
+                   r.minX() < me.maxX() && !followsABox(*sub, view, *root)) {
+          // Words over a control name it, unless they are a check box's own, after it on its row.
           aboveGap = r.minY() - me.maxY();
           above = sub;
         }
@@ -249,6 +287,16 @@ bool labelsAnotherControl(const View& words, const View& except, View& root) {
     if (&v == &except || !dynamic_cast<Control*>(&v) || v.isHiddenOrHasHiddenAncestor() || isLabel(v)) return false;
     const fnd::Rect r = v.convertRectToView(v.bounds(), nullptr);
     return onOneRow(v, words) && r.minX() >= w.maxX() - 4 && r.minX() - w.maxX() < 160;
+  }) != nullptr;
+}
+
+// Whether words stand just after a check box or a radio button on its row: they are that box's.
+bool followsABox(const View& words, const View& except, View& root) {
+  const fnd::Rect w = words.convertRectToView(words.bounds(), nullptr);
+  return root.findView([&](View& v) {
+    if (&v == &except || !isBox(v) || v.isHiddenOrHasHiddenAncestor()) return false;
+    const fnd::Rect r = v.convertRectToView(v.bounds(), nullptr);
+    return onOneRow(v, words) && w.minX() >= r.minX() + 4 && w.minX() - r.maxX() < 24;
   }) != nullptr;
 }
 

@@ -34,6 +34,13 @@ void nameChanged(View& view);
 // A list's selected row, a tab view's tab or a group's chosen button changed: the item at
 // index, which also has the keyboard when the view has.
 void selectionChanged(View& view, int index);
+// The keyboard reached `view`. Qt tells of its own focus widget; where that is not what a person
+// hears as focused (a group's chosen button, a list's selected row, a tab, or a control of a
+// window that keeps Qt's focus on itself, as an alert does), that element is told as focused.
+void keyboardReached(View& view);
+// A window's announcement (kit/Announcement.h) took a new text: it is told as a notification
+// newly shown, which a screen reader reads out, with its new name.
+void announced(QWidget& announcement);
 
 // Qt places widgets in its own scaled pixels; assistive technology reads positions in the
 // screen's pixels (those a pointer or a screenshot uses). The screen at origin keeps its top
@@ -41,6 +48,10 @@ void selectionChanged(View& view, int index);
 QRect toScreenPixels(const QRect& scaled, double factor, QPoint origin);
 // The same for a rectangle on the screen that shows widget.
 QRect toScreenPixels(const QRect& scaled, const QWidget& widget);
+// Of an element of widget at `scaled` (Qt's pixels on the screen), the part its window shows, in
+// the screen's pixels: a list taller than the scrolled area it lies in reads as that area, and a
+// row scrolled out of sight as nothing.
+QRect shownOnScreen(const QRect& scaled, const QWidget& widget);
 
 // A text as a screen reader is to read it: a text shown on several lines has its line breaks
 // (a carriage return, a line feed, both, or Unicode's line and paragraph separators) read as

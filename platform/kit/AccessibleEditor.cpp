@@ -40,7 +40,7 @@ void AccessibleEditor::setText(QAccessible::Text t, const QString& text) {
 }
 
 QRect AccessibleEditor::rect() const {
-  return isValid() ? accessibility::toScreenPixels(QAccessibleWidget::rect(), *widget()) : QRect();
+  return isValid() ? accessibility::shownOnScreen(QAccessibleWidget::rect(), *widget()) : QRect();
 }
 
 void* AccessibleEditor::interface_cast(QAccessible::InterfaceType t) {

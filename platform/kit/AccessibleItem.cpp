@@ -80,7 +80,7 @@ QRect AccessibleItem::rect() const {
   const double top = v->isFlipped() ? r.minY() - b.minY() : b.maxY() - r.maxY();
   const QRect local(static_cast<int>(std::floor(r.minX() - b.minX())), static_cast<int>(std::floor(top)),
                     static_cast<int>(std::ceil(r.size.width)), static_cast<int>(std::ceil(r.size.height)));
-  return accessibility::toScreenPixels(QRect(v->nativeWidget()->mapToGlobal(local.topLeft()), local.size()),
+  return accessibility::shownOnScreen(QRect(v->nativeWidget()->mapToGlobal(local.topLeft()), local.size()),
                                        *v->nativeWidget());
 }
 

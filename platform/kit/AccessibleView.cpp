@@ -9,6 +9,7 @@
 #include "foundation/RunLoop.h"
 #include "kit/Accessibility.h"
 #include "kit/AccessibleItem.h"
+#include "kit/Application.h"
 #include "kit/Box.h"
 #include "kit/Button.h"
 #include "kit/DatePicker.h"
@@ -47,12 +48,17 @@ bool isCheckable(const View* v) {
 }
 
 // Runs an action asked for by assistive technology once the request has been answered: a press
-// may open a menu or a modal window, which must not hold up the caller.
+// may open a menu or a modal window, which must not hold up the caller. A window that a modal
+// run blocks takes it no more than a click: a press on a dialog's OK under its own message
+// would end the message's run instead of the dialog's.
 void later(QWidget* widget, std::function<void(View&)> act) {
   QPointer<QWidget> guard(widget);
   fnd::RunLoop::main().perform(
       [guard, act = std::move(act)] {
-        if (View* v = guard ? View::viewOfNativeWidget(guard) : nullptr) act(*v);
+        View* v = guard ? View::viewOfNativeWidget(guard) : nullptr;
+        if (!v) return;
+        if (const Window* w = v->window(); w && !Application::shared().takesInput(*w)) return;
+        act(*v);
       },
       fnd::kCommonModes);
 }
@@ -76,7 +82,7 @@ AccessibleView::~AccessibleView() {
 }
 
 QRect AccessibleView::rect() const {
-  return isValid() ? accessibility::toScreenPixels(QAccessibleWidget::rect(), *widget()) : QRect();
+  return isValid() ? accessibility::shownOnScreen(QAccessibleWidget::rect(), *widget()) : QRect();
 }
 
 View* AccessibleView::view() const { return View::viewOfNativeWidget(widget()); }

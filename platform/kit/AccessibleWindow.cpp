@@ -21,21 +21,22 @@ QAccessible::Role AccessibleWindow::role() const {
   // A notice or a question is read out as it opens, with its text.
   if (w->isAlert()) return QAccessible::AlertMessage;
   const Application& app = Application::shared();
-  // The window the program lives in is a frame; what stands over it is a dialog.
-  // A window one can minimise or resize is the one the program lives in; any other asks or tells
-  // something.
+  // The window the program lives in is a frame; what stands over it is a dialog. A window one
+  // can minimise or resize is the one the program lives in; any other asks or tells something.
+  // From the window's kind alone, never from which window is main now: the main window stays a
+  // frame while another one is in front.
   const bool documentLike = (w->styleMask() & (kMiniaturizableWindowMask | kResizableWindowMask)) != 0;
-  if (!documentLike || app.modalWindow() == w || dynamic_cast<const Panel*>(w) ||
-      !w->canBecomeMainWindow())
+  if (!documentLike || app.modalWindow() == w || dynamic_cast<const Panel*>(w) || !w->canBecomeMainWindow() ||
+      w->parentWindow())
     return QAccessible::Dialog;
-  if (app.mainWindow() && app.mainWindow() != w) return QAccessible::Dialog;
   return QAccessible::Window;
 }
 
 QString AccessibleWindow::text(QAccessible::Text t) const {
   const Window* w = kitWindow();
   if (t == QAccessible::Name && w) return accessibility::spokenText(w->title());
-  if (t == QAccessible::Description && w && w->isAlert()) return accessibility::spokenText(w->alertText());
+  // An alert's text is read from the labels that show it, once: told again as the window's
+  // description, a reader reads it twice.
   return QAccessibleWidget::text(t);
 }
 

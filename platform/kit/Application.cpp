@@ -400,6 +400,11 @@ Window* Application::modalWindow() const {
   return nullptr;
 }
 
+bool Application::takesInput(const Window& window) const {
+  Window* modal = modalWindow();
+  return !modal || allowedWhileModal(const_cast<Window*>(&window), modal);
+}
+
 void Application::onNextModalWindow(std::function<void(Window&)> action) {
   d_->responders.push_back(std::move(action));
 }

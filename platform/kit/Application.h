@@ -89,6 +89,10 @@ class Application {
   void endModalSession(ModalSession* session);
   // The window of the innermost modal run, or null: "is a modal window showing".
   Window* modalWindow() const;
+  // Whether the window takes the user's input now: no modal run, or the run's own window, a
+  // window standing over it or one that works while modal. A window the run blocks takes no
+  // input from any side, assistive technology's included.
+  bool takesInput(const Window& window) const;
 
   // Test seam: the action runs inside the next modal run, once its window is up (for
   // example, click its OK button). Actions are used in the order given, one per run. The

@@ -11,6 +11,7 @@
 
 #include "foundation/RunLoop.h"
 #include "kit/Accessibility.h"
+#include "kit/Application.h"
 #include "kit/ControlDrawing.h"
 #include "kit/Formatter.h"
 #include "kit/GraphicsContext.h"
@@ -361,7 +362,9 @@ void TextField::textEditedByUser(const std::string& text) {
 void TextField::textSetFromOutside(const std::string& text) {
   if (text == text_) return;
   std::string accepted = text;
-  bool taken = beginEditingIfNeeded();
+  // A window a modal run blocks takes no text, from a screen reader no more than from the keys.
+  const Window* w = window();
+  bool taken = (!w || Application::shared().takesInput(*w)) && beginEditingIfNeeded();
   if (taken && formatter_) {
     std::string proposed;
     if (!formatter_->isPartialStringValid(text, &proposed, nullptr)) {
@@ -378,8 +381,20 @@ void TextField::textSetFromOutside(const std::string& text) {
   if (!taken) return;
   textEditedByUser(accepted);
   // A whole text set at once is typed and left, as a user's edit that moves on: editing ends
-  // (when the delegate allows) and the field sends its action as leaving it would.
-  finishEditing();
+  // (when the delegate allows) and the field sends its action as leaving it would. That end
+  // waits for the loop: it may check the text and answer with a message, which must not open
+  // inside the caller's request (a screen reader would wait on it); sets in a row end once.
+  if (finishQueued_) return;
+  finishQueued_ = true;
+  QPointer<QWidget> guard(nativeWidget());
+  fnd::RunLoop::main().perform(
+      [guard] {
+        auto* field = guard ? dynamic_cast<TextField*>(View::viewOfNativeWidget(guard)) : nullptr;
+        if (!field) return;
+        field->finishQueued_ = false;
+        field->finishEditing();
+      },
+      fnd::kCommonModes);
 }
 
 bool TextField::finishEditing() {

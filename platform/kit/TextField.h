@@ -139,7 +139,7 @@ class TextField : public Control {
   bool beginEditingIfNeeded();
   void textEditedByUser(const std::string& text);
   // A text the editor was given from outside kit and the user's input: taken as typed, then
-  // editing ends as leaving the field would end it.
+  // editing ends as leaving the field would end it, once the caller has had its answer.
   void textSetFromOutside(const std::string& text);
   // Ends editing as leaving the field does (asks; sends the action when sendsActionOnEndEditing).
   bool finishEditing();
@@ -160,6 +160,7 @@ class TextField : public Control {
   bool editing_ = false;
   bool actionOnEnd_ = false;
   bool settingText_ = false;
+  bool finishQueued_ = false;
   bool singleLine_ = false;
 };
 

@@ -21,6 +21,9 @@ struct WindowAccess {
   static void managerMarkChanged(Window* window);
   static void pointerLeft(Window* window);
   static void activated(Window* window);
+  // After an activation, once Qt has told of its own focus: the element with the keyboard, told
+  // again where Qt's focus is not what a person hears (accessibility::keyboardReached).
+  static void activationTold(Window* window);
   // The window is on the screen (its first exposure after a quiet show).
   static void mapped(Window* window);
   // The window's hook before dispatch (Pass when it has none).

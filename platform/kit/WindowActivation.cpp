@@ -112,8 +112,12 @@ bool Window::anotherProgramIsActive() {
   const xcb_window_t active = c ? activeWindow(c) : 0;
   // No window manager, or none of its windows active: nobody else holds the keyboard.
   if (active == 0) return false;
+  // The X server's focus is the newer word: a manager that names the active window once the
+  // focus has moved (fluxbox) still names the other program while the user's click that brought
+  // the keyboard here is being handled, and a dialog that click opens would wait unseen.
+  const xcb_window_t focus = inputFocus(c);
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->internalWinId() == active) return false;
+    if (w->internalWinId() == active || (focus != 0 && w->internalWinId() == focus)) return false;
   return heldByAnotherProgram(c, active);
 }
 

@@ -6,6 +6,7 @@
 #include <QMoveEvent>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cfloat>
@@ -66,7 +67,13 @@ class WindowWidget : public QWidget {
     // The window manager maximised, restored or minimised the window.
     if (window_ && event->type() == QEvent::WindowStateChange) WindowAccess::stateChanged(window_);
     // The window manager activated us (a click on the frame, a window switcher): follow it.
-    if (window_ && event->type() == QEvent::ActivationChange && isActiveWindow()) WindowAccess::activated(window_);
+    if (window_ && event->type() == QEvent::ActivationChange && isActiveWindow()) {
+      WindowAccess::activated(window_);
+      // Qt gives its focus back after this event: what has the keyboard is told after that.
+      QTimer::singleShot(0, this, [this] {
+        if (window_) WindowAccess::activationTold(window_);
+      });
+    }
   }
   // Before Qt reads it: the window manager's maximise one way, which Qt does not report.
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {

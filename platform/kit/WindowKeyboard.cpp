@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "kit/Accessibility.h"
 #include "kit/KeyViewLoop.h"
 #include "kit/Panel.h"
 #include "kit/TextField.h"
@@ -134,6 +135,11 @@ void Window::showKeyboardFocus(View* view) {
   redraw(d_->keyboardFocus);
   d_->keyboardFocus = view;
   redraw(view);
+  if (view) accessibility::keyboardReached(*view);
+}
+
+void WindowAccess::activationTold(Window* window) {
+  if (View* view = window->d_->keyboardFocus; view && window->isKeyWindow()) accessibility::keyboardReached(*view);
 }
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/PrivateFolder.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/PageFile.h"
@@ -138,10 +139,10 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
   if (toFile) {
     TempFileCreate names;
     names.SetTemporaryPath(folder);
+    errno = 0;
     path = names.GetTemporaryFileName();  // makes the folder when it is missing
     partPath = path + ".part";
-    errno = 0;
-    out = path.empty() ? nullptr : std::fopen(partPath.c_str(), "wb");
+    out = path.empty() ? nullptr : fnd::PrivateFolder::openFile(partPath);
     row.resize(rowBytes);
   } else {
     // The last page's block when the data source is done with it: no fresh memory to touch.

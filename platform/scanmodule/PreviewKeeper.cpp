@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "foundation/PrivateFolder.h"
 #include "foundation/PropertyList.h"
 #include "scanmodule/CropFrame.h"
 #include "scanmodule/DocumentFinder.h"
@@ -16,6 +17,19 @@ namespace velmor {
 namespace {
 
 constexpr int kPreviewBlockRows = 64;
+
+// The backup to resume from in the temporary folder `folder`: the one in the user's own folder
+// there, else one an earlier version kept in `folder` itself, but only where no one else could
+// have placed or replaced it; "" when there is none.
+std::string keptFile(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string kept = fnd::PrivateFolder::keptIn(folder);
+  const fs::path file = fs::path(kept) / PreviewKeeper::kBackupFileName;
+  if (!kept.empty() && fs::exists(fs::symlink_status(file, ec))) return file.string();
+  const fs::path earlier = fs::path(folder) / PreviewKeeper::kBackupFileName;
+  return fnd::PrivateFolder::isOwnInOwnFolder(earlier.string()) ? earlier.string() : std::string();
+}
 
 }  // namespace
 
@@ -91,17 +105,21 @@ void PreviewKeeper::backup(const fnd::Notification& note) {
                                         {"Height", preview.height},
                                         {"Documents", documents},
                                         {"RGB", fnd::Data(preview.rgb.begin(), preview.rgb.end())}});
+  // Kept in a folder of the user's alone inside the temporary folder, which others may share: no
+  // one else can place a link or a file under its name there. The temporary folder itself is
+  // made when it went missing, as before.
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  const bool written = fnd::PropertyList::writeFile(file, (std::filesystem::path(folder) / kBackupFileName).string());
+  const std::string own = fnd::PrivateFolder::keptIn(folder);
+  const bool written =
+      !own.empty() && fnd::PropertyList::writeFile(file, (std::filesystem::path(own) / kBackupFileName).string());
   ScanReporter::answerResult(note, written ? 0 : 1);
 }
 
 void PreviewKeeper::resume(const fnd::Notification& note) {
   const fnd::Dictionary* info = note.info();
   const std::string folder = info ? info->string("ResumePath") : std::string();
-  const auto read = folder.empty() ? fnd::PropertyList::Result{}
-                                   : fnd::PropertyList::readFile((std::filesystem::path(folder) / kBackupFileName).string());
+  const auto read = folder.empty() ? fnd::PropertyList::Result{} : fnd::PropertyList::readFile(keptFile(folder));
   Preview preview;
   if (read.ok() && read.value->isDictionary()) {
     const fnd::Dictionary& d = read.value->toDictionary();

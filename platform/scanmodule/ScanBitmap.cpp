@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "foundation/PrivateFolder.h"
 #include "scanmodule/ImageRenderer.h"
 
 namespace velmor {
@@ -31,7 +32,8 @@ int ScanBitmap::CreateSMBitmap(int /*kind*/, int useFile, int w, int h, int s, i
   writeLines = 0;
   filename = file;
   if (useFile && !file.empty()) {
-    fp = std::fopen(file.c_str(), "w+b");
+    // A working file: made new, never through a link or over another file, in a private folder.
+    fp = fnd::PrivateFolder::openFile(file);
     if (!fp) return -1;
     ownsFile_ = true;
     fileRow_.assign(static_cast<std::size_t>(lineBytes), 0);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "foundation/NotificationCenter.h"
+#include "foundation/RunTempFolder.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/ScanReports.h"
 
@@ -20,7 +21,10 @@ void ScanReporter::postError(int error, int page, int line) const {
 
 void ScanReporter::postFolderError(const std::string& folder, int systemError, int page, int line) const {
   post(report::kErrorWillBeNotified);
-  auto details = std::make_shared<ErrorInformation>(ErrorInformation{errors::kTemporaryFolderWrite, systemError, page, line, folder});
+  // The folder the user or the request gave, not the program's own inside it, which the user
+  // never made and which goes at the program's end.
+  auto details = std::make_shared<ErrorInformation>(
+      ErrorInformation{errors::kTemporaryFolderWrite, systemError, page, line, fnd::RunTempFolder::givenFor(folder)});
   post(report::kErrorInformation, fnd::Dictionary{{"object", fnd::Value::object(details)}});
 }
 

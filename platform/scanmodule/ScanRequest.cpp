@@ -101,9 +101,11 @@ ScanRequest ScanRequest::fromDictionary(const fnd::Dictionary& request, const De
   r.imageSource = r.source == Source::Film ? 1 : 0;
   r.twoSided = r.source == Source::Feeder && (r.inputSource == 2 || info.FAInputSourceADF == 2);
   r.noCloseUI = setting.NoCloseUI;
-  r.temporaryPath = setting.temporaryPath ? setting.temporaryPath : "";
-  r.spillFolder = r.temporaryPath.empty() ? fnd::Paths::configDir() + "/temp" : r.temporaryPath;
-  if (r.temporaryPath.empty()) r.temporaryPath = fnd::RunTempFolder::path();
+  // The named folder is never worked in itself (others may write there): the page files go to
+  // a folder of this program's own inside it, or the scan is refused when none can be made.
+  const std::string given = setting.temporaryPath ? setting.temporaryPath : "";
+  r.temporaryPath = fnd::RunTempFolder::privateFor(given);
+  r.spillFolder = given.empty() ? fnd::Paths::configDir() + "/temp" : r.temporaryPath;
   if (setting.ColorSetting == 1 && setting.ColorSync.SourceProfile && setting.ColorSync.TargetProfile) {
     r.sourceProfile = setting.ColorSync.SourceProfile;
     r.targetProfile = setting.ColorSync.TargetProfile;

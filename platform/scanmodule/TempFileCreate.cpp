@@ -1,14 +1,17 @@
 #include "scanmodule/TempFileCreate.h"
 
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "foundation/PrivateFolder.h"
 #include "scanmodule/ScanBitmap.h"
 
 namespace velmor {
@@ -26,12 +29,23 @@ std::string uniqueName(const std::string& folder, const char* suffix) {
   }
 }
 
+// The folder, made (0700) when it went missing; false with errno when it is not a private folder
+// of the user's, where a name could be taken or linked by another account.
+bool privateFolder(const std::string& folder) {
+  if (folder.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  if (fnd::PrivateFolder::isPrivate(folder)) return true;
+  errno = EACCES;
+  return false;
+}
+
 }  // namespace
 
 std::string TempFileCreate::GetTemporaryFileName() {
-  if (folder_.empty()) return {};
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
+  if (!privateFolder(folder_)) return {};
   return uniqueName(folder_, ".tmp");
 }
 
@@ -40,13 +54,18 @@ std::string TempFileCreate::SaveBitmapTemporary(Velmor_BITMAP& bitmap) {
   if (!bmp || folder_.empty() || bmp->lineBytes <= 0) return {};
   const long rows = static_cast<long>(std::min<std::int64_t>(bmp->writeLines, bmp->height));
   if (rows <= 0) return {};
-  std::error_code ec;
-  std::filesystem::create_directories(folder_, ec);
+  if (!privateFolder(folder_)) return {};
   const std::string path = uniqueName(folder_, ".tif");
   const std::string part = path + ".part";
 
-  TIFF* tif = TIFFOpen(part.c_str(), "w");
-  if (!tif) return {};
+  const int fd = fnd::PrivateFolder::createFile(part);
+  if (fd < 0) return {};
+  TIFF* tif = TIFFFdOpen(fd, part.c_str(), "w");
+  if (!tif) {
+    ::close(fd);
+    std::remove(part.c_str());
+    return {};
+  }
   bool ok = true;
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(bmp->width));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(rows));
@@ -65,6 +84,7 @@ std::string TempFileCreate::SaveBitmapTemporary(Velmor_BITMAP& bitmap) {
     ok = bmp->readRow(r, row.data()) && TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(r), 0) == 1;
   }
   TIFFClose(tif);
+  std::error_code ec;
   if (ok) {
     std::filesystem::rename(part, path, ec);
     ok = !ec;

@@ -15,6 +15,7 @@
 
 #include "DataSourceSupport.h"
 #include "foundation/FileManager.h"
+#include "foundation/RunTempFolder.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/ImageRenderer.h"
@@ -266,11 +267,12 @@ TEST(ImageDelivery, FeederPagesArriveWholeInLineFileAndMemoryDelivery) {
   }
 }
 
-// A plain line-mode image (no scan-result window, no Cancel) is taken whole by the launcher's
-// worker while the main thread turns no loop at all (busy painting a window, say): the worker
-// starts the scanner and ends the image itself. Pressed Cancel leaves the image's end to the
-// main thread, which ends the scan.
-TEST(ImageDelivery, APlainLineImageNeedsNoTurnOfTheMainLoopUnlessCancelWasPressed) {
+// A plain line-mode image (no scan-result window, no Cancel) needs the main thread at most for
+// its scan's start (when the worker does not see the page start at once, as on a loaded
+// machine): once its rows flow, its blocks and its end are the worker's alone while the main
+// thread is busy elsewhere (painting a window, say) and turns no loop. Pressed Cancel stops the
+// image: it never completes.
+TEST(ImageDelivery, APlainLineImageNeedsNoTurnOfTheMainLoopOnceItsRowsFlowUnlessCancelWasPressed) {
   const std::string temp = testenv::freshFolder("delivery-worker-alone").string();
   const std::string device = "Delivery Line2014";
   DeviceFile file(device, {{"FeederPages", 3}, {"ModelYear", 2014}}, {{"PageDelivery", "Line"}});
@@ -278,49 +280,133 @@ TEST(ImageDelivery, APlainLineImageNeedsNoTurnOfTheMainLoopUnlessCancelWasPresse
     SCOPED_TRACE(cancel ? "Cancel pressed" : "no Cancel");
     DeliverySource s(device);
     ASSERT_EQ(s.opened, 0);
+    // 1000 RGB pixels make 3000-byte rows: the first block carries 349, the second the last 100.
     const fnd::Dictionary request = deliveryRequest(temp, 1000, 449, 150, 2, 8, 1);
     ASSERT_TRUE(s.scan(request));
-    PulledImage p;
-    p.infoAnswer = s.ds.dtScannerGetImageInfo(&p.info);
     if (cancel) {
       // Pressed after the data source's last look at the progress window, which it marks.
       s.root()->cancelPressed = true;
       s.ds.uiController()->uiControlEvent(std::make_shared<Quirel_progressCancelStatus>(), 400);
-    }
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-      std::vector<std::uint8_t> buffer(kDeliveryBlock);
-      for (int block = 0; block < 100; ++block) {
-        TW_IMAGEMEMXFER x = launcherRecord(buffer.data(), kDeliveryBlock);
-        const std::int32_t answer = s.ds.dtScannerImageMemoryTransfer(&x);
-        p.answers.push_back(answer);
-        if (answer == TWRC_SUCCESS || answer == TWRC_XFERDONE)
-          p.bytes.insert(p.bytes.end(), buffer.begin(), buffer.begin() + x.BytesWritten);
-        if (answer != TWRC_SUCCESS) break;
-      }
-      done = true;
-    });
-    // Without a Cancel the worker needs no main thread at all; with one it cannot end alone.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(cancel ? 1 : 20);
-    while (!done.load() && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const bool alone = done.load();
-    // Whatever happened, the worker gets its answers now.
-    while (!done.load()) fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, 0.005);
-    worker.join();
-    EXPECT_EQ(p.infoAnswer, TWRC_SUCCESS);
-    if (!cancel) {
-      EXPECT_TRUE(alone) << "the blocks waited for the main thread";
-      ASSERT_EQ(p.answers, (std::vector<std::int32_t>{TWRC_SUCCESS, TWRC_XFERDONE}));
-      EXPECT_TRUE(p.bytes == renderedPage(device, request, 0)) << "page bytes differ from the renderer's rows";
-    } else {
-      EXPECT_FALSE(alone) << "the image ended without the main thread's look at Cancel";
+      const PulledImage p = pullImage(s.ds, kDeliveryBlock, false, {}, Taker::Worker);
+      EXPECT_EQ(p.infoAnswer, TWRC_SUCCESS);
       ASSERT_FALSE(p.answers.empty());
-      EXPECT_NE(p.answers.back(), TWRC_XFERDONE);
+      EXPECT_EQ(p.answers.back(), TWRC_CANCEL) << "the image went on past the Cancel";
+    } else {
+      PulledImage p;
+      p.infoAnswer = s.ds.dtScannerGetImageInfo(&p.info);
+      std::mutex m;
+      std::condition_variable changed;
+      int answered = 0;    // blocks answered so far
+      bool goOn = false;   // the main thread no longer turns its loop
+      bool done = false;
+      std::thread worker([&] {
+        std::vector<std::uint8_t> buffer(kDeliveryBlock);
+        for (int block = 0; block < 100; ++block) {
+          if (block == 1) {
+            std::unique_lock lock(m);
+            changed.wait(lock, [&] { return goOn; });
+          }
+          TW_IMAGEMEMXFER x = launcherRecord(buffer.data(), kDeliveryBlock);
+          const std::int32_t answer = s.ds.dtScannerImageMemoryTransfer(&x);
+          std::lock_guard guard(m);
+          p.answers.push_back(answer);
+          if (answer == TWRC_SUCCESS || answer == TWRC_XFERDONE)
+            p.bytes.insert(p.bytes.end(), buffer.begin(), buffer.begin() + x.BytesWritten);
+          ++answered;
+          changed.notify_all();
+          if (answer != TWRC_SUCCESS) break;
+        }
+        std::lock_guard guard(m);
+        done = goOn = true;
+        changed.notify_all();
+      });
+      // The scan's start may take a turn of the main loop.
+      pumpUntil([&] {
+        std::lock_guard guard(m);
+        return answered > 0;
+      });
+      {
+        // From here the main thread turns no loop until the worker is done. Were the worker to
+        // need it, it would give the block up once its wait for the main thread ran out.
+        std::unique_lock lock(m);
+        goOn = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return done; });
+      }
+      worker.join();
+      EXPECT_EQ(p.infoAnswer, TWRC_SUCCESS);
+      ASSERT_EQ(p.answers, (std::vector<std::int32_t>{TWRC_SUCCESS, TWRC_XFERDONE}))
+          << "the image's rows or its end waited for the main thread";
+      EXPECT_TRUE(p.bytes == renderedPage(device, request, 0)) << "page bytes differ from the renderer's rows";
     }
     s.ds.dtScannerPendingTransfers(1);
     s.ds.dtScannerNotifyDidFinishSaving(cancel ? 1 : 0);
   }
+}
+
+// The main thread held past the bound (stuck in a long call, say) while a page's block waits for
+// it: the worker gives the page up instead of waiting for ever; the user hears why once the main
+// thread is back; the step it never took is never run; and the driver stays for the next scan,
+// which saves its page whole.
+TEST(ImageDelivery, APageTheMainThreadDoesNotTakeInTimeEndsWithItsMessageAndTheNextScanWorks) {
+  const std::string temp = testenv::freshFolder("delivery-late").string();
+  const std::string device = "Delivery Late";
+  // A page handed over whole in memory: its first block is always the main thread's.
+  DeviceFile file(device, {}, {{"PageDelivery", "Memory"}});
+  DeliverySource s(device);
+  ASSERT_EQ(s.opened, 0);
+  const fnd::Dictionary request = deliveryRequest(temp, 1000, 449, 150);
+  ASSERT_TRUE(s.scan(request));
+  DT_IMAGEINFO info{};
+  ASSERT_EQ(s.ds.dtScannerGetImageInfo(&info), TWRC_SUCCESS);
+  s.ds.setHandOverTimeout(0.2);
+  std::mutex m;
+  std::condition_variable changed;
+  std::atomic<bool> done{false};
+  std::int32_t answer = -1;
+  std::thread worker([&] {
+    std::vector<std::uint8_t> buffer(kDeliveryBlock);
+    TW_IMAGEMEMXFER x = launcherRecord(buffer.data(), kDeliveryBlock);
+    const std::int32_t a = s.ds.dtScannerImageMemoryTransfer(&x);
+    std::lock_guard guard(m);
+    answer = a;
+    done = true;
+    changed.notify_all();
+  });
+  bool answeredWhileHeld = false;
+  {
+    // Held, turning no loop, until the worker answers (the guard only keeps a fault from
+    // holding the suite).
+    std::unique_lock lock(m);
+    answeredWhileHeld = changed.wait_for(lock, std::chrono::minutes(1), [&] { return done.load(); });
+  }
+  // Whatever happened, the worker gets its answers now.
+  while (!done.load()) fnd::RunLoop::main().runFor(fnd::RunLoopMode::Default, 0.005);
+  worker.join();
+  ASSERT_TRUE(answeredWhileHeld) << "the block waited for the held main thread with no end";
+  EXPECT_EQ(answer, TWRC_CANCEL);
+
+  // The launcher, back on the main thread, gives the rest up: the user hears why, once.
+  s.factory.log->clear();
+  EXPECT_EQ(s.ds.dtScannerPendingTransfers(1), 0);
+  EXPECT_EQ(s.factory.log->count("showMessage:" + std::to_string(Dravon_DirectTWAIN::kErrHandOverLate) + ",0,0,0"), 1);
+  EXPECT_EQ(s.ds.mCurrentState.load(), Dravon_DirectTWAIN::kStateUIOpen);
+  EXPECT_EQ(s.ds.dtScannerNotifyDidFinishSaving(1), 0);
+  // The queued step, run now, does nothing: no page is read, no second message shown.
+  pumpUntil([] { return false; }, 200);
+  EXPECT_FALSE(s.factory.log->contains("setPercentage:82"));
+  EXPECT_EQ(s.factory.log->count("showMessage:" + std::to_string(Dravon_DirectTWAIN::kErrHandOverLate) + ",0,0,0"), 1);
+  EXPECT_EQ(s.ear.closeRequests.load(), 0) << "the driver stays for the next scan";
+  EXPECT_TRUE(s.factory.log->contains("setEnableMainWindowControl"));
+
+  s.ds.setHandOverTimeout(Dravon_DirectTWAIN::kHandOverTimeout);
+  ASSERT_TRUE(s.scan(request)) << "the next scan starts";
+  const PulledImage next = pullImage(s.ds, kDeliveryBlock, false, {}, Taker::Worker);
+  ASSERT_EQ(next.answers, (std::vector<std::int32_t>{TWRC_SUCCESS, TWRC_XFERDONE}));
+  EXPECT_TRUE(next.bytes == renderedPage(device, request, 0)) << "page bytes differ from the renderer's rows";
+  EXPECT_EQ(s.ds.dtScannerPendingTransfers(0), 0);
+  EXPECT_EQ(s.ds.deviceError(), 0);
+  EXPECT_EQ(s.ds.dtScannerNotifyDidFinishSaving(0), 0);
 }
 
 TEST(ImageDelivery, RowBytesFollowTheColourModeAndDepth) {
@@ -452,6 +538,9 @@ TEST(ImageDelivery, DeviceFailuresEndTheTransferWithTheirClass) {
     const std::int32_t pending = s.ds.dtScannerPendingTransfers(0);
     fnd::FileManager::setFreeSpaceSource({});
     EXPECT_EQ(pending, -3);
+    // The message names the folder the request gave, not the module's own made inside it.
+    EXPECT_EQ(fnd::RunTempFolder::givenFor(s.ds.tempPath()), temp);
+    EXPECT_NE(s.ds.tempPath(), temp);
     EXPECT_TRUE(s.factory.log->contains("showMessage:1623," + temp + "," + std::strerror(ENOSPC)));
     EXPECT_FALSE(s.factory.log->contains("showMessage:1216,0,30,0"));
     EXPECT_EQ(s.ds.deviceError(), Dravon_DirectTWAIN::kErrCancel);
@@ -500,7 +589,9 @@ TEST(ImageDelivery, TheResultBitmapGoesToTheDocumentsTemporaryFolder) {
   const fnd::Dictionary added = s.factory.log->kept("addScanResultImage");
   const std::string path = added.string("filePath");
   EXPECT_EQ(added.intValue("fileErase"), 1);
-  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(path).parent_path(), temp));
+  // In the module's own private folder inside the document's.
+  EXPECT_EQ(fnd::RunTempFolder::givenFor(std::filesystem::path(path).parent_path().string()), temp);
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_TRUE(std::filesystem::exists(path));
   std::filesystem::remove(path);
   // The bar moves from 82 to 100 over the blocks of a page delivered whole.

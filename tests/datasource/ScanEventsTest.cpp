@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "DataSourceSupport.h"
+#include "foundation/RunTempFolder.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/PageMemory.h"
 
@@ -128,7 +129,9 @@ TEST(ScanEvents, DocumentsOfTheRealModuleInLineFileAndMemoryPages) {
         EXPECT_EQ(s.ds.mScanningMode.load(), 1);
       }
       EXPECT_EQ(s.ds.mClosePictavoUI.load(), 0);  // "NoCloseUI" 1 keeps the driver open
-      EXPECT_EQ(s.ds.tempPath(), temp);
+      // The module's own private folder inside the one the request named.
+      EXPECT_EQ(fnd::RunTempFolder::givenFor(s.ds.tempPath()), temp);
+      EXPECT_NE(s.ds.tempPath(), temp);
     }
     EXPECT_EQ(s.ear.offMainThread.load(), 0);
     EXPECT_TRUE(s.factory.log->contains("createProgressWindow"));

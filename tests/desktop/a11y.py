@@ -25,6 +25,10 @@
 #                              the same for a shown text's element, then "x y width height" of its
 #                              whole text and of its first character (AT-SPI Text's range and
 #                              character extents), one a line. Exit status 3 when none is shown.
+#   a11y.py text PID TITLE ROLE NAME
+#                              the whole text of the shown element of that role and name in the
+#                              window titled TITLE (AT-SPI Text), as a reader reads a field out.
+#                              Exit status 3 when none is shown.
 #   a11y.py serve FOLDER PID   answers the requests above for as long as process PID lives, one
 #                              process for a whole journey (each request costs a reader's start
 #                              otherwise): a request is a line written to the FIFO FOLDER/ask, an
@@ -216,16 +220,18 @@ def shown(app, title, role, name):
 # control, in this order: the push button it lies on (the button's own words); the check box or
 # radio button it follows on its row, starting within 24 pixels after the box (or inside its
 # frame, where a wide box is drawn with its words beside the mark); the nearest control that
-# follows it on its row, within 160 pixels; none, when it follows a control on its row (a unit:
+# follows it on its row, within 160 pixels, unless that is three times as tall (a list); none, when it follows a control on its row (a unit:
 # "dpi", "%"); else the field, pop-up, stepper or slider just under it (a heading over a list
-# of boxes or buttons names none of them). A control's name must then hold its words (a button's
+# of boxes or buttons names none of them; a list and a group of radio buttons are named by their
+# headings). A control's name must then hold its words (a button's
 # own words exactly; a push button's title is its own, so words before it may only add to it, as
 # its group: "Auto power Settings…"), or those of the field it works with (a stepper, a slider);
 # and no control is named after the words of another.
-CONTROLS = ("push button", "toggle button", "check box", "radio button", "combo box", "text", "spin button", "slider")
+CONTROLS = ("push button", "toggle button", "check box", "radio button", "combo box", "text", "spin button", "slider",
+            "list", "radio group")
 BUTTONS = ("push button", "toggle button")
 BOXES = ("check box", "radio button")
-VALUED = ("text", "combo box", "spin button", "slider")
+VALUED = ("text", "combo box", "spin button", "slider", "list", "radio group")
 
 
 class Drawn:
@@ -246,6 +252,9 @@ def drawn_in(win):
             if not acc.get_state_set().contains(Atspi.StateType.SHOWING):
                 continue
             role = acc.get_role_name()
+            # A group of radio buttons is named by the heading over it, as a field is.
+            if role == "panel" and any(c.get_role_name() == "radio button" for c in children(acc)):
+                role = "radio group"
             r = acc.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
             name = acc.get_name() or ""
         except Exception:
@@ -269,7 +278,9 @@ def owner_of(label, controls):
     boxes = [c for c in row if c.role in BOXES and c.x < label.x and label.x - c.right < 24]
     if boxes:
         return max(boxes, key=lambda c: c.x), "after it"
-    after = [c for c in row if c.x >= label.right - 4 and c.x - label.right < 160]
+    # Words beside a control of about their height: a far taller one (a list) is named by the
+    # heading over it, and words beside its middle name the control of their own row.
+    after = [c for c in row if c.x >= label.right - 4 and c.x - label.right < 160 and c.h < 3 * label.h]
     if after:
         return min(after, key=lambda c: c.x), "before it"
     if any(c.role not in BOXES and -4 <= label.x - c.right < 16 for c in row):
@@ -350,6 +361,14 @@ def text_extents(app, title, role, name):
     return 3
 
 
+def text_of(app, title, role, name):
+    for acc in shown(app, title, role, name):
+        text = acc.get_text_iface()
+        print(text.get_text(0, text.get_character_count()) if text else "")
+        return 0
+    return 3
+
+
 def act(app, title, role, name, what, text=""):
     # Only a control a person could use now: shown, enabled and taking input (4 while the only
     # one found is dimmed, so that the caller asks again once it is not; 3 when there is none).
@@ -417,6 +436,8 @@ def main():
         return status
     if sys.argv[1] == "textextents" and len(sys.argv) == 6:
         return text_extents(app, *sys.argv[3:])
+    if sys.argv[1] == "text" and len(sys.argv) == 6:
+        return text_of(app, *sys.argv[3:])
     if sys.argv[1] == "extents" and len(sys.argv) == 6:
         return extents(app, *sys.argv[3:])
     if sys.argv[1] == "focus":

@@ -721,3 +721,12 @@ open_menu() {
   click_in "$@"
   wait_until 30 new_window_since "$before" || fail "no menu shown after a click at $2,$3"
 }
+
+# save_folder_chosen FOLDER: FOLDER made, and named in the preferences as the save folder the user
+# chose (the program's start reads them).
+save_folder_chosen() {
+  mkdir -p "$1" "$home/config/trivolan" || fail "could not make the save folder $1"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+    '<plist version="1.0"><dict><key>SaveFilePath</key><string>'"$1"'</string></dict></plist>' \
+    >"$home/config/trivolan/Preference.xml"
+}

@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab or a11y_scaled; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders or a11y_scaled; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -93,6 +93,29 @@ check_names() {
   [ "$status" -ne 3 ] || fail "$2: no window '$1' to read the names of"
   [ "$status" -eq 0 ] || fail "$2: controls not named as they read:
 $(awk -F'\t' '$1 == "WRONG" { printf "  %s \"%s\", where a person reads \"%s\" (%s)\n", $2, $3, $4, $5 }' "$file")"
+}
+
+# alert_reads_once NAME PATTERN: the tree read last for NAME is an alert whose words matching
+# PATTERN a reader reads once: from one shown label, and neither again as the alert's description
+# nor from a second element.
+alert_reads_once() {
+  PATTERN=$2 awk -F'\t' 'BEGIN { p = ENVIRON["PATTERN"] }
+    $1 == 0 && $2 != "alert" { bad = 1 }
+    $1 == 0 && $8 ~ p { told++ }
+    $1 > 0 && $4 ~ /showing/ && ($3 ~ p || $8 ~ p) { told++; if ($2 == "label") label++ }
+    END { exit bad || told != 1 || label != 1 }' "$JOURNEY_OUT/tree-$1.txt"
+}
+
+# inside_window TITLE ROLE NAME: the first shown element of that role in the tree read last for
+# NAME lies, as the bus gives its place, inside its window's.
+inside_window() {
+  local tree="$JOURNEY_OUT/tree-$3.txt" role element wx wy ww wh x y w h
+  role=$(awk -F'\t' '$1 == 0 { print $2; exit }' "$tree")
+  element=$(awk -F'\t' -v r="$2" '$1 > 0 && $2 == r && $4 ~ /showing/ { print $3; exit }' "$tree")
+  read -r wx wy ww wh < <(extents_of "$1" "$role" "$1")
+  read -r x y w h < <(extents_of "$1" "$2" "$element")
+  [ "$x" -ge "$wx" ] && [ "$y" -ge "$wy" ] && [ $((x + w)) -le $((wx + ww)) ] && [ $((y + h)) -le $((wy + wh)) ] ||
+    fail "$3: the $2 '$element' lies at $x $y ${w}x$h, outside its window at $wx $wy ${ww}x$wh"
 }
 
 # tree_has NAME ROLE ELEMENT-NAME [VALUE]: the tree read last for NAME holds a shown element of that
@@ -199,6 +222,7 @@ journey_a11y_tree() {
   d=$(find_window "Select a Scanner" 40) || fail "no device-select dialog"
   opened "Select a Scanner"
   check_tree "Select a Scanner" select-scanner
+  inside_window "Select a Scanner" list select-scanner
   opens_on "Select a Scanner"
   # The list reads as its two rows, each with the words it shows (the scanner's name first).
   [ "$(awk -F'\t' '$2 == "list item" && index($3, "Vantrel TS-800 Virtual (") == 1' "$JOURNEY_OUT/tree-select-scanner.txt" | wc -l)" -eq 2 ] &&
@@ -229,6 +253,8 @@ journey_a11y_tree() {
   wait_preview "$w" "$before" || fail "the preview did not end"
   opened Scanner window
   check_tree Scanner basic-tab-previewed frame
+  # The end of the preview is told, not only drawn.
+  tree_has basic-tab-previewed notification "The preview is done." || fail "the end of the preview was not announced"
   # The colour patterns, which open on their first control; left by Escape.
   click_in "$w" "${COLOR_PATTERN[@]}"
   find_window "Color Pattern" 10 >/dev/null || fail "no color-pattern dialog"
@@ -244,9 +270,8 @@ journey_a11y_tree() {
   opened Scanner box
   check_tree --active save-notice alert
   opens_on "the save notice" "push button" OK
-  # Read out as it opens: where the files went.
-  awk -F'\t' '$1 == 0 && $2 == "alert" && $8 ~ /[Ss]aved/ { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-save-notice.txt" ||
-    fail "the save notice does not read its text"
+  # Read out as it opens: where the files went, once (from its label; the alert tells it no more).
+  alert_reads_once save-notice '[Ss]aved' || fail "the save notice does not read its text once"
   screenshot save-notice
   key Return
   box_gone Scanner 10 || fail "Return left the save notice open"
@@ -284,12 +309,9 @@ journey_a11y_tree() {
   opened Scanner box
   check_tree --active mode-question alert
   opens_on "the question on the change of mode" "push button" OK
-  awk -F'\t' '$1 == 0 && $2 == "alert" && $8 != "" { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-mode-question.txt" ||
-    fail "the question on the change of mode does not read its text"
-  # Its two lines are read as words, the break between them a space.
-  awk -F'\t' '$1 == 0 && $2 == "alert" && $8 ~ /will be used\. Do you want to continue\?/ { ok = 1 } END { exit !ok }' \
-    "$JOURNEY_OUT/tree-mode-question.txt" ||
-    fail "the question on the change of mode reads \"$(awk -F'\t' '$1 == 0 { print $8; exit }' "$JOURNEY_OUT/tree-mode-question.txt")\""
+  # Its text read once, its two lines as words, the break between them a space.
+  alert_reads_once mode-question 'will be used\. Do you want to continue\?' ||
+    fail "the question on the change of mode reads \"$(awk -F'\t' '$2 == "label" { print $3; exit }' "$JOURNEY_OUT/tree-mode-question.txt")\""
   key Return
   box_gone Scanner 10 || fail "Return left the question open"
   opened Scanner window
@@ -608,6 +630,64 @@ extents_of() {
   fail "no shown $2 '$3' in '$1' on the accessibility bus"
 }
 
+# slider_value TITLE NAME: the value a screen reader reads of that slider of the window.
+slider_value() {
+  read_tree "$1" "$JOURNEY_OUT/slider.txt"
+  awk -F'\t' -v n="$2" '$2 == "slider" && $3 == n && $4 ~ /showing/ { print $5; exit }' "$JOURNEY_OUT/slider.txt"
+}
+
+# value_moved TITLE NAME VALUE: that slider reads a value other than VALUE.
+value_moved() { [ "$(slider_value "$1" "$2")" != "$3" ]; }
+
+# Color Balance and Brightness/Contrast with the keyboard alone: Tab to a slider, and each of
+# three Right arrows moves it one step more, the number field above it showing each new value,
+# while the keyboard stays on the slider.
+journey_a11y_sliders() {
+  start_display wm
+  start_app
+  local w d i k now name value before fx fy fw wx wy
+  w=$(main_window)
+  opened Scanner window
+  click_in "$w" "${ADVANCED_TAB[@]}"
+  find_box Scanner 10 >/dev/null || fail "no question on the change of mode"
+  key Return
+  box_gone Scanner 10 || fail "Return left the question open"
+  opened Scanner window
+  for i in 0 1; do
+    # shellcheck disable=SC2086
+    click_in "$w" ${ADV_DIALOG_BUTTONS[$i]}
+    d=$(find_window "${ADV_DIALOG_TITLES[$i]}" 10) || fail "no ${ADV_DIALOG_TITLES[$i]} dialog"
+    opened "${ADV_DIALOG_TITLES[$i]}"
+    now=$(focused)
+    for _ in $(seq 20); do
+      [ "${now%%$'\t'*}" = slider ] && break
+      now=$(focus_after_key "$now")
+    done
+    [ "${now%%$'\t'*}" = slider ] || fail "Tab did not reach a slider of ${ADV_DIALOG_TITLES[$i]}"
+    name=${now#*$'\t'}
+    # Where the number field over the slider shows: the strip above it, as the screen shows it.
+    read -r fx fy fw _ < <(extents_of "${ADV_DIALOG_TITLES[$i]}" slider "$name")
+    read -r _ wx wy _ _ <<<"$d"
+    value=$(slider_value "${ADV_DIALOG_TITLES[$i]}" "$name")
+    screenshot "slider-$i"
+    for k in 1 2 3; do
+      before=$(region_sum "$d" $((fx - wx)) $((fy - wy - 60)) "$fw" 60)
+      xdo key Right
+      wait_until 10 value_moved "${ADV_DIALOG_TITLES[$i]}" "$name" "$value" ||
+        fail "${ADV_DIALOG_TITLES[$i]}: Right arrow $k did not move the slider '$name' (it reads $value)"
+      value=$(slider_value "${ADV_DIALOG_TITLES[$i]}" "$name")
+      now=$(focused)
+      [ "$now" = "slider"$'\t'"$name" ] ||
+        fail "${ADV_DIALOG_TITLES[$i]}: after Right arrow $k the keyboard left the slider for '${now//$'\t'/ }'"
+      wait_until 5 region_is_not "$d" $((fx - wx)) $((fy - wy - 60)) "$fw" 60 "$before" ||
+        fail "${ADV_DIALOG_TITLES[$i]}: the number over the slider did not follow Right arrow $k"
+      echo "${ADV_DIALOG_TITLES[$i]}: Right $k: $name reads $value" | tee -a "$JOURNEY_OUT/slider-steps.txt"
+    done
+    screenshot "slider-$i-moved"
+  done
+  echo "journey files: $JOURNEY_OUT"
+}
+
 # At twice the scale, what the bus says of positions is where things are drawn: the dialog's
 # extents are its window's place on the screen, a click at the middle of its OK button's
 # extents presses that button, and a field's text lies inside the field.
@@ -664,6 +744,9 @@ journey_a11y_scaled() {
   echo "journey files: $JOURNEY_OUT"
 }
 
+# Sourced by another journey file for its bus, reader and steps: the journeys here are run only
+# when called.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 case "$JOURNEY" in
   a11y_tree) journey_a11y_tree ;;
   a11y_scaled) journey_a11y_scaled ;;
@@ -671,6 +754,7 @@ case "$JOURNEY" in
   a11y_progress) journey_a11y_progress ;;
   a11y_prefix) journey_a11y_prefix ;;
   a11y_scanner_tab) journey_a11y_scanner_tab ;;
+  a11y_sliders) journey_a11y_sliders ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

@@ -2,7 +2,8 @@
 # Desktop journeys of the program's end when it is not the Close button that ends it: a signal
 # (a shutdown's SIGTERM, a closed terminal's SIGHUP, Ctrl+C's SIGINT) after a preview ends it as
 # its Close does; a start after a kill in the middle of a scan sweeps what the killed run left in
-# the settings folder; a lost display leaves no working folder behind.
+# the settings folder; a lost display, at any moment, ends it with its own status and leaves no
+# working folder behind.
 # Usage: journeys-ending.sh NAME [WM]   (WM openbox when not given)
 JOURNEY=$1 JOURNEY_WM=${2:-openbox}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,6 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/journey-lib.sh"
 
 settings="$home/config/trivolan"
+eval "$(grep -E '^PREFS_FROM_BOTTOM=' "$here/journeys.sh")"
 
 # A click on Preview, and the preview waited for.
 # What a run leaves that is no longer anyone's once it has ended: its mark, its lock files, its
@@ -101,10 +103,76 @@ journey_lost_display() {
   [ -z "$left" ] || fail "left behind after the next close: $left"
 }
 
+# What a run leaves that only its own end removes: its working folders (in the system's temporary
+# folder and the settings folder's), the settings folder's lock, socket and making lock, a picture's
+# temporary sibling. The mark of a run in use stays: it tells the next start that this run never
+# closed, so the preview it kept is not taken for that of a close.
+working_left() {
+  find "$home/tmp" "$settings/temp" -mindepth 1 -name '*trivolan*' 2>/dev/null || true
+  find "$settings" -maxdepth 1 -name '.trivolan*' 2>/dev/null || true
+  find "$home/pictures" -mindepth 1 -name '.*' 2>/dev/null || true
+}
+
+# lost_at MOMENT: the display goes away (its server killed) with the program idle, a dialog open,
+# a preview or a scan under way, or a picture being saved: the program ends by itself, every time
+# with status 1, never by a signal (an abort), leaving no working folder, lock or half picture.
+lost_at() {
+  local moment=$1 w status left
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  w=$(main_window)
+  case "$moment" in
+    idle) ;;
+    dialog)
+      click_bottom "$w" "${PREFS_FROM_BOTTOM[@]}"
+      find_window Preferences 20 >/dev/null || fail "no preferences dialog" ;;
+    preview)
+      # The simulated preview is over within a second or so, too soon to be seen: the display
+      # goes a moment after the click.
+      click_in "$w" "${PREVIEW[@]}"
+      sleep 0.3 ;;
+    scan | save)
+      preview_now
+      click_in "$(main_window)" "${SCAN[@]}"
+      find_window "$PROGRESS_TITLE" 30 >/dev/null || fail "no progress window for the scan"
+      if [ "$moment" = scan ]; then
+        sleep 1.5
+      else
+        wait_until 120 sh -c "find '$home/pictures' -mindepth 1 | grep -q ." || fail "no picture was being saved"
+      fi ;;
+  esac
+  screenshot "before-losing-the-display-$moment"
+  kill "$wm_pid" 2>/dev/null || true
+  kill -9 "$xvfb_pid"
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid="" wm_pid=""
+  end_look
+  for _ in $(seq 300); do app_running || break; sleep 0.1; done
+  app_running && fail "$moment: the program went on without its display"
+  wait "$app_pid" && status=0 || status=$?
+  app_pid=""
+  [ "$status" -eq 1 ] ||
+    fail "$moment: the program ended with status $status, not 1 (its log: $(tail -n 3 "$home/app.log" | tr '\n' ' '))"
+  left=$(working_left)
+  [ -z "$left" ] || fail "$moment: left behind after the display went: $left"
+  find "$home/pictures" -mindepth 1 -delete
+}
+
+# (d) The display lost at each moment of a session, the scan's three times (its end raced the
+# scan's threads). JOURNEY_LOST_ROUNDS: how many times the whole round goes (1);
+# JOURNEY_LOST_MOMENTS: the moments of a round, to replay some of them.
+journey_lost_display_moments() {
+  local round moment
+  for ((round = 1; round <= ${JOURNEY_LOST_ROUNDS:-1}; round++)); do
+    for moment in ${JOURNEY_LOST_MOMENTS:-idle dialog preview scan scan scan save}; do lost_at "$moment"; done
+  done
+}
+
 case "$JOURNEY" in
   signals) journey_signals ;;
   killed_scan) journey_killed_scan ;;
   lost_display) journey_lost_display ;;
+  lost_display_moments) journey_lost_display_moments ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

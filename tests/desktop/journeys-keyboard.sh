@@ -298,7 +298,7 @@ journey_keyboard_order() {
 journey_keyboard_two_scanners() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/two-scanners.plist" start_app
-  local d before after
+  local d before
   d=$(find_window "Select a Scanner" 40) || fail "no device-select dialog"
   # Both scanners listed: the second row shows dark text.
   local row=$((SECOND_SCANNER_ROW[1] - 6)) listed="" x y
@@ -314,19 +314,20 @@ journey_keyboard_two_scanners() {
   local edge=(12 $((row - 17)) 12 28) ring
   ring=$(region_sum "$d" "${edge[@]}")
   screenshot list-focused
+  # Each look waits for the redraw: on a busy machine the window repaints some time after the key.
   key Tab
-  [ "$(region_sum "$d" "${edge[@]}")" != "$ring" ] || fail "the list showed no focus ring at the start (a Tab changed nothing at its edge)"
+  wait_until 10 region_is_not "$d" "${edge[@]}" "$ring" ||
+    fail "the list showed no focus ring at the start (a Tab changed nothing at its edge)"
   key shift+Tab
-  [ "$(region_sum "$d" "${edge[@]}")" = "$ring" ] || fail "Shift+Tab did not bring the ring back to the list"
+  wait_until 10 region_is "$d" "${edge[@]}" "$ring" || fail "Shift+Tab did not bring the ring back to the list"
   # The list opens with its first row chosen: one Down chooses the second.
   local first_before
   first_before=$(region_sum "$d" 10 $((row - 17)) 300 12)
   before=$(region_sum "$d" 10 "$row" 300 12)
   key Down
-  after=$(region_sum "$d" 10 "$row" 300 12)
+  wait_until 10 region_is_not "$d" 10 "$row" 300 12 "$before" || fail "Down did not select the second scanner"
+  wait_until 10 region_is_not "$d" 10 $((row - 17)) 300 12 "$first_before" || fail "the first scanner stayed selected"
   screenshot second-selected
-  [ "$before" != "$after" ] || fail "Down did not select the second scanner"
-  [ "$(region_sum "$d" 10 $((row - 17)) 300 12)" != "$first_before" ] || fail "the first scanner stayed selected"
   key Return
   wait_gone "Select a Scanner" 20 || fail "Return left the device-select dialog open"
   main_window >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Desktop journeys of the messages that name a folder or a file the user has to mend: a save folder
-# removed or read-only, and the program's defaults file with a folder in its place.
+# removed or read-only, the program's defaults file with a folder in its place, settings files
+# edited by hand with a mistake, and all three settings files links to FIFOs.
 # Usage: journeys-settingsmessages.sh NAME [WM]   (NAME as listed at the end; WM openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
 JOURNEY=$1
@@ -23,15 +24,22 @@ see_message() {
   box_gone Scanner 10 || fail "the message stayed after OK"
 }
 
+# Waits for a settings message (the driver's box, as wide as the file names it holds need),
+# photographs it as NAME and answers it with Return, its OK being the default.
+see_wide_message() {
+  find_box Scanner 60 >/dev/null || fail "no message: $2"
+  screenshot "$1"
+  opened Scanner box
+  key Return
+  box_gone Scanner 10 || fail "the message stayed after Return"
+}
+
 # A scan into a save folder the user chose that is gone since, or on a read-only disk: a message
 # naming the folder, the window stays, and once the folder is back (writable) the next scan saves
 # there. (The default folder would be made again: the chosen one is named in the preferences.)
 journey_refused_folder() {
   local how=$1 chosen="$home/chosen"
-  mkdir -p "$chosen" "$home/config/trivolan"
-  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
-    '<plist version="1.0"><dict><key>SaveFilePath</key><string>'"$chosen"'</string></dict></plist>' \
-    >"$home/config/trivolan/Preference.xml"
+  save_folder_chosen "$chosen"
   start_display wm
   start_app
   # Preferences without "PreviewWhenStart": the start previews.
@@ -60,7 +68,7 @@ journey_defaults_file() {
   mkdir -p "$home/config/trivolan/trivolan.plist/inside"
   start_display wm
   start_app
-  see_message defaults-file-message "at the start"
+  see_wide_message defaults-file-message "at the start"
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
   answer_notice
@@ -68,10 +76,58 @@ journey_defaults_file() {
   close_now
 }
 
+# Settings files edited by hand with a mistake, at two starts: each start says in one message
+# which files could not be read and where each was kept, and the second keeps the first's beside
+# its own, as they were.
+journey_broken_settings() {
+  local folder="$home/config/trivolan" start
+  mkdir -p "$folder"
+  start_display wm
+  for start in 1 2; do
+    printf '<plist>my settings, mistake %s' "$start" >"$folder/Preference.xml"
+    printf '<plist>the scanner, mistake %s' "$start" >"$folder/trivolan.plist"
+    start_app
+    see_wide_message "broken-settings-$start" "at start $start"
+    main_window >/dev/null
+    box_gone Scanner 0 || fail "a second message at start $start"
+    close_now
+  done
+  local name kept
+  for name in Preference.xml trivolan.plist; do
+    for start in 1 2; do
+      kept="$folder/$name.unreadable"
+      [ "$start" = 1 ] || kept="$kept-$start"
+      [ -f "$kept" ] || fail "no $kept"
+      grep -q "mistake $start" "$kept" || fail "$kept does not hold mistake $start"
+    done
+  done
+}
+
+# All three settings files links to FIFOs: one message names every file, and nothing more is said.
+journey_fifo_links() {
+  local folder="$home/config/trivolan" name
+  mkdir -p "$folder" "$home/fifos"
+  for name in InitSetting.xml Preference.xml trivolan.plist; do
+    mkfifo "$home/fifos/$name"
+    ln -s "$home/fifos/$name" "$folder/$name"
+  done
+  start_display wm
+  start_app
+  see_wide_message fifo-links-message "at the start"
+  main_window >/dev/null
+  box_gone Scanner 0 || fail "a second message"
+  close_now
+  for name in InitSetting.xml Preference.xml trivolan.plist; do
+    [ -L "$folder/$name" ] || fail "the link $name was not left as it is"
+  done
+}
+
 case "$JOURNEY" in
   gone_folder) journey_refused_folder gone ;;
   read_only_folder) journey_refused_folder read_only ;;
   defaults_file) journey_defaults_file ;;
+  broken_settings) journey_broken_settings ;;
+  fifo_links) journey_fifo_links ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

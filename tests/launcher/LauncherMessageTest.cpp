@@ -223,7 +223,8 @@ TEST_F(MessageTest, BoxLayoutAndButtonKinds) {
         Zorvik_ShowMessageDialog ours(text, 0, type);
         auto driver = Quirel_ShowMessageDialog::initMessageID(text, 0, type);
         ASSERT_NE(driver, nullptr);
-        EXPECT_EQ(ours.textView()->stringValue(), text);
+        EXPECT_EQ(ours.alertText(), text);
+        EXPECT_EQ(ours.textView()->stringValue(), driver->textField()->stringValue());
         EXPECT_EQ(ours.textView()->frame(), driver->textField()->frame());
         EXPECT_EQ(ours.contentRectSize().width, driver->contentRectSize().width);
         EXPECT_EQ(ours.contentRectSize().height, driver->contentRectSize().height);

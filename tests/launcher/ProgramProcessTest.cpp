@@ -1,8 +1,8 @@
 // The real program in processes of its own, as a user's machine runs it: killed (SIGKILL) at a
 // random point of its start, preview, scan, saving or close, after which the settings hold what
 // the last finished scan saved and the next start finds whole pictures, no temporary file or
-// folder, and scans again; and two programs scanning at the same time, each with its own settings
-// and pictures. Each program is this test binary run again with only the helper below, which
+// folder, and scans again; a request ended part-way by a signal; and two programs scanning at the
+// same time, each with its own settings and pictures. Each program is this test binary run again with only the helper below, which
 // drives the program's window as a user would (the main window, Preview, moving the window, Scan,
 // the close button) and writes down each moment it reaches, with the time it reached it.
 //
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -539,8 +540,54 @@ TEST_F(ProgramProcesses, ARefusedRequestLeavesNoTemporaryFolder) {
   const pid_t pid = startShippedProgram({"--request", request.string()}, {"TMPDIR=" + temp.string()},
                                         temp.parent_path() / "refused-request.log");
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(exitStatusOf(pid), 2);
+  EXPECT_EQ(exitStatusOf(pid), Zorvik_AppDelegate::kExitFailed);
   EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+}
+
+// A signal that ends the session (a shutdown's SIGTERM, Ctrl+C's SIGINT, a closed terminal's
+// SIGHUP) once a ten-sheet two-sided request has saved its first side: the run stops as its Cancel
+// stops it, long before the batch is through. The sides saved before it are whole, the settings
+// written, nothing temporary left, and the exit status tells which signal ended it.
+TEST_F(ProgramProcesses, ASignalEndsARequestPartWayWithWholeFilesAndItsOwnStatus) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  constexpr int kSheets = 10, kSides = 2 * kSheets;
+  const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", kSheets);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(sig));
+    const ProgramFolders folders(std::string("signal-request-") + std::to_string(sig));
+    const fs::path temp = folders.root / "tmp";
+    fs::create_directories(temp);
+    const fs::path request = folders.root / "request.plist";
+    const fnd::Dictionary asked{
+        {"UILessMode", 1},
+        {"SaveInfo", fnd::Dictionary{{"SaveFileName", "side"}, {"SaveFileFormat", 0},
+                                     {"SaveFilePath", folders.pictures.string()}}},
+        {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                    {"InputSource", 2},
+                                    {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 150}}}}}}};
+    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(asked), request.string()));
+    const pid_t pid = startShippedProgram(
+        {"--request", request.string()},
+        {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
+         "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices},
+        folders.root / "program.log");
+    ASSERT_GT(pid, 0);
+    // A JPEG is renamed into place once whole: the first side there, the signal goes.
+    for (int round = 0; round < 6000 && picturesIn(folders.pictures) == 0; ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GT(picturesIn(folders.pictures), 0u) << "no side was saved";
+    ::kill(pid, sig);
+    EXPECT_EQ(exitStatusOf(pid), Zorvik_AppDelegate::kExitSignalBase + sig) << "ended by the signal, and says so";
+    const std::size_t saved = picturesIn(folders.pictures);
+    EXPECT_LT(saved, std::size_t(kSides)) << "the batch went on after the signal";
+    for (const auto& e : fs::directory_iterator(folders.pictures))
+      EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
+    const fnd::PropertyList::Result written =
+        fnd::PropertyList::readFile((folders.config / "trivolan" / "trivolan.plist").string());
+    EXPECT_TRUE(written.ok() && written.value->isDictionary()) << "the settings were not written";
+    EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{});
+  }
 }
 
 // Two programs scanning at the same time, each with its own settings and pictures, one temporary

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TransferTestSupport.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIController.h"
@@ -123,13 +124,7 @@ inline std::string roadScannerBehaving(const std::string& key, const fnd::Value&
   return roadScannerAloneWith(kVirtualRoadScanner, "Behaviour", key, value);
 }
 
-// The files below `folder` but the program's own lock files: what a scan left there.
-inline std::vector<std::string> scanFilesBelow(const std::filesystem::path& folder) {
-  std::vector<std::string> out;
-  for (const std::filesystem::directory_entry& e : std::filesystem::recursive_directory_iterator(folder))
-    if (e.is_regular_file() && e.path().filename() != fnd::RunTempFolder::kOwnerFile) out.push_back(e.path().string());
-  return out;
-}
+using testenv::scanFilesBelow;
 
 // The mean difference per byte of two saved images of one size (255 when their sizes differ).
 inline double savedImageDifference(const SavedImage& a, const SavedImage& b) {

@@ -1,6 +1,7 @@
-// A request that asks for colour matching into a target that cannot be used: the pixels keep the
-// scanner's colours, the file carries the scanner's own profile, one message names the target and
-// why, and the run ends in failure; the same for every file format.
+// A request that asks for colour matching into a target that cannot be used (or names none), in
+// both its places or in its save settings alone: the pixels keep the scanner's colours, the file
+// carries the scanner's own profile, one message names the target and why (or says that none is
+// named), and the run ends in failure; the same for every file format.
 #include <lcms2.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,13 +119,17 @@ TEST_F(RequestRoad, AColourTargetThatCannotBeUsedKeepsTheScannersColoursAndFails
     const char* what;
     std::string target;
     int format = 1;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
+    bool saveAlone = false;  // only the save settings ask for matching
   } cases[] = {{"a CMYK device link", cmykLink},   {"a CMYK output profile", cmykOutput},
                {"a Lab abstract profile", abstract}, {"a Lab-space profile", labSpace},
                {"an RGB device link", rgbLink},    {"a pipe", fifo},
                {"a folder", folder},               {"a 2 GiB sparse file", sparse},
                {"a link to /dev/zero", zero},      {"a profile cut short", truncated},
                {"a text file", text},              {"a text file, JPEG", text, 0},
-               {"a text file, large TIFF", text, 2}};
+               {"a text file, large TIFF", text, 2},
+               {"a CMYK output profile, asked in the save settings alone", cmykOutput, 1, true},
+               {"a text file, asked in the save settings alone, JPEG", text, 0, true},
+               {"no profile named", ""}};
 
   const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kVirtualRoadScanner}});
   const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
@@ -142,7 +147,8 @@ TEST_F(RequestRoad, AColourTargetThatCannotBeUsedKeepsTheScannersColoursAndFails
                                      {"SaveFilePath", out.string()},
                                      {"ColorSetting", 1},
                                      {"OutputPf_FilePath", c.target}}},
-        {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}, {"ColorSetting", 1}}},
+        {"ScanDic", fnd::Dictionary{{"ScanSetting", c.saveAlone ? fnd::Dictionary{{"ColorMode", 2}}
+                                                                : fnd::Dictionary{{"ColorMode", 2}, {"ColorSetting", 1}}},
                                     {"InputSource", 0},
                                     {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", kResolution}}}}}}};
     std::vector<std::string> texts;
@@ -156,7 +162,12 @@ TEST_F(RequestRoad, AColourTargetThatCannotBeUsedKeepsTheScannersColoursAndFails
 
     ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
     EXPECT_NE(texts[0].find("cannot be matched"), std::string::npos) << texts[0];
-    EXPECT_NE(texts[0].find(c.target), std::string::npos) << "names the profile: " << texts[0];
+    if (c.target.empty()) {
+      EXPECT_NE(texts[0].find("no profile is named"), std::string::npos) << texts[0];
+      EXPECT_EQ(texts[0].find("“”"), std::string::npos) << "no empty name: " << texts[0];
+    } else {
+      EXPECT_NE(texts[0].find(c.target), std::string::npos) << "names the profile: " << texts[0];
+    }
     EXPECT_EQ(texts[0].find("PVTO_"), std::string::npos) << "says why in words: " << texts[0];
     EXPECT_EQ(delegate->exitStatus(), 1) << "the files are not what the request asked for";
     fs::path file;

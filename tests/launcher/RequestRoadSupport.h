@@ -2,11 +2,13 @@
 
 // The fixture of the requests' road tests: the program started as "trivolan --request FILE".
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "kit/Window.h"
 #include "launcher/ShowMessageDialog.h"
 #include "scanmodule/ScanReports.h"
+#include "ui/base/PostNotification.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/ThumbnailInfo.h"
 #include "ui/modes/uiless/UILessScanMode.h"
@@ -78,10 +81,11 @@ class RequestRoad : public ProgramRoadTest {
     if (offered) mode->clickNextBtn();
     return offered;
   }
-  // The text of every launcher message box, in order, as it comes up.
+  // The whole text of every launcher message box, in order, as it comes up (the box's description:
+  // a word too long for the box is shortened on it).
   void collectMessages(std::vector<std::string>& texts) {
     beforeAnswer = [&texts](kit::Window& box) {
-      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->textView()->stringValue());
+      if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) texts.push_back(message->alertText());
     };
   }
   // The text of every message box, the user interface's and the launcher's, in order.
@@ -140,6 +144,63 @@ class RequestRoad : public ProgramRoadTest {
     request.set("ScanDic", scan);
     return request;
   }
+};
+
+// The resolution of a request's scan unless a test asks for another.
+inline constexpr int kUiLessResolution = 100;
+
+// A request without the main window for `inputSource` at `resolution`, its files in `folder`.
+inline fnd::Dictionary uiLessRequest(const fnd::Value& inputSource, const std::filesystem::path& folder,
+                                     const fnd::Value& resolution = fnd::Value(kUiLessResolution)) {
+  return fnd::Dictionary{
+      {"UILessMode", 1},
+      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1}, {"SaveFilePath", folder.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", inputSource},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", resolution}}}}}}};
+}
+
+// The requests' road, watching what the user interface asks of the scan module.
+class RequestSourceRoad : public RequestRoad {
+ protected:
+  // The outward requests of the user interface, by name, while the test runs; with each the
+  // scan settings it sends.
+  void watchRequests() {
+    token_ = fnd::NotificationCenter::defaultCenter().observe(
+        Quirel_PostNotification::kOverrideNotification, nullptr, [this](const fnd::Notification& n) {
+          if (!n.userInfo) return;
+          asked.push_back(n.userInfo->string(Quirel_PostNotification::kOverrideNotificationName));
+          sent.push_back(*n.userInfo);
+        });
+  }
+  bool asked_(const std::string& name) const { return std::find(asked.begin(), asked.end(), name) != asked.end(); }
+  // The "InputSource" of every preview and scan request sent.
+  std::vector<long long> sourcesSent() const {
+    std::vector<long long> sources;
+    for (std::size_t i = 0; i < asked.size(); ++i)
+      if (asked[i] == "Preview_Scan" || asked[i] == "UILessMode_Scan") sources.push_back(sent[i].integer("InputSource"));
+    return sources;
+  }
+  // After one run: the program's state goes for the next case.
+  void endCase() {
+    endRun();
+    texts.clear();
+    asked.clear();
+    sent.clear();
+  }
+  static std::vector<std::filesystem::path> sortedFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  std::vector<std::string> texts;
+  std::vector<std::string> asked;
+  std::vector<fnd::Dictionary> sent;
+
+ private:
+  std::optional<fnd::NotificationCenter::Token> token_;
 };
 
 }  // namespace launchertest

@@ -199,30 +199,65 @@ TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
   EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose image made no file fails";
 }
 
+// A request's run with no window: what it says on standard error about the settings.
+class RequestRoadSaid : public RequestRoad {
+ protected:
+  // The shipped request run to its end, its frames scanned and saved with no box on the way:
+  // what it wrote on standard error.
+  std::string saidOnTheWay() {
+    const fs::path pictures = fnd::Paths::picturesDir();
+    fs::create_directories(pictures);
+    testing::internal::CaptureStderr();
+    launchWithRequest(shippedRequest());
+    const bool scanned = scanTheOfferedFrames();
+    const bool ended = runUntil([] { return kit::Application::shared().isTerminated(); }, 2400);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(scanned) << "the frames found are offered";
+    EXPECT_TRUE(ended) << "the program ended";
+    EXPECT_TRUE(boxes.empty()) << "no box on the way";
+    EXPECT_EQ(filesIn(pictures), 1u);
+    EXPECT_EQ(delegate->exitStatus(), 0);
+    return said;
+  }
+};
+
 // The program's own defaults file with a folder in its place, in a scan without the main window:
 // whoever started the request reads it once on standard error, no box comes up for it, and the
 // frames are saved all the same.
-TEST_F(RequestRoad, ADefaultsFileThatCannotBeWrittenIsSaidOnStandardErrorOnce) {
+TEST_F(RequestRoadSaid, ADefaultsFileThatCannotBeWrittenIsSaidOnStandardErrorOnce) {
   const fs::path file = fnd::UserDefaults::standard().path();
   fs::create_directories(file / "inside");
-  const fs::path pictures = fnd::Paths::picturesDir();
-  fs::create_directories(pictures);
-  testing::internal::CaptureStderr();
-  launchWithRequest(shippedRequest());
-  const bool scanned = scanTheOfferedFrames();
-  const bool ended = runUntil([] { return kit::Application::shared().isTerminated(); }, 2400);
-  const std::string said = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(scanned) << "the frames found are offered";
-  ASSERT_TRUE(ended) << "the program ended";
+  const std::string said = saidOnTheWay();
   const std::string line = "trivolan: " + fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1622", "", "Message"),
                                                             {file.string(), std::string(std::strerror(EISDIR))});
   const std::size_t at = said.find(line + "\n");
   EXPECT_NE(at, std::string::npos) << said;
   EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "once: " << said;
-  EXPECT_TRUE(boxes.empty()) << "no box on the way";
-  EXPECT_EQ(filesIn(pictures), 1u);
-  EXPECT_EQ(delegate->exitStatus(), 0);
   fs::remove_all(file);
+}
+
+// The driver's preferences and the program's defaults file edited by hand with a mistake, in a
+// scan without the main window: one message on standard error names both and where each was
+// kept, no box comes up for it, the files are where it says, and the frames are saved.
+TEST_F(RequestRoadSaid, SettingsFilesThatCannotBeReadAreNamedOnStandardErrorInOneMessage) {
+  const std::string folder = fnd::Paths::configDir() + "/";
+  // In the order they are met: the defaults file on the way to the scanner, then the driver's.
+  const std::vector<std::string> files = {fnd::UserDefaults::standard().path(), folder + "Preference.xml"};
+  for (const std::string& file : files) {
+    fs::remove(fnd::FileManager::unreadablePath(file));
+    testenv::writeFile(file, "<plist>edited by hand");
+  }
+  const std::string said = saidOnTheWay();
+  std::string lines;
+  for (const std::string& file : files) {
+    lines += "\n\u201C" + file + "\u201D, kept as \u201C" + fs::path(file).filename().string() + ".unreadable\u201D";
+    EXPECT_EQ(testenv::readFile(fnd::FileManager::unreadablePath(file)), "<plist>edited by hand");
+  }
+  const std::string message =
+      "trivolan: " + fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1634", "", "Message"), {lines});
+  const std::size_t at = said.find(message + "\n");
+  EXPECT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find("trivolan: ", at + 1), std::string::npos) << "one message: " << said;
 }
 
 // A request whose temporary folder cannot take the scan's files, found before the scan or only
@@ -444,7 +479,8 @@ TEST_F(RequestRoad, APlatenRequestSavesEachDocumentAsItWasFound) {
 // as written); the request's scan settings ("ScanDic") and save settings ("SaveInfo") each may
 // ask. Read back with Little CMS through the profile the file carries, the middle of each patch
 // of the colour chart is the chart's colour within a colour difference of 2. Only matching the
-// user asked for and that cannot be made is said, once.
+// user asked for and that cannot be made is said, once; matching asked for in the save settings
+// alone is made as when the scan settings ask.
 TEST_F(RequestRoad, TheFilesProfileDescribesItsPixelsWhateverTheRequestAsks) {
   const fs::path icc = testenv::freshFolder("request-colour-profiles");
   const std::string scanner = fnd::Paths::resourceDir() + "/Color Profiles/TS-800 Virtual Reflective.icc";
@@ -461,7 +497,7 @@ TEST_F(RequestRoad, TheFilesProfileDescribesItsPixelsWhateverTheRequestAsks) {
     bool told;
   } cases[] = {
       {"the scan settings alone ask", scanner, wide, 1, -1, true, false},
-      {"the save settings alone ask", scanner, wide, -1, 1, false, false},
+      {"the save settings alone ask", scanner, wide, -1, 1, true, false},
       {"both ask", scanner, wide, 1, 1, true, false},
       {"a scanner profile cut short", cut, wide, 1, 1, false, true},
       {"a device link named as the display's profile", scanner, link, 1, 1, false, true},

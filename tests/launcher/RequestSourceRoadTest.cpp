@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,48 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSourceResolution = 100;
-
-// A request without the main window for `inputSource` at 100 dpi, its files in `folder`.
-fnd::Dictionary sourceRequest(int inputSource, const fs::path& folder) {
-  return fnd::Dictionary{
-      {"UILessMode", 1},
-      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1}, {"SaveFilePath", folder.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", inputSource},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", kSourceResolution}}}}}}};
-}
-
-class RequestSourceRoad : public RequestRoad {
- protected:
-  // The outward requests of the user interface, by name, while the test runs.
-  void watchRequests() {
-    token_ = fnd::NotificationCenter::defaultCenter().observe(
-        Quirel_PostNotification::kOverrideNotification, nullptr, [this](const fnd::Notification& n) {
-          if (n.userInfo) asked.push_back(n.userInfo->string(Quirel_PostNotification::kOverrideNotificationName));
-        });
-  }
-  bool asked_(const std::string& name) const { return std::find(asked.begin(), asked.end(), name) != asked.end(); }
-  // After one run: the program's state goes for the next case.
-  void endCase() {
-    endRun();
-    texts.clear();
-    asked.clear();
-  }
-  static std::vector<fs::path> sortedFiles(const fs::path& folder) {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    return files;
-  }
-
-  std::vector<std::string> texts;
-  std::vector<std::string> asked;
-
- private:
-  std::optional<fnd::NotificationCenter::Token> token_;
-};
-
 // The scanner with a two-sided feeder, three sheets in it: a one-sided request saves each sheet
 // whole, a two-sided one each sheet's front and then its back, each the size the main window's
 // feeder sources save (the whole sheet); no frame-select dialog comes first, and the run ends
@@ -74,14 +33,14 @@ TEST_F(RequestSourceRoad, FeederRequestsSaveWholeSheetsFrontThenBack) {
   constexpr int kSheets = 3;
   const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAloneWithPages("Vantrel TS-500 Virtual", kSheets));
   const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", "Vantrel TS-500 Virtual"}});
-  const unsigned sheetWidth = unsigned(model.feederWidth * kSourceResolution), sheetHeight = unsigned(model.feederHeight * kSourceResolution);
+  const unsigned sheetWidth = unsigned(model.feederWidth * kUiLessResolution), sheetHeight = unsigned(model.feederHeight * kUiLessResolution);
   for (const int source : {1, 2}) {
     SCOPED_TRACE(source);
     const bool twoSided = source == 2;
     const fs::path folder = testenv::freshFolder("request-feeder-" + std::to_string(source));
     collectEveryMessage(texts);
     watchRequests();
-    launchWithRequest(sourceRequest(source, folder));
+    launchWithRequest(uiLessRequest(source, folder));
     kit::Application& app = kit::Application::shared();
     ASSERT_TRUE(runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400)) << "saved, ended";
     EXPECT_FALSE(asked_("Preview_Scan")) << "no preview of the feeder";
@@ -139,7 +98,7 @@ TEST_F(RequestSourceRoad, ASourceTheScannerLacksIsRefusedOnceBeforeAnyScan) {
     const fs::path folder = testenv::freshFolder("request-lacking");
     collectEveryMessage(texts);
     watchRequests();
-    launchWithRequest(sourceRequest(c.source, folder));
+    launchWithRequest(uiLessRequest(c.source, folder));
     kit::Application& app = kit::Application::shared();
     ASSERT_TRUE(runUntil([&] { return app.isTerminated(); }, 1200)) << "the program ended";
     ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
@@ -155,24 +114,38 @@ TEST_F(RequestSourceRoad, ASourceTheScannerLacksIsRefusedOnceBeforeAnyScan) {
   }
 }
 
-// "InputSource" values that name neither the feeder nor film (8, 10, 11, or none) are the
-// platen: the documents found on it are offered and saved as they lie there, never a film frame.
+// "InputSource" values that name neither the feeder nor film (8, 10, 11, -1, values past 32 bits
+// whose low bits read 1 or 2, or none) are the platen, on both scanners and for every reader:
+// the documents found on it are offered and saved as they lie there, and every request sent to
+// the scan module names the platen, never the feeder or a film frame.
 TEST_F(RequestSourceRoad, AnyOtherSourceIsThePlaten) {
-  const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAlone(kVirtualRoadScanner));
   const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kVirtualRoadScanner}});
   const velmor::Scene scene = velmor::Scene::platen(model.platenWidth, model.platenHeight);
   std::vector<velmor::Scene::Area> onPlaten;
   for (const auto& d : scene.documents()) onPlaten.push_back({d.x, d.y, d.width, d.height});
   onPlaten.push_back(scene.documentsArea());
-  for (const int source : {8, 10, 11, -1}) {
-    SCOPED_TRACE(source);
+  const struct {
+    const char* scanner;
+    std::optional<long long> source;  // none: the key is missing
+  } cases[] = {{kVirtualRoadScanner, 8},
+               {kVirtualRoadScanner, 10},
+               {kVirtualRoadScanner, 11},
+               {kVirtualRoadScanner, std::nullopt},
+               {"Vantrel TS-800 Virtual", 4294967297LL},
+               {"Vantrel TS-500 Virtual", 4294967298LL},
+               {"Vantrel TS-500 Virtual", -1},
+               {"Vantrel TS-800 Virtual", -4294967295LL}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scanner) + ", " + (c.source ? std::to_string(*c.source) : "none"));
+    const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAlone(c.scanner));
     const fs::path folder = testenv::freshFolder("request-other-source");
-    fnd::Dictionary request = sourceRequest(source, folder);
-    if (source < 0) {
+    fnd::Dictionary request = uiLessRequest(fnd::Value(c.source.value_or(0)), folder);
+    if (!c.source) {
       fnd::Dictionary scan = request.dictionary("ScanDic");
       scan.remove("InputSource");
       request.set("ScanDic", scan);
     }
+    watchRequests();
     launchWithRequest(request);
     ASSERT_TRUE(scanTheOfferedFrames([&] {
       EXPECT_TRUE(controller()->getUILessMode()->isPlatenRequest());
@@ -186,11 +159,14 @@ TEST_F(RequestSourceRoad, AnyOtherSourceIsThePlaten) {
       const SavedImage saved = readSavedImage(f);
       ASSERT_TRUE(saved.ok) << f;
       const bool aDocument = std::any_of(onPlaten.begin(), onPlaten.end(), [&](const velmor::Scene::Area& a) {
-        return std::abs(int(saved.width) - int(a.width * kSourceResolution)) <= 2 &&
-               std::abs(int(saved.height) - int(a.height * kSourceResolution)) <= 2;
+        return std::abs(int(saved.width) - int(a.width * kUiLessResolution)) <= 2 &&
+               std::abs(int(saved.height) - int(a.height * kUiLessResolution)) <= 2;
       });
       EXPECT_TRUE(aDocument) << f << ": " << saved.width << " x " << saved.height << " px is no document on the platen";
     }
+    const std::vector<long long> sources = sourcesSent();
+    EXPECT_EQ(sources.size(), 2u) << "one preview, one scan";
+    EXPECT_EQ(std::count(sources.begin(), sources.end(), 0LL), std::ptrdiff_t(sources.size())) << "each names the platen";
     EXPECT_EQ(delegate->exitStatus(), 0);
     endCase();
   }

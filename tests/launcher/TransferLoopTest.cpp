@@ -328,7 +328,7 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     }
     ::setenv("TMPDIR", temp.c_str(), 1);
     fnd::RunTempFolder::remove();
-    const std::string working = fnd::RunTempFolder::path();
+    fnd::RunTempFolder::path();  // the program's own folder, made there where it can be
     launched();
     const fs::path folder = testenv::freshFolder(std::string("unusable-temp-save-") + c.what);
     log->images = {c.options == std::string("size=256k") ? image(1200, 900, 24) : image(64, 48, 24)};
@@ -340,9 +340,9 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     ::umount2(temp.c_str(), MNT_DETACH);
     ASSERT_TRUE(ended);
     ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
-    // A folder of its own when one could be made there, else the temporary folder itself, where
-    // none could.
-    const std::string named = working.empty() ? temp.string() : working;
+    // The temporary folder the user gave, whether or not a folder of the program's own could be
+    // made in it.
+    const std::string named = temp.string();
     EXPECT_EQ(messages[0], fnd::formatString(text("PVTO_ERROR_TEMP", "PictavoTrivo"), {named, std::string(std::strerror(c.reason))}));
     EXPECT_NE(messages[0].find(named), std::string::npos);
     EXPECT_TRUE(namesIn(folder).empty());

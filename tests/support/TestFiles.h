@@ -8,8 +8,23 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "foundation/RunTempFolder.h"
 
 namespace testenv {
+
+// The files below `folder` but the program's own lock files (a working folder's owner file, the
+// lock its making takes in the folder around it while the program runs): what a scan left there.
+inline std::vector<std::string> scanFilesBelow(const std::filesystem::path& folder) {
+  std::vector<std::string> out;
+  for (const std::filesystem::directory_entry& e : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (e.is_regular_file() && name != fnd::RunTempFolder::kOwnerFile && name != ".trivolan-making")
+      out.push_back(e.path().string());
+  }
+  return out;
+}
 
 // A file's whole content; empty when it cannot be read.
 inline std::string readFile(const std::filesystem::path& path) {

@@ -306,7 +306,7 @@ void Quirel_ColorBalanceDialog::focusGroup(int g) {
 void Quirel_ColorBalanceDialog::sliderChanged(int g) {
   setSelectedCrop(g);
   post(kFinalUpdatePost);
-  focusGroup(g);
+  group(g)->focusNumberFieldIn(mWindow.get());
   postDialogValueChange(false);
 }
 
@@ -316,7 +316,7 @@ void Quirel_ColorBalanceDialog::stepperUp(int g) {
   if (!checkUpdateSelectedCrop(g)) return;
   setSelectedCrop(g);
   post(kFinalUpdatePost);
-  focusGroup(g);
+  group(g)->focusNumberFieldIn(mWindow.get());
   postDialogValueChange(false);
   postRemakeCropFromCorrection();
 }

@@ -487,7 +487,7 @@ void Quirel_ToneBCDialog::sliderMove(int r) {
   setSelectedCrop(r);
   if (mGraphFrame) mGraphFrame->updateDisplay();
   post(kFinalUpdatePost);
-  focusRow(r);
+  row(r)->focusNumberFieldIn(mWindow.get());
   postDialogValueChange(false);
 }
 
@@ -504,7 +504,7 @@ void Quirel_ToneBCDialog::stepperUp(int r) {
   setSelectedCrop(r);
   if (mGraphFrame) mGraphFrame->updateDisplay();
   post(kFinalUpdatePost);
-  focusRow(r);
+  row(r)->focusNumberFieldIn(mWindow.get());
   postDialogValueChange(false);
   postRemakeCropFromCorrection();
 }

@@ -1,6 +1,7 @@
 #include "ui/controls/CTRLS_LevelInput.h"
 
 #include "kit/Image.h"
+#include "kit/Window.h"
 #include "ui/controls/ClickHandshake.h"
 #include "ui/controls/NumberFieldFormatter.h"
 
@@ -75,4 +76,11 @@ void Quirel_CTRLS_LevelInput::SliderAction() {
   mNumberTxtF->setIntValue(mSlider->intValue());
   mStepper->setIntValue(mSlider->intValue());
   Quirel_ClickHandshake::post(kSliderPost, mSlider.get());
+}
+
+void Quirel_CTRLS_LevelInput::focusNumberFieldIn(kit::Window* window) {
+  if (!window) return;
+  const kit::Responder* keyboard = window->firstResponder();
+  if (keyboard == mSlider.get() || keyboard == mStepper.get()) return;
+  window->makeFirstResponder(mNumberTxtF.get());
 }

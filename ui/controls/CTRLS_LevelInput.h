@@ -68,6 +68,9 @@ class Quirel_CTRLS_LevelInput {
   void setAction();
   void StepperAction();
   void SliderAction();
+  // After a slide or a step: the keyboard goes to the number field, as a click on the slider
+  // or the stepper leaves it there; a person moving them with the keys keeps them.
+  void focusNumberFieldIn(kit::Window* window);
 
  protected:
   Quirel_CTRLS_LevelInput(const std::string& bundle, const Setup& setup);

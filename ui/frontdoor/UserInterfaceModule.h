@@ -284,16 +284,21 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
       const Quirel_UIScannerInfo* scannerInfo) const;
   static bool writePreferenceXML(const Quirel_PreferenceInfo* preference, const std::optional<std::string>& folder,
                                  std::string* error = nullptr);
-  // The message that the settings cannot be kept in `folder` (made first when missing), with the
-  // system's reason; once a run, and only when the folder cannot take files. The program goes on.
-  // Without `now`, the box comes up from the main loop once the start-up has returned.
-  // `message` says what is lost (the settings, or only the stored preview of temp/).
-  void tellIfSettingsAreNotKept(const std::string& folder, bool now, int message = kSettingsNotKeptMessage);
-  // Once a run, whichever of the settings messages comes first: `message` with `where` and `reason`.
-  void tellSettingsNotKept(int message, const std::string& where, const std::string& reason, bool now);
+  // Notes that the settings cannot be kept in `folder` (made first when missing), with the
+  // system's reason, when the folder cannot take files; tellSettingsNotices says it. `message`
+  // says what is lost (the settings, or only the stored preview of temp/).
+  void noteIfSettingsAreNotKept(const std::string& folder, int message = kSettingsNotKeptMessage);
+  // At the start, the two settings files: one that cannot be read is set aside at once (the
+  // defaults stand for it), one that cannot be kept (a link never written through) is noted.
+  void noteSettingsFilesAtStart();
   // After a settings file failed to be written with `error`: the folder's reason when the folder
-  // takes no files, else the file's own.
+  // takes no files, else the file's own, told as tellSettingsNotices tells.
   void tellSettingsFileNotKept(const std::string& file, const std::string& error, bool now);
+  // Tells what the settings notices hold (the launcher's defaults file among them): the files
+  // set aside, and once a run that settings are not kept, one message of each naming every
+  // file. The program goes on. Without `now`, the box comes up from the main loop once the
+  // start-up has returned; a run with no window (a request's) writes it on the error output.
+  void tellSettingsNotices(bool now);
   // Removes the two settings files and the scan module's ".sm" files of the folder.
   void removePreferenceFilesAtPath(const std::optional<std::string>& folder) const;
   // Writes both settings files now, as the close would (without the preview backup, which only
@@ -325,6 +330,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // The preview buffer as the modes draw it: a copy of width x height packed RGB pixels.
   PreviewBitmap getPreviewBitmap() const;
   void endPreviewThread(const fnd::Dictionary& internal);
+  // A person who cannot see the preview appear hears that it ended, failed or was cancelled.
+  void announcePreviewEnd(int cancel, int error);
   void endPreviewThread_StandardMode(const fnd::Array* crops, int filmSize, int cancel, int error, int duplicate);
   // zoomKeepsProgress: a zoom scan's progress is not reset by a preview that gave nothing usable.
   int beginEndOfPreview(Quirel_BaseScanMode* mode, const fnd::Array* crops, int cancel, int error,

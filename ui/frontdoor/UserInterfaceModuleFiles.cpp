@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +12,7 @@
 #include "ui/base/PVLocalizedString.h"
 #include "ui/base/PostNotification.h"
 #include "ui/base/SettingsNotKept.h"
+#include "ui/base/SettingsNotices.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/InitSettingFile.h"
 #include "ui/model/PreferenceInfo.h"
@@ -142,36 +144,61 @@ bool Quirel_UserInterfaceModule::writePreferenceXML(const Quirel_PreferenceInfo*
   return Quirel_SettingsDictionaryFile::write(*folder + kPreferenceFile, preference->getDictionary(), error);
 }
 
-void Quirel_UserInterfaceModule::tellIfSettingsAreNotKept(const std::string& folder, bool now, int message) {
-  if (mToldSettingsNotKept) return;
+void Quirel_UserInterfaceModule::noteIfSettingsAreNotKept(const std::string& folder, int message) {
   if (const std::optional<Quirel_SettingsNotKept> notice = Quirel_SettingsNotKept::ofFolder(folder, message))
-    tellSettingsNotKept(notice->message, notice->where, notice->reason, now);
+    Quirel_SettingsNotices::notKept(*notice);
+}
+
+void Quirel_UserInterfaceModule::noteSettingsFilesAtStart() {
+  if (!mSettingFilePath) return;
+  for (const std::string& file : {settingFile(*mSettingFilePath, kInitSettingFile), *mSettingFilePath + kPreferenceFile}) {
+    // Set aside now rather than at the close: the user hears at once where it went.
+    std::string error, aside;
+    if (!Quirel_SettingsDictionaryFile::setAsideUnreadable(file, &error, &aside)) {
+      Quirel_SettingsNotices::notKept(Quirel_SettingsNotKept::ofFile(file, error));
+    } else if (!aside.empty()) {
+      Quirel_SettingsNotices::setAside(file, aside);
+    } else if (!fnd::FileManager::mayReplace(file, &error)) {
+      // Known now, not only when the close fails to write it: said with the other files.
+      Quirel_SettingsNotices::notKept(Quirel_SettingsNotKept::ofFile(file, error));
+    }
+  }
 }
 
 void Quirel_UserInterfaceModule::tellSettingsFileNotKept(const std::string& file, const std::string& error, bool now) {
-  if (mToldSettingsNotKept) return;
-  const Quirel_SettingsNotKept notice = Quirel_SettingsNotKept::ofFile(file, error);
-  tellSettingsNotKept(notice.message, notice.where, notice.reason, now);
+  if (!mToldSettingsNotKept) Quirel_SettingsNotices::notKept(Quirel_SettingsNotKept::ofFile(file, error));
+  tellSettingsNotices(now);
 }
 
-void Quirel_UserInterfaceModule::tellSettingsNotKept(int message, const std::string& where, const std::string& reason,
-                                                     bool now) {
-  if (mToldSettingsNotKept) return;
+void Quirel_UserInterfaceModule::tellSettingsNotices(bool now) {
+  const std::vector<Quirel_SettingsNotices::Message> messages = Quirel_SettingsNotices::take(!mToldSettingsNotKept);
+  if (messages.empty()) return;
   // Only the settings are lost: scans still work (their working files go elsewhere), so the
-  // user hears which folder and why, never a device error, and the program goes on.
-  mToldSettingsNotKept = true;
-  fnd::NotificationCenter::defaultCenter().post(Quirel_SettingsNotKept::kToldNotification, identity());
-  const fnd::Array values{fnd::Value(where), fnd::Value(reason)};
+  // user hears which files or folder and why, never a device error, and the program goes on.
+  if (Quirel_SettingsNotices::tellsNotKept(messages)) {
+    mToldSettingsNotKept = true;
+    fnd::NotificationCenter::defaultCenter().post(Quirel_SettingsNotKept::kToldNotification, identity());
+  }
+  if (mMode == 3) {
+    // A request's run has no window to say it in: whoever started it reads this.
+    for (const Quirel_SettingsNotices::Message& message : messages)
+      std::fprintf(stderr, "trivolan: %s\n", Quirel_SettingsNotices::text(message).c_str());
+    std::fflush(stderr);
+    return;
+  }
   if (now) {
-    Quirel_MessagePort::show(message, "%@%@", values);
+    for (const Quirel_SettingsNotices::Message& message : messages)
+      Quirel_MessagePort::show(message.number, message.argTypes, message.args);
     return;
   }
   // At the start the box waits for the main loop: a modal run in the middle of the start-up
   // would let the data source's next steps in before the window is ready for them.
   std::weak_ptr<bool> alive = mAlive;
-  fnd::RunLoop::main().performAfterDelay(0, [alive, values, message] {
-    const std::shared_ptr<bool> live = alive.lock();
-    if (live && *live) Quirel_MessagePort::show(message, "%@%@", values);
+  fnd::RunLoop::main().performAfterDelay(0, [alive, messages] {
+    for (const Quirel_SettingsNotices::Message& message : messages) {
+      const std::shared_ptr<bool> live = alive.lock();
+      if (live && *live) Quirel_MessagePort::show(message.number, message.argTypes, message.args);
+    }
   });
 }
 

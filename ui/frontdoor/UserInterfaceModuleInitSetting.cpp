@@ -102,9 +102,12 @@ void Quirel_UserInterfaceModule::setUIInitSetting(const fnd::Dictionary* initSet
     mFileManager.createDirectory(*mSettingFilePath);
     tempFolder = *mSettingFilePath + "temp/";
     mFileManager.createDirectory(*tempFolder);
-    tellIfSettingsAreNotKept(*mSettingFilePath, false);
-    tellIfSettingsAreNotKept(*tempFolder, false, kPreviewNotKeptMessage);
+    noteIfSettingsAreNotKept(*mSettingFilePath);
+    noteIfSettingsAreNotKept(*tempFolder, kPreviewNotKeptMessage);
+    noteSettingsFilesAtStart();
   }
+  // With what the launcher met on its way here (its defaults file), in one message.
+  tellSettingsNotices(false);
   const std::string saveFolder = uimDefaultSaveFolder();
   mStandardMode->setSettingFilePath(mSettingFilePath);
   mStandardMode->setDefaultTempPath(tempFolder);

@@ -5,7 +5,9 @@
 #include <new>
 
 #include "foundation/RunLoop.h"
+#include "kit/Announcement.h"
 #include "ui/base/LockHold.h"
+#include "ui/base/PVLocalizedString.h"
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/PreferenceInfo.h"
@@ -191,6 +193,14 @@ void Quirel_UserInterfaceModule::endPreviewThread(const fnd::Dictionary& interna
     default:
       break;
   }
+  announcePreviewEnd(cancel, error);
+}
+
+void Quirel_UserInterfaceModule::announcePreviewEnd(int cancel, int error) {
+  kit::Window* window = mMainWindow ? mMainWindow->getWindow() : nullptr;
+  if (!window || !window->isVisible() || !mLSobj) return;
+  const char* key = error ? "IDS_PREVIEW_FAILED_SPOKEN" : cancel ? "IDS_PREVIEW_CANCELLED_SPOKEN" : "IDS_PREVIEW_DONE_SPOKEN";
+  if (std::optional<std::string> text = mLSobj->ls_localizedStringForKey(key, "UserInterface")) kit::announce(*window, *text);
 }
 
 void Quirel_UserInterfaceModule::endPreviewThread_StandardMode(const fnd::Array* crops, int filmSize, int cancel,

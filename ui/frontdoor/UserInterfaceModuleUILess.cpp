@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "foundation/Paths.h"
+#include "foundation/StringFormat.h"
 #include "ui/base/PostNotification.h"
 #include "ui/frontdoor/HelpControl.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
@@ -20,8 +21,71 @@
 
 namespace {
 
-// A request for a source the scanner lacks.
+// A request the scanner cannot do: a source it lacks, a value that is no number, a resolution
+// it does not offer, colours asked for in two ways that disagree.
 constexpr std::int32_t kLackingSourceMessage = 1624;
+constexpr std::int32_t kResolutionMessage = 1625;
+constexpr std::int32_t kNotANumberMessage = 1626;
+constexpr std::int32_t kColourDisagreesMessage = 1628;
+
+using Problem = Quirel_UILessRequestValues::Problem;
+using Source = Quirel_UILessRequestValues::Source;
+
+std::string uilResolutionsOffered(const Quirel_UILessScanMode& mode, int lowest, int highest) {
+  return fnd::formatString(mode.localized("UILESS_OFFER_RESOLUTION"), fnd::Array{fnd::Value(lowest), fnd::Value(highest)});
+}
+
+// What the scanner offers for the key of a value that is no number.
+std::string uilOffered(const Quirel_UILessScanMode& mode, const Quirel_UILessScanMode::Sources& offers,
+                       const std::string& key) {
+  if (key == "InputSource") {
+    std::string text = mode.sourceWords(Source::Platen) + " (0)";
+    if (offers.feeder) text += ", " + mode.sourceWords(Source::Feeder) + " (1)";
+    if (offers.feeder && offers.bothSides) text += ", " + mode.sourceWords(Source::BothSides) + " (2)";
+    if (offers.film) text += ", " + mode.sourceWords(Source::Film) + " (3 - 7)";
+    return text;
+  }
+  if (key == "Resolution") {
+    const int highest = Quirel_UILessRequestValues::highestResolution(mode.getRequestSource(), offers);
+    return uilResolutionsOffered(mode, Quirel_UILessRequestValues::kMinResolution, highest);
+  }
+  return mode.localized("UILESS_OFFER_COLOUR");
+}
+
+std::string uilColourWords(const Quirel_UILessScanMode& mode, Quirel_UILessRequestValues::Colour colour,
+                           const std::string& target) {
+  using Colour = Quirel_UILessRequestValues::Colour;
+  if (colour == Colour::Match && !target.empty())
+    return fnd::formatString(mode.localized("UILESS_COLOUR_MATCH_INTO"), fnd::Array{fnd::Value(target)});
+  if (colour == Colour::Match) return mode.localized("UILESS_COLOUR_MATCH");
+  if (colour == Colour::ScannersOwn) return mode.localized("UILESS_COLOUR_OWN");
+  return mode.localized("UILESS_COLOUR_NONE");
+}
+
+// The one message that refuses the request, and what fills it.
+void uilShowRefusal(const Quirel_UILessScanMode& mode, const Quirel_UILessScanMode::Sources& offers,
+                    const Problem& problem, const std::string& scanner) {
+  const auto v = [](const std::string& s) { return fnd::Value(s); };
+  switch (problem.kind) {
+    case Problem::Kind::LackingSource:
+      Quirel_MessagePort::show(kLackingSourceMessage, "%@%@", fnd::Array{v(mode.sourceWords(problem.source)), v(scanner)});
+      return;
+    case Problem::Kind::Resolution:
+      Quirel_MessagePort::show(kResolutionMessage, "%@%@%@%@",
+                               fnd::Array{v(problem.value), v(scanner), v(mode.sourceWords(problem.source)),
+                                          v(uilResolutionsOffered(mode, problem.lowest, problem.highest))});
+      return;
+    case Problem::Kind::NotANumber:
+      Quirel_MessagePort::show(kNotANumberMessage, "%@%@%@%@",
+                               fnd::Array{v(problem.value), v(problem.key), v(scanner), v(uilOffered(mode, offers, problem.key))});
+      return;
+    case Problem::Kind::ColourDisagrees:
+      Quirel_MessagePort::show(kColourDisagreesMessage, "%@%@",
+                               fnd::Array{v(uilColourWords(mode, problem.scanColour, {})),
+                                          v(uilColourWords(mode, problem.saveColour, problem.saveTarget))});
+      return;
+  }
+}
 
 const fnd::Dictionary* uilDictionaryAt(const fnd::Dictionary* d, std::string_view key) {
   if (!d) return nullptr;
@@ -76,7 +140,9 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
     mFileManager.createDirectory(*mSettingFilePath);
     tempFolder = *mSettingFilePath + "temp/";
     mFileManager.createDirectory(*tempFolder);
+    noteSettingsFilesAtStart();
   }
+  tellSettingsNotices(false);
   mPreferenceInfo = readPreferenceXMLAtPreferenceDirPath(mSettingFilePath, tempFolder, uilDefaultSaveFolder(),
                                                          std::string(kDefaultSaveName), mScannerInfo.get());
   mProfileCMList = std::make_shared<Quirel_ProfileCMList>();
@@ -113,6 +179,8 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
   sources.feeder = isConnectADF(initSetting);
   sources.bothSides = sources.feeder && initSetting && initSetting->intValue("SupportMethod") == 7;
   sources.film = mConnectFAU;
+  const int highest = initSetting ? initSetting->intValue("MaximumResolution") : 0;
+  sources.maxResolution = highest > 0 ? highest : resolution;
   mUILessMode->setSources(sources, Quirel_BaseScanMode::dictionaryToRect(uilDictionaryAt(initSetting, "ADF")));
   mUILessMode->createDialog();
   mUILessMode->setUIMObject(identity());
@@ -128,13 +196,14 @@ void Quirel_UserInterfaceModule::startUILessScanMainThreadMode(const fnd::Dictio
   if (!mUILessMode || !mPreviewInfo) return;
   mUILessMode->setTWAINObject(mTwObject);
   mPreviewInfo->setTWAINObject(mTwObject);
-  mUILessMode->setScanDic(scanDic);
+  // The save settings first: the request's values are read from both of its places at once.
   if (mTWAINRequest) mUILessMode->setRequestSaveInfo(mTWAINRequest->dictionary("SaveInfo"));
-  if (const std::optional<std::string> lacking = mUILessMode->lackingSourceWords()) {
-    // Refused before any scan, once: no other source is scanned in its place.
-    std::string scanner = mTWAINRequest ? mTWAINRequest->string("DeviceNameTitle") : std::string();
-    if (scanner.empty() && mScannerInfo && mScannerInfo->twainDsDeviceName()) scanner = *mScannerInfo->twainDsDeviceName();
-    Quirel_MessagePort::show(kLackingSourceMessage, "%@%@", fnd::Array{fnd::Value(*lacking), fnd::Value(scanner)});
+  mUILessMode->setScanDic(scanDic);
+  std::string scanner = mTWAINRequest ? mTWAINRequest->string("DeviceNameTitle") : std::string();
+  if (scanner.empty() && mScannerInfo && mScannerInfo->twainDsDeviceName()) scanner = *mScannerInfo->twainDsDeviceName();
+  if (const std::optional<Problem> problem = mUILessMode->requestProblem()) {
+    // Refused before any scan, once: nothing is scanned in place of what was asked.
+    uilShowRefusal(*mUILessMode, mUILessMode->getSources(), *problem, scanner);
     Quirel_PostNotification(mCenter).postExternalNotificationName(Quirel_UILessScanMode::kCancelClosePost, identity(),
                                                                   nullptr);
     return;
@@ -142,6 +211,10 @@ void Quirel_UserInterfaceModule::startUILessScanMainThreadMode(const fnd::Dictio
   // The feeder's sheets are scanned whole, as the main window's feeder sources scan them: there
   // is no preview of them to pick frames from.
   if (mUILessMode->isFeederRequest()) {
+    if (mUILessMode->isLargeScan()) {
+      mUILessMode->refuseLargeScan();
+      return;
+    }
     if (!mUILessMode->scanStart())
       Quirel_PostNotification(mCenter).postExternalNotificationName(Quirel_UILessScanMode::kCancelClosePost,
                                                                     identity(), nullptr);

@@ -214,6 +214,10 @@ void Quirel_UserInterfaceModule::registerMainWindowObservers(const Quirel_UIScan
 }
 
 bool Quirel_UserInterfaceModule::windowShouldClose(kit::Window&) {
+  // A number half typed into the advanced page is committed (or refused with its message) as a
+  // press on the Close button commits it, whichever close the user took: the window manager's
+  // close and the keyboard's press come with no mouse-down to do it.
+  if (mMode == 1 && mExtendMode) mExtendMode->checkAndEnterTextField();
   // The window closes when the data source answers with the close request; until then the
   // user cannot work in it.
   if (mMode == 2 && mMultiMode) mMultiMode->setEnabledMainWindow(false);

@@ -24,8 +24,9 @@ std::optional<fnd::Dictionary> Quirel_SettingsDictionaryFile::read(const std::st
   return read.value->toDictionary();
 }
 
-bool Quirel_SettingsDictionaryFile::setAsideUnreadable(const std::string& path, std::string* error) {
-  return !isUnreadableSettingsDictionary(path) || fnd::FileManager::keepUnreadable(path, error);
+bool Quirel_SettingsDictionaryFile::setAsideUnreadable(const std::string& path, std::string* error,
+                                                       std::string* aside) {
+  return !isUnreadableSettingsDictionary(path) || fnd::FileManager::keepUnreadable(path, error, aside);
 }
 
 bool Quirel_SettingsDictionaryFile::write(const std::string& path, const fnd::Dictionary& dictionary,

@@ -10,7 +10,7 @@
 // "OutputSize.xml"). The dialogs that edit such a list read every element as it stands, so that
 // elements they do not show (not dictionaries, or of a kind the dialog does not list) go back
 // into the file unchanged; a file that cannot be read as an array is set aside as
-// "<name>.unreadable" before it is replaced, never silently lost.
+// "<name>.unreadable" (or the next number) before it is replaced, never silently lost.
 class Quirel_SettingsListFile {
  public:
   // The most elements of one file that the readers turn into records, menu items or list rows:
@@ -30,8 +30,8 @@ class Quirel_SettingsListFile {
   static Contents read(const std::string& path);
 
   // Replaces the file atomically with the elements. With `setAsideUnreadable` an existing file
-  // is first renamed to "<path>.unreadable" (replacing an older one), never copied. False, with
-  // the reason in *error, when either step fails, or for a link FileManager::mayReplace refuses
+  // is first renamed aside (FileManager::keepUnreadable: never copied, never over an earlier
+  // one). False, with the reason in *error, when either step fails, or for a link FileManager::mayReplace refuses
   // (left as it is, with its target).
   static bool write(const std::string& path, const fnd::Array& elements, bool setAsideUnreadable,
                     std::string* error = nullptr);

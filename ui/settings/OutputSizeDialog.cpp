@@ -2,6 +2,8 @@
 #include "ui/settings/OutputSizeDialog.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "foundation/StringFormat.h"
 #include "kit/Application.h"
@@ -209,6 +211,22 @@ void Quirel_OutputSizeDialog::buildControls(double top) {
   mCancelBtn = makeButton("IDMAC_CANCEL_BTN", "CancelBtnPost", 340, 12);
   // Escape cancels, as in every dialog of the desktop.
   mCancelBtn->getPushBT()->setKeyEquivalent(std::string(1, kit::keys::kEscape));
+  orderKeyViews();
+}
+
+void Quirel_OutputSizeDialog::orderKeyViews() {
+  // Tab goes as the window reads: the column of settings from the top, its buttons, the list
+  // beside it, then Save and Cancel. Read by rows, the tall list would gather the whole column
+  // into one row and Tab would reach Add before the fields above it. The list not shown is
+  // passed over.
+  std::vector<kit::View*> order;
+  if (mDestPopup) order.push_back(mDestPopup->getPopupBT());
+  for (kit::View* v : std::initializer_list<kit::View*>{
+           mSetNameTxtF->getTextF(), mWidthTxtF->getNumberTxtF(), mHeightTxtF->getNumberTxtF(),
+           mUnitPopup->getPopupBT(), mAddBtn->getPushBT(), mDeleteBtn->getPushBT(), mPrintList->getTableView(),
+           mDisplayList->getTableView(), mSaveBtn->getPushBT(), mCancelBtn->getPushBT()})
+    order.push_back(v);
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) order[i]->setNextKeyView(order[i + 1]);
 }
 
 void Quirel_OutputSizeDialog::observe(const std::string& name, const void* sender,

@@ -90,6 +90,7 @@ class Quirel_OutputSizeDialog : public kit::TextFieldDelegate,
   // Building.
   void buildControls(double top);
   void registerObservers();
+  void orderKeyViews();
   void observe(const std::string& name, const void* sender, void (Quirel_OutputSizeDialog::*handler)());
   std::string localized(const std::string& key, const std::string& table = "UserInterface") const;
   void fillUnitPopup(int destination);

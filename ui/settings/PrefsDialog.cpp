@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/RunLoop.h"
 #include "foundation/StringFormat.h"
 #include "kit/Application.h"
 #include "ui/base/PVLocalizedBundle.h"
@@ -397,6 +398,21 @@ std::string Quirel_PrefsDialog::roundDownForString(const std::string& text, int 
 std::string Quirel_PrefsDialog::deleteLastSlashAtPath(const std::string& path) {
   if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
   return path;
+}
+
+void Quirel_PrefsDialog::fieldAction(bool (Quirel_PrefsDialog::*check)()) {
+  (this->*check)();
+  setEnabledMouseDownOnControl(true);
+}
+
+void Quirel_PrefsDialog::refuseClose() {
+  mCanClose = false;
+  std::weak_ptr<int> alive = mAlive;
+  fnd::RunLoop::main().perform(
+      [this, alive] {
+        if (!alive.expired()) mCanClose = true;
+      },
+      fnd::kCommonModes);
 }
 
 void Quirel_PrefsDialog::bringToFront() {

@@ -222,6 +222,12 @@ class Quirel_PrefsDialog : public kit::WindowDelegate, public kit::TabViewDelega
   void observe(const char* name, const void* object, std::function<void()> handler);
   void observeDown(const char* name, const void* object);
   void bringToFront();
+  // A field's own action (Return, leaving it, a text set from outside): its check, after which
+  // every control takes presses again, the field showing a value the copy holds.
+  void fieldAction(bool (Quirel_PrefsDialog::*check)());
+  // A refused entry: the OK that the same Return presses next (the field acts before the
+  // window's default button) only re-arms; an OK pressed after that turn is checked as ever.
+  void refuseClose();
   kit::TextField* focusedTextField() const;
   void runSubPanel(const char* showName, const char* closeName, const std::function<void()>& body);
   std::optional<std::string> runPanel(kit::OpenPanel& panel);
@@ -302,4 +308,6 @@ class Quirel_PrefsDialog : public kit::WindowDelegate, public kit::TabViewDelega
   PanelRunner mPanelRunner;
   Scheduler mScannerTestScheduler;
   std::vector<fnd::NotificationCenter::Token> mTokens;
+  // Tells a call queued for the loop whether the dialog is still there.
+  std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };

@@ -41,7 +41,7 @@ void Quirel_PrefsDialog::createColorView() {
     observeDown("BUTTON_DOWN", mAutoToneCbx->getCheckBox());
   }
   observe(Quirel_CTRLS_PREFMonitorGammaTextF::kTextFieldPost, mGammaTextF->getNumberField(),
-          [this] { MonitorGanmaChange(); });
+          [this] { fieldAction(&Quirel_PrefsDialog::MonitorGanmaChange); });
   observe(Quirel_CTRLS_PREFMonitorGammaTextF::kStepperPost, mGammaTextF->getStepper(),
           [this] { MonitorGanmaChangeForStepper(); });
   observeDown("STEPPER_DOWN", mGammaTextF->getStepper());
@@ -287,7 +287,7 @@ bool Quirel_PrefsDialog::MonitorGanmaChange() {
     Quirel_MessagePort::show(1110, 0, 0, 0);
     mGammaTextF->setDoubleValue(mTempPrefs->getMonitorGamma());
     bringToFront();
-    mCanClose = false;
+    refuseClose();
     return false;
   }
   mCanClose = true;

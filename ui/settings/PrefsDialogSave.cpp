@@ -51,7 +51,8 @@ void Quirel_PrefsDialog::createSaveView() {
   observeDown("POPUP_DOWN", mFileFormatTitlePopup->getPopupBT());
   observe(Quirel_CTRLS_PREFQualityPopup::kChangePost, mQualityTitlePopup->getPopupBT(), [this] { QualityChange(); });
   observeDown("POPUP_DOWN", mQualityTitlePopup->getPopupBT());
-  observe(Quirel_CTRLS_PREFFileNameTextF::kChangePost, mFilenameTextF->getTitle(), [this] { FileNameChange(); });
+  observe(Quirel_CTRLS_PREFFileNameTextF::kChangePost, mFilenameTextF->getTitle(),
+          [this] { fieldAction(&Quirel_PrefsDialog::FileNameChange); });
 }
 
 void Quirel_PrefsDialog::createSaveView_FileName() {
@@ -175,7 +176,7 @@ bool Quirel_PrefsDialog::FileNameChange() {
   }
   if (!rejected) return true;
   bringToFront();
-  mCanClose = false;
+  refuseClose();
   return false;
 }
 

@@ -37,7 +37,7 @@ void Quirel_PrefsDialog::createScannerView() {
 
   if (mOffTimeTxtF) {
     observe(Quirel_CTRLS_PREFLampOffTimeTextF::kChangePost, mOffTimeTxtF->getNumberField(),
-            [this] { LampOffTimeChange(); });
+            [this] { fieldAction(&Quirel_PrefsDialog::LampOffTimeChange); });
     observe(Quirel_CTRLS_PREFLampOffTimeTextF::kStepperPost, mOffTimeTxtF->getStepper(),
             [this] { LampOffTimeChangeForStepper(); });
     observeDown("STEPPER_DOWN", mOffTimeTxtF->getStepper());
@@ -294,7 +294,7 @@ bool Quirel_PrefsDialog::LampOffTimeChange() {
   Quirel_MessagePort::show(1201, 0, 0, 0);
   mOffTimeTxtF->setIntValue(mTempPrefs->getLampTime());
   bringToFront();
-  mCanClose = false;
+  refuseClose();
   return false;
 }
 

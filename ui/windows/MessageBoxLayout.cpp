@@ -2,6 +2,85 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
+
+bool isBreak(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Where each character of a UTF-8 text starts, and its end.
+std::vector<std::size_t> characterStarts(const std::string& text) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  starts.push_back(text.size());
+  return starts;
+}
+
+// The word with as many characters from its middle left out as it takes to fit `width`.
+std::string shortenWord(const std::string& word, double width, const std::function<double(const std::string&)>& widthOf) {
+  const std::vector<std::size_t> at = characterStarts(word);
+  const std::size_t count = at.size() - 1;
+  auto keep = [&](std::size_t n) {
+    const std::size_t head = (n + 1) / 2;
+    const std::size_t tail = n - head;
+    return word.substr(0, at[head]) + kEllipsis + word.substr(at[count - tail]);
+  };
+  // The most characters kept that still fit; at least one each side of the ellipsis.
+  std::size_t low = 2, high = count > 0 ? count - 1 : 0;
+  if (high < low) return word;
+  while (low < high) {
+    const std::size_t mid = (low + high + 1) / 2;
+    if (widthOf(keep(mid)) <= width)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return keep(low);
+}
+
+}  // namespace
+
+double Quirel_MessageBoxLayout::maximumWindowHeight(const fnd::Rect& visibleDisplayFrame) {
+  const double height = visibleDisplayFrame.size.height - kTitleBarRoom;
+  if (!std::isfinite(height) || visibleDisplayFrame.size.height <= 0) return std::numeric_limits<double>::infinity();
+  return std::max(height, kMinWindowHeight);
+}
+
+std::string Quirel_MessageBoxLayout::shortenLongWords(const std::string& text, double width,
+                                                      const std::function<double(const std::string&)>& widthOf) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = i;
+    while (end < text.size() && !isBreak(text[end])) ++end;
+    if (end > i) {
+      const std::string word = text.substr(i, end - i);
+      out += widthOf(word) > width ? shortenWord(word, width, widthOf) : word;
+    }
+    while (end < text.size() && isBreak(text[end])) out += text[end++];
+    i = end;
+  }
+  return out;
+}
+
+std::string Quirel_MessageBoxLayout::cutToHeight(const std::string& text, double width, double height,
+                                                 const std::function<double(const std::string&, double)>& heightOf) {
+  if (heightOf(text, width) <= height) return text;
+  const std::vector<std::size_t> at = characterStarts(text);
+  std::size_t low = 0, high = at.size() - 1;
+  while (low < high) {
+    const std::size_t mid = (low + high + 1) / 2;
+    if (heightOf(text.substr(0, at[mid]) + kEllipsis, width) <= height)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return text.substr(0, at[low]) + kEllipsis;
+}
 
 float Quirel_MessageBoxLayout::maximumTextWidth(const fnd::Rect& visibleDisplayFrame) {
   const float width = static_cast<float>(visibleDisplayFrame.size.width * 0.9 - kSideMargins);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "foundation/Geometry.h"
 
@@ -20,6 +21,9 @@ class Quirel_MessageBoxLayout {
   static constexpr double kSideMargins = 120;
   static constexpr double kTopAndBottom = 77;
   static constexpr std::int32_t kMaxLines = 32767;
+  static constexpr double kTitleBarRoom = 60;
+  // A word (a path) may wrap over this many lines of the text before it is shortened.
+  static constexpr double kLongestWordLines = 3;
 
   struct Result {
     std::int32_t lines = 1;     // lines the wide layout splits a long text into
@@ -41,6 +45,19 @@ class Quirel_MessageBoxLayout {
   // keeps the text 300 wide.
   static Result compute(double naturalWidth, const std::function<double(double)>& heightForWidth,
                         std::int32_t messageType, float maximumWidth, double textX = kTextX);
+
+  // The tallest a box may be: the visible screen's height less room for the window manager's
+  // title bar, so that its text and its buttons stay on the screen; without a screen, no limit.
+  static double maximumWindowHeight(const fnd::Rect& visibleDisplayFrame);
+  // Every word (a run of characters with no space or line break in it, such as a long path)
+  // wider than `width` shortened in its middle to fit it, an ellipsis standing for what was
+  // left out; the rest of the text as it was. widthOf measures a text on one line.
+  static std::string shortenLongWords(const std::string& text, double width,
+                                      const std::function<double(const std::string&)>& widthOf);
+  // The longest start of the text that, with an ellipsis after it, is at most `height` high
+  // when wrapped at `width` (heightOf measures); the text itself when it fits.
+  static std::string cutToHeight(const std::string& text, double width, double height,
+                                 const std::function<double(const std::string&, double)>& heightOf);
 
   // Buttons of the standard box: OK at the right, Cancel left of it.
   static fnd::Rect okButtonFrame(double windowWidth);

@@ -38,19 +38,38 @@ kit::Image iconOfBundle(const fnd::Bundle& bundle, bool mainBundle) {
 
 Quirel_MessageBoxWindow::Measured Quirel_MessageBoxWindow::measure(const std::string& text,
                                                                   std::int32_t messageType, double textX) {
+  return measure(text, messageType, textX, Quirel_DisplayManager().getVisibleDisplayFrame());
+}
+
+Quirel_MessageBoxWindow::Measured Quirel_MessageBoxWindow::measure(const std::string& text,
+                                                                  std::int32_t messageType, double textX,
+                                                                  const fnd::Rect& screen) {
+  using L = Quirel_MessageBoxLayout;
+  const float maximum = L::maximumTextWidth(screen);
+  const kit::Font font = kit::Font::messageFont(0);
+  // Measured as the wrapping label draws: its insets at the left and the right, unrounded.
+  constexpr double inset = 2 * kit::TextField::kLabelInset;
+  auto widthOf = [&font](const std::string& s) { return font.widthOfString(s) + inset; };
+  auto heightOf = [&font](const std::string& s, double width) {
+    return font.heightForWidth(s, std::max(1.0, width - inset));
+  };
+  auto layoutOf = [&](const std::string& s) {
+    return L::compute(widthOf(s), [&](double width) { return heightOf(s, width); }, messageType, maximum, textX);
+  };
+  const double line = messageType == 1 ? maximum : L::kDefaultTextWidth;
+  std::string shown = L::shortenLongWords(text, line * L::kLongestWordLines, widthOf);
+  L::Result layout = layoutOf(shown);
+  const double tallest = L::maximumWindowHeight(screen);
+  for (int round = 0; round < 3 && layout.windowHeight > tallest; ++round) {
+    shown = L::cutToHeight(shown, layout.textWidth, tallest - L::kTopAndBottom, heightOf);
+    layout = layoutOf(shown);
+  }
   Measured m;
-  m.text = kit::TextField::wrappingLabelWithString(
-      text, fnd::Rect(textX, Quirel_MessageBoxLayout::kTextY, Quirel_MessageBoxLayout::kDefaultTextWidth,
-                      Quirel_MessageBoxLayout::kTextFieldHeight));
-  m.text->setFont(kit::Font::messageFont(0));
-  const float maximum = Quirel_MessageBoxLayout::maximumTextWidth(Quirel_DisplayManager().getVisibleDisplayFrame());
-  kit::TextField* field = m.text.get();
-  // The whole text on one line with the label's insets, unrounded (cellSize rounds up).
-  const double natural = field->font().widthOfString(text) + 2 * kit::TextField::kLabelInset;
-  m.layout = Quirel_MessageBoxLayout::compute(
-      natural, [field](double width) { return field->heightForWidth(width); }, messageType, maximum,
-      textX);
-  m.text->setFrame(m.layout.textFrame);
+  m.fullText = text;
+  m.layout = layout;
+  m.text = kit::TextField::wrappingLabelWithString(shown, layout.textFrame);
+  m.text->setFont(font);
+  if (shown != text) m.text->setToolTip(text);
   return m;
 }
 
@@ -65,7 +84,7 @@ Quirel_MessageBoxWindow::Quirel_MessageBoxWindow(Measured measured)
   setTitle(uiText(kTitleKey));
 
   kit::View* content = contentView();
-  setAlertText(measured.text->stringValue());
+  setAlertText(measured.fullText);
   mMsgTextF = static_cast<kit::TextField*>(content->addSubview(std::move(measured.text)));
 
   auto caution = std::make_unique<Quirel_NoFocusImageView>(layout_.cautionFrame);

@@ -35,14 +35,20 @@ class Quirel_MessageBoxWindow : public kit::Window, public kit::WindowDelegate {
   void windowDidBecomeKey(kit::Window& window) override;
   void windowDidUpdate(kit::Window& window) override;
 
- protected:
+  // A box's text as a label laid out for a screen's visible frame: a word longer than a few
+  // lines (a path) shortened in its middle, a text still taller than the screen cut at its end, so
+  // that the box and its buttons stay on the screen; the whole text is the label's tool tip
+  // then. Every box, the driver's and the launcher's, measures so.
   struct Measured {
-    std::unique_ptr<kit::TextField> text;
+    std::unique_ptr<kit::TextField> text;  // the text as shown
+    std::string fullText;
     Quirel_MessageBoxLayout::Result layout;
   };
+  static Measured measure(const std::string& text, std::int32_t messageType, double textX,
+                          const fnd::Rect& visibleScreen);
+  // On the screen the display manager names.
   static Measured measure(const std::string& text, std::int32_t messageType, double textX);
 
- public:
   // The keys of a box's two buttons by its kind: Return presses OK (kind 2: Cancel, the default
   // there); Escape and the window manager's close press Cancel, or a notice's only OK (kind 0,
   // whose Cancel is hidden). The same for every box, the driver's and the launcher's.

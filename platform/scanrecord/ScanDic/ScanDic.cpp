@@ -1,6 +1,7 @@
 #include "scanrecord/ScanDic/ScanDic.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,13 @@ const fnd::Dictionary* dictionaryAt(const fnd::Dictionary& dict, std::string_vie
 }
 
 std::int32_t readInt(const fnd::Dictionary& dict, std::string_view key) { return dict.intValue(key); }
+
+// The source as a number of its own: a value past 32 bits names none of the sources and reads as
+// any other such value, the platen (0), never as what its low 32 bits happen to be.
+std::int32_t readInputSource(const fnd::Dictionary& dict) {
+  const long long source = dict.integer("InputSource");
+  return source >= INT32_MIN && source <= INT32_MAX ? static_cast<std::int32_t>(source) : 0;
+}
 
 // Owned copy of a string entry; null when the key is missing or holds another kind.
 char* readString(const fnd::Dictionary& dict, std::string_view key) { return UIM_getStringInfo(dict.get(key)); }
@@ -134,7 +142,7 @@ int UIM_GetDictionary_ScanInfo(const fnd::Dictionary* dict, ScanInfo* info) {
   info->Rotation = readInt(*dict, "Rotation");
   info->InvertADF = readInt(*dict, "INVERT_ADF");
   info->target_num = readInt(*dict, "TargetCrop");
-  info->InputSource = readInt(*dict, "InputSource");
+  info->InputSource = readInputSource(*dict);
   info->BitDepth = readInt(*dict, "BitDepth");
   info->CopyGamma = readInt(*dict, "CopyGamma");
   info->Calibration = readInt(*dict, "Calibration");

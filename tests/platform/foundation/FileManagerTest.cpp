@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -224,6 +225,47 @@ TEST_F(FileManagerTest, AtomicWriteGoesThroughALinkOnlyToTheUsersOwnFile) {
   }
 }
 
+// A link is written through only when the user made it, in a folder no one else can write to:
+// elsewhere anyone may have placed it, or may swap it, under the name the program writes.
+TEST_F(FileManagerTest, AtomicWriteGoesThroughOnlyALinkTheUserMadeInTheirOwnFolder) {
+  struct Case {
+    const char* what;
+    uid_t linkOwner;  // 0: the user
+    mode_t folderMode;
+    bool written;
+  };
+  const Case cases[] = {
+      {"the user's link in the user's folder", 0, 0755, true},
+      {"another account's link in the user's folder", 65534, 0755, false},
+      {"the user's link in a folder all can write to", 0, 0777, false},
+      {"the user's link in a shared folder with the sticky bit", 0, 01777, false},
+      {"the user's link in a folder the group can write to", 0, 0775, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.linkOwner != 0 && ::geteuid() != 0) {
+      std::printf("skipped (not root): %s\n", c.what);
+      continue;
+    }
+    const fs::path document = testenv::freshFolder("fm-own-document") / "letter";
+    std::ofstream(document) << "my letter";
+    const fs::path folder = testenv::freshFolder("fm-link-folder");
+    ::chmod(folder.c_str(), c.folderMode);
+    const fs::path link = folder / "PreviewBackup.sm";
+    fs::create_symlink(document, link);
+    if (c.linkOwner != 0) {
+      ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    }
+    std::string error;
+    EXPECT_EQ(FileManager::writeAtomically(link.string(), "settings", &error), c.written) << error;
+    EXPECT_EQ(testenv::readFile(document), c.written ? "settings" : "my letter");
+    EXPECT_TRUE(fs::is_symlink(link));
+    if (!c.written) {
+      EXPECT_NE(error.find("never written through"), std::string::npos) << error;
+    }
+  }
+}
+
 // An unreadable settings file goes aside by a rename: a link as the link (its target untouched)
 // when it leads to the user's own file, none other; however large, nothing is copied.
 TEST_F(FileManagerTest, AnUnreadableFileIsRenamedAsideNeverCopied) {
@@ -251,7 +293,8 @@ TEST_F(FileManagerTest, AnUnreadableFileIsRenamedAsideNeverCopied) {
     }
   }
 
-  // A large sparse file, with an older one aside: the same file (inode) is aside afterwards.
+  // A large sparse file, with an older one aside: the same file (inode) is aside afterwards, the
+  // older one beside it.
   const fs::path root = testenv::freshFolder("fm-aside-large");
   const fs::path file = root / "trivolan.plist";
   { std::ofstream(file, std::ios::binary) << "x"; }
@@ -259,14 +302,64 @@ TEST_F(FileManagerTest, AnUnreadableFileIsRenamedAsideNeverCopied) {
   std::ofstream(FileManager::unreadablePath(file.string())) << "older";
   struct stat was {};
   ASSERT_EQ(::stat(file.c_str(), &was), 0);
-  std::string error;
-  ASSERT_TRUE(FileManager::keepUnreadable(file.string(), &error)) << error;
+  std::string error, asideName;
+  ASSERT_TRUE(FileManager::keepUnreadable(file.string(), &error, &asideName)) << error;
+  EXPECT_EQ(asideName, file.string() + ".unreadable-2");
   struct stat aside {};
-  ASSERT_EQ(::stat(FileManager::unreadablePath(file.string()).c_str(), &aside), 0);
+  ASSERT_EQ(::stat(asideName.c_str(), &aside), 0);
   EXPECT_EQ(aside.st_ino, was.st_ino);
   EXPECT_EQ(aside.st_size, was.st_size);
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+  EXPECT_EQ(testenv::readFile(FileManager::unreadablePath(file.string())), "older");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+}
+
+// A settings file broken again and again: each goes aside under a name of its own, never over
+// an earlier one, the first under the plain name; only the newest few are kept. A folder that
+// stands under one of the names is someone else's: passed over, never removed.
+TEST_F(FileManagerTest, EachUnreadableFileKeptAsideHasANameOfItsOwn) {
+  struct Case {
+    const char* what;
+    int times;           // the file broken and set aside this many times
+    bool folderInTheWay;  // a folder under the first name beforehand
+    std::vector<std::string> names;  // the names there afterwards, oldest first
+  };
+  const Case cases[] = {
+      {"twice", 2, false, {".unreadable", ".unreadable-2"}},
+      {"three times", 3, false, {".unreadable", ".unreadable-2", ".unreadable-3"}},
+      {"seven times: the two oldest go", 7, false,
+       {".unreadable-3", ".unreadable-4", ".unreadable-5", ".unreadable-6", ".unreadable-7"}},
+      {"twice past a folder", 2, true, {".unreadable", ".unreadable-2", ".unreadable-3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path root = testenv::freshFolder("fm-aside-again");
+    const fs::path file = root / "Preference.xml";
+    if (c.folderInTheWay) fs::create_directories(FileManager::unreadablePath(file.string()) + "/inside");
+    std::vector<std::string> told;
+    for (int i = 1; i <= c.times; ++i) {
+      testenv::writeFile(file, "broken by hand, take " + std::to_string(i));
+      std::string error, aside;
+      ASSERT_TRUE(FileManager::keepUnreadable(file.string(), &error, &aside)) << error;
+      told.push_back(aside);
+      EXPECT_FALSE(fs::exists(file));
+    }
+    std::vector<std::string> there;
+    for (const fs::directory_entry& e : fs::directory_iterator(root)) there.push_back(e.path().filename().string());
+    std::sort(there.begin(), there.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() < b.size() : a < b;
+    });
+    std::vector<std::string> expected;
+    for (const std::string& name : c.names) expected.push_back("Preference.xml" + name);
+    EXPECT_EQ(there, expected);
+    // Every file of the newest few is the one set aside under that name, byte for byte.
+    for (int i = std::max(1, c.times - FileManager::kUnreadableKept + 1); i <= c.times; ++i) {
+      EXPECT_EQ(testenv::readFile(told[static_cast<std::size_t>(i - 1)]), "broken by hand, take " + std::to_string(i));
+    }
+    if (c.folderInTheWay) {
+      EXPECT_TRUE(fs::exists(FileManager::unreadablePath(file.string()) + "/inside"));
+    }
+  }
 }
 
 // Whatever stands in a file's place, a FIFO (which a plain open would wait on for a writer) or

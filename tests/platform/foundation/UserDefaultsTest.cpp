@@ -14,6 +14,7 @@
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "foundation/FileManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
@@ -156,6 +157,35 @@ TEST(UserDefaults, AnUnparsableFileIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(PropertyList::readFile(file.string()).value->toDictionary().string("SelectDeviceName"),
               present ? "TS-800" : "");
   }
+}
+
+// Broken by hand at three starts: each write keeps the broken file under a name of its own and
+// says so (the file and where it went), so every earlier one is still there as it was.
+TEST(UserDefaults, AFileBrokenAgainIsKeptAsideBesideTheEarlierOnesAndSaidEachTime) {
+  const fs::path folder = testenv::freshFolder("defaults-aside-again");
+  const fs::path file = folder / "trivolan.plist";
+  std::vector<std::pair<std::string, std::string>> said;
+  NotificationCenter::Token watch = NotificationCenter::defaultCenter().observe(
+      UserDefaults::kSetAsideNotification, nullptr, [&](const Notification& n) {
+        said.emplace_back(n.userInfo->string("Path"), n.userInfo->string("Aside"));
+      });
+  for (int start = 1; start <= 3; ++start) {
+    testenv::writeFile(file, "<plist>broken by hand, take " + std::to_string(start));
+    UserDefaults d(file.string());
+    ASSERT_TRUE(d.set("SelectDeviceName", "TS-800"));
+    ASSERT_TRUE(d.synchronize());
+    const std::string aside = FileManager::unreadablePath(file.string(), start);
+    ASSERT_EQ(said.size(), static_cast<std::size_t>(start));
+    EXPECT_EQ(said.back(), std::make_pair(file.string(), aside));
+    for (int earlier = 1; earlier <= start; ++earlier)
+      EXPECT_EQ(testenv::readFile(FileManager::unreadablePath(file.string(), earlier)),
+                "<plist>broken by hand, take " + std::to_string(earlier));
+  }
+  // A sound file is rewritten with nothing said.
+  UserDefaults d(file.string());
+  ASSERT_TRUE(d.set("Other", 1));
+  ASSERT_TRUE(d.synchronize());
+  EXPECT_EQ(said.size(), 3u);
 }
 
 // Two programs on one file (two launchers, each with its own copy read at its start): each

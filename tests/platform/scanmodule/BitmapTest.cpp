@@ -3,9 +3,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "foundation/RunTempFolder.h"
 #include "scanmodule/ScanBitmap.h"
 #include "scanmodule/TempFileCreate.h"
 
@@ -37,7 +40,7 @@ TiffImage readTiff(const std::string& path) {
 }  // namespace
 
 TEST(ScanBitmap, RowsWrittenInMemoryOrThroughAFileSaveAsTheSameTiff) {
-  const auto folder = testenv::freshFolder("bitmap").string();
+  const auto folder = fnd::RunTempFolder::privateFor(testenv::freshFolder("bitmap").string());
   for (int useFile : {0, 1}) {
     SCOPED_TRACE(useFile);
     velmor::TempFileCreate files;
@@ -61,6 +64,7 @@ TEST(ScanBitmap, RowsWrittenInMemoryOrThroughAFileSaveAsTheSameTiff) {
       }
       const std::string saved = files.SaveBitmapTemporary(bmp);
       ASSERT_FALSE(saved.empty());
+      EXPECT_EQ(std::filesystem::status(saved).permissions(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
       const TiffImage img = readTiff(saved);
       EXPECT_EQ(img.width, 5u);
       EXPECT_EQ(img.height, 3u);
@@ -89,6 +93,41 @@ TEST(ScanBitmap, RefusesImpossibleGeometryAndEmptySaves) {
   EXPECT_EQ(bmp.lineBytes, 2);
   velmor::TempFileCreate files;
   EXPECT_EQ("", files.SaveBitmapTemporary(bmp));  // no folder
-  files.SetTemporaryPath(testenv::freshFolder("empty").string());
+  files.SetTemporaryPath(fnd::RunTempFolder::privateFor(testenv::freshFolder("empty").string()));
   EXPECT_EQ("", files.SaveBitmapTemporary(bmp));  // no rows written
+}
+
+// Working files only in a folder of the user's alone, made new: a folder others can reach gets
+// none, and a name already taken (by a link, say) is never opened.
+TEST(ScanBitmap, WorkingFilesAreMadeNewAndOnlyInAPrivateFolder) {
+  velmor::ScanBitmap bmp;
+  ASSERT_EQ(0, bmp.CreateSMBitmap(0, 0, 2, 1, 1, 8, 300, 300, ""));
+  std::memset(bmp.WriteNext(), 7, 2);
+  bmp.writeLines = 1;
+  for (const auto mode : {std::filesystem::perms::all, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                                            std::filesystem::perms::others_exec}) {
+    const std::filesystem::path shared = testenv::freshFolder("bitmap-shared");
+    std::filesystem::permissions(shared, mode);
+    velmor::TempFileCreate files;
+    files.SetTemporaryPath(shared.string());
+    EXPECT_EQ("", files.GetTemporaryFileName());
+    EXPECT_EQ("", files.SaveBitmapTemporary(bmp));
+    velmor::ScanBitmap fileBmp;
+    EXPECT_NE(0, fileBmp.CreateSMBitmap(0, 1, 2, 1, 1, 8, 300, 300, (shared / "page.tmp").string()));
+    EXPECT_TRUE(std::filesystem::is_empty(shared));
+  }
+  const std::string folder = fnd::RunTempFolder::privateFor(testenv::freshFolder("bitmap-private").string());
+  const std::filesystem::path letter = testenv::freshFolder("bitmap-letter") / "letter";
+  std::ofstream(letter) << "my letter";
+  velmor::TempFileCreate files;
+  files.SetTemporaryPath(folder);
+  const std::string name = files.GetTemporaryFileName();
+  ASSERT_FALSE(name.empty());
+  std::filesystem::create_symlink(letter, name);
+  velmor::ScanBitmap fileBmp;
+  EXPECT_NE(0, fileBmp.CreateSMBitmap(0, 1, 2, 1, 1, 8, 300, 300, name));
+  EXPECT_TRUE(std::filesystem::is_symlink(name));
+  std::ifstream in(letter);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "my letter");
 }

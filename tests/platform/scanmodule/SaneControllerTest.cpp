@@ -362,7 +362,7 @@ TEST_F(SaneControllerTest, APageReadWholeIntoATemporaryFolderWithoutRoomNamesThe
     EXPECT_EQ(error->error, errors::kTemporaryFolderWrite);
     EXPECT_EQ(error->n1, k.systemError) << std::strerror(error->n1);
     EXPECT_EQ(error->folder, folder.string());
-    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "nothing is left in the folder";
+    EXPECT_TRUE(testenv::scanFilesBelow(folder).empty()) << "nothing is left in the folder";
   }
 }
 
@@ -392,7 +392,7 @@ TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
     ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 1, 10));
     EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
     EXPECT_EQ(log.count(report::kErrorInformation), 0);
-    EXPECT_TRUE(std::filesystem::is_empty(temp)) << "nothing half-written";
+    EXPECT_TRUE(testenv::scanFilesBelow(temp).empty()) << "nothing half-written";
 
     // The device is free again, and the cancel of the last document does not reach this one.
     c.smStartScanEvent(saneRequest(temp, 1, 8, 50, 0, 0, 20, 10));

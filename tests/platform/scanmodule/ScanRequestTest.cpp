@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "TestEnvironment.h"
 #include "capture/ScannerDevice.h"
 #include "foundation/Paths.h"
+#include "foundation/PrivateFolder.h"
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/ScanController.h"
 
@@ -32,16 +34,18 @@ fnd::Dictionary crop(int res, fnd::Dictionary r) { return fnd::Dictionary{{"Reso
 TEST(ScanRequest, TurnsCropsIntoAreasAtTheirResolution) {
   velmor::DeviceModel model;
   model.maximumResolution = 4800;
+  const std::string temp = testenv::freshFolder("request-temp").string();
   const fnd::Dictionary request{
-      {"ScanSetting", fnd::Dictionary{{"ColorMode", 1}, {"Threshold", 90}, {"NoCloseUI", 2}, {"TemporaryPath", "/t"}}},
+      {"ScanSetting", fnd::Dictionary{{"ColorMode", 1}, {"Threshold", 90}, {"NoCloseUI", 2}, {"TemporaryPath", temp}}},
       {"InputSource", 0},
       {"BitDepth", 16},
       {"CropItem", fnd::Array{fnd::Dictionary{}, crop(300, rect(10, 20, 600, 400)), crop(9600, rect(960, 0, 9600, 4800))}}};
   const ScanRequest r = ScanRequest::fromDictionary(request, model);
   EXPECT_EQ(r.source, Source::Platen);
   EXPECT_EQ(r.noCloseUI, 2);
-  EXPECT_EQ(r.temporaryPath, "/t");
-  EXPECT_EQ(r.spillFolder, "/t") << "a turn's file goes where the caller keeps its temporary files";
+  EXPECT_EQ(std::filesystem::path(r.temporaryPath).parent_path(), temp) << "a folder of its own inside the named one";
+  EXPECT_TRUE(fnd::PrivateFolder::isPrivate(r.temporaryPath));
+  EXPECT_EQ(r.spillFolder, r.temporaryPath) << "a turn's file goes where the caller keeps its temporary files";
   ASSERT_EQ(r.areas.size(), 2u);  // the empty first slot is not scanned
   EXPECT_EQ(r.areas[0].resolution, 300);
   EXPECT_EQ(r.areas[0].x, 10);

@@ -1,5 +1,7 @@
 // The simulated scanner's answers to the user interface's requests other than scans.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -12,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "LinkTargets.h"
 #include "ReportLog.h"
 #include "TestEnvironment.h"
+#include "foundation/PrivateFolder.h"
 #include "capture/ScannerDevice.h"
 #include "scanmodule/CropCorrection.h"
 #include "scanmodule/DeviceSettings.h"
@@ -168,7 +172,11 @@ TEST_F(SimControllerTargetsTest, BackupKeepsTheLastPreviewAndResumeReplaysIt) {
     c.smScanModuleBackup(request("ScanModule_Backup2", {{"BackupPath", folder}, {"SMResult", fnd::Value::object(result)}}));
     EXPECT_EQ(*result, 0);
   }
-  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / ScanController::kBackupFileName));
+  // In a folder of the user's alone inside the one named.
+  const std::filesystem::path kept = std::filesystem::path(fnd::PrivateFolder::keptIn(folder)) / ScanController::kBackupFileName;
+  EXPECT_EQ(kept.parent_path().parent_path(), folder);
+  EXPECT_TRUE(fnd::PrivateFolder::isPrivate(kept.parent_path().string()));
+  EXPECT_TRUE(std::filesystem::exists(kept));
 
   // A fresh controller (the next start of the program) gets the same preview back.
   ScanController c;
@@ -191,9 +199,85 @@ TEST_F(SimControllerTargetsTest, BackupKeepsTheLastPreviewAndResumeReplaysIt) {
   EXPECT_EQ(log.count(report::kDrawPreviewArea), 1);
 
   // A damaged backup is no preview.
-  std::filesystem::resize_file(std::filesystem::path(folder) / ScanController::kBackupFileName, 100);
+  std::filesystem::resize_file(kept, 100);
   c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", folder}, {"SMResult", fnd::Value::object(result)}}));
   EXPECT_EQ(*result, 1);
+}
+
+// The temporary folder set to one all accounts share: what another account placed under the
+// backup's name (a link to a file only the user may read, a backup of its own) is neither written
+// through nor read back; the backup goes to a folder of the user's alone inside. A backup an
+// earlier version kept in a folder only the user writes to is still read back.
+TEST_F(SimControllerTargetsTest, APreviewBackupInASharedFolderTouchesNothingAnotherAccountPlaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to place files as another account";
+  namespace fs = std::filesystem;
+  constexpr uid_t kOtherAccount = 65534;
+  auto result = std::make_shared<int>(-1);
+  auto backup = [&](const fs::path& folder) {
+    ScanController c;
+    ReportLog log(&c);
+    EXPECT_EQ(0, c.smInitSetting(deviceWith({})));
+    preview(c, log);
+    c.smScanModuleBackup(request("ScanModule_Backup2", {{"BackupPath", folder.string() + "/"}, {"SMResult", fnd::Value::object(result)}}));
+    return *result;
+  };
+  auto resume = [&](const fs::path& folder) {
+    ScanController c;
+    ReportLog log(&c);
+    EXPECT_EQ(0, c.smInitSetting(deviceWith({})));
+    c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", folder.string() + "/"}, {"SMResult", fnd::Value::object(result)}}));
+    return *result;
+  };
+  // A backup the way an earlier version kept it: straight in the folder.
+  const fs::path made = testenv::freshFolder("backup-made");
+  ASSERT_EQ(backup(made), 0);
+  const fs::path earlier = fs::path(fnd::PrivateFolder::keptIn(made.string())) / ScanController::kBackupFileName;
+
+  struct Case {
+    const char* what;
+    mode_t folderMode;
+    bool placedByOther;
+    bool link;        // else a backup file
+    int resumed;      // what a resume answers before a new backup
+  };
+  const Case cases[] = {
+      {"another account's link in a folder all can write to", 0777, true, true, 1},
+      {"another account's backup in a folder all can write to", 0777, true, false, 1},
+      {"the user's own link in a folder all can write to", 0777, false, true, 1},
+      {"an earlier backup of the user's in the user's own folder", 0755, false, false, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const fs::path shared = testenv::freshFolder("backup-shared");
+    ::chmod(shared.c_str(), k.folderMode);
+    const fs::path secret = testenv::freshFolder("backup-secret") / "secret";
+    std::ofstream(secret) << "the user's alone";
+    ::chmod(secret.c_str(), 0600);
+    const fs::path placed = shared / ScanController::kBackupFileName;
+    if (k.link) {
+      fs::create_symlink(secret, placed);
+    } else {
+      fs::copy_file(earlier, placed);
+    }
+    if (k.placedByOther) {
+      ASSERT_EQ(::lchown(placed.c_str(), kOtherAccount, kOtherAccount), 0);
+    }
+    const std::string secretBefore = testenv::fingerprintOf(secret);
+    const std::string placedBefore = testenv::fingerprintOf(placed);
+
+    EXPECT_EQ(resume(shared), k.resumed);
+    EXPECT_EQ(backup(shared), 0);
+    EXPECT_EQ(testenv::fingerprintOf(secret), secretBefore) << "the user's file is untouched";
+    EXPECT_EQ(testenv::fingerprintOf(placed), placedBefore) << "what was placed stays as it was";
+    const fs::path kept = shared / ("trivolan-kept-" + std::to_string(::geteuid()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(kept.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kept / ScanController::kBackupFileName)));
+    EXPECT_EQ(resume(shared), 0) << "the new backup is read back";
+  }
 }
 
 TEST_F(SimControllerTargetsTest, CropCorrectionFillsTheCellsWithCorrectedPreviewPixels) {

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,57 +13,27 @@
 #include <thread>
 
 #include "ReportLog.h"
+#include "SimControllerTestSupport.h"
 #include "TestEnvironment.h"
 #include "capture/ScannerDevice.h"
-#include "foundation/Paths.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/PageFile.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/RunTempFolder.h"
 #include "scanmodule/PageMemory.h"
 #include "scanmodule/ScanReports.h"
 
+using simtest::ErrorWatch;
+using simtest::readRows;
+using simtest::request;
+using simtest::Rows;
+using simtest::settingsFor;
+using simtest::SimControllerTest;
 using velmor::ScanController;
 namespace report = velmor::report;
 
 namespace {
-
-using Rows = std::vector<std::vector<std::uint8_t>>;
-
-fnd::Dictionary settingsFor(fnd::Dictionary behaviour, fnd::Dictionary model = {}) {
-  capture::DeviceDefinition def;
-  def.name = "Vantrel TS-800 Virtual";
-  def.identifier = "TEST-1";
-  def.model = std::move(model);
-  def.behaviour = std::move(behaviour);
-  return fnd::Dictionary{{"ICScannerDevice", fnd::Value::object(capture::ScannerDevice::create(def))}};
-}
-
-// A scan request of one crop (slot 0 is unused, as the basic mode sends it).
-fnd::Dictionary request(const std::string& temp, int colorMode, int bitDepth, int res, double x, double y, double w,
-                        double h, int inputSource = 0) {
-  fnd::Dictionary crop{{"Resolution", res},
-                       {"ScanRect", fnd::Dictionary{{"X", x}, {"Y", y}, {"width", w}, {"height", h}}}};
-  return fnd::Dictionary{
-      {"ScanSetting", fnd::Dictionary{{"ColorMode", colorMode}, {"TemporaryPath", temp}, {"NoCloseUI", 1}}},
-      {"InputSource", inputSource},
-      {"BitDepth", bitDepth},
-      {"CropItem", fnd::Array{fnd::Dictionary{}, crop}}};
-}
-
-// Reads rows as the data source does: ask again at once until a row comes (bounded).
-Rows readRows(ScanController& c, int rows, std::size_t rowBytes, double seconds = 20) {
-  Rows out;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (static_cast<int>(out.size()) < rows && std::chrono::steady_clock::now() < deadline) {
-    if (const std::uint8_t* p = c.smReadScan()) {
-      out.emplace_back(p, p + rowBytes);
-    } else {
-      std::this_thread::yield();
-    }
-  }
-  return out;
-}
 
 Rows expectedRows(const velmor::RenderSpec& s) {
   const velmor::Scene scene = velmor::Scene::platen(8.5, 11.7);
@@ -86,11 +54,6 @@ velmor::RenderSpec area(int res, int x, int y, int w, int h, velmor::ColourMode 
   s.resolution = res, s.x = x, s.y = y, s.width = w, s.height = h, s.mode = mode, s.bitsPerSample = bits;
   return s;
 }
-
-class SimControllerTest : public ::testing::Test {
- protected:
-  std::string temp = testenv::freshFolder("velmor").string();
-};
 
 }  // namespace
 
@@ -113,7 +76,9 @@ TEST_F(SimControllerTest, LineScanDeliversRowsInOrderFromTheModuleThread) {
   EXPECT_EQ(info.intValue("HEIGHT"), 600);
   EXPECT_EQ(info.intValue("RESOLUTION"), 300);
   EXPECT_EQ(info.intValue("NoCloseUI"), 1);
-  EXPECT_EQ(info.string("TemporaryPath"), temp);
+  // Its own private folder inside the one the request named.
+  EXPECT_EQ(fnd::RunTempFolder::givenFor(info.string("TemporaryPath")), temp);
+  EXPECT_TRUE(fnd::PrivateFolder::isPrivate(info.string("TemporaryPath")));
 
   c.smStartScan();
   const Rows rows = readRows(c, 600, 1800);
@@ -301,20 +266,6 @@ std::vector<int> runFeeder(ScanController& c, ReportLog& log, const std::string&
   return counts;
 }
 
-// The reports' names in the order they came, and the details of the last error report.
-struct ErrorWatch {
-  std::mutex m;
-  std::vector<std::string> order;
-  std::shared_ptr<velmor::ErrorInformation> error;
-  void attach(ReportLog& log) {
-    log.setHook([this](const fnd::Notification& n) {
-      std::lock_guard lock(m);
-      order.push_back(n.name);
-      if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>();
-    });
-  }
-};
-
 }  // namespace
 
 TEST_F(SimControllerTest, FeederScansEveryPageThenReportsNoneLeft) {
@@ -436,105 +387,6 @@ TEST_F(SimControllerTest, CancelAtLineHundredStopsThePageWithinAFewLines) {
   EXPECT_EQ(log.count(report::kPageEnd), 0);
   EXPECT_EQ(c.smContinousScan2(0), 0);
   EXPECT_TRUE(log.waitFor(report::kCloseProgressWindow));
-}
-
-// The open files of this process that lie in `folder` (an unnamed file there too), but the
-// folder's lock file.
-std::vector<std::string> openFilesIn(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
-    if (!ec && target.rfind(folder + "/", 0) == 0 && target.find(fnd::RunTempFolder::kOwnerFile) == std::string::npos)
-      found.push_back(target);
-  }
-  return found;
-}
-
-// A quarter turn sets the whole page aside in a temporary file before its first row; a cancel
-// meanwhile stops the setting aside, ends the scan as cancelled, leaves neither the page's file
-// nor the rows set aside, and the next turned scan runs whole.
-TEST_F(SimControllerTest, CancelWhileATurnedPageIsSetAsideLeavesNoFileAndTheNextScanWorks) {
-  for (const char* delivery : {"Line", "File"}) {
-    SCOPED_TRACE(delivery);
-    const std::string spillFolder = fnd::RunTempFolder::path();
-    ScanController c;
-    ReportLog log(&c);
-    ASSERT_EQ(0, c.smInitSetting(settingsFor({{"PageDelivery", delivery}})));
-    auto turned = [&](int res, double w, double h) {
-      fnd::Dictionary r = request(temp, 2, 8, res, 0, 0, w, h);
-      fnd::Array items = r.array("CropItem");
-      fnd::Dictionary crop = items[1].toDictionary();
-      crop.set("Rotation", 1);
-      items[1] = crop;
-      r.set("CropItem", items);
-      return r;
-    };
-    // The whole platen at 400 dpi: 3400 rows to set aside.
-    c.smStartScanEvent(turned(400, 3400, 4680));
-    ASSERT_TRUE(log.waitFor(report::kImageInfo));
-    c.smStartScan();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (c.rowsParked() < 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    ASSERT_GE(c.rowsParked(), 20);
-    c.smCancelScan();
-    ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
-    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
-    EXPECT_LT(c.rowsParked(), 4680) << "the setting aside stopped";
-    EXPECT_EQ(c.rowsProduced(), 0);
-    EXPECT_EQ(log.count(report::kPageEnd), 0);
-    EXPECT_EQ(log.count(report::kErrorInformation), 0) << "a cancel is no failure";
-    EXPECT_EQ(nullptr, c.smReadScan());
-    EXPECT_EQ(c.smContinousScan2(0), 0);
-    EXPECT_TRUE(log.waitFor(report::kCloseProgressWindow));
-    EXPECT_TRUE(openFilesIn(spillFolder).empty()) << openFilesIn(spillFolder).front();
-    EXPECT_TRUE(std::filesystem::is_empty(temp)) << "no page file";
-
-    // The next turned scan runs whole: 60 x 40 turned is 40 x 60.
-    const int ends = log.count(report::kDocumentEnd);
-    c.smStartScanEvent(turned(100, 60, 40));
-    ASSERT_TRUE(log.waitFor(report::kImageInfo, 2));
-    EXPECT_EQ(log.last(report::kImageInfo).info.intValue("WIDTH"), 40);
-    EXPECT_EQ(log.last(report::kImageInfo).info.intValue("HEIGHT"), 60);
-    c.smStartScan();
-    if (std::string(delivery) == "Line") {
-      EXPECT_EQ(readRows(c, 60, 120).size(), 60u);
-    }
-    ASSERT_TRUE(log.waitFor(report::kPageEnd));
-    EXPECT_EQ(c.smContinousScan2(0), 0);
-    ASSERT_TRUE(log.waitFor(report::kDocumentEnd, ends + 1));
-    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
-    EXPECT_TRUE(openFilesIn(spillFolder).empty());
-  }
-}
-
-// No private working folder can be made in the temporary folder (here a file stands in its
-// place): the scan is refused, naming that folder and the system's reason, and nothing is
-// written into a folder others share.
-TEST_F(SimControllerTest, AScanWithoutAPrivateWorkingFolderIsRefusedNamingTheFolder) {
-  const std::string blocked = temp + "/not-a-folder";
-  std::ofstream(blocked) << "a file where the temporary folder should be";
-  const std::string saved = fnd::Paths::tempDir();
-  ::setenv("TMPDIR", blocked.c_str(), 1);
-  struct Restore {
-    std::string value;
-    ~Restore() { ::setenv("TMPDIR", value.c_str(), 1); }
-  } restore{saved};
-  ErrorWatch watch;
-  ScanController c;
-  ReportLog log(&c);
-  watch.attach(log);
-  ASSERT_EQ(0, c.smInitSetting(settingsFor({})));
-  c.smStartScanEvent(request("", 2, 8, 100, 0, 0, 60, 40));
-  ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
-  EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusError);
-  EXPECT_EQ(log.count(report::kImageInfo), 0);
-  std::lock_guard lock(watch.m);
-  const auto& error = watch.error;
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->error, velmor::errors::kTemporaryFolderWrite);
-  EXPECT_EQ(error->folder, blocked);
-  EXPECT_EQ(error->n1, ENOTDIR);
 }
 
 TEST_F(SimControllerTest, ConnectionLostAtLineStopsTheRowsAndReportsTheError) {

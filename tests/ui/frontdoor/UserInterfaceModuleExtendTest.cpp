@@ -4,8 +4,11 @@
 
 #include "UserInterfaceModuleSupport.h"
 #include "foundation/RunLoop.h"
+#include "kit/Event.h"
 #include "kit/TabView.h"
 #include "ui/controls/CTRLS_Preview.h"
+#include "ui/controls/CTRLS_PushButton.h"
+#include "ui/controls/CTRLS_ResolutionComboBox.h"
 #include "ui/controls/CTRLS_TabView.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreferenceInfo.h"
@@ -302,6 +305,47 @@ TEST_F(UserInterfaceModuleExtend, AdvancedToMultiScanAsksOnlyFrom1500AndResetsOn
     fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.05);
     EXPECT_FALSE(c->isTabChanging());
     EXPECT_EQ(c->getMode(), 2);
+  }
+}
+
+}  // namespace
+}  // namespace uim_test
+
+namespace uim_test {
+namespace {
+
+// A press of the mouse on a view and its release, through the application's queue.
+void pressWithTheMouse(kit::View* view) {
+  const fnd::Rect b = view->bounds();
+  const fnd::Point at = view->convertPointToView(fnd::Point(b.size.width / 2, b.size.height / 2), nullptr);
+  for (kit::EventType type : {kit::EventType::LeftMouseDown, kit::EventType::LeftMouseUp})
+    extApp().postEvent(kit::Event::mouseEvent(type, at, 0, view->window(), 1));
+  extApp().dispatchQueuedEvents();
+}
+
+// A resolution typed into the advanced page and left there (no Tab, no Return) is committed by
+// the window manager's close as by a press on the Close button: either close keeps it.
+TEST_F(UserInterfaceModuleExtend, ATypedResolutionIsKeptByEitherClose) {
+  for (const bool windowManager : {false, true}) {
+    SCOPED_TRACE(windowManager ? "the window manager's close" : "the Close button");
+    DataSourceStandIn ds;
+    Controller c(advancedStart(windowManager ? "uimx-close-wm" : "uimx-close-button"));
+    c->showMainWindowMainThreadMode();
+    ASSERT_EQ(c->getMode(), 1);
+    Quirel_ExtendMode& a = *c->getExtendMode();
+    ASSERT_NE(a.getTemplateCrop()->getResolution(), 175);
+    kit::TextField* resolution = a.getResolutionComboBox()->getNumberTxtF();
+    c.window()->makeFirstResponder(resolution);
+    ASSERT_TRUE(resolution->replaceText("175"));
+    if (windowManager) {
+      c.window()->performClose();
+    } else {
+      // The first press commits the number and is swallowed, as any control's is; the next closes.
+      for (int i = 0; i < 2 && ds.count("Click_CloseButton") == 0; ++i)
+        pressWithTheMouse(c->getCloseWindowButton()->getPushBT());
+    }
+    EXPECT_EQ(a.getTemplateCrop()->getResolution(), 175);
+    EXPECT_EQ(ds.count("Click_CloseButton"), 1);
   }
 }
 

@@ -14,8 +14,10 @@
 #include "TestFiles.h"
 #include "UserInterfaceModuleSupport.h"
 #include "WaitingFifo.h"
+#include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
+#include "ui/base/SettingsNotices.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/PreviewInfo.h"
 #include "ui/windows/MessagePort.h"
@@ -165,10 +167,94 @@ TEST(UserInterfaceModuleStartUp, AFifoOrAFolderInASettingsFilesPlace) {
   }
 }
 
+// The lines of the message that names `files`, each with the name it was kept under beside it.
+std::string setAsideLines(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string lines;
+  for (const auto& [file, aside] : files)
+    lines += "\n\u201C" + file + "\u201D, kept as \u201C" + fs::path(aside).filename().string() + "\u201D";
+  return lines;
+}
+
+// Settings files broken by hand before start after start: each start sets every broken one
+// aside under a name of its own and says so in one message naming each file and where it went
+// (the defaults stand in); every file set aside at an earlier start is still there, byte for
+// byte. Two files that cannot be kept (links to FIFOs) are named in one message.
+TEST(UserInterfaceModuleStartUp, BrokenSettingsFilesAreKeptAsideAndNamedInOneMessage) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> files;
+    int starts;
+    bool fifoLinks;  // the files are links to FIFOs: not kept rather than set aside
+  };
+  const Case cases[] = {
+      {"preferences broken twice", {"Preference.xml"}, 2, false},
+      {"preferences broken three times", {"Preference.xml"}, 3, false},
+      {"last state broken twice", {"InitSetting.xml"}, 2, false},
+      {"both broken at once, three times", {"InitSetting.xml", "Preference.xml"}, 3, false},
+      {"both links to FIFOs", {"InitSetting.xml", "Preference.xml"}, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = freshSettingsFolder(std::string("broken-") + c.what);
+    fs::create_directories(folder);
+    const fs::path elsewhere = testenv::freshFolder("broken-fifos");
+    auto broken = [](const std::string& file, int start) { return file + " edited by hand, mistake " + std::to_string(start); };
+    for (int start = 1; start <= c.starts; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      std::vector<std::pair<std::string, std::string>> asides;
+      std::vector<std::string> refused;
+      for (const char* name : c.files) {
+        const std::string path = folder + name;
+        if (c.fifoLinks) {
+          const fs::path fifo = elsewhere / name;
+          ASSERT_TRUE(testenv::makeLinkTarget(testenv::LinkTarget::Fifo, fifo, ""));
+          fs::create_symlink(fifo, path);
+          refused.push_back(path);
+        } else {
+          testenv::writeFile(path, broken(name, start));
+          asides.emplace_back(path, fnd::FileManager::unreadablePath(path, start));
+        }
+      }
+      DataSourceStandIn ds;
+      SettingsMessages messages;
+      {
+        Controller ui(modelInitSetting(folder));
+        EXPECT_TRUE(messages.shown.empty()) << "not in the middle of the start-up";
+        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+        ASSERT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.shown);
+        if (c.fifoLinks) {
+          EXPECT_EQ(messages.shown[0].first, Quirel_SettingsNotices::kFilesNotKeptMessage);
+          ASSERT_EQ(messages.shown[0].second.size(), 1u);
+          for (const std::string& path : refused)
+            EXPECT_NE(messages.shown[0].second[0].find("\u201C" + path + "\u201D ("), std::string::npos)
+                << messages.shown[0].second[0];
+        } else {
+          EXPECT_EQ(messages.shown[0],
+                    (std::pair<int, std::vector<std::string>>{Quirel_SettingsNotices::kSetAsideMessage, {setAsideLines(asides)}}));
+          EXPECT_EQ(ui->getPreferenceInfo()->getLampTime(), Quirel_PreferenceInfo().getLampTime()) << "the defaults";
+        }
+        ui->showMainWindowMainThreadMode();
+        ui->closeMainWindowMainThreadMode();
+        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+      }
+      EXPECT_EQ(messages.shown.size(), 1u) << "nothing more at the close";
+      for (const char* name : c.files) {
+        for (int earlier = 1; !c.fifoLinks && earlier <= start; ++earlier) {
+          EXPECT_EQ(testenv::readFile(fnd::FileManager::unreadablePath(folder + name, earlier)), broken(name, earlier));
+        }
+        if (c.fifoLinks) {
+          EXPECT_TRUE(fs::is_symlink(folder + name)) << "left as it is";
+        }
+      }
+    }
+  }
+}
+
 // A settings file that is a link: a session (start, window, close) changes no target. A link to
-// the user's own document that holds no settings goes aside as a link and a fresh file takes
-// its place; a link to anything else (a device, a FIFO, a socket, a folder, another owner's
-// file, nothing) is left as it is and the user hears once that the settings are not kept.
+// the user's own document that holds no settings goes aside as a link at the start, the user
+// hears where, and a fresh file takes its place; a link to anything else (a device, a FIFO, a
+// socket, a folder, another owner's file, nothing) is left as it is and the user hears once, at
+// the start, that the settings are not kept.
 TEST(UserInterfaceModuleStartUp, ALinkedSettingsFileLeavesEveryTargetAsItWas) {
   const std::string settings = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>";
   for (const char* file : {"Preference.xml", "InitSetting.xml"}) {
@@ -195,7 +281,9 @@ TEST(UserInterfaceModuleStartUp, ALinkedSettingsFileLeavesEveryTargetAsItWas) {
       }
       EXPECT_EQ(testenv::fingerprintOf(target), before);
       if (kind == testenv::LinkTarget::OwnDocument) {
-        EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.shown);
+        EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{
+                                      {Quirel_SettingsNotices::kSetAsideMessage,
+                                       {"\n\u201C" + path + "\u201D, kept as \u201C" + file + ".unreadable\u201D"}}}));
         EXPECT_EQ(fs::read_symlink(folder + file + ".unreadable"), target);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
         EXPECT_TRUE(readPlist(path));

@@ -3,6 +3,9 @@
 // the restored frames, each checked where the other side acts on it.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QWidget>
+
 #include "UserInterfaceModuleSupport.h"
 #include "foundation/RunLoop.h"
 #include "kit/RecordingWorkspace.h"
@@ -280,6 +283,33 @@ TEST_F(UserInterfaceModuleWiring, AFailedStartUpPreviewGivesTheWindowBack) {
     scannerPreview(c, fnd::Dictionary{{"PreviewErrorFlag", 1}});
     EXPECT_TRUE(c->getPreviewInfo()->getUIResetImageError());
     EXPECT_EQ(m.getWindowMaskView(), nullptr);
+  }
+}
+
+// A person who cannot see the preview appear hears how it ended: the main window announces it
+// (a notification of the window, named by what it tells).
+TEST_F(UserInterfaceModuleWiring, TheEndOfAPreviewIsAnnouncedAsItEnded) {
+  const struct {
+    fnd::Dictionary report;
+    std::string told;
+  } cases[] = {
+      {{}, "The preview is done."},
+      {{{"PreviewErrorFlag", 1}}, "The preview failed."},
+      {{{"PreviewCancelFlag", 1}}, "The preview was cancelled."},
+  };
+  for (const auto& e : cases) {
+    SCOPED_TRACE(e.told);
+    DataSourceStandIn ds;
+    Controller c(startIn("uimw-announced", 0));
+    c->showMainWindowMainThreadMode();
+    scannerPreview(c, e.report);
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(c->getMainWindow()->getWindow()->nativeWidget());
+    ASSERT_NE(frame, nullptr);
+    std::vector<std::string> notes;
+    for (int i = 0; i < frame->childCount(); ++i)
+      if (QAccessibleInterface* child = frame->child(i); child && child->role() == QAccessible::Notification)
+        notes.push_back(child->text(QAccessible::Name).toStdString());
+    EXPECT_EQ(notes, std::vector<std::string>{e.told});
   }
 }
 

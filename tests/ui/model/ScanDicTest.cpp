@@ -82,7 +82,10 @@ TEST(ScanDic, ReaderFoldsTheSecondInputSourceCodesAndDefaultsTheFeederSourceToOn
   const std::vector<Row> inputSource = {{"InputSource", 5, 3}, {"InputSource", 6, 4}, {"InputSource", 1, 1},
                                         {"InputSource", 2, 2}, {"InputSource", 3, 3}, {"InputSource", 4, 4},
                                         {"FAInputSourceADF", nullptr, 1}, {"FAInputSourceADF", 0, 1},
-                                        {"FAInputSourceADF", 2, 2}};
+                                        {"FAInputSourceADF", 2, 2},
+                                        // Past 32 bits no source is named, whatever the low bits say.
+                                        {"InputSource", 4294967297LL, 0}, {"InputSource", 4294967298LL, 0},
+                                        {"InputSource", -4294967295LL, 0}, {"InputSource", -1, -1}};
   RecordPtr original = fullRecord(0);
   for (const Row& row : inputSource) {
     fnd::Dictionary d = write(*original);

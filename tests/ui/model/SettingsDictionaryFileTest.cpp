@@ -45,12 +45,16 @@ TEST(SettingsDictionaryFile, AnUnreadableFileIsKeptAsideBeforeItIsReplaced) {
     Quirel_PreferenceInfo record;
     record.setLampTime(45);
     ASSERT_TRUE(record.writeToFolder(folder));
-    EXPECT_EQ(testenv::readFile(aside), k.bytes);
+    // Beside the older copy, never over it.
+    const std::string next = fnd::FileManager::unreadablePath(path, 2);
+    EXPECT_EQ(testenv::readFile(next), k.bytes);
+    EXPECT_EQ(testenv::readFile(aside), "an older copy");
     EXPECT_EQ(Quirel_PreferenceInfo::readFromFolder(folder).getLampTime(), 45);
-    // Now the file is sound: the next write leaves the copy alone.
+    // Now the file is sound: the next write leaves the copies alone.
     record.setLampTime(50);
     ASSERT_TRUE(Quirel_SettingsDictionaryFile::write(path, record.getDictionary()));
-    EXPECT_EQ(testenv::readFile(aside), k.bytes);
+    EXPECT_EQ(testenv::readFile(next), k.bytes);
+    EXPECT_EQ(testenv::readFile(aside), "an older copy");
     EXPECT_EQ(Quirel_PreferenceInfo::readFromFolder(folder).getLampTime(), 50);
   }
 }

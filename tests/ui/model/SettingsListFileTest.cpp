@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/FileManager.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "ui/model/FavoriteFile.h"
@@ -53,13 +54,15 @@ TEST(SettingsListFile, UnreadableFilesAreSetAsideBeforeTheyAreReplaced) {
       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1</integer></dict></plist>",
       "<plist version=\"1.0\"><array><dict>",
   };
-  for (const std::string& bytes : hostile) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  for (std::size_t i = 0; i < hostile.size(); ++i) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << hostile[i];
     const auto contents = Quirel_SettingsListFile::read(path);
     EXPECT_TRUE(contents.unreadable);
     EXPECT_TRUE(contents.elements.empty());
     ASSERT_TRUE(Quirel_SettingsListFile::write(path, {fnd::Value(1)}, contents.unreadable));
-    EXPECT_EQ(testenv::readFile(Quirel_SettingsListFile::unreadablePath(path)), bytes);
+    // Each beside the earlier ones, which stay as they were.
+    for (std::size_t earlier = 0; earlier <= i; ++earlier)
+      EXPECT_EQ(testenv::readFile(fnd::FileManager::unreadablePath(path, long(earlier + 1))), hostile[earlier]);
     EXPECT_FALSE(Quirel_SettingsListFile::read(path).unreadable);
   }
 }

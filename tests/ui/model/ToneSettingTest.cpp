@@ -172,6 +172,7 @@ TEST(ToneSetting, BrokenFilesGiveEmptyListsAndAreKeptBeforeTheyAreReplaced) {
   auto none = Quirel_ToneSetting::readFromFolder(folder);
   EXPECT_TRUE(none.color.empty() && none.threshold.empty() && !none.unreadable);
 
+  std::string aside = path + ".unreadable";
   for (const std::string& body : {std::string("garbage \x01\x02 <plist"),
                                    std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>")}) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << body;
@@ -180,7 +181,8 @@ TEST(ToneSetting, BrokenFilesGiveEmptyListsAndAreKeptBeforeTheyAreReplaced) {
     EXPECT_TRUE(c.unreadable);
     EXPECT_TRUE(Quirel_ToneSetting::readAll(folder).empty());
     ASSERT_TRUE(Quirel_ToneSetting::writeToFolder(folder, {}, {Quirel_ToneSetting(1, "new", 1)}, {}, c.unreadable));
-    EXPECT_EQ(testenv::readFile(path + ".unreadable"), body);
+    EXPECT_EQ(testenv::readFile(aside), body);
+    aside = path + ".unreadable-2";  // the next beside it, never over it
     EXPECT_EQ(Quirel_ToneSetting::readAll(folder).size(), 1u);
   }
 

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "SettingsDialogsTestSupport.h"
+#include "foundation/FileManager.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "ui/controls/CTRLS_FAVSetNameTextF.h"
@@ -436,6 +437,7 @@ TEST_F(FavoriteDialogTest, HostileFilesOpenSafely) {
       std::string("\x00\x01garbage", 9),
       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Name</key><string>x</string></dict></plist>",
   };
+  long kept = 0;
   for (const std::string& bytes : hostile) {
     std::ofstream(filePath(), std::ios::binary | std::ios::trunc) << bytes;
     open();
@@ -443,7 +445,8 @@ TEST_F(FavoriteDialogTest, HostileFilesOpenSafely) {
     add("New");
     click(dialog->saveButton());
     EXPECT_EQ(closer->seen, std::vector<std::string>{Quirel_FavoriteDialog::kSavePost});
-    EXPECT_EQ(testenv::readFile(filePath() + ".unreadable"), bytes);
+    // Each beside the one before, never over it.
+    EXPECT_EQ(testenv::readFile(fnd::FileManager::unreadablePath(filePath(), ++kept)), bytes);
     EXPECT_EQ(readFile().size(), 1u);
   }
   // Wrong kinds read as nothing and never stop the others from loading.

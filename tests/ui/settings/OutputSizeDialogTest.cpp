@@ -12,8 +12,10 @@
 #include <sstream>
 
 #include "SettingsDialogsTestSupport.h"
+#include "foundation/FileManager.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "kit/Accessibility.h"
 #include "kit/Menu.h"
 #include "ui/controls/CTRLS_OUTDestinationPopup.h"
 #include "ui/controls/CTRLS_OUTDisplayListView.h"
@@ -244,6 +246,36 @@ TEST_F(OutputSizeDialogTest, TabIntoTheListKeepsWhatWasTyped) {
   EXPECT_TRUE(enabled(dialog->addButton()));
 }
 
+// Tab goes as the window reads, the column of settings from its top down, its buttons, the list
+// beside it, then the buttons under both; the list is named by its heading, the name field by
+// the words over it. Disabled buttons are no stops.
+TEST_F(OutputSizeDialogTest, TabGoesInTheDrawnOrderAndTheListIsNamedByItsHeading) {
+  for (int mode : {1, 0}) {
+    open(true, true, mode, 0, 0, {});
+    kit::Window* window = dialog->getWindow();
+    std::vector<kit::View*> expected;
+    if (mode == 1) expected.push_back(dialog->destinationPopup()->getPopupBT());
+    for (kit::View* v : std::initializer_list<kit::View*>{
+             dialog->nameField()->getTextF(), dialog->widthField()->getNumberTxtF(),
+             dialog->heightField()->getNumberTxtF(), dialog->unitPopup()->getPopupBT(),
+             dialog->addButton()->getPushBT(), dialog->printTable()->getTableView(),
+             dialog->cancelButton()->getPushBT()})
+      expected.push_back(v);
+    window->makeFirstResponder(nullptr);
+    std::vector<kit::View*> stops;
+    for (std::size_t i = 0; i < expected.size() + 1; ++i) {
+      window->selectNextKeyView();
+      stops.push_back(dynamic_cast<kit::View*>(window->firstResponder()));
+    }
+    EXPECT_EQ(stops.back(), expected.front()) << "mode " << mode << ": Tab does not come round";
+    stops.pop_back();
+    EXPECT_EQ(stops, expected) << "mode " << mode;
+    EXPECT_EQ(kit::accessibility::nameOf(*dialog->printTable()->getTableView()), "Output Size List") << "mode " << mode;
+    EXPECT_EQ(kit::accessibility::nameOf(*dialog->nameField()->getTextF()), "Output Size Name :") << "mode " << mode;
+    dialog->getWindow()->orderOut();
+  }
+}
+
 TEST_F(OutputSizeDialogTest, AddOverwriteAndDeleteReportTheirIndexes) {
   writeFile({outputDialogEntry(11, 0, "Kept", 0, 4, 6), outputDialogEntry(12, 0, "InUse", 0, 5, 7)});
   open(true, true, 1, 0, 0, {12});
@@ -354,6 +386,7 @@ TEST_F(OutputSizeDialogTest, HostileFilesOpenSafely) {
       "\x00\x01garbage",
       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Name</key><string>x</string></dict></plist>",
   };
+  long kept = 0;
   for (const std::string& bytes : hostile) {
     std::ofstream(filePath(), std::ios::binary | std::ios::trunc) << bytes;
     open(true, true);
@@ -361,7 +394,8 @@ TEST_F(OutputSizeDialogTest, HostileFilesOpenSafely) {
     add("New", "3", "2");
     click(dialog->saveButton());
     EXPECT_TRUE(dialog->isOkClose());
-    EXPECT_EQ(testenv::readFile(filePath() + ".unreadable"), bytes);
+    // Each beside the one before, never over it.
+    EXPECT_EQ(testenv::readFile(fnd::FileManager::unreadablePath(filePath(), ++kept)), bytes);
     EXPECT_EQ(Quirel_OutputSizeFile::read(folder).size(), 1u);
   }
   // Wrong kinds: elements that are no dictionaries go back as read, wrong-kind values read as 0.

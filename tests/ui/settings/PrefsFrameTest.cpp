@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QLineEdit>
+
 #include "SettingsTestSupport.h"
+#include "foundation/RunLoop.h"
 #include "TestFiles.h"
 #include "foundation/FileManager.h"
 
@@ -179,4 +183,55 @@ TEST(PrefsFrame, RoundDownAndTrailingSlash) {
   EXPECT_EQ(Quirel_PrefsDialog::deleteLastSlashAtPath("/"), "/");
   EXPECT_EQ(Quirel_PrefsDialog::deleteLastSlashAtPath("/a/b/"), "/a/b");
   EXPECT_EQ(Quirel_PrefsDialog::deleteLastSlashAtPath("/a/b"), "/a/b");
+}
+
+// A value a screen reader sets (AT-SPI's editable text) is checked once its call has been
+// answered: one message, then the field holds what the copy holds and the very next OK, by the
+// mouse, closes.
+TEST(PrefsFrame, AValueSetByAScreenReaderIsCheckedAfterItsCallAndOkThenCloses) {
+  struct Row {
+    const char* what;
+    fnd::Dictionary flags;
+    Quirel_CTRLS_PREFTabView::Tab tab;
+    std::function<kit::TextField*(Quirel_PrefsDialog&)> field;
+    std::string set;
+    std::string message;
+    std::string after;
+  };
+  const std::vector<Row> rows = {
+      {"a 300-letter name", launcherFlags(), Quirel_CTRLS_PREFTabView::kSave,
+       [](Quirel_PrefsDialog& d) { return d.mFilenameTextF->getTitle(); }, std::string(300, 'a'),
+       "message:10012,0,0,0", std::string(64, 'a')},
+      {"a gamma below its range", frameV14Flags(), Quirel_CTRLS_PREFTabView::kColorSetting,
+       [](Quirel_PrefsDialog& d) { return d.mGammaTextF->getNumberField(); }, "0.01", "message:1110,0,0,0", "1.80"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    BundleAnswer bundle;
+    windows_test::FakeMessages messages;
+    Opening o;
+    o.scanner = scanner(r.flags);
+    o.prefs.setSaveName(std::string("scan"));
+    o.prefs.setMonitorGamma(1.8);
+    auto dialog = openPrefs(o);
+    runPrefs(*dialog, [&] {
+      showTab(*dialog, r.tab);
+      kit::TextField* field = r.field(*dialog);
+      QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(field->lineEdit());
+      ASSERT_NE(editor, nullptr);
+      // As a reader may: the old text deleted, then the new one inserted, in two calls.
+      editor->editableTextInterface()->deleteText(0, editor->textInterface()->characterCount());
+      editor->editableTextInterface()->insertText(0, QString::fromStdString(r.set));
+      EXPECT_TRUE(messages.shown.empty()) << "nothing opens inside the reader's calls";
+      fnd::RunLoop::main().runOnce(fnd::RunLoopMode::ModalPanel, 0);
+      EXPECT_EQ(messages.shown, std::vector<std::string>{r.message});
+      EXPECT_EQ(field->stringValue(), r.after);
+      fnd::RunLoop::main().runOnce(fnd::RunLoopMode::ModalPanel, 0);
+      clickView(dialog->okButton()->getPushBT());
+    });
+    EXPECT_TRUE(dialog->isOkClose());
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(dialog->getData()->getSaveName(), r.tab == Quirel_CTRLS_PREFTabView::kSave ? r.after : "scan");
+    EXPECT_DOUBLE_EQ(dialog->getData()->getMonitorGamma(), 1.8);
+  }
 }

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "ui/windows/MessageBoxLayout.h"
 
@@ -93,4 +95,74 @@ TEST(MessageBoxLayout, ButtonsSitAtTheBottomRight) {
   EXPECT_EQ(L::exitButtonFrame(420), fnd::Rect(270, 12, 132, 32));
   EXPECT_EQ(L::selectButtonFrame(420, 132), fnd::Rect(136, 12, 132, 32));
   EXPECT_EQ(L::selectButtonFrame(420, 133), fnd::Rect(118, 12, 150, 32));
+}
+
+namespace {
+
+// Every character 7 wide, whatever its bytes.
+double sevenEach(const std::string& s) {
+  double width = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) width += 7;
+  return width;
+}
+
+bool wholeCharacters(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if ((c & 0xC0) == 0x80 || i + n > s.size()) return false;
+    for (std::size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(MessageBoxLayout, AWordLongerThanALineIsShortenedInItsMiddle) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const std::string folder = "/home/user/" + std::string(4063, 'f');
+  const std::string accent = "\xC3\xA9";
+  std::string accents;
+  for (int i = 0; i < 100; ++i) accents += accent;
+  struct Row {
+    const char* what;
+    std::string word;
+  };
+  for (const Row& r : std::vector<Row>{{"a 4074-character folder", "\xE2\x80\x9C" + folder + "\xE2\x80\x9D."},
+                                       {"two-byte characters", accents}}) {
+    SCOPED_TRACE(r.what);
+    const std::string text = "Cannot write to\n" + r.word + " Choose another folder.";
+    const std::string shown = L::shortenLongWords(text, 300, sevenEach);
+    const std::string start = "Cannot write to\n";
+    const std::string end = " Choose another folder.";
+    ASSERT_EQ(shown.substr(0, start.size()), start) << "short words stay";
+    ASSERT_EQ(shown.substr(shown.size() - end.size()), end);
+    const std::string word = shown.substr(start.size(), shown.size() - start.size() - end.size());
+    EXPECT_NE(word.find(ellipsis), std::string::npos);
+    EXPECT_LE(sevenEach(word), 300);
+    EXPECT_GT(sevenEach(word), 300 - 2 * 7) << "as much of the word as fits";
+    EXPECT_EQ(word.substr(0, 6), r.word.substr(0, 6)) << "its start";
+    EXPECT_EQ(word.substr(word.size() - 4), r.word.substr(r.word.size() - 4)) << "and its end stay";
+    EXPECT_TRUE(wholeCharacters(word));
+  }
+  EXPECT_EQ(L::shortenLongWords("short words stay  as\tthey are", 300, sevenEach), "short words stay  as\tthey are");
+}
+
+TEST(MessageBoxLayout, ATextTallerThanTheScreenIsCutAtItsEndAndTheBoxStaysOnIt) {
+  const auto heightOf = [](const std::string& s, double width) { return 17.0 * std::ceil(sevenEach(s) / width); };
+  const std::string text(2000, 'x');
+  const std::string cut = L::cutToHeight(text, 300, 170, heightOf);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "\xE2\x80\xA6");
+  EXPECT_LE(heightOf(cut, 300), 170);
+  EXPECT_GT(heightOf(text.substr(0, cut.size() - 3 + 1) + "\xE2\x80\xA6", 300), 170) << "the longest start that fits";
+  EXPECT_EQ(L::cutToHeight("fits", 300, 170, heightOf), "fits");
+
+  // The tallest box: the visible screen less the title bar's room; never below the standard
+  // box; no limit without a screen.
+  EXPECT_DOUBLE_EQ(L::maximumWindowHeight(fnd::Rect(0, 0, 1024, 768)), 768 - L::kTitleBarRoom);
+  EXPECT_DOUBLE_EQ(L::maximumWindowHeight(fnd::Rect(0, 0, 300, 100)), L::kMinWindowHeight);
+  EXPECT_TRUE(std::isinf(L::maximumWindowHeight(fnd::Rect())));
 }

@@ -16,6 +16,7 @@
 #include "kit/RecordingWorkspace.h"
 #include "ui/base/DSBundleStr.h"
 #include "ui/base/LockHold.h"
+#include "ui/windows/DisplayManager.h"
 #include "ui/windows/GetMainWindowObj.h"
 #include "ui/windows/KModal.h"
 #include "ui/windows/MessageBoxPort.h"
@@ -458,5 +459,41 @@ TEST_F(MessageBox, AWorkersWaitEndsWhenTheApplicationTerminates) {
     Quirel_KModal runner;
     runner.makeShowMessage("drain", 0, 0, false);
     runner.onMainThread();
+  }
+}
+
+// A save error naming a 4074-character folder: the folder shortened in its middle, the box and
+// its OK on the screen, the whole text still the box's description and the text's tool tip.
+TEST_F(MessageBox, AVeryLongFolderIsShortenedAndTheBoxFitsTheScreen) {
+  const std::string folder = "/home/user/" + std::string(4063, 'f');
+  ASSERT_EQ(folder.size(), 4074u);
+  const std::string text = "Trivolan cannot write to the save folder \xE2\x80\x9C" + folder +
+                           "\xE2\x80\x9D. Make the folder writable or choose another folder, then scan again.";
+  const fnd::Rect screen = Quirel_DisplayManager().getVisibleDisplayFrame();
+  const std::string png = (testenv::freshFolder("message-box-long-folder") / "long-folder.png").string();
+  for (std::int32_t type : {0, 1}) {
+    SCOPED_TRACE(type);
+    auto box = Quirel_ShowMessageDialog::initMessageID(text, 0, type);
+    box->center();
+    const fnd::Rect frame = box->frame();
+    EXPECT_LE(frame.size.height, Quirel_MessageBoxLayout::maximumWindowHeight(screen));
+    EXPECT_GE(frame.minY(), screen.minY());
+    EXPECT_LE(frame.maxY(), screen.maxY());
+    EXPECT_GE(frame.minX(), screen.minX());
+    EXPECT_LE(frame.maxX(), screen.maxX());
+    const fnd::Rect ok = box->okButton()->frame();
+    EXPECT_GE(ok.minY(), 0);
+    EXPECT_LE(ok.maxX(), box->contentView()->bounds().size.width);
+    const std::string shown = box->textField()->stringValue();
+    EXPECT_NE(shown.find("/home/user/fff"), std::string::npos);
+    EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos);
+    EXPECT_NE(shown.find("then scan again."), std::string::npos) << "the rest of the text stays";
+    EXPECT_LT(shown.size(), text.size() / 4);
+    EXPECT_EQ(box->alertText(), text);
+    EXPECT_EQ(box->textField()->toolTip(), text);
+    if (type == 0) {
+      ASSERT_TRUE(box->grabToPng(png));
+      std::cout << "long folder box screenshot: " << png << std::endl;
+    }
   }
 }

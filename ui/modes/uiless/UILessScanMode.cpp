@@ -3,6 +3,8 @@
 
 #include "ui/modes/uiless/UILessScanMode.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -24,12 +26,15 @@
 #include "ui/model/SettingToSM.h"
 #include "ui/model/ThumbnailInfo.h"
 #include "ui/model/UIScannerInfo.h"
+#include "ui/windows/MessageFunctions.h"
 #include "ui/windows/ProgressWindow.h"
 
 namespace {
 
 constexpr const char* kUiLessPreviewSettingPost = "previewSettingFromUILessPost";
 constexpr const char* kUiLessScanSettingPost = "scanSettingFromUILessPost";
+// A scan refused for its size, with the size and the large-scan size.
+constexpr std::int32_t kLargeScanMessage = 1627;
 
 // The first "CropItem" entry of the raw dictionary, for telling which keys it holds.
 const fnd::Dictionary* uiLessFirstCropEntry(const fnd::Dictionary& scanDic) {
@@ -78,8 +83,14 @@ void Quirel_UILessScanMode::setScanDic(const fnd::Dictionary* scanDic) {
   // A copy first: the dictionary handed in may be the one kept here.
   std::optional<fnd::Dictionary> kept;
   if (scanDic) kept = *scanDic;
+  mRequestValues.reset();
+  mRequestSource = RequestSource::Platen;
   mScanDic = std::move(kept);
   if (!mScanDic) return;
+  // Read once: every later reader takes the values as read here.
+  mRequestValues.emplace(*mScanDic, mRequestSaveInfo);
+  mRequestSource = mRequestValues->source();
+  mScanDic = mRequestValues->scanDic();
 
   ScanInfo info;
   std::memset(&info, 0, sizeof info);
@@ -119,32 +130,47 @@ void Quirel_UILessScanMode::setScanDic(const fnd::Dictionary* scanDic) {
 
 // ---- The source -----------------------------------------------------------------------------
 
-Quirel_UILessScanMode::RequestSource Quirel_UILessScanMode::requestSourceOf(const fnd::Dictionary& scanDic) {
-  const fnd::Value* asked = scanDic.find("InputSource");
-  const long long source = asked ? asked->toInteger() : 0;
-  if (source == 1) return RequestSource::Feeder;
-  if (source == 2) return RequestSource::BothSides;
-  if (source >= 3 && source <= 7) return RequestSource::Film;
-  return RequestSource::Platen;
+std::optional<Quirel_UILessRequestValues::Problem> Quirel_UILessScanMode::requestProblem() const {
+  return mRequestValues ? mRequestValues->check(mSources) : std::nullopt;
 }
 
-std::optional<std::string> Quirel_UILessScanMode::lackingSourceWords() {
-  switch (getRequestSource()) {
-    case RequestSource::Feeder:
-      if (!mSources.feeder) return localized("UILESS_SOURCE_FEEDER");
-      break;
-    case RequestSource::BothSides:
-      // A scanner without a feeder lacks the feeder itself, not only its second side.
-      if (!mSources.feeder) return localized("UILESS_SOURCE_FEEDER");
-      if (!mSources.bothSides) return localized("UILESS_SOURCE_BOTH_SIDES");
-      break;
-    case RequestSource::Film:
-      if (!mSources.film) return localized("UILESS_SOURCE_FILM");
-      break;
-    case RequestSource::Platen:
-      break;
+std::string Quirel_UILessScanMode::sourceWords(RequestSource source) const {
+  switch (source) {
+    case RequestSource::Feeder: return localized("UILESS_SOURCE_FEEDER");
+    case RequestSource::BothSides: return localized("UILESS_SOURCE_BOTH_SIDES");
+    case RequestSource::Film: return localized("UILESS_SOURCE_FILM");
+    case RequestSource::Platen: break;
   }
-  return std::nullopt;
+  return localized("UILESS_SOURCE_PLATEN");
+}
+
+// ---- The size of the scan -------------------------------------------------------------------
+
+double Quirel_UILessScanMode::scanDataBytes() const {
+  // As the window counts it: each frame's output at its resolution and colour mode.
+  if (isFeederRequest()) {
+    Quirel_CropInfo sheet;
+    copyCrop(*mTemplateCrop, sheet);
+    sheet.setOutputSize_Pixel96(mFeederRect_Pixel96.size);
+    return static_cast<double>(sheet.getDataSize(mPlatenResolution));
+  }
+  double sum = 0;
+  for (const auto& t : mThumbnailList) {
+    if (!t || !t->isChecked()) continue;
+    if (const auto crop = t->getCropInfo()) sum += static_cast<double>(crop->getDataSize(mPlatenResolution));
+  }
+  return sum;
+}
+
+void Quirel_UILessScanMode::refuseLargeScan() {
+  closeDialog();
+  // Rounded up, so that the size said is never the large-scan size itself.
+  const double mib = std::ceil(scanDataBytes() / (1024.0 * 1024.0) * 10) / 10;
+  char size[32], limit[32];
+  std::snprintf(size, sizeof size, "%.1f", mib);
+  std::snprintf(limit, sizeof limit, "%.0f", kLargeScanMiB);
+  MES_ShowMessageAndNumberMainThreadMode(kLargeScanMessage, 0, 0, 0, "%@%@", fnd::Array{fnd::Value(size), fnd::Value(limit)});
+  Quirel_PostNotification(mCenter).postExternalNotificationName(kCancelClosePost, outwardObject(), nullptr);
 }
 
 // ---- Requests -------------------------------------------------------------------------------
@@ -175,8 +201,11 @@ bool Quirel_UILessScanMode::requestOut(const char* outwardName, bool preview) {
   fnd::Dictionary colour;
   if (!preview) {
     if (record.Setting.ColorSetting == 1) {
-      target = mRequestSaveInfo.string("OutputPf_FilePath");
-      if (!target.empty()) record.Setting.ColorSync.TargetProfile = target.data();
+      // Matching the save settings ask for goes into their profile, or into none when they name
+      // none; never into the preferences' profile in its place.
+      const bool saveAsks = mRequestValues && mRequestValues->saveAsksMatching();
+      target = saveAsks ? mRequestValues->saveTarget() : mRequestSaveInfo.string("OutputPf_FilePath");
+      if (saveAsks || !target.empty()) record.Setting.ColorSync.TargetProfile = target.data();
       source = Quirel_SaveColour::deviceProfile(record.InputSource, mProfileCMList.get());
       const char* named = record.Setting.ColorSync.SourceProfile;
       if ((!named || !*named) && !source.empty()) record.Setting.ColorSync.SourceProfile = source.data();

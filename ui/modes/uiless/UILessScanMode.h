@@ -10,6 +10,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "kit/WindowDelegate.h"
+#include "ui/model/UILessRequestValues.h"
 #include "ui/model/UILessScanModeLink.h"
 #include "ui/model/Units.h"
 #include "ui/windows/DisplayManager.h"
@@ -80,29 +81,39 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   SRectDouble getFramesAreaRect_Pixel96() override;
   // The source a request names by its "InputSource": 1 the feeder, 2 the feeder's both sides,
   // 3 to 7 the film holder, any other value (or none) the platen.
-  enum class RequestSource { Platen, Feeder, BothSides, Film };
-  static RequestSource requestSourceOf(const fnd::Dictionary& scanDic);
-  RequestSource getRequestSource() { return requestSourceOf(getScanDic()); }
+  using RequestSource = Quirel_UILessRequestValues::Source;
+  RequestSource getRequestSource() const { return mRequestSource; }
   // The request names the platen as its source: the frames found are documents on it.
-  bool isPlatenRequest() { return getRequestSource() == RequestSource::Platen; }
+  bool isPlatenRequest() const { return getRequestSource() == RequestSource::Platen; }
   // The request names the feeder (one side or both): whole sheets, with no preview to pick from.
-  bool isFeederRequest() {
+  bool isFeederRequest() const {
     const RequestSource source = getRequestSource();
     return source == RequestSource::Feeder || source == RequestSource::BothSides;
   }
-  // What the scanner has, from its initial settings, and its feeder's sheet in platen-resolution
-  // pixels.
-  struct Sources {
-    bool feeder = false;
-    bool bothSides = false;
-    bool film = false;
-  };
+  // What the scanner has and the highest resolution it scans at, from its initial settings, and
+  // its feeder's sheet in platen-resolution pixels.
+  using Sources = Quirel_UILessRequestValues::Offers;
   void setSources(const Sources& sources, const SRectDouble& feederRect) {
     mSources = sources;
     mFeederRect_Pixel96 = feederRect;
   }
-  // The words for the source the request names that this scanner lacks; none when it has it.
-  std::optional<std::string> lackingSourceWords();
+  const Sources& getSources() const { return mSources; }
+  // What in the request the scanner cannot do; none when it can do all of it.
+  std::optional<Quirel_UILessRequestValues::Problem> requestProblem() const;
+  // The words of a source, for messages.
+  std::string sourceWords(RequestSource source) const;
+  // A text of the user interface's string tables; the key itself when there is none.
+  std::string localized(const std::string& key, const char* table = "UserInterface") const;
+  // The size at which a scan is not started unasked, as the window asks before one, in MiB.
+  static constexpr double kLargeScanMiB = 100.0;
+  // The image data of the scan the request would now make, in bytes: a feeder request's sheet,
+  // else the checked frames together.
+  double scanDataBytes() const;
+  // The scan would pass the large-scan size.
+  bool isLargeScan() const { return scanDataBytes() / (1024.0 * 1024.0) >= kLargeScanMiB + 0.01; }
+  // Refuses the scan for its size: one message with the size and the large-scan size; the
+  // user interface is closed with nothing scanned.
+  void refuseLargeScan();
   // A feeder request's whole sheet in platen-resolution pixels; empty for any other request.
   SRectDouble getFeederRect_Pixel96() override {
     return isFeederRequest() ? mFeederRect_Pixel96 : SRectDouble{{0, 0}, {0, 0}};
@@ -128,11 +139,13 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   void setProgressStatusValue(int status) { mProgressStatus = status; }
 
   // ---- The flow.
-  // Keeps the request's dictionary and takes its colour mode, first frame's resolution, width
-  // and corrections into the template crop.
+  // Keeps the request's dictionary as its values are read (with the save settings given
+  // before) and takes its colour mode, first frame's resolution, width and corrections into the
+  // template crop.
   void setScanDic(const fnd::Dictionary* scanDic);
-  // The request's save settings: a scan that asks for matching matches into their
-  // "OutputPf_FilePath" when they name one, rather than into the preferences' profile.
+  // The request's save settings, given before its scan dictionary: matching they ask for is
+  // made into their "OutputPf_FilePath"; a scan that asks for matching alone matches into that
+  // profile when they name one, rather than into the preferences' profile.
   void setRequestSaveInfo(const fnd::Dictionary& saveInfo) { mRequestSaveInfo = saveInfo; }
   // The preview request built from the scan dictionary; answers whether it went out.
   bool previewStart();
@@ -199,7 +212,6 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   const void* outwardObject() const { return mUIMObject ? mUIMObject : selfIdentity(); }
   bool requestOut(const char* outwardName, bool preview);
   void cancelAndClose();
-  std::string localized(const std::string& key, const char* table = "UserInterface") const;
   void buildVer12Panel(const fnd::Rect& area, double contentWidth);
   void buildVer13Panel(const fnd::Rect& area, double contentWidth, bool ver14);
   void observeActivation(bool on);
@@ -221,6 +233,8 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   ThumbnailList mThumbnailList;
   int mThumbnailCount = 0;
   std::optional<fnd::Dictionary> mScanDic;
+  std::optional<Quirel_UILessRequestValues> mRequestValues;
+  RequestSource mRequestSource = RequestSource::Platen;
   fnd::Dictionary mRequestSaveInfo;
   int mInputSource = 4;
   int mProgressStatus = 0;

@@ -378,6 +378,11 @@ void Quirel_UILessScanMode::clickNextBtnPerformSelector() {
   for (const auto& t : mThumbnailList)
     if (t->isChecked()) checked.push_back(t->getNo());
   if (!checked.empty()) {
+    // A scan the window would ask about first is not started unasked.
+    if (isLargeScan()) {
+      refuseLargeScan();
+      return;
+    }
     closeDialog();
     // A scan that could not be sent leaves the user where they were, with the dialog back.
     if (!scanStart()) showDialog();

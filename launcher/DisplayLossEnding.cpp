@@ -1,0 +1,54 @@
+#include "launcher/DisplayLossEnding.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+// A message handler is a plain function: what it needs lies here.
+QtMessageHandler gPrevious = nullptr;
+std::function<void()> gOnLoss;
+int gStatus = 1;
+std::atomic<bool> gEnding{false};
+thread_local bool tEndingHere = false;
+
+void passOn(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (gPrevious) {
+    gPrevious(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+  }
+}
+
+void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  passOn(type, context, message);
+  if (!message.startsWith(QLatin1String(Zorvik_DisplayLossEnding::kLossMessage))) return;
+  if (gEnding.exchange(true)) {
+    // Said again while the ending runs: from inside it, it goes on; another thread waits here
+    // for the end rather than exit under it.
+    if (tEndingHere) return;
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  tEndingHere = true;
+  if (gOnLoss) gOnLoss();
+  std::fflush(nullptr);
+  std::_Exit(gStatus);
+}
+
+}  // namespace
+
+Zorvik_DisplayLossEnding::Zorvik_DisplayLossEnding(std::function<void()> onLoss, int status) {
+  gOnLoss = std::move(onLoss);
+  gStatus = status;
+  gPrevious = qInstallMessageHandler(onMessage);
+}
+
+Zorvik_DisplayLossEnding::~Zorvik_DisplayLossEnding() {
+  qInstallMessageHandler(gPrevious);
+  gOnLoss = nullptr;
+}

@@ -1,0 +1,160 @@
+// The values of a request that decide its scan, on the shipped scanners: a resolution the scanner
+// does not offer for the source, a value that is no number, colours asked for in two ways that
+// disagree, and a scan larger than the window would start unasked are refused with one message,
+// nothing previewed, scanned or saved, and the run ending in failure.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ProgramRoadSupport.h"
+#include "RequestRoadSupport.h"
+#include "capture/Constants.h"
+#include "foundation/Bundle.h"
+#include "kit/Application.h"
+
+namespace launchertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTS500 = "Vantrel TS-500 Virtual";
+constexpr const char* kTS800 = "Vantrel TS-800 Virtual";
+
+std::string words(const char* key) { return fnd::Bundle::main().localizedString(key, "", "UserInterface"); }
+
+class RequestValuesRoad : public RequestSourceRoad {
+ protected:
+  // Runs `request` on `scanner` and checks that it is refused before any scan with one message
+  // holding each of `expected`.
+  void expectRefused(const char* scanner, const fnd::Dictionary& request, const fs::path& folder,
+                     const std::vector<std::string>& expected) {
+    const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAlone(scanner));
+    collectEveryMessage(texts);
+    watchRequests();
+    launchWithRequest(request);
+    kit::Application& app = kit::Application::shared();
+    ASSERT_TRUE(runUntil([&] { return app.isTerminated(); }, 1200)) << "the program ended";
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    for (const std::string& e : expected) EXPECT_NE(texts[0].find(e), std::string::npos) << e << " in: " << texts[0];
+    EXPECT_EQ(texts[0].find("%"), std::string::npos) << "every place filled: " << texts[0];
+    EXPECT_FALSE(asked_("Preview_Scan")) << "nothing previewed";
+    EXPECT_FALSE(asked_("UILessMode_Scan")) << "nothing scanned";
+    EXPECT_EQ(filesIn(folder), 0u);
+    EXPECT_EQ(delegate->exitStatus(), 1);
+    endCase();
+  }
+};
+
+// Resolutions below the lowest any source scans at (0, -300, 1) and above the highest the
+// scanner offers for the source (the platen's and the film holder's 4800 dpi, the feeder's 600),
+// on both scanners: one message with the resolution asked, the source and what the scanner
+// offers there. The scanner without a feeder says that it has none.
+TEST_F(RequestValuesRoad, AResolutionTheScannerDoesNotOfferIsRefusedBeforeAnyScan) {
+  const struct {
+    long long inputSource;
+    const char* sourceWords;
+    int highest;
+  } sources[] = {{0, "UILESS_SOURCE_PLATEN", 4800}, {4, "UILESS_SOURCE_FILM", 4800}, {1, "UILESS_SOURCE_FEEDER", 600}};
+  for (const char* scanner : {kTS500, kTS800}) {
+    for (const auto& source : sources) {
+      for (const long long resolution : {0LL, -300LL, 1LL, source.highest + 1LL, 9600LL}) {
+        SCOPED_TRACE(std::string(scanner) + ", source " + std::to_string(source.inputSource) + ", " +
+                     std::to_string(resolution) + " dpi");
+        const fs::path folder = testenv::freshFolder("request-resolution");
+        const bool lacksFeeder = scanner == std::string(kTS800) && source.inputSource == 1;
+        std::vector<std::string> expected{words(source.sourceWords), scanner};
+        if (!lacksFeeder) {
+          expected.push_back(" " + std::to_string(resolution) + " dpi");
+          expected.push_back("25 to " + std::to_string(source.highest) + " dpi");
+        }
+        expectRefused(scanner, uiLessRequest(fnd::Value(source.inputSource), folder, fnd::Value(resolution)), folder,
+                      expected);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Values of another kind than a number, and colour matching asked for in one place and declined
+// in the other: one message naming the value and what the scanner offers, or the two answers.
+TEST_F(RequestValuesRoad, AValueNoScanCanTakeIsRefusedBeforeAnyScan) {
+  const struct {
+    const char* what;
+    const char* scanner;
+    std::function<void(fnd::Dictionary& scan, fnd::Dictionary& save)> change;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a source written as text", kTS500, [](fnd::Dictionary& scan, fnd::Dictionary&) { scan.set("InputSource", "4"); },
+       {"“4”", "InputSource", words("UILESS_SOURCE_FILM"), words("UILESS_SOURCE_BOTH_SIDES"), kTS500}},
+      {"a source written as text, no feeder", kTS800,
+       [](fnd::Dictionary& scan, fnd::Dictionary&) { scan.set("InputSource", "feeder"); },
+       {"“feeder”", "InputSource", words("UILESS_SOURCE_PLATEN"), words("UILESS_SOURCE_FILM"), kTS800}},
+      {"a resolution written as text", kTS800,
+       [](fnd::Dictionary& scan, fnd::Dictionary&) {
+         scan.set("CropItem", fnd::Array{fnd::Dictionary{{"Resolution", "300"}}});
+       },
+       {"“300”", "Resolution", "25 to 4800 dpi"}},
+      {"matching declined in the scan settings, asked in the save settings", kTS800,
+       [](fnd::Dictionary& scan, fnd::Dictionary& save) {
+         fnd::Dictionary setting = scan.dictionary("ScanSetting");
+         setting.set("ColorSetting", 0);
+         scan.set("ScanSetting", setting);
+         save.set("ColorSetting", 1);
+         save.set("OutputPf_FilePath", "/profiles/wide.icc");
+       },
+       {words("UILESS_COLOUR_NONE"), "/profiles/wide.icc"}},
+      {"the scanner's colours in the scan settings, matching in the save settings", kTS500,
+       [](fnd::Dictionary& scan, fnd::Dictionary& save) {
+         fnd::Dictionary setting = scan.dictionary("ScanSetting");
+         setting.set("ColorSetting", 2);
+         scan.set("ScanSetting", setting);
+         save.set("ColorSetting", 1);
+       },
+       {words("UILESS_COLOUR_OWN"), words("UILESS_COLOUR_MATCH")}},
+      {"matching in the scan settings, declined in the save settings", kTS500,
+       [](fnd::Dictionary& scan, fnd::Dictionary& save) {
+         fnd::Dictionary setting = scan.dictionary("ScanSetting");
+         setting.set("ColorSetting", 1);
+         scan.set("ScanSetting", setting);
+         save.set("ColorSetting", 0);
+       },
+       {words("UILESS_COLOUR_MATCH"), words("UILESS_COLOUR_NONE")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = testenv::freshFolder("request-value");
+    fnd::Dictionary request = uiLessRequest(fnd::Value(0), folder);
+    fnd::Dictionary scan = request.dictionary("ScanDic"), save = request.dictionary("SaveInfo");
+    c.change(scan, save);
+    request.set("ScanDic", scan);
+    request.set("SaveInfo", save);
+    expectRefused(c.scanner, request, folder, c.expected);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Every film frame checked at 4800 dpi holds far more image data than the size at which the
+// window asks before a large scan: the request, with no one to ask, refuses the scan with that
+// size, after the preview and before any scan.
+TEST_F(RequestValuesRoad, AScanTheWindowWouldAskAboutIsRefused) {
+  const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAlone(kTS500));
+  const fs::path folder = testenv::freshFolder("request-large");
+  collectEveryMessage(texts);
+  watchRequests();
+  launchWithRequest(uiLessRequest(fnd::Value(4), folder, fnd::Value(4800)));
+  ASSERT_TRUE(scanTheOfferedFrames([&] {
+    for (const auto& t : controller()->getUILessMode()->getThumbnailList()) t->setChecked(true);
+  })) << "the film frames are offered";
+  kit::Application& app = kit::Application::shared();
+  ASSERT_TRUE(runUntil([&] { return app.isTerminated(); }, 1200)) << "the program ended";
+  ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+  EXPECT_NE(texts[0].find(" 100 MB"), std::string::npos) << "the window's large-scan size: " << texts[0];
+  EXPECT_TRUE(asked_("Preview_Scan"));
+  EXPECT_FALSE(asked_("UILessMode_Scan")) << "nothing scanned";
+  EXPECT_EQ(filesIn(folder), 0u);
+  EXPECT_EQ(delegate->exitStatus(), 1);
+  endCase();
+}
+
+}  // namespace
+}  // namespace launchertest

@@ -1,0 +1,76 @@
+#include "ui/base/SettingsNotices.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+#include "ui/base/MessageText.h"
+
+namespace {
+
+struct Board {
+  std::vector<Quirel_SettingsNotKept> notKept;
+  std::vector<std::pair<std::string, std::string>> setAside;
+};
+
+Board& board() {
+  static Board b;
+  return b;
+}
+
+std::string quoted(const std::string& s) { return "\u201C" + s + "\u201D"; }
+
+// A file kept beside the one it stands for is named by its own name: the folder is said once.
+std::string besideName(const std::string& file, const std::string& aside) {
+  const std::filesystem::path a(aside);
+  return a.parent_path() == std::filesystem::path(file).parent_path() ? a.filename().string() : aside;
+}
+
+}  // namespace
+
+void Quirel_SettingsNotices::notKept(const Quirel_SettingsNotKept& notice) {
+  std::vector<Quirel_SettingsNotKept>& all = board().notKept;
+  if (std::none_of(all.begin(), all.end(), [&](const Quirel_SettingsNotKept& n) { return n.where == notice.where; }))
+    all.push_back(notice);
+}
+
+void Quirel_SettingsNotices::setAside(const std::string& file, const std::string& aside) {
+  board().setAside.emplace_back(file, aside);
+}
+
+bool Quirel_SettingsNotices::empty() { return board().notKept.empty() && board().setAside.empty(); }
+
+std::vector<Quirel_SettingsNotices::Message> Quirel_SettingsNotices::take(bool withNotKept) {
+  Board taken = std::exchange(board(), Board{});
+  std::vector<Message> messages;
+  if (!taken.setAside.empty()) {
+    std::string lines;
+    for (const auto& [file, aside] : taken.setAside) lines += "\n" + quoted(file) + ", kept as " + quoted(besideName(file, aside));
+    messages.push_back({kSetAsideMessage, "%@", fnd::Array{fnd::Value(lines)}});
+  }
+  if (!withNotKept || taken.notKept.empty()) return messages;
+  const auto folder = std::find_if(taken.notKept.begin(), taken.notKept.end(), [](const Quirel_SettingsNotKept& n) {
+    return n.message != Quirel_SettingsNotKept::kFileMessage;
+  });
+  if (folder != taken.notKept.end()) {
+    messages.push_back({folder->message, "%@%@", fnd::Array{fnd::Value(folder->where), fnd::Value(folder->reason)}});
+  } else if (taken.notKept.size() == 1) {
+    const Quirel_SettingsNotKept& file = taken.notKept.front();
+    messages.push_back({file.message, "%@%@", fnd::Array{fnd::Value(file.where), fnd::Value(file.reason)}});
+  } else {
+    std::string lines;
+    for (const Quirel_SettingsNotKept& file : taken.notKept) lines += "\n" + quoted(file.where) + " (" + file.reason + ")";
+    messages.push_back({kFilesNotKeptMessage, "%@", fnd::Array{fnd::Value(lines)}});
+  }
+  return messages;
+}
+
+std::string Quirel_SettingsNotices::text(const Message& message) {
+  const std::string text =
+      MES_GetMessageStringAndInfomation(message.number, message.argTypes, std::nullopt, nullptr, nullptr, nullptr);
+  return MES_FillPlaceholders(text, message.args);
+}
+
+bool Quirel_SettingsNotices::tellsNotKept(const std::vector<Message>& messages) {
+  return std::any_of(messages.begin(), messages.end(), [](const Message& m) { return m.number != kSetAsideMessage; });
+}
