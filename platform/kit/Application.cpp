@@ -4,6 +4,7 @@
 
 #include "kit/ApplicationImpl.h"
 #include "kit/InputFilter.h"
+#include "kit/MouseTracking.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -451,10 +452,7 @@ bool eventPassesHook(const std::function<EventHookResult(const Event&)>& hook, c
     case EventHookResult::Drop:
       return false;
     case EventHookResult::SwallowUntilMouseUp:
-      if (event.type() != EventType::LeftMouseUp)
-        while (auto e = Application::shared().nextEventMatchingMask(kMouseTrackingMask, -1,
-                                                                    fnd::RunLoopMode::EventTracking, window))
-          if (e->type() == EventType::LeftMouseUp) break;
+      if (event.type() != EventType::LeftMouseUp) MouseTracking::untilRelease(window);
       return false;
   }
   return true;
@@ -504,6 +502,13 @@ bool Application::isTracking() const { return d_->tracking > 0; }
 
 std::optional<Event> Application::nextEventMatchingMask(EventMask mask, double timeoutSeconds, fnd::RunLoopMode mode,
                                                         Window* window) {
+  return nextEventMatching(
+      [&](const Event& e) { return (e.mask() & mask) && (!window || !e.window() || e.window() == window); },
+      timeoutSeconds, mode, window);
+}
+
+std::optional<Event> Application::nextEventMatching(const std::function<bool(const Event&)>& match,
+                                                    double timeoutSeconds, fnd::RunLoopMode mode, Window* window) {
   struct TrackingScope {
     int& depth;
     bool on;
@@ -517,8 +522,7 @@ std::optional<Event> Application::nextEventMatchingMask(EventMask mask, double t
   for (;;) {
     auto& q = d_->queue;
     for (auto it = q.begin(); it != q.end(); ++it) {
-      if (!(it->mask() & mask)) continue;
-      if (window && it->window() && it->window() != window) continue;
+      if (!match(*it)) continue;
       Event e = *it;
       q.erase(it);
       if (e.isMouse() && e.window()) setMouseLocation(screenLocation(e));

@@ -115,6 +115,9 @@ class Application {
   // goes away.
   std::optional<Event> nextEventMatchingMask(EventMask mask, double timeoutSeconds, fnd::RunLoopMode mode,
                                              Window* window = nullptr);
+  // The same for the first queued event the predicate takes, of any window.
+  std::optional<Event> nextEventMatching(const std::function<bool(const Event&)>& match, double timeoutSeconds,
+                                         fnd::RunLoopMode mode, Window* window = nullptr);
   void discardEventsMatchingMask(EventMask mask, Window* window = nullptr);
   std::size_t queuedEventCount() const;
   // A hook that sees every event before any window; it may drop it.

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "kit/Application.h"
 #include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
+#include "kit/MouseTracking.h"
 #include "kit/Window.h"
 
 namespace kit {
@@ -81,16 +81,14 @@ void Stepper::trackMouseDown(const Event& event) {
   if (!autorepeat_) {
     mouseUp = trackMouse([](const Event&) {});
   } else {
-    Application& app = Application::shared();
+    MouseTracking tracking(window());
     bool inside = true;
     double wait = kFirstRepeat;
     for (;;) {
-      Window* w = window();
-      if (!w) break;
-      std::optional<Event> e = w->nextEventMatchingMask(kMouseTrackingMask, wait);
+      std::optional<Event> e = tracking.next(wait);
       if (!e) {
-        // Time-out, or the window or application went away.
-        if (app.isTerminated() || !window() || !window()->isVisible()) break;
+        // The press ended without a release (MouseTracking), or the time to repeat came.
+        if (tracking.ended()) break;
         if (inside && isEnabled()) step(up);
         wait = kRepeat;
         continue;

@@ -11,6 +11,7 @@
 #include "foundation/RunLoop.h"
 #include "kit/ControlDrawing.h"
 #include "kit/GraphicsContext.h"
+#include "kit/MouseTracking.h"
 #include "kit/PainterContext.h"
 #include "kit/QtBridge.h"
 #include "kit/Window.h"
@@ -569,14 +570,12 @@ bool View::performKeyEquivalent(const Event& event) {
 }
 
 bool View::trackMouse(const std::function<void(const Event&)>& onEvent) {
-  Window* w = d_->window;
-  if (!w) return false;
-  for (;;) {
-    std::optional<Event> e = w->nextEventMatchingMask(kMouseTrackingMask);
-    if (!e) return false;
+  MouseTracking tracking(d_->window);
+  while (std::optional<Event> e = tracking.next()) {
     onEvent(*e);
     if (e->type() == EventType::LeftMouseUp) return true;
   }
+  return false;
 }
 
 // --- Tool tips, tracking and cursor rectangles

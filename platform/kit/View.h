@@ -157,8 +157,9 @@ class View : public Responder {
   View* previousValidKeyView() const;
 
   // Runs the view's own mouse-tracking loop after a mouse-down: every dragged and up event
-  // of the window goes to onEvent until the mouse-up, while other input waits in the queue.
-  // Ends early (answering false) when the window closes; true after the mouse-up.
+  // of the press goes to onEvent until the mouse-up, while other input waits in the queue.
+  // True after the mouse-up (one found lost included); false when the press ended otherwise
+  // (a key, another press, the keyboard lost, the window closed: MouseTracking).
   bool trackMouse(const std::function<void(const Event&)>& onEvent);
 
   // --- Tool tips, tracking and cursor rectangles (rectangles in this view's coordinates)

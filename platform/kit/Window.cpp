@@ -161,7 +161,7 @@ void Window::applyFrame(bool display) {
   d_->widget->applying = true;
   // A window the user may not resize says so to the window manager by a fixed size, which also
   // takes away its maximise (a dialog laid out for one size, stretched over the screen).
-  if (!(d_->style & kResizableWindowMask)) d_->widget->setFixedSize(w, h);
+  if (!(d_->style & kResizableWindowMask) || d_->ownSize) d_->widget->setFixedSize(w, h);
   Screen screen = Screen::mainScreen();
   if (screen.exists() && bridge::hasWindowSystem()) {
     // On a desktop the frame is the window manager's: its top-left is where Qt moves a window
@@ -222,19 +222,25 @@ Size Window::maxSize() const { return d_->maxSize; }
 
 void Window::setMinSize(Size size) {
   d_->minSize = size;
+  applySizeLimits();
   updateMaximiseButton();
-  if (!(d_->style & kResizableWindowMask)) return;  // its size is fixed at its frame's
-  Rect c = contentRectForFrameRect(Rect(Point{}, size));
-  d_->widget->setMinimumSize(static_cast<int>(c.size.width), static_cast<int>(c.size.height));
 }
 
 void Window::setMaxSize(Size size) {
   d_->maxSize = size;
+  applySizeLimits();
   updateMaximiseButton();
-  if (!(d_->style & kResizableWindowMask)) return;
-  Rect c = contentRectForFrameRect(Rect(Point{}, size));
-  auto clampInt = [](double v) { return static_cast<int>(std::min(v, 16777215.0)); };
-  d_->widget->setMaximumSize(clampInt(c.size.width), clampInt(c.size.height));
+}
+
+// The window manager reads the limits a resizable window keeps; one of fixed size, or whose
+// size is its own, is held at its size (applyFrame).
+void Window::applySizeLimits() {
+  if (!(d_->style & kResizableWindowMask) || d_->ownSize) return;
+  auto clampInt = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 16777215.0)); };
+  const Size low = contentRectForFrameRect(Rect(Point{}, d_->minSize)).size;
+  const Size high = contentRectForFrameRect(Rect(Point{}, d_->maxSize)).size;
+  d_->widget->setMinimumSize(clampInt(low.width), clampInt(low.height));
+  d_->widget->setMaximumSize(clampInt(high.width), clampInt(high.height));
 }
 
 void Window::center() {
@@ -662,9 +668,36 @@ bool Window::growsBothWays() {
   return asked.width > now.width && asked.height > now.height;
 }
 
-// The window manager offers a maximise only to a window that can grow both ways. The flags
-// change in place: setting them on the widget would make its native window anew.
+// Whether the window's size is its own: one the user may not resize, one its limits keep at one
+// size, or one whose delegate answers every size proposed, larger or smaller, with the size it has
+// (a floating panel laid out for one size). Asked when the window is shown and its limits change.
+bool Window::sizeIsOwn() {
+  if (!(d_->style & kResizableWindowMask)) return true;
+  if (d_->minSize.width >= d_->maxSize.width && d_->minSize.height >= d_->maxSize.height) return true;
+  if (!d_->delegate) return false;
+  const Size now = d_->frame.size;
+  for (double change : {64.0, -64.0}) {
+    const Size asked = d_->delegate->windowWillResize(*this, Size(now.width + change, now.height + change));
+    if (std::lround(asked.width) != std::lround(now.width) || std::lround(asked.height) != std::lround(now.height))
+      return false;
+  }
+  return true;
+}
+
+// The window manager offers a maximise only to a window that can grow both ways, and no window
+// manager offers one to a window held at one size: some offer it whatever the flags say. The
+// flags change in place: setting them on the widget would make its native window anew.
 void Window::updateMaximiseButton() {
+  const bool ownSize = (d_->style & kResizableWindowMask) && sizeIsOwn();
+  if (ownSize != d_->ownSize) {
+    d_->ownSize = ownSize;
+    const Size cs = contentRectSize();
+    if (ownSize)
+      d_->widget->setFixedSize(std::max(1, static_cast<int>(std::lround(cs.width))),
+                               std::max(1, static_cast<int>(std::lround(cs.height))));
+    else
+      applySizeLimits();
+  }
   // Offscreen no window manager reads the flags.
   if (!(d_->style & kTitledWindowMask) || !bridge::hasWindowSystem()) return;
   const bool grows = growsBothWays();

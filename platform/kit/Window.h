@@ -315,6 +315,8 @@ class Window : public Responder {
   void updateMaximiseButton();
   bool fillsTheScreenOneWay(fnd::Size content) const;
   bool growsBothWays();
+  bool sizeIsOwn();
+  void applySizeLimits();
   void qtCloseRequested();
   void qtMoved(int x, int top);
 };

@@ -98,6 +98,9 @@ struct Window::Impl {
   std::string alertText;
   fnd::Size minSize{0, 0};
   fnd::Size maxSize{FLT_MAX, FLT_MAX};
+  // A resizable window whose size is its own all the same (sizeIsOwn): held at it as one of
+  // fixed size is.
+  bool ownSize = false;
   int level = kNormalWindowLevel;
   Window* parent = nullptr;
   std::vector<Window*> children;

@@ -35,4 +35,15 @@ void tellWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type
   xcb_flush(c);
 }
 
+bool queryPointer(xcb_connection_t* c, int* rootX, int* rootY, bool* leftHeld) {
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+  if (!reply) return false;
+  *rootX = reply->root_x;
+  *rootY = reply->root_y;
+  *leftHeld = (reply->mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
+  std::free(reply);
+  return true;
+}
+
 }  // namespace kit::bridge

@@ -18,4 +18,8 @@ xcb_atom_t atomNamed(xcb_connection_t* c, const char* name);
 // root window, as EWMH asks), and flushes it.
 void tellWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, const std::uint32_t (&data)[5]);
 
+// Where the pointer is on the root window (the server's pixels) and whether its left button is
+// held, as the server has it now; false where it cannot say.
+bool queryPointer(xcb_connection_t* c, int* rootX, int* rootY, bool* leftHeld);
+
 }  // namespace kit::bridge

@@ -341,9 +341,9 @@ maximise_restore() {
 }
 
 # A floating panel that keeps its own size (Color Balance on the TS-500, whose panels the
-# program sizes) and Scan Information (its width fixed): the window manager's maximise leaves
-# each at its size and not maximised, a restore changes nothing, and each reopens at its own
-# size. Scan Information offers no maximise at all.
+# program sizes) and Scan Information (its width fixed): the window manager offers Color Balance
+# no maximise; its maximise leaves each at its size and not maximised, a restore changes nothing,
+# and each reopens at its own size. Scan Information offers no maximise at all.
 journey_panel_maximise() {
   start_display wm
   sed '7,42d' "$here/../../resources/devices/VirtualDevices.plist" >"$home/ts500.plist"
@@ -361,6 +361,8 @@ journey_panel_maximise() {
   wait_until 20 tab_selected "$(main_window)" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
   # shellcheck disable=SC2086
   click_in "$w" ${ADV_DIALOG_BUTTONS[0]}
+  p=$(find_box "Color Balance" 20) || fail "no Color Balance window"
+  offers_no_maximise "$p" "Color Balance"
   size=$(maximise_restore "Color Balance" color-balance)
   p=$(find_box "Color Balance" 5) || fail "no Color Balance window"
   click_bottom "$p" "${DIALOG_CLOSE_FROM_BOTTOM[@]}"

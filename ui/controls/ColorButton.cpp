@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kit/GraphicsContext.h"
+#include "kit/MouseTracking.h"
 #include "kit/TextField.h"
 #include "kit/Window.h"
 #include "ui/controls/ClickHandshake.h"
@@ -92,11 +93,10 @@ void Quirel_ColorButton::mouseDown(const kit::Event& event) {
   mDown = true;
   redraw();
   bool releasedInside = false;
+  kit::MouseTracking tracking(window());
   while (isEnabled() && mDown) {
-    kit::Window* w = window();
-    // No window, or the wait answering nothing (window closed, application ending): the
-    // press ends without an action rather than waiting forever.
-    std::optional<kit::Event> next = w ? w->nextEventMatchingMask(kit::kMouseTrackingMask) : std::nullopt;
+    // A press that ends without a release (MouseTracking) ends without an action.
+    std::optional<kit::Event> next = tracking.next();
     if (!next) break;
     bool inside = bounds().contains(convertPointFromView(next->locationInWindow(), nullptr));
     if (next->type() == kit::EventType::LeftMouseUp) {

@@ -1,7 +1,7 @@
 #include "ui/controls/FloatingPanel.h"
 
 #include "foundation/NotificationCenter.h"
-#include "ui/controls/EventWait.h"
+#include "kit/MouseTracking.h"
 
 void Quirel_FloatingPanel::post(const char* name) { fnd::NotificationCenter::defaultCenter().post(name, this); }
 
@@ -32,7 +32,7 @@ bool Quirel_FloatingPanel::passTitleBarDown(fnd::Point at) {
   if (mTitleDownOnOff) return true;
   // The press and everything up to its release go nowhere; the wait also ends when the
   // panel closes or the application ends.
-  Quirel_EventWait::swallowUntilMouseUp(this);
+  kit::MouseTracking::untilRelease(this);
   return false;
 }
 

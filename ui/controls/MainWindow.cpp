@@ -1,9 +1,9 @@
 #include "ui/controls/MainWindow.h"
 
 #include "foundation/NotificationCenter.h"
+#include "kit/MouseTracking.h"
 #include "kit/View.h"
 #include "ui/controls/DisabledView.h"
-#include "ui/controls/EventWait.h"
 
 Quirel_MainWindow::Quirel_MainWindow(const fnd::Rect& contentRect, unsigned styleMask)
     : kit::Window(contentRect, styleMask) {}
@@ -24,7 +24,7 @@ bool Quirel_MainWindow::passTitleBarDown(const kit::Event& event) {
   if (mTitleDownOnOff) return true;
   // The title bar is off: the press and everything up to its release go nowhere. The wait
   // also ends when the window starts closing, closes, or the application ends.
-  Quirel_EventWait::swallowUntilMouseUp(this, [this] { return mCloseFlg; });
+  kit::MouseTracking::untilRelease(this, [this] { return mCloseFlg; });
   return false;
 }
 

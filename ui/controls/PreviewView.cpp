@@ -1,9 +1,12 @@
 #include "ui/controls/PreviewView.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
+#include "kit/Application.h"
 #include "kit/BezierPath.h"
 #include "kit/Color.h"
 #include "kit/GraphicsContext.h"
@@ -48,7 +51,20 @@ void Quirel_PreviewView::drawImageThrough(const kit::Image& image, const fnd::Af
 void Quirel_PreviewView::postMouseStream(kit::View& view, const char* name, const kit::Event& down,
                                          const fnd::Dictionary& extra) {
   postWithEvent(name, &view, down, extra);
-  view.trackMouse([&view, name, &extra](const kit::Event& e) { postWithEvent(name, &view, e, extra); });
+  kit::Window* window = view.window();
+  kit::Event last = down;
+  const bool released = view.trackMouse([&](const kit::Event& e) {
+    last = e;
+    postWithEvent(name, &view, e, extra);
+  });
+  // A press that ended without its release (a key came, the keyboard went) still ends the
+  // drag where it was: the stream always closes, unless the window is gone with the view.
+  const std::vector<kit::Window*> open = kit::Application::shared().windows();
+  if (released || !window || std::find(open.begin(), open.end(), window) == open.end()) return;
+  postWithEvent(name, &view,
+                kit::Event::mouseEvent(kit::EventType::LeftMouseUp, last.locationInWindow(), last.modifierFlags(),
+                                       window, last.clickCount()),
+                extra);
 }
 
 void Quirel_PreviewView::removePreviewImage() {

@@ -5,9 +5,9 @@
 #include "kit/BezierPath.h"
 #include "kit/Color.h"
 #include "kit/GraphicsContext.h"
+#include "kit/MouseTracking.h"
 #include "kit/Window.h"
 #include "ui/controls/ClickHandshake.h"
-#include "ui/controls/EventWait.h"
 
 Quirel_ToolButton::Quirel_ToolButton(const fnd::Rect& frame) : kit::Control(frame) { installTrackingRect(); }
 
@@ -62,11 +62,10 @@ void Quirel_ToolButton::mouseDown(const kit::Event& event) {
   if (!Quirel_ClickHandshake::pass(kToolButtonDownPost, this, mDownOnOffFlg)) return;
   mEnter = true;
   setLook(true, kit::kOnState);
+  // The press also ends without an action when the button is disabled meanwhile.
+  kit::MouseTracking tracking(window(), [this] { return !isEnabled(); });
   for (;;) {
-    // The wait ends without an event when the button is disabled meanwhile, the window
-    // closes or the application ends: the press then ends without an action.
-    std::optional<kit::Event> next =
-        Quirel_EventWait::next(window(), kit::kMouseTrackingMask, [this] { return !isEnabled(); });
+    std::optional<kit::Event> next = tracking.next();
     if (!next) {
       mDown = false;
       setNeedsDisplay();

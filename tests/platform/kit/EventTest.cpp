@@ -33,25 +33,39 @@ class EventTest : public kittest::KitTest {};
 
 }  // namespace
 
-TEST_F(EventTest, TrackingLoopGetsPressDragAndReleaseInOrderWhileOtherInputWaits) {
-  Window w(Rect(0, 0, 200, 100), kit::kTitledWindowMask);
-  Log log;
-  auto* a = static_cast<Recorder*>(w.contentView()->addSubview(std::make_unique<Recorder>(Rect(0, 0, 100, 100), &log, "a")));
-  auto* b = static_cast<Recorder*>(w.contentView()->addSubview(std::make_unique<Recorder>(Rect(100, 0, 100, 100), &log, "b")));
-  a->trackOnMouseDown = true;
-  b->firstResponder = true;
-  w.makeKeyAndOrderFront();
-  w.makeFirstResponder(b);
-  Application& app = Application::shared();
-  app.postEvent(mouse(EventType::LeftMouseDown, w, 10, 10));
-  app.postEvent(mouse(EventType::LeftMouseDragged, w, 20, 10));
-  app.postEvent(key(w, "x"));                                      // waits for the mouse-up
-  app.postEvent(mouse(EventType::LeftMouseDragged, w, 150, 10));  // over b: still a's
-  app.postEvent(mouse(EventType::LeftMouseUp, w, 150, 10));
-  app.postEvent(mouse(EventType::LeftMouseDown, w, 150, 10));
-  app.dispatchQueuedEvents();
-  EXPECT_EQ(log, (Log{"a:down", "a:drag", "a:drag", "a:up", "b:key x", "b:down"}));
-  EXPECT_EQ(app.queuedEventCount(), 0u);
+// A view's tracking loop gets its press's drags and release in order while other input waits
+// (a modifier pressed meanwhile), but no key waits behind a press: a key ends the tracking and is
+// delivered at once, and the rest of the press goes to the view pressed as events of its own.
+TEST_F(EventTest, TrackingLoopGetsPressDragAndReleaseInOrderWhileOtherInputWaitsButAKeyEndsIt) {
+  struct Case {
+    const char* what;
+    kit::Event during;
+    Log seen;
+  };
+  for (bool typed : {false, true}) {
+    Window w(Rect(0, 0, 200, 100), kit::kTitledWindowMask);
+    const Case c = typed ? Case{"a key", key(w, "x"), {"a:down", "a:drag", "b:key x", "a:dragged", "a:mouseUp", "b:down"}}
+                         : Case{"a modifier", kit::Event::flagsChangedEvent(kit::kShiftKeyMask, &w),
+                                {"a:down", "a:drag", "a:drag", "a:up", "b:flags", "b:down"}};
+    SCOPED_TRACE(c.what);
+    Log log;
+    auto* a = static_cast<Recorder*>(w.contentView()->addSubview(std::make_unique<Recorder>(Rect(0, 0, 100, 100), &log, "a")));
+    auto* b = static_cast<Recorder*>(w.contentView()->addSubview(std::make_unique<Recorder>(Rect(100, 0, 100, 100), &log, "b")));
+    a->trackOnMouseDown = true;
+    b->firstResponder = true;
+    w.makeKeyAndOrderFront();
+    w.makeFirstResponder(b);
+    Application& app = Application::shared();
+    app.postEvent(mouse(EventType::LeftMouseDown, w, 10, 10));
+    app.postEvent(mouse(EventType::LeftMouseDragged, w, 20, 10));
+    app.postEvent(c.during);
+    app.postEvent(mouse(EventType::LeftMouseDragged, w, 150, 10));  // over b: still a's
+    app.postEvent(mouse(EventType::LeftMouseUp, w, 150, 10));
+    app.postEvent(mouse(EventType::LeftMouseDown, w, 150, 10));
+    app.dispatchQueuedEvents();
+    EXPECT_EQ(log, c.seen);
+    EXPECT_EQ(app.queuedEventCount(), 0u);
+  }
 }
 
 TEST_F(EventTest, WithoutATrackingLoopDragsAndTheUpGoToTheViewPressed) {

@@ -277,3 +277,53 @@ TEST_F(WindowDesktopTest, AReleasedWindowGivesUpItsNativeWindowAtOnceWhileAModal
 }
 
 }  // namespace
+
+namespace {
+
+// A panel laid out for one size: every size proposed is answered with the one it has.
+struct KeepsItsSize : kit::WindowDelegate {
+  fnd::Size windowWillResize(Window& window, fnd::Size) override { return window.frame().size; }
+};
+// A window whose width is its own and whose height is the user's.
+struct KeepsItsWidth : kit::WindowDelegate {
+  fnd::Size windowWillResize(Window& window, fnd::Size proposed) override {
+    return {window.frame().size.width, proposed.height};
+  }
+};
+
+TEST_F(WindowDesktopTest, AWindowWhoseSizeIsItsOwnTellsTheWindowManagerOneSize) {
+  KeepsItsSize ownSize;
+  KeepsItsWidth ownWidth;
+  const unsigned resizable = kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kResizableWindowMask;
+  struct Case {
+    const char* what;
+    unsigned style;
+    kit::WindowDelegate* delegate;
+    bool held;
+  };
+  const Case cases[] = {
+      {"a window the user may not resize", kit::kTitledWindowMask, nullptr, true},
+      {"a resizable panel that keeps its size", resizable | kit::kUtilityWindowMask, &ownSize, true},
+      {"a resizable window", resizable, nullptr, false},
+      {"a window that keeps only its width", resizable, &ownWidth, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window w(Rect(100, 100, 240, 160), c.style);
+    w.setDelegate(c.delegate);
+    w.orderFront();
+    const QWidget* native = w.nativeWidget();
+    EXPECT_EQ(native->minimumSize() == native->maximumSize(), c.held);
+    if (c.held) {
+      EXPECT_EQ(native->maximumSize(), QSize(240, 160));
+    }
+    // A size the program gives it (a panel folded to its title bar) is held in turn.
+    w.setContentSize(fnd::Size(240, 40));
+    if (c.held) {
+      EXPECT_EQ(native->minimumSize(), QSize(240, 40));
+    }
+    w.setDelegate(nullptr);
+  }
+}
+
+}  // namespace

@@ -329,6 +329,8 @@ TEST_F(WindowTest, UserResizingGoesThroughTheDelegateAndTheLimits) {
   w.setMinSize({150, 80 + Window::kTitleBarHeight});
   w.orderFront();
   double top = w.frame().maxY();
+  // (The show asked the delegate whether the window's size is its own.)
+  d.log.clear();
   // Program frames are set as given.
   w.setFrame(Rect(0, 0, 100, 50), false);
   EXPECT_EQ(w.frame(), Rect(0, 0, 100, 50));

@@ -107,8 +107,8 @@ TEST_F(MainWindowRig, TitleBarOffSwallowsThePressUpToItsMouseUp) {
   dispatch();
   kit::Application::shared().setEventHook(nullptr);
   EXPECT_EQ(win.frame(), before);
-  EXPECT_EQ(passed, (std::vector<EventType>{EventType::LeftMouseDragged, EventType::LeftMouseDown}))
-      << "the press and its mouse-up never reach kit";
+  EXPECT_EQ(passed, (std::vector<EventType>{EventType::LeftMouseDown}))
+      << "the press, its drags and its mouse-up never reach kit";
   EXPECT_EQ(std::count(reachedApp.begin(), reachedApp.end(), EventType::LeftMouseUp), 0)
       << "the mouse-up was taken out of the queue";
 
