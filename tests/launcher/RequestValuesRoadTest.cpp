@@ -75,6 +75,19 @@ TEST_F(RequestValuesRoad, AResolutionTheScannerDoesNotOfferIsRefusedBeforeAnySca
   }
 }
 
+// A change of the request that asks for colours in its scan settings' "ColorSetting" and its save
+// settings' (with their profile, when one is named).
+std::function<void(fnd::Dictionary&, fnd::Dictionary&)> colours(int scanSetting, int saveSetting,
+                                                                 std::string profile = {}) {
+  return [=](fnd::Dictionary& scan, fnd::Dictionary& save) {
+    fnd::Dictionary setting = scan.dictionary("ScanSetting");
+    setting.set("ColorSetting", scanSetting);
+    scan.set("ScanSetting", setting);
+    save.set("ColorSetting", saveSetting);
+    if (!profile.empty()) save.set("OutputPf_FilePath", profile);
+  };
+}
+
 // Values of another kind than a number, and colour matching asked for in one place and declined
 // in the other: one message naming the value and what the scanner offers, or the two answers.
 TEST_F(RequestValuesRoad, AValueNoScanCanTakeIsRefusedBeforeAnyScan) {
@@ -95,29 +108,10 @@ TEST_F(RequestValuesRoad, AValueNoScanCanTakeIsRefusedBeforeAnyScan) {
        },
        {"“300”", "Resolution", "25 to 4800 dpi"}},
       {"matching declined in the scan settings, asked in the save settings", kTS800,
-       [](fnd::Dictionary& scan, fnd::Dictionary& save) {
-         fnd::Dictionary setting = scan.dictionary("ScanSetting");
-         setting.set("ColorSetting", 0);
-         scan.set("ScanSetting", setting);
-         save.set("ColorSetting", 1);
-         save.set("OutputPf_FilePath", "/profiles/wide.icc");
-       },
-       {words("UILESS_COLOUR_NONE"), "/profiles/wide.icc"}},
-      {"the scanner's colours in the scan settings, matching in the save settings", kTS500,
-       [](fnd::Dictionary& scan, fnd::Dictionary& save) {
-         fnd::Dictionary setting = scan.dictionary("ScanSetting");
-         setting.set("ColorSetting", 2);
-         scan.set("ScanSetting", setting);
-         save.set("ColorSetting", 1);
-       },
+       colours(0, 1, "/profiles/wide.icc"), {words("UILESS_COLOUR_NONE"), "/profiles/wide.icc"}},
+      {"the scanner's colours in the scan settings, matching in the save settings", kTS500, colours(2, 1),
        {words("UILESS_COLOUR_OWN"), words("UILESS_COLOUR_MATCH")}},
-      {"matching in the scan settings, declined in the save settings", kTS500,
-       [](fnd::Dictionary& scan, fnd::Dictionary& save) {
-         fnd::Dictionary setting = scan.dictionary("ScanSetting");
-         setting.set("ColorSetting", 1);
-         scan.set("ScanSetting", setting);
-         save.set("ColorSetting", 0);
-       },
+      {"matching in the scan settings, declined in the save settings", kTS500, colours(1, 0),
        {words("UILESS_COLOUR_MATCH"), words("UILESS_COLOUR_NONE")}},
   };
   for (const auto& c : cases) {

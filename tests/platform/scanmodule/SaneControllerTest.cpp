@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "PnmPicture.h"
+#include "SimControllerTestSupport.h"
 #include "ReportLog.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -37,19 +38,6 @@ namespace sane_controller {
 fnd::Dictionary saneSettings(const std::string& name = "test:0") {
   const auto def = capture::DeviceDefinition::fromSane({name, "Noname", "frontend-tester", "virtual device"});
   return fnd::Dictionary{{"ICScannerDevice", fnd::Value::object(capture::ScannerDevice::create(def))}};
-}
-
-// One crop in pixels at `res` (slot 0 unused, as the basic mode sends it).
-// The area in pixels at `res`, whole or not.
-fnd::Dictionary saneRequest(const std::string& temp, int colorMode, int bitDepth, int res, double x, double y, double w,
-                            double h, int inputSource = 0) {
-  fnd::Dictionary crop{{"Resolution", res},
-                       {"ScanRect", fnd::Dictionary{{"X", x}, {"Y", y}, {"width", w}, {"height", h}}}};
-  return fnd::Dictionary{
-      {"ScanSetting", fnd::Dictionary{{"ColorMode", colorMode}, {"TemporaryPath", temp}, {"NoCloseUI", 1}}},
-      {"InputSource", inputSource},
-      {"BitDepth", bitDepth},
-      {"CropItem", fnd::Array{fnd::Dictionary{}, crop}}};
 }
 
 using testenv::Picture;
@@ -190,7 +178,7 @@ TEST_F(SaneControllerTest, RowsEqualScanimagesForTheSameOptions) {
         ScanController c;
         ReportLog log(&c);
         ASSERT_EQ(0, c.smInitSetting(saneSettings()));
-        c.smStartScanEvent(saneRequest(temp, m.colorMode, m.bitDepth, res, res, res, 2 * res, res));
+        c.smStartScanEvent(simtest::request(temp, m.colorMode, m.bitDepth, res, res, res, 2 * res, res));
         ASSERT_TRUE(log.waitFor(report::kImageInfo));
         const fnd::Dictionary info = log.last(report::kImageInfo).info;
         EXPECT_EQ(info.intValue("RESOLUTION"), res);
@@ -223,7 +211,7 @@ TEST_F(SaneControllerTest, TheFeederScansPageByPageUntilSaneHasNoDocuments) {
   ReportLog log(&c);
   ASSERT_EQ(0, c.smInitSetting(saneSettings()));
   EXPECT_NE(c.smGetDeviceInformation()->dictionary("ADF").real("W"), 0) << "the test device has a feeder";
-  c.smStartScanEvent(saneRequest(temp, 1, 8, 50, 0, 0, 40, 30, 1));
+  c.smStartScanEvent(simtest::request(temp, 1, 8, 50, 0, 0, 40, 30, 1));
   std::vector<int> counts;
   for (int page = 1; page <= 12; ++page) {
     ASSERT_TRUE(log.waitFor(report::kImageInfo, page));
@@ -285,7 +273,7 @@ TEST_F(SaneControllerTest, EachSaneStatusEndsTheDocumentWithTheSimulatedScanners
     ReportLog log(&c);
     ErrorCatch caught(log);
     ASSERT_EQ(0, c.smInitSetting(saneSettings()));
-    c.smStartScanEvent(saneRequest(temp, 2, 8, 75, 0, 0, 75, 75));
+    c.smStartScanEvent(simtest::request(temp, 2, 8, 75, 0, 0, 75, 75));
     ASSERT_TRUE(log.waitFor(report::kImageInfo));
     c.smStartScan();  // the first read fails: no row comes
     ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
@@ -310,7 +298,7 @@ TEST_F(SaneControllerTest, ATwoSidedRequestOnAOneSidedFeederIsRefused) {
   ReportLog log(&c);
   ErrorCatch caught(log);
   ASSERT_EQ(0, c.smInitSetting(saneSettings()));
-  c.smStartScanEvent(saneRequest(temp, 2, 8, 50, 0, 0, 40, 30, 2));
+  c.smStartScanEvent(simtest::request(temp, 2, 8, 50, 0, 0, 40, 30, 2));
   ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
   EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusError);
   EXPECT_EQ(log.count(report::kImageInfo), 0);
@@ -347,7 +335,7 @@ TEST_F(SaneControllerTest, APageReadWholeIntoATemporaryFolderWithoutRoomNamesThe
     ErrorCatch caught(log);
     ASSERT_EQ(0, c.smInitSetting(saneSettings()));
     // 200 x 200 colour pixels: 117 KiB, more than the small disk holds.
-    c.smStartScanEvent(saneRequest(folder.string(), 2, 8, 254, 0, 0, 200, 200));
+    c.smStartScanEvent(simtest::request(folder.string(), 2, 8, 254, 0, 0, 200, 200));
     if (k.systemError == 0) {
       ASSERT_TRUE(log.waitFor(report::kImageInfo));
       EXPECT_EQ(readColourPage(c, log, 200, 200).size(), 200u);
@@ -384,7 +372,7 @@ TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
     ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(saneSettings()));
-    c.smStartScanEvent(saneRequest(temp, 2, 8, 300, 0, 0, 600, 600));
+    c.smStartScanEvent(simtest::request(temp, 2, 8, 300, 0, 0, 600, 600));
     ASSERT_TRUE(log.waitFor(report::kImageInfo));
     c.smStartScan();
     ASSERT_EQ(readSaneRows(c, 2, 1800).size(), 2u);
@@ -395,7 +383,7 @@ TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
     EXPECT_TRUE(testenv::scanFilesBelow(temp).empty()) << "nothing half-written";
 
     // The device is free again, and the cancel of the last document does not reach this one.
-    c.smStartScanEvent(saneRequest(temp, 1, 8, 50, 0, 0, 20, 10));
+    c.smStartScanEvent(simtest::request(temp, 1, 8, 50, 0, 0, 20, 10));
     ASSERT_TRUE(log.waitFor(report::kImageInfo, 2));
     const fnd::Dictionary info = log.last(report::kImageInfo).info;
     const int height = info.intValue("HEIGHT");
@@ -490,7 +478,7 @@ TEST_F(SaneControllerTest, AFourCornerFrameIsWhiteOutsideItsCorners) {
   const std::int32_t corners[8] = {112, 75, 149, 112, 112, 149, 75, 112};
   fnd::Data shape(32, 0);
   std::memcpy(shape.data(), corners, sizeof corners);
-  fnd::Dictionary request = saneRequest(temp, 2, 8, 75, 0, 0, 0, 0);
+  fnd::Dictionary request = simtest::request(temp, 2, 8, 75, 0, 0, 0, 0);
   fnd::Array items = request.array("CropItem");
   fnd::Dictionary crop = items[1].toDictionary();
   crop.set("CropShape", fnd::Dictionary{{"Format", 4}, {"Shape", shape}});
@@ -557,7 +545,7 @@ TEST_F(SaneControllerTest, AnAreaOfPartPixelsGivesTheWholePixelsScanimageReads) 
     ScanController c;
     ReportLog log(&c);
     ASSERT_EQ(0, c.smInitSetting(saneSettings()));
-    c.smStartScanEvent(saneRequest(temp, 2, 8, a.res, 0, 0, a.widthMm / 25.4 * a.res, a.heightMm / 25.4 * a.res));
+    c.smStartScanEvent(simtest::request(temp, 2, 8, a.res, 0, 0, a.widthMm / 25.4 * a.res, a.heightMm / 25.4 * a.res));
     ASSERT_TRUE(log.waitFor(report::kImageInfo));
     const int width = log.last(report::kImageInfo).info.intValue("WIDTH");
     const int height = log.last(report::kImageInfo).info.intValue("HEIGHT");
@@ -580,7 +568,7 @@ TEST_F(SaneControllerTest, ACorrectionThatNeedsALookAtTheAreaTakesItFromThePrevi
                          "--format=pnm > " + pnm + " 2>/dev/null").c_str()),
             0);
   const Picture read = readPnm(pnm);
-  fnd::Dictionary request = saneRequest(temp, 2, 8, 75, 75, 75, 150, 75);
+  fnd::Dictionary request = simtest::request(temp, 2, 8, 75, 75, 75, 150, 75);
   fnd::Array items = request.array("CropItem");
   fnd::Dictionary crop = items[1].toDictionary();
   crop.set("BacklightCorrect", 1);
@@ -630,7 +618,7 @@ Picture scanThroughModule(const std::string& temp, int res, int x, int y, int w,
   ScanController c;
   ReportLog log(&c);
   if (c.smInitSetting(saneSettings()) != 0) return {};
-  c.smStartScanEvent(saneRequest(temp, 2, 8, res, x, y, w, h));
+  c.smStartScanEvent(simtest::request(temp, 2, 8, res, x, y, w, h));
   if (!log.waitFor(report::kImageInfo)) return {};
   const fnd::Dictionary info = log.last(report::kImageInfo).info;
   const int width = info.intValue("WIDTH"), height = info.intValue("HEIGHT");
