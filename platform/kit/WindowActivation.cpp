@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -30,6 +31,11 @@ namespace {
 // list's, a request the user made.
 constexpr std::uint32_t kSourceApplication = 1;
 constexpr std::uint32_t kSourceUserTool = 2;
+
+// How often, and how many times, a window waiting to become modal looks whether the click that
+// brought the user back has ended: a button held longer (a drag) no longer holds it back.
+constexpr int kClickEndLookMs = 50;
+constexpr int kClickEndLooks = 40;
 
 // The window the window manager names active (_NET_ACTIVE_WINDOW), 0 when none or no manager says.
 xcb_window_t activeWindow(xcb_connection_t* c) {
@@ -224,11 +230,31 @@ void Window::userCameBack() {
   // A modal run's window, or the key window, waited for the user: now it takes the keyboard,
   // and a modal run's window becomes modal on screen too.
   Application& app = Application::shared();
-  if (d_->modalityDeferred && d_->visible && app.modalWindow() == this) setPlatformModality(true, d_->modalOver);
+  if (d_->modalityDeferred && d_->visible && app.modalWindow() == this) becomeModalOnScreenAfterClick(kClickEndLooks);
   if (d_->visible && (app.modalWindow() == this || (!app.modalWindow() && isKeyWindow()))) {
     w->raise();
     w->activateWindow();
   }
+}
+
+void Window::becomeModalOnScreenAfterClick(int triesLeft) {
+  if (!d_->modalityDeferred || !d_->visible || Application::shared().modalWindow() != this) return;
+  // Becoming modal on screen withdraws the window and shows it again. The user's click on it,
+  // which brought the program back, may still be held by the window manager, to be passed on
+  // once it has handed over the keyboard: withdrawn meanwhile, the window would never get it,
+  // and the click would fall on the window below. The button is still down at the X server
+  // until the manager passes the click on, so the change waits for it to come up.
+  xcb_connection_t* c = bridge::hasWindowSystem() ? bridge::x11Connection() : nullptr;
+  int x = 0;
+  int y = 0;
+  bool held = false;
+  if (triesLeft > 0 && c && bridge::queryPointer(c, &x, &y, &held) && held) {
+    QTimer::singleShot(kClickEndLookMs, [alive = std::weak_ptr<bool>(d_->alive), this, triesLeft] {
+      if (!alive.expired()) becomeModalOnScreenAfterClick(triesLeft - 1);
+    });
+    return;
+  }
+  setPlatformModality(true, d_->modalOver);
 }
 
 void Window::mappedQuietly() {
