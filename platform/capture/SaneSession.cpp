@@ -17,9 +17,11 @@ struct Slot {
   bool live = false;  // a session exists, its exit not yet run (its last holder may be letting go)
 };
 
+// Never destroyed: a thread left behind by a hung call may still end its session, and wake a
+// waiting start, while the program's exit runs.
 Slot& slot() {
-  static Slot s;
-  return s;
+  static Slot* s = new Slot;
+  return *s;
 }
 
 std::string text(SANE_String_Const s) { return s ? s : ""; }
