@@ -45,6 +45,10 @@ struct Application::Impl {
   bool active = true;  // as a launched program is; Qt's state changes move it on a desktop
   bool everActive = false;  // the window system has made it active once: it is launched
   std::uint64_t lastUserInputTime = 0;  // the window system's time of the last press in the program, 0 before any
+  // Mouse presses and releases taken from the window system, each once: a window waiting for the
+  // click that brought the user back sees whether it has come and ended.
+  std::uint64_t pressesTaken = 0;
+  std::uint64_t releasesTaken = 0;
   // The window the window system is to be asked to activate once the code that changed the key
   // window has run, and whether that call is queued: one request a turn, for the last key window.
   Window* activationWanted = nullptr;

@@ -64,6 +64,14 @@ int InputFilter::clickCountFor(const QMouseEvent* e) {
 }
 
 bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
+  // Counted on the native window, which the window system's event reaches once (a widget's may
+  // be sent on to its parents).
+  if (watched->isWindowType()) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+      ++Application::shared().d_->pressesTaken;
+    else if (event->type() == QEvent::MouseButtonRelease)
+      ++Application::shared().d_->releasesTaken;
+  }
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

@@ -297,8 +297,8 @@ class Window : public Responder {
   // when it is the one the user has to answer.
   void userCameBack();
   // A modal run's window shown quietly becomes modal on screen, once the click that brought the
-  // user back is over (at most TRIESLEFT more looks at the pointer).
-  void becomeModalOnScreenAfterClick(int triesLeft);
+  // user back is over (LOOKS: the looks for it so far; ENDED: the last one found it over).
+  void becomeModalOnScreenAfterClick(int looks, bool ended);
   // A window shown quietly is on the screen, the window manager having left the keyboard where
   // it was: from now on it accepts the keyboard, so that the manager can hand it over when the
   // other program closes.

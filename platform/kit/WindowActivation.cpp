@@ -18,6 +18,7 @@
 
 #include "kit/Application.h"
 #include "kit/ApplicationImpl.h"
+#include "kit/ComeBackClick.h"
 #include "kit/QtBridge.h"
 #include "kit/Window.h"
 #include "kit/WindowImpl.h"
@@ -32,10 +33,6 @@ namespace {
 constexpr std::uint32_t kSourceApplication = 1;
 constexpr std::uint32_t kSourceUserTool = 2;
 
-// How often, and how many times, a window waiting to become modal looks whether the click that
-// brought the user back has ended: a button held longer (a drag) no longer holds it back.
-constexpr int kClickEndLookMs = 50;
-constexpr int kClickEndLooks = 40;
 
 // The window the window manager names active (_NET_ACTIVE_WINDOW), 0 when none or no manager says.
 xcb_window_t activeWindow(xcb_connection_t* c) {
@@ -230,27 +227,38 @@ void Window::userCameBack() {
   // A modal run's window, or the key window, waited for the user: now it takes the keyboard,
   // and a modal run's window becomes modal on screen too.
   Application& app = Application::shared();
-  if (d_->modalityDeferred && d_->visible && app.modalWindow() == this) becomeModalOnScreenAfterClick(kClickEndLooks);
+  if (d_->modalityDeferred && d_->visible && app.modalWindow() == this) {
+    d_->pressesAtComeBack = app.d_->pressesTaken;
+    d_->releasesAtComeBack = app.d_->releasesTaken;
+    becomeModalOnScreenAfterClick(0, false);
+  }
   if (d_->visible && (app.modalWindow() == this || (!app.modalWindow() && isKeyWindow()))) {
     w->raise();
     w->activateWindow();
   }
 }
 
-void Window::becomeModalOnScreenAfterClick(int triesLeft) {
-  if (!d_->modalityDeferred || !d_->visible || Application::shared().modalWindow() != this) return;
+void Window::becomeModalOnScreenAfterClick(int looks, bool ended) {
+  Application& app = Application::shared();
+  if (!d_->modalityDeferred || !d_->visible || app.modalWindow() != this) return;
   // Becoming modal on screen withdraws the window and shows it again. The user's click on it,
-  // which brought the program back, may still be held by the window manager, to be passed on
-  // once it has handed over the keyboard: withdrawn meanwhile, the window would never get it,
-  // and the click would fall on the window below. The button is still down at the X server
-  // until the manager passes the click on, so the change waits for it to come up.
+  // which brought the program back, may still be on its way: the window manager holds it until
+  // it has handed over the keyboard, and passes it on later on a busy machine (the button reads
+  // up at the X server all that time). Withdrawn when it comes, the window would never get it,
+  // and the click would fall on the window below. So the change waits until the program has
+  // taken a press and its release since the user came back, and the click has been answered
+  // (one look more), or until no press has come for a while (ComeBackClick).
   xcb_connection_t* c = bridge::hasWindowSystem() ? bridge::x11Connection() : nullptr;
   int x = 0;
   int y = 0;
   bool held = false;
-  if (triesLeft > 0 && c && bridge::queryPointer(c, &x, &y, &held) && held) {
-    QTimer::singleShot(kClickEndLookMs, [alive = std::weak_ptr<bool>(d_->alive), this, triesLeft] {
-      if (!alive.expired()) becomeModalOnScreenAfterClick(triesLeft - 1);
+  if (c) bridge::queryPointer(c, &x, &y, &held);
+  const std::uint64_t presses = app.d_->pressesTaken - d_->pressesAtComeBack;
+  const std::uint64_t releases = app.d_->releasesTaken - d_->releasesAtComeBack;
+  if (ComeBackClick::looksAgain(presses, releases, held, looks, ended)) {
+    const bool over = ComeBackClick::over(presses, releases, held);
+    QTimer::singleShot(ComeBackClick::kLookMs, [alive = std::weak_ptr<bool>(d_->alive), this, looks, over] {
+      if (!alive.expired()) becomeModalOnScreenAfterClick(looks + 1, over);
     });
     return;
   }

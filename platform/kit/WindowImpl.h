@@ -131,6 +131,9 @@ struct Window::Impl {
   bool platformModal = false;
   Window* modalOver = nullptr;  // the window a modal run keeps this one above
   bool modalityDeferred = false;  // modal in kit, on screen once the user comes back
+  // The program's count of presses and releases taken when the user came back (Application).
+  std::uint64_t pressesAtComeBack = 0;
+  std::uint64_t releasesAtComeBack = 0;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);  // for calls that may outlive us
 };
 

@@ -333,8 +333,10 @@ journey_a11y_tree() {
   # Histogram's point fields and the pickers beside them are told apart.
   names_own dialog-2
   tree_has dialog-2 text "Midtone point level" || fail "Histogram's midtone field is not read by its own name"
-  # Each floating dialog is left by Escape, the front one first.
+  # Each floating dialog is left by Escape, the front one first. Each takes the keyboard as the
+  # one in front of it closes, as a person sees it take it before pressing Escape there.
   for i in 4 3 2 1 0; do
+    opened "${ADV_DIALOG_TITLES[$i]}"
     key Escape
     wait_gone "${ADV_DIALOG_TITLES[$i]}" 5 || fail "Escape left ${ADV_DIALOG_TITLES[$i]} open"
   done

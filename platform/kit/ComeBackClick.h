@@ -1,0 +1,33 @@
+#pragma once
+
+// Private to kit: a window shown while the user was in another program waits, before it becomes
+// modal on screen, for the click that brought the user back.
+
+#include <cstdint>
+
+namespace kit {
+
+// Becoming modal on screen withdraws a window and shows it again; a click on its way to it then
+// falls on the window below. Each look says whether to look again or to go on.
+class ComeBackClick {
+ public:
+  static constexpr int kLookMs = 50;
+  // Looks a click that has not come is waited for (the user may have come back by the keyboard,
+  // or clicked elsewhere), and looks after which nothing is waited for (a drag held that long).
+  static constexpr int kComeLooks = 60;
+  static constexpr int kEndLooks = 200;
+
+  // Since the user came back: PRESSES and RELEASES the program has taken, HELD the button down
+  // at the window system now; LOOKS made so far, ENDED the last one found the click over.
+  static bool over(std::uint64_t presses, std::uint64_t releases, bool held) {
+    return presses > 0 && releases >= presses && !held;
+  }
+  static bool looksAgain(std::uint64_t presses, std::uint64_t releases, bool held, int looks, bool ended) {
+    if (looks >= kEndLooks) return false;
+    // An ended click is given one look more, so that what it pressed has answered first.
+    if (over(presses, releases, held)) return !ended;
+    return held || presses > 0 || looks < kComeLooks;
+  }
+};
+
+}  // namespace kit
