@@ -33,7 +33,6 @@ namespace {
 constexpr std::uint32_t kSourceApplication = 1;
 constexpr std::uint32_t kSourceUserTool = 2;
 
-
 // The window the window manager names active (_NET_ACTIVE_WINDOW), 0 when none or no manager says.
 xcb_window_t activeWindow(xcb_connection_t* c) {
   static const xcb_atom_t property = bridge::atomNamed(c, "_NET_ACTIVE_WINDOW");
