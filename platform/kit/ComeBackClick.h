@@ -17,6 +17,12 @@ class ComeBackClick {
   static constexpr int kComeLooks = 60;
   static constexpr int kEndLooks = 200;
 
+  // Whether a click may be on its way to the window at all: the user came back to the window
+  // itself (KEYBOARD HERE), or the pointer lies on it (POINTER INSIDE). Back by a click on
+  // another of the program's windows, or by the keyboard to one, with the pointer elsewhere, no
+  // click is coming, and waiting would only leave a key typed meanwhile to meet the withdrawal.
+  static bool mayCome(bool keyboardHere, bool pointerInside) { return keyboardHere || pointerInside; }
+
   // Since the user came back: PRESSES and RELEASES the program has taken, HELD the button down
   // at the window system now; LOOKS made so far, ENDED the last one found the click over.
   static bool over(std::uint64_t presses, std::uint64_t releases, bool held) {

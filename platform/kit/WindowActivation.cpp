@@ -229,7 +229,15 @@ void Window::userCameBack() {
   if (d_->modalityDeferred && d_->visible && app.modalWindow() == this) {
     d_->pressesAtComeBack = app.d_->pressesTaken;
     d_->releasesAtComeBack = app.d_->releasesTaken;
-    becomeModalOnScreenAfterClick(0, false);
+    QWindow* handle = w->windowHandle();
+    xcb_connection_t* c = bridge::x11Connection();
+    const bool keyboardHere = !QGuiApplication::focusWindow() || QGuiApplication::focusWindow() == handle;
+    const bool pointerInside =
+        !c || !w->internalWinId() || bridge::pointerInside(c, static_cast<xcb_window_t>(w->internalWinId()));
+    if (ComeBackClick::mayCome(keyboardHere, pointerInside))
+      becomeModalOnScreenAfterClick(0, false);
+    else
+      setPlatformModality(true, d_->modalOver);
   }
   if (d_->visible && (app.modalWindow() == this || (!app.modalWindow() && isKeyWindow()))) {
     w->raise();

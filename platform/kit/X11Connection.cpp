@@ -46,4 +46,16 @@ bool queryPointer(xcb_connection_t* c, int* rootX, int* rootY, bool* leftHeld) {
   return true;
 }
 
+bool pointerInside(xcb_connection_t* c, xcb_window_t window) {
+  xcb_query_pointer_reply_t* pointer = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+  bool inside = true;
+  if (pointer && geometry)
+    inside = pointer->same_screen && pointer->win_x >= 0 && pointer->win_y >= 0 && pointer->win_x < geometry->width &&
+             pointer->win_y < geometry->height;
+  std::free(pointer);
+  std::free(geometry);
+  return inside;
+}
+
 }  // namespace kit::bridge

@@ -22,4 +22,8 @@ void tellWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type
 // held, as the server has it now; false where it cannot say.
 bool queryPointer(xcb_connection_t* c, int* rootX, int* rootY, bool* leftHeld);
 
+// Whether the pointer lies inside the window (its own area, not the manager's frame around it);
+// true where the server cannot say.
+bool pointerInside(xcb_connection_t* c, xcb_window_t window);
+
 }  // namespace kit::bridge

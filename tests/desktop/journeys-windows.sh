@@ -18,6 +18,16 @@ urgent() {
   [[ "$flags" =~ ^[0-9]+$ ]] && [ $((flags & 256)) -ne 0 ]
 }
 
+# modal_when_active WINDOW-ID: the save notice, which has the keyboard now that the user came back
+# by another window of ours, is modal on screen already. Becoming so withdraws a window and shows
+# it again, and a key typed meanwhile would be lost: no click on its way to the notice is waited
+# for when the user came back elsewhere.
+modal_when_active() {
+  local state
+  state=$(prop "$1" _NET_WM_STATE)
+  [[ "$state" == *_NET_WM_STATE_MODAL* ]] || fail "the save notice took the keyboard before it was modal on screen ($state)"
+}
+
 
 # from_right WINDOW-LINE X: X, a point of the main window's right-hand panel measured at its width
 # on the journeys' usual screen (1520), at the window's present width: the panel keeps to the right.
@@ -82,6 +92,7 @@ journey_scan_ends_beside_other() {
     # The user comes back by a click on the main window's title bar: the notice takes the keyboard.
     click_title "$(main_window)"
     wait_until 10 active_is "$nid" || fail "the save notice did not take the keyboard when the user came back"
+    modal_when_active "$nid"
   fi
   screenshot back-to-notice
   urgent "$nid" && fail "the save notice stayed urgent with the keyboard"
@@ -221,7 +232,8 @@ journey_maximise() {
 
 # The user clicks Scan, then within two seconds clicks another program and types into it, before
 # the progress window has come or just as it comes: every key reaches the other program, through
-# the progress window's coming and the scan's end, for clicks at several moments after Scan.
+# the progress window's coming and the scan's end, for clicks at several moments after Scan. Back
+# in the scanner, the save notice takes the keyboard already modal on screen, and Return answers it.
 journey_click_away_after_scan() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
@@ -255,10 +267,17 @@ journey_click_away_after_scan() {
       fail "typed $typed into the other program from $pause s after Scan, it got \"$(keys_of_other "$mark")\""
     screenshot "typed-beside-scan-$pause"
     active_is "$other_id" || fail "the other program lost the keyboard ($pause s after Scan)"
-    # Back to the scanner: the notice takes the keyboard, and Return answers it.
+    # Back to the scanner: the notice takes the keyboard, and Return answers it. Once by the
+    # window manager's own switch to the main window (as a task bar does, the pointer left over
+    # the other program), the other times by a click on the main window's title bar.
     notice=$(find_box Scanner 10) || fail "no save notice"
-    click_title "$(main_window)"
+    if [ "$pause" = 0.9 ]; then
+      wmctrl -ia "$main"
+    else
+      click_title "$(main_window)"
+    fi
     wait_until 10 active_is "${notice%% *}" || fail "the save notice did not take the keyboard when the user came back"
+    modal_when_active "${notice%% *}"
     key Return
     box_gone Scanner 10 || fail "Return did not answer the save notice"
   done

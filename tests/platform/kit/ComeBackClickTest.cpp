@@ -40,5 +40,23 @@ TEST(ComeBackClick, WaitsForTheClickThatBroughtTheUserBackWhileItMayStillCome) {
   }
 }
 
+// Where the user came back decides whether a click may still be on its way to the window.
+TEST(ComeBackClick, WaitsOnlyWhereAClickMayBeOnItsWay) {
+  const struct {
+    const char* what;
+    bool keyboardHere;
+    bool pointerInside;
+    bool mayCome;
+  } table[] = {
+      {"a click on the window itself", true, true, true},
+      {"the keyboard came to it, the pointer left it already", true, false, true},
+      {"the pointer on it, the keyboard at another of ours first", false, true, true},
+      {"a click on another window's title bar", false, false, false},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(ComeBackClick::mayCome(row.keyboardHere, row.pointerInside), row.mayCome) << row.what;
+  }
+}
+
 }  // namespace
 }  // namespace kit
