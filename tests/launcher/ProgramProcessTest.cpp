@@ -479,13 +479,14 @@ TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
 }
 
 // The shipped program, started with `arguments` and the environment changed by `settings`
-// ("NAME=value" each, replacing any of that name), its standard error into `log`; -1 when it did
-// not start.
+// ("NAME=value" each, replacing any of that name), its standard error into `log` (or onto
+// `errorFd` when one is given), SIGPIPE at the system's default whatever this process does with
+// it; -1 when it did not start.
 fs::path shippedProgram() {
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "launcher" / "trivolan";
 }
 pid_t startShippedProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
-                          const fs::path& log) {
+                          const fs::path& log, int errorFd = -1) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -506,9 +507,20 @@ pid_t startShippedProgram(const std::vector<std::string>& arguments, const std::
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (errorFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  if (::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  if (::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -588,6 +600,61 @@ TEST_F(ProgramProcesses, ASignalEndsARequestPartWayWithWholeFilesAndItsOwnStatus
     EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
     EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{});
   }
+}
+
+// A request whose error output is a pipe nobody reads any more (a `| (sleep 0.2)` that has
+// ended), with a preferences file that cannot be read: its notice goes nowhere, and the run ends
+// as it would with the output open: the picture saved whole, status 0, and nothing of the run
+// left (working folders, the lock and the socket folder of the settings folder).
+TEST_F(ProgramProcesses, AClosedErrorOutputNeitherEndsNorChangesARequest) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  const ProgramFolders folders("closed-error-output");
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  fs::create_directories(folders.config / "trivolan");
+  std::ofstream(folders.config / "trivolan" / "Preference.xml") << "not a property list";
+  const fs::path request = folders.root / "request.plist";
+  const fnd::Dictionary asked{
+      {"UILessMode", 1},
+      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1},
+                                   {"SaveFilePath", folders.pictures.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", 1},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 100}}}}}}};
+  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(asked), request.string()));
+  const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  // The reader has gone before the program says anything.
+  ::close(pipeFds[0]);
+  const pid_t pid = startShippedProgram(
+      {"--request", request.string()},
+      {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
+       "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices},
+      {}, pipeFds[1]);
+  ::close(pipeFds[1]);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  bool ended = false;
+  for (int round = 0; round < 6000 && !ended; ++round) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the program did not end";
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), Zorvik_AppDelegate::kExitSaved);
+  ASSERT_EQ(picturesIn(folders.pictures), 1u);
+  for (const auto& e : fs::directory_iterator(folders.pictures)) EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path();
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+  EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{});
+  std::vector<std::string> lockAndSocket;
+  for (const auto& e : fs::directory_iterator(folders.config / "trivolan"))
+    if (e.path().filename().string().rfind(".trivolan", 0) == 0) lockAndSocket.push_back(e.path().filename().string());
+  EXPECT_EQ(lockAndSocket, std::vector<std::string>{}) << "the settings folder's lock and socket folder";
 }
 
 // Two programs scanning at the same time, each with its own settings and pictures, one temporary
