@@ -536,12 +536,21 @@ void Zorvik_AppDelegate::endAsClose() {
           mClosingAsAsked = true;
           performLater(0, [this] {
             mModal = false;
+            commitTypedEntries();
             closeRequest();
             mClosingAsAsked = false;
           });
         }
       },
       fnd::kCommonModes);
+}
+
+void Zorvik_AppDelegate::commitTypedEntries() {
+  // A number half typed into a field is committed (or refused with its message) before the
+  // settings are written, as the press on Close commits it: each window ends its editing, and
+  // the field's own end of editing takes what was typed.
+  for (kit::Window* w : kit::Application::shared().windows())
+    if (w && w->isVisible()) w->makeFirstResponder(nullptr);
 }
 
 void Zorvik_AppDelegate::terminatePVTO() {

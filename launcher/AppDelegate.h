@@ -106,6 +106,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void endAsClose();
   // endAsClose for that signal, which a request's exit status then tells.
   void endOnSignal(int signal);
+  // Ends the editing of every window, so that a number half typed is taken as its Close takes it.
+  void commitTypedEntries();
   // The display went away: nothing can be shown or asked any more. The scan under way is told to
   // stop and the save workers get a short while to finish the files they write; no window is
   // touched and the loop is not turned. The caller ends the process.
