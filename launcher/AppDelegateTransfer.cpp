@@ -85,15 +85,29 @@ void Zorvik_AppDelegate::waitForSaveWorkers(bool turnLoop) {
 void Zorvik_AppDelegate::runBesideTheLoop(const std::function<void()>& work) {
   std::atomic<bool> done{false};
   std::thread worker;
+  const std::shared_ptr<BesideTheLoop> beside = mBesideTheLoop;
+  {
+    std::lock_guard lock(beside->mutex);
+    ++beside->running;
+  }
+  const auto ended = [beside] {
+    {
+      std::lock_guard lock(beside->mutex);
+      --beside->running;
+    }
+    beside->ended.notify_all();
+  };
   try {
     worker = std::thread([&] {
       work();
+      ended();
       done = true;
       fnd::RunLoop::main().wakeUp();
     });
   } catch (const std::system_error&) {
     // No thread to be had: the work runs here, the windows waiting for it.
     work();
+    ended();
     return;
   }
   // Woken as soon as the work ends; the poll interval only bounds a look.

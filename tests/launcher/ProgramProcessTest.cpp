@@ -15,7 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QtGlobal>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <chrono>
 #include <cstdint>
@@ -24,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
@@ -34,9 +39,12 @@
 #include "ProgramRoadSupport.h"
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/Timer.h"
+#include "imageio/AtomicFile.h"
 #include "kit/Application.h"
+#include "launcher/DisplayLossEnding.h"
 #include "ui/controls/CTRLS_STDPreviewButton.h"
 #include "ui/controls/CTRLS_STDScanButton.h"
 #include "ui/modes/basic/StandardMode.h"
@@ -168,6 +176,54 @@ TEST_F(ProgramProcess, RunsOnceAsAUserWould) {
   say("closed");
 }
 
+// The helper of the lost display: a request saving one large TIFF loses its display (the
+// platform's message, said on the main thread as the platform says it) while the picture is
+// being closed, flushed but not yet on its name. The close then waits a while for the ending to
+// be over: an ending that ends the process without waiting for it cuts it there. The process ends
+// in the ending, as the program's own main has it end.
+TEST_F(ProgramProcess, LosesItsDisplayWhileAPictureIsClosed) {
+  const fs::path pictures = std::getenv(kPictures);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool endingOver = false;
+  const Zorvik_DisplayLossEnding ending(
+      [&] {
+        delegate->endWithoutDisplay();
+        fnd::RunTempFolder::remove();
+        {
+          std::lock_guard lock(mutex);
+          endingOver = true;
+        }
+        changed.notify_all();
+      },
+      Zorvik_AppDelegate::kExitFailed);
+  std::atomic<bool> lost{false};
+  imageio::setSyncWatcher([&](const char* step, const std::string& path) {
+    if (std::string(step) != "file" || fs::path(path).parent_path() != pictures || lost.exchange(true)) return;
+    say("closing");
+    fnd::RunLoop::performOnMainThread(
+        [] { qWarning("%s (error 1). Did the X11 server die?", Zorvik_DisplayLossEnding::kLossMessage); },
+        fnd::kCommonModes);
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(1), [&] { return endingOver; });
+  });
+  const fnd::Dictionary request{
+      {"UILessMode", 1},
+      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1}, {"SaveFilePath", pictures.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", 1},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 300}}}}}}};
+  delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
+  delegate->setRequest(request);
+  kit::Application& app = kit::Application::shared();
+  app.setDelegate(delegate.get());
+  launch();
+  runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 4800);
+  imageio::setSyncWatcher({});
+  say("ended");
+  ADD_FAILURE() << "the display's loss did not end the process";
+}
+
 // One program's folders, under the test's own.
 struct ProgramFolders {
   explicit ProgramFolders(const std::string& name)
@@ -202,8 +258,9 @@ struct Moment {
 class Program {
  public:
   // Starts the helper on `folders`, with `temp` as its temporary folder; `windowX` >= 0: where it
-  // moves the main window before it scans.
-  Program(const ProgramFolders& folders, const fs::path& temp, const std::string& devices, int windowX = -1)
+  // moves the main window before it scans; `helper`: which of the helpers runs.
+  Program(const ProgramFolders& folders, const fs::path& temp, const std::string& devices, int windowX = -1,
+          const std::string& helper = "RunsOnceAsAUserWould")
       : report_(folders.root / ("moments-" + std::to_string(++runs_))) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -224,7 +281,7 @@ class Program {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=ProgramProcess.RunsOnceAsAUserWould";
+    std::string filter = "--gtest_filter=ProgramProcess." + helper;
     char* argv[] = {exe.data(), filter.data(), nullptr};
     // Its output goes to a log beside its moments.
     posix_spawn_file_actions_t actions;
@@ -655,6 +712,28 @@ TEST_F(ProgramProcesses, AClosedErrorOutputNeitherEndsNorChangesARequest) {
   for (const auto& e : fs::directory_iterator(folders.config / "trivolan"))
     if (e.path().filename().string().rfind(".trivolan", 0) == 0) lockAndSocket.push_back(e.path().filename().string());
   EXPECT_EQ(lockAndSocket, std::vector<std::string>{}) << "the settings folder's lock and socket folder";
+}
+
+// The display lost while a request's large TIFF is being closed: the ending waits for the close
+// (within its bound) as for the save workers, so the picture is whole on its name, no part file
+// is left beside it, and the program ends with the lost display's status.
+TEST_F(ProgramProcesses, ADisplayLostWhileAPictureIsClosedLeavesNoPartFile) {
+  const ProgramFolders folders("lost-display-closing");
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  const std::string devices = roadScannersAtFullPace(roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1));
+  Program helper(folders, temp, devices, -1, "LosesItsDisplayWhileAPictureIsClosed");
+  ASSERT_TRUE(helper.started());
+  EXPECT_EQ(helper.wait(), Zorvik_AppDelegate::kExitFailed);
+  ASSERT_TRUE(helper.reached("closing")) << "the picture was never closed";
+  EXPECT_FALSE(helper.reached("ended")) << "the display's loss did not end the process";
+  std::vector<std::string> hidden;
+  for (const auto& e : fs::directory_iterator(folders.pictures))
+    if (e.path().filename().string().rfind('.', 0) == 0) hidden.push_back(e.path().filename().string());
+  EXPECT_EQ(hidden, std::vector<std::string>{}) << "a part file was left";
+  ASSERT_EQ(picturesIn(folders.pictures), 1u) << "the picture being closed was lost";
+  for (const auto& e : fs::directory_iterator(folders.pictures)) EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path();
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
 }
 
 // Two programs scanning at the same time, each with its own settings and pictures, one temporary
