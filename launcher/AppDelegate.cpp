@@ -1,5 +1,6 @@
 #include "launcher/AppDelegate.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "kit/TextField.h"
 #include "kit/Window.h"
 #include "launcher/CGImageRefToNSImageTransformer.h"
+#include "launcher/DisplayLossEnding.h"
 #include "launcher/LauncherMessage.h"
 #include "launcher/LauncherStrings.h"
 #include "launcher/PVLocalizedBundle.h"
@@ -512,8 +514,24 @@ void Zorvik_AppDelegate::endOnSignal(int signal) {
 
 void Zorvik_AppDelegate::endWithoutDisplay() {
   mTerminating = true;
-  if (mDirectTWAIN) mDirectTWAIN->dtScannerStopWithoutWindows();
-  mSaveModule.WaitForRunningWorkers(kDisplayLostWorkerWaitMs);
+  // The scanner library's cancel may never return (a library hung in a call): the ending goes
+  // on without it once its bound has passed.
+  if (Zorvik_DataSourcePort* port = mDirectTWAIN.get())
+    Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kDisplayLostStopWaitMs),
+                                        [port] { port->dtScannerStopWithoutWindows(); });
+  // An image being closed beside the loop (its file flushed and renamed onto its name) and the
+  // save workers finish their files, within one bound: the process ends right after.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDisplayLostWorkerWaitMs);
+  bool besideEnded = false;
+  {
+    std::unique_lock lock(mBesideTheLoop->mutex);
+    besideEnded = mBesideTheLoop->ended.wait_until(lock, deadline, [this] { return mBesideTheLoop->running == 0; });
+  }
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  mSaveModule.WaitForRunningWorkers(static_cast<std::uint32_t>(std::max<std::int64_t>(left.count(), 1)));
+  // An image left open by a run cut here is dropped with its part file; never under work that
+  // still writes it.
+  if (besideEnded && mSaveModule.GetRunningWorkerCount() == 0) mSaveModule.CancelXformImage();
 }
 
 void Zorvik_AppDelegate::endAsClose() {
@@ -536,12 +554,21 @@ void Zorvik_AppDelegate::endAsClose() {
           mClosingAsAsked = true;
           performLater(0, [this] {
             mModal = false;
+            commitTypedEntries();
             closeRequest();
             mClosingAsAsked = false;
           });
         }
       },
       fnd::kCommonModes);
+}
+
+void Zorvik_AppDelegate::commitTypedEntries() {
+  // A number half typed into a field is committed (or refused with its message) before the
+  // settings are written, as the press on Close commits it: each window ends its editing, and
+  // the field's own end of editing takes what was typed.
+  for (kit::Window* w : kit::Application::shared().windows())
+    if (w && w->isVisible()) w->makeFirstResponder(nullptr);
 }
 
 void Zorvik_AppDelegate::terminatePVTO() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -106,9 +107,13 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void endAsClose();
   // endAsClose for that signal, which a request's exit status then tells.
   void endOnSignal(int signal);
+  // Ends the editing of every window, so that a number half typed is taken as its Close takes it.
+  void commitTypedEntries();
   // The display went away: nothing can be shown or asked any more. The scan under way is told to
-  // stop and the save workers get a short while to finish the files they write; no window is
-  // touched and the loop is not turned. The caller ends the process.
+  // stop (a stop that does not return in its bound is left behind), and the save workers and the
+  // work beside the loop (an image being closed) get a short while to finish the files they
+  // write; an image still open then is dropped with its file. No window is touched and the loop
+  // is not turned. The caller ends the process.
   void endWithoutDisplay();
   ~Zorvik_AppDelegate() override;
   Zorvik_AppDelegate(const Zorvik_AppDelegate&) = delete;
@@ -161,6 +166,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   static constexpr double kPollSeconds = 0.05;
   // How long the save workers get to finish their files once the display is gone.
   static constexpr std::uint32_t kDisplayLostWorkerWaitMs = 3000;
+  // How long the scan's stop gets once the display is gone, before it is left behind.
+  static constexpr std::uint32_t kDisplayLostStopWaitMs = 2000;
   // "MSG_XFERREADY": the run starts 0.1 s later, after the data source's post has returned.
   void ntfXferReady(const fnd::Notification& notification);
   // One scan request: pulls every image in 1 MiB blocks into the save driver and tells the
@@ -326,6 +333,13 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void waitForSaveWorkers(bool turnLoop);
   // Runs work on a thread of its own while this (main) thread turns its loop, until it ends.
   void runBesideTheLoop(const std::function<void()>& work);
+  // The work running beside the loop, counted: an ending that cannot turn the loop waits on it.
+  struct BesideTheLoop {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+  };
+  std::shared_ptr<BesideTheLoop> mBesideTheLoop = std::make_shared<BesideTheLoop>();
   // How the wait for an image's final JPEG ended.
   // ImageFailed: the image's passes failed (shown, its files gone); the next image goes on.
   enum class JpegWaitEnd { Saved, FolderRefused, ImageFailed, Failed };

@@ -85,15 +85,29 @@ void Zorvik_AppDelegate::waitForSaveWorkers(bool turnLoop) {
 void Zorvik_AppDelegate::runBesideTheLoop(const std::function<void()>& work) {
   std::atomic<bool> done{false};
   std::thread worker;
+  const std::shared_ptr<BesideTheLoop> beside = mBesideTheLoop;
+  {
+    std::lock_guard lock(beside->mutex);
+    ++beside->running;
+  }
+  const auto ended = [beside] {
+    {
+      std::lock_guard lock(beside->mutex);
+      --beside->running;
+    }
+    beside->ended.notify_all();
+  };
   try {
     worker = std::thread([&] {
       work();
+      ended();
       done = true;
       fnd::RunLoop::main().wakeUp();
     });
   } catch (const std::system_error&) {
     // No thread to be had: the work runs here, the windows waiting for it.
     work();
+    ended();
     return;
   }
   // Woken as soon as the work ends; the poll interval only bounds a look.
@@ -164,6 +178,7 @@ void Zorvik_AppDelegate::xferReady() {
   bool cancelledRest = false;  // the remaining transfers were given up
   bool cancelledBefore = false;  // cancelled before the next image was described
   bool imageLost = false;        // an image's final pass failed; the others were saved
+  bool deviceEnded = false;      // the data source ended the document on a device error
   std::int32_t pending = 0;
   auto cancelRest = [&] {
     if (!cancelledRest) ds.dtScannerPendingTransfers(Zorvik_DataSourcePort::kGiveUpRest);
@@ -181,8 +196,11 @@ void Zorvik_AppDelegate::xferReady() {
   };
   auto tellOnce = [&](std::int32_t status) {
     if (told) return;
-    // Only a run that saved all its images tells 0; any other end cut the scan short.
-    (status == 0 ? mRunWhole : mRunCut) = true;
+    // Only a run that saved all its images tells 0; any other end cut the scan short. A
+    // document the device ended on its error (a jam, a cover opened, a lost connection) is told
+    // 0 when the images before were saved (the data source knows its error and shows it), yet
+    // the run is cut all the same: images asked for were never scanned.
+    (status == 0 && !deviceEnded ? mRunWhole : mRunCut) = true;
     ds.dtScannerNotifyDidFinishSaving(status);
     told = true;
   };
@@ -360,6 +378,9 @@ void Zorvik_AppDelegate::xferReady() {
         if (!endForTheFolder(written)) endWithError();
       } else if (code == TWRC_XFERDONE) {
         pending = ds.dtScannerPendingTransfers(0);
+        // Below 0: the document ended with the device's error, whose message the data source has
+        // shown; the images saved before it stay.
+        if (pending < 0) deviceEnded = true;
         if (pending <= 0) m_ProcDlg->showProcessImageDialog("PVTO_ERROR_14", kTransferStrings);
         std::unique_ptr<ISM_OPTION_INFO> option;
         rc = SM_CreateOptionInfo(&option);

@@ -4,8 +4,12 @@
 #include <QtGlobal>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -46,6 +50,31 @@ Zorvik_DisplayLossEnding::Zorvik_DisplayLossEnding(std::function<void()> onLoss,
   gOnLoss = std::move(onLoss);
   gStatus = status;
   gPrevious = qInstallMessageHandler(onMessage);
+}
+
+bool Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds bound, std::function<void()> step) {
+  // Shared with the step's thread, which may outlive this call.
+  struct State {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  const auto state = std::make_shared<State>();
+  try {
+    std::thread([state, step = std::move(step)] {
+      step();
+      {
+        std::lock_guard lock(state->mutex);
+        state->done = true;
+      }
+      state->ended.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: nothing can bound the step, so it is not taken.
+    return false;
+  }
+  std::unique_lock lock(state->mutex);
+  return state->ended.wait_for(lock, bound, [&] { return state->done; });
 }
 
 Zorvik_DisplayLossEnding::~Zorvik_DisplayLossEnding() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 // The display's connection lost (the X server gone): the window system's platform says so on the
@@ -18,4 +19,9 @@ class Zorvik_DisplayLossEnding {
 
   // The start of the platform's message when the connection broke, in each of its forms.
   static constexpr const char* kLossMessage = "The X11 connection broke";
+
+  // Runs a step of the ending on a thread of its own and waits for it at most `bound`: true when
+  // it returned. A step that does not (a library hung in a call) is left behind, and the ending
+  // goes on; what it uses must outlive the process's end, which follows.
+  static bool runWithin(std::chrono::milliseconds bound, std::function<void()> step);
 };

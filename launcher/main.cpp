@@ -2,6 +2,8 @@
 // "--request FILE" opens the driver with the request dictionary of that property list (a scan
 // without the main window, or the quiet-mode or automatic-power dialog alone). One program runs
 // per settings folder: a second start brings the first to the front and ends.
+#include <signal.h>
+
 #include <QApplication>
 
 #include <cstdio>
@@ -56,6 +58,18 @@ void tellRefused(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed or broken error output (a pipe whose reader has gone) never ends the run: a write
+  // there fails and is dropped, where SIGPIPE would end the program with its scan half done and
+  // its working files left. Set before any thread starts, so that none takes the default. An
+  // empty handler rather than ignoring the signal: a program started from here gets the default
+  // back at its exec, as a plain ignore would not give it.
+  {
+    struct sigaction quiet {};
+    quiet.sa_handler = [](int) {};
+    sigemptyset(&quiet.sa_mask);
+    quiet.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &quiet, nullptr);
+  }
   // The program places its own windows and keeps their levels, which a Wayland compositor does not
   // let a client do: on a Wayland desktop it runs on the X11 platform (XWayland).
   if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))

@@ -59,6 +59,7 @@ DeviceModel DeviceModel::fromDefinition(const capture::DeviceDefinition& definit
   m.coverOpen = b.boolean("CoverOpen");
   m.noPaper = b.boolean("NoPaper");
   m.jamAtPage = std::max(0, b.intValue("JamAtPage"));
+  m.coverOpenAtPage = std::max(0, b.intValue("CoverOpenAtPage"));
   m.connectionLostAtLine = std::max(0, b.intValue("ConnectionLostAtLine"));
   if (b.intValue("ConnectionLostAtPage") > 0) m.connectionLostAtPage = b.intValue("ConnectionLostAtPage");
   m.funcStatus = b.intValue("FuncStatus");

@@ -56,6 +56,7 @@ struct DeviceModel {
   // Injected faults.
   bool refuseInitialSetting = false;  // "RefuseInitialSetting"
   bool coverOpen = false;             // "CoverOpen": every scan and preview fails at its start
+  int coverOpenAtPage = 0;            // "CoverOpenAtPage": opened before page N (from 2) of a scan; 0 never
   bool noPaper = false;               // "NoPaper": the feeder is empty
   int jamAtPage = 0;                  // "JamAtPage": feeding page N (from 1) jams; 0 never
   int connectionLostAtLine = 0;       // "ConnectionLostAtLine": only N lines of a page arrive; 0 never

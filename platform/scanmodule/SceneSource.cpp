@@ -90,9 +90,16 @@ void SceneSource::scanPages(const ScanRequest& request, const DeviceModel& model
     if (DocumentRun::endsDocument(outcome, status, stopped)) break;
 
     const int remaining = pages - page - 1;
+    // The next page cannot be read: the feeder jams on it, or the cover was opened (a film
+    // frame's, a feeder sheet's) before it.
     const auto jam = [&]() -> std::optional<int> {
-      if (request.source != Source::Feeder || model.jamAtPage != page + 2) return std::nullopt;
-      fail(errors::kPaperJam, page + 2, 0);
+      if (request.source == Source::Feeder && model.jamAtPage == page + 2) {
+        fail(errors::kPaperJam, page + 2, 0);
+      } else if (model.coverOpenAtPage == page + 2) {
+        fail(errors::kCoverOpen, page + 2, 0);
+      } else {
+        return std::nullopt;
+      }
       return report::kPendingError;
     };
     if (!run.endPage(page, remaining, jam, status, stopped)) break;

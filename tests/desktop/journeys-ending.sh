@@ -169,8 +169,48 @@ journey_lost_display_moments() {
   done
 }
 
+# The advanced tab's Resolution field, from the main window's client area's top-left.
+ADV_RESOLUTION_FIELD=(1379 228)
+
+# (e) SIGTERM and SIGHUP with a number half typed: 175 typed into the advanced tab's Resolution,
+# no Tab, then the signal. The settings keep 175 as Close keeps it, and the next start shows it.
+journey_signals_typed() {
+  start_display wm
+  local sig w q status
+  for sig in TERM HUP; do
+    rm -f "$settings/InitSetting.xml"
+    start_app
+    w=$(main_window)
+    click_in "$w" "${ADVANCED_TAB[@]}"
+    q=$(find_box Scanner 10) || fail "no question on the change of mode"
+    click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"
+    box_gone Scanner 10 || fail "the question stayed after OK"
+    w=$(main_window)
+    click_in "$w" "${ADV_RESOLUTION_FIELD[@]}"
+    key ctrl+a
+    xdotool type --delay 80 175
+    screenshot "typed-175-before-sig$sig"
+    kill "-$sig" "$app_pid"
+    for _ in $(seq 200); do app_running || break; sleep 0.1; done
+    app_running && fail "SIG$sig did not end the program"
+    wait "$app_pid" && status=0 || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "SIG$sig ended the program with status $status, not 0"
+    grep -A1 '<key>Resolution</key>' "$settings/InitSetting.xml" | grep -q '<integer>175</integer>' ||
+      fail "after SIG$sig the settings do not hold the 175 typed"
+    start_app
+    w=$(main_window)
+    screenshot "next-start-after-sig$sig"
+    click_bottom "$w" "${CLOSE_FROM_BOTTOM[@]}"
+    wait_app_end 20
+    grep -A1 '<key>Resolution</key>' "$settings/InitSetting.xml" | grep -q '<integer>175</integer>' ||
+      fail "after SIG$sig the next start did not keep the 175 typed"
+  done
+}
+
 case "$JOURNEY" in
   signals) journey_signals ;;
+  signals_typed) journey_signals_typed ;;
   killed_scan) journey_killed_scan ;;
   lost_display) journey_lost_display ;;
   lost_display_moments) journey_lost_display_moments ;;

@@ -1,6 +1,8 @@
 // The advanced tab in the real program: a last setting in the advanced mode opens the main window
 // on the advanced tab, whose page shows the template crop; the close keeps the mode and the
 // advanced mode's stored entry for the next start.
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "TestEnvironment.h"
@@ -12,12 +14,15 @@
 #include "foundation/PropertyList.h"
 #include "foundation/Timer.h"
 #include "kit/TabView.h"
+#include "kit/TextField.h"
 #include "kit/Window.h"
 #include "launcher/DirectTWAINPort.h"
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/controls/CTRLS_PaperSizePopup.h"
 #include "ui/controls/CTRLS_PopupButton.h"
 #include "ui/controls/CTRLS_PushButton.h"
+#include "ui/controls/CTRLS_ResolutionComboBox.h"
+#include "ui/controls/NumberField.h"
 #include "ui/controls/CTRLS_TabView.h"
 #include "ui/controls/MainWindow.h"
 #include "ui/frontdoor/Quirel.h"
@@ -91,6 +96,45 @@ TEST_F(AdvancedModeRoad, PreviewShowsThePlatenAndGivesTheControlsBack) {
   const fs::path shots = testenv::buildDir() / "launcher" / "screenshots";
   fs::create_directories(shots);
   ASSERT_TRUE(window()->grabToPng((shots / "advanced-preview.png").string()));
+}
+
+// A resolution typed into the advanced tab and left there (no Tab, no Return) when a shutdown's
+// SIGTERM or a closed terminal's SIGHUP ends the program: it is kept as Close keeps it, and the
+// next start shows it.
+TEST_F(AdvancedModeRoad, ATypedResolutionIsKeptWhenASignalEndsTheProgram) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(::strsignal(sig));
+    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
+                                             settings + "InitSetting.xml"));
+    launchProgram();
+    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+    Quirel_ExtendMode* mode = controller()->getExtendMode();
+    ASSERT_NE(mode, nullptr);
+    ASSERT_TRUE(runUntil([&] { return window()->isEnabled() && !mode->hasDisabledOverlay(); }, 1200));
+    ASSERT_NE(mode->getTemplateCrop()->getResolution(), 175);
+    kit::TextField* resolution = mode->getResolutionComboBox()->getNumberTxtF();
+    window()->makeFirstResponder(resolution);
+    ASSERT_TRUE(resolution->replaceText("175"));
+    delegate->endOnSignal(sig);
+    kit::Application& app = kit::Application::shared();
+    ASSERT_TRUE(runUntil([&] { return app.isTerminated(); }, 400)) << "the signal ended the program";
+
+    // The next start.
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+    launchProgram();
+    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+    mode = controller()->getExtendMode();
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->getTemplateCrop()->getResolution(), 175);
+    EXPECT_EQ(mode->getResolutionComboBox()->getNumberTxtF()->stringValue(), "175");
+    closeProgram();
+    ASSERT_TRUE(app.isTerminated());
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+  }
 }
 
 }  // namespace

@@ -15,7 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QtGlobal>
+
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <chrono>
 #include <cstdint>
@@ -24,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
@@ -34,9 +39,12 @@
 #include "ProgramRoadSupport.h"
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/Timer.h"
+#include "imageio/AtomicFile.h"
 #include "kit/Application.h"
+#include "launcher/DisplayLossEnding.h"
 #include "ui/controls/CTRLS_STDPreviewButton.h"
 #include "ui/controls/CTRLS_STDScanButton.h"
 #include "ui/modes/basic/StandardMode.h"
@@ -168,6 +176,54 @@ TEST_F(ProgramProcess, RunsOnceAsAUserWould) {
   say("closed");
 }
 
+// The helper of the lost display: a request saving one large TIFF loses its display (the
+// platform's message, said on the main thread as the platform says it) while the picture is
+// being closed, flushed but not yet on its name. The close then waits a while for the ending to
+// be over: an ending that ends the process without waiting for it cuts it there. The process ends
+// in the ending, as the program's own main has it end.
+TEST_F(ProgramProcess, LosesItsDisplayWhileAPictureIsClosed) {
+  const fs::path pictures = std::getenv(kPictures);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool endingOver = false;
+  const Zorvik_DisplayLossEnding ending(
+      [&] {
+        delegate->endWithoutDisplay();
+        fnd::RunTempFolder::remove();
+        {
+          std::lock_guard lock(mutex);
+          endingOver = true;
+        }
+        changed.notify_all();
+      },
+      Zorvik_AppDelegate::kExitFailed);
+  std::atomic<bool> lost{false};
+  imageio::setSyncWatcher([&](const char* step, const std::string& path) {
+    if (std::string(step) != "file" || fs::path(path).parent_path() != pictures || lost.exchange(true)) return;
+    say("closing");
+    fnd::RunLoop::performOnMainThread(
+        [] { qWarning("%s (error 1). Did the X11 server die?", Zorvik_DisplayLossEnding::kLossMessage); },
+        fnd::kCommonModes);
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(1), [&] { return endingOver; });
+  });
+  const fnd::Dictionary request{
+      {"UILessMode", 1},
+      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1}, {"SaveFilePath", pictures.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", 1},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 300}}}}}}};
+  delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
+  delegate->setRequest(request);
+  kit::Application& app = kit::Application::shared();
+  app.setDelegate(delegate.get());
+  launch();
+  runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 4800);
+  imageio::setSyncWatcher({});
+  say("ended");
+  ADD_FAILURE() << "the display's loss did not end the process";
+}
+
 // One program's folders, under the test's own.
 struct ProgramFolders {
   explicit ProgramFolders(const std::string& name)
@@ -202,8 +258,9 @@ struct Moment {
 class Program {
  public:
   // Starts the helper on `folders`, with `temp` as its temporary folder; `windowX` >= 0: where it
-  // moves the main window before it scans.
-  Program(const ProgramFolders& folders, const fs::path& temp, const std::string& devices, int windowX = -1)
+  // moves the main window before it scans; `helper`: which of the helpers runs.
+  Program(const ProgramFolders& folders, const fs::path& temp, const std::string& devices, int windowX = -1,
+          const std::string& helper = "RunsOnceAsAUserWould")
       : report_(folders.root / ("moments-" + std::to_string(++runs_))) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -224,7 +281,7 @@ class Program {
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=ProgramProcess.RunsOnceAsAUserWould";
+    std::string filter = "--gtest_filter=ProgramProcess." + helper;
     char* argv[] = {exe.data(), filter.data(), nullptr};
     // Its output goes to a log beside its moments.
     posix_spawn_file_actions_t actions;
@@ -479,13 +536,14 @@ TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
 }
 
 // The shipped program, started with `arguments` and the environment changed by `settings`
-// ("NAME=value" each, replacing any of that name), its standard error into `log`; -1 when it did
-// not start.
+// ("NAME=value" each, replacing any of that name), its standard error into `log` (or onto
+// `errorFd` when one is given), SIGPIPE at the system's default whatever this process does with
+// it; -1 when it did not start.
 fs::path shippedProgram() {
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "launcher" / "trivolan";
 }
 pid_t startShippedProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
-                          const fs::path& log) {
+                          const fs::path& log, int errorFd = -1) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -506,9 +564,20 @@ pid_t startShippedProgram(const std::vector<std::string>& arguments, const std::
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (errorFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = -1;
-  if (::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  if (::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -588,6 +657,83 @@ TEST_F(ProgramProcesses, ASignalEndsARequestPartWayWithWholeFilesAndItsOwnStatus
     EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
     EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{});
   }
+}
+
+// A request whose error output is a pipe nobody reads any more (a `| (sleep 0.2)` that has
+// ended), with a preferences file that cannot be read: its notice goes nowhere, and the run ends
+// as it would with the output open: the picture saved whole, status 0, and nothing of the run
+// left (working folders, the lock and the socket folder of the settings folder).
+TEST_F(ProgramProcesses, AClosedErrorOutputNeitherEndsNorChangesARequest) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  const ProgramFolders folders("closed-error-output");
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  fs::create_directories(folders.config / "trivolan");
+  std::ofstream(folders.config / "trivolan" / "Preference.xml") << "not a property list";
+  const fs::path request = folders.root / "request.plist";
+  const fnd::Dictionary asked{
+      {"UILessMode", 1},
+      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1},
+                                   {"SaveFilePath", folders.pictures.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", 1},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 100}}}}}}};
+  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(asked), request.string()));
+  const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  // The reader has gone before the program says anything.
+  ::close(pipeFds[0]);
+  const pid_t pid = startShippedProgram(
+      {"--request", request.string()},
+      {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
+       "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices},
+      {}, pipeFds[1]);
+  ::close(pipeFds[1]);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  bool ended = false;
+  for (int round = 0; round < 6000 && !ended; ++round) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "the program did not end";
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), Zorvik_AppDelegate::kExitSaved);
+  ASSERT_EQ(picturesIn(folders.pictures), 1u);
+  for (const auto& e : fs::directory_iterator(folders.pictures)) EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path();
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+  EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{});
+  std::vector<std::string> lockAndSocket;
+  for (const auto& e : fs::directory_iterator(folders.config / "trivolan"))
+    if (e.path().filename().string().rfind(".trivolan", 0) == 0) lockAndSocket.push_back(e.path().filename().string());
+  EXPECT_EQ(lockAndSocket, std::vector<std::string>{}) << "the settings folder's lock and socket folder";
+}
+
+// The display lost while a request's large TIFF is being closed: the ending waits for the close
+// (within its bound) as for the save workers, so the picture is whole on its name, no part file
+// is left beside it, and the program ends with the lost display's status.
+TEST_F(ProgramProcesses, ADisplayLostWhileAPictureIsClosedLeavesNoPartFile) {
+  const ProgramFolders folders("lost-display-closing");
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  const std::string devices = roadScannersAtFullPace(roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1));
+  Program helper(folders, temp, devices, -1, "LosesItsDisplayWhileAPictureIsClosed");
+  ASSERT_TRUE(helper.started());
+  EXPECT_EQ(helper.wait(), Zorvik_AppDelegate::kExitFailed);
+  ASSERT_TRUE(helper.reached("closing")) << "the picture was never closed";
+  EXPECT_FALSE(helper.reached("ended")) << "the display's loss did not end the process";
+  std::vector<std::string> hidden;
+  for (const auto& e : fs::directory_iterator(folders.pictures))
+    if (e.path().filename().string().rfind('.', 0) == 0) hidden.push_back(e.path().filename().string());
+  EXPECT_EQ(hidden, std::vector<std::string>{}) << "a part file was left";
+  ASSERT_EQ(picturesIn(folders.pictures), 1u) << "the picture being closed was lost";
+  for (const auto& e : fs::directory_iterator(folders.pictures)) EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path();
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
 }
 
 // Two programs scanning at the same time, each with its own settings and pictures, one temporary

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ProgramRoadSupport.h"
 #include "RequestRoadSupport.h"
 #include "TestEnvironment.h"
 #include "capture/Constants.h"
+#include "foundation/PropertyList.h"
 #include "foundation/Timer.h"
 #include "kit/Application.h"
 #include "kit/Button.h"
@@ -118,6 +120,94 @@ TEST_F(RequestEnding, ARequestCancelledAfterItsFirstImageKeepsItAndExitsCancelle
     for (const auto& e : fs::directory_iterator(folder)) EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path();
     EXPECT_FALSE(anyTemporaryFileLeft());
     EXPECT_EQ(delegate->exitStatus(), Zorvik_AppDelegate::kExitCancelled) << "a request cut short never says it was done";
+    endRun();
+  }
+}
+
+// The TS-500 of the shipped device file alone, `sheets` in its feeder, at full pace, its behaviour
+// given `behaviour`: the device file's path.
+std::string feederScannerBehaving(int sheets, const fnd::Dictionary& behaviour) {
+  const std::string path = roadScannersAtFullPace(roadScannerAloneWithPages("Vantrel TS-500 Virtual", sheets));
+  const auto written = fnd::PropertyList::readFile(path);
+  EXPECT_TRUE(written.ok());
+  if (!written.ok()) return path;
+  fnd::Array devices = written.value->toDictionary().array("Devices");
+  for (const auto& [key, value] : behaviour) setInEveryDevice(devices, "Behaviour", key, value);
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
+  return path;
+}
+
+// A request whose scan the scanner ends on its error after some images (a jam on the first,
+// third or last sheet of a one-sided and a two-sided batch, a film holder's cover opened before
+// its second frame, the connection lost in the third sheet): the images saved before stay whole,
+// the error is said once, and the run ends saying it failed, never that it was done.
+TEST_F(RequestEnding, AScanTheScannerEndsOnItsErrorKeepsWhatWasSavedAndExitsFailed) {
+  struct Case {
+    const char* what;
+    int source;  // "InputSource": 1 the feeder, 2 both sides; 0 the shipped film request
+    int format;  // "SaveFileFormat": 0 JPEG, 1 TIFF
+    fnd::Dictionary behaviour;
+    std::size_t saved;
+  };
+  const Case cases[] = {
+      {"feeder, a jam on sheet 1", 1, 1, {{"JamAtPage", 1}}, 0},
+      {"feeder, a jam on sheet 3", 1, 1, {{"JamAtPage", 3}}, 2},
+      {"feeder, a jam on sheet 3, JPEG", 1, 0, {{"JamAtPage", 3}}, 2},
+      {"feeder, a jam on sheet 10", 1, 1, {{"JamAtPage", 10}}, 9},
+      {"both sides, a jam on page 1", 2, 0, {{"JamAtPage", 1}}, 0},
+      {"both sides, a jam on page 3", 2, 0, {{"JamAtPage", 3}}, 2},
+      {"both sides, a jam on page 10", 2, 1, {{"JamAtPage", 10}}, 9},
+      {"feeder, the connection lost in sheet 3", 1, 1, {{"ConnectionLostAtPage", 3}, {"ConnectionLostAtLine", 300}}, 2},
+      {"film, the cover opened before frame 2", 0, 1, {{"CoverOpenAtPage", 2}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string devices;
+    if (c.source == 0) {
+      devices = roadScannersAtFullPace(roadScannerAlone(kVirtualRoadScanner));
+      const auto written = fnd::PropertyList::readFile(devices);
+      ASSERT_TRUE(written.ok());
+      fnd::Array list = written.value->toDictionary().array("Devices");
+      for (const auto& [key, value] : c.behaviour) setInEveryDevice(list, "Behaviour", key, value);
+      ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", list}}), devices));
+    } else {
+      devices = feederScannerBehaving(kFeederSheets, c.behaviour);
+    }
+    const testenv::ScopedEnv deviceFile(capture::kDeviceFileVariable, devices);
+    const fs::path folder = testenv::freshFolder("request-device-error");
+    std::vector<std::string> texts;
+    collectEveryMessage(texts);
+    kit::Application& app = kit::Application::shared();
+    if (c.source == 0) {
+      fnd::Dictionary request = shippedRequestSavingIn(folder.string());
+      fnd::Dictionary save = request.dictionary("SaveInfo");
+      save.set("SaveFileFormat", c.format);
+      request.set("SaveInfo", save);
+      launchWithRequest(request);
+      std::atomic<bool> scanning{false};
+      ASSERT_TRUE(scanEveryOfferedFrame(scanning)) << "the frames found are offered";
+      ASSERT_GT(controller()->getUILessMode()->getThumbnailList().size(), c.saved + 1) << "frames left to scan";
+    } else {
+      fnd::Dictionary request = feederRequest(folder);
+      fnd::Dictionary save = request.dictionary("SaveInfo");
+      save.set("SaveFileFormat", c.format);
+      request.set("SaveInfo", save);
+      fnd::Dictionary scan = request.dictionary("ScanDic");
+      scan.set("InputSource", c.source);
+      request.set("ScanDic", scan);
+      launchWithRequest(request);
+    }
+    ASSERT_TRUE(runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400)) << "the program ended";
+    EXPECT_EQ(picturesIn(folder), c.saved);
+    EXPECT_EQ(filesIn(folder), c.saved) << "nothing but whole pictures";
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const SavedImage saved = readSavedImage(e.path());
+      EXPECT_TRUE(saved.ok) << e.path();
+      EXPECT_GT(saved.height, 0u) << e.path();
+    }
+    EXPECT_EQ(texts.size(), 1u) << "the error, said once: " << testing::PrintToString(texts);
+    EXPECT_FALSE(anyTemporaryFileLeft());
+    EXPECT_EQ(delegate->exitStatus(), Zorvik_AppDelegate::kExitFailed) << "a request cut short never says it was done";
     endRun();
   }
 }
