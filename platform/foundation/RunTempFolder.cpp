@@ -280,6 +280,35 @@ std::string RunTempFolder::reasonText(int error) {
   return std::strerror(error != 0 ? error : EIO);
 }
 
+std::string RunTempFolder::adviceText(int error) {
+  const char* key = "IDS_TEMP_ADVICE_OTHER";
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      key = "IDS_TEMP_ADVICE_MISSING";
+      break;
+    case ENAMETOOLONG:
+    case ELOOP:
+      key = "IDS_TEMP_ADVICE_NAME_TOO_LONG";
+      break;
+    case kOthersCanRename:
+      key = "IDS_TEMP_ADVICE_OTHERS_CAN_RENAME";
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      key = "IDS_TEMP_ADVICE_FULL";
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      key = "IDS_TEMP_ADVICE_NOT_WRITABLE";
+      break;
+    default:
+      break;
+  }
+  return Bundle::main().localizedString(key, "", "UserInterface");
+}
+
 namespace {
 
 // This program's folder in the folder `base` names (no trailing slash): the one made before while

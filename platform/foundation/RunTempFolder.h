@@ -32,6 +32,10 @@ class RunTempFolder {
   // A refusal's reason as the user reads it: the system's words for an errno, ours for
   // kOthersCanRename.
   static std::string reasonText(int error);
+  // What the user can do about a temporary folder refused for `error`, as one sentence: advice
+  // that fits the cause (a missing folder is made again, a long path shortened, a full disk
+  // given room).
+  static std::string adviceText(int error);
   // A new descriptor (O_CLOEXEC) of the folder `folder` names when it is one that path(),
   // pathIn() or privateFor() made and still holds: the folder itself, whatever has been renamed
   // or put under its name since. -1 (errno ENOENT) for any other folder.
