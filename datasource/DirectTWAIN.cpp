@@ -199,6 +199,11 @@ std::string Dravon_DirectTWAIN::pageFilePath() const {
   return mPageFile ? mPageFile->path() : std::string();
 }
 
+std::FILE* Dravon_DirectTWAIN::openPageFile() const {
+  std::lock_guard guard(mPageMutex);
+  return mPageFile ? mPageFile->openForReading() : nullptr;
+}
+
 bool Dravon_DirectTWAIN::holdsPage() const {
   std::lock_guard guard(mPageMutex);
   return mPageFile || mPageMemory;

@@ -430,6 +430,8 @@ class Dravon_DirectTWAIN {
   // The page handed over with the page-start report (null when none): the data source owns it
   // until the page ends.
   std::string pageFilePath() const;
+  // A stream over the page file from its start (null when there is none or it cannot be read).
+  std::FILE* openPageFile() const;
   bool holdsPage() const;
 
   fnd::Lock DS_NTC_STATE_SM_LOCK;

@@ -581,8 +581,8 @@ std::int16_t Dravon_DirectTWAIN::setAppImagePage(TW_IMAGEMEMXFER* xfer) {
   if (mDataTransMode.load() == 2) {
     if (done == 0) {
       closePageReader();
-      const std::string path = pageFilePath();
-      if (path.empty() || !(mPageReader = std::fopen(path.c_str(), "rb"))) return kInternalFailure;
+      // Through the page file's own descriptor: never a file that took its name since.
+      if (!(mPageReader = openPageFile())) return kInternalFailure;
     }
     // A page file shorter than its image fails here instead of delivering made-up rows.
     if (!mPageReader || std::fread(dest, 1, static_cast<std::size_t>(bytes), mPageReader) != bytes)

@@ -227,11 +227,14 @@ void Dravon_DirectTWAIN::endARunWithoutTheWindow() {
 
 void Dravon_DirectTWAIN::tellTheTempFolder(const std::string& folder, int systemError) {
   if (!myUICtrl) return;
-  const std::string reason = systemError != 0 ? std::strerror(systemError) : std::strerror(EIO);
+  const int cause = systemError != 0 ? systemError : EIO;
+  // The reason in the system's words (ours for a folder others can rename in), and advice that
+  // fits it.
   myUICtrl->uiControlMessage(
-      fnd::makeShared(fnd::Dictionary{
-          {"ErrorID", kTempFolderFullMessage},
-          {"ErrorArgs", fnd::Array{fnd::Value(folder.empty() ? std::string("/") : folder), fnd::Value(reason)}}}),
+      fnd::makeShared(fnd::Dictionary{{"ErrorID", kTempFolderFullMessage},
+                                      {"ErrorArgs", fnd::Array{fnd::Value(folder.empty() ? std::string("/") : folder),
+                                                               fnd::Value(fnd::RunTempFolder::reasonText(cause)),
+                                                               fnd::Value(fnd::RunTempFolder::adviceText(cause))}}}),
       300);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <random>
 #include <sys/stat.h>
@@ -276,6 +277,21 @@ std::vector<std::pair<long, bool>> unreadableNumbers(const fs::path& path) {
 
 }  // namespace
 
+namespace {
+
+// The earlier files each setting aside removed, by the name the file went to, until the one who
+// tells the user takes them.
+std::mutex& removedAsidesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::map<std::string, std::vector<std::string>>& removedAsides() {
+  static std::map<std::string, std::vector<std::string>> removed;
+  return removed;
+}
+
+}  // namespace
+
 bool FileManager::keepUnreadable(const std::string& path, std::string* error, std::string* aside) {
   // Only a link this program would write through is moved: any other is no one's settings to us.
   if (!mayReplace(path, error)) return false;
@@ -291,17 +307,36 @@ bool FileManager::keepUnreadable(const std::string& path, std::string* error, st
     if (errno != EEXIST || attempt >= 100) return fail(error, "cannot set " + path + " aside", errno);
   }
   if (aside) *aside = to;
-  // The oldest beyond the few kept go: a settings folder does not fill up with them.
+  // Beyond the few kept, the oldest go but for the first, which may be the user's only copy of
+  // settings edited by hand: a settings folder does not fill up with them, and what went is
+  // named to the user (removedWhenSetAside) rather than lost without a word.
   std::size_t files = 1;
   for (const auto& [n, folder] : earlier) files += folder ? 0 : 1;
+  std::vector<std::string> removed;
   for (const auto& [n, folder] : earlier) {
     if (files <= static_cast<std::size_t>(kUnreadableKept)) break;
-    if (folder) continue;
+    if (folder || n <= 1) continue;
     std::error_code ec;
-    if (fs::remove(unreadablePath(path, n), ec)) --files;
+    if (fs::remove(unreadablePath(path, n), ec)) {
+      --files;
+      removed.push_back(unreadablePath(path, n));
+    }
+  }
+  if (!removed.empty()) {
+    std::lock_guard guard(removedAsidesMutex());
+    removedAsides()[to] = removed;
   }
   syncFolder(fs::path(path).parent_path());
   return true;
+}
+
+std::vector<std::string> FileManager::removedWhenSetAside(const std::string& aside) {
+  std::lock_guard guard(removedAsidesMutex());
+  const auto found = removedAsides().find(aside);
+  if (found == removedAsides().end()) return {};
+  std::vector<std::string> removed = std::move(found->second);
+  removedAsides().erase(found);
+  return removed;
 }
 
 bool FileManager::mayReplace(const std::string& path, std::string* error) {

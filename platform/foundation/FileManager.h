@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fnd {
 
@@ -48,14 +49,18 @@ class FileManager {
   // Keeps a settings file that cannot be read by renaming it beside itself, a link as the link
   // itself; never by a copy, and never over a file kept earlier: the first goes to
   // "<path>.unreadable", each later one to the next number ("<path>.unreadable-2", "-3"...)
-  // after the highest there. Only the kUnreadableKept newest are kept: older ones (the lowest
-  // numbers) are removed. The name it went to in *aside. Refused for a link that mayReplace()
+  // after the highest there. The first is always kept, and with it the newest: beyond
+  // kUnreadableKept, the oldest after the first (the lowest numbers above 1) are removed, and
+  // removedWhenSetAside() names them. The name it went to in *aside. Refused for a link that mayReplace()
   // refuses, which is left as it is.
   static constexpr int kUnreadableKept = 5;
   static std::string unreadablePath(const std::string& path, long number = 1) {
     return number <= 1 ? path + ".unreadable" : path + ".unreadable-" + std::to_string(number);
   }
   static bool keepUnreadable(const std::string& path, std::string* error = nullptr, std::string* aside = nullptr);
+  // The earlier files set aside that keeping a file as `aside` removed (their paths, oldest
+  // first), handed out once; none when nothing went.
+  static std::vector<std::string> removedWhenSetAside(const std::string& aside);
   // Whether a write of `path` may replace what is there: anything but a symbolic link, or a link
   // that this user made, in a folder no one else can write to, to a regular file that this user
   // owns. Any other link (another account's, one in a shared folder, one to a device, a FIFO, a

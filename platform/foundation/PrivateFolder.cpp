@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "foundation/RunTempFolder.h"
+
 namespace fnd {
 
 namespace {
@@ -37,7 +39,10 @@ int PrivateFolder::createFile(const std::string& path) {
     errno = EINVAL;
     return -1;
   }
-  const int folder = ::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // The program's own folder through the descriptor held from its making, whatever took its name
+  // since; any other opened now, never through a link.
+  int folder = RunTempFolder::openHeld(folderOf(path));
+  if (folder < 0) folder = ::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder < 0) return -1;
   struct stat st {};
   if (::fstat(folder, &st) != 0 || !ownedWithNoRightsForOthers(st)) {

@@ -1,11 +1,15 @@
 #include "foundation/RunTempFolder.h"
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +19,11 @@
 #include <set>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "foundation/Bundle.h"
+#include "foundation/HeldFolder.h"
 #include "foundation/Paths.h"
 
 namespace fnd {
@@ -25,10 +32,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// This program's folder in each base folder it was asked for, with its locked owner file.
+// This program's folder in each base folder it was asked for, held by descriptors from its
+// making: the base, the folder itself (with its device and inode) and its locked owner file.
 struct Made {
   std::string path;
+  std::string name;  // its name in the base
+  int baseFd = -1;
+  int folderFd = -1;
   int ownerFd = -1;
+  struct stat id {};
   int error = 0;  // why no folder was made
 };
 
@@ -40,7 +52,8 @@ std::set<std::string> gLockedBases;
 // A folder is made as "trivolan-new-XXXXXX", gets its locked owner file, and only then takes its
 // final name: a sweep never sees a finished folder in use without its lock.
 constexpr const char* kNewPrefix = "trivolan-new-";
-
+constexpr const char* kMark = RunTempFolder::kOwnerMark;
+const std::size_t kMarkSize = std::strlen(RunTempFolder::kOwnerMark);
 // While a program makes a folder in a base folder, it holds that base's making lock shared; a
 // sweep removes half-made folders only while it holds it alone, so never one that is being made.
 // The lock lies where only the user can make names: in the base itself when only the user can
@@ -102,8 +115,54 @@ std::string runFolderBase(std::string path) {
   return path;
 }
 
-Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix);
+void closeMade(Made& made) {
+  for (int* fd : {&made.ownerFd, &made.folderFd, &made.baseFd})
+    if (*fd >= 0) ::close(std::exchange(*fd, -1));
+}
+
+// Removes a folder of ours through its descriptors: what it holds, its owner file last (so one
+// cut short keeps its mark and a later sweep finishes it), then the folder itself while its name
+// in the base still holds it. Whatever took its name, or was mounted there, stays.
+bool removeHeld(int baseFd, const std::string& name, int folderFd, const struct stat& id) {
+  if (folderFd < 0 || !HeldFolder::empty(folderFd, RunTempFolder::kOwnerFile)) return false;
+  ::unlinkat(folderFd, RunTempFolder::kOwnerFile, 0);
+  return baseFd >= 0 && HeldFolder::removeIfSame(baseFd, name, id);
+}
+
+void removeMade(Made& made) {
+  removeHeld(made.baseFd, made.name, made.folderFd, made.id);
+  closeMade(made);
+}
+
+// Why `base` may not hold working folders, 0 when it may: a folder in which another account can
+// rename or replace entries (its owner, when that is neither this user nor the superuser; anyone
+// at all in a folder the group or others may write to without the sticky bit) could put another
+// folder under our folder's name, or take ours away.
+int baseRefusal(int baseFd) {
+  struct stat st {};
+  if (::fstat(baseFd, &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) return RunTempFolder::kOthersCanRename;
+  if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0) return RunTempFolder::kOthersCanRename;
+  return 0;
+}
+
+std::string randomSuffix() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    static std::atomic<unsigned> counter{0};
+    const unsigned long long seed = (static_cast<unsigned long long>(::getpid()) << 20) ^ counter++ ^
+                                    static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int i = 0; i < 6; ++i) bytes[i] = static_cast<unsigned char>(seed >> (i * 8));
+  }
+  std::string suffix;
+  for (unsigned char b : bytes) suffix += kLetters[b % (sizeof kLetters - 1)];
+  return suffix;
+}
+
 Made makeFolderWithoutTheMakingLock(const std::string& base);
+Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix);
 
 Made makeFolder(const std::string& base) {
   // Shared with other makers; a sweep waits for none of them but leaves half-made folders alone
@@ -116,43 +175,62 @@ Made makeFolder(const std::string& base) {
 }
 
 // No making lock to be had: the folder is made under its final name at once, still private to
-// this program (mkdtemp); a sweep that meets it before its owner file is locked may take it, and
-// then it is made again.
-Made makeFolderWithoutTheMakingLock(const std::string& base) {
-  Made made;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    made = makeFolderHoldingTheMakingLock(base, RunTempFolder::kPrefix);
-    if (!made.path.empty() || made.error != ENOENT) return made;
-  }
-  return made;
-}
+// this program; a sweep that meets it before its owner file is marked leaves it alone.
+Made makeFolderWithoutTheMakingLock(const std::string& base) { return makeFolderHoldingTheMakingLock(base, RunTempFolder::kPrefix); }
 
 Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix) {
-  std::string pattern = base + "/" + prefix + "XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!::mkdtemp(buffer.data())) return Made{{}, -1, errno};
-  const std::string made(buffer.data());
-  const std::string suffix = made.substr(made.size() - 6);
-  const int fd = ::open((made + "/" + RunTempFolder::kOwnerFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = fd < 0 ? errno : EWOULDBLOCK;
-    if (fd >= 0) ::close(fd);
-    std::error_code ignored;
-    fs::remove_all(made, ignored);
-    errno = error;
-    return Made{{}, -1, error};
+  Made made;
+  auto fail = [&made](int error) {
+    closeMade(made);
+    Made failed;
+    failed.error = error;
+    return failed;
+  };
+  made.baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (made.baseFd < 0) return fail(errno);
+  if (const int refused = baseRefusal(made.baseFd)) return fail(refused);
+  for (int attempt = 0;; ++attempt) {
+    made.name = prefix + randomSuffix();
+    if (::mkdirat(made.baseFd, made.name.c_str(), 0700) == 0) break;
+    if (errno != EEXIST || attempt >= 100) return fail(errno);
   }
-  if (prefix == std::string(RunTempFolder::kPrefix)) return Made{made, fd};
-  const std::string final = base + "/" + RunTempFolder::kPrefix + suffix;
-  if (::rename(made.c_str(), final.c_str()) != 0) {
-    const int error = errno;
-    ::close(fd);
-    std::error_code ignored;
-    fs::remove_all(made, ignored);
-    return Made{{}, -1, error};
+  made.folderFd = ::openat(made.baseFd, made.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // The folder just made, not one put in its place: this user's, private and empty. Anything else
+  // under the name is left as it is.
+  if (made.folderFd < 0) return fail(errno);
+  if (::fstat(made.folderFd, &made.id) != 0 || made.id.st_uid != ::geteuid() || (made.id.st_mode & 077) != 0 ||
+      !HeldFolder::isEmpty(made.folderFd))
+    return fail(EEXIST);
+  made.ownerFd =
+      ::openat(made.folderFd, RunTempFolder::kOwnerFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (made.ownerFd < 0 || ::flock(made.ownerFd, LOCK_EX | LOCK_NB) != 0 ||
+      ::write(made.ownerFd, kMark, kMarkSize) != static_cast<ssize_t>(kMarkSize)) {
+    const int error = made.ownerFd < 0 ? errno : errno ? errno : EIO;
+    removeMade(made);
+    return fail(error);
   }
-  return Made{final, fd};
+  if (prefix != std::string(RunTempFolder::kPrefix)) {
+    // Never over another entry: a name taken meanwhile gets another suffix.
+    std::string final;
+    int renamed = -1;
+    for (int attempt = 0; attempt < 100 && renamed != 0; ++attempt) {
+      final = std::string(RunTempFolder::kPrefix) + randomSuffix();
+      renamed = ::renameat2(made.baseFd, made.name.c_str(), made.baseFd, final.c_str(), RENAME_NOREPLACE);
+      if (renamed != 0 && errno != EEXIST) break;
+    }
+    if (renamed != 0) {
+      const int error = errno;
+      removeMade(made);
+      return fail(error);
+    }
+    made.name = final;
+    if (!HeldFolder::isSame(made.baseFd, made.name, made.id)) {
+      removeMade(made);
+      return fail(EEXIST);
+    }
+  }
+  made.path = base + "/" + made.name;
+  return made;
 }
 
 // Why the last path() found no folder to hand out.
@@ -180,9 +258,55 @@ bool RunTempFolder::holds(const std::string& path) {
   return false;
 }
 
+int RunTempFolder::openHeld(const std::string& folder) {
+  const std::string wanted = runFolderBase(folder);
+  std::lock_guard guard(gMutex);
+  for (const auto& [base, made] : gFolders)
+    if (!made.path.empty() && made.path == wanted && made.folderFd >= 0)
+      return ::fcntl(made.folderFd, F_DUPFD_CLOEXEC, 0);
+  errno = ENOENT;
+  return -1;
+}
+
 RunTempFolder::Refusal RunTempFolder::refusal() {
   std::lock_guard guard(gMutex);
   return gRefusal;
+}
+
+std::string RunTempFolder::reasonText(int error) {
+  if (error == kOthersCanRename)
+    return Bundle::main().localizedString("IDS_TEMP_OTHERS_CAN_RENAME",
+                                          "other accounts can rename or replace what it holds", "UserInterface");
+  return std::strerror(error != 0 ? error : EIO);
+}
+
+std::string RunTempFolder::adviceText(int error) {
+  const char* key = "IDS_TEMP_ADVICE_OTHER";
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      key = "IDS_TEMP_ADVICE_MISSING";
+      break;
+    case ENAMETOOLONG:
+    case ELOOP:
+      key = "IDS_TEMP_ADVICE_NAME_TOO_LONG";
+      break;
+    case kOthersCanRename:
+      key = "IDS_TEMP_ADVICE_OTHERS_CAN_RENAME";
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      key = "IDS_TEMP_ADVICE_FULL";
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      key = "IDS_TEMP_ADVICE_NOT_WRITABLE";
+      break;
+    default:
+      break;
+  }
+  return Bundle::main().localizedString(key, "", "UserInterface");
 }
 
 namespace {
@@ -195,10 +319,14 @@ std::string madeIn(const std::string& folder, RunTempFolder::Refusal* refusal) {
     std::lock_guard guard(gMutex);
     const auto found = gFolders.find(folder);
     if (found != gFolders.end() && !found->second.path.empty()) {
-      // Still there and writable: the usual case. A folder removed or made read-only while the
-      // program runs is given up and made again, or replaced below.
-      if (::access(found->second.path.c_str(), W_OK | X_OK) == 0) return found->second.path;
-      if (found->second.ownerFd >= 0) ::close(found->second.ownerFd);
+      Made& made = found->second;
+      // Still under its name and writable: the usual case. A folder removed, moved away or made
+      // read-only while the program runs is given up (what it still holds of ours removed through
+      // its descriptor) and made again, or replaced below.
+      if (HeldFolder::isSame(made.baseFd, made.name, made.id) &&
+          ::faccessat(made.folderFd, ".", W_OK | X_OK, AT_EACCESS) == 0)
+        return made.path;
+      removeMade(made);
       gFolders.erase(found);
     }
   }
@@ -240,12 +368,7 @@ std::string RunTempFolder::givenFor(const std::string& path) {
 
 void RunTempFolder::remove() {
   std::lock_guard guard(gMutex);
-  for (auto& [base, made] : gFolders) {
-    if (made.path.empty()) continue;
-    std::error_code ignored;
-    fs::remove_all(made.path, ignored);
-    if (made.ownerFd >= 0) ::close(made.ownerFd);
-  }
+  for (auto& [base, made] : gFolders) removeMade(made);
   // The making locks too, unless another program is at work in that base now.
   for (const auto& [base, made] : gFolders) gLockedBases.insert(base);
   for (const std::string& base : gLockedBases) dropMakingLock(base, takeMakingLock(base, LOCK_EX | LOCK_NB));
@@ -255,32 +378,57 @@ void RunTempFolder::remove() {
 
 int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir(), true); }
 
+namespace {
+
+// Whether the folder open as `folderFd` carries the owner file a program of this user's made,
+// with its mark; its descriptor in *ownerFd (-1 when not).
+bool carriesOurMark(int folderFd, int* ownerFd) {
+  *ownerFd = ::openat(folderFd, RunTempFolder::kOwnerFile, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (*ownerFd < 0) return false;
+  struct stat st {};
+  char mark[64] = {};
+  if (::fstat(*ownerFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+      ::pread(*ownerFd, mark, kMarkSize, 0) == static_cast<ssize_t>(kMarkSize) && std::memcmp(mark, kMark, kMarkSize) == 0)
+    return true;
+  ::close(std::exchange(*ownerFd, -1));
+  return false;
+}
+
+}  // namespace
+
 int RunTempFolder::sweepAbandonedIn(const std::string& base, bool withMakingLock) {
   int removed = 0;
   // Alone with the base folder: no program is making a folder in it, so a half-made one is left.
   const int making = takeMakingLock(runFolderBase(base), LOCK_EX | LOCK_NB);
-  std::error_code ec;
-  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    // Finished folders, and folders a program was killed in the middle of making.
-    auto named = [&name](const std::string& prefix) {
-      return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
-    };
-    if (!named(kPrefix) && !(named(kNewPrefix) && making >= 0)) continue;
-    const std::string folder = it->path().string();
-    // Only a real folder of this user: never follow a link someone else put there.
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    const int fd = ::open((folder + "/" + kOwnerFile).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    // A folder without its owner file was left half made or half removed: nobody uses it.
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      ::close(fd);
-      continue;
+  const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct statx baseId {};
+  if (baseFd >= 0 && ::statx(baseFd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &baseId) == 0) {
+    for (const std::string& name : HeldFolder::entries(baseFd)) {
+      // Finished folders, and folders a program was killed in the middle of making.
+      auto named = [&name](const std::string& prefix) {
+        return name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+      };
+      if (!named(kPrefix) && !(named(kNewPrefix) && making >= 0)) continue;
+      // Only a real folder of this user's, private, on the base's own mount (never a link, nor
+      // what is mounted in its place), carrying the mark of a program of this user's: a folder that
+      // merely has the name is not ours.
+      const int folderFd = ::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (folderFd < 0) continue;
+      struct statx sx {};
+      struct stat id {};
+      int ownerFd = -1;
+      const bool ours = ::fstat(folderFd, &id) == 0 && id.st_uid == ::geteuid() && (id.st_mode & 077) == 0 &&
+                        ::statx(folderFd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &sx) == 0 &&
+                        sx.stx_dev_major == baseId.stx_dev_major && sx.stx_dev_minor == baseId.stx_dev_minor &&
+                        ((sx.stx_mask & baseId.stx_mask & STATX_MNT_ID) == 0 || sx.stx_mnt_id == baseId.stx_mnt_id) &&
+                        HeldFolder::isSame(baseFd, name, id) && carriesOurMark(folderFd, &ownerFd);
+      // A folder whose owner file is locked is in use by its program.
+      if (ours && ::flock(ownerFd, LOCK_EX | LOCK_NB) == 0 && removeHeld(baseFd, name, folderFd, id)) ++removed;
+      if (ownerFd >= 0) ::close(ownerFd);
+      ::close(folderFd);
     }
-    std::error_code ignored;
-    if (fs::remove_all(folder, ignored) > 0 && !ignored) ++removed;
-    if (fd >= 0) ::close(fd);
   }
+  if (baseFd >= 0) ::close(baseFd);
   // Held alone, at a start: no program is at work in the base, and its lock file goes too (a
   // program that opened it meanwhile finds it gone once it holds it, and makes it again). Kept
   // by the sweeps before a folder is made, which would only make it again.

@@ -12,6 +12,14 @@ class RunTempFolder {
  public:
   static constexpr const char* kPrefix = "trivolan-run-";
   static constexpr const char* kOwnerFile = ".owner";
+  // What the owner file of a folder of ours says: the mark a sweep looks for before it removes
+  // anything. Written by this user's program into a folder only this user can enter, so no other
+  // account can place it, and a folder of the user's that merely took our name does not carry it.
+  static constexpr const char* kOwnerMark = "trivolan run folder\n";
+  // The reason given for a base folder in which another account can rename or replace entries
+  // (one owned by another account than the user and the superuser, or one the group or others
+  // may write to without the sticky bit): no working folder is made there. Never an errno.
+  static constexpr int kOthersCanRename = 0x10000;
 
   // The folder (no trailing slash), made on first use; "" when none can be made, never the
   // shared temporary folder itself: refusal() then says where and why, for the scan to refuse.
@@ -21,6 +29,17 @@ class RunTempFolder {
     int error = 0;       // the system's reason (errno); 0 while path() has not failed
   };
   static Refusal refusal();
+  // A refusal's reason as the user reads it: the system's words for an errno, ours for
+  // kOthersCanRename.
+  static std::string reasonText(int error);
+  // What the user can do about a temporary folder refused for `error`, as one sentence: advice
+  // that fits the cause (a missing folder is made again, a long path shortened, a full disk
+  // given room).
+  static std::string adviceText(int error);
+  // A new descriptor (O_CLOEXEC) of the folder `folder` names when it is one that path(),
+  // pathIn() or privateFor() made and still holds: the folder itself, whatever has been renamed
+  // or put under its name since. -1 (errno ENOENT) for any other folder.
+  static int openHeld(const std::string& folder);
   // Whether `path` lies inside one of the folders path() and pathIn() made and still hold.
   static bool holds(const std::string& path);
   // This program's folder of the same kind inside `base` (a temporary folder the user chose, one
@@ -39,12 +58,14 @@ class RunTempFolder {
   // a folder of the program's own that the user never made and that goes at its end. `path`
   // itself when it lies in none.
   static std::string givenFor(const std::string& path);
-  // Removes every folder path() and pathIn() made, with all they hold, and the lock their making
+  // Removes every folder path() and pathIn() made, with all they hold (through the descriptors
+  // held from their making: never what took their name since, nor what is mounted inside), and the lock their making
   // shares with the user's other programs unless one of them is making a folder now (the normal
   // end of the program). A later call makes a new one.
   static void remove();
   // Removes the folders of programs that are gone from Paths::tempDir() (or from `base`), never
-  // one whose program still runs. Answers how many folders went. At a start (sweepAbandoned, or
+  // one whose program still runs, and only folders that carry the mark a program of this user's
+  // left in its owner file: a folder that merely has the name stays. Answers how many folders went. At a start (sweepAbandoned, or
   // `withMakingLock`), the base's making lock goes too when no program is at work there.
   static int sweepAbandoned();
   static int sweepAbandonedIn(const std::string& base, bool withMakingLock = false);

@@ -1,11 +1,15 @@
 #include "scanmodule/PageDelivery.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "foundation/PrivateFolder.h"
 #include "scanmodule/ErrorInformation.h"
@@ -135,14 +139,23 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
   SparePageBlock::Block block;
   std::vector<std::uint8_t> row;
   std::FILE* out = nullptr;
-  std::string path, partPath;
+  // Made, written, renamed and handed over through the descriptors of its folder and of itself:
+  // a folder renamed or replaced under the program meanwhile is never followed.
+  TempFileCreate::WorkingFile made;
   if (toFile) {
     TempFileCreate names;
     names.SetTemporaryPath(folder);
     errno = 0;
-    path = names.GetTemporaryFileName();  // makes the folder when it is missing
-    partPath = path + ".part";
-    out = path.empty() ? nullptr : fnd::PrivateFolder::openFile(partPath);
+    if (names.makeWorkingFile(".tmp", &made)) {
+      const int writeFd = ::fcntl(made.fd, F_DUPFD_CLOEXEC, 0);
+      out = writeFd < 0 ? nullptr : ::fdopen(writeFd, "w+b");
+      if (!out) {
+        const int error = errno;
+        if (writeFd >= 0) ::close(writeFd);
+        TempFileCreate::abandon(made);
+        errno = error;
+      }
+    }
     row.resize(rowBytes);
   } else {
     // The last page's block when the data source is done with it: no fresh memory to touch.
@@ -159,7 +172,7 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
   auto abandon = [&] {
     if (out) {
       std::fclose(out);
-      std::remove(partPath.c_str());
+      TempFileCreate::abandon(made);
     }
     spare_->giveBack(std::move(block));
   };
@@ -214,14 +227,18 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
     int why = written ? 0 : errno;
     const bool closed = std::fclose(out) == 0;
     if (!closed && why == 0) why = errno;
-    std::error_code ec;
-    if (!written || !closed || (std::filesystem::rename(partPath, path, ec), ec)) {
-      std::remove(partPath.c_str());
-      reporter_.postFolderError(folder, why != 0 ? why : ec.value(), page + 1, rows);
+    if (!written || !closed || !TempFileCreate::finish(made)) {
+      if (why == 0) why = errno != 0 ? errno : EIO;
+      TempFileCreate::abandon(made);
+      reporter_.postFolderError(folder, why, page + 1, rows);
       return Outcome::Failed;
     }
+    // The page and its folder go with the file: read back through its own descriptor and removed
+    // through the folder's.
+    const std::string path = made.path;
+    auto file = std::make_unique<PageFile>(path, std::exchange(made.folderFd, -1), made.name, std::exchange(made.fd, -1));
     info.set("File", path);
-    info.set("object", fnd::Value::object(std::make_shared<HandOver<PageFile>>(std::make_unique<PageFile>(path))));
+    info.set("object", fnd::Value::object(std::make_shared<HandOver<PageFile>>(std::move(file))));
   } else {
     info.set("object", fnd::Value::object(
                            std::make_shared<HandOver<PageMemory>>(std::make_unique<PageMemory>(std::move(block), total, spare_))));

@@ -1,5 +1,6 @@
 #include "scanmodule/TempFileCreate.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -9,9 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "foundation/PrivateFolder.h"
+#include "foundation/RunTempFolder.h"
 #include "scanmodule/ScanBitmap.h"
 
 namespace velmor {
@@ -54,16 +57,14 @@ std::string TempFileCreate::SaveBitmapTemporary(Velmor_BITMAP& bitmap) {
   if (!bmp || folder_.empty() || bmp->lineBytes <= 0) return {};
   const long rows = static_cast<long>(std::min<std::int64_t>(bmp->writeLines, bmp->height));
   if (rows <= 0) return {};
-  if (!privateFolder(folder_)) return {};
-  const std::string path = uniqueName(folder_, ".tif");
-  const std::string part = path + ".part";
-
-  const int fd = fnd::PrivateFolder::createFile(part);
-  if (fd < 0) return {};
-  TIFF* tif = TIFFFdOpen(fd, part.c_str(), "w");
+  WorkingFile file;
+  if (!makeWorkingFile(".tif", &file)) return {};
+  // The TIFF writer closes its own descriptor; the file's stays for the removal check.
+  const int writeFd = ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0);
+  TIFF* tif = writeFd < 0 ? nullptr : TIFFFdOpen(writeFd, file.part().c_str(), "w");
   if (!tif) {
-    ::close(fd);
-    std::remove(part.c_str());
+    if (writeFd >= 0) ::close(writeFd);
+    abandon(file);
     return {};
   }
   bool ok = true;
@@ -84,16 +85,76 @@ std::string TempFileCreate::SaveBitmapTemporary(Velmor_BITMAP& bitmap) {
     ok = bmp->readRow(r, row.data()) && TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(r), 0) == 1;
   }
   TIFFClose(tif);
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(part, path, ec);
-    ok = !ec;
-  }
-  if (!ok) {
-    std::remove(part.c_str());
+  if (!ok || !finish(file)) {
+    abandon(file);
     return {};
   }
-  return path;
+  ::close(file.fd);
+  ::close(file.folderFd);
+  return file.path;
+}
+
+namespace {
+
+// The folder of working files, open: the program's own through the descriptor held from its
+// making, else the one named, made (0700) when missing, opened never through a link and taken
+// only when it is a private folder of the user's.
+int openFolder(const std::string& folder) {
+  const int held = fnd::RunTempFolder::openHeld(folder);
+  if (held >= 0) return held;
+  if (!privateFolder(folder)) return -1;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    ::close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  return fd;
+}
+
+bool stillNamed(int folderFd, const std::string& name, int fd) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+bool TempFileCreate::makeWorkingFile(const char* suffix, WorkingFile* file) const {
+  static std::atomic<unsigned> counter{0};
+  file->folderFd = openFolder(folder_);
+  if (file->folderFd < 0) return false;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    char name[80];
+    std::snprintf(name, sizeof name, "velmor-%d-%u%s", static_cast<int>(::getpid()), counter++, suffix);
+    struct stat st {};
+    if (::fstatat(file->folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+    const std::string part = std::string(name) + ".part";
+    file->fd = ::openat(file->folderFd, part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (file->fd < 0 && errno == EEXIST) continue;
+    if (file->fd < 0) break;
+    file->name = name;
+    file->path = (std::filesystem::path(folder_) / name).string();
+    return true;
+  }
+  const int error = errno ? errno : EEXIST;
+  ::close(std::exchange(file->folderFd, -1));
+  errno = error;
+  return false;
+}
+
+bool TempFileCreate::finish(const WorkingFile& file) {
+  return ::renameat2(file.folderFd, file.part().c_str(), file.folderFd, file.name.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+void TempFileCreate::abandon(WorkingFile& file, bool finished) {
+  const std::string name = finished ? file.name : file.part();
+  if (file.folderFd >= 0 && file.fd >= 0 && stillNamed(file.folderFd, name, file.fd))
+    ::unlinkat(file.folderFd, name.c_str(), 0);
+  if (file.fd >= 0) ::close(std::exchange(file.fd, -1));
+  if (file.folderFd >= 0) ::close(std::exchange(file.folderFd, -1));
 }
 
 }  // namespace velmor

@@ -9,9 +9,11 @@
 
 #include "Doubles.h"
 #include "datasource/DirectTWAIN.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/RunTempFolder.h"
 #include "scanmodule/ErrorInformation.h"
 
 using dstest::FakeRoot;
@@ -410,6 +412,18 @@ TEST_F(ErrorChecksTest, ATemporaryFolderThatFailsTheScanIsNamedAndEndsItAsACance
       {"main window, read-only", false, EROFS, "/scan/temp"},
       {"request, full", true, ENOSPC, "/scan/temp"},
       {"no folder in the report", false, ENOSPC, ""},
+      {"request, the folder missing", true, ENOENT, "/scan/temp"},
+      {"request, a name too long", true, ENAMETOOLONG, "/scan/temp"},
+      {"request, a folder others can rename in", true, fnd::RunTempFolder::kOthersCanRename, "/scan/team"},
+  };
+  // The advice each cause gets: a missing folder and a long name are not sent to make room.
+  auto adviceFor = [](int reason) {
+    const char* key = reason == ENOSPC         ? "IDS_TEMP_ADVICE_FULL"
+                      : reason == EROFS        ? "IDS_TEMP_ADVICE_NOT_WRITABLE"
+                      : reason == ENOENT       ? "IDS_TEMP_ADVICE_MISSING"
+                      : reason == ENAMETOOLONG ? "IDS_TEMP_ADVICE_NAME_TOO_LONG"
+                                               : "IDS_TEMP_ADVICE_OTHERS_CAN_RENAME";
+    return fnd::Bundle::main().localizedString(key, "", "UserInterface");
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -428,7 +442,12 @@ TEST_F(ErrorChecksTest, ATemporaryFolderThatFailsTheScanIsNamedAndEndsItAsACance
     module.join();
     if (c.withoutTheWindow) pumpUntil([&] { return closeRequests.load() == 1; });
     const std::string named = c.folder.empty() ? "/document/temp" : c.folder;
-    EXPECT_EQ(std::vector<std::string>{"showMessage:1623," + named + "," + std::strerror(c.reason)}, messages());
+    const std::string reason = c.reason == fnd::RunTempFolder::kOthersCanRename
+                                   ? fnd::Bundle::main().localizedString("IDS_TEMP_OTHERS_CAN_RENAME", "", "UserInterface")
+                                   : std::string(std::strerror(c.reason));
+    EXPECT_EQ(std::vector<std::string>{"showMessage:1623," + named + "," + reason + "," + adviceFor(c.reason)}, messages());
+    EXPECT_EQ(messages()[0].find("Make room") != std::string::npos, c.reason == ENOSPC) << messages()[0];
+    EXPECT_EQ(reason.find("Unknown"), std::string::npos);
     EXPECT_EQ(scan->cancels.load(), cancelsBefore + 1);
     EXPECT_EQ(ds.deviceError(), 0) << "settled as a cancel before any image was ready";
     EXPECT_EQ(closeRequests.load(), c.withoutTheWindow ? 1 : 0);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "DataSourceSupport.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
 #include "scanmodule/ErrorInformation.h"
@@ -541,7 +542,8 @@ TEST(ImageDelivery, DeviceFailuresEndTheTransferWithTheirClass) {
     // The message names the folder the request gave, not the module's own made inside it.
     EXPECT_EQ(fnd::RunTempFolder::givenFor(s.ds.tempPath()), temp);
     EXPECT_NE(s.ds.tempPath(), temp);
-    EXPECT_TRUE(s.factory.log->contains("showMessage:1623," + temp + "," + std::strerror(ENOSPC)));
+    EXPECT_TRUE(s.factory.log->contains("showMessage:1623," + temp + "," + std::strerror(ENOSPC) + "," +
+                                         fnd::Bundle::main().localizedString("IDS_TEMP_ADVICE_FULL", "", "UserInterface")));
     EXPECT_FALSE(s.factory.log->contains("showMessage:1216,0,30,0"));
     EXPECT_EQ(s.ds.deviceError(), Dravon_DirectTWAIN::kErrCancel);
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "DataSourceSupport.h"
+#include "foundation/Bundle.h"
 #include "foundation/RunTempFolder.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/PageMemory.h"
@@ -244,7 +245,8 @@ TEST(ScanEvents, AnImageTooLargeForTheDiskCancelsAndPostsNoImagesReady) {
            fnd::makeShared(fnd::Dictionary{{"SAMPLES", 3}, {"PIXELS", 16}, {"WIDTH", 2147483647}, {"HEIGHT", 2147483647}}));
   pumpUntil([&] { return o.ds.uiController()->pendingCount() == 0; });
   EXPECT_EQ(o.scan().cancels.load(), 1);
-  EXPECT_TRUE(o.factory.log->contains(std::string("showMessage:1623,/,") + std::strerror(ENOSPC)));
+  EXPECT_TRUE(o.factory.log->contains(std::string("showMessage:1623,/,") + std::strerror(ENOSPC) + "," +
+                                       fnd::Bundle::main().localizedString("IDS_TEMP_ADVICE_FULL", "", "UserInterface")));
   EXPECT_FALSE(o.factory.log->contains("showMessage:1216,0,30,0"));
   EXPECT_EQ(ear.xferReady.load(), 0);
 }

@@ -27,6 +27,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/Paths.h"
+#include "foundation/RunTempFolder.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UserDefaults.h"
@@ -372,9 +373,65 @@ TEST_F(RequestRoad, AMissingTemporaryFolderIsSaidToBeMissing) {
   ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
   // The data source's check of the folder's room before the scan finds it missing.
   EXPECT_EQ(texts[0], fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1623", "", "Message"),
-                                        {temp.string(), std::string(std::strerror(ENOENT))}));
+                                        {temp.string(), std::string(std::strerror(ENOENT)),
+                                         fnd::Bundle::main().localizedString("IDS_TEMP_ADVICE_MISSING", "", "UserInterface")}));
+  EXPECT_EQ(texts[0].find("Make room"), std::string::npos) << "advice that fits a missing folder";
   EXPECT_EQ(filesIn(pictures), before);
   EXPECT_EQ(delegate->exitStatus(), 1);
+}
+
+// A request whose temporary folder is a team folder: where another account can rename entries
+// (a folder all can write to, or another account's folder even with the sticky bit) the run is
+// refused naming the folder, that reason and advice that fits it, and nothing is made there; the
+// superuser's shared folder with the sticky bit is used, in a private folder of the run's own.
+TEST_F(RequestRoad, ATeamTemporaryFolderIsRefusedWithItsReasonOrUsedSafely) {
+  const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+  const struct Case {
+    const char* what;
+    mode_t mode;
+    uid_t owner;
+    bool refused;
+  } cases[] = {{"a folder all can write to", 0777, ::geteuid(), true},
+               {"another account's folder with the sticky bit", 01777, other, true},
+               {"the superuser's folder with the sticky bit", 01777, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path team = testenv::freshFolder("request-team-temp");
+    std::ofstream(team / "thesis.txt") << "a colleague's";
+    if (::chown(team.c_str(), c.owner, c.owner) != 0 || ::chmod(team.c_str(), c.mode) != 0)
+      GTEST_SKIP() << "cannot give a folder away here";
+    const fnd::Dictionary request = shippedRequestWithTemporaryPath(team.string());
+    const fs::path pictures = fnd::Paths::picturesDir();
+    fs::create_directories(pictures);
+    const std::size_t before = filesIn(pictures);
+    std::vector<std::string> texts;
+    collectEveryMessage(texts);
+    launchWithRequest(request);
+    const bool offered = scanTheOfferedFrames();
+    kit::Application& app = kit::Application::shared();
+    const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+    ASSERT_TRUE(offered) << "the frames found are offered";
+    ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
+    // As the program's end does.
+    fnd::RunTempFolder::remove();
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(team)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"thesis.txt"}) << "nothing left in the team folder, nothing taken";
+    if (c.refused) {
+      ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+      EXPECT_EQ(texts[0],
+                fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1623", "", "Message"),
+                                  {team.string(), fnd::Bundle::main().localizedString("IDS_TEMP_OTHERS_CAN_RENAME", "", "UserInterface"),
+                                   fnd::Bundle::main().localizedString("IDS_TEMP_ADVICE_OTHERS_CAN_RENAME", "", "UserInterface")}));
+      EXPECT_EQ(filesIn(pictures), before);
+      EXPECT_EQ(delegate->exitStatus(), 1);
+    } else {
+      EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
+      EXPECT_GT(filesIn(pictures), before);
+      EXPECT_EQ(delegate->exitStatus(), 0);
+    }
+    endRun();
+  }
 }
 
 // The JPEG quality of a scan without the main window: the request's "SaveCompression" when it

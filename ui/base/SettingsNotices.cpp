@@ -4,13 +4,19 @@
 #include <filesystem>
 #include <utility>
 
+#include "foundation/FileManager.h"
 #include "ui/base/MessageText.h"
 
 namespace {
 
+struct SetAside {
+  std::string file, aside;
+  std::vector<std::string> removed;  // earlier files set aside that went to make room
+};
+
 struct Board {
   std::vector<Quirel_SettingsNotKept> notKept;
-  std::vector<std::pair<std::string, std::string>> setAside;
+  std::vector<SetAside> setAside;
 };
 
 Board& board() {
@@ -35,7 +41,7 @@ void Quirel_SettingsNotices::notKept(const Quirel_SettingsNotKept& notice) {
 }
 
 void Quirel_SettingsNotices::setAside(const std::string& file, const std::string& aside) {
-  board().setAside.emplace_back(file, aside);
+  board().setAside.push_back({file, aside, fnd::FileManager::removedWhenSetAside(aside)});
 }
 
 bool Quirel_SettingsNotices::empty() { return board().notKept.empty() && board().setAside.empty(); }
@@ -44,9 +50,17 @@ std::vector<Quirel_SettingsNotices::Message> Quirel_SettingsNotices::take(bool w
   Board taken = std::exchange(board(), Board{});
   std::vector<Message> messages;
   if (!taken.setAside.empty()) {
-    std::string lines;
-    for (const auto& [file, aside] : taken.setAside) lines += "\n" + quoted(file) + ", kept as " + quoted(besideName(file, aside));
-    messages.push_back({kSetAsideMessage, "%@", fnd::Array{fnd::Value(lines)}});
+    std::string lines, removed;
+    for (const SetAside& s : taken.setAside) {
+      lines += "\n" + quoted(s.file) + ", kept as " + quoted(besideName(s.file, s.aside));
+      for (const std::string& gone : s.removed) removed += "\n" + quoted(besideName(s.file, gone));
+    }
+    // "Nothing is lost" only while it is true: else the box names what went.
+    if (removed.empty()) {
+      messages.push_back({kSetAsideMessage, "%@", fnd::Array{fnd::Value(lines)}});
+    } else {
+      messages.push_back({kSetAsideRemovedMessage, "%@%@", fnd::Array{fnd::Value(lines), fnd::Value(removed)}});
+    }
   }
   if (!withNotKept || taken.notKept.empty()) return messages;
   const auto folder = std::find_if(taken.notKept.begin(), taken.notKept.end(), [](const Quirel_SettingsNotKept& n) {
@@ -72,5 +86,7 @@ std::string Quirel_SettingsNotices::text(const Message& message) {
 }
 
 bool Quirel_SettingsNotices::tellsNotKept(const std::vector<Message>& messages) {
-  return std::any_of(messages.begin(), messages.end(), [](const Message& m) { return m.number != kSetAsideMessage; });
+  return std::any_of(messages.begin(), messages.end(), [](const Message& m) {
+    return m.number != kSetAsideMessage && m.number != kSetAsideRemovedMessage;
+  });
 }

@@ -15,6 +15,9 @@ class Quirel_SettingsNotices {
  public:
   // "Settings could not be read … kept as …": every file set aside, with the name it went to.
   static constexpr int kSetAsideMessage = 1634;
+  // The same when keeping them removed earlier files set aside: it names those, and never says
+  // that nothing is lost.
+  static constexpr int kSetAsideRemovedMessage = 1636;
   // "The settings cannot be kept in these files …": two or more files, each with its reason.
   static constexpr int kFilesNotKeptMessage = 1635;
 

@@ -327,8 +327,8 @@ TEST_F(FileManagerTest, EachUnreadableFileKeptAsideHasANameOfItsOwn) {
   const Case cases[] = {
       {"twice", 2, false, {".unreadable", ".unreadable-2"}},
       {"three times", 3, false, {".unreadable", ".unreadable-2", ".unreadable-3"}},
-      {"seven times: the two oldest go", 7, false,
-       {".unreadable-3", ".unreadable-4", ".unreadable-5", ".unreadable-6", ".unreadable-7"}},
+      {"seven times: the two oldest after the first go", 7, false,
+       {".unreadable", ".unreadable-4", ".unreadable-5", ".unreadable-6", ".unreadable-7"}},
       {"twice past a folder", 2, true, {".unreadable", ".unreadable-2", ".unreadable-3"}},
   };
   for (const Case& c : cases) {
@@ -343,6 +343,14 @@ TEST_F(FileManagerTest, EachUnreadableFileKeptAsideHasANameOfItsOwn) {
       ASSERT_TRUE(FileManager::keepUnreadable(file.string(), &error, &aside)) << error;
       told.push_back(aside);
       EXPECT_FALSE(fs::exists(file));
+      // What went to make room for it is named once, and only what went.
+      const std::vector<std::string> removed = FileManager::removedWhenSetAside(aside);
+      if (!c.folderInTheWay && i > FileManager::kUnreadableKept) {
+        EXPECT_EQ(removed, std::vector<std::string>{FileManager::unreadablePath(file.string(), i - FileManager::kUnreadableKept + 1)});
+      } else {
+        EXPECT_TRUE(removed.empty());
+      }
+      EXPECT_TRUE(FileManager::removedWhenSetAside(aside).empty());
     }
     std::vector<std::string> there;
     for (const fs::directory_entry& e : fs::directory_iterator(root)) there.push_back(e.path().filename().string());
@@ -353,8 +361,12 @@ TEST_F(FileManagerTest, EachUnreadableFileKeptAsideHasANameOfItsOwn) {
     for (const std::string& name : c.names) expected.push_back("Preference.xml" + name);
     EXPECT_EQ(there, expected);
     // Every file of the newest few is the one set aside under that name, byte for byte.
-    for (int i = std::max(1, c.times - FileManager::kUnreadableKept + 1); i <= c.times; ++i) {
+    for (int i = std::max(1, c.times - FileManager::kUnreadableKept + 2); i <= c.times; ++i) {
       EXPECT_EQ(testenv::readFile(told[static_cast<std::size_t>(i - 1)]), "broken by hand, take " + std::to_string(i));
+    }
+    // The first, which may be the only copy of settings edited by hand, is never removed.
+    if (!c.folderInTheWay) {
+      EXPECT_EQ(testenv::readFile(told[0]), "broken by hand, take 1");
     }
     if (c.folderInTheWay) {
       EXPECT_TRUE(fs::exists(FileManager::unreadablePath(file.string()) + "/inside"));

@@ -162,18 +162,26 @@ TEST(PrivateFolder, TheKeptFolderIsTheUsersOwnOrNone) {
 }
 
 // A folder a request names: the working files go into a private folder made inside it, or the
-// run is refused naming it; messages name it, not the program's own folder inside.
+// run is refused naming it and why; messages name it, not the program's own folder inside. A team
+// folder in which another account can rename entries is refused as one that cannot be written.
 TEST(PrivateFolder, ARequestsFolderGetsAPrivateFolderInsideOrARefusalNamingIt) {
   struct Case {
     const char* what;
-    mode_t mode;   // 0: not made
-    bool private_; // a folder is made inside
+    mode_t mode;    // 0: not made
+    uid_t owner;    // who owns it
+    int refusal;    // 0: a folder is made inside; else the reason given
   };
+  const uid_t me = ::geteuid();
+  const uid_t other = me == 65534 ? 65533 : 65534;
   const Case cases[] = {
-      {"a folder all can write to", 0777, true},
-      {"a shared folder with the sticky bit", 01777, true},
-      {"the user's own folder", 0755, true},
-      {"a folder that is not there", 0, false},
+      {"a folder all can write to", 0777, me, RunTempFolder::kOthersCanRename},
+      {"a folder the group can write to", 0775, me, RunTempFolder::kOthersCanRename},
+      {"another account's folder with the sticky bit", 01777, other, RunTempFolder::kOthersCanRename},
+      {"another account's folder others cannot write to", 0755, other, RunTempFolder::kOthersCanRename},
+      {"a shared folder with the sticky bit", 01777, me, 0},
+      {"the superuser's shared folder with the sticky bit", 01777, 0, 0},
+      {"the user's own folder", 0755, me, 0},
+      {"a folder that is not there", 0, me, ENOENT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,14 +189,20 @@ TEST(PrivateFolder, ARequestsFolderGetsAPrivateFolderInsideOrARefusalNamingIt) {
     if (c.mode == 0) {
       given /= "missing";
     } else {
+      if (c.owner != me && ::chown(given.c_str(), c.owner, c.owner) != 0) GTEST_SKIP() << "cannot give a folder away";
       ::chmod(given.c_str(), c.mode);
     }
     const std::string folder = RunTempFolder::privateFor(given.string() + "/");
-    if (!c.private_) {
+    if (c.refusal != 0) {
       EXPECT_EQ(folder, "");
       EXPECT_EQ(RunTempFolder::refusal().folder, given.string()) << "the refusal names the folder given";
-      EXPECT_EQ(RunTempFolder::refusal().error, ENOENT);
-      EXPECT_FALSE(fs::exists(given));
+      EXPECT_EQ(RunTempFolder::refusal().error, c.refusal);
+      EXPECT_EQ(RunTempFolder::reasonText(c.refusal).find("Unknown"), std::string::npos);
+      if (c.mode == 0) {
+        EXPECT_FALSE(fs::exists(given));
+      } else {
+        EXPECT_TRUE(fs::is_empty(given)) << "nothing made in a folder refused";
+      }
       continue;
     }
     ASSERT_FALSE(folder.empty());

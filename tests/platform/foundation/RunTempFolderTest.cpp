@@ -145,25 +145,35 @@ TEST(RunTempFolder, AStartSweepsOnlyTheFoldersOfProgramsThatAreGone) {
   EXPECT_NE(theirs, mine);
   EXPECT_TRUE(fs::exists(theirs + "/PVTO_tmpTF000.TIF"));
 
-  // Left half made or half removed: no owner file, so nobody's.
-  const std::string halfMade = fnd::Paths::tempDir() + "/" + fnd::RunTempFolder::kPrefix + "abc123";
-  fs::create_directories(halfMade);
-  // Killed while making its folder, before the folder took its final name.
+  // Killed while making its folder, before the folder took its final name: marked as ours.
   const std::string killedWhileMaking = fnd::Paths::tempDir() + "/trivolan-new-xyz789";
   fs::create_directories(killedWhileMaking);
-  std::ofstream(killedWhileMaking + "/" + fnd::RunTempFolder::kOwnerFile) << "";
-  // Not ours to touch: a file and a link that merely look like folders of ours.
+  fs::permissions(killedWhileMaking, fs::perms::owner_all);
+  std::ofstream(killedWhileMaking + "/" + fnd::RunTempFolder::kOwnerFile) << fnd::RunTempFolder::kOwnerMark;
+  std::ofstream(killedWhileMaking + "/half a page") << "x";
+  // Not ours to touch: a file, a link and folders that merely have the name (one of the user's
+  // own, with nothing or with an owner file that carries no mark of ours).
   const std::string plainFile = fnd::Paths::tempDir() + "/" + fnd::RunTempFolder::kPrefix + "file00";
   std::ofstream(plainFile) << "x";
   const fs::path target = testenv::freshFolder("link-target");
   std::ofstream(target / "keep") << "x";
   const std::string link = fnd::Paths::tempDir() + "/" + fnd::RunTempFolder::kPrefix + "link00";
   fs::create_directory_symlink(target, link);
+  const std::string usersOwn = fnd::Paths::tempDir() + "/" + fnd::RunTempFolder::kPrefix + "abc123";
+  fs::create_directories(usersOwn);
+  fs::permissions(usersOwn, fs::perms::owner_all);
+  std::ofstream(usersOwn + "/thesis.txt") << "the user's";
+  const std::string unmarked = fnd::Paths::tempDir() + "/" + fnd::RunTempFolder::kPrefix + "def456";
+  fs::create_directories(unmarked);
+  fs::permissions(unmarked, fs::perms::owner_all);
+  std::ofstream(unmarked + "/" + fnd::RunTempFolder::kOwnerFile) << "";
+  std::ofstream(unmarked + "/notes.txt") << "the user's";
 
   // The other program runs: its folder stays.
-  EXPECT_EQ(fnd::RunTempFolder::sweepAbandoned(), 2);
-  EXPECT_FALSE(fs::exists(halfMade));
+  EXPECT_EQ(fnd::RunTempFolder::sweepAbandoned(), 1);
   EXPECT_FALSE(fs::exists(killedWhileMaking));
+  EXPECT_TRUE(fs::exists(usersOwn + "/thesis.txt"));
+  EXPECT_TRUE(fs::exists(unmarked + "/notes.txt"));
   EXPECT_TRUE(fs::exists(theirs + "/PVTO_tmpTF000.TIF"));
 
   ASSERT_EQ(::kill(other, SIGKILL), 0);
@@ -178,7 +188,11 @@ TEST(RunTempFolder, AStartSweepsOnlyTheFoldersOfProgramsThatAreGone) {
   EXPECT_TRUE(fs::exists(plainFile));
   EXPECT_TRUE(fs::exists(target / "keep"));
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(runFolders().size(), 3u);  // ours, the file and the link
+  EXPECT_TRUE(fs::exists(usersOwn + "/thesis.txt"));
+  EXPECT_TRUE(fs::exists(unmarked + "/notes.txt"));
+  EXPECT_EQ(runFolders().size(), 5u);  // ours, the file, the link and the user's two folders
+  fs::remove_all(usersOwn);
+  fs::remove_all(unmarked);
 }
 
 // A temporary folder two programs share (the one beside the settings, or one the user chose):
@@ -187,8 +201,10 @@ TEST(RunTempFolder, AStartSweepsOnlyTheFoldersOfProgramsThatAreGone) {
 TEST(RunTempFolder, InASharedFolderEachProgramHasItsOwn) {
   const fs::path shared = testenv::freshFolder("shared-temp");
   std::ofstream(shared / "PreviewBackup.plist") << "kept between runs";
-  const std::string halfMade = (shared / (std::string(fnd::RunTempFolder::kPrefix) + "old000")).string();
-  fs::create_directories(halfMade);
+  // A folder of the user's under the name of ours: not ours, and kept.
+  const std::string usersOwn = (shared / (std::string(fnd::RunTempFolder::kPrefix) + "old000")).string();
+  fs::create_directories(usersOwn);
+  std::ofstream(usersOwn + "/thesis.txt") << "the user's";
 
   const fs::path report = testenv::freshFolder("other-program-shared") / "report";
   const pid_t other = startOtherProgram(report, shared.string());
@@ -205,7 +221,7 @@ TEST(RunTempFolder, InASharedFolderEachProgramHasItsOwn) {
   EXPECT_NE(mine, fnd::RunTempFolder::path());
   EXPECT_EQ(fnd::RunTempFolder::pathIn(shared.string()), mine) << "one folder for the whole run";
   EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
-  EXPECT_FALSE(fs::exists(halfMade)) << "nobody's folder went at the first use";
+  EXPECT_TRUE(fs::exists(usersOwn + "/thesis.txt")) << "a folder that merely has the name stays";
   EXPECT_TRUE(fs::exists(theirs + "/PVTO_tmpTF000.TIF")) << "a running program's stays";
 
   // Our end takes our folders, not theirs, not the shared folder's own files.
@@ -362,4 +378,93 @@ TEST(RunTempFolder, NoNameInTheSharedFolderSendsTheRunThereAndItsEndLeavesNothin
     fs::remove_all(settings, ignored);
   }
   if (runtime) ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+}
+
+// Another account renames a folder of the user's onto the run folders' name pattern in a team
+// folder, before a start, a request or a Close sweeps there: it carries no mark of ours, and
+// nothing of it is touched.
+TEST(RunTempFolder, AFolderOfTheUsersUnderOurNameIsNeverSwept) {
+  struct Case {
+    const char* what;
+    std::function<void()> sweep;
+  };
+  const fs::path team = testenv::freshFolder("team-sweep");
+  ::chmod(team.c_str(), 01777);
+  const std::vector<Case> cases = {
+      {"a start", [&] { fnd::RunTempFolder::sweepAbandonedIn(team.string(), true); }},
+      {"a request's folder", [&] { fnd::RunTempFolder::privateFor(team.string()); }},
+      {"the window's folder at a Close", [&] { fnd::RunTempFolder::pathIn(team.string()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& kind : {std::string("private"), std::string("open"), std::string("with an owner file")}) {
+      SCOPED_TRACE(kind);
+      const fs::path project = team / (std::string(fnd::RunTempFolder::kPrefix) + "AAAAAA");
+      fs::create_directories(project / "chapters");
+      std::ofstream(project / "thesis.txt") << "the user's only copy";
+      std::ofstream(project / "chapters" / "one.txt") << "the user's";
+      if (kind == "with an owner file") std::ofstream(project / fnd::RunTempFolder::kOwnerFile) << "";
+      fs::permissions(project, kind == "open" ? fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read
+                                              : fs::perms::owner_all);
+      c.sweep();
+      EXPECT_TRUE(fs::exists(project / "thesis.txt"));
+      EXPECT_TRUE(fs::exists(project / "chapters" / "one.txt"));
+      fnd::RunTempFolder::remove();
+      EXPECT_TRUE(fs::exists(project / "thesis.txt"));
+      fs::remove_all(project);
+    }
+  }
+}
+
+// Mid-run, the run folder is swapped under its name: for a folder of the user's, for a link to a
+// folder of another account's, or a folder is mounted over it. The end removes only what the
+// program made, through the folder it made: nothing under the name now is touched.
+TEST(RunTempFolder, TheEndRemovesTheFolderItMadeNotWhatTookItsName) {
+  const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+  struct Case {
+    const char* what;
+    bool mount;
+  };
+  const Case cases[] = {{"the user's folder renamed onto its name", false},
+                        {"a link to another account's folder", false},
+                        {"another folder mounted over it", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path base = testenv::freshFolder("swap-base");
+    const std::string mine = fnd::RunTempFolder::pathIn(base.string());
+    ASSERT_EQ(fs::path(mine).parent_path(), base);
+    std::ofstream(mine + "/velmor-1-0.tmp") << "our page";
+    fs::create_directories(mine + "/sub");
+    std::ofstream(mine + "/sub/part") << "ours";
+    const fs::path theirs = testenv::freshFolder("swap-theirs");
+    std::ofstream(theirs / "velmor-1-0.tmp") << "their bytes";
+    std::ofstream(theirs / "thesis.txt") << "kept";
+    ASSERT_EQ(::chown(theirs.c_str(), other, other), 0);
+    const fs::path movedAway = base / "moved-away";
+    if (c.mount) {
+      if (::mount(theirs.c_str(), mine.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        fnd::RunTempFolder::remove();
+        GTEST_SKIP() << "no bind mount can be made here: " << std::strerror(errno);
+      }
+    } else {
+      fs::rename(mine, movedAway);
+      if (std::string(c.what).find("link") != std::string::npos) {
+        fs::create_directory_symlink(theirs, mine);
+      } else {
+        fs::rename(theirs, mine);
+      }
+    }
+    fnd::RunTempFolder::remove();
+    const fs::path now = c.mount || std::string(c.what).find("link") != std::string::npos ? theirs : fs::path(mine);
+    EXPECT_TRUE(fs::exists(now / "thesis.txt")) << "nothing of anyone's removed";
+    EXPECT_TRUE(fs::exists(now / "velmor-1-0.tmp"));
+    if (c.mount) {
+      ::umount2(mine.c_str(), MNT_DETACH);
+      EXPECT_FALSE(fs::exists(mine + "/velmor-1-0.tmp")) << "what it made is gone";
+    } else {
+      EXPECT_FALSE(fs::exists(movedAway / "velmor-1-0.tmp")) << "what it made is gone, wherever it was moved";
+      EXPECT_FALSE(fs::exists(movedAway / "sub"));
+    }
+    fs::remove_all(base);
+  }
 }

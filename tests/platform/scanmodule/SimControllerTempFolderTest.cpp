@@ -136,16 +136,28 @@ TEST_F(SimControllerTest, AScanWithoutAPrivateWorkingFolderIsRefusedNamingTheFol
   EXPECT_EQ(error->n1, ENOTDIR);
 }
 
-// A request's folder that another account can write to, where it placed links, hard links and
-// files under the names the module gives its page files: the module works in a private folder of
-// its own inside, its page file new and the user's alone, and nothing placed there is touched.
+// A request's team folder that another account can write to, where it placed links, hard links
+// and files under the names the module gives its page files. Where the other account can rename
+// entries (a 0777 folder, or its own folder even with the sticky bit) the scan is refused naming
+// the folder and that reason; in a folder with the sticky bit of the user's or the superuser's the
+// module works in a private folder of its own inside, its page file new and the user's alone.
+// Either way nothing placed there is touched.
 TEST_F(SimControllerTest, APageFileInAFolderOthersCanWriteTouchesNothingTheyPlaced) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to place files as another account";
   constexpr uid_t kOther = 65534;
-  for (const mode_t mode : {mode_t{0777}, mode_t{01777}}) {
-    SCOPED_TRACE(mode);
+  const struct Case {
+    const char* what;
+    mode_t mode;
+    uid_t owner;
+    bool refused;
+  } cases[] = {{"a folder all can write to", 0777, 0, true},
+               {"another account's folder with the sticky bit", 01777, kOther, true},
+               {"the superuser's folder with the sticky bit", 01777, 0, false}};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
     const std::filesystem::path shared = testenv::freshFolder("velmor-shared");
-    ::chmod(shared.c_str(), mode);
+    ::chmod(shared.c_str(), tc.mode);
+    ASSERT_EQ(::chown(shared.c_str(), tc.owner, tc.owner), 0);
     const std::filesystem::path secret = testenv::freshFolder("velmor-secret") / "secret";
     std::ofstream(secret) << "the user's alone";
     ::chmod(secret.c_str(), 0600);
@@ -179,7 +191,9 @@ TEST_F(SimControllerTest, APageFileInAFolderOthersCanWriteTouchesNothingTheyPlac
     uid_t folderOwner = kOther;
     ScanController c;
     ReportLog log(&c);
+    std::shared_ptr<velmor::ErrorInformation> error;
     log.setHook([&](const fnd::Notification& n) {
+      if (n.name == report::kErrorInformation) error = n.info()->get("object").toObject<velmor::ErrorInformation>();
       if (n.name != report::kPageStartObject || !n.info()) return;
       filePath = n.info()->string("File");
       struct stat st {};
@@ -191,6 +205,22 @@ TEST_F(SimControllerTest, APageFileInAFolderOthersCanWriteTouchesNothingTheyPlac
     });
     ASSERT_EQ(0, c.smInitSetting(settingsFor({{"PageDelivery", "File"}})));
     c.smStartScanEvent(request(shared.string(), 2, 8, 100, 0, 0, 60, 40));
+    if (tc.refused) {
+      ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+      EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusError);
+      EXPECT_EQ(log.count(report::kImageInfo), 0);
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->error, velmor::errors::kTemporaryFolderWrite);
+      EXPECT_EQ(error->folder, shared.string());
+      EXPECT_EQ(error->n1, fnd::RunTempFolder::kOthersCanRename);
+      for (std::size_t i = 0; i < placed.size(); ++i) ASSERT_EQ(testenv::fingerprintOf(placed[i]), before[i]) << placed[i];
+      EXPECT_EQ(testenv::fingerprintOf(secret), secretBefore);
+      EXPECT_EQ(testenv::fingerprintOf(theirs), theirsBefore);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared), std::filesystem::directory_iterator()),
+                static_cast<std::ptrdiff_t>(placed.size()))
+          << "nothing made in a folder refused";
+      continue;
+    }
     ASSERT_TRUE(log.waitFor(report::kImageInfo));
     c.smStartScan();
     ASSERT_TRUE(log.waitFor(report::kPageEnd));

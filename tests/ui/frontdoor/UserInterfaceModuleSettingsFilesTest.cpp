@@ -189,6 +189,7 @@ TEST(UserInterfaceModuleStartUp, BrokenSettingsFilesAreKeptAsideAndNamedInOneMes
   const Case cases[] = {
       {"preferences broken twice", {"Preference.xml"}, 2, false},
       {"preferences broken three times", {"Preference.xml"}, 3, false},
+      {"preferences broken seven times", {"Preference.xml"}, 7, false},
       {"last state broken twice", {"InitSetting.xml"}, 2, false},
       {"both broken at once, three times", {"InitSetting.xml", "Preference.xml"}, 3, false},
       {"both links to FIFOs", {"InitSetting.xml", "Preference.xml"}, 1, true},
@@ -228,9 +229,25 @@ TEST(UserInterfaceModuleStartUp, BrokenSettingsFilesAreKeptAsideAndNamedInOneMes
           for (const std::string& path : refused)
             EXPECT_NE(messages.shown[0].second[0].find("\u201C" + path + "\u201D ("), std::string::npos)
                 << messages.shown[0].second[0];
-        } else {
+        } else if (start <= fnd::FileManager::kUnreadableKept) {
           EXPECT_EQ(messages.shown[0],
                     (std::pair<int, std::vector<std::string>>{Quirel_SettingsNotices::kSetAsideMessage, {setAsideLines(asides)}}));
+        } else {
+          // Room made for this one: the box names the file that went, and says nothing is lost
+          // no more.
+          std::string removed;
+          for (const char* name : c.files)
+            removed += "\n\u201C" +
+                       fs::path(fnd::FileManager::unreadablePath(folder + name, start - fnd::FileManager::kUnreadableKept + 1))
+                           .filename()
+                           .string() +
+                       "\u201D";
+          EXPECT_EQ(messages.shown[0], (std::pair<int, std::vector<std::string>>{
+                                           Quirel_SettingsNotices::kSetAsideRemovedMessage, {setAsideLines(asides), removed}}));
+          const std::string text = Quirel_SettingsNotices::text(
+              {Quirel_SettingsNotices::kSetAsideRemovedMessage, "%@%@", fnd::Array{fnd::Value("a"), fnd::Value("b")}});
+          EXPECT_EQ(text.find("Nothing is lost"), std::string::npos) << text;
+          EXPECT_NE(text.find("removed"), std::string::npos) << text;
           EXPECT_EQ(ui->getPreferenceInfo()->getLampTime(), Quirel_PreferenceInfo().getLampTime()) << "the defaults";
         }
         ui->showMainWindowMainThreadMode();
@@ -239,8 +256,14 @@ TEST(UserInterfaceModuleStartUp, BrokenSettingsFilesAreKeptAsideAndNamedInOneMes
       }
       EXPECT_EQ(messages.shown.size(), 1u) << "nothing more at the close";
       for (const char* name : c.files) {
+        // The first set aside is always there, and the newest few, byte for byte.
         for (int earlier = 1; !c.fifoLinks && earlier <= start; ++earlier) {
-          EXPECT_EQ(testenv::readFile(fnd::FileManager::unreadablePath(folder + name, earlier)), broken(name, earlier));
+          const std::string aside = fnd::FileManager::unreadablePath(folder + name, earlier);
+          if (earlier == 1 || earlier > start - fnd::FileManager::kUnreadableKept + 1) {
+            EXPECT_EQ(testenv::readFile(aside), broken(name, earlier));
+          } else {
+            EXPECT_FALSE(fs::exists(aside)) << aside;
+          }
         }
         if (c.fifoLinks) {
           EXPECT_TRUE(fs::is_symlink(folder + name)) << "left as it is";
