@@ -6,6 +6,7 @@
 #include "kit/Button.h"
 #include "scanmodule/SMController.h"
 #include "ui/frontdoor/Quirel.h"
+#include "ui/modes/uiless/UILessScanMode.h"
 #include "ui/windows/ProgressWindow.h"
 
 Zorvik_DirectTWAINPort::Zorvik_DirectTWAINPort() : mDataSource(std::make_unique<Dravon_DirectTWAIN>()) {
@@ -18,6 +19,10 @@ Zorvik_DirectTWAINPort::Zorvik_DirectTWAINPort() : mDataSource(std::make_unique<
             progress->resultProgressWindow() == Quirel_ProgressWindow::kStatusCancelled)
           mScanCancelled = true;
       });
+  // The user gave a request up in its frame-select dialog (or on the question before a large
+  // scan) before any scan: a cancel as well.
+  mUILessCancelWatch = fnd::NotificationCenter::defaultCenter().observe(
+      Quirel_UILessScanMode::kUserCancelPost, nullptr, [this](const fnd::Notification&) { mScanCancelled = true; });
 }
 
 Zorvik_DirectTWAINPort::~Zorvik_DirectTWAINPort() = default;

@@ -39,4 +39,5 @@ class Zorvik_DirectTWAINPort final : public Zorvik_DataSourcePort {
   std::unique_ptr<Dravon_DirectTWAIN> mDataSource;
   bool mScanCancelled = false;
   fnd::NotificationCenter::Token mProgressWatch;
+  fnd::NotificationCenter::Token mUILessCancelWatch;
 };

@@ -1,7 +1,7 @@
 // The values of a request that decide its scan, on the shipped scanners: a resolution the scanner
 // does not offer for the source, a value that is no number, colours asked for in two ways that
-// disagree, and a scan larger than the window would start unasked are refused with one message,
-// nothing previewed, scanned or saved, and the run ending in failure.
+// disagree are refused with one message, nothing previewed, scanned or saved, and the run ending
+// in failure.
 #include <functional>
 #include <string>
 #include <vector>
@@ -125,29 +125,6 @@ TEST_F(RequestValuesRoad, AValueNoScanCanTakeIsRefusedBeforeAnyScan) {
     expectRefused(c.scanner, request, folder, c.expected);
     if (HasFatalFailure()) return;
   }
-}
-
-// Every film frame checked at 4800 dpi holds far more image data than the size at which the
-// window asks before a large scan: the request, with no one to ask, refuses the scan with that
-// size, after the preview and before any scan.
-TEST_F(RequestValuesRoad, AScanTheWindowWouldAskAboutIsRefused) {
-  const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAlone(kTS500));
-  const fs::path folder = testenv::freshFolder("request-large");
-  collectEveryMessage(texts);
-  watchRequests();
-  launchWithRequest(uiLessRequest(fnd::Value(4), folder, fnd::Value(4800)));
-  ASSERT_TRUE(scanTheOfferedFrames([&] {
-    for (const auto& t : controller()->getUILessMode()->getThumbnailList()) t->setChecked(true);
-  })) << "the film frames are offered";
-  kit::Application& app = kit::Application::shared();
-  ASSERT_TRUE(runUntil([&] { return app.isTerminated(); }, 1200)) << "the program ended";
-  ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
-  EXPECT_NE(texts[0].find(" 100 MB"), std::string::npos) << "the window's large-scan size: " << texts[0];
-  EXPECT_TRUE(asked_("Preview_Scan"));
-  EXPECT_FALSE(asked_("UILessMode_Scan")) << "nothing scanned";
-  EXPECT_EQ(filesIn(folder), 0u);
-  EXPECT_EQ(delegate->exitStatus(), 1);
-  endCase();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "ui/frontdoor/HelpControl.h"
 #include "ui/frontdoor/UserInterfaceModule.h"
 #include "ui/model/CropInfo.h"
+#include "ui/model/InitSettingFile.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/PreviewInfo.h"
 #include "ui/model/ProfileCMList.h"
@@ -184,6 +185,16 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
   mUILessMode->setSources(sources, Quirel_BaseScanMode::dictionaryToRect(uilDictionaryAt(initSetting, "ADF")));
   mUILessMode->createDialog();
   mUILessMode->setUIMObject(identity());
+  // The window's question before a large scan, as the window opened on this folder would ask it;
+  // turned off in the request, it stays off for the window.
+  const std::optional<fnd::Dictionary> windowState =
+      mSettingFilePath ? Quirel_InitSettingFile::read(settingFile(*mSettingFilePath, kInitSettingFile)) : std::nullopt;
+  mUILessMode->setLargeScanQuestion(Quirel_InitSettingFile::asksBeforeLargeScan(windowState), [this] {
+    std::optional<fnd::Dictionary> stored = readInitSettingXMLAtPreferenceDirPath(mSettingFilePath);
+    if (!stored) return;
+    const fnd::Dictionary changed = Quirel_InitSettingFile::withoutLargeScanQuestion(std::move(*stored));
+    writeInitSettingXML(&changed, mSettingFilePath);
+  });
 
   if (Quirel_CropInfo* crop = mUILessMode->getTemplateCrop()) {
     crop->setImageSource(2);
@@ -211,8 +222,9 @@ void Quirel_UserInterfaceModule::startUILessScanMainThreadMode(const fnd::Dictio
   // The feeder's sheets are scanned whole, as the main window's feeder sources scan them: there
   // is no preview of them to pick frames from.
   if (mUILessMode->isFeederRequest()) {
-    if (mUILessMode->isLargeScan()) {
-      mUILessMode->refuseLargeScan();
+    // Cancel on the window's question before a large scan gives the request up as the user's.
+    if (!mUILessMode->confirmLargeScan()) {
+      mUILessMode->cancelByUser();
       return;
     }
     if (!mUILessMode->scanStart())

@@ -11,6 +11,17 @@ const fnd::Dictionary* isfDictionaryAt(const fnd::Dictionary& d, std::string_vie
   return v && v->isDictionary() ? &v->toDictionary() : nullptr;
 }
 
+// The entry of the mode the window opens in: the basic or the advanced mode's, in the multi-scan
+// mode that of the mode it came from.
+const char* isfModeEntryKey(const fnd::Dictionary& stored) {
+  const long long mode = stored.integer("Mode");
+  const long long before = stored.integer("BeforeMode");
+  if (mode == 1 || (mode == 2 && before == 1)) return "ExtendMode";
+  return "StandardMode";
+}
+
+constexpr const char* kLargeScanQuestionKey = "ShowLargePicMsg";
+
 }  // namespace
 
 std::optional<fnd::Dictionary> Quirel_InitSettingFile::read(const std::string& path) {
@@ -46,5 +57,28 @@ fnd::Dictionary Quirel_InitSettingFile::withoutStoredPreview(fnd::Dictionary sto
       stored.set(mode, std::move(entry));
     }
   }
+  return stored;
+}
+
+bool Quirel_InitSettingFile::asksBeforeLargeScan(const std::optional<fnd::Dictionary>& stored) {
+  if (!stored || !stored->contains("Mode")) return true;
+  const char* key = isfModeEntryKey(*stored);
+  const fnd::Dictionary* entry = isfDictionaryAt(*stored, key);
+  if (!entry) return true;
+  const fnd::Value* flag = entry->find(kLargeScanQuestionKey);
+  // The advanced mode keeps its question on unless its entry holds a flag; the basic mode reads
+  // a missing or non-numeric flag as off.
+  if (std::string_view(key) == "ExtendMode") return flag && flag->isBool() ? flag->toBool() : true;
+  return flag && flag->isNumber() ? flag->toBool() : false;
+}
+
+fnd::Dictionary Quirel_InitSettingFile::withoutLargeScanQuestion(fnd::Dictionary stored) {
+  if (!stored.contains("Mode")) return stored;
+  const char* key = isfModeEntryKey(stored);
+  const fnd::Dictionary* found = isfDictionaryAt(stored, key);
+  if (!found) return stored;
+  fnd::Dictionary entry = *found;
+  entry.set(kLargeScanQuestionKey, false);
+  stored.set(key, std::move(entry));
   return stored;
 }

@@ -34,6 +34,13 @@ class Quirel_InitSettingFile {
   // "Mode" has none.
   static bool hasPreview(const fnd::Dictionary& stored);
 
+  // Whether the window, opened on this state, asks before a large scan: the flag of the entry of
+  // the mode last used (in the multi-scan mode, of the mode it came from), as that mode reads it;
+  // a state without "Mode" (or no state) leaves the question on, as a new window has it.
+  static bool asksBeforeLargeScan(const std::optional<fnd::Dictionary>& stored);
+  // The state with that question turned off, in the entry the window reads it from.
+  static fnd::Dictionary withoutLargeScanQuestion(fnd::Dictionary stored);
+
   // The state with the basic and advanced entries' preview marks ("HasPreview",
   // "HasNonThumPreview", "HasThumPreview") set to false where they are present.
   static fnd::Dictionary withoutStoredPreview(fnd::Dictionary stored);

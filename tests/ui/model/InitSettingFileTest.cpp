@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "foundation/Paths.h"
@@ -62,4 +63,40 @@ TEST(InitSettingFile, UIOffFlagsAndPreviewMarks) {
   EXPECT_EQ(dropped.dictionary("ExtendMode"), cleared);
   EXPECT_EQ(dropped.dictionary("MultiScanMode"), marked);  // the multi-scan mode keeps no preview
   EXPECT_EQ(dropped.integer("Mode"), 1);
+}
+
+// The window's question before a large scan, as the mode the window opens in reads it: the basic
+// mode reads a missing flag as off, the advanced mode keeps its question on; a state with no mode
+// is a new window's, which asks. Turned off, it is off in that entry and nowhere else.
+TEST(InitSettingFile, LargeScanQuestionOfTheModeTheWindowOpensIn) {
+  using D = fnd::Dictionary;
+  const struct {
+    const char* what;
+    std::optional<D> state;
+    bool asks;
+  } cases[] = {
+      {"no state", std::nullopt, true},
+      {"no mode", D{{"StandardMode", D{{"ShowLargePicMsg", false}}}}, true},
+      {"basic, on", D{{"Mode", 0}, {"StandardMode", D{{"ShowLargePicMsg", true}}}}, true},
+      {"basic, off", D{{"Mode", 0}, {"StandardMode", D{{"ShowLargePicMsg", false}}}}, false},
+      {"basic, flag missing", D{{"Mode", 0}, {"StandardMode", D{{"ADF", false}}}}, false},
+      {"basic, no entry", D{{"Mode", 0}}, true},
+      {"advanced, off", D{{"Mode", 1}, {"ExtendMode", D{{"ShowLargePicMsg", false}}}}, false},
+      {"advanced, flag missing", D{{"Mode", 1}, {"ExtendMode", D{}}}, true},
+      {"advanced, the basic one off", D{{"Mode", 1}, {"StandardMode", D{{"ShowLargePicMsg", false}}}}, true},
+      {"multi-scan from the advanced mode", D{{"Mode", 2}, {"BeforeMode", 1}, {"ExtendMode", D{{"ShowLargePicMsg", false}}}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Quirel_InitSettingFile::asksBeforeLargeScan(c.state), c.asks);
+    if (!c.state) continue;
+    const D off = Quirel_InitSettingFile::withoutLargeScanQuestion(*c.state);
+    if (c.state->contains("Mode") && c.asks) {
+      // Where the question is on in an entry, turning it off reaches that entry only.
+      const bool hasEntry = off.contains(c.state->integer("Mode") == 0 ? "StandardMode" : "ExtendMode");
+      EXPECT_EQ(Quirel_InitSettingFile::asksBeforeLargeScan(off), !hasEntry);
+    } else {
+      EXPECT_EQ(Quirel_InitSettingFile::asksBeforeLargeScan(off), c.asks);
+    }
+  }
 }

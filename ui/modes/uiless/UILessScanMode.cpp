@@ -26,6 +26,7 @@
 #include "ui/model/SettingToSM.h"
 #include "ui/model/ThumbnailInfo.h"
 #include "ui/model/UIScannerInfo.h"
+#include "ui/windows/CheckBoxDialog.h"
 #include "ui/windows/MessageFunctions.h"
 #include "ui/windows/ProgressWindow.h"
 
@@ -33,8 +34,6 @@ namespace {
 
 constexpr const char* kUiLessPreviewSettingPost = "previewSettingFromUILessPost";
 constexpr const char* kUiLessScanSettingPost = "scanSettingFromUILessPost";
-// A scan refused for its size, with the size and the large-scan size.
-constexpr std::int32_t kLargeScanMessage = 1627;
 
 // The first "CropItem" entry of the raw dictionary, for telling which keys it holds.
 const fnd::Dictionary* uiLessFirstCropEntry(const fnd::Dictionary& scanDic) {
@@ -162,15 +161,21 @@ double Quirel_UILessScanMode::scanDataBytes() const {
   return sum;
 }
 
-void Quirel_UILessScanMode::refuseLargeScan() {
-  closeDialog();
-  // Rounded up, so that the size said is never the large-scan size itself.
-  const double mib = std::ceil(scanDataBytes() / (1024.0 * 1024.0) * 10) / 10;
-  char size[32], limit[32];
-  std::snprintf(size, sizeof size, "%.1f", mib);
-  std::snprintf(limit, sizeof limit, "%.0f", kLargeScanMiB);
-  MES_ShowMessageAndNumberMainThreadMode(kLargeScanMessage, 0, 0, 0, "%@%@", fnd::Array{fnd::Value(size), fnd::Value(limit)});
-  Quirel_PostNotification(mCenter).postExternalNotificationName(kCancelClosePost, outwardObject(), nullptr);
+bool Quirel_UILessScanMode::confirmLargeScan() {
+  // As the window asks: from the size at which its own check stops, with all frames together.
+  if (!mLargePicMsg || scanDataBytes() / (1024.0 * 1024.0) < kLargeScanMiB + 0.01) return true;
+  std::unique_ptr<Quirel_CheckBoxDialog> question =
+      Quirel_CheckBoxDialog::initWithLStringKey("IDS_ASK_LARGE_PICTURE", 0, Quirel_CheckBoxDialog::kFocusCancel);
+  if (!question) return false;
+  const bool ok = question->runModal() != 0;
+  const bool ticked = question->isChecked();
+  question.reset();
+  if (!ok) return false;
+  if (ticked) {
+    mLargePicMsg = false;
+    if (mLargePicMsgOff) mLargePicMsgOff();
+  }
+  return true;
 }
 
 // ---- Requests -------------------------------------------------------------------------------
@@ -234,7 +239,8 @@ bool Quirel_UILessScanMode::previewStart() {
 
 bool Quirel_UILessScanMode::scanStart() { return requestOut("UILessMode_Scan", false); }
 
-void Quirel_UILessScanMode::cancelAndClose() {
+void Quirel_UILessScanMode::cancelByUser() {
   closeDialog();
+  mCenter.post(kUserCancelPost, outwardObject());
   Quirel_PostNotification(mCenter).postExternalNotificationName(kCancelClosePost, outwardObject(), nullptr);
 }

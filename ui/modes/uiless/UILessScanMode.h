@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,16 +105,27 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   std::string sourceWords(RequestSource source) const;
   // A text of the user interface's string tables; the key itself when there is none.
   std::string localized(const std::string& key, const char* table = "UserInterface") const;
-  // The size at which a scan is not started unasked, as the window asks before one, in MiB.
+  // The size from which the window asks before a scan, when its question is on, in MiB.
   static constexpr double kLargeScanMiB = 100.0;
   // The image data of the scan the request would now make, in bytes: a feeder request's sheet,
   // else the checked frames together.
   double scanDataBytes() const;
-  // The scan would pass the large-scan size.
-  bool isLargeScan() const { return scanDataBytes() / (1024.0 * 1024.0) >= kLargeScanMiB + 0.01; }
-  // Refuses the scan for its size: one message with the size and the large-scan size; the
-  // user interface is closed with nothing scanned.
-  void refuseLargeScan();
+  // Whether the window's question before a large scan is on, as the window would ask it; the
+  // call made when the user turns it off (its box ticked), so the window keeps it off too.
+  void setLargeScanQuestion(bool on, std::function<void()> turnedOff = {}) {
+    mLargePicMsg = on;
+    mLargePicMsgOff = std::move(turnedOff);
+  }
+  bool largeScanQuestion() const { return mLargePicMsg; }
+  // Asks before a scan the window would ask about, as the window asks: true to go on (OK, or
+  // no question to ask), false when the user cancelled.
+  bool confirmLargeScan();
+  // Sent on this centre, before the user interface is closed, when the user gave up before any
+  // scan (Cancel, Escape or the close box of the dialog; Cancel on the question of a feeder
+  // request): the run ended as the user asked, not on a failure.
+  static constexpr const char* kUserCancelPost = "UILessMode_UserCancelPost";
+  // The user gave up: the dialog closes and the user interface is asked to close.
+  void cancelByUser();
   // A feeder request's whole sheet in platen-resolution pixels; empty for any other request.
   SRectDouble getFeederRect_Pixel96() override {
     return isFeederRequest() ? mFeederRect_Pixel96 : SRectDouble{{0, 0}, {0, 0}};
@@ -211,7 +223,6 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   const void* selfIdentity() const { return static_cast<const void*>(this); }
   const void* outwardObject() const { return mUIMObject ? mUIMObject : selfIdentity(); }
   bool requestOut(const char* outwardName, bool preview);
-  void cancelAndClose();
   void buildVer12Panel(const fnd::Rect& area, double contentWidth);
   void buildVer13Panel(const fnd::Rect& area, double contentWidth, bool ver14);
   void observeActivation(bool on);
@@ -264,4 +275,7 @@ class Quirel_UILessScanMode : public UILessScanModeLink, public kit::WindowDeleg
   std::vector<fnd::NotificationCenter::Token> mActivationTokens;
   // Calls left on the run loop act only while the mode lives.
   std::shared_ptr<int> mAlive = std::make_shared<int>(0);
+  // The window's question before a large scan: on until the window's last state turns it off.
+  bool mLargePicMsg = true;
+  std::function<void()> mLargePicMsgOff;
 };

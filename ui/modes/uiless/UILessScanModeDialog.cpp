@@ -127,6 +127,8 @@ void Quirel_UILessScanMode::buildVer12Panel(const fnd::Rect& a, double contentWi
   mBackBtn->setTitle(localized("IDMAC_UIOFF_THUMBDLG_BACK_BTN"));
   mBackBtn->setAction([this] { clickBackBtn(); });
   mRightView->addSubview(mBackBtn.get());
+  // Escape gives up as the button does.
+  mWindow->setCancelButton(mBackBtn.get());
 
   mNextBtn = std::make_unique<Quirel_NoFocusButton>(fnd::Rect(w - 140, 15, 120, 30));
   mNextBtn->setBezelStyle(kit::BezelStyle::Rounded);
@@ -244,6 +246,8 @@ void Quirel_UILessScanMode::buildVer13Panel(const fnd::Rect& a, double contentWi
   mBackBtn->setToolTip(localized("IDC_BTN_BACK", "ToolTips"));
   mBackBtn->setAction([this] { clickBackBtn(); });
   mRightBox->addSubview(mBackBtn.get());
+  // Escape gives up as the button does.
+  mWindow->setCancelButton(mBackBtn.get());
 }
 
 // ---- Showing and closing --------------------------------------------------------------------
@@ -345,6 +349,7 @@ bool Quirel_UILessScanMode::windowShouldClose(kit::Window& window) {
   // The window closes itself on this answer: only the clean-up of a close is done here, so the
   // dialog is never closed twice.
   observeActivation(false);
+  mCenter.post(kUserCancelPost, outwardObject());
   Quirel_PostNotification(mCenter).postExternalNotificationName(kCancelClosePost, outwardObject(), nullptr);
   return true;
 }
@@ -360,7 +365,7 @@ void Quirel_UILessScanMode::clickBackBtn() {
 
 void Quirel_UILessScanMode::clickBackBtnPerformSelector() {
   if (mThumbnailList.empty() || MES_ShowMessageAndNumberMainThreadMode(1400, 0, 0, 0) != 0) {
-    cancelAndClose();
+    cancelByUser();
     return;
   }
   if (mWindow) mWindow->makeKeyAndOrderFront();
@@ -378,9 +383,9 @@ void Quirel_UILessScanMode::clickNextBtnPerformSelector() {
   for (const auto& t : mThumbnailList)
     if (t->isChecked()) checked.push_back(t->getNo());
   if (!checked.empty()) {
-    // A scan the window would ask about first is not started unasked.
-    if (isLargeScan()) {
-      refuseLargeScan();
+    // A scan the window would ask about first is asked about here too; Cancel keeps the dialog.
+    if (!confirmLargeScan()) {
+      if (mWindow) mWindow->makeKeyAndOrderFront();
       return;
     }
     closeDialog();
