@@ -348,6 +348,7 @@ bool TextField::beginEditingIfNeeded() {
   if (editing_) return true;
   if (!textShouldBeginEditing()) return false;
   editing_ = true;
+  textBeforeEditing_ = text_;
   if (delegate_) delegate_->controlTextDidBeginEditing(*this);
   return true;
 }
@@ -392,9 +393,22 @@ void TextField::textSetFromOutside(const std::string& text) {
         auto* field = guard ? dynamic_cast<TextField*>(View::viewOfNativeWidget(guard)) : nullptr;
         if (!field) return;
         field->finishQueued_ = false;
-        field->finishEditing();
+        field->finishSetFromOutside();
       },
       fnd::kCommonModes);
+}
+
+void TextField::finishSetFromOutside() {
+  const std::string asked = text_;
+  if (finishEditing()) return;
+  // Refused. Where the keyboard is in the field, the user goes on editing there, as after a
+  // refused Return. Elsewhere nobody is in it to mend the text: the edit is dropped, and the
+  // field shows what it showed before, unless its owner has put another text there while
+  // refusing (the value it holds in effect).
+  const Window* w = window();
+  if (w && w->firstResponder() == this) return;
+  editing_ = false;
+  if (text_ == asked) setStringValue(textBeforeEditing_);
 }
 
 bool TextField::finishEditing() {

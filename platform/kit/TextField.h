@@ -143,9 +143,13 @@ class TextField : public Control {
   void textSetFromOutside(const std::string& text);
   // Ends editing as leaving the field does (asks; sends the action when sendsActionOnEndEditing).
   bool finishEditing();
+  // The end of a text set from outside; a refused one is dropped where the keyboard is not.
+  void finishSetFromOutside();
   void updateEditor();
   void showText();
   std::string text_;
+  // What the field showed when the current edit began.
+  std::string textBeforeEditing_;
   std::string placeholder_;
   std::unique_ptr<Formatter> formatter_;
   TextFieldDelegate* delegate_ = nullptr;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "KitTestSupport.h"
+#include "foundation/RunLoop.h"
 #include "kit/Formatter.h"
 #include "kit/TextField.h"
 
@@ -127,6 +128,63 @@ TEST_F(TextFieldTest, ADelegateRefusingTheEndOfEditingKeepsTheFocusInTheField) {
   EXPECT_FALSE(first->isEditing());
   EXPECT_EQ(d.ends, 1);
   EXPECT_EQ(actions, 1);
+}
+
+// A text set from outside the keys (assistive technology sets the editor's text) that the
+// delegate refuses to end with: where the keyboard is in the field the user goes on editing
+// there; elsewhere the edit is dropped and the field shows what it showed before, or what its
+// owner put there while refusing, and is no longer editing.
+TEST_F(TextFieldTest, ATextSetFromOutsideThatIsRefusedIsDroppedWhereTheKeyboardIsNot) {
+  struct Refusing : Delegate {
+    std::string putBack;
+    bool controlTextShouldEndEditing(TextField& f) override {
+      Delegate::controlTextShouldEndEditing(f);
+      if (!putBack.empty()) f.setStringValue(putBack);
+      return false;
+    }
+  };
+  struct Case {
+    const char* what;
+    bool keyboardInField;
+    std::string putBack;
+    std::string shown;
+    bool editing;
+  };
+  const Case cases[] = {
+      {"keyboard elsewhere", false, "", "250", false},
+      {"keyboard elsewhere, owner puts its value back", false, "300", "300", false},
+      {"keyboard in the field", true, "", "77777", true},
+  };
+  int actions = 0;
+  first->setAction([&](kit::Control&) { ++actions; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Refusing d;
+    d.putBack = c.putBack;
+    first->setDelegate(&d);
+    first->setStringValue("250");
+    actions = 0;
+    first->setSendsActionOnEndEditing(true);
+    ASSERT_TRUE(window->makeFirstResponder(c.keyboardInField ? first : second));
+    first->lineEdit()->setText("77777");
+    EXPECT_EQ(first->stringValue(), "77777");
+    fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+    EXPECT_EQ(d.endAsks, 1);
+    EXPECT_EQ(first->stringValue(), c.shown);
+    EXPECT_EQ(first->lineEdit()->text().toStdString(), c.shown);
+    EXPECT_EQ(first->isEditing(), c.editing);
+    EXPECT_EQ(window->firstResponder(), c.keyboardInField ? first : second);
+    EXPECT_EQ(d.ends, 0);
+    EXPECT_EQ(actions, 0);
+    // A dropped edit is over: the next text from outside is a new edit, asked to begin again.
+    if (!c.editing) {
+      first->lineEdit()->setText("1");
+      EXPECT_EQ(d.begins, 2);
+      fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+    }
+    first->setDelegate(nullptr);
+    window->makeFirstResponder(nullptr);
+  }
 }
 
 TEST_F(TextFieldTest, ADelegateRefusingTheBeginOfEditingKeepsTheText) {

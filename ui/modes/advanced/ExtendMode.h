@@ -387,6 +387,9 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   virtual bool checkAndEnterTextField();
   // Runs the change operation of number field i (0..6); true when it handled an entry.
   bool commitNumberField(int index);
+  // Commits the number field `sender` when the keyboard is not in it; false when it is not one
+  // of them, has the keyboard, or is not shown.
+  bool commitFieldWithoutKeyboard(const void* sender);
   void controlTextDidEndEditing(kit::TextField& field) override;
   void enterTextFByOtherWindow(const fnd::Notification&);
   void setFocusAllNumberF(bool valid);

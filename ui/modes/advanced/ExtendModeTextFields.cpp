@@ -283,9 +283,29 @@ void Quirel_ExtendMode::enterTextFByOtherControls(const fnd::Notification&) {
 
 void Quirel_ExtendMode::enterTextFByOtherWindow(const fnd::Notification&) { checkAndEnterTextField(); }
 
-void Quirel_ExtendMode::showTextFValueError(const fnd::Notification&) {
-  checkAndEnterTextField();
+void Quirel_ExtendMode::showTextFValueError(const fnd::Notification& n) {
+  if (!commitFieldWithoutKeyboard(n.sender)) checkAndEnterTextField();
   setEnabledMouseDownOnControl(true);
+}
+
+bool Quirel_ExtendMode::commitFieldWithoutKeyboard(const void* sender) {
+  // A number can reach a field the keyboard is not in (a screen reader sets its text). Its end
+  // of editing is refused as a typed one is, but the commit above looks only at the field with
+  // the keyboard: this field is committed itself, so that its number is refused with the same
+  // message and the field shows the value in effect again.
+  kit::Window* window = mMainWindow ? static_cast<kit::Window*>(mMainWindow->getWindow()) : nullptr;
+  if (!window || !mExtTab || !mExtTab->getTabView() || mExtTab->getTabView()->indexOfSelectedTabViewItem() != 1)
+    return false;
+  for (int i = 0; i < 7; ++i) {
+    kit::TextField* field = numberTextField(i);
+    // The fields post as number fields: compared as such.
+    if (!field || static_cast<const void*>(static_cast<Quirel_NumberField*>(field)) != sender) continue;
+    if (window->firstResponder() == field || !field->isEnabled()) return false;
+    commitNumberField(i);
+    setFocusAllNumberF(true);
+    return true;
+  }
+  return false;
 }
 
 void Quirel_ExtendMode::setFocusAllNumberF(bool valid) {

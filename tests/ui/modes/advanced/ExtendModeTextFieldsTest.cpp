@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <cmath>
+#include <ostream>
 
 #include "ExtendModeWindowRig.h"
+#include "foundation/RunLoop.h"
+#include "ui/controls/CTRLS_DateSizeTextF.h"
+#include "ui/controls/NoFocusTextField.h"
+#include "ui/windows/MessagePort.h"
 #include "ui/controls/NoFocusPopUpButton.h"
 #include "ui/controls/NumberField.h"
 #include "ui/model/OutputSize.h"
@@ -175,6 +181,140 @@ TEST(ExtendModeTextFields, OutputSizeAndMagnificationBoundsWhileTyping) {
   rig.type(mag, "100");
   EXPECT_TRUE(mag.getFocus());
   EXPECT_TRUE(rig.popupsTakePresses());
+}
+
+// Remembers the numbers of the messages shown, each answered with OK.
+class MessageLog : public Quirel_MessagePort {
+ public:
+  MessageLog() : old_(Quirel_MessagePort::install(this)) {}
+  ~MessageLog() override { Quirel_MessagePort::install(old_); }
+  std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t n, std::int32_t, std::int32_t,
+                                                      std::int32_t) override {
+    shown.push_back(n);
+    return 1;
+  }
+  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t, std::int32_t, std::int32_t,
+                                                              std::int32_t) override {
+    return 0;
+  }
+  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t, std::int32_t, std::int32_t,
+                                                               std::int32_t) override {
+    return 0;
+  }
+  std::vector<int> shown;
+
+ private:
+  Quirel_MessagePort* old_;
+};
+
+// A screen reader's whole text for the field (AT-SPI's setTextContents reaches the editor's
+// accessible interface so).
+void setByReader(kit::TextField& field, const std::string& text) {
+  QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(field.lineEdit());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(editor->editableTextInterface(), nullptr);
+  editor->editableTextInterface()->replaceText(0, editor->textInterface()->characterCount(), QString::fromStdString(text));
+}
+
+// What one way of entering a number left: the messages, what the field and the data size show,
+// the value in effect.
+struct Outcome {
+  std::vector<int> messages;
+  std::string field;
+  std::string dataSize;
+  double inEffect = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Outcome& o) {
+  os << "messages {";
+  for (int m : o.messages) os << ' ' << m;
+  return os << " }, field \"" << o.field << "\", data size \"" << o.dataSize << "\", in effect " << o.inEffect;
+}
+
+// A number a screen reader sets into a field is taken or refused as the same number typed there
+// and committed with Tab: the same message, once, shown after the reader's call has returned,
+// and the field and the data size showing the value in effect, wherever the keyboard is.
+TEST(ExtendModeTextFields, ANumberSetByAReaderIsTakenOrRefusedAsTheSameNumberTyped) {
+  struct Case {
+    const char* what;
+    int field;  // numberTextField's index
+    const char* text;
+    bool refused;
+    double (*inEffect)(const Quirel_CropInfo&);
+  };
+  const auto resolution = [](const Quirel_CropInfo& c) { return double(c.getResolution()); };
+  const auto magnification = [](const Quirel_CropInfo& c) { return double(c.getMagnification()); };
+  const auto inWidth = [](const Quirel_CropInfo& c) { return c.getInputWidth_Pixel96(); };
+  const auto inHeight = [](const Quirel_CropInfo& c) { return c.getInputHeight_Pixel96(); };
+  const auto outWidth = [](const Quirel_CropInfo& c) { return c.getOutputWidth_Pixel96(); };
+  const auto outHeight = [](const Quirel_CropInfo& c) { return c.getOutputHeight_Pixel96(); };
+  // A 10 x 10 cm area at 300 dpi and 100 %.
+  const Case cases[] = {
+      {"resolution in range", 2, "600", false, resolution},
+      {"resolution out of range", 2, "77777", true, resolution},
+      {"magnification in range", 3, "150", false, magnification},
+      {"magnification out of range", 3, "9999", true, magnification},
+      {"scan width in range", 0, "12.00", false, inWidth},
+      {"scan width out of range", 0, "99.00", true, inWidth},
+      {"scan height in range", 1, "8.00", false, inHeight},
+      {"scan height out of range", 1, "99.00", true, inHeight},
+      {"output width in range", 4, "15.00", false, outWidth},
+      {"output width out of range", 4, "700.00", true, outWidth},
+      {"output height in range", 5, "15.00", false, outHeight},
+      {"output height out of range", 5, "700.00", true, outHeight},
+  };
+  enum class Way { Typed, ReaderInField, ReaderElsewhere };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Outcome> outcomes;
+    for (const Way way : {Way::Typed, Way::ReaderInField, Way::ReaderElsewhere}) {
+      SCOPED_TRACE(way == Way::Typed ? "typed" : way == Way::ReaderInField ? "reader, keyboard in the field" : "reader, keyboard elsewhere");
+      FieldRig rig(kBefore1300);
+      MessageLog log;
+      rig.mode.realValueDisplay = true;
+      rig.mode.mTemplateCrop->setUnit(1);
+      rig.mode.setValueOfSelectedCrop(0);
+      kit::TextField& field = *rig.mode.numberTextField(c.field);
+      const kit::TextField& dataSize = *rig.mode.mDataSizeTextF->getTxtF();
+      ASSERT_TRUE(field.isEnabled());
+      const double before = c.inEffect(*rig.mode.mTemplateCrop);
+      if (way == Way::Typed) {
+        rig.type(static_cast<Quirel_NumberField&>(field), c.text);
+        kit::Application& app = kit::Application::shared();
+        app.postEvent(kit::Event::keyEvent(kit::EventType::KeyDown, std::string(1, kit::keys::kTab), 0, &rig.window()));
+        app.dispatchQueuedEvents();
+      } else {
+        rig.window().makeFirstResponder(way == Way::ReaderInField ? &field : nullptr);
+        const auto* keyboard = rig.window().firstResponder();
+        ASSERT_EQ(keyboard == &field, way == Way::ReaderInField);
+        setByReader(field, c.text);
+        // Nothing is said inside the reader's call: it returns at once.
+        EXPECT_TRUE(log.shown.empty());
+        fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+        // The keyboard stays where it was.
+        EXPECT_EQ(rig.window().firstResponder(), keyboard);
+      }
+      const Quirel_CropInfo& crop = rig.mode.mCropList.empty() ? *rig.mode.mTemplateCrop : *rig.mode.mCropList.front();
+      Outcome o{log.shown, field.stringValue(), dataSize.stringValue(), c.inEffect(crop)};
+      EXPECT_EQ(o.messages.size(), c.refused ? 1u : 0u);
+      EXPECT_EQ(o.inEffect == before, c.refused);
+      EXPECT_EQ(field.lineEdit()->text().toStdString(), o.field);
+      // What the field and the data size show is the value in effect: showing it afresh
+      // changes neither.
+      rig.mode.setValueOfSelectedCrop(0);
+      EXPECT_EQ(field.stringValue(), o.field);
+      EXPECT_EQ(dataSize.stringValue(), o.dataSize);
+      // Nothing is left pending: every control takes the next press.
+      EXPECT_TRUE(rig.popupsTakePresses());
+      if (way == Way::ReaderElsewhere) {
+        EXPECT_FALSE(field.isEditing());
+      }
+      outcomes.push_back(o);
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+    EXPECT_EQ(outcomes[2], outcomes[0]);
+  }
 }
 
 TEST(ExtendModeTextFields, OutputSizeBelowTheMinimumIsTestedAtIt) {

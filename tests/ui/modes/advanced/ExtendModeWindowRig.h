@@ -32,6 +32,8 @@ class RigMode : public extend_test::TestExtendMode {
   using extend_test::TestExtendMode::TestExtendMode;
   using Quirel_ExtendMode::mColorBalanceBtn;
   using Quirel_ExtendMode::mContrastBtn;
+  using Quirel_ExtendMode::mDataSizeTextF;
+  using Quirel_ExtendMode::numberTextField;
   using Quirel_ExtendMode::mDialogList;
   using Quirel_ExtendMode::mExposureField;
   using Quirel_ExtendMode::mFavoritePopup;
@@ -69,7 +71,13 @@ class RigMode : public extend_test::TestExtendMode {
     return it != texts.end() ? it->second : Quirel_ExtendMode::uiText(key);
   }
   std::vector<std::string> valueDisplays;
-  void setValueOfSelectedCrop(int v) override { valueDisplays.push_back(v ? "YES" : "NO"); }
+  // Whether the value display runs for real (the fields show the values in effect) besides
+  // being noted.
+  bool realValueDisplay = false;
+  void setValueOfSelectedCrop(int v) override {
+    valueDisplays.push_back(v ? "YES" : "NO");
+    if (realValueDisplay) Quirel_ExtendMode::setValueOfSelectedCrop(v);
+  }
 };
 
 inline std::shared_ptr<Quirel_PVLocalizedString> rigStrings() {
