@@ -260,8 +260,9 @@ QAccessibleInterface* AccessibleView::focusChild() const {
     int index = -1;
     if (auto* t = dynamic_cast<const TableView*>(v)) index = t->selectedRow();
     if (auto* tv = dynamic_cast<const TabView*>(v)) index = tv->indexOfSelectedTabViewItem();
-    if (auto* m = dynamic_cast<const Matrix*>(v); m && m->selectedRow() >= 0)
-      index = m->selectedRow() * m->numberOfColumns() + m->selectedColumn();
+    // A group's button the keyboard is on, chosen or not (a group of one button not chosen yet).
+    if (auto* m = dynamic_cast<const Matrix*>(v); m && m->cellAt(m->keyRow(), m->keyColumn()))
+      index = m->keyRow() * m->numberOfColumns() + m->keyColumn();
     if (dynamic_cast<const PopUpButton*>(v)) index = -1;  // the button itself has the keyboard
     if (index >= 0) return item(index);
   }
