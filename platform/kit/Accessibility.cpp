@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/AccessibleAnnouncement.h"
+#include "kit/AccessibleChanges.h"
 #include "kit/AccessibleEditor.h"
 #include "kit/AccessibleItem.h"
 #include "kit/AccessibleView.h"
@@ -93,21 +94,16 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
   return nullptr;
 }
 
-std::function<void(QAccessibleEvent&)>& observer() {
-  static std::function<void(QAccessibleEvent&)> o;
-  return o;
-}
+bool listened() { return QAccessible::isActive() || AccessibleChanges::shared().hasObserver(); }
 
 // Null while nobody listens: no interface is made just to announce a change.
 QAccessibleInterface* interfaceOf(View& view) {
-  if ((!QAccessible::isActive() && !observer()) || !view.nativeWidget()) return nullptr;
+  if (!listened() || !view.nativeWidget()) return nullptr;
   return QAccessible::queryAccessibleInterface(view.nativeWidget());
 }
 
-void post(QAccessibleEvent& e) {
-  if (observer()) observer()(e);
-  QAccessible::updateAccessibility(&e);
-}
+// A change is told at the end of the turn, if it still is one then.
+void post(QAccessibleEvent& e) { AccessibleChanges::shared().take(e); }
 
 }  // namespace
 
@@ -134,7 +130,9 @@ QRect shownOnScreen(const QRect& scaled, const QWidget& widget) {
   return toScreenPixels(shown.isEmpty() ? QRect() : shown, widget);
 }
 
-void setEventObserver(std::function<void(QAccessibleEvent&)> o) { observer() = std::move(o); }
+void setEventObserver(std::function<void(QAccessibleEvent&)> o) { AccessibleChanges::shared().setObserver(std::move(o)); }
+
+void tellChanges() { AccessibleChanges::shared().tellChanges(); }
 
 QString spokenText(const std::string& text) {
   static const QRegularExpression lineBreaks(QStringLiteral("[ \\t]*[\\r\\n\\x{2028}\\x{2029}]+[ \\t]*"));
@@ -148,6 +146,7 @@ void install() {
   if (installed) return;
   installed = true;
   QAccessible::installFactory(&factory);
+  AccessibleChanges::shared().install();
 }
 
 void valueChanged(View& view) {
@@ -159,8 +158,8 @@ void valueChanged(View& view) {
     post(e);
     return;
   }
-  QVariant value = iface->valueInterface() ? iface->valueInterface()->currentValue() : QVariant(iface->text(QAccessible::Value));
-  QAccessibleValueChangeEvent e(iface, value);
+  // The value is read at the end of the turn, if it still differs then from what the reader heard.
+  QAccessibleValueChangeEvent e(iface, QVariant());
   post(e);
 }
 
@@ -217,13 +216,14 @@ void keyboardReached(View& view) {
 }
 
 void announced(QWidget& announcement) {
-  if (!QAccessible::isActive() && !observer()) return;
+  if (!listened()) return;
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&announcement);
   if (!iface) return;
+  // Told at once, ahead of whatever the turn changed: it is what a reader must not miss.
   QAccessibleEvent name(iface, QAccessible::NameChanged);
-  post(name);
+  AccessibleChanges::shared().tellNow(name);
   QAccessibleEvent shown(iface, QAccessible::ObjectShow);
-  post(shown);
+  AccessibleChanges::shared().tellNow(shown);
 }
 
 View* labelFor(const View& view) {

@@ -8,6 +8,7 @@
 
 #include "foundation/RunLoop.h"
 #include "kit/Accessibility.h"
+#include "kit/AccessibleChanges.h"
 #include "kit/AccessibleItem.h"
 #include "kit/Application.h"
 #include "kit/Box.h"
@@ -126,12 +127,19 @@ QString AccessibleView::text(QAccessible::Text t) const {
   const View* v = view();
   if (!v) return {};
   switch (t) {
-    case QAccessible::Name:
-      return accessibility::spokenText(accessibility::nameOf(*v));
+    case QAccessible::Name: {
+      QString name = accessibility::spokenText(accessibility::nameOf(*v));
+      AccessibleChanges::shared().nameRead(*const_cast<AccessibleView*>(this), name);
+      return name;
+    }
     case QAccessible::Description:
       return accessibility::spokenText(v->toolTip());
     case QAccessible::Value:
-      if (auto* p = dynamic_cast<const PopUpButton*>(v)) return bridge::qs(p->titleOfSelectedItem());
+      if (auto* p = dynamic_cast<const PopUpButton*>(v)) {
+        QString chosen = bridge::qs(p->titleOfSelectedItem());
+        AccessibleChanges::shared().valueRead(*const_cast<AccessibleView*>(this), chosen);
+        return chosen;
+      }
       if (auto* tv = dynamic_cast<const TabView*>(v); tv && tv->selectedTabViewItem())
         return bridge::qs(tv->selectedTabViewItem()->label());
       if (hasValue()) return QString::number(currentValue().toDouble());
@@ -348,9 +356,11 @@ bool AccessibleView::hasValue() const {
 
 QVariant AccessibleView::currentValue() const {
   const View* v = view();
-  if (auto* c = dynamic_cast<const Control*>(v)) return c->doubleValue();
-  if (auto* p = dynamic_cast<const ProgressIndicator*>(v)) return p->doubleValue();
-  return {};
+  QVariant value;
+  if (auto* c = dynamic_cast<const Control*>(v)) value = c->doubleValue();
+  if (auto* p = dynamic_cast<const ProgressIndicator*>(v)) value = p->doubleValue();
+  if (value.isValid()) AccessibleChanges::shared().valueRead(*const_cast<AccessibleView*>(this), value);
+  return value;
 }
 
 void AccessibleView::setCurrentValue(const QVariant& value) {

@@ -557,6 +557,7 @@ TEST_F(AccessibilityTest, ChangesAreAnnouncedAsQtsEvents) {
   button->setEnabled(false);
   button->setTitle("Scanning");
   table->selectRow(1, false);
+  kit::accessibility::tellChanges();
   kit::accessibility::setEventObserver(nullptr);
 
   auto saw = [&](QAccessible::Event type, QAccessibleInterface* iface) {
@@ -569,6 +570,64 @@ TEST_F(AccessibilityTest, ChangesAreAnnouncedAsQtsEvents) {
   EXPECT_TRUE(saw(QAccessible::StateChanged, accessibleOf(button)));
   EXPECT_TRUE(saw(QAccessible::NameChanged, accessibleOf(button)));
   EXPECT_TRUE(saw(QAccessible::Selection, accessibleOf(table)->child(1)));
+}
+
+// A screen reader queues every event and drops events once its queue fills, so the kit tells what
+// changed over a turn of the main loop, at its end, and nothing else: no change undone within the
+// turn, no name or value the reader already has, no name set to nothing.
+TEST_F(AccessibilityTest, AChangeIsToldAtTheEndOfTheTurnOnlyWhereItDiffersFromWhatTheReaderHeard) {
+  auto* button = add(std::make_unique<kit::Button>(Rect(10, 100, 90, 28)));
+  button->setTitle("Scan");
+  button->setAction([](kit::Control&) {});
+  auto* check = add(std::make_unique<kit::Button>(Rect(10, 10, 200, 22)));
+  check->setButtonType(kit::ButtonType::Switch);
+  check->setTitle("Thumbnail");
+  check->setAction([](kit::Control&) {});
+  auto* words = static_cast<kit::TextField*>(label("Scanning :", Rect(10, 200, 200, 18)));
+  auto* progress = add(std::make_unique<kit::ProgressIndicator>(Rect(10, 240, 200, 18)));
+  progress->setIndeterminate(false);
+  progress->setMaxValue(100);
+  window->makeKeyAndOrderFront();
+
+  std::vector<std::pair<QAccessible::Event, QAccessibleInterface*>> told;
+  kit::accessibility::setEventObserver([&](QAccessibleEvent& e) { told.emplace_back(e.type(), e.accessibleInterface()); });
+  auto count = [&](QAccessible::Event type, View* v) {
+    int n = 0;
+    for (const auto& [t, i] : told) n += t == type && i == accessibleOf(v);
+    return n;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    QAccessible::Event type;
+    View* view;
+    int times;
+  } cases[] = {
+      {"disabled and enabled again", [&] { button->setEnabled(false); button->setEnabled(true); }, QAccessible::StateChanged, button, 0},
+      {"disabled", [&] { button->setEnabled(false); }, QAccessible::StateChanged, button, 1},
+      {"enabled again in the next turn", [&] { button->setEnabled(true); }, QAccessible::StateChanged, button, 1},
+      {"checked and unchecked", [&] { check->performClick(); check->performClick(); }, QAccessible::StateChanged, check, 0},
+      {"checked", [&] { check->performClick(); }, QAccessible::StateChanged, check, 1},
+      {"a title set to the one it has", [&] { button->setTitle("Scan"); }, QAccessible::NameChanged, button, 0},
+      {"a title changed and back", [&] { button->setTitle("Scanning"); button->setTitle("Scan"); }, QAccessible::NameChanged, button, 0},
+      {"a title changed", [&] { button->setTitle("Scanning"); }, QAccessible::NameChanged, button, 1},
+      {"a label set to nothing", [&] { words->setStringValue(""); }, QAccessible::NameChanged, words, 0},
+      {"a label set back to the words the reader has", [&] { words->setStringValue("Scanning :"); }, QAccessible::NameChanged, words, 0},
+      {"a label set twice in a turn", [&] { words->setStringValue("Time Left :"); words->setStringValue("Time left :"); }, QAccessible::NameChanged, words, 1},
+      {"a progress moved twice in a turn", [&] { progress->setDoubleValue(10); progress->setDoubleValue(20); }, QAccessible::ValueChanged, progress, 1},
+      {"a progress moved and back", [&] { progress->setDoubleValue(30); progress->setDoubleValue(20); }, QAccessible::ValueChanged, progress, 0},
+  };
+  // What the reader has read so far.
+  accessibleOf(button)->text(QAccessible::Name);
+  accessibleOf(words)->text(QAccessible::Name);
+  for (const auto& c : cases) {
+    told.clear();
+    c.change();
+    EXPECT_EQ(count(c.type, c.view), 0) << c.what << ": told before the end of the turn";
+    kit::accessibility::tellChanges();
+    EXPECT_EQ(count(c.type, c.view), c.times) << c.what;
+  }
+  kit::accessibility::setEventObserver(nullptr);
 }
 
 }  // namespace
