@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders, a11y_scaled or a11y_heard; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders, a11y_scaled, a11y_heard or a11y_color_tab; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -840,6 +840,31 @@ journey_a11y_heard() {
   echo "journey files: $JOURNEY_OUT"
 }
 
+# Preferences' colour settings with the keyboard alone, the element with the keyboard read after
+# each Tab: each option of the colour matching is a stop, chosen or not, read as a radio button by
+# the words beside it, and it is what a focus query finds.
+journey_a11y_color_tab() {
+  start_display wm
+  start_app
+  local tab
+  main_window >/dev/null
+  do_a11y Scanner "push button" Preferences... Press
+  find_window Preferences 10 >/dev/null || fail "pressing Preferences opened no dialog"
+  read_tree Preferences "$JOURNEY_OUT/tabs.txt"
+  tab=$(awk -F'\t' '$2 == "page tab" && $3 ~ /^Colou?r/ { print $3; exit }' "$JOURNEY_OUT/tabs.txt")
+  [ -n "$tab" ] || fail "the preferences have no colour tab to read"
+  do_a11y Preferences "page tab" "$tab" Press
+  wait_until 10 tab_named_selected "$tab" || fail "pressing the tab '$tab' did not show it"
+  opened Preferences
+  read_tree Preferences "$JOURNEY_OUT/tree-color-tab.txt"
+  screenshot color-tab
+  tab_round_read color-tab
+  stops_have color-tab "radio button" Recommended "Color Matching" None
+  key Escape
+  wait_gone Preferences 10 || fail "Escape left the preferences dialog open"
+  echo "journey files: $JOURNEY_OUT"
+}
+
 # Sourced by another journey file for its bus, reader and steps: the journeys here are run only
 # when called.
 [ "${BASH_SOURCE[0]}" = "$0" ] || return 0
@@ -852,6 +877,7 @@ case "$JOURNEY" in
   a11y_scanner_tab) journey_a11y_scanner_tab ;;
   a11y_sliders) journey_a11y_sliders ;;
   a11y_heard) journey_a11y_heard ;;
+  a11y_color_tab) journey_a11y_color_tab ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"
