@@ -411,6 +411,32 @@ std::string wordsBefore(const View& view) {
   return best ? labelText(*best) : std::string();
 }
 
+// A progress bar's own words: the label over it (or before it on its row), passing over a figure
+// that shows its value ("10%"), which is its value and no name.
+std::string progressWords(const View& bar) {
+  const Window* w = bar.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root) return {};
+  static const QRegularExpression figure(QStringLiteral("^[0-9.,]+\\s*%?$"));
+  const fnd::Rect me = inWindow(bar);
+  const View* best = nullptr;
+  double gap = 60;
+  root->findView([&](View& v) {
+    if (!isLabel(v) || v.isHiddenOrHasHiddenAncestor() || figure.match(bridge::qs(labelText(v)).trimmed()).hasMatch())
+      return false;
+    const fnd::Rect r = inWindow(v);
+    double d = -1;
+    if (r.minY() >= me.maxY() - 2 && r.minX() < me.maxX() && r.maxX() > me.minX()) d = r.minY() - me.maxY();
+    else if (onOneRow(v, bar) && r.maxX() <= me.minX() + 4) d = me.minX() - r.maxX();
+    if (d >= 0 && d < gap) {
+      gap = d;
+      best = &v;
+    }
+    return false;
+  });
+  return best ? labelText(*best) : std::string();
+}
+
 }  // namespace
 
 std::string nameOf(const View& view) {
@@ -437,10 +463,7 @@ std::string nameOf(const View& view) {
     if (const View* label = labelFor(view)) return labelText(*label);
     return tabs->selectedTabViewItem() ? tabs->selectedTabViewItem()->label() : view.lastToolTip();
   }
-  if (dynamic_cast<const ProgressIndicator*>(&view) && view.lastToolTip().empty()) {
-    const View* label = labelFor(view);
-    return label ? labelText(*label) : std::string();
-  }
+  if (dynamic_cast<const ProgressIndicator*>(&view) && view.lastToolTip().empty()) return progressWords(view);
   if (!dynamic_cast<const Control*>(&view)) return view.lastToolTip();
   // A picture is known by its tool tip; one that acts, by its tool tip first.
   if (auto* picture = dynamic_cast<const ImageView*>(&view); picture && (!view.lastToolTip().empty() || !picture->hasAction()))

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "foundation/RunLoop.h"
@@ -232,16 +233,38 @@ bool AccessibleView::showsChildWidgets() const {
   return !f || f->isEditable();
 }
 
+QList<QAccessibleInterface*> AccessibleView::shownChildWidgets() const {
+  QList<QAccessibleInterface*> shown;
+  if (!showsChildWidgets()) return shown;
+  const int n = QAccessibleWidget::childCount();
+  for (int i = 0; i < n; ++i) {
+    QAccessibleInterface* c = QAccessibleWidget::child(i);
+    auto* w = c ? qobject_cast<QWidget*>(c->object()) : nullptr;
+    // A control kept hidden (an alert's button for another occasion) is nothing a person meets.
+    if (c && !(w && w->isHidden())) shown.append(c);
+  }
+  // An alert is read as it is drawn, its text first, then its buttons: the order its parts were
+  // made in is bottom to top.
+  const View* v = view();
+  if (v && v->window() && v->window()->isAlert())
+    std::stable_sort(shown.begin(), shown.end(), [](QAccessibleInterface* a, QAccessibleInterface* b) {
+      const QRect ra = a->rect(), rb = b->rect();
+      return std::make_pair(ra.top(), ra.left()) < std::make_pair(rb.top(), rb.left());
+    });
+  return shown;
+}
+
 int AccessibleView::childCount() const {
   // A field's editor is asked for next: it answers with the field's name as it is now.
   if (auto* f = dynamic_cast<TextField*>(view())) accessibility::nameEditor(*f);
-  return itemCount() + (showsChildWidgets() ? QAccessibleWidget::childCount() : 0);
+  return itemCount() + static_cast<int>(shownChildWidgets().size());
 }
 
 QAccessibleInterface* AccessibleView::child(int index) const {
   const int items = itemCount();
   if (index < items) return item(index);
-  return showsChildWidgets() ? QAccessibleWidget::child(index - items) : nullptr;
+  const QList<QAccessibleInterface*> shown = shownChildWidgets();
+  return index - items < shown.size() ? shown.at(index - items) : nullptr;
 }
 
 int AccessibleView::indexOfChild(const QAccessibleInterface* child) const {
@@ -250,8 +273,7 @@ int AccessibleView::indexOfChild(const QAccessibleInterface* child) const {
     auto it = items_.find(i);
     if (it != items_.end() && QAccessible::accessibleInterface(it->second) == child) return i;
   }
-  if (!showsChildWidgets()) return -1;
-  const int at = QAccessibleWidget::indexOfChild(child);
+  const int at = static_cast<int>(shownChildWidgets().indexOf(const_cast<QAccessibleInterface*>(child)));
   return at < 0 ? -1 : at + items;
 }
 

@@ -366,8 +366,9 @@ journey_a11y_progress() {
   p=$(find_window Pictavo 20) || fail "no progress window"
   wait_until 10 tree_shows Pictavo "progress bar" || fail "the progress window reads with no progress bar"
   check_tree Pictavo progress
-  tree_has progress "progress bar" "" any || awk -F'\t' '$2 == "progress bar"' "$JOURNEY_OUT/tree-progress.txt" | grep -q . ||
-    fail "the progress window shows no progress bar"
+  # Named by the words over it, its figure ("10%") its value.
+  awk -F'\t' '$2 == "progress bar" && $3 != "" && $3 !~ /^[0-9.,]+ *%$/ && $5 != "" { ok = 1 } END { exit !ok }' \
+    "$JOURNEY_OUT/tree-progress.txt" || fail "the progress bar is not named by its words with its value: $(awk -F'\t' '$2 == "progress bar" { print $3 " = " $5 }' "$JOURNEY_OUT/tree-progress.txt")"
   screenshot scanning
   click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
   wait_gone Pictavo 20 || fail "the progress window stayed after Cancel"

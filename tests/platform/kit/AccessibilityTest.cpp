@@ -160,6 +160,16 @@ TEST_F(AccessibilityTable, EachKindOfControlAnswersItsRoleNameStatesAndValue) {
          p->setDoubleValue(40);
          return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(p)));
        }, {Role::ProgressBar, "", false, false, false, false, false, 40}},
+      {"progress bar by the words over it, not by the figure of its value", [](AccessibilityTest& t) {
+         auto& table = static_cast<AccessibilityTable&>(t);
+         table.label("Scanning the image", Rect(10, 66, 200, 30));
+         table.label("10%", Rect(10, 34, 200, 18));
+         auto p = std::make_unique<kit::ProgressIndicator>(Rect(10, 10, 200, 12));
+         p->setIndeterminate(false);
+         p->setMaxValue(100);
+         p->setDoubleValue(10);
+         return static_cast<View*>(table.add(std::move(p)));
+       }, {Role::ProgressBar, "Scanning the image", false, false, false, false, false, 10}},
       {"group box by its title", [](AccessibilityTest& t) {
          auto b = std::make_unique<kit::Box>(Rect(10, 10, 200, 100));
          b->setTitle("Input Settings");
@@ -628,6 +638,51 @@ TEST_F(AccessibilityTest, AChangeIsToldAtTheEndOfTheTurnOnlyWhereItDiffersFromWh
     EXPECT_EQ(count(c.type, c.view), c.times) << c.what;
   }
   kit::accessibility::setEventObserver(nullptr);
+}
+
+// A control a window keeps hidden (an alert's Cancel for another occasion) is not in the tree a
+// reader walks; shown again, it is.
+TEST_F(AccessibilityTest, AHiddenControlIsNoPartOfTheTree) {
+  auto* ok = add(std::make_unique<kit::Button>(Rect(300, 10, 90, 28)));
+  ok->setTitle("OK");
+  auto* cancel = add(std::make_unique<kit::Button>(Rect(200, 10, 90, 28)));
+  cancel->setTitle("Cancel");
+  cancel->setHidden(true);
+  window->makeKeyAndOrderFront();
+  QAccessibleInterface* content = accessibleOf(window->contentView());
+  ASSERT_NE(content, nullptr);
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < content->childCount(); ++i) {
+      QAccessibleInterface* c = content->child(i);
+      EXPECT_EQ(content->indexOfChild(c), i);
+      out.push_back(c->text(QAccessible::Name).toStdString());
+    }
+    return out;
+  };
+  EXPECT_EQ(names(), std::vector<std::string>{"OK"});
+  EXPECT_EQ(content->indexOfChild(accessibleOf(cancel)), -1);
+  cancel->setHidden(false);
+  EXPECT_EQ(names(), (std::vector<std::string>{"OK", "Cancel"}));
+}
+
+// An alert is read as it is drawn, from its text at the top down to its buttons, whatever order
+// its parts were made in.
+TEST_F(AccessibilityTest, AnAlertIsReadInTheOrderItIsDrawn) {
+  auto* ok = add(std::make_unique<kit::Button>(Rect(380, 10, 100, 32)));
+  ok->setTitle("OK");
+  ok->setAction([](kit::Control&) {});
+  auto* cancel = add(std::make_unique<kit::Button>(Rect(270, 10, 100, 32)));
+  cancel->setTitle("Cancel");
+  cancel->setAction([](kit::Control&) {});
+  label("The name is too long.", Rect(20, 60, 400, 40));
+  window->setDefaultButton(ok);
+  window->setAlertText("The name is too long.");
+  window->makeKeyAndOrderFront();
+  QAccessibleInterface* content = accessibleOf(window->contentView());
+  std::vector<std::string> read;
+  for (int i = 0; i < content->childCount(); ++i) read.push_back(content->child(i)->text(QAccessible::Name).toStdString());
+  EXPECT_EQ(read, (std::vector<std::string>{"The name is too long.", "Cancel", "OK"}));
 }
 
 }  // namespace
