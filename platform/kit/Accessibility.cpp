@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kit/AccessibleAnnouncement.h"
+#include "kit/AccessibleChanges.h"
 #include "kit/AccessibleEditor.h"
 #include "kit/AccessibleItem.h"
 #include "kit/AccessibleView.h"
@@ -93,21 +94,16 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
   return nullptr;
 }
 
-std::function<void(QAccessibleEvent&)>& observer() {
-  static std::function<void(QAccessibleEvent&)> o;
-  return o;
-}
+bool listened() { return QAccessible::isActive() || AccessibleChanges::shared().hasObserver(); }
 
 // Null while nobody listens: no interface is made just to announce a change.
 QAccessibleInterface* interfaceOf(View& view) {
-  if ((!QAccessible::isActive() && !observer()) || !view.nativeWidget()) return nullptr;
+  if (!listened() || !view.nativeWidget()) return nullptr;
   return QAccessible::queryAccessibleInterface(view.nativeWidget());
 }
 
-void post(QAccessibleEvent& e) {
-  if (observer()) observer()(e);
-  QAccessible::updateAccessibility(&e);
-}
+// A change is told at the end of the turn, if it still is one then.
+void post(QAccessibleEvent& e) { AccessibleChanges::shared().take(e); }
 
 }  // namespace
 
@@ -134,7 +130,9 @@ QRect shownOnScreen(const QRect& scaled, const QWidget& widget) {
   return toScreenPixels(shown.isEmpty() ? QRect() : shown, widget);
 }
 
-void setEventObserver(std::function<void(QAccessibleEvent&)> o) { observer() = std::move(o); }
+void setEventObserver(std::function<void(QAccessibleEvent&)> o) { AccessibleChanges::shared().setObserver(std::move(o)); }
+
+void tellChanges() { AccessibleChanges::shared().tellChanges(); }
 
 QString spokenText(const std::string& text) {
   static const QRegularExpression lineBreaks(QStringLiteral("[ \\t]*[\\r\\n\\x{2028}\\x{2029}]+[ \\t]*"));
@@ -148,6 +146,7 @@ void install() {
   if (installed) return;
   installed = true;
   QAccessible::installFactory(&factory);
+  AccessibleChanges::shared().install();
 }
 
 void valueChanged(View& view) {
@@ -159,8 +158,8 @@ void valueChanged(View& view) {
     post(e);
     return;
   }
-  QVariant value = iface->valueInterface() ? iface->valueInterface()->currentValue() : QVariant(iface->text(QAccessible::Value));
-  QAccessibleValueChangeEvent e(iface, value);
+  // The value is read at the end of the turn, if it still differs then from what the reader heard.
+  QAccessibleValueChangeEvent e(iface, QVariant());
   post(e);
 }
 
@@ -217,13 +216,14 @@ void keyboardReached(View& view) {
 }
 
 void announced(QWidget& announcement) {
-  if (!QAccessible::isActive() && !observer()) return;
+  if (!listened()) return;
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&announcement);
   if (!iface) return;
+  // Told at once, ahead of whatever the turn changed: it is what a reader must not miss.
   QAccessibleEvent name(iface, QAccessible::NameChanged);
-  post(name);
+  AccessibleChanges::shared().tellNow(name);
   QAccessibleEvent shown(iface, QAccessible::ObjectShow);
-  post(shown);
+  AccessibleChanges::shared().tellNow(shown);
 }
 
 View* labelFor(const View& view) {
@@ -411,6 +411,32 @@ std::string wordsBefore(const View& view) {
   return best ? labelText(*best) : std::string();
 }
 
+// A progress bar's own words: the label over it (or before it on its row), passing over a figure
+// that shows its value ("10%"), which is its value and no name.
+std::string progressWords(const View& bar) {
+  const Window* w = bar.window();
+  View* root = w ? w->contentView() : nullptr;
+  if (!root) return {};
+  static const QRegularExpression figure(QStringLiteral("^[0-9.,]+\\s*%?$"));
+  const fnd::Rect me = inWindow(bar);
+  const View* best = nullptr;
+  double gap = 60;
+  root->findView([&](View& v) {
+    if (!isLabel(v) || v.isHiddenOrHasHiddenAncestor() || figure.match(bridge::qs(labelText(v)).trimmed()).hasMatch())
+      return false;
+    const fnd::Rect r = inWindow(v);
+    double d = -1;
+    if (r.minY() >= me.maxY() - 2 && r.minX() < me.maxX() && r.maxX() > me.minX()) d = r.minY() - me.maxY();
+    else if (onOneRow(v, bar) && r.maxX() <= me.minX() + 4) d = me.minX() - r.maxX();
+    if (d >= 0 && d < gap) {
+      gap = d;
+      best = &v;
+    }
+    return false;
+  });
+  return best ? labelText(*best) : std::string();
+}
+
 }  // namespace
 
 std::string nameOf(const View& view) {
@@ -437,10 +463,7 @@ std::string nameOf(const View& view) {
     if (const View* label = labelFor(view)) return labelText(*label);
     return tabs->selectedTabViewItem() ? tabs->selectedTabViewItem()->label() : view.lastToolTip();
   }
-  if (dynamic_cast<const ProgressIndicator*>(&view) && view.lastToolTip().empty()) {
-    const View* label = labelFor(view);
-    return label ? labelText(*label) : std::string();
-  }
+  if (dynamic_cast<const ProgressIndicator*>(&view) && view.lastToolTip().empty()) return progressWords(view);
   if (!dynamic_cast<const Control*>(&view)) return view.lastToolTip();
   // A picture is known by its tool tip; one that acts, by its tool tip first.
   if (auto* picture = dynamic_cast<const ImageView*>(&view); picture && (!view.lastToolTip().empty() || !picture->hasAction()))

@@ -61,9 +61,13 @@ QString spokenText(const std::string& text);
 // Names a field's own editor as the field (the editor is what has the keyboard).
 void nameEditor(TextField& field);
 
-// Every event these calls send is also shown to the observer (null: none), also where no
-// assistive technology listens: kit's tests read them this way.
+// Every event told is also shown to the observer (null: none), also where no assistive technology
+// listens: kit's tests read them this way.
 void setEventObserver(std::function<void(QAccessibleEvent&)> observer);
+// Changes of state, name, value and showing are told at the end of the turn of the main loop,
+// only where they differ from what the reader last heard (kit/AccessibleChanges.h); the loop
+// does this before it waits, kit's tests by this call.
+void tellChanges();
 
 // The name a person would give the view: its own title or text; else, for a button, the words
 // drawn on it, then its tool tip, then the label before it; for other controls the label the

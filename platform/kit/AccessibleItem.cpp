@@ -97,6 +97,7 @@ QAccessible::State AccessibleItem::state() const {
   bool selected = false;
   // The item a closed pop-up shows is no stop of its own: the pop-up itself has the keyboard.
   bool takesFocus = true;
+  bool keyItem = false;
   if (auto* tv = dynamic_cast<TabView*>(v)) selected = tv->indexOfSelectedTabViewItem() == index_;
   if (auto* t = dynamic_cast<TableView*>(v)) selected = t->isRowSelected(index_);
   if (auto* p = dynamic_cast<PopUpButton*>(v)) {
@@ -111,6 +112,7 @@ QAccessible::State AccessibleItem::state() const {
     const int row = index_ / m->numberOfColumns(), column = index_ % m->numberOfColumns();
     const MatrixCell* cell = m->cellAt(row, column);
     selected = m->selectedRow() == row && m->selectedColumn() == column;
+    keyItem = m->keyRow() == row && m->keyColumn() == column;
     s.checkable = true;
     s.checked = cell && cell->state == kOnState;
     s.disabled = s.disabled || (cell && !cell->enabled);
@@ -119,7 +121,7 @@ QAccessible::State AccessibleItem::state() const {
   s.selected = selected;
   // The items of a group of radio buttons are its stops; a list's and a tab view's go with them.
   s.focusable = !s.disabled && v->canBecomeKeyView();
-  s.focused = parent_->hasKeyboard() && selected && takesFocus;
+  s.focused = parent_->hasKeyboard() && (selected || keyItem) && takesFocus;
   return s;
 }
 

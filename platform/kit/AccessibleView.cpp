@@ -4,10 +4,12 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "foundation/RunLoop.h"
 #include "kit/Accessibility.h"
+#include "kit/AccessibleChanges.h"
 #include "kit/AccessibleItem.h"
 #include "kit/Application.h"
 #include "kit/Box.h"
@@ -126,12 +128,19 @@ QString AccessibleView::text(QAccessible::Text t) const {
   const View* v = view();
   if (!v) return {};
   switch (t) {
-    case QAccessible::Name:
-      return accessibility::spokenText(accessibility::nameOf(*v));
+    case QAccessible::Name: {
+      QString name = accessibility::spokenText(accessibility::nameOf(*v));
+      AccessibleChanges::shared().nameRead(*const_cast<AccessibleView*>(this), name);
+      return name;
+    }
     case QAccessible::Description:
       return accessibility::spokenText(v->toolTip());
     case QAccessible::Value:
-      if (auto* p = dynamic_cast<const PopUpButton*>(v)) return bridge::qs(p->titleOfSelectedItem());
+      if (auto* p = dynamic_cast<const PopUpButton*>(v)) {
+        QString chosen = bridge::qs(p->titleOfSelectedItem());
+        AccessibleChanges::shared().valueRead(*const_cast<AccessibleView*>(this), chosen);
+        return chosen;
+      }
       if (auto* tv = dynamic_cast<const TabView*>(v); tv && tv->selectedTabViewItem())
         return bridge::qs(tv->selectedTabViewItem()->label());
       if (hasValue()) return QString::number(currentValue().toDouble());
@@ -224,16 +233,38 @@ bool AccessibleView::showsChildWidgets() const {
   return !f || f->isEditable();
 }
 
+QList<QAccessibleInterface*> AccessibleView::shownChildWidgets() const {
+  QList<QAccessibleInterface*> shown;
+  if (!showsChildWidgets()) return shown;
+  const int n = QAccessibleWidget::childCount();
+  for (int i = 0; i < n; ++i) {
+    QAccessibleInterface* c = QAccessibleWidget::child(i);
+    auto* w = c ? qobject_cast<QWidget*>(c->object()) : nullptr;
+    // A control kept hidden (an alert's button for another occasion) is nothing a person meets.
+    if (c && !(w && w->isHidden())) shown.append(c);
+  }
+  // An alert is read as it is drawn, its text first, then its buttons: the order its parts were
+  // made in is bottom to top.
+  const View* v = view();
+  if (v && v->window() && v->window()->isAlert())
+    std::stable_sort(shown.begin(), shown.end(), [](QAccessibleInterface* a, QAccessibleInterface* b) {
+      const QRect ra = a->rect(), rb = b->rect();
+      return std::make_pair(ra.top(), ra.left()) < std::make_pair(rb.top(), rb.left());
+    });
+  return shown;
+}
+
 int AccessibleView::childCount() const {
   // A field's editor is asked for next: it answers with the field's name as it is now.
   if (auto* f = dynamic_cast<TextField*>(view())) accessibility::nameEditor(*f);
-  return itemCount() + (showsChildWidgets() ? QAccessibleWidget::childCount() : 0);
+  return itemCount() + static_cast<int>(shownChildWidgets().size());
 }
 
 QAccessibleInterface* AccessibleView::child(int index) const {
   const int items = itemCount();
   if (index < items) return item(index);
-  return showsChildWidgets() ? QAccessibleWidget::child(index - items) : nullptr;
+  const QList<QAccessibleInterface*> shown = shownChildWidgets();
+  return index - items < shown.size() ? shown.at(index - items) : nullptr;
 }
 
 int AccessibleView::indexOfChild(const QAccessibleInterface* child) const {
@@ -242,8 +273,7 @@ int AccessibleView::indexOfChild(const QAccessibleInterface* child) const {
     auto it = items_.find(i);
     if (it != items_.end() && QAccessible::accessibleInterface(it->second) == child) return i;
   }
-  if (!showsChildWidgets()) return -1;
-  const int at = QAccessibleWidget::indexOfChild(child);
+  const int at = static_cast<int>(shownChildWidgets().indexOf(const_cast<QAccessibleInterface*>(child)));
   return at < 0 ? -1 : at + items;
 }
 
@@ -260,8 +290,9 @@ QAccessibleInterface* AccessibleView::focusChild() const {
     int index = -1;
     if (auto* t = dynamic_cast<const TableView*>(v)) index = t->selectedRow();
     if (auto* tv = dynamic_cast<const TabView*>(v)) index = tv->indexOfSelectedTabViewItem();
-    if (auto* m = dynamic_cast<const Matrix*>(v); m && m->selectedRow() >= 0)
-      index = m->selectedRow() * m->numberOfColumns() + m->selectedColumn();
+    // A group's button the keyboard is on, chosen or not (a group of one button not chosen yet).
+    if (auto* m = dynamic_cast<const Matrix*>(v); m && m->cellAt(m->keyRow(), m->keyColumn()))
+      index = m->keyRow() * m->numberOfColumns() + m->keyColumn();
     if (dynamic_cast<const PopUpButton*>(v)) index = -1;  // the button itself has the keyboard
     if (index >= 0) return item(index);
   }
@@ -347,9 +378,11 @@ bool AccessibleView::hasValue() const {
 
 QVariant AccessibleView::currentValue() const {
   const View* v = view();
-  if (auto* c = dynamic_cast<const Control*>(v)) return c->doubleValue();
-  if (auto* p = dynamic_cast<const ProgressIndicator*>(v)) return p->doubleValue();
-  return {};
+  QVariant value;
+  if (auto* c = dynamic_cast<const Control*>(v)) value = c->doubleValue();
+  if (auto* p = dynamic_cast<const ProgressIndicator*>(v)) value = p->doubleValue();
+  if (value.isValid()) AccessibleChanges::shared().valueRead(*const_cast<AccessibleView*>(this), value);
+  return value;
 }
 
 void AccessibleView::setCurrentValue(const QVariant& value) {

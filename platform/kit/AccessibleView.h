@@ -56,6 +56,8 @@ class AccessibleView : public QAccessibleWidget, public QAccessibleValueInterfac
   bool hasValue() const;
   // Whether the widgets of the subviews are part of the tree (a label's own editor is not).
   bool showsChildWidgets() const;
+  // The interfaces of the subviews' widgets that are part of the tree: none that is hidden.
+  QList<QAccessibleInterface*> shownChildWidgets() const;
   mutable std::map<int, QAccessible::Id> items_;
 };
 

@@ -20,6 +20,7 @@ Button::Button(const Rect& frame) : Control(frame) {}
 Button::~Button() = default;
 
 void Button::setTitle(const std::string& title) {
+  if (title_ == title) return;
   title_ = title;
   setNeedsDisplay(true);
   accessibility::nameChanged(*this);

@@ -177,7 +177,7 @@ bool Matrix::performClickOnCell(int row, int column) {
   return true;
 }
 
-bool Matrix::performClick() { return performClickOnCell(std::max(0, selRow_), std::max(0, selCol_)); }
+bool Matrix::performClick() { return performClickOnCell(keyRow(), keyColumn()); }
 
 void Matrix::keyDown(const Event& event) {
   const std::string& c = event.characters();
@@ -253,8 +253,8 @@ void Matrix::drawRect(const Rect&) {
 }
 
 void Matrix::drawFocusedLabelRing() {
-  const int r = selRow_ >= 0 ? selRow_ : 0;
-  const int c = selCol_ >= 0 ? selCol_ : 0;
+  const int r = keyRow();
+  const int c = keyColumn();
   if (r >= rows_ || c >= columns_) return;
   // Round the label only, clear of the circle, as high as one line of it.
   const Rect f = cellFrame(r, c);

@@ -49,6 +49,10 @@ class Matrix : public Control {
   int selectedRow() const { return selRow_; }
   int selectedColumn() const { return selCol_; }
   MatrixCell* selectedCell();
+  // The cell the keyboard is on while the matrix has it (its ring is drawn there, Space clicks it):
+  // the selected one, else the first.
+  int keyRow() const { return selRow_ >= 0 ? selRow_ : 0; }
+  int keyColumn() const { return selCol_ >= 0 ? selCol_ : 0; }
   bool allowsEmptySelection() const { return allowsEmpty_; }
   void setAllowsEmptySelection(bool on) { allowsEmpty_ = on; }
 

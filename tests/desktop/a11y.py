@@ -29,6 +29,14 @@
 #                              the whole text of the shown element of that role and name in the
 #                              window titled TITLE (AT-SPI Text), as a reader reads a field out.
 #                              Exit status 3 when none is shown.
+#   a11y.py listen PID FILE ROLE NAME SECONDS
+#                              a listener as a screen reader is one: every event the program sends
+#                              on the bus written to FILE as it comes ("ready" first), one a line:
+#                              when (seconds, monotonic), type, detail, the source's role, its
+#                              name, its place (path), the event's text. Ends once it hears what a reader speaks of an element
+#                              of that role and name (NAME "*": any): the element shown, focused,
+#                              activated or renamed so; then "heard" and the time are the last line. Exit
+#                              status 1 when SECONDS pass first.
 #   a11y.py serve FOLDER PID   answers the requests above for as long as process PID lives, one
 #                              process for a whole journey (each request costs a reader's start
 #                              otherwise): a request is a line written to the FIFO FOLDER/ask, an
@@ -456,6 +464,55 @@ def main():
     return 1
 
 
+# What a screen reader speaks of the element an event comes from: it shown, focused, its window
+# activated, or its name changed.
+SPOKEN = ("object:state-changed:showing", "object:state-changed:focused", "focus:", "window:activate",
+          "object:property-change:accessible-name")
+
+
+def listen(pid, path, role, name, seconds):
+    out = open(path, "w", encoding="utf-8", buffering=1)
+    loop = GLib.MainLoop()
+    outcome = {"heard": False}
+
+    def on_event(event):
+        try:
+            source = event.source
+            if source is None or source.get_process_id() != pid:
+                return
+            src_role = source.get_role_name() or ""
+            src_name = source.get_name() or ""
+            where = getattr(source, "path", "") or ""
+        except Exception:
+            return
+        # A name change may carry the new name (else the element itself): the name as it reads now.
+        data = event.any_data if isinstance(event.any_data, str) else ""
+        if event.type == "object:property-change:accessible-name":
+            if not data:
+                try:
+                    source.clear_cache()
+                    data = source.get_name() or ""
+                except Exception:
+                    pass
+            src_name = data
+        out.write("\t".join(["%.3f" % time.monotonic(), event.type, str(event.detail1), src_role, clean(src_name), where, clean(data)]) + "\n")
+        told = event.type.startswith(SPOKEN) and (event.detail1 == 1 or not event.type.startswith("object:state-changed"))
+        if told and src_role == role and (name == "*" or src_name == name):
+            outcome["heard"] = True
+            out.write("heard %.3f\n" % time.monotonic())
+            loop.quit()
+
+    listener = Atspi.EventListener.new(on_event)
+    for kind in ("object:", "window:", "focus:"):
+        listener.register(kind)
+    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    # Registered: what the program does from now on is heard.
+    GLib.idle_add(lambda: out.write("ready\n") and False)
+    loop.run()
+    out.close()
+    return 0 if outcome["heard"] else 1
+
+
 def answer(folder, ident, args):
     # One request, answered as a reader started for it alone would: what it prints goes to files
     # of its own, its status is what that reader's exit status would be.
@@ -513,6 +570,9 @@ def serve(folder, watched):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 7 and sys.argv[1] == "listen":
+        Atspi.init()
+        sys.exit(listen(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], float(sys.argv[6])))
     if len(sys.argv) == 4 and sys.argv[1] == "serve":
         sys.exit(serve(sys.argv[2], int(sys.argv[3])))
     sys.exit(main())

@@ -37,6 +37,10 @@ one_message() {
   read_tree --active "$JOURNEY_OUT/tree-$1.txt"
   awk -F'\t' '$1 == 0 && $2 == "alert" { ok = 1 } END { exit !ok }' "$JOURNEY_OUT/tree-$1.txt" ||
     fail "the message $2 is not read as an alert"
+  # Read as it is drawn, its text before its buttons, and nothing it keeps hidden.
+  awk -F'\t' '$2 == "label" && !button { text = 1 } $2 == "push button" { button = 1 }
+    $1 > 0 && $4 !~ /showing/ { hidden = 1 } END { exit !text || hidden }' "$JOURNEY_OUT/tree-$1.txt" ||
+    fail "the message $2 does not read its text first, or holds what it does not show"
   key Return
   box_gone Scanner 10 || fail "Return left the message $2 open"
   ! find_box Scanner 3 >/dev/null || { screenshot "$1-second"; fail "a second message $2"; }

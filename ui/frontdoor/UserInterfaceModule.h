@@ -332,6 +332,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   void endPreviewThread(const fnd::Dictionary& internal);
   // A person who cannot see the preview appear hears that it ended, failed or was cancelled.
   void announcePreviewEnd(int cancel, int error);
+  // The text of that key read out on the main window, as the end of a preview is.
+  void announceOnMainWindow(const char* key);
   void endPreviewThread_StandardMode(const fnd::Array* crops, int filmSize, int cancel, int error, int duplicate);
   // zoomKeepsProgress: a zoom scan's progress is not reset by a preview that gave nothing usable.
   int beginEndOfPreview(Quirel_BaseScanMode* mode, const fnd::Array* crops, int cancel, int error,

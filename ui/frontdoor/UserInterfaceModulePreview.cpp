@@ -197,9 +197,14 @@ void Quirel_UserInterfaceModule::endPreviewThread(const fnd::Dictionary& interna
 }
 
 void Quirel_UserInterfaceModule::announcePreviewEnd(int cancel, int error) {
+  announceOnMainWindow(error    ? "IDS_PREVIEW_FAILED_SPOKEN"
+                       : cancel ? "IDS_PREVIEW_CANCELLED_SPOKEN"
+                                : "IDS_PREVIEW_DONE_SPOKEN");
+}
+
+void Quirel_UserInterfaceModule::announceOnMainWindow(const char* key) {
   kit::Window* window = mMainWindow ? mMainWindow->getWindow() : nullptr;
   if (!window || !window->isVisible() || !mLSobj) return;
-  const char* key = error ? "IDS_PREVIEW_FAILED_SPOKEN" : cancel ? "IDS_PREVIEW_CANCELLED_SPOKEN" : "IDS_PREVIEW_DONE_SPOKEN";
   if (std::optional<std::string> text = mLSobj->ls_localizedStringForKey(key, "UserInterface")) kit::announce(*window, *text);
 }
 
@@ -323,12 +328,15 @@ void Quirel_UserInterfaceModule::endScanMainThreadMode() {
       stopScanSound();
     else
       startScanSound(mStandardMode->getPreferenceInfo());
+    // A scan cancelled ends with no notice: a person who cannot see its progress window go hears it.
+    if (mStandardMode && mStandardMode->getProgressStatus() == -1) announceOnMainWindow("IDS_SCAN_CANCELLED_SPOKEN");
   } else if (mMode == 1) {
     if (mExtendMode) mExtendMode->endScan();
     if (!mExtendMode || mExtendMode->getProgressStatus() == -1)
       stopScanSound();
     else
       startScanSound(mExtendMode->getPreferenceInfo());
+    if (mExtendMode && mExtendMode->getProgressStatus() == -1) announceOnMainWindow("IDS_SCAN_CANCELLED_SPOKEN");
   } else {
     startScanSound(mMultiMode ? mMultiMode->getPreferenceInfo() : nullptr);
   }

@@ -160,6 +160,16 @@ TEST_F(AccessibilityTable, EachKindOfControlAnswersItsRoleNameStatesAndValue) {
          p->setDoubleValue(40);
          return static_cast<View*>(static_cast<AccessibilityTable&>(t).add(std::move(p)));
        }, {Role::ProgressBar, "", false, false, false, false, false, 40}},
+      {"progress bar by the words over it, not by the figure of its value", [](AccessibilityTest& t) {
+         auto& table = static_cast<AccessibilityTable&>(t);
+         table.label("Scanning the image", Rect(10, 66, 200, 30));
+         table.label("10%", Rect(10, 34, 200, 18));
+         auto p = std::make_unique<kit::ProgressIndicator>(Rect(10, 10, 200, 12));
+         p->setIndeterminate(false);
+         p->setMaxValue(100);
+         p->setDoubleValue(10);
+         return static_cast<View*>(table.add(std::move(p)));
+       }, {Role::ProgressBar, "Scanning the image", false, false, false, false, false, 10}},
       {"group box by its title", [](AccessibilityTest& t) {
          auto b = std::make_unique<kit::Box>(Rect(10, 10, 200, 100));
          b->setTitle("Input Settings");
@@ -557,6 +567,7 @@ TEST_F(AccessibilityTest, ChangesAreAnnouncedAsQtsEvents) {
   button->setEnabled(false);
   button->setTitle("Scanning");
   table->selectRow(1, false);
+  kit::accessibility::tellChanges();
   kit::accessibility::setEventObserver(nullptr);
 
   auto saw = [&](QAccessible::Event type, QAccessibleInterface* iface) {
@@ -569,6 +580,109 @@ TEST_F(AccessibilityTest, ChangesAreAnnouncedAsQtsEvents) {
   EXPECT_TRUE(saw(QAccessible::StateChanged, accessibleOf(button)));
   EXPECT_TRUE(saw(QAccessible::NameChanged, accessibleOf(button)));
   EXPECT_TRUE(saw(QAccessible::Selection, accessibleOf(table)->child(1)));
+}
+
+// A screen reader queues every event and drops events once its queue fills, so the kit tells what
+// changed over a turn of the main loop, at its end, and nothing else: no change undone within the
+// turn, no name or value the reader already has, no name set to nothing.
+TEST_F(AccessibilityTest, AChangeIsToldAtTheEndOfTheTurnOnlyWhereItDiffersFromWhatTheReaderHeard) {
+  auto* button = add(std::make_unique<kit::Button>(Rect(10, 100, 90, 28)));
+  button->setTitle("Scan");
+  button->setAction([](kit::Control&) {});
+  auto* check = add(std::make_unique<kit::Button>(Rect(10, 10, 200, 22)));
+  check->setButtonType(kit::ButtonType::Switch);
+  check->setTitle("Thumbnail");
+  check->setAction([](kit::Control&) {});
+  auto* words = static_cast<kit::TextField*>(label("Scanning :", Rect(10, 200, 200, 18)));
+  auto* progress = add(std::make_unique<kit::ProgressIndicator>(Rect(10, 240, 200, 18)));
+  progress->setIndeterminate(false);
+  progress->setMaxValue(100);
+  window->makeKeyAndOrderFront();
+
+  std::vector<std::pair<QAccessible::Event, QAccessibleInterface*>> told;
+  kit::accessibility::setEventObserver([&](QAccessibleEvent& e) { told.emplace_back(e.type(), e.accessibleInterface()); });
+  auto count = [&](QAccessible::Event type, View* v) {
+    int n = 0;
+    for (const auto& [t, i] : told) n += t == type && i == accessibleOf(v);
+    return n;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    QAccessible::Event type;
+    View* view;
+    int times;
+  } cases[] = {
+      {"disabled and enabled again", [&] { button->setEnabled(false); button->setEnabled(true); }, QAccessible::StateChanged, button, 0},
+      {"disabled", [&] { button->setEnabled(false); }, QAccessible::StateChanged, button, 1},
+      {"enabled again in the next turn", [&] { button->setEnabled(true); }, QAccessible::StateChanged, button, 1},
+      {"checked and unchecked", [&] { check->performClick(); check->performClick(); }, QAccessible::StateChanged, check, 0},
+      {"checked", [&] { check->performClick(); }, QAccessible::StateChanged, check, 1},
+      {"a title set to the one it has", [&] { button->setTitle("Scan"); }, QAccessible::NameChanged, button, 0},
+      {"a title changed and back", [&] { button->setTitle("Scanning"); button->setTitle("Scan"); }, QAccessible::NameChanged, button, 0},
+      {"a title changed", [&] { button->setTitle("Scanning"); }, QAccessible::NameChanged, button, 1},
+      {"a label set to nothing", [&] { words->setStringValue(""); }, QAccessible::NameChanged, words, 0},
+      {"a label set back to the words the reader has", [&] { words->setStringValue("Scanning :"); }, QAccessible::NameChanged, words, 0},
+      {"a label set twice in a turn", [&] { words->setStringValue("Time Left :"); words->setStringValue("Time left :"); }, QAccessible::NameChanged, words, 1},
+      {"a progress moved twice in a turn", [&] { progress->setDoubleValue(10); progress->setDoubleValue(20); }, QAccessible::ValueChanged, progress, 1},
+      {"a progress moved and back", [&] { progress->setDoubleValue(30); progress->setDoubleValue(20); }, QAccessible::ValueChanged, progress, 0},
+  };
+  // What the reader has read so far.
+  accessibleOf(button)->text(QAccessible::Name);
+  accessibleOf(words)->text(QAccessible::Name);
+  for (const auto& c : cases) {
+    told.clear();
+    c.change();
+    EXPECT_EQ(count(c.type, c.view), 0) << c.what << ": told before the end of the turn";
+    kit::accessibility::tellChanges();
+    EXPECT_EQ(count(c.type, c.view), c.times) << c.what;
+  }
+  kit::accessibility::setEventObserver(nullptr);
+}
+
+// A control a window keeps hidden (an alert's Cancel for another occasion) is not in the tree a
+// reader walks; shown again, it is.
+TEST_F(AccessibilityTest, AHiddenControlIsNoPartOfTheTree) {
+  auto* ok = add(std::make_unique<kit::Button>(Rect(300, 10, 90, 28)));
+  ok->setTitle("OK");
+  auto* cancel = add(std::make_unique<kit::Button>(Rect(200, 10, 90, 28)));
+  cancel->setTitle("Cancel");
+  cancel->setHidden(true);
+  window->makeKeyAndOrderFront();
+  QAccessibleInterface* content = accessibleOf(window->contentView());
+  ASSERT_NE(content, nullptr);
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < content->childCount(); ++i) {
+      QAccessibleInterface* c = content->child(i);
+      EXPECT_EQ(content->indexOfChild(c), i);
+      out.push_back(c->text(QAccessible::Name).toStdString());
+    }
+    return out;
+  };
+  EXPECT_EQ(names(), std::vector<std::string>{"OK"});
+  EXPECT_EQ(content->indexOfChild(accessibleOf(cancel)), -1);
+  cancel->setHidden(false);
+  EXPECT_EQ(names(), (std::vector<std::string>{"OK", "Cancel"}));
+}
+
+// An alert is read as it is drawn, from its text at the top down to its buttons, whatever order
+// its parts were made in.
+TEST_F(AccessibilityTest, AnAlertIsReadInTheOrderItIsDrawn) {
+  auto* ok = add(std::make_unique<kit::Button>(Rect(380, 10, 100, 32)));
+  ok->setTitle("OK");
+  ok->setAction([](kit::Control&) {});
+  auto* cancel = add(std::make_unique<kit::Button>(Rect(270, 10, 100, 32)));
+  cancel->setTitle("Cancel");
+  cancel->setAction([](kit::Control&) {});
+  label("The name is too long.", Rect(20, 60, 400, 40));
+  window->setDefaultButton(ok);
+  window->setAlertText("The name is too long.");
+  window->makeKeyAndOrderFront();
+  QAccessibleInterface* content = accessibleOf(window->contentView());
+  std::vector<std::string> read;
+  for (int i = 0; i < content->childCount(); ++i) read.push_back(content->child(i)->text(QAccessible::Name).toStdString());
+  EXPECT_EQ(read, (std::vector<std::string>{"The name is too long.", "Cancel", "OK"}));
 }
 
 }  // namespace

@@ -89,6 +89,44 @@ TEST_F(AccessibleFocus, TabIntoARadioGroupTellsItsChosenButtonAsFocused) {
   EXPECT_EQ(focusTold.back(), interfaceOf(radios)->child(0));
 }
 
+// A group with no button chosen (each option of a settings page may be a group of one button,
+// of which only one is chosen): Tab lands on the button its ring is drawn on, its first, read by
+// the words beside it, and a focus query finds that button.
+TEST_F(AccessibleFocus, TabIntoARadioGroupWithNothingChosenTellsTheButtonItsRingIsOn) {
+  const struct {
+    const char* what;
+    int rows;
+    std::vector<std::string> titles;
+  } cases[] = {{"a group of one", 1, {"Color Matching"}}, {"a group of two", 2, {"Print", "Display"}}};
+  for (const auto& c : cases) {
+    SetUp();
+    button("Before", Rect(10, 250, 90, 28));
+    auto* radios = add(std::make_unique<kit::Matrix>(Rect(10, 150, 200, 22.0 * c.rows), c.rows, 1));
+    for (int r = 0; r < c.rows; ++r) radios->setCellTitle(r, 0, c.titles[r]);
+    radios->setAllowsEmptySelection(true);
+    radios->deselectAllCells();
+    radios->setToolTip("Match colours through the profiles chosen below");
+    radios->setAction([](kit::Control&) {});
+    window->makeKeyAndOrderFront();
+    window->makeFirstResponder(nullptr);
+    focusTold.clear();
+    for (int i = 0; i < 4 && window->keyboardFocusView() != radios; ++i) key(std::string(1, kit::keys::kTab));
+    ASSERT_EQ(window->keyboardFocusView(), radios) << c.what;
+    QAccessibleInterface* first = interfaceOf(radios)->child(0);
+    ASSERT_NE(first, nullptr) << c.what;
+    ASSERT_FALSE(focusTold.empty()) << c.what;
+    EXPECT_EQ(focusTold.back(), first) << c.what;
+    EXPECT_EQ(first->role(), QAccessible::RadioButton) << c.what;
+    EXPECT_EQ(first->text(QAccessible::Name).toStdString(), c.titles[0]) << c.what;
+    EXPECT_TRUE(first->state().focused) << c.what;
+    EXPECT_FALSE(first->state().checked) << c.what;
+    EXPECT_EQ(interfaceOf(radios)->focusChild(), first) << c.what;
+    for (int r = 1; r < c.rows; ++r) EXPECT_FALSE(interfaceOf(radios)->child(r)->state().focused) << c.what;
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(AccessibleFocus, AnAlertTellsItsDefaultButtonAsFocusedAndItsTextOnce) {
   const std::string text = "The scanned images were saved in Pictures.";
   add(kit::TextField::labelWithString(text, Rect(20, 60, 360, 40)));

@@ -1,0 +1,268 @@
+#include "kit/AccessibleChanges.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QWidget>
+#include <set>
+
+#include "kit/TextField.h"
+#include "kit/View.h"
+
+namespace kit {
+
+namespace {
+
+void fromQt(QAccessibleEvent* event) { AccessibleChanges::shared().take(*event); }
+
+// The widget an element is drawn in: its own, or (an item a view draws) its view's.
+QWidget* widgetOf(QAccessibleInterface& element) {
+  if (auto* w = qobject_cast<QWidget*>(element.object())) return w;
+  QAccessibleInterface* parent = element.parent();
+  return parent ? qobject_cast<QWidget*>(parent->object()) : nullptr;
+}
+
+// The editor a label draws its text with: no element of the tree (its label is), so nothing of
+// it is told.
+bool isLabelsEditor(const QWidget* widget) {
+  auto* edit = qobject_cast<const QLineEdit*>(widget);
+  if (!edit || !edit->parentWidget()) return false;
+  auto* field = dynamic_cast<const TextField*>(View::viewOfNativeWidget(edit->parentWidget()));
+  return field && !field->isEditable();
+}
+
+bool isTextEvent(QAccessible::Event type) {
+  switch (type) {
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+    case QAccessible::TextCaretMoved:
+    case QAccessible::TextSelectionChanged:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QVariant valueOf(QAccessibleInterface& element) {
+  if (QAccessibleValueInterface* value = element.valueInterface()) return value->currentValue();
+  return element.text(QAccessible::Value);
+}
+
+}  // namespace
+
+AccessibleChanges& AccessibleChanges::shared() {
+  static AccessibleChanges changes;
+  return changes;
+}
+
+void AccessibleChanges::install() {
+  if (installed_) return;
+  installed_ = true;
+  QAccessible::installUpdateHandler(&fromQt);
+  if (qApp) qApp->installEventFilter(this);
+  // The end of a turn: the loop has nothing left to do and is about to wait.
+  if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+    QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [] { AccessibleChanges::shared().tellChanges(); });
+}
+
+void AccessibleChanges::forward(QAccessibleEvent& event) {
+  if (observer_) observer_(event);
+  if (!QAccessible::isActive()) return;
+  // Past the handler that brought it here, on to Qt's bridge.
+  QAccessible::UpdateHandler handler = QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(&event);
+  QAccessible::installUpdateHandler(handler);
+}
+
+void AccessibleChanges::tellNow(QAccessibleEvent& event) {
+  // Told now, it is not told again at the end of the turn.
+  if (QAccessibleInterface* element = event.accessibleInterface()) pending_.erase(QAccessible::uniqueId(element));
+  forward(event);
+}
+
+void AccessibleChanges::take(QAccessibleEvent& event) {
+  QAccessibleInterface* element = event.accessibleInterface();
+  if (!element) return forward(event);
+  QWidget* widget = widgetOf(*element);
+  if (widget && isLabelsEditor(widget)) return;
+  // A caret or selection moved in a field without the keyboard is nothing a reader follows.
+  if (widget && (event.type() == QAccessible::TextCaretMoved || event.type() == QAccessible::TextSelectionChanged) &&
+      !widget->hasFocus())
+    return;
+  if (isTextEvent(event.type()) && widget && !widget->window()->isVisible()) return;
+  // A window told active or inactive as it already was: nothing to tell. Told at once, never at
+  // the end of the turn: a reader takes the focus events that follow as the new window's.
+  if (event.type() == QAccessible::StateChanged) {
+    QAccessible::State changed = static_cast<QAccessibleStateChangeEvent&>(event).changedStates();
+    if (changed.active) {
+      const bool active = element->state().active;
+      Heard& heard = heard_[QAccessible::uniqueId(element)];
+      changed.active = false;
+      if (changed == QAccessible::State() && heard.hasActive && heard.active == active) return;
+      heard.hasActive = true;
+      heard.active = active;
+    }
+  }
+  if (!waits(event)) forward(event);
+}
+
+bool AccessibleChanges::waits(QAccessibleEvent& event) {
+  QAccessibleInterface* element = event.accessibleInterface();
+  const QAccessible::Id id = QAccessible::uniqueId(element);
+  switch (event.type()) {
+    case QAccessible::StateChanged: {
+      const QAccessible::State changed = static_cast<QAccessibleStateChangeEvent&>(event).changedStates();
+      QAccessible::State rest = changed;
+      rest.disabled = rest.focusable = rest.checked = rest.checkStateMixed = false;
+      if (!(rest == QAccessible::State()) || !(changed.disabled || changed.checked || changed.checkStateMixed)) return false;
+      const QAccessible::State now = element->state();
+      Pending& p = pending_[id];
+      // Told because it changed: before the turn's first change it was the other way.
+      if (changed.disabled && !p.disabled) {
+        p.disabled = true;
+        p.wasDisabled = !now.disabled;
+      }
+      if ((changed.checked || changed.checkStateMixed) && !p.checked) {
+        p.checked = true;
+        p.wasChecked = changed.checked ? !now.checked : now.checked;
+      }
+      return true;
+    }
+    case QAccessible::NameChanged:
+      pending_[id].name = true;
+      return true;
+    case QAccessible::ValueChanged:
+      pending_[id].value = true;
+      return true;
+    case QAccessible::ObjectShow:
+    case QAccessible::ObjectHide: {
+      if (qobject_cast<QWidget*>(element->object()) == nullptr) return false;
+      Pending& p = pending_[id];
+      if (!p.shown) {
+        p.shown = true;
+        p.wasShown = event.type() == QAccessible::ObjectHide;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool AccessibleChanges::eventFilter(QObject* target, QEvent* event) {
+  if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate) return false;
+  auto* window = qobject_cast<QWidget*>(target);
+  if (!window || !window->isWindow()) return false;
+  const bool active = event->type() == QEvent::WindowActivate;
+  const QVariant was = window->property("kitActivation");
+  window->setProperty("kitActivation", active);
+  if (was.isValid() && was.toBool() == active) return true;
+  // Qt's bridge tells this one: the reader has heard the window so.
+  if (QAccessible::isActive())
+    if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(window)) {
+      Heard& heard = heard_[QAccessible::uniqueId(element)];
+      heard.hasActive = true;
+      heard.active = active;
+    }
+  return false;
+}
+
+void AccessibleChanges::tellChanges() {
+  // Ahead of Qt's bridge, which may have put its own filter in front since.
+  if (installed_ && qApp) qApp->installEventFilter(this);
+  if (pending_.empty() || telling_) return;
+  telling_ = true;
+  std::map<QAccessible::Id, Pending> now;
+  now.swap(pending_);
+  // Windows shown in this turn: a reader meets each whole, so nothing in it is told apart.
+  std::set<const QWidget*> newWindows;
+  for (const auto& [id, p] : now) {
+    QAccessibleInterface* element = QAccessible::accessibleInterface(id);
+    auto* w = element ? qobject_cast<QWidget*>(element->object()) : nullptr;
+    if (w && w->isWindow() && p.shown && !p.wasShown && w->isVisible()) newWindows.insert(w);
+  }
+  for (auto& [id, p] : now) {
+    QAccessibleInterface* element = QAccessible::accessibleInterface(id);
+    if (!element || !element->isValid()) continue;
+    if (QWidget* w = widgetOf(*element)) {
+      const QWidget* top = w->window();
+      // A window not shown is read by nobody; only its own showing or hiding is told.
+      if (w != top && (!top->isVisible() || newWindows.count(top))) continue;
+    }
+    tell(*element, p);
+  }
+  if (heard_.size() > 4096) forgetGone();
+  telling_ = false;
+}
+
+void AccessibleChanges::tell(QAccessibleInterface& element, Pending& what) {
+  const QAccessible::Id id = QAccessible::uniqueId(&element);
+  const QAccessible::State state = element.state();
+  if (what.disabled && state.disabled != what.wasDisabled) {
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent e(&element, changed);
+    forward(e);
+  }
+  if (what.checked && state.checked != what.wasChecked) {
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent e(&element, changed);
+    forward(e);
+  }
+  if (what.shown) {
+    QWidget* w = widgetOf(element);
+    const bool shown = w ? w->isVisible() : !state.invisible;
+    if (shown != what.wasShown) {
+      QAccessibleEvent e(&element, shown ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+      forward(e);
+    }
+  }
+  if (what.name) {
+    const Heard before = heard_[id];
+    const QString name = element.text(QAccessible::Name);
+    // A name set to nothing is not told: the reader keeps the one it has.
+    if (!name.isEmpty() && !(before.hasName && before.name == name)) {
+      QAccessibleEvent e(&element, QAccessible::NameChanged);
+      forward(e);
+      heard_[id].hasName = true;
+      heard_[id].name = name;
+    } else {
+      heard_[id].hasName = before.hasName;
+      heard_[id].name = before.name;
+    }
+  }
+  if (what.value) {
+    const Heard before = heard_[id];
+    const QVariant value = valueOf(element);
+    if (!(before.hasValue && before.value == value)) {
+      QAccessibleValueChangeEvent e(&element, value);
+      forward(e);
+    }
+    heard_[id].hasValue = true;
+    heard_[id].value = value;
+  }
+}
+
+void AccessibleChanges::nameRead(QAccessibleInterface& element, const QString& name) {
+  if (!QAccessible::isActive() && !observer_) return;
+  Heard& heard = heard_[QAccessible::uniqueId(&element)];
+  heard.hasName = true;
+  heard.name = name;
+}
+
+void AccessibleChanges::valueRead(QAccessibleInterface& element, const QVariant& value) {
+  if (!QAccessible::isActive() && !observer_) return;
+  Heard& heard = heard_[QAccessible::uniqueId(&element)];
+  heard.hasValue = true;
+  heard.value = value;
+}
+
+void AccessibleChanges::forgetGone() {
+  for (auto it = heard_.begin(); it != heard_.end();)
+    it = QAccessible::accessibleInterface(it->first) ? std::next(it) : heard_.erase(it);
+}
+
+}  // namespace kit
