@@ -1,6 +1,7 @@
-// A request cut short by the user (Cancel or Escape in the progress window) once its first image
-// is saved: the run stops there, the images saved before stay whole, and the program ends saying
-// it was cancelled, never that the request was done.
+// A request cut short once some images are saved, by the user (Cancel or Escape in the progress
+// window) or by the scanner's own error (a jam, a cover opened, a lost connection): the run stops
+// there, the images saved before stay whole, and the program ends saying it was cancelled or that
+// it failed, never that the request was done.
 #include <QApplication>
 #include <QKeyEvent>
 
