@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders, a11y_scaled, a11y_heard or a11y_color_tab; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders, a11y_scaled, a11y_heard, a11y_color_tab or a11y_color_pattern; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -866,6 +866,40 @@ journey_a11y_color_tab() {
   echo "journey files: $JOURNEY_OUT"
 }
 
+# pattern_chosen NAME: the colour patterns read with the one named NAME, and only it, selected.
+pattern_chosen() {
+  read_tree "Color Pattern" "$JOURNEY_OUT/patterns.txt"
+  awk -F'\t' -v n="$1" '$2 == "list item" && $4 ~ /(^|,)selected(,|$)/ { s++; if ($3 == n) ok = 1 } END { exit !(ok && s == 1) }' "$JOURNEY_OUT/patterns.txt"
+}
+
+# The colour patterns through the screen reader alone: a list of the nineteen, each named by what
+# it changes, the chosen one selected; the reader's press on another chooses it as a click does.
+journey_a11y_color_pattern() {
+  start_display wm
+  start_app
+  local w before
+  w=$(main_window)
+  opened Scanner window
+  before=$(preview_picture "$w")
+  click_in "$w" "${PREVIEW[@]}"
+  wait_preview "$w" "$before" || fail "the preview did not end: $preview_unended"
+  do_a11y Scanner "push button" "Color Pattern…" Press
+  find_window "Color Pattern" 10 >/dev/null || fail "pressing Color Pattern opened no dialog"
+  opened "Color Pattern"
+  read_tree "Color Pattern" "$JOURNEY_OUT/tree-color-pattern.txt"
+  tree_has color-pattern list "Color patterns" || fail "the colour patterns do not read as a list"
+  [ "$(awk -F'\t' '$2 == "list item" && $3 != "" && $4 ~ /showing/' "$JOURNEY_OUT/tree-color-pattern.txt" | wc -l)" -eq 19 ] ||
+    fail "the colour patterns do not read as nineteen named items"
+  wait_until 10 pattern_chosen "No color shift" || fail "the pattern in use does not read as the one selected"
+  screenshot color-pattern
+  do_a11y "Color Pattern" "list item" "Red -15, green 0, blue +15" Press
+  wait_until 10 pattern_chosen "Red -15, green 0, blue +15" || fail "the reader's press did not choose the pattern"
+  screenshot color-pattern-chosen
+  key Escape
+  wait_gone "Color Pattern" 10 || fail "Escape left the color-pattern dialog open"
+  echo "journey files: $JOURNEY_OUT"
+}
+
 # Sourced by another journey file for its bus, reader and steps: the journeys here are run only
 # when called.
 [ "${BASH_SOURCE[0]}" = "$0" ] || return 0
@@ -879,6 +913,7 @@ case "$JOURNEY" in
   a11y_sliders) journey_a11y_sliders ;;
   a11y_heard) journey_a11y_heard ;;
   a11y_color_tab) journey_a11y_color_tab ;;
+  a11y_color_pattern) journey_a11y_color_pattern ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"
