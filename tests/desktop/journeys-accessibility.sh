@@ -843,7 +843,8 @@ journey_a11y_heard() {
 
 # Preferences' colour settings with the keyboard alone, the element with the keyboard read after
 # each Tab: each option of the colour matching is a stop, chosen or not, read as a radio button by
-# the words beside it, and it is what a focus query finds.
+# the words beside it, and it is what a focus query finds; then the save settings' pop-ups, read
+# by their labels.
 journey_a11y_color_tab() {
   start_display wm
   start_app
@@ -861,6 +862,11 @@ journey_a11y_color_tab() {
   screenshot color-tab
   tab_round_read color-tab
   stops_have color-tab "radio button" Recommended "Color Matching" None
+  # The save settings' pop-ups, read by the labels beside them as the keyboard reaches them.
+  do_a11y Preferences "page tab" Save Press
+  wait_until 10 tab_named_selected Save || fail "pressing the tab 'Save' did not show it"
+  tab_round_read save-tab
+  stops_have save-tab "combo box" "Format:" "Quality:"
   key Escape
   wait_gone Preferences 10 || fail "Escape left the preferences dialog open"
   echo "journey files: $JOURNEY_OUT"
