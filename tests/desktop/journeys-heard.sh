@@ -81,20 +81,21 @@ journey_a11y_heard() {
   opened Scanner window
   # A scan cancelled from its progress window.
   tab_to_named Scan >/dev/null || fail "Tab did not reach Scan"
-  listen_for cancel notification "The scan was cancelled."
   key space
   p=$(find_window Pictavo 20) || fail "no progress window"
-  # Cancelled once the reader has the progress window, as a person who hears it open does.
+  # Cancelled once the reader has the progress window, as a person who hears it open does: what
+  # the reader hears from the click on.
   wait_until 10 tree_shows Pictavo "progress bar" || fail "the progress window reads with no progress bar"
+  listen_for cancel notification "The scan was cancelled."
   click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
   wait_gone Pictavo 20 || fail "the progress window stayed after Cancel"
-  # The scan's start told its controls disabled a while before: a reader has passed over those.
-  heard cancel 1
+  heard cancel
   opened Scanner window
   # A scan to its end: the notice of the saved file.
   [ "$(focused)" = "push button"$'\t'Scan ] || tab_to_named Scan >/dev/null || fail "Tab did not reach Scan again"
   listen_for scan alert "*"
   key space
+  # The scan runs for seconds on this scanner: what its start told, a reader passed over long ago.
   heard scan 1
   wait_files 1 'IMG_*' 60
   find_box Scanner 30 >/dev/null || fail "no save notice after the scan"
