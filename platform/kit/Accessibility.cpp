@@ -202,6 +202,13 @@ void selectionChanged(View& view, int index) {
   }
 }
 
+void itemChosen(View& view) {
+  QAccessibleInterface* iface = interfaceOf(view);
+  if (!iface) return;
+  QAccessibleEvent selection(iface, QAccessible::Selection);
+  post(selection);
+}
+
 void keyboardReached(View& view) {
   auto* iface = dynamic_cast<AccessibleView*>(interfaceOf(view));
   if (!iface) return;

@@ -34,6 +34,8 @@ void nameChanged(View& view);
 // A list's selected row, a tab view's tab or a group's chosen button changed: the item at
 // index, which also has the keyboard when the view has.
 void selectionChanged(View& view, int index);
+// A view read as an item of a list (View::AccessibilityRole) became the chosen one.
+void itemChosen(View& view);
 // The keyboard reached `view`. Qt tells of its own focus widget; where that is not what a person
 // hears as focused (a group's chosen button, a list's selected row, a tab, or a control of a
 // window that keeps Qt's focus on itself, as an alert does), that element is told as focused.

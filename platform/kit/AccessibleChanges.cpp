@@ -156,10 +156,7 @@ bool AccessibleChanges::eventFilter(QObject* target, QEvent* event) {
   auto* window = qobject_cast<QWidget*>(target);
   if (!window || !window->isWindow()) return false;
   const bool active = event->type() == QEvent::WindowActivate;
-  const QVariant was = window->property("kitActivation");
-  window->setProperty("kitActivation", active);
-  if (was.isValid() && was.toBool() == active) return true;
-  // Qt's bridge tells this one: the reader has heard the window so.
+  // Qt's bridge tells this one: the reader has heard the window so, and is told it no more.
   if (QAccessible::isActive())
     if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(window)) {
       Heard& heard = heard_[QAccessible::uniqueId(element)];
@@ -170,8 +167,6 @@ bool AccessibleChanges::eventFilter(QObject* target, QEvent* event) {
 }
 
 void AccessibleChanges::tellChanges() {
-  // Ahead of Qt's bridge, which may have put its own filter in front since.
-  if (installed_ && qApp) qApp->installEventFilter(this);
   if (pending_.empty() || telling_) return;
   telling_ = true;
   std::map<QAccessible::Id, Pending> now;

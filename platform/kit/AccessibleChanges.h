@@ -42,9 +42,8 @@ class AccessibleChanges : public QObject {
   // technology listens.
   void setObserver(std::function<void(QAccessibleEvent&)> observer) { observer_ = std::move(observer); }
   bool hasObserver() const { return static_cast<bool>(observer_); }
-  // A window's activation or deactivation sent again while it already is so reaches no reader
-  // (Qt's bridge tells each as the window activated or deactivated anew), nor the window, which
-  // had it.
+  // Notes a window's activation or deactivation, which Qt's bridge tells the reader itself: the
+  // same told again through Qt's accessibility events is not told.
   bool eventFilter(QObject* target, QEvent* event) override;
 
  private:

@@ -94,6 +94,8 @@ bool AccessibleView::isValid() const { return QAccessibleWidget::isValid() && vi
 QAccessible::Role AccessibleView::role() const {
   const View* v = view();
   if (!v) return QAccessible::Client;
+  if (v->accessibilityRole() == View::AccessibilityRole::List) return QAccessible::List;
+  if (v->accessibilityRole() == View::AccessibilityRole::ListItem) return QAccessible::ListItem;
   if (auto* b = dynamic_cast<const Button*>(v)) {
     if (b->buttonType() == ButtonType::Switch) return QAccessible::CheckBox;
     if (b->buttonType() == ButtonType::Radio) return QAccessible::RadioButton;
@@ -184,6 +186,10 @@ QAccessible::State AccessibleView::state() const {
     s.expanded = p->isHighlighted();
   }
   if (auto* f = dynamic_cast<const TextField*>(v)) s.readOnly = !f->isEditable();
+  if (v->accessibilityRole() == View::AccessibilityRole::ListItem) {
+    s.selectable = true;
+    s.selected = v->isAccessibilitySelected();
+  }
   if (dynamic_cast<const TableView*>(v)) s.multiSelectable = static_cast<const TableView*>(v)->allowsMultipleSelection();
   s.invisible = v->isHiddenOrHasHiddenAncestor();
   return s;
@@ -228,6 +234,8 @@ QAccessibleInterface* AccessibleView::item(int index) const {
 }
 
 bool AccessibleView::showsChildWidgets() const {
+  // An item of a list is read whole: what it draws inside is its own.
+  if (const View* v = view(); v && v->accessibilityRole() == View::AccessibilityRole::ListItem) return false;
   // A label draws its text itself or in an editor that is no control of its own.
   auto* f = dynamic_cast<const TextField*>(view());
   return !f || f->isEditable();
@@ -309,6 +317,7 @@ void* AccessibleView::interface_cast(QAccessible::InterfaceType t) {
 QStringList AccessibleView::actionNames() const {
   QStringList names;
   const View* v = view();
+  if (v && v->accessibilityRole() == View::AccessibilityRole::ListItem) return {QAccessibleActionInterface::pressAction()};
   auto* control = dynamic_cast<const Control*>(v);
   if (control && control->isEnabled()) {
     switch (role()) {
@@ -353,6 +362,11 @@ void AccessibleView::doAction(const QString& actionName) {
         setAsUser(*slider, slider->doubleValue() + (up ? 1 : -1) * (slider->maxValue() - slider->minValue()) / 20);
       }
     });
+    return;
+  }
+  if (v->accessibilityRole() == View::AccessibilityRole::ListItem) {
+    if (actionName == QAccessibleActionInterface::pressAction())
+      later(widget(), [](View& target) { target.accessibilityPress(); });
     return;
   }
   if (actionNames().contains(actionName)) later(widget(), [](View& target) { target.performClick(); });

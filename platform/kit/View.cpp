@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "foundation/RunLoop.h"
+#include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
 #include "kit/GraphicsContext.h"
 #include "kit/MouseTracking.h"
@@ -88,6 +89,8 @@ struct View::Impl {
   std::string toolTip;
   std::string lastToolTip;  // the words of the tip shown last or hidden
   std::string accessibilityName;
+  View::AccessibilityRole accessibilityRole = View::AccessibilityRole::Plain;
+  bool accessibilitySelected = false;
   std::vector<TrackingRect> tracking;
   std::vector<CursorRect> cursors;
   View* nextKeyView = nullptr;
@@ -594,6 +597,15 @@ const std::string& View::lastToolTip() const { return d_->lastToolTip; }
 
 void View::setAccessibilityName(const std::string& name) { d_->accessibilityName = name; }
 const std::string& View::accessibilityName() const { return d_->accessibilityName; }
+void View::setAccessibilityRole(AccessibilityRole role) { d_->accessibilityRole = role; }
+View::AccessibilityRole View::accessibilityRole() const { return d_->accessibilityRole; }
+bool View::isAccessibilitySelected() const { return d_->accessibilitySelected; }
+
+void View::setAccessibilitySelected(bool selected) {
+  if (d_->accessibilitySelected == selected) return;
+  d_->accessibilitySelected = selected;
+  if (selected) accessibility::itemChosen(*this);
+}
 
 TrackingRectTag View::addTrackingRect(const Rect& rect, void* userData, bool assumeInside) {
   TrackingRectTag tag = gNextTrackingTag++;

@@ -182,6 +182,17 @@ class View : public Responder {
   // keyboard reaches); empty: the name kit finds from the view's words, label or tool tip.
   void setAccessibilityName(const std::string& name);
   const std::string& accessibilityName() const;
+  // How assistive technology reads a view its owner draws (no kit control): a list whose items are
+  // its subviews so marked, or one such item, chosen or not, that a reader's press presses.
+  enum class AccessibilityRole { Plain, List, ListItem };
+  void setAccessibilityRole(AccessibilityRole role);
+  AccessibilityRole accessibilityRole() const;
+  // An item's chosen state; a new choice is told to the reader.
+  void setAccessibilitySelected(bool selected);
+  bool isAccessibilitySelected() const;
+  // A press asked for by assistive technology, as a click on the view; false (the default) when
+  // the view takes none.
+  virtual bool accessibilityPress() { return false; }
 
   // --- Life in a window
   virtual void viewWillMoveToWindow(Window* window) {}

@@ -167,9 +167,14 @@ void Quirel_ColorPatternDialog::createWindow() {
 
 void Quirel_ColorPatternDialog::createThumbnailArea() {
   mPatternList.clear();
+  // A reader walks the patterns as a list, each named by what it changes, the chosen one selected.
+  mLeftView->setAccessibilityRole(kit::View::AccessibilityRole::List);
+  mLeftView->setAccessibilityName(getUILocalizedString("IDS_COLORPATTERN_LIST_SPOKEN"));
   for (const CellTableRow& row : cellTable()) {
     auto frame = std::make_unique<Quirel_ColorPatternFrameView>(fnd::Rect(row.x, row.y, 110, 110));
     auto* frameView = static_cast<Quirel_ColorPatternFrameView*>(mLeftView->addSubview(std::move(frame)));
+    frameView->setAccessibilityRole(kit::View::AccessibilityRole::ListItem);
+    frameView->setAccessibilityName(patternName(row.r, row.g, row.b));
     auto* imageView = static_cast<Quirel_ColorPatternImageView*>(
         frameView->addSubview(std::make_unique<Quirel_ColorPatternImageView>(fnd::Rect(5, 5, 100, 100))));
     auto cell = std::make_unique<Quirel_ColorPatternInfo>();
@@ -183,6 +188,18 @@ void Quirel_ColorPatternDialog::createThumbnailArea() {
     mPatternList.push_back(std::move(cell));
   }
   makeThumbnailImages();
+}
+
+std::string Quirel_ColorPatternDialog::patternName(int r, int g, int b) {
+  if (r == 0 && g == 0 && b == 0) return getUILocalizedString("IDS_COLORPATTERN_NEUTRAL_SPOKEN");
+  std::string name = getUILocalizedString("IDS_COLORPATTERN_CELL_SPOKEN");
+  const int values[3] = {r, g, b};
+  for (int i = 0; i < 3; ++i) {
+    const std::string mark = "%" + std::to_string(i + 1);
+    const std::string value = (values[i] > 0 ? "+" : "") + std::to_string(values[i]);
+    if (std::size_t at = name.find(mark); at != std::string::npos) name.replace(at, mark.size(), value);
+  }
+  return name;
 }
 
 void Quirel_ColorPatternDialog::createColorAdjustmentArea(kit::Box& rightBox) {

@@ -64,6 +64,8 @@ class Quirel_ColorPatternDialog : public kit::WindowDelegate {
   static const std::array<CellTableRow, kCellCount>& cellTable();
   // How far each colour button moves the R, G, B offsets.
   static std::array<int, 3> buttonMove(ColorButton button);
+  // What a pattern changes, as a screen reader names it ("Red -20, green +10, blue +10").
+  std::string patternName(int r, int g, int b);
 
   // Where a colour button's title field goes when its text needs `textWidth` (measured within
   // 500): unchanged when it fits; else rule 0 widens it to the right, rule 1 to both sides,

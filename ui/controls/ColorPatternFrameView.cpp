@@ -25,3 +25,8 @@ void Quirel_ColorPatternFrameView::postClick(kit::View& tracker, const void* sen
 }
 
 void Quirel_ColorPatternFrameView::mouseDown(const kit::Event&) { postClick(*this, this); }
+
+bool Quirel_ColorPatternFrameView::accessibilityPress() {
+  fnd::NotificationCenter::defaultCenter().post(kClickPost, this);
+  return true;
+}

@@ -9,12 +9,17 @@ class Quirel_ColorPatternFrameView : public kit::View {
   static constexpr const char* kClickPost = "MouseClickOnColorPatternFrameViewPost";
 
   explicit Quirel_ColorPatternFrameView(const fnd::Rect& frame = {}) : kit::View(frame) {}
-  void setSelected(bool on) { mSelected = on; }
+  void setSelected(bool on) {
+    mSelected = on;
+    setAccessibilitySelected(on);
+  }
   bool isSelected() const { return mSelected; }
   void setBased(bool on) { mBased = on; }
   bool isBased() const { return mBased; }
   void drawRect(const fnd::Rect& dirty) override;
   void mouseDown(const kit::Event& event) override;
+  // A screen reader's press reports the cell as a click does.
+  bool accessibilityPress() override;
   // Posts the click with the sender, then swallows the drag until the release.
   static void postClick(kit::View& tracker, const void* sender);
 

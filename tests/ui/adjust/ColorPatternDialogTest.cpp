@@ -3,10 +3,14 @@
 // dialog that hears nothing more.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QWidget>
+
 #include <functional>
 #include <map>
 
 #include "ColorPatternTestSupport.h"
+#include "foundation/RunLoop.h"
 #include "kit/Button.h"
 #include "kit/TextField.h"
 #include "ui/adjust/ColorPatternDlgWindow.h"
@@ -262,4 +266,47 @@ TEST_F(ColorPatternDialogTest, TheWindowLiesCentredOnItsParentInsideTheVisibleFr
       EXPECT_NE(shownAt, centred);
     }
   }
+}
+
+// A screen reader walks the patterns as a list, each named by what it changes and the chosen one
+// selected, and its press on one chooses it as a click does.
+TEST_F(ColorPatternDialogTest, ThePatternsAreAListAReaderReadsAndChoosesFrom) {
+  auto d = dialogFor({0, 0, 0, 0});
+  QAccessible::Role listRole = QAccessible::NoRole;
+  std::vector<std::string> names;
+  std::vector<int> selected, inList;
+  int chosenAfterPress = -1;
+  bool toldSelectedAfterPress = false;
+  std::vector<std::string> shownAfterPress;
+  const int answer = run(*d, [&](kit::Window& w) {
+    auto interfaceOf = [](kit::View* v) { return QAccessible::queryAccessibleInterface(v->nativeWidget()); };
+    QAccessibleInterface* list = interfaceOf(d->patternList()[0]->getFrameView()->superview());
+    listRole = list->role();
+    for (int i = 0; i < static_cast<int>(d->patternList().size()); ++i) {
+      QAccessibleInterface* cell = interfaceOf(d->patternList()[i]->getFrameView());
+      EXPECT_EQ(cell->role(), QAccessible::ListItem);
+      EXPECT_EQ(cell->childCount(), 0);
+      names.push_back(cell->text(QAccessible::Name).toStdString());
+      if (cell->state().selected) selected.push_back(i);
+      if (list->indexOfChild(cell) >= 0) inList.push_back(i);
+    }
+    QAccessibleInterface* third = interfaceOf(d->patternList()[3]->getFrameView());
+    third->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    fnd::RunLoop::main().runOnce(fnd::RunLoopMode::ModalPanel, 0);
+    chosenAfterPress = selectedIndex(*d);
+    toldSelectedAfterPress = third->state().selected;
+    shownAfterPress = balanceShown(*d);
+    pressKey(w, kit::keys::kReturn);
+  });
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(listRole, QAccessible::List);
+  ASSERT_EQ(names.size(), 19u);
+  EXPECT_EQ(names[0], "Red -20, green +10, blue +10");
+  EXPECT_EQ(names[3], "Red -15, green 0, blue +15");
+  EXPECT_EQ(names[Dialog::kNeutralCell], "No color shift");
+  EXPECT_EQ(selected, std::vector<int>{Dialog::kNeutralCell});
+  EXPECT_EQ(inList.size(), 19u);
+  EXPECT_EQ(chosenAfterPress, 3);
+  EXPECT_TRUE(toldSelectedAfterPress);
+  EXPECT_EQ(shownAfterPress, (std::vector<std::string>{"-15", "0", "15"}));
 }

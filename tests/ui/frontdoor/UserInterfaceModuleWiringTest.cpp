@@ -313,6 +313,28 @@ TEST_F(UserInterfaceModuleWiring, TheEndOfAPreviewIsAnnouncedAsItEnded) {
   }
 }
 
+// A scan cancelled in its progress window ends with no notice: the main window announces it, as it
+// does the end of a preview; a scan that ends well is told by its notice instead.
+TEST_F(UserInterfaceModuleWiring, ACancelledScanIsAnnouncedOnTheMainWindow) {
+  DataSourceStandIn ds;
+  Controller c(startIn("uimw-scan-cancelled", 0));
+  c->showMainWindowMainThreadMode();
+  auto told = [&] {
+    std::vector<std::string> notes;
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(c->getMainWindow()->getWindow()->nativeWidget());
+    for (int i = 0; frame && i < frame->childCount(); ++i)
+      if (QAccessibleInterface* child = frame->child(i); child && child->role() == QAccessible::Notification)
+        notes.push_back(child->text(QAccessible::Name).toStdString());
+    return notes;
+  };
+  c->getStandardMode()->setProgressStatusValue(0);
+  c->endScanMainThreadMode();
+  EXPECT_EQ(told(), std::vector<std::string>{});
+  c->getStandardMode()->setProgressStatusValue(-1);
+  c->endScanMainThreadMode();
+  EXPECT_EQ(told(), std::vector<std::string>{"The scan was cancelled."});
+}
+
 // After a preview the frames' cursor areas are renewed (older models keep them on the view).
 TEST_F(UserInterfaceModuleWiring, AfterAPreviewTheFramesHaveTheirCursorAreas) {
   DataSourceStandIn ds;

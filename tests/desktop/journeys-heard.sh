@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Desktop journeys of what a screen reader hears and meets: the end of a preview, a cancelled scan
+# and a scan's end heard through few events, the preferences' colour options as Tab stops, and
+# the colour patterns read and chosen. On the screen-reader journeys' own bus, with their reader
+# and steps.
+# Usage: journeys-heard.sh NAME [WM]   (NAME: a11y_heard, a11y_color_tab or a11y_color_pattern;
+# WM openbox, icewm or fluxbox, openbox when not given)
+# Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=journeys-accessibility.sh
+. "$here/journeys-accessibility.sh"
+
+listener_ready() { grep -qx ready "$1" 2>/dev/null; }
+
+# listen_for NAME ROLE ELEMENT-NAME: a listener as a screen reader is one (a11y.py listen), ready
+# before the step that follows, noting every event the program sends in heard-NAME.txt until it
+# hears the element of that role and name (ELEMENT-NAME "*": any) shown, focused or named.
+listen_for() {
+  local file="$JOURNEY_OUT/heard-$1.txt"
+  rm -f "$file"
+  /usr/bin/python3 "$here/a11y.py" listen "$app_pid" "$file" "$2" "$3" 120 2>>"$JOURNEY_OUT/reader.log" &
+  listener_pid=$!
+  helper_pids+=("$listener_pid")
+  wait_until 30 listener_ready "$file" || fail "$1: the listener did not get ready"
+}
+
+# heard NAME [SECONDS]: the listener started by listen_for heard its element, and a screen reader
+# that drops events once its queue fills (Orca: past 100 queued, it prunes and ignores most kinds)
+# would have spoken it: fewer than 50 events came before it (of those that came in the SECONDS
+# before it, when given: a reader has spoken or passed over what came long before, its deluge
+# window), none telling again a state or a name the listener had just heard for that element, and
+# no element renamed to nothing. The counts by kind noted in counts.txt.
+heard() {
+  local file="$JOURNEY_OUT/heard-$1.txt" status=0 out
+  wait "$listener_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "$1: the listener never heard it ($(grep -cv -e '^ready$' "$file") events; heard-$1.txt)"
+  out=$(awk -F'\t' -v name="$1" -v window="${2:-}" '
+    $0 == "ready" { next }
+    /^heard / { exit }
+    {
+      n++
+      at[n] = $1
+      kind[n] = $2
+      key = $6 "\t" $2
+      value = $2 == "object:property-change:accessible-name" ? $5 : $3
+      if ($2 == "object:property-change:accessible-name" && $5 == "") bad = bad "\n  " $4 " renamed to nothing"
+      if (($2 ~ /^object:state-changed:/ || $2 == "object:property-change:accessible-name") && (key in last) && last[key] == value)
+        bad = bad "\n  " $4 " \"" $5 "\" told " $2 " " value " again"
+      last[key] = value
+    }
+    END {
+      # The last event is the one heard; those before it in the window were queued before it.
+      queued = 0
+      for (i = 1; i < n; i++)
+        if (window == "" || at[i] >= at[n] - window) { queued++; kinds[kind[i]]++ }
+      printf "%s: %d events queued before it was heard (%d since the step)%s:", name, queued, n - 1,
+        window == "" ? "" : " in the " window " s before it"
+      for (k in kinds) printf " %s %d;", k, kinds[k]
+      printf "\n"
+      if (queued >= 50) bad = bad "\n  " queued " events came first: a screen reader past its queue drops it"
+      if (bad != "") { printf "%s\n", bad; exit 1 }
+    }' "$file") || fail "$(printf '%s' "$out")"
+  echo "$out" | tee -a "$JOURNEY_OUT/counts.txt"
+}
+
+# What a screen reader hears of a preview, a scan and a cancelled scan, the keyboard alone: the
+# end of each is told, and it comes through few events, none telling what the reader already
+# heard.
+journey_a11y_heard() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  local w p before
+  w=$(main_window)
+  opened Scanner window
+  tab_to_named Preview >/dev/null || fail "Tab did not reach Preview"
+  before=$(preview_picture "$w")
+  listen_for preview notification "The preview is done."
+  key space
+  heard preview
+  wait_preview "$w" "$before" || fail "Space on Preview did not preview: $preview_unended"
+  opened Scanner window
+  # A scan cancelled from its progress window.
+  tab_to_named Scan >/dev/null || fail "Tab did not reach Scan"
+  key space
+  p=$(find_window Pictavo 20) || fail "no progress window"
+  # Cancelled once the reader has the progress window, as a person who hears it open does: what
+  # the reader hears from the click on.
+  wait_until 10 tree_shows Pictavo "progress bar" || fail "the progress window reads with no progress bar"
+  listen_for cancel notification "The scan was cancelled."
+  click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
+  wait_gone Pictavo 20 || fail "the progress window stayed after Cancel"
+  heard cancel
+  opened Scanner window
+  # A scan to its end: the notice of the saved file.
+  [ "$(focused)" = "push button"$'\t'Scan ] || tab_to_named Scan >/dev/null || fail "Tab did not reach Scan again"
+  listen_for scan alert "*"
+  key space
+  # The scan runs for seconds on this scanner: what its start told, a reader passed over long ago.
+  heard scan 1
+  wait_files 1 'IMG_*' 60
+  find_box Scanner 30 >/dev/null || fail "no save notice after the scan"
+  screenshot heard-scan
+  key Return
+  box_gone Scanner 10 || fail "Return left the save notice open"
+  echo "journey files: $JOURNEY_OUT"
+}
+
+# Preferences' colour settings with the keyboard alone, the element with the keyboard read after
+# each Tab: each option of the colour matching is a stop, chosen or not, read as a radio button by
+# the words beside it, and it is what a focus query finds; then the save settings' pop-ups, read
+# by their labels.
+journey_a11y_color_tab() {
+  start_display wm
+  start_app
+  local tab
+  main_window >/dev/null
+  do_a11y Scanner "push button" Preferences... Press
+  find_window Preferences 10 >/dev/null || fail "pressing Preferences opened no dialog"
+  read_tree Preferences "$JOURNEY_OUT/tabs.txt"
+  tab=$(awk -F'\t' '$2 == "page tab" && $3 ~ /^Colou?r/ { print $3; exit }' "$JOURNEY_OUT/tabs.txt")
+  [ -n "$tab" ] || fail "the preferences have no colour tab to read"
+  do_a11y Preferences "page tab" "$tab" Press
+  wait_until 10 tab_named_selected "$tab" || fail "pressing the tab '$tab' did not show it"
+  opened Preferences
+  read_tree Preferences "$JOURNEY_OUT/tree-color-tab.txt"
+  screenshot color-tab
+  tab_round_read color-tab
+  stops_have color-tab "radio button" Recommended "Color Matching" None
+  # The save settings' pop-ups, read by the labels beside them as the keyboard reaches them.
+  do_a11y Preferences "page tab" Save Press
+  wait_until 10 tab_named_selected Save || fail "pressing the tab 'Save' did not show it"
+  tab_round_read save-tab
+  stops_have save-tab "combo box" "Format:" "Quality:"
+  key Escape
+  wait_gone Preferences 10 || fail "Escape left the preferences dialog open"
+  echo "journey files: $JOURNEY_OUT"
+}
+
+# pattern_chosen NAME: the colour patterns read with the one named NAME, and only it, selected.
+pattern_chosen() {
+  read_tree "Color Pattern" "$JOURNEY_OUT/patterns.txt"
+  awk -F'\t' -v n="$1" '$2 == "list item" && $4 ~ /(^|,)selected(,|$)/ { s++; if ($3 == n) ok = 1 } END { exit !(ok && s == 1) }' "$JOURNEY_OUT/patterns.txt"
+}
+
+# The colour patterns through the screen reader alone: a list of the nineteen, each named by what
+# it changes, the chosen one selected; the reader's press on another chooses it as a click does.
+journey_a11y_color_pattern() {
+  start_display wm
+  start_app
+  local w before
+  w=$(main_window)
+  opened Scanner window
+  before=$(preview_picture "$w")
+  click_in "$w" "${PREVIEW[@]}"
+  wait_preview "$w" "$before" || fail "the preview did not end: $preview_unended"
+  do_a11y Scanner "push button" "Color Pattern…" Press
+  find_window "Color Pattern" 10 >/dev/null || fail "pressing Color Pattern opened no dialog"
+  opened "Color Pattern"
+  read_tree "Color Pattern" "$JOURNEY_OUT/tree-color-pattern.txt"
+  tree_has color-pattern list "Color patterns" || fail "the colour patterns do not read as a list"
+  [ "$(awk -F'\t' '$2 == "list item" && $3 != "" && $4 ~ /showing/' "$JOURNEY_OUT/tree-color-pattern.txt" | wc -l)" -eq 19 ] ||
+    fail "the colour patterns do not read as nineteen named items"
+  wait_until 10 pattern_chosen "No color shift" || fail "the pattern in use does not read as the one selected"
+  screenshot color-pattern
+  do_a11y "Color Pattern" "list item" "Red -15, green 0, blue +15" Press
+  wait_until 10 pattern_chosen "Red -15, green 0, blue +15" || fail "the reader's press did not choose the pattern"
+  screenshot color-pattern-chosen
+  key Escape
+  wait_gone "Color Pattern" 10 || fail "Escape left the color-pattern dialog open"
+  echo "journey files: $JOURNEY_OUT"
+}
+
+
+case "$JOURNEY" in
+  a11y_heard) journey_a11y_heard ;;
+  a11y_color_tab) journey_a11y_color_tab ;;
+  a11y_color_pattern) journey_a11y_color_pattern ;;
+  *) fail "no journey named $JOURNEY" ;;
+esac
+echo "journey $JOURNEY passed"
