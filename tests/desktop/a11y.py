@@ -8,8 +8,8 @@
 #   a11y.py do PID TITLE ROLE NAME WHAT [TEXT]
 #                              acts on the shown element of that role and name in the window
 #                              titled TITLE, as a screen reader does: WHAT is an action's name
-#                              ("Press"), "text" (the whole text set to TEXT) or "focus" (grab
-#                              the focus). Exit status 3 when no such element is shown, 4
+#                              ("Press"), "text" (the whole text set to TEXT), "value" (the
+#                              value set to the number TEXT) or "focus" (grab the focus). Exit status 3 when no such element is shown, 4
 #                              when it is shown dimmed (disabled or taking no input).
 #   a11y.py labels PID TITLE   every control a person can act on in the shown window titled TITLE
 #                              ("--active": the one with the keyboard) against the words a sighted
@@ -390,6 +390,8 @@ def act(app, title, role, name, what, text=""):
             return 0 if acc.get_editable_text_iface().set_text_contents(text) else 1
         if what == "focus":
             return 0 if acc.get_component_iface().grab_focus() else 1
+        if what == "value":
+            return 0 if acc.get_value_iface().set_current_value(float(text)) else 1
         a = acc.get_action_iface()
         for k in range(a.get_n_actions() if a else 0):
             if a.get_action_name(k) == what:

@@ -133,6 +133,13 @@ journey_reader_numbers() {
   reader_field "Width of the output" x0.8 x0.9 99999 near
   reader_field "Height of the output" x0.8 x0.9 99999 near
   reader_field "Magnification of the output" 150 120 99999
+  # Its stepper set to a value through AT-SPI's Value, the keyboard elsewhere: taken without a
+  # word, the field showing it.
+  keyboard_to elsewhere
+  do_a11y Scanner "spin button" "Magnification of the output" value 130
+  no_message "after the magnification's stepper was set to 130"
+  wait_until 10 value_is Scanner text "Magnification of the output" 130 ||
+    fail "after the stepper was set to 130 the magnification reads '$(value_of Scanner text "Magnification of the output")'"
   reader_field "Resolution :" 150 200 77777
   # A scan now is made at the resolution in effect, the one the field shows.
   local res
