@@ -67,17 +67,18 @@ Quirel_UILessRequestValues::Quirel_UILessRequestValues(const fnd::Dictionary& sc
   wrong("ScanSetting ColorSetting", scanColour);
   if (scanColour.number()) mScanColour = scanColourOf(scanColour.value->toInteger());
 
-  // The save settings ask for matching with any colour setting but 0, into their profile.
+  // The save settings' colour setting means what the scan settings' does: 1 matching into their
+  // profile, 2 the scanner's own colours, 0 none.
   const Read saveColour = readAt(saveInfo, "ColorSetting");
   wrong("SaveInfo ColorSetting", saveColour);
   if (saveColour.number()) {
-    mSaveColour = saveColour.value->toInteger() != 0 ? Colour::Match : Colour::None;
+    mSaveColour = scanColourOf(saveColour.value->toInteger());
     if (mSaveColour == Colour::Match) mSaveTarget = saveInfo.string("OutputPf_FilePath");
   }
-  // The pixels are matched by the scan: asked for in the save settings alone, the scan
-  // settings carry the request.
-  if (mSaveColour == Colour::Match && mScanColour == Colour::Unsaid) {
-    setting.set("ColorSetting", 1);
+  // The scan decides the pixels: matching or the scanner's own colours asked for in the save
+  // settings alone, the scan settings carry the request.
+  if (mScanColour == Colour::Unsaid && (mSaveColour == Colour::Match || mSaveColour == Colour::ScannersOwn)) {
+    setting.set("ColorSetting", mSaveColour == Colour::Match ? 1 : 2);
     mScanDic.set("ScanSetting", std::move(setting));
   }
 }
@@ -115,11 +116,10 @@ std::optional<Quirel_UILessRequestValues::Problem> Quirel_UILessRequestValues::c
     }
   }
 
-  // One place asks for matching and the other says it is not wanted: neither is taken over the
-  // other.
-  const bool disagree = (mScanColour == Colour::Match && mSaveColour == Colour::None) ||
-                        (mSaveColour == Colour::Match &&
-                         (mScanColour == Colour::None || mScanColour == Colour::ScannersOwn));
+  // One place asks for matching and the other for none, or for the scanner's own colours:
+  // neither is taken over the other.
+  const bool said = mScanColour != Colour::Unsaid && mSaveColour != Colour::Unsaid;
+  const bool disagree = said && (mScanColour == Colour::Match) != (mSaveColour == Colour::Match);
   if (disagree) {
     Problem p;
     p.kind = Problem::Kind::ColourDisagrees;

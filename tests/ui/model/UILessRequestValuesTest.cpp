@@ -132,10 +132,14 @@ TEST(UILessRequestValues, ColourMatchingIsTakenFromEitherPlaceAndNeverFromOneAga
     bool disagree;
     int recorded;  // the record's colour setting
   } rows[] = {
-      {std::nullopt, std::nullopt, false, 0}, {std::nullopt, 1, false, 1}, {std::nullopt, 2, false, 1},
-      {1, std::nullopt, false, 1},            {1, 1, false, 1},            {0, 0, false, 0},
-      {2, std::nullopt, false, 2},            {2, 0, false, 2},            {std::nullopt, 0, false, 0},
-      {0, 1, true, 0},                        {2, 1, true, 2},             {1, 0, true, 1},
+      // Every pair of 0, 1, 2 and absent: 1 asks for matching, 2 for the scanner's own colours,
+      // 0 for none, in either place; only matching against no matching disagrees.
+      {std::nullopt, std::nullopt, false, 0}, {std::nullopt, 0, false, 0}, {std::nullopt, 1, false, 1},
+      {std::nullopt, 2, false, 2},            {0, std::nullopt, false, 0}, {0, 0, false, 0},
+      {0, 1, true, 0},                        {0, 2, false, 0},            {1, std::nullopt, false, 1},
+      {1, 0, true, 1},                        {1, 1, false, 1},            {1, 2, true, 1},
+      {2, std::nullopt, false, 2},            {2, 0, false, 2},            {2, 1, true, 2},
+      {2, 2, false, 2},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << "scan " << r.scan.value_or(-1) << ", save " << r.save.value_or(-1));
@@ -152,8 +156,12 @@ TEST(UILessRequestValues, ColourMatchingIsTakenFromEitherPlaceAndNeverFromOneAga
     ScanInfo info = recordOf(values);
     EXPECT_EQ(info.Setting.ColorSetting, r.recorded) << "what decides the pixels";
     UIM_Clear_ScanInfo(&info);
-    EXPECT_EQ(values.saveAsksMatching(), r.save.value_or(0) != 0);
-    EXPECT_EQ(values.saveTarget(), r.save.value_or(0) != 0 ? "/p/wide.icc" : "");
+    EXPECT_EQ(values.saveAsksMatching(), r.save == 1);
+    EXPECT_EQ(values.saveTarget(), r.save == 1 ? "/p/wide.icc" : "");
+    EXPECT_EQ(values.saveColour(), !r.save ? Colour::Unsaid
+                                   : *r.save == 1 ? Colour::Match
+                                   : *r.save == 2 ? Colour::ScannersOwn
+                                                  : Colour::None);
   }
 }
 
