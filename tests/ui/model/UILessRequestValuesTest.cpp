@@ -3,10 +3,13 @@
 // source, values of another kind than a number, and colour matching from both of its places.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "foundation/PropertyList.h"
 #include "scanrecord/ScanDic/ScanDic.h"
 #include "ui/model/UILessRequestValues.h"
 
@@ -50,7 +53,11 @@ TEST(UILessRequestValues, EverySourceValueHasOneReadingForEveryReader) {
               {fnd::Value(4294967297LL), Source::Platen, 0},
               {fnd::Value(4294967298LL), Source::Platen, 0},
               {fnd::Value(4294967300LL), Source::Platen, 0},
-              {fnd::Value(4.9), Source::Film, 4}};
+              {fnd::Value(4.0), Source::Film, 4},
+              {fnd::Value(1e300), Source::Platen, 0},
+              {fnd::Value::object(std::make_shared<fnd::PropertyList::LargeInteger>(
+                   fnd::PropertyList::LargeInteger{"18446744073709551617"})),
+               Source::Platen, 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.value.isNull() ? std::string("none") : Values::valueText(r.value));
     const Values values(scanDic(r.value), {});
@@ -124,6 +131,44 @@ TEST(UILessRequestValues, AValueOfAnotherKindIsNamedAsGiven) {
     EXPECT_EQ(problem->key, r.key);
     EXPECT_EQ(problem->value, r.text);
   }
+}
+
+// What is no whole number is refused, quoted as written: a bool, a fraction, a real that is no
+// number; a resolution past 64 bits is refused as a resolution, with the scanner's range.
+TEST(UILessRequestValues, WhatIsNoWholeNumberIsRefusedAsWritten) {
+  const fnd::Value large = fnd::Value::object(
+      std::make_shared<fnd::PropertyList::LargeInteger>(fnd::PropertyList::LargeInteger{"18446744073709551616"}));
+  const struct {
+    fnd::Dictionary scan;
+    Kind kind;
+    const char* key;
+    const char* text;
+  } rows[] = {
+      {scanDic(fnd::Value(true)), Kind::NotANumber, "InputSource", "<true/>"},
+      {scanDic(fnd::Value(2.9)), Kind::NotANumber, "InputSource", "2.9"},
+      {scanDic(fnd::Value(std::nan(""))), Kind::NotANumber, "InputSource", "nan"},
+      {scanDic(fnd::Value(0), fnd::Value(true)), Kind::NotANumber, "Resolution", "<true/>"},
+      {scanDic(fnd::Value(0), fnd::Value(24.9)), Kind::NotANumber, "Resolution", "24.9"},
+      {scanDic(fnd::Value(0), fnd::Value(1e300)), Kind::Resolution, "", "1e+300"},
+      {scanDic(fnd::Value(0), large), Kind::Resolution, "", "18446744073709551616"},
+      {fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorSetting", 1.5}}}}, Kind::NotANumber,
+       "ScanSetting ColorSetting", "1.5"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    const std::optional<Values::Problem> problem = Values(r.scan, {}).check(ts500());
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->kind, r.kind);
+    EXPECT_EQ(problem->key, r.key);
+    EXPECT_EQ(problem->value, r.text);
+    if (r.kind == Kind::Resolution) {
+      EXPECT_EQ(problem->highest, 4800) << "the scanner's highest";
+    }
+  }
+  // A real holding a whole number is that number.
+  const Values whole(scanDic(fnd::Value(0), fnd::Value(300.0)), {});
+  EXPECT_EQ(whole.check(ts500()), std::nullopt);
+  EXPECT_EQ(whole.resolution(), 300);
 }
 
 TEST(UILessRequestValues, ColourMatchingIsTakenFromEitherPlaceAndNeverFromOneAgainstTheOther) {
