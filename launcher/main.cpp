@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     if (arguments[i] != QLatin1String("--request")) continue;
     const std::string path = i + 1 < arguments.size() ? arguments[i + 1].toStdString() : std::string();
-    const fnd::PropertyList::Result read = fnd::PropertyList::readFile(path);
+    // Kept as written: a whole number past 64 bits is the request's to judge, not unreadable.
+    const fnd::PropertyList::Result read = fnd::PropertyList::readFile(path, fnd::PropertyList::Integers::KeepLarge);
     if (path.empty() || !read.ok() || !read.value->isDictionary()) {
       std::fprintf(stderr, "trivolan: --request needs a readable property list holding a dictionary: %s\n",
                    path.c_str());

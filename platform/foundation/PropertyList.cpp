@@ -148,6 +148,16 @@ std::optional<long long> parseInteger(std::string_view text) {
   return static_cast<long long>(magnitude);
 }
 
+// Decimal digits with an optional sign: a whole number of any size, as an <integer> writes one.
+bool isWholeNumberText(std::string_view text) {
+  text = trimmed(text);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (text.empty() || text.size() > 4096) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 std::optional<double> parseReal(std::string_view text) {
   text = trimmed(text);
   bool negative = false;
@@ -263,7 +273,7 @@ std::optional<std::string> formatDate(Date date) {
 
 class Reader {
  public:
-  explicit Reader(QByteArray bytes) : xml_(std::move(bytes)) {}
+  Reader(QByteArray bytes, PropertyList::Integers integers) : xml_(std::move(bytes)), integers_(integers) {}
 
   PropertyList::Result run() {
     PropertyList::Result result;
@@ -391,6 +401,8 @@ class Reader {
     }
     if (tag == "integer") {
       if (auto i = parseInteger(*text)) return Value(*i);
+      if (integers_ == PropertyList::Integers::KeepLarge && isWholeNumberText(*text))
+        return Value::object(std::make_shared<PropertyList::LargeInteger>(PropertyList::LargeInteger{std::string(trimmed(*text))}));
     } else if (tag == "real") {
       if (auto r = parseReal(*text)) return Value(*r);
     } else if (tag == "data") {
@@ -411,6 +423,7 @@ class Reader {
   }
 
   QXmlStreamReader xml_;
+  PropertyList::Integers integers_;
   std::string error_;
   int depth_ = 0;
 };
@@ -539,19 +552,19 @@ class Writer {
 
 }  // namespace
 
-PropertyList::Result PropertyList::read(std::string_view bytes) {
-  return Reader(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))).run();
+PropertyList::Result PropertyList::read(std::string_view bytes, Integers integers) {
+  return Reader(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), integers).run();
 }
 
 PropertyList::Result PropertyList::read(const Data& bytes) {
   return read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-PropertyList::Result PropertyList::readFile(const std::string& path) {
+PropertyList::Result PropertyList::readFile(const std::string& path, Integers integers) {
   std::string error;
   std::optional<std::string> bytes = FileManager::readFile(path, &error, kMaxFileBytes);
   if (!bytes) return Result{std::nullopt, error};
-  Result result = read(*bytes);
+  Result result = read(*bytes, integers);
   if (!result.ok()) result.error = path + ": " + result.error;
   return result;
 }

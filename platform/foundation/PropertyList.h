@@ -35,10 +35,18 @@ class PropertyList {
     bool ok() const { return value.has_value(); }
   };
 
-  static Result read(std::string_view bytes);
+  // An <integer> whose whole number does not fit 64 bits, as a reader that asks for it sees it:
+  // an object value (Value::object) holding the number's text as written (trimmed, its sign
+  // kept). Every other reader finds such a document unreadable, as before.
+  struct LargeInteger {
+    std::string text;
+  };
+  enum class Integers { Fitting, KeepLarge };
+
+  static Result read(std::string_view bytes, Integers integers = Integers::Fitting);
   static Result read(const Data& bytes);
   // A file past kMaxFileBytes gives an error.
-  static Result readFile(const std::string& path);
+  static Result readFile(const std::string& path, Integers integers = Integers::Fitting);
 
   // The document's text; nothing (and the reason in *error) when the value cannot be written.
   static std::optional<std::string> write(const Value& root, std::string* error = nullptr);

@@ -656,10 +656,10 @@ void Window::qtManagerMarkChanged() {
   refusedMaximise(frameRectForContentRect(Rect(0, 0, d_->widget->width(), d_->widget->height())).size);
 }
 
-// Whether the window can grow both ways: a window of fixed size, or fixed in one direction by its
-// limits or its delegate, cannot.
+// Whether the window can grow both ways now: a window of fixed size, one held at its own size, or
+// one fixed in one direction by its limits or its delegate, cannot.
 bool Window::growsBothWays() {
-  if (!(d_->style & kResizableWindowMask) || d_->minSize.width >= d_->maxSize.width ||
+  if (!(d_->style & kResizableWindowMask) || d_->ownSize || d_->minSize.width >= d_->maxSize.width ||
       d_->minSize.height >= d_->maxSize.height)
     return false;
   if (!d_->delegate) return true;
@@ -669,20 +669,15 @@ bool Window::growsBothWays() {
 }
 
 // Whether the window's size is its own: one the user may not resize, one its limits keep at one
-// size, or one whose delegate answers every size proposed, larger or smaller, with the size it has
-// (a floating panel laid out for one size). Asked when the window is shown and its limits change.
+// size, or one laid out for one size (keepsItsOwnSize). Decided by what the window is: a delegate
+// that refuses sizes for a while (a window busy when shown) leaves the window resizable.
 bool Window::sizeIsOwn() {
   if (!(d_->style & kResizableWindowMask)) return true;
   if (d_->minSize.width >= d_->maxSize.width && d_->minSize.height >= d_->maxSize.height) return true;
-  if (!d_->delegate) return false;
-  const Size now = d_->frame.size;
-  for (double change : {64.0, -64.0}) {
-    const Size asked = d_->delegate->windowWillResize(*this, Size(now.width + change, now.height + change));
-    if (std::lround(asked.width) != std::lround(now.width) || std::lround(asked.height) != std::lround(now.height))
-      return false;
-  }
-  return true;
+  return keepsItsOwnSize();
 }
+
+void Window::sizeAnswersChanged() { updateMaximiseButton(); }
 
 // The window manager offers a maximise only to a window that can grow both ways, and no window
 // manager offers one to a window held at one size: some offer it whatever the flags say. The

@@ -107,6 +107,13 @@ class Window : public Responder {
   fnd::Size maxSize() const;
   void setMinSize(fnd::Size size);  // frame sizes
   void setMaxSize(fnd::Size size);
+  // A resizable window laid out for one size all the same (a panel the program folds and opens,
+  // never the user): held at its size, as a window of fixed size is. What the window is decides
+  // it, never its delegate's answer at one moment.
+  virtual bool keepsItsOwnSize() const { return false; }
+  // The delegate's answers to a zoom or a resize changed (a window busy, then free again): the
+  // maximise the window manager offers follows them.
+  void sizeAnswersChanged();
   // Centres the window over the window it belongs to (its parent, else the shown main window),
   // else over the main screen's visible frame, a little above the middle; wholly on the screen.
   void center();

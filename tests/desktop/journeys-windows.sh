@@ -443,6 +443,75 @@ journey_chooser_main_window() {
   close_main
 }
 
+# held_at_one_size WINDOW-ID: the window's size hints hold it at one size (its minimum is its maximum).
+held_at_one_size() {
+  local hints min max
+  hints=$(xprop -id "$1" WM_NORMAL_HINTS 2>/dev/null)
+  min=$(sed -n 's/.*minimum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+  max=$(sed -n 's/.*maximum size: \([0-9]* by [0-9]*\).*/\1/p' <<<"$hints")
+  [ -n "$min" ] && [ "$min" = "$max" ]
+}
+not_held() { ! held_at_one_size "$1"; }
+
+# A request's frame-select dialog, shown under its overlay while the frames' pictures are made and
+# freed then (the order the request takes): it is not held at one size, a drag of its corner
+# resizes it, the window manager maximises it and a restore gives back its size. Escape then gives
+# the request up (after the confirmation): the program ends as cancelled (2), nothing saved.
+journey_frame_select_resize() {
+  start_display wm
+  local request="$home/film.plist" d id w b sw before after status
+  cat >"$request" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>UILessMode</key><integer>1</integer>
+  <key>SaveInfo</key><dict><key>SaveFileName</key><string>FILM</string>
+    <key>SaveFilePath</key><string>$home/pictures</string><key>SaveFileFormat</key><integer>0</integer></dict>
+  <key>ScanDic</key><dict><key>ScanSetting</key><dict><key>ColorMode</key><integer>2</integer></dict>
+    <key>InputSource</key><integer>4</integer>
+    <key>CropItem</key><array><dict><key>Resolution</key><integer>75</integer></dict></array></dict>
+</dict></plist>
+PLIST
+  start_app --request "$request"
+  d=$(find_window Scanner 60) || fail "no frame-select dialog"
+  id=${d%% *}
+  # The frames' pictures come, the overlay goes.
+  sleep 2
+  screenshot frame-select
+  wait_until 10 not_held "$id" || fail "the frame-select dialog is held at one size ($(xprop -id "$id" WM_NORMAL_HINTS | tr '\n' ' '))"
+  d=$(find_window Scanner 5)
+  # (Smaller: it opens nearly as large as the screen.)
+  drag_corner "$d" -160 -120
+  w=$(window_until sized_by "$d" -160 -120 find_window Scanner 5)
+  sized_by "$d" "$w" -160 -120 || fail "a drag of its corner did not resize it ($d, then $w)"
+  screenshot resized
+  before=$(cut -d' ' -f4,5 <<<"$w")
+  wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
+  wait_until 10 eval 'maximised "$(find_window Scanner 5)"' || fail "not maximised ($(net_state "$(find_window Scanner 5)"))"
+  sleep 0.5
+  w=$(find_window Scanner 5)
+  screenshot maximised
+  read -r sw _ <<<"${JOURNEY_SCREEN/x/ }"
+  [ "$(cut -d' ' -f4 <<<"$w")" -ge $((sw - 40)) ] || fail "maximised, it does not fill the screen's width ($w)"
+  wmctrl -i -r "$id" -b remove,maximized_vert,maximized_horz
+  wait_until 10 eval '! maximised "$(find_window Scanner 5)"' || fail "still maximised"
+  sleep 0.5
+  after=$(cut -d' ' -f4,5 <<<"$(find_window Scanner 5)")
+  [ "$after" = "$before" ] || fail "restore gave the size $after, not the size before ($before)"
+  click_title "$(find_window Scanner 5)"
+  key Escape
+  b=$(find_box Scanner 20) || fail "no confirmation after Escape"
+  screenshot confirmation
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((${b%% *}))" ] || click_title "$b"
+  key Return
+  for _ in $(seq 300); do app_running || break; sleep 0.1; done
+  app_running && fail "the program did not end"
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=""
+  [ "$status" -eq 2 ] || fail "the request given up exited $status, not 2"
+  [ -z "$(find "$home/pictures" -maxdepth 1 -type f 2>/dev/null)" ] || fail "a request given up saved a file"
+}
+
 case "$JOURNEY" in
   scan_ends_beside_other) journey_scan_ends_beside_other ;;
   notice_after_other_closes) journey_scan_ends_beside_other closed ;;
@@ -451,6 +520,7 @@ case "$JOURNEY" in
   panel_maximise) journey_panel_maximise ;;
   click_away_after_scan) journey_click_away_after_scan ;;
   chooser_main_window) journey_chooser_main_window ;;
+  frame_select_resize) journey_frame_select_resize ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

@@ -188,3 +188,87 @@ TEST_F(RequestRoad, AColourTargetThatCannotBeUsedKeepsTheScannersColoursAndFails
 
 }  // namespace
 }  // namespace launchertest
+
+namespace launchertest {
+namespace {
+
+// "ColorSetting" in the scan settings and in the save settings, each 0, 1, 2 or absent: 1 asks for
+// matching into the save settings' profile, 2 for the scanner's own colours, 0 for none. Matching
+// asked in one place and declined in the other is refused before any scan; every other pair
+// scans, and the file carries the profile its pixels are in. The pair 2 and 2 with the scanner's
+// profile is the window's own save settings.
+TEST_F(RequestRoad, TheColourSettingMeansTheSameInBothPlaces) {
+  const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAlone(kVirtualRoadScanner));
+  const std::string scanner = fnd::Paths::resourceDir() + "/Color Profiles/TS-800 Virtual Reflective.icc";
+  ASSERT_TRUE(fs::exists(scanner));
+  const std::vector<std::uint8_t> scannerBytes = fileBytes(scanner);
+  const fs::path icc = testenv::freshFolder("request-colour-table");
+  const std::string wide =
+      testprofiles::writeRgbProfile((icc / "wide.icc").string(), 2.2, {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}});
+  const std::vector<std::uint8_t> wideBytes = fileBytes(wide);
+
+  enum class Carried { Any, Wide, Scanners };
+  // Refused before any scan; scanned as asked; or matching asked with no profile named, which
+  // keeps the scanner's colours and fails the run, as it does with the window's settings.
+  enum class Ends { Refused, Scanned, Unmatched };
+  const struct {
+    int scan, save;  // -1: absent
+    Ends ends;
+    Carried carried;
+  } rows[] = {
+      {-1, -1, Ends::Scanned, Carried::Any},     {-1, 0, Ends::Scanned, Carried::Any},
+      {-1, 1, Ends::Scanned, Carried::Wide},     {-1, 2, Ends::Scanned, Carried::Scanners},
+      {0, -1, Ends::Scanned, Carried::Any},      {0, 0, Ends::Scanned, Carried::Any},
+      {0, 1, Ends::Refused, Carried::Any},       {0, 2, Ends::Scanned, Carried::Any},
+      {1, -1, Ends::Unmatched, Carried::Scanners}, {1, 0, Ends::Refused, Carried::Any},
+      {1, 1, Ends::Scanned, Carried::Wide},      {1, 2, Ends::Refused, Carried::Any},
+      {2, -1, Ends::Scanned, Carried::Scanners}, {2, 0, Ends::Scanned, Carried::Scanners},
+      {2, 1, Ends::Refused, Carried::Any},       {2, 2, Ends::Scanned, Carried::Scanners},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << "scan " << r.scan << ", save " << r.save);
+    const fs::path out = testenv::freshFolder("request-colour-pair");
+    fnd::Dictionary setting{{"ColorMode", 2}};
+    if (r.scan >= 0) setting.set("ColorSetting", r.scan);
+    fnd::Dictionary save{{"SaveFileName", "chart"}, {"SaveFileFormat", 1}, {"SaveFilePath", out.string()}};
+    if (r.save >= 0) save.set("ColorSetting", r.save);
+    // The window names the scanner's profile beside its own colours, and the target beside matching.
+    if (r.save == 1) save.set("OutputPf_FilePath", wide);
+    if (r.save == 2) save.set("OutputPf_FilePath", scanner);
+    const fnd::Dictionary request{
+        {"UILessMode", 1},
+        {"SaveInfo", save},
+        {"ScanDic", fnd::Dictionary{{"ScanSetting", setting},
+                                    {"InputSource", 0},
+                                    {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", kResolution}}}}}}};
+    std::vector<std::string> texts;
+    collectEveryMessage(texts);
+    launchWithRequest(request);
+    kit::Application& app = kit::Application::shared();
+    if (r.ends != Ends::Refused) {
+      ASSERT_TRUE(scanTheOfferedFrames()) << "the documents found are offered";
+    }
+    ASSERT_TRUE(runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400)) << "ended";
+    if (r.ends == Ends::Refused) {
+      EXPECT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+      EXPECT_EQ(filesIn(out), 0u);
+      EXPECT_EQ(delegate->exitStatus(), 1);
+    } else {
+      EXPECT_EQ(texts.size(), r.ends == Ends::Unmatched ? 1u : 0u) << testing::PrintToString(texts);
+      EXPECT_EQ(delegate->exitStatus(), r.ends == Ends::Unmatched ? 1 : 0);
+      ASSERT_GE(filesIn(out), 1u);
+      for (const auto& e : fs::directory_iterator(out)) {
+        const std::vector<std::uint8_t> carried = testprofiles::embeddedTiffProfile(e.path().string());
+        if (r.carried == Carried::Wide) {
+          EXPECT_EQ(carried, wideBytes) << "matched into the save settings' profile";
+        } else if (r.carried == Carried::Scanners) {
+          EXPECT_EQ(carried, scannerBytes) << "the scanner's own colours";
+        }
+      }
+    }
+    endRun();
+  }
+}
+
+}  // namespace
+}  // namespace launchertest

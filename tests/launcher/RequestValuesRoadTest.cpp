@@ -2,6 +2,7 @@
 // does not offer for the source, a value that is no number, colours asked for in two ways that
 // disagree are refused with one message, nothing previewed, scanned or saved, and the run ending
 // in failure.
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,6 +125,80 @@ TEST_F(RequestValuesRoad, AValueNoScanCanTakeIsRefusedBeforeAnyScan) {
     request.set("SaveInfo", save);
     expectRefused(c.scanner, request, folder, c.expected);
     if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
+}  // namespace launchertest
+
+namespace launchertest {
+namespace {
+
+// A request file as a person writes it, with `source` and `resolution` as raw property-list
+// elements, read as the program reads its --request file.
+fnd::Dictionary writtenRequest(const fs::path& folder, const std::string& source, const std::string& resolution) {
+  const fs::path file = folder.parent_path() / (folder.filename().string() + ".plist");
+  std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                      << "<key>UILessMode</key><integer>1</integer>"
+                      << "<key>SaveInfo</key><dict><key>SaveFileName</key><string>value</string>"
+                      << "<key>SaveFileFormat</key><integer>1</integer><key>SaveFilePath</key><string>"
+                      << folder.string() << "</string></dict>"
+                      << "<key>ScanDic</key><dict><key>ScanSetting</key><dict><key>ColorMode</key><integer>2</integer></dict>"
+                      << "<key>InputSource</key>" << source << "<key>CropItem</key><array><dict><key>Resolution</key>"
+                      << resolution << "</dict></array></dict></dict></plist>\n";
+  const fnd::PropertyList::Result read =
+      fnd::PropertyList::readFile(file.string(), fnd::PropertyList::Integers::KeepLarge);
+  EXPECT_TRUE(read.ok()) << read.error;
+  return read.ok() ? read.value->toDictionary() : fnd::Dictionary();
+}
+
+// Every value that decides the scan is a whole number: an integer of any size, or a real holding
+// a whole number. Anything else is refused with one message quoting it as written; a whole number
+// past 64 bits is the platen as a source and refused as a resolution, with the scanner's range.
+TEST_F(RequestValuesRoad, EveryValueThatDecidesTheScanIsAWholeNumber) {
+  const std::string two64 = "18446744073709551616", two64plus1 = "18446744073709551617";
+  const std::string film = "<integer>4</integer>", dpi = "<integer>100</integer>";
+  const struct {
+    const char* what;
+    std::string source, resolution;
+    bool platen;  // scanned from the platen; else refused, the message holding `quoted`
+    std::string quoted;
+  } rows[] = {
+      {"source <true/>", "<true/>", dpi, false, "<true/>"},
+      {"source 2.9", "<real>2.9</real>", dpi, false, "2.9"},
+      {"source 2^64", "<integer>" + two64 + "</integer>", dpi, true, ""},
+      {"source 2^64+1", "<integer>" + two64plus1 + "</integer>", dpi, true, ""},
+      {"source -2^64", "<integer>-" + two64 + "</integer>", dpi, true, ""},
+      {"source 1e300", "<real>1e300</real>", dpi, true, ""},
+      {"resolution <true/>", film, "<true/>", false, "<true/>"},
+      {"resolution 24.9", film, "<real>24.9</real>", false, "24.9"},
+      {"resolution NaN", film, "<real>NaN</real>", false, "nan"},
+      {"resolution 1e300", film, "<real>1e300</real>", false, "1e+300"},
+      {"resolution 2^64", film, "<integer>" + two64 + "</integer>", false, two64},
+      {"resolution 2^64+1", film, "<integer>" + two64plus1 + "</integer>", false, two64plus1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const fs::path folder = testenv::freshFolder("request-whole-number");
+    const fnd::Dictionary request = writtenRequest(folder, r.source, r.resolution);
+    if (!r.platen) {
+      std::vector<std::string> expected{r.quoted};
+      if (r.resolution != dpi && r.quoted != "<true/>" && r.quoted != "24.9" && r.quoted != "nan")
+        expected.push_back("25 to 4800 dpi");  // too high: the scanner's own range
+      expectRefused(kTS500, request, folder, expected);
+      if (HasFatalFailure()) return;
+      continue;
+    }
+    const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAlone(kTS500));
+    watchRequests();
+    launchWithRequest(request);
+    ASSERT_TRUE(scanTheOfferedFrames()) << "the documents on the platen are offered";
+    kit::Application& app = kit::Application::shared();
+    ASSERT_TRUE(runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400));
+    EXPECT_EQ(sourcesSent(), (std::vector<long long>{0, 0})) << "previewed and scanned from the platen";
+    EXPECT_GE(filesIn(folder), 1u);
+    EXPECT_EQ(delegate->exitStatus(), 0);
+    endCase();
   }
 }
 

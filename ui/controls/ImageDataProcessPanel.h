@@ -12,6 +12,8 @@ class Quirel_ImageDataProcessPanel : public Quirel_FloatingPanel {
   Quirel_ImageDataProcessPanel(const fnd::Rect& contentRect, unsigned styleMask)
       : Quirel_FloatingPanel(contentRect, styleMask) {}
   void mouseMoved(const kit::Event& event) override;
+  // Laid out for one size: the dialog folds and opens it, the user never resizes it.
+  bool keepsItsOwnSize() const override { return true; }
 
  protected:
   std::vector<kit::WindowButton> testedButtons() const override { return {kit::WindowButton::Close}; }

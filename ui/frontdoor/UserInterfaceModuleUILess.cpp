@@ -32,7 +32,9 @@ constexpr std::int32_t kColourDisagreesMessage = 1628;
 using Problem = Quirel_UILessRequestValues::Problem;
 using Source = Quirel_UILessRequestValues::Source;
 
+// The resolutions the scanner offers; with its highest unknown, only the lowest is named.
 std::string uilResolutionsOffered(const Quirel_UILessScanMode& mode, int lowest, int highest) {
+  if (highest <= 0) return fnd::formatString(mode.localized("UILESS_OFFER_RESOLUTION_FROM"), fnd::Array{fnd::Value(lowest)});
   return fnd::formatString(mode.localized("UILESS_OFFER_RESOLUTION"), fnd::Array{fnd::Value(lowest), fnd::Value(highest)});
 }
 

@@ -1,15 +1,45 @@
 #include "ui/model/UILessRequestValues.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+#include "foundation/PropertyList.h"
 
 namespace {
 
-// A value that decides the scan: a number (a real is cut to its whole part), or nothing when
-// the key is missing. Anything else is no number the scan can take.
+// A value that decides the scan: a whole number, written as an integer of any size or as a real
+// holding a whole number, or nothing when the key is missing. Anything else (a bool, a fraction,
+// a real that is no number, text) is no number the scan can take.
 struct Read {
   const fnd::Value* value = nullptr;
-  bool number() const { return value && value->isNumber(); }
-  bool wrongKind() const { return value && !value->isNumber(); }
+  // Past 64 bits: kept as the request wrote it.
+  std::shared_ptr<fnd::PropertyList::LargeInteger> large() const {
+    return value ? value->toObject<fnd::PropertyList::LargeInteger>() : nullptr;
+  }
+  bool fits() const {
+    if (!value) return false;
+    if (value->isInteger()) return true;
+    if (!value->isReal()) return false;
+    const double d = value->toReal();
+    return std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0;
+  }
+  // A whole number past 64 bits: an integer kept as written, or a real holding one.
+  bool pastSixtyFourBits() const {
+    if (large()) return true;
+    if (!value || !value->isReal() || fits()) return false;
+    const double d = value->toReal();
+    return std::isfinite(d) && d == std::trunc(d);
+  }
+  bool number() const { return fits() || pastSixtyFourBits(); }
+  bool wrongKind() const { return value && !number(); }
+  long long whole() const { return value->isInteger() ? value->toInteger() : static_cast<long long>(value->toReal()); }
+  // The number as the request wrote it, for a message.
+  std::string text() const {
+    if (const auto l = large()) return l->text;
+    return Quirel_UILessRequestValues::valueText(*value);
+  }
 };
 
 Read readAt(const fnd::Dictionary& d, std::string_view key) { return Read{d.find(key)}; }
@@ -33,14 +63,15 @@ Quirel_UILessRequestValues::Quirel_UILessRequestValues(const fnd::Dictionary& sc
       Problem p;
       p.kind = Problem::Kind::NotANumber;
       p.key = std::move(key);
-      p.value = valueText(*r.value);
+      p.value = r.text();
       mNotANumber = p;
     }
   };
 
   const Read source = readAt(scanDic, "InputSource");
   wrong("InputSource", source);
-  const long long asked = source.number() ? source.value->toInteger() : 0;
+  // A whole number past 64 bits is none of the sources' numbers: the platen.
+  const long long asked = source.fits() ? source.whole() : 0;
   mSource = asked == 1                  ? Source::Feeder
             : asked == 2                ? Source::BothSides
             : asked >= 3 && asked <= 7  ? Source::Film
@@ -53,8 +84,9 @@ Quirel_UILessRequestValues::Quirel_UILessRequestValues(const fnd::Dictionary& sc
     fnd::Dictionary first = crops.front().toDictionary();
     const Read resolution = readAt(first, "Resolution");
     wrong("Resolution", resolution);
-    if (resolution.number()) {
-      mResolution = resolution.value->toInteger();
+    if (resolution.pastSixtyFourBits()) mLargeResolution = resolution.text();
+    if (resolution.fits()) {
+      mResolution = resolution.whole();
       first.set("Resolution", *mResolution);
       crops.front() = fnd::Value(std::move(first));
       mScanDic.set("CropItem", std::move(crops));
@@ -65,19 +97,20 @@ Quirel_UILessRequestValues::Quirel_UILessRequestValues(const fnd::Dictionary& sc
   if (const fnd::Dictionary* given = dictionaryAt(scanDic, "ScanSetting")) setting = *given;
   const Read scanColour = readAt(setting, "ColorSetting");
   wrong("ScanSetting ColorSetting", scanColour);
-  if (scanColour.number()) mScanColour = scanColourOf(scanColour.value->toInteger());
+  if (scanColour.number()) mScanColour = scanColourOf(scanColour.fits() ? scanColour.whole() : 0);
 
-  // The save settings ask for matching with any colour setting but 0, into their profile.
+  // The save settings' colour setting means what the scan settings' does: 1 matching into their
+  // profile, 2 the scanner's own colours, 0 none.
   const Read saveColour = readAt(saveInfo, "ColorSetting");
   wrong("SaveInfo ColorSetting", saveColour);
   if (saveColour.number()) {
-    mSaveColour = saveColour.value->toInteger() != 0 ? Colour::Match : Colour::None;
+    mSaveColour = scanColourOf(saveColour.fits() ? saveColour.whole() : 0);
     if (mSaveColour == Colour::Match) mSaveTarget = saveInfo.string("OutputPf_FilePath");
   }
-  // The pixels are matched by the scan: asked for in the save settings alone, the scan
-  // settings carry the request.
-  if (mSaveColour == Colour::Match && mScanColour == Colour::Unsaid) {
-    setting.set("ColorSetting", 1);
+  // The scan decides the pixels: matching or the scanner's own colours asked for in the save
+  // settings alone, the scan settings carry the request.
+  if (mScanColour == Colour::Unsaid && (mSaveColour == Colour::Match || mSaveColour == Colour::ScannersOwn)) {
+    setting.set("ColorSetting", mSaveColour == Colour::Match ? 1 : 2);
     mScanDic.set("ScanSetting", std::move(setting));
   }
 }
@@ -102,6 +135,16 @@ std::optional<Quirel_UILessRequestValues::Problem> Quirel_UILessRequestValues::c
     return p;
   }
 
+  if (mLargeResolution) {
+    // A whole number past 64 bits, far past any scanner's resolution.
+    Problem p;
+    p.kind = Problem::Kind::Resolution;
+    p.value = *mLargeResolution;
+    p.source = mSource;
+    p.lowest = kMinResolution;
+    p.highest = highestResolution(mSource, offers);
+    return p;
+  }
   if (mResolution) {
     const int highest = highestResolution(mSource, offers);
     if (*mResolution < kMinResolution || (highest > 0 && *mResolution > highest)) {
@@ -115,11 +158,10 @@ std::optional<Quirel_UILessRequestValues::Problem> Quirel_UILessRequestValues::c
     }
   }
 
-  // One place asks for matching and the other says it is not wanted: neither is taken over the
-  // other.
-  const bool disagree = (mScanColour == Colour::Match && mSaveColour == Colour::None) ||
-                        (mSaveColour == Colour::Match &&
-                         (mScanColour == Colour::None || mScanColour == Colour::ScannersOwn));
+  // One place asks for matching and the other for none, or for the scanner's own colours:
+  // neither is taken over the other.
+  const bool said = mScanColour != Colour::Unsaid && mSaveColour != Colour::Unsaid;
+  const bool disagree = said && (mScanColour == Colour::Match) != (mSaveColour == Colour::Match);
   if (disagree) {
     Problem p;
     p.kind = Problem::Kind::ColourDisagrees;
@@ -133,7 +175,16 @@ std::optional<Quirel_UILessRequestValues::Problem> Quirel_UILessRequestValues::c
 
 std::string Quirel_UILessRequestValues::valueText(const fnd::Value& value) {
   if (value.isInteger()) return std::to_string(value.toInteger());
-  if (value.isReal() || value.isBool()) return value.toString();
+  if (value.isReal()) {
+    const double d = value.toReal();
+    if (std::isnan(d)) return "nan";
+    if (std::isinf(d)) return d > 0 ? "+infinity" : "-infinity";
+    // The shortest text that reads back to the same number, as a property list writes it.
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, d);
+    return ec == std::errc() ? std::string(text, end) : std::string();
+  }
+  if (value.isBool()) return value.toBool() ? "<true/>" : "<false/>";
   if (value.isString()) return "“" + value.toString() + "”";
   // Any other kind as the request's file writes it.
   if (value.isArray()) return "<array>";

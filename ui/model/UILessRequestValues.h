@@ -14,7 +14,9 @@
 class Quirel_UILessRequestValues {
  public:
   // The source by "InputSource": 1 the feeder, 2 both sides of its pages, 3 to 7 the film
-  // holder, any other whole number (of any size) or none the platen.
+  // holder, any other whole number (of any size) or none the platen. Every value that decides
+  // the scan is a whole number: an <integer> of any size (past 64 bits as the property-list
+  // reader keeps it, PropertyList::LargeInteger) or a <real> holding a whole number.
   enum class Source { Platen, Feeder, BothSides, Film };
   // Colour matching as one of the request's places asks for it.
   enum class Colour { Unsaid, None, Match, ScannersOwn };
@@ -69,6 +71,7 @@ class Quirel_UILessRequestValues {
   fnd::Dictionary mScanDic;
   Source mSource = Source::Platen;
   std::optional<long long> mResolution;
+  std::optional<std::string> mLargeResolution;  // a whole number past 64 bits, as written
   Colour mScanColour = Colour::Unsaid;
   Colour mSaveColour = Colour::Unsaid;
   std::string mSaveTarget;

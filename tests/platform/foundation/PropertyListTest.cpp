@@ -198,6 +198,45 @@ TEST(PropertyList, MalformedDocumentsAreErrors) {
   }
 }
 
+// An integer past 64 bits: a reader that asks for it gets the number's text as written, any other
+// reader finds the document unreadable, as ever; integers that fit read alike for both, and text
+// that is no whole number stays an error for both.
+TEST(PropertyList, AnIntegerPastSixtyFourBitsIsKeptAsWrittenOnlyWhenAsked) {
+  const auto doc = [](const std::string& integer) {
+    return "<plist version=\"1.0\"><dict><key>n</key><integer>" + integer + "</integer></dict></plist>";
+  };
+  const struct {
+    std::string written;
+    std::string kept;  // empty: fits 64 bits
+  } large[] = {{"18446744073709551616", "18446744073709551616"},
+               {" 18446744073709551617 ", "18446744073709551617"},
+               {"-18446744073709551616", "-18446744073709551616"},
+               {"+99999999999999999999999999999999", "+99999999999999999999999999999999"}};
+  for (const auto& l : large) {
+    SCOPED_TRACE(l.written);
+    EXPECT_FALSE(PropertyList::read(doc(l.written)).ok()) << "unreadable to a reader that did not ask";
+    const PropertyList::Result kept = PropertyList::read(doc(l.written), PropertyList::Integers::KeepLarge);
+    ASSERT_TRUE(kept.ok()) << kept.error;
+    const Value& n = kept.value->toDictionary()["n"];
+    const auto text = n.toObject<PropertyList::LargeInteger>();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, l.kept);
+    EXPECT_EQ(n.toInteger(), 0) << "no coercing reader takes it for a number";
+  }
+  for (const std::string fits : {"9223372036854775807", "-9223372036854775808", "42"}) {
+    SCOPED_TRACE(fits);
+    const PropertyList::Result plain = PropertyList::read(doc(fits));
+    const PropertyList::Result kept = PropertyList::read(doc(fits), PropertyList::Integers::KeepLarge);
+    ASSERT_TRUE(plain.ok() && kept.ok());
+    EXPECT_EQ(*plain.value, *kept.value);
+    EXPECT_TRUE(kept.value->toDictionary()["n"].isInteger());
+  }
+  for (const std::string bad : {"12a", "1e30", "", "0x1ffffffffffffffffff", "--1"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(PropertyList::read(doc(bad), PropertyList::Integers::KeepLarge).ok());
+  }
+}
+
 TEST(PropertyList, MissingGarbageAndTruncatedFilesLeaveTheCallersDefaults) {
   fs::path folder = testenv::freshFolder("plist-bad");
   std::optional<std::string> good = PropertyList::write(Value(Dictionary{{"Resolution", 600}}));

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
+
 #include "KitTestSupport.h"
 #include "kit/Button.h"
 #include "kit/Screen.h"
@@ -280,9 +282,17 @@ TEST_F(WindowDesktopTest, AReleasedWindowGivesUpItsNativeWindowAtOnceWhileAModal
 
 namespace {
 
-// A panel laid out for one size: every size proposed is answered with the one it has.
-struct KeepsItsSize : kit::WindowDelegate {
-  fnd::Size windowWillResize(Window& window, fnd::Size) override { return window.frame().size; }
+// A panel laid out for one size, by what it is.
+struct PanelOfOneSize : Window {
+  using Window::Window;
+  bool keepsItsOwnSize() const override { return true; }
+};
+// A delegate that refuses every size while its window is busy (shown busy, freed later).
+struct RefusesWhileBusy : kit::WindowDelegate {
+  bool busy = true;
+  fnd::Size windowWillResize(Window& window, fnd::Size proposed) override {
+    return busy ? window.frame().size : proposed;
+  }
 };
 // A window whose width is its own and whose height is the user's.
 struct KeepsItsWidth : kit::WindowDelegate {
@@ -291,38 +301,44 @@ struct KeepsItsWidth : kit::WindowDelegate {
   }
 };
 
+// Whether a window is held at one size comes from what it is: a window the user may not resize,
+// or a panel laid out for one size; a resizable window whose delegate refuses sizes while it is
+// busy (as it is shown) stays resizable.
 TEST_F(WindowDesktopTest, AWindowWhoseSizeIsItsOwnTellsTheWindowManagerOneSize) {
-  KeepsItsSize ownSize;
+  RefusesWhileBusy busy;
   KeepsItsWidth ownWidth;
   const unsigned resizable = kit::kTitledWindowMask | kit::kClosableWindowMask | kit::kResizableWindowMask;
   struct Case {
     const char* what;
     unsigned style;
+    bool panelOfOneSize;
     kit::WindowDelegate* delegate;
     bool held;
   };
   const Case cases[] = {
-      {"a window the user may not resize", kit::kTitledWindowMask, nullptr, true},
-      {"a resizable panel that keeps its size", resizable | kit::kUtilityWindowMask, &ownSize, true},
-      {"a resizable window", resizable, nullptr, false},
-      {"a window that keeps only its width", resizable, &ownWidth, false},
+      {"a window the user may not resize", kit::kTitledWindowMask, false, nullptr, true},
+      {"a resizable panel laid out for one size", resizable | kit::kUtilityWindowMask, true, nullptr, true},
+      {"a resizable window", resizable, false, nullptr, false},
+      {"a resizable window shown busy", resizable, false, &busy, false},
+      {"a window that keeps only its width", resizable, false, &ownWidth, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Window w(Rect(100, 100, 240, 160), c.style);
-    w.setDelegate(c.delegate);
-    w.orderFront();
-    const QWidget* native = w.nativeWidget();
+    std::unique_ptr<Window> w = c.panelOfOneSize ? std::make_unique<PanelOfOneSize>(Rect(100, 100, 240, 160), c.style)
+                                                 : std::make_unique<Window>(Rect(100, 100, 240, 160), c.style);
+    w->setDelegate(c.delegate);
+    w->orderFront();
+    const QWidget* native = w->nativeWidget();
     EXPECT_EQ(native->minimumSize() == native->maximumSize(), c.held);
     if (c.held) {
       EXPECT_EQ(native->maximumSize(), QSize(240, 160));
     }
     // A size the program gives it (a panel folded to its title bar) is held in turn.
-    w.setContentSize(fnd::Size(240, 40));
+    w->setContentSize(fnd::Size(240, 40));
     if (c.held) {
       EXPECT_EQ(native->minimumSize(), QSize(240, 40));
     }
-    w.setDelegate(nullptr);
+    w->setDelegate(nullptr);
   }
 }
 

@@ -3,10 +3,13 @@
 // source, values of another kind than a number, and colour matching from both of its places.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "foundation/PropertyList.h"
 #include "scanrecord/ScanDic/ScanDic.h"
 #include "ui/model/UILessRequestValues.h"
 
@@ -50,7 +53,11 @@ TEST(UILessRequestValues, EverySourceValueHasOneReadingForEveryReader) {
               {fnd::Value(4294967297LL), Source::Platen, 0},
               {fnd::Value(4294967298LL), Source::Platen, 0},
               {fnd::Value(4294967300LL), Source::Platen, 0},
-              {fnd::Value(4.9), Source::Film, 4}};
+              {fnd::Value(4.0), Source::Film, 4},
+              {fnd::Value(1e300), Source::Platen, 0},
+              {fnd::Value::object(std::make_shared<fnd::PropertyList::LargeInteger>(
+                   fnd::PropertyList::LargeInteger{"18446744073709551617"})),
+               Source::Platen, 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.value.isNull() ? std::string("none") : Values::valueText(r.value));
     const Values values(scanDic(r.value), {});
@@ -126,16 +133,58 @@ TEST(UILessRequestValues, AValueOfAnotherKindIsNamedAsGiven) {
   }
 }
 
+// What is no whole number is refused, quoted as written: a bool, a fraction, a real that is no
+// number; a resolution past 64 bits is refused as a resolution, with the scanner's range.
+TEST(UILessRequestValues, WhatIsNoWholeNumberIsRefusedAsWritten) {
+  const fnd::Value large = fnd::Value::object(
+      std::make_shared<fnd::PropertyList::LargeInteger>(fnd::PropertyList::LargeInteger{"18446744073709551616"}));
+  const struct {
+    fnd::Dictionary scan;
+    Kind kind;
+    const char* key;
+    const char* text;
+  } rows[] = {
+      {scanDic(fnd::Value(true)), Kind::NotANumber, "InputSource", "<true/>"},
+      {scanDic(fnd::Value(2.9)), Kind::NotANumber, "InputSource", "2.9"},
+      {scanDic(fnd::Value(std::nan(""))), Kind::NotANumber, "InputSource", "nan"},
+      {scanDic(fnd::Value(0), fnd::Value(true)), Kind::NotANumber, "Resolution", "<true/>"},
+      {scanDic(fnd::Value(0), fnd::Value(24.9)), Kind::NotANumber, "Resolution", "24.9"},
+      {scanDic(fnd::Value(0), fnd::Value(1e300)), Kind::Resolution, "", "1e+300"},
+      {scanDic(fnd::Value(0), large), Kind::Resolution, "", "18446744073709551616"},
+      {fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorSetting", 1.5}}}}, Kind::NotANumber,
+       "ScanSetting ColorSetting", "1.5"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    const std::optional<Values::Problem> problem = Values(r.scan, {}).check(ts500());
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->kind, r.kind);
+    EXPECT_EQ(problem->key, r.key);
+    EXPECT_EQ(problem->value, r.text);
+    if (r.kind == Kind::Resolution) {
+      EXPECT_EQ(problem->highest, 4800) << "the scanner's highest";
+    }
+  }
+  // A real holding a whole number is that number.
+  const Values whole(scanDic(fnd::Value(0), fnd::Value(300.0)), {});
+  EXPECT_EQ(whole.check(ts500()), std::nullopt);
+  EXPECT_EQ(whole.resolution(), 300);
+}
+
 TEST(UILessRequestValues, ColourMatchingIsTakenFromEitherPlaceAndNeverFromOneAgainstTheOther) {
   const struct {
     std::optional<int> scan, save;  // the places' "ColorSetting"; none: not there
     bool disagree;
     int recorded;  // the record's colour setting
   } rows[] = {
-      {std::nullopt, std::nullopt, false, 0}, {std::nullopt, 1, false, 1}, {std::nullopt, 2, false, 1},
-      {1, std::nullopt, false, 1},            {1, 1, false, 1},            {0, 0, false, 0},
-      {2, std::nullopt, false, 2},            {2, 0, false, 2},            {std::nullopt, 0, false, 0},
-      {0, 1, true, 0},                        {2, 1, true, 2},             {1, 0, true, 1},
+      // Every pair of 0, 1, 2 and absent: 1 asks for matching, 2 for the scanner's own colours,
+      // 0 for none, in either place; only matching against no matching disagrees.
+      {std::nullopt, std::nullopt, false, 0}, {std::nullopt, 0, false, 0}, {std::nullopt, 1, false, 1},
+      {std::nullopt, 2, false, 2},            {0, std::nullopt, false, 0}, {0, 0, false, 0},
+      {0, 1, true, 0},                        {0, 2, false, 0},            {1, std::nullopt, false, 1},
+      {1, 0, true, 1},                        {1, 1, false, 1},            {1, 2, true, 1},
+      {2, std::nullopt, false, 2},            {2, 0, false, 2},            {2, 1, true, 2},
+      {2, 2, false, 2},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << "scan " << r.scan.value_or(-1) << ", save " << r.save.value_or(-1));
@@ -152,8 +201,12 @@ TEST(UILessRequestValues, ColourMatchingIsTakenFromEitherPlaceAndNeverFromOneAga
     ScanInfo info = recordOf(values);
     EXPECT_EQ(info.Setting.ColorSetting, r.recorded) << "what decides the pixels";
     UIM_Clear_ScanInfo(&info);
-    EXPECT_EQ(values.saveAsksMatching(), r.save.value_or(0) != 0);
-    EXPECT_EQ(values.saveTarget(), r.save.value_or(0) != 0 ? "/p/wide.icc" : "");
+    EXPECT_EQ(values.saveAsksMatching(), r.save == 1);
+    EXPECT_EQ(values.saveTarget(), r.save == 1 ? "/p/wide.icc" : "");
+    EXPECT_EQ(values.saveColour(), !r.save ? Colour::Unsaid
+                                   : *r.save == 1 ? Colour::Match
+                                   : *r.save == 2 ? Colour::ScannersOwn
+                                                  : Colour::None);
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -190,6 +192,27 @@ TEST(UILessScanModeDialog, OverlayBlocksCloseZoomAndResize) {
   d.mode.setEnabledAllControl(true, true);
   EXPECT_TRUE(d.mode.getBackBtn()->isEnabled());
   EXPECT_TRUE(d.mode.getAllSelectCbx()->isEnabled());
+}
+
+// Shown as the window controller shows it after a preview (disabled, shown, then enabled), the
+// dialog is a resizable window for the rest of its life: never held at the size it had while
+// its overlay was up.
+TEST(UILessScanModeDialog, ShownDisabledItStaysResizable) {
+  UlDialog d(14);
+  d.mode.setEnabledAllControl(false, true);
+  d.mode.showDialog();
+  kit::Window& w = *d.mode.getWindow();
+  const QWidget* native = w.nativeWidget();
+  EXPECT_NE(native->minimumSize(), native->maximumSize()) << "not held while the overlay is up";
+  d.addFrames(2);
+  d.mode.setEnabledAllControl(true, true);
+  EXPECT_NE(native->minimumSize(), native->maximumSize());
+  EXPECT_GT(native->maximumSize().width(), native->width()) << "room to grow";
+  // A size the user gives it now is kept.
+  const fnd::Rect before = w.frame();
+  w.setFrame(fnd::Rect(before.origin.x, before.origin.y, before.size.width + 100, before.size.height + 80), true);
+  EXPECT_EQ(w.frame().size, fnd::Size(before.size.width + 100, before.size.height + 80));
+  EXPECT_EQ(native->minimumWidth(), 850) << "its minimum, no more";
 }
 
 TEST(UILessScanModeDialog, ScanWithNothingCheckedWarnsAndSendsNothing) {

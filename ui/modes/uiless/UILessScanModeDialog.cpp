@@ -306,6 +306,8 @@ void Quirel_UILessScanMode::setEnabledAllControl(bool enable, bool all) {
     if (mScanBtn) mScanBtn->setEnabled(true);
     if (mAllSelectCbx) mAllSelectCbx->setEnabled(true);
     mWindow->contentView()->setNeedsDisplay(true);
+    // Free again: the window manager offers the maximise the overlay held back.
+    mWindow->sizeAnswersChanged();
     return;
   }
   if (mDisabledView) return;
@@ -320,6 +322,7 @@ void Quirel_UILessScanMode::setEnabledAllControl(bool enable, bool all) {
     if (mAllSelectCbx) mAllSelectCbx->setEnabled(false);
   }
   content->setNeedsDisplay(true);
+  mWindow->sizeAnswersChanged();
 }
 
 // ---- Window delegate ------------------------------------------------------------------------
