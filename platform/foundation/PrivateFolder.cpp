@@ -5,7 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "foundation/Bundle.h"
+#include "foundation/Paths.h"
 #include "foundation/RunTempFolder.h"
 
 namespace fnd {
@@ -70,20 +76,59 @@ std::FILE* PrivateFolder::openFile(const std::string& path) {
   return file;
 }
 
-std::string PrivateFolder::keptIn(const std::string& base) {
+std::string PrivateFolder::keptName(const std::string& base) {
   std::string folder = base;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder.empty() ? std::string() : folder + "/trivolan-kept-" + std::to_string(::geteuid());
+}
+
+std::string PrivateFolder::keptIn(const std::string& base) {
+  const std::string folder = keptName(base);
   if (folder.empty()) {
     errno = ENOENT;
     return {};
   }
-  folder += "/trivolan-kept-" + std::to_string(::geteuid());
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   if (!isPrivate(folder)) {
     errno = EACCES;
     return {};
   }
   return folder;
+}
+
+std::string PrivateFolder::whyNotKeptIn(const std::string& base) {
+  const std::string folder = keptName(base);
+  if (folder.empty()) return std::strerror(ENOENT);
+  struct stat st {};
+  const char* key = nullptr;
+  if (::lstat(folder.c_str(), &st) != 0) {
+    if (keptIn(base).empty()) return std::strerror(errno);
+    return {};
+  }
+  if (S_ISLNK(st.st_mode)) {
+    key = "IDS_KEPT_TAKEN_LINK";
+  } else if (!S_ISDIR(st.st_mode)) {
+    key = "IDS_KEPT_TAKEN_NOT_FOLDER";
+  } else if (st.st_uid != ::geteuid()) {
+    key = "IDS_KEPT_TAKEN_OTHERS";
+  } else if ((st.st_mode & 077) != 0) {
+    key = "IDS_KEPT_TAKEN_OPEN";
+  }
+  return key ? Bundle::main().localizedString(key, "", "UserInterface") : std::string();
+}
+
+std::string PrivateFolder::keptInOwnPlace() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  const std::string base = cache && *cache == '/' ? std::string(cache) : Paths::homeDir() + "/.cache";
+  std::error_code ignored;
+  std::filesystem::create_directories(base, ignored);
+  const std::string own = base + "/trivolan";
+  if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  if (!isPrivate(own)) {
+    errno = EACCES;
+    return {};
+  }
+  return keptIn(own);
 }
 
 bool PrivateFolder::onlyUserWrites(const std::string& folder) {

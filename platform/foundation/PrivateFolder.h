@@ -31,6 +31,16 @@ class PrivateFolder {
   // errno when it cannot be made, or when what holds its name is not a private folder of the
   // user's (a link, another account's folder, one others can enter), which is left as it is.
   static std::string keptIn(const std::string& base);
+  // Why keptIn(base) finds no folder of the user's, in the user's words ("" when it finds or
+  // makes one): what stands under its name (a link, something not a folder, another account's
+  // folder, a folder others can enter), or the system's reason the folder cannot be made.
+  static std::string whyNotKeptIn(const std::string& base);
+  // The name keptIn() uses inside `base`.
+  static std::string keptName(const std::string& base);
+  // The user's own folder for what is kept between sessions when keptIn() finds none: inside the
+  // user's cache folder ($XDG_CACHE_HOME, else ~/.cache), made (0700) when missing. "" with errno
+  // when it cannot be made or is not a private folder of the user's.
+  static std::string keptInOwnPlace();
 
   // Whether `path` may be read as the user's own file of a folder no one else can write to: a
   // regular file (not a link) of this user's, in a folder of the user's that grants no one else
