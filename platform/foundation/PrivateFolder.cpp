@@ -63,14 +63,27 @@ int PrivateFolder::createFile(const std::string& path) {
   return fd;
 }
 
+bool PrivateFolder::removeMade(const std::string& path, int fd) {
+  const std::string name = nameOf(path);
+  if (fd < 0 || name.empty() || name == "." || name == "..") return false;
+  int folder = RunTempFolder::openHeld(folderOf(path));
+  if (folder < 0) folder = ::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return false;
+  struct stat held {}, named {};
+  const bool removed = ::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       held.st_dev == named.st_dev && held.st_ino == named.st_ino && ::unlinkat(folder, name.c_str(), 0) == 0;
+  ::close(folder);
+  return removed;
+}
+
 std::FILE* PrivateFolder::openFile(const std::string& path) {
   const int fd = createFile(path);
   if (fd < 0) return nullptr;
   std::FILE* file = ::fdopen(fd, "w+b");
   if (!file) {
     const int saved = errno;
+    removeMade(path, fd);
     ::close(fd);
-    ::unlink(path.c_str());
     errno = saved;
   }
   return file;

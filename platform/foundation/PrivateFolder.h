@@ -23,6 +23,10 @@ class PrivateFolder {
   // opened, so a folder swapped for another's in between is refused). The descriptor, or -1 with
   // errno (EEXIST: the name is taken; EACCES: the folder is not private).
   static int createFile(const std::string& path);
+  // Removes the working file `path` that createFile() made and `fd` still holds, through its
+  // folder (the program's own through the descriptor held from its making): only while that name
+  // still holds the same file, never what took its name since.
+  static bool removeMade(const std::string& path, int fd);
   // The same as a stream opened "w+b"; null with errno.
   static std::FILE* openFile(const std::string& path);
 
