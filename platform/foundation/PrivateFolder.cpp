@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -111,13 +110,12 @@ std::string PrivateFolder::keptIn(const std::string& base) {
 
 std::string PrivateFolder::whyNotKeptIn(const std::string& base) {
   const std::string folder = keptName(base);
-  if (folder.empty()) return std::strerror(ENOENT);
+  if (folder.empty()) return {};
   struct stat st {};
   const char* key = nullptr;
-  if (::lstat(folder.c_str(), &st) != 0) {
-    if (keptIn(base).empty()) return std::strerror(errno);
-    return {};
-  }
+  // Nothing under the name: it is made when the folder can take it, and a folder that cannot
+  // take files is told as such where the settings are.
+  if (::lstat(folder.c_str(), &st) != 0) return {};
   if (S_ISLNK(st.st_mode)) {
     key = "IDS_KEPT_TAKEN_LINK";
   } else if (!S_ISDIR(st.st_mode)) {

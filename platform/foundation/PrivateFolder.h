@@ -35,9 +35,9 @@ class PrivateFolder {
   // errno when it cannot be made, or when what holds its name is not a private folder of the
   // user's (a link, another account's folder, one others can enter), which is left as it is.
   static std::string keptIn(const std::string& base);
-  // Why keptIn(base) finds no folder of the user's, in the user's words ("" when it finds or
-  // makes one): what stands under its name (a link, something not a folder, another account's
-  // folder, a folder others can enter), or the system's reason the folder cannot be made.
+  // What stands under the name keptIn(base) uses when it is not a private folder of the user's,
+  // in the user's words: a link, something not a folder, another account's folder, a folder
+  // others can enter. "" when the name is free or the user's own folder.
   static std::string whyNotKeptIn(const std::string& base);
   // The name keptIn() uses inside `base`.
   static std::string keptName(const std::string& base);

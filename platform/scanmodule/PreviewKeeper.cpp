@@ -29,8 +29,8 @@ std::string keptFile(const std::string& folder) {
   if (!kept.empty() && fs::exists(fs::symlink_status(file, ec))) return file.string();
   const fs::path earlier = fs::path(folder) / PreviewKeeper::kBackupFileName;
   if (fnd::PrivateFolder::isOwnInOwnFolder(earlier.string())) return earlier.string();
-  // Kept in the user's own place when the temporary folder could not keep it.
-  if (!kept.empty()) return {};
+  // Kept in the user's own place when its name in the temporary folder was taken.
+  if (!kept.empty() || fnd::PrivateFolder::whyNotKeptIn(folder).empty()) return {};
   const std::string own = fnd::PrivateFolder::keptInOwnPlace();
   const fs::path ownFile = fs::path(own) / PreviewKeeper::kBackupFileName;
   return !own.empty() && fnd::PrivateFolder::isOwnInOwnFolder(ownFile.string()) ? ownFile.string() : std::string();
@@ -116,10 +116,9 @@ void PreviewKeeper::backup(const fnd::Notification& note) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   // When its name there is taken (by a link, another account's folder, one others can enter, a
-  // FIFO) or the folder cannot hold it, it is kept in the user's own place instead; the user
-  // interface says why.
+  // FIFO), it is kept in the user's own place instead; the user interface says why.
   std::string own = fnd::PrivateFolder::keptIn(folder);
-  if (own.empty()) own = fnd::PrivateFolder::keptInOwnPlace();
+  if (own.empty() && !fnd::PrivateFolder::whyNotKeptIn(folder).empty()) own = fnd::PrivateFolder::keptInOwnPlace();
   const bool written =
       !own.empty() && fnd::PropertyList::writeFile(file, (std::filesystem::path(own) / kBackupFileName).string());
   ScanReporter::answerResult(note, written ? 0 : 1);
