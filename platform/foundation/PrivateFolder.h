@@ -23,6 +23,10 @@ class PrivateFolder {
   // opened, so a folder swapped for another's in between is refused). The descriptor, or -1 with
   // errno (EEXIST: the name is taken; EACCES: the folder is not private).
   static int createFile(const std::string& path);
+  // Removes the working file `path` that createFile() made and `fd` still holds, through its
+  // folder (the program's own through the descriptor held from its making): only while that name
+  // still holds the same file, never what took its name since.
+  static bool removeMade(const std::string& path, int fd);
   // The same as a stream opened "w+b"; null with errno.
   static std::FILE* openFile(const std::string& path);
 
@@ -31,6 +35,16 @@ class PrivateFolder {
   // errno when it cannot be made, or when what holds its name is not a private folder of the
   // user's (a link, another account's folder, one others can enter), which is left as it is.
   static std::string keptIn(const std::string& base);
+  // What stands under the name keptIn(base) uses when it is not a private folder of the user's,
+  // in the user's words: a link, something not a folder, another account's folder, a folder
+  // others can enter. "" when the name is free or the user's own folder.
+  static std::string whyNotKeptIn(const std::string& base);
+  // The name keptIn() uses inside `base`.
+  static std::string keptName(const std::string& base);
+  // The user's own folder for what is kept between sessions when keptIn() finds none: inside the
+  // user's cache folder ($XDG_CACHE_HOME, else ~/.cache), made (0700) when missing. "" with errno
+  // when it cannot be made or is not a private folder of the user's.
+  static std::string keptInOwnPlace();
 
   // Whether `path` may be read as the user's own file of a folder no one else can write to: a
   // regular file (not a link) of this user's, in a folder of the user's that grants no one else

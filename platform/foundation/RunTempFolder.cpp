@@ -280,6 +280,14 @@ std::string RunTempFolder::reasonText(int error) {
   return std::strerror(error != 0 ? error : EIO);
 }
 
+int RunTempFolder::whyNotIn(const std::string& base) {
+  const int fd = ::open(runFolderBase(base).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int why = baseRefusal(fd);
+  ::close(fd);
+  return why;
+}
+
 std::string RunTempFolder::adviceText(int error) {
   const char* key = "IDS_TEMP_ADVICE_OTHER";
   switch (error) {

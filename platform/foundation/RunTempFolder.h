@@ -36,6 +36,10 @@ class RunTempFolder {
   // that fits the cause (a missing folder is made again, a long path shortened, a full disk
   // given room).
   static std::string adviceText(int error);
+  // Why no working folder may be made in `base` as it stands: kOthersCanRename for a folder in
+  // which another account can rename entries, an errno when it cannot be opened as a folder, 0
+  // when it may (whether it can be written is found by trying).
+  static int whyNotIn(const std::string& base);
   // A new descriptor (O_CLOEXEC) of the folder `folder` names when it is one that path(),
   // pathIn() or privateFor() made and still holds: the folder itself, whatever has been renamed
   // or put under its name since. -1 (errno ENOENT) for any other folder.

@@ -28,7 +28,12 @@ std::string keptFile(const std::string& folder) {
   const fs::path file = fs::path(kept) / PreviewKeeper::kBackupFileName;
   if (!kept.empty() && fs::exists(fs::symlink_status(file, ec))) return file.string();
   const fs::path earlier = fs::path(folder) / PreviewKeeper::kBackupFileName;
-  return fnd::PrivateFolder::isOwnInOwnFolder(earlier.string()) ? earlier.string() : std::string();
+  if (fnd::PrivateFolder::isOwnInOwnFolder(earlier.string())) return earlier.string();
+  // Kept in the user's own place when its name in the temporary folder was taken.
+  if (!kept.empty() || fnd::PrivateFolder::whyNotKeptIn(folder).empty()) return {};
+  const std::string own = fnd::PrivateFolder::keptInOwnPlace();
+  const fs::path ownFile = fs::path(own) / PreviewKeeper::kBackupFileName;
+  return !own.empty() && fnd::PrivateFolder::isOwnInOwnFolder(ownFile.string()) ? ownFile.string() : std::string();
 }
 
 }  // namespace
@@ -110,7 +115,10 @@ void PreviewKeeper::backup(const fnd::Notification& note) {
   // made when it went missing, as before.
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  const std::string own = fnd::PrivateFolder::keptIn(folder);
+  // When its name there is taken (by a link, another account's folder, one others can enter, a
+  // FIFO), it is kept in the user's own place instead; the user interface says why.
+  std::string own = fnd::PrivateFolder::keptIn(folder);
+  if (own.empty() && !fnd::PrivateFolder::whyNotKeptIn(folder).empty()) own = fnd::PrivateFolder::keptInOwnPlace();
   const bool written =
       !own.empty() && fnd::PropertyList::writeFile(file, (std::filesystem::path(own) / kBackupFileName).string());
   ScanReporter::answerResult(note, written ? 0 : 1);

@@ -13,10 +13,12 @@ ScanBitmap::~ScanBitmap() { close(); }
 
 void ScanBitmap::close() {
   if (fp) {
+    // Through its folder and only while its name still holds it: never a file that took the
+    // name in a folder renamed or replaced under the program.
+    if (ownsFile_ && !filename.empty()) fnd::PrivateFolder::removeMade(filename, ::fileno(fp));
     std::fclose(fp);
     fp = nullptr;
   }
-  if (ownsFile_ && !filename.empty()) std::remove(filename.c_str());
   ownsFile_ = false;
   memory_.reset();
   image = readPoint = writePoint = nullptr;

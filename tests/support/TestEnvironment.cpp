@@ -100,6 +100,9 @@ void setUp() {
   // that wants SANE's test backend writes its own folder. The machine's scanners stay out.
   fs::create_directories(root() / "sane");
   ::setenv("XDG_CONFIG_HOME", (root() / "config").c_str(), 1);
+  // What the program keeps of its own beyond the settings (a preview kept where the temporary
+  // folder cannot keep it) stays in the test's folder too.
+  ::setenv("XDG_CACHE_HOME", (root() / "cache").c_str(), 1);
   ::setenv("TRIVOLAN_PICTURES_DIR", (root() / "pictures").c_str(), 1);
   ::setenv("TMPDIR", (root() / "tmp").c_str(), 1);
   ::setenv("SANE_CONFIG_DIR", (root() / "sane").c_str(), 1);

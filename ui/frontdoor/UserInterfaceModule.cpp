@@ -1,10 +1,16 @@
 #include "ui/frontdoor/UserInterfaceModule.h"
 
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "foundation/PrivateFolder.h"
 #include "foundation/RunLoop.h"
 #include "kit/Application.h"
 #include "ui/base/LockHold.h"
 #include "ui/base/PVLocalizedBundle.h"
 #include "ui/base/PVLocalizedString.h"
+#include "ui/base/SettingsNotices.h"
 #include "ui/controls/CTRLS_MainWindow.h"
 #include "ui/controls/CTRLS_Preview.h"
 #include "ui/controls/CTRLS_PreviewFrame.h"
@@ -23,6 +29,7 @@
 #include "ui/modes/multiscan/MultiScanMode.h"
 #include "ui/modes/toolbar/Toolbar.h"
 #include "ui/windows/GetMainWindowObj.h"
+#include "ui/windows/MessagePort.h"
 
 namespace {
 
@@ -252,7 +259,12 @@ void Quirel_UserInterfaceModule::closeMainWindowNow() {
     keep = false;
   } else if (mCallBackUpToSM && single && single->getHasPreview() && mPreferenceInfo &&
              mPreferenceInfo->getPrevStart() == 1) {
-    if (call_SMBackupAndResume(1, mPreferenceInfo->getTempPath()) != 0) keep = false;
+    // Why the preview cannot be kept where it lives, found before the scan module keeps it
+    // elsewhere or not at all: the user hears it once.
+    const std::optional<std::string> temp = mPreferenceInfo->getTempPath();
+    const std::string why = temp && !temp->empty() ? fnd::PrivateFolder::whyNotKeptIn(*temp) : std::string();
+    if (call_SMBackupAndResume(1, temp) != 0) keep = false;
+    if (!why.empty()) tellPreviewKeptElsewhere(fnd::PrivateFolder::keptName(*temp), why, keep);
   }
 
   // Without a usable preview backup the stored state is kept all the same, only without its
@@ -272,6 +284,21 @@ void Quirel_UserInterfaceModule::closeMainWindowNow() {
   window->orderOut();
   mClosed = true;
   // The hold lets go of the four locks in the order they were taken.
+}
+
+void Quirel_UserInterfaceModule::tellPreviewKeptElsewhere(const std::string& where, const std::string& why, bool kept) {
+  // Once in the program's run: each later Close would only say it again.
+  static std::set<std::string> told;
+  if (!told.insert(where).second) return;
+  const Quirel_SettingsNotices::Message message{kept ? kPreviewKeptElsewhereMessage : kPreviewNotKeptMessage, "%@%@",
+                                                fnd::Array{fnd::Value(where), fnd::Value(why)}};
+  if (mMode == 3) {
+    // A request's run has no window to say it in: whoever started it reads this.
+    std::fprintf(stderr, "trivolan: %s\n", Quirel_SettingsNotices::text(message).c_str());
+    std::fflush(stderr);
+    return;
+  }
+  Quirel_MessagePort::show(message.number, message.argTypes, message.args);
 }
 
 fnd::Dictionary Quirel_UserInterfaceModule::makeInitSettingDictionary() const {

@@ -75,6 +75,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   static constexpr int kSettingsNotKeptMessage = Quirel_SettingsNotKept::kFolderMessage;
   // The settings folder's temp/ holds only the stored preview: that alone is lost without it.
   static constexpr int kPreviewNotKeptMessage = 1620;
+  // The preview's folder in the temporary folder is taken: it is kept in the user's own place.
+  static constexpr int kPreviewKeptElsewhereMessage = 1637;
   // One settings file could not be written (a folder in its place, say).
   static constexpr int kSettingsFileNotKeptMessage = Quirel_SettingsNotKept::kFileMessage;
 
@@ -299,6 +301,9 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // file. The program goes on. Without `now`, the box comes up from the main loop once the
   // start-up has returned; a run with no window (a request's) writes it on the error output.
   void tellSettingsNotices(bool now);
+  // The preview's own folder `where` in the temporary folder is taken (`why`): the user hears it
+  // once in the program's run, and whether the preview was `kept` in the user's own place.
+  void tellPreviewKeptElsewhere(const std::string& where, const std::string& why, bool kept);
   // Removes the two settings files and the scan module's ".sm" files of the folder.
   void removePreferenceFilesAtPath(const std::optional<std::string>& folder) const;
   // Writes both settings files now, as the close would (without the preview backup, which only

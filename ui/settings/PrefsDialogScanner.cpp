@@ -4,6 +4,7 @@
 
 #include "foundation/FileManager.h"
 #include "foundation/Paths.h"
+#include "foundation/RunTempFolder.h"
 #include "foundation/StringFormat.h"
 #include "kit/Application.h"
 #include "ui/base/FileManager.h"
@@ -377,6 +378,12 @@ void Quirel_PrefsDialog::folderBrowse(bool saveFolder) {
     } else if (!files.hasAccessRight(path, false) || files.isRemovableDisk(path) || files.isNetworkPath(path) ||
                files.isWritableCDPath(path) || files.isSymbolicLinkPath(path)) {
       Quirel_MessagePort::show(1220, 0, 0, 0);
+    } else if (const int why = saveFolder ? 0 : fnd::RunTempFolder::whyNotIn(path);
+               why == fnd::RunTempFolder::kOthersCanRename) {
+      // A team folder in which another account can rename or replace entries is no place for
+      // working files: refused with its reason, as a folder that cannot be written is.
+      Quirel_MessagePort::show(kTeamTempFolderMessage, "%@%@",
+                               fnd::Array{fnd::Value(deleteLastSlashAtPath(path)), fnd::Value(fnd::RunTempFolder::reasonText(why))});
     } else if (saveFolder && fnd::utf16Length(path) > kMaxSavePathLength) {  // characters, not bytes
       Quirel_MessagePort::show(10013, "%d", fnd::Array{fnd::Value(1024)});
     } else if (saveFolder) {

@@ -420,6 +420,7 @@ TEST(RunTempFolder, AFolderOfTheUsersUnderOurNameIsNeverSwept) {
 // folder of another account's, or a folder is mounted over it. The end removes only what the
 // program made, through the folder it made: nothing under the name now is touched.
 TEST(RunTempFolder, TheEndRemovesTheFolderItMadeNotWhatTookItsName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to give a folder to another account";
   const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
   struct Case {
     const char* what;

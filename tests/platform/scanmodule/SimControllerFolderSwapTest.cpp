@@ -95,6 +95,7 @@ std::string runFolderIn(const fs::path& base) {
 }  // namespace
 
 TEST_F(SimControllerTest, ARunFolderSwappedMidPageIsNeverFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to place files as another account";
   const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
   const fs::path reference = testenv::freshFolder("swap-reference");
   const Page expected = scanOnePage(reference.string(), {});

@@ -17,6 +17,7 @@
 #include "LinkTargets.h"
 #include "ReportLog.h"
 #include "TestEnvironment.h"
+#include "foundation/Bundle.h"
 #include "foundation/PrivateFolder.h"
 #include "capture/ScannerDevice.h"
 #include "scanmodule/CropCorrection.h"
@@ -742,4 +743,75 @@ TEST_F(SimControllerTargetsTest, CropCorrectionStepsGiveTheSamePixelsAsAFirstReq
     }
     previous = got;
   }
+}
+
+// The name the preview is kept under in the temporary folder taken in each way another account
+// (or an accident) could take it: the backup is kept in the user's own place instead and read
+// back from there, what took the name is left as it was, and the reason the user is told names
+// what stands there.
+TEST_F(SimControllerTargetsTest, APreviewWhoseKeptNameIsTakenIsKeptInTheUsersOwnPlace) {
+  namespace fs = std::filesystem;
+  const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+  auto result = std::make_shared<int>(-1);
+  auto backup = [&](const fs::path& folder) {
+    ScanController c;
+    ReportLog log(&c);
+    EXPECT_EQ(0, c.smInitSetting(deviceWith({})));
+    preview(c, log);
+    c.smScanModuleBackup(request("ScanModule_Backup2", {{"BackupPath", folder.string() + "/"}, {"SMResult", fnd::Value::object(result)}}));
+    return *result;
+  };
+  auto resume = [&](const fs::path& folder) {
+    ScanController c;
+    ReportLog log(&c);
+    EXPECT_EQ(0, c.smInitSetting(deviceWith({})));
+    c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", folder.string() + "/"}, {"SMResult", fnd::Value::object(result)}}));
+    return *result;
+  };
+  enum class Taken { OthersFolder, OpenFolder, Link, Fifo };
+  const struct Case {
+    const char* what;
+    Taken taken;
+    const char* reasonKey;
+  } cases[] = {{"another account's folder", Taken::OthersFolder, "IDS_KEPT_TAKEN_OTHERS"},
+               {"a folder all can enter", Taken::OpenFolder, "IDS_KEPT_TAKEN_OPEN"},
+               {"a link to a folder of the user's", Taken::Link, "IDS_KEPT_TAKEN_LINK"},
+               {"a FIFO", Taken::Fifo, "IDS_KEPT_TAKEN_NOT_FOLDER"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const fs::path temp = testenv::freshFolder("kept-taken");
+    const fs::path name = fnd::PrivateFolder::keptName(temp.string());
+    const fs::path elsewhere = testenv::freshFolder("kept-taken-target");
+    switch (k.taken) {
+      case Taken::OthersFolder:
+        fs::create_directory(name);
+        ::chmod(name.c_str(), 0700);
+        if (::chown(name.c_str(), other, other) != 0) GTEST_SKIP() << "cannot give a folder away here";
+        break;
+      case Taken::OpenFolder:
+        fs::create_directory(name);
+        ::chmod(name.c_str(), 0777);
+        break;
+      case Taken::Link:
+        fs::create_directory_symlink(elsewhere, name);
+        break;
+      case Taken::Fifo:
+        ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+        break;
+    }
+    const std::string before = testenv::fingerprintOf(name);
+    const std::string elsewhereBefore = testenv::fingerprintOf(elsewhere);
+    EXPECT_EQ(fnd::PrivateFolder::whyNotKeptIn(temp.string()),
+              fnd::Bundle::main().localizedString(k.reasonKey, "", "UserInterface"));
+    EXPECT_EQ(backup(temp), 0) << "kept in the user's own place";
+    const fs::path own = fnd::PrivateFolder::keptInOwnPlace();
+    ASSERT_FALSE(own.empty());
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(own / ScanController::kBackupFileName)));
+    EXPECT_EQ(resume(temp), 0) << "read back from there at the next start";
+    EXPECT_EQ(testenv::fingerprintOf(name), before) << "what took the name stays as it was";
+    EXPECT_EQ(testenv::fingerprintOf(elsewhere), elsewhereBefore);
+    fs::remove(own / ScanController::kBackupFileName);
+  }
+  // A name that is free, or the user's own folder: nothing to tell.
+  EXPECT_EQ(fnd::PrivateFolder::whyNotKeptIn(testenv::freshFolder("kept-free").string()), "");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +15,9 @@
 #include "TestFiles.h"
 #include "UserInterfaceModuleSupport.h"
 #include "WaitingFifo.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
 #include "ui/base/SettingsNotices.h"
@@ -321,6 +324,59 @@ TEST(UserInterfaceModuleStartUp, ALinkedSettingsFileLeavesEveryTargetAsItWas) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".unreadable")));
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace uim_test
+
+namespace uim_test {
+namespace {
+
+// The preview's folder in the temporary folder taken (a link in its place, a FIFO): Close tells
+// the user why, once in the run however often the window closes, and whether the preview was kept
+// in the user's own place instead or is made again at the next start.
+TEST(UserInterfaceModuleClose, APreviewThatCannotBeKeptWhereItLivesIsToldOnce) {
+  const struct Case {
+    const char* what;
+    bool fifo;
+    int backupAnswer;  // the scan module's: 0 kept elsewhere, 1 not kept
+    int message;
+    const char* reasonKey;
+  } cases[] = {{"a link in its place, kept elsewhere", false, 0, Quirel_UserInterfaceModule::kPreviewKeptElsewhereMessage,
+                "IDS_KEPT_TAKEN_LINK"},
+               {"a FIFO in its place, not kept", true, 1, Quirel_UserInterfaceModule::kPreviewNotKeptMessage,
+                "IDS_KEPT_TAKEN_NOT_FOLDER"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string folder = freshSettingsFolder(std::string("kept-taken-") + (k.fifo ? "fifo" : "link"));
+    fs::create_directories(folder + "temp");
+    const std::string name = fnd::PrivateFolder::keptName(folder + "temp/");
+    if (k.fifo) {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    } else {
+      fs::create_directory_symlink(testenv::freshFolder("kept-taken-target"), name);
+    }
+    SettingsMessages messages;
+    for (int close = 0; close < 2; ++close) {
+      DataSourceStandIn ds;
+      ds.backupAnswer = k.backupAnswer;
+      Quirel_PreferenceInfo preferences;
+      preferences.setPrevStart(1);
+      preferences.setTempPath(folder + "temp/");
+      ASSERT_TRUE(preferences.writeToFolder(folder));
+      writePlist(folder + "InitSetting.xml", fnd::Dictionary{{"Mode", 0}, {"StandardMode", fnd::Dictionary{{"HasPreview", true}}}});
+      fnd::Dictionary initSetting = modelInitSetting(folder);
+      initSetting.set("Uthric", olderModelParameters());
+      Controller ui(initSetting);
+      ui->showMainWindowMainThreadMode();
+      ui->closeMainWindowMainThreadMode();
+      for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+      EXPECT_EQ(ds.count(Quirel_UserInterfaceModule::kBackupPost), 1);
+    }
+    EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{
+                                  {k.message, {name, fnd::Bundle::main().localizedString(k.reasonKey, "", "UserInterface")}}}));
+    EXPECT_TRUE(k.fifo ? fs::is_fifo(fs::symlink_status(name)) : fs::is_symlink(name)) << "left as it is";
   }
 }
 

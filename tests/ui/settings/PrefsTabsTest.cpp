@@ -2,6 +2,8 @@
 // and enabled, and what each handler writes into the working copy.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -448,6 +450,38 @@ TEST(PrefsScannerTab, LampOffTimesAndSavePathsAndFreeSpace) {
     } else {
       EXPECT_FALSE(d->getData()->getSavePath().has_value());
       EXPECT_EQ(messages.shown, std::vector<std::string>{"message:1220,0,0,0"});
+    }
+  }
+
+  // A team folder chosen for temporary files: refused with its reason where another account can
+  // rename entries in it, taken where it cannot (a shared folder with the sticky bit of the
+  // user's or the superuser's).
+  {
+    const uid_t me = ::geteuid();
+    const uid_t other = me == 65534 ? 65533 : 65534;
+    const struct {
+      const char* what;
+      mode_t mode;
+      uid_t owner;
+      bool refused;
+    } teams[] = {{"a folder all can write to", 0777, me, true},
+                 {"another account's folder with the sticky bit", 01777, other, true},
+                 {"the superuser's folder with the sticky bit", 01777, 0, false}};
+    for (const auto& t : teams) {
+      SCOPED_TRACE(t.what);
+      const std::filesystem::path team = testenv::freshFolder("team-temp");
+      if (::chown(team.c_str(), t.owner, t.owner) != 0 || ::chmod(team.c_str(), t.mode) != 0) continue;
+      auto d = tabsDialog(launcherFlags());
+      d->setPanelRunner([&](kit::OpenPanel&) { return std::optional<std::string>(team.string()); });
+      messages.shown.clear();
+      d->TempDirBrowsOpen();
+      if (t.refused) {
+        EXPECT_FALSE(d->getData()->getTempPath().has_value() && Quirel_PrefsDialog::deleteLastSlashAtPath(*d->getData()->getTempPath()) == team.string());
+        EXPECT_EQ(messages.shown, std::vector<std::string>{"message:1221,0,0,0"});
+      } else {
+        EXPECT_EQ(Quirel_PrefsDialog::deleteLastSlashAtPath(d->getData()->getTempPath().value_or("")), team.string());
+        EXPECT_TRUE(messages.shown.empty());
+      }
     }
   }
 
