@@ -240,8 +240,9 @@ void Zorvik_AppDelegate::xferReady() {
   std::optional<std::string> lostFolderWhy;
 
   const std::optional<std::string> tempRefused =
-      tempText.empty() ? std::optional<std::string>(std::strerror(noTemp.error ? noTemp.error : ENOENT))
-                       : fnd::FileManager::whyFolderTakesNoFiles(tempText);
+      tempText.empty()
+          ? std::optional<std::string>(fnd::RunTempFolder::reasonText(noTemp.error ? noTemp.error : ENOENT))
+          : fnd::FileManager::whyFolderTakesNoFiles(tempText);
   if (!mHasSaveSettings) {
     // Images without save settings have nowhere to go.
     endWithError();
