@@ -1,6 +1,7 @@
 #include "kit/Image.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <cstring>
@@ -56,6 +57,18 @@ Image Image::named(const std::string& name, const std::string& folder) {
 
 Image Image::fromFile(const std::string& path) {
   QImageReader reader(bridge::qs(path));
+  reader.setAutoTransform(false);
+  QImage img = reader.read();
+  if (img.isNull()) return Image();
+  if (img.format() != QImage::Format_ARGB32_Premultiplied)
+    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return bridge::fromQImage(std::move(img));
+}
+
+Image Image::fromDescriptor(int fd) {
+  QFile file;
+  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0)) return Image();
+  QImageReader reader(&file);
   reader.setAutoTransform(false);
   QImage img = reader.read();
   if (img.isNull()) return Image();

@@ -26,6 +26,9 @@ class Image {
   // The file that named() would read for the name; empty when there is none.
   static std::string pathForName(const std::string& name, const std::string& folder = {});
   static Image fromFile(const std::string& path);
+  // The picture in the file open on `fd`, read from its start; the descriptor stays the
+  // caller's. For a working file reached through its folder's descriptor, never by its name.
+  static Image fromDescriptor(int fd);
   // Tightly packed 8-bit RGB, rows from the top, width * height * 3 bytes.
   static Image fromRGB(const std::uint8_t* pixels, int width, int height);
   // The same picture, made in the pixels of `reuse` when nothing else holds that picture and it

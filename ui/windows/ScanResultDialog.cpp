@@ -1,7 +1,13 @@
 #include "ui/windows/ScanResultDialog.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
+
+#include "foundation/RunTempFolder.h"
 
 #include "kit/Application.h"
 #include "ui/base/MessageText.h"
@@ -134,14 +140,38 @@ bool Quirel_ScanResultDialog::isInsideFolders(const std::string& path, const std
 }
 
 void Quirel_ScanResultDialog::addImage(const std::string& path, std::int32_t erase) {
+  if (path.empty()) return;
+  if (fnd::RunTempFolder::holds(path)) return addHeldImage(path, erase);
   std::error_code error;
-  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return;
+  if (!std::filesystem::is_regular_file(path, error)) return;
   const kit::Image image = kit::Image::fromFile(path);
   if (image.isValid()) addImageObject(image);
   if (erase == 1) {
     // Only the data source's own temporary files go; anything else stays where it is.
     if (isInsideFolders(path, mTemporaryFolders)) std::filesystem::remove(path, error);
   }
+}
+
+// A file of the program's own working folder is read and removed through the descriptor held
+// from the folder's making: a folder renamed, or replaced by a link, under its name since is
+// never followed, and only the file read is removed, while its name still holds it.
+void Quirel_ScanResultDialog::addHeldImage(const std::string& path, std::int32_t erase) {
+  const std::filesystem::path file(path);
+  const int folder = fnd::RunTempFolder::openHeld(file.parent_path().string());
+  if (folder < 0) return;
+  const std::string name = file.filename().string();
+  const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat read {};
+  if (fd >= 0 && ::fstat(fd, &read) == 0 && S_ISREG(read.st_mode)) {
+    const kit::Image image = kit::Image::fromDescriptor(fd);
+    if (image.isValid()) addImageObject(image);
+    struct stat now {};
+    if (erase == 1 && ::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == read.st_dev &&
+        now.st_ino == read.st_ino)
+      ::unlinkat(folder, name.c_str(), 0);
+  }
+  if (fd >= 0) ::close(fd);
+  ::close(folder);
 }
 
 void Quirel_ScanResultDialog::addImageObject(const kit::Image& image) {

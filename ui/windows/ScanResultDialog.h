@@ -70,6 +70,7 @@ class Quirel_ScanResultDialog : public kit::WindowDelegate {
   const std::vector<Quirel_ScanResultImage*>& items() const { return mImageViewList; }
 
  private:
+  void addHeldImage(const std::string& path, std::int32_t erase);
   std::string uiText(const char* key) const;
   void clickCloseBtnAction(kit::Control* sender);
   void levelForActivity(kit::Window& window);

@@ -6,6 +6,7 @@
 
 #include "../../support/TestEnvironment.h"
 #include "foundation/Paths.h"
+#include "foundation/RunTempFolder.h"
 #include "kit/Application.h"
 #include "kit/Event.h"
 #include "ui/base/PostNotification.h"
@@ -139,6 +140,44 @@ TEST_F(ResultDialogFixture, EraseDeletesOnlyInsideTheTemporaryFolders) {
   dialog.addImage((temp / "missing.ppm").string(), 1);
   dialog.addImage("", 1);
   EXPECT_EQ(dialog.items().size(), before);
+}
+
+// The result picture in the program's own working folder is read, and removed, in the folder the
+// program made: one renamed away and replaced under its name (by another folder with a file of
+// the same name, or by a link to one) is never followed, and what took the name stays whole.
+TEST_F(ResultDialogFixture, AWorkingFolderReplacedUnderItsNameIsNeverFollowed) {
+  const fs::path held = fnd::RunTempFolder::path();
+  ASSERT_FALSE(held.empty());
+  for (const bool asLink : {false, true}) {
+    SCOPED_TRACE(asLink ? "a link to another's folder" : "another folder under the name");
+    const fs::path file = held / "result.ppm";
+    writeResultPicture(file, 8, 8, 0, 255, 0);  // the scanner's: green
+    const fs::path away = dir / (asLink ? "away-link" : "away-folder");
+    fs::rename(held, away);
+    const fs::path others = dir / (asLink ? "others-link" : "others-folder");
+    fs::create_directories(others);
+    writeResultPicture(others / "result.ppm", 8, 8, 255, 0, 0);  // another account's: red
+    if (asLink)
+      fs::create_directory_symlink(others, held);
+    else
+      fs::rename(others, held);
+    const fs::path theirs = asLink ? others / "result.ppm" : held / "result.ppm";
+    const std::size_t before = dialog.items().size();
+    dialog.addImage(file.string(), 1);
+    ASSERT_EQ(dialog.items().size(), before + 1);
+    const kit::Color shown = dialog.items().back()->imageView()->image().colorAtPixel(4, 4);
+    EXPECT_GT(shown.greenComponent(), 0.9);
+    EXPECT_LT(shown.redComponent(), 0.1) << "the other account's bytes were shown";
+    EXPECT_TRUE(fs::exists(theirs)) << "what took the name was removed";
+    EXPECT_FALSE(fs::exists(away / "result.ppm")) << "the program's own file stayed";
+    // Put back as it was, for the program's end to remove its folder.
+    if (asLink)
+      fs::remove(held);
+    else
+      fs::rename(held, others);
+    fs::rename(away, held);
+  }
+  fnd::RunTempFolder::remove();
 }
 
 TEST_F(ResultDialogFixture, CloseBeforeAHookAsksOutwardAfterAHookAnswersTheNextHook) {
