@@ -81,6 +81,19 @@ class RequestRoad : public ProgramRoadTest {
     if (offered) mode->clickNextBtn();
     return offered;
   }
+  // The frame-select dialog's Scan once it offers the frames found, then the run to the
+  // program's end with its transfers done: whether the frames were offered, and whether it ended.
+  struct RunToTheEnd {
+    bool offered = false;
+    bool ended = false;
+  };
+  RunToTheEnd scanTheOfferedFramesToTheEnd() {
+    RunToTheEnd run;
+    run.offered = scanTheOfferedFrames();
+    kit::Application& app = kit::Application::shared();
+    run.ended = run.offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+    return run;
+  }
   // The whole text of every launcher message box, in order, as it comes up (the box's description:
   // a word too long for the box is shortened on it).
   void collectMessages(std::vector<std::string>& texts) {

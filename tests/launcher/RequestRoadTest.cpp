@@ -164,9 +164,8 @@ TEST_F(RequestRoad, OnAFreshAccountTheFirstScanMakesTheDesktopsPicturesFolderAnd
     const fs::path pictures = home / c.folder;
     ASSERT_FALSE(fs::exists(pictures));
     launchWithRequest(request);
-    const bool offered = scanTheOfferedFrames();
+    const bool ended = scanTheOfferedFramesToTheEnd().ended;
     kit::Application& app = kit::Application::shared();
-    const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
     ::setenv("HOME", keptHome.c_str(), 1);
     ::setenv("TRIVOLAN_PICTURES_DIR", keptPictures.c_str(), 1);
     fs::remove(userDirs);
@@ -365,9 +364,7 @@ TEST_F(RequestRoad, AMissingTemporaryFolderIsSaidToBeMissing) {
   std::vector<std::string> texts;
   collectEveryMessage(texts);
   launchWithRequest(request);
-  const bool offered = scanTheOfferedFrames();
-  kit::Application& app = kit::Application::shared();
-  const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+  const auto [offered, ended] = scanTheOfferedFramesToTheEnd();
   ASSERT_TRUE(offered) << "the frames found are offered";
   ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
   ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
@@ -407,9 +404,7 @@ TEST_F(RequestRoad, ATeamTemporaryFolderIsRefusedWithItsReasonOrUsedSafely) {
     std::vector<std::string> texts;
     collectEveryMessage(texts);
     launchWithRequest(request);
-    const bool offered = scanTheOfferedFrames();
-    kit::Application& app = kit::Application::shared();
-    const bool ended = offered && runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+    const auto [offered, ended] = scanTheOfferedFramesToTheEnd();
     ASSERT_TRUE(offered) << "the frames found are offered";
     ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
     // As the program's end does.
