@@ -473,8 +473,7 @@ int SaneDevice::start() {
   if (cancelAsked_) return endPage(kCancelled);
   // Where the backend has a descriptor that says when data waits, the reads wait on it beside
   // our own, so a cancel or a silence ends a page that stalls; the reads then never block
-  // where the backend allows it. (A read of an empty pipe is not asked for: a backend may
-  // answer it badly.)
+  // where the backend allows it.
   SANE_Int fd = -1;
   if (sane_get_select_fd(handleOf(handle_), &fd) == SANE_STATUS_GOOD && fd >= 0) {
     selectFd_ = fd;
@@ -535,12 +534,17 @@ int SaneDevice::read(std::uint8_t* data, std::size_t size, std::size_t& length, 
 }
 
 int SaneDevice::awaitData(std::chrono::steady_clock::time_point deadline) {
+  const auto askAnyway = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(nonBlocking_ ? kAskAfterSilenceMs : kAskBlockingAfterSilenceMs);
   for (;;) {
     if (cancelAsked_) return kCancelled;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     if (left.count() <= 0) return errors::kConnectionLost;
+    if (now >= askAnyway) return 0;
+    const auto untilAsk = std::chrono::duration_cast<std::chrono::milliseconds>(askAnyway - now).count() + 1;
     pollfd fds[2] = {{selectFd_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    const int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    const int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), untilAsk)));
     if (cancelAsked_) return kCancelled;
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return 0;
   }

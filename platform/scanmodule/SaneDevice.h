@@ -149,9 +149,15 @@ class SaneDevice {
     std::function<void()> then;
   };
   std::shared_ptr<LeftCall> leftCall_;  // the call left behind, once one was
-  // Waits on the backend's descriptor until data waits: 0, kCancelled or kConnectionLost (the
-  // device was silent until `deadline`).
+  // Waits on the backend's descriptor until data waits, or until the read is worth asking anyway
+  // (see kAskAfterSilence): 0, kCancelled or kConnectionLost (the device was silent until
+  // `deadline`).
   int awaitData(std::chrono::steady_clock::time_point deadline);
+  // The descriptor says when data waits, not always when a frame has ended: after this much
+  // quiet the device is read anyway, so the end of a frame read to its end is found. A read
+  // that does not block costs nothing; one that blocks waits as without a descriptor.
+  static constexpr int kAskAfterSilenceMs = 200;
+  static constexpr int kAskBlockingAfterSilenceMs = 1000;
 
   std::shared_ptr<capture::SaneSession> session_;
   void* handle_ = nullptr;

@@ -63,6 +63,11 @@ int SaneRows::spillFailed(std::unique_ptr<RowSpill>& spill) {
 void SaneRows::startFrame() {
   begin_ = end_ = 0;
   frameEnded_ = false;
+  // Frames read whole (three of a page, or a height not known) are read to their end, as the
+  // next frame's start asks.
+  bytesLeft_ = !page_.threePass && page_.height > 0
+                   ? static_cast<long long>(page_.height) * static_cast<long long>(lineBytes_)
+                   : -1;
   pendingError_ = 0;
   if (held_.size() < std::max(kPieceBytes, lineBytes_)) held_.resize(std::max(kPieceBytes, lineBytes_));
 }
@@ -86,10 +91,13 @@ void SaneRows::fill(std::size_t limit) {
   bool ended = false;
   // A backend may fill all it is given before it answers: a piece at a time, so that a reader
   // that reads ahead looks up often enough.
-  const int e = device_.read(held_.data() + end_, std::min(held_.size() - end_, kPieceBytes), got, ended);
+  std::size_t asked = std::min(held_.size() - end_, kPieceBytes);
+  if (bytesLeft_ >= 0) asked = std::min(asked, static_cast<std::size_t>(bytesLeft_));
+  const int e = device_.read(held_.data() + end_, asked, got, ended);
   end_ += got;
   if (e != 0) pendingError_ = e;
-  if (ended) frameEnded_ = true;
+  if (bytesLeft_ >= 0) bytesLeft_ -= static_cast<long long>(std::min<std::size_t>(got, bytesLeft_));
+  if (ended || bytesLeft_ == 0) frameEnded_ = true;
 }
 
 bool SaneRows::readAhead() {

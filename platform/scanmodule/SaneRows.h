@@ -89,6 +89,10 @@ class SaneRows final : public RowSource {
   std::vector<std::uint8_t>& held_;
   std::size_t begin_ = 0, end_ = 0;
   bool frameEnded_ = false;
+  // Bytes of a page of known height still to come; -1 while a frame is read to its end. A
+  // page's last byte ends it: its end is never waited for (a device's descriptor need not say
+  // that the end has come, so a read ahead past it would wait out the device's silence).
+  long long bytesLeft_ = -1;
   int pendingError_ = 0;  // a failure met while reading ahead, reported once the rows are taken
   std::vector<std::uint8_t> line_;
   std::vector<std::uint8_t> look_;

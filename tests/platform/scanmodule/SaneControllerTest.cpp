@@ -323,6 +323,13 @@ TEST_F(SaneControllerTest, APageReadWholeIntoATemporaryFolderWithoutRoomNamesThe
       {"three frames, full", "three-pass true\n", "size=64k", 0, ENOSPC},
       {"three frames, read-only", "three-pass true\n", "size=64k", MS_RDONLY, EROFS},
       {"unknown height, full", "hand-scanner true\n", "size=64k", 0, ENOSPC},
+      // A descriptor that says when data waits but not when the page has ended.
+      {"unknown height, room, read after waiting on the descriptor", "hand-scanner true\nselect-fd true\n",
+       "size=8m", 0, 0},
+      {"unknown height, room, non-blocking reads", "hand-scanner true\nselect-fd true\nnon-blocking true\n",
+       "size=8m", 0, 0},
+      {"three frames, room, non-blocking reads", "three-pass true\nselect-fd true\nnon-blocking true\n", "size=8m",
+       0, 0},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -338,7 +345,10 @@ TEST_F(SaneControllerTest, APageReadWholeIntoATemporaryFolderWithoutRoomNamesThe
     c.smStartScanEvent(simtest::request(folder.string(), 2, 8, 254, 0, 0, 200, 200));
     if (k.systemError == 0) {
       ASSERT_TRUE(log.waitFor(report::kImageInfo));
-      EXPECT_EQ(readColourPage(c, log, 200, 200).size(), 200u);
+      // A hand scanner's page is as long as the device made it.
+      const int height = log.last(report::kImageInfo).info.intValue("HEIGHT");
+      EXPECT_GT(height, 0);
+      EXPECT_EQ(readColourPage(c, log, 200, height).size(), static_cast<std::size_t>(height));
       EXPECT_FALSE(caught.error());
       continue;
     }
@@ -395,6 +405,41 @@ TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
     c.smEndScan();
     ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 2));
     EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+  }
+}
+
+// A small page is read ahead whole while the data source gets ready for it: its last row ends it
+// at once, whatever the device's descriptor says of its end (which the backend never marks).
+TEST_F(SaneControllerTest, APageReadAheadWholeBeforeItsStartEndsAtItsLastRow) {
+  const struct {
+    const char* name;
+    const char* io;
+  } cases[] = {
+      {"blocking reads", "non-blocking false\nselect-fd false\n"},
+      {"blocking reads after waiting on the device's descriptor", "non-blocking false\nselect-fd true\n"},
+      {"non-blocking reads after waiting on the device's descriptor", "non-blocking true\nselect-fd true\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    testenv::SaneTestBackend sane(k.io);
+    ScanController c;
+    ReportLog log(&c);
+    ASSERT_EQ(0, c.smInitSetting(saneSettings()));
+    c.smStartScanEvent(simtest::request(temp, 1, 8, 50, 0, 0, 20, 10));
+    ASSERT_TRUE(log.waitFor(report::kImageInfo));
+    const fnd::Dictionary info = log.last(report::kImageInfo).info;
+    const int height = info.intValue("HEIGHT");
+    // Long enough for the read-ahead to take the whole page (a few hundred bytes) and ask for more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    c.smStartScan();
+    EXPECT_EQ(readSaneRows(c, height, static_cast<std::size_t>(info.intValue("WIDTH")), 10).size(),
+              static_cast<std::size_t>(height));
+    ASSERT_TRUE(log.waitFor(report::kPageEnd, 1, 10));
+    EXPECT_EQ(c.smContinousScan2(0), 0);
+    c.smEndScan();
+    ASSERT_TRUE(log.waitFor(report::kDocumentEnd));
+    EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusDone);
+    EXPECT_EQ(log.count(report::kErrorInformation), 0);
   }
 }
 
