@@ -109,6 +109,17 @@ class SaneControllerTest : public ::testing::Test {
   std::string temp = testenv::freshFolder("sane-velmor").string();
 };
 
+// The ways a backend offers its data: the test backend's settings for each.
+const struct ReadWay {
+  const char* name;
+  const char* io;
+} kReadWays[] = {
+    {"blocking reads", "non-blocking false\nselect-fd false\n"},
+    {"blocking reads after waiting on the device's descriptor", "non-blocking false\nselect-fd true\n"},
+    {"non-blocking reads after waiting on the device's descriptor", "non-blocking true\nselect-fd true\n"},
+    {"a non-blocking device without a descriptor, read blocking", "non-blocking true\nselect-fd false\n"},
+};
+
 }  // namespace sane_controller
 
 using namespace sane_controller;
@@ -366,16 +377,7 @@ TEST_F(SaneControllerTest, APageReadWholeIntoATemporaryFolderWithoutRoomNamesThe
 
 TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
   // Slow rows: a small read at a time, each after a pause; read as the backend offers it.
-  const struct {
-    const char* name;
-    const char* io;
-  } cases[] = {
-      {"blocking reads", "non-blocking false\nselect-fd false\n"},
-      {"blocking reads after waiting on the device's descriptor", "non-blocking false\nselect-fd true\n"},
-      {"non-blocking reads after waiting on the device's descriptor", "non-blocking true\nselect-fd true\n"},
-      {"a non-blocking device without a descriptor, read blocking", "non-blocking true\nselect-fd false\n"},
-  };
-  for (const auto& k : cases) {
+  for (const ReadWay& k : kReadWays) {
     SCOPED_TRACE(k.name);
     testenv::SaneTestBackend sane(std::string("read-limit true\nread-limit-size 64\nread-delay true\n"
                                               "read-delay-duration 20000\n") + k.io);
@@ -411,15 +413,7 @@ TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
 // A small page is read ahead whole while the data source gets ready for it: its last row ends it
 // at once, whatever the device's descriptor says of its end (which the backend never marks).
 TEST_F(SaneControllerTest, APageReadAheadWholeBeforeItsStartEndsAtItsLastRow) {
-  const struct {
-    const char* name;
-    const char* io;
-  } cases[] = {
-      {"blocking reads", "non-blocking false\nselect-fd false\n"},
-      {"blocking reads after waiting on the device's descriptor", "non-blocking false\nselect-fd true\n"},
-      {"non-blocking reads after waiting on the device's descriptor", "non-blocking true\nselect-fd true\n"},
-  };
-  for (const auto& k : cases) {
+  for (const ReadWay& k : kReadWays) {
     SCOPED_TRACE(k.name);
     testenv::SaneTestBackend sane(k.io);
     ScanController c;
