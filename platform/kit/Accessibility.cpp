@@ -226,11 +226,7 @@ void announced(QWidget& announcement) {
   if (!listened()) return;
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&announcement);
   if (!iface) return;
-  // Told at once, ahead of whatever the turn changed: it is what a reader must not miss.
-  QAccessibleEvent name(iface, QAccessible::NameChanged);
-  AccessibleChanges::shared().tellNow(name);
-  QAccessibleEvent shown(iface, QAccessible::ObjectShow);
-  AccessibleChanges::shared().tellNow(shown);
+  AccessibleChanges::shared().announce(*iface);
 }
 
 View* labelFor(const View& view) {

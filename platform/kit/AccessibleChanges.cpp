@@ -1,14 +1,21 @@
 #include "kit/AccessibleChanges.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <set>
+#include <vector>
 
+#include "kit/AccessibleView.h"
+#include "kit/Application.h"
 #include "kit/TextField.h"
 #include "kit/View.h"
+#include "kit/Window.h"
 
 namespace kit {
 
@@ -43,6 +50,17 @@ bool isTextEvent(QAccessible::Event type) {
     default:
       return false;
   }
+}
+
+// The window a control is drawn in is behind another of the program's: another is the key
+// window, as the kit keeps it (Qt's active window for a control that is no view of the kit's).
+bool behindAnother(const QWidget& control) {
+  if (const View* v = View::viewOfNativeWidget(&control); v && v->window()) {
+    const Window* key = Application::shared().keyWindow();
+    return key && key != v->window();
+  }
+  const QWidget* active = QApplication::activeWindow();
+  return active && active != control.window();
 }
 
 QVariant valueOf(QAccessibleInterface& element) {
@@ -82,11 +100,18 @@ void AccessibleChanges::tellNow(QAccessibleEvent& event) {
   forward(event);
 }
 
+void AccessibleChanges::announce(QAccessibleInterface& announcement) {
+  const QAccessible::Id id = QAccessible::uniqueId(&announcement);
+  pending_.erase(id);
+  if (std::find(announcements_.begin(), announcements_.end(), id) == announcements_.end()) announcements_.push_back(id);
+}
+
 void AccessibleChanges::take(QAccessibleEvent& event) {
   QAccessibleInterface* element = event.accessibleInterface();
   if (!element) return forward(event);
   QWidget* widget = widgetOf(*element);
   if (widget && isLabelsEditor(widget)) return;
+  if (AccessibleView::isDecoration(*element)) return;
   // A caret or selection moved in a field without the keyboard is nothing a reader follows.
   if (widget && (event.type() == QAccessible::TextCaretMoved || event.type() == QAccessible::TextSelectionChanged) &&
       !widget->hasFocus())
@@ -124,6 +149,8 @@ bool AccessibleChanges::waits(QAccessibleEvent& event) {
         p.disabled = true;
         p.wasDisabled = !now.disabled;
       }
+      // A dimming is held from the moment it happened.
+      if (changed.disabled && now.disabled && !p.wasDisabled && !p.dimmedAt) p.dimmedAt = std::chrono::steady_clock::now();
       if ((changed.checked || changed.checkStateMixed) && !p.checked) {
         p.checked = true;
         p.wasChecked = changed.checked ? !now.checked : now.checked;
@@ -167,7 +194,7 @@ bool AccessibleChanges::eventFilter(QObject* target, QEvent* event) {
 }
 
 void AccessibleChanges::tellChanges() {
-  if (pending_.empty() || telling_) return;
+  if ((pending_.empty() && announcements_.empty()) || telling_) return;
   telling_ = true;
   std::map<QAccessible::Id, Pending> now;
   now.swap(pending_);
@@ -185,11 +212,53 @@ void AccessibleChanges::tellChanges() {
       const QWidget* top = w->window();
       // A window not shown is read by nobody; only its own showing or hiding is told.
       if (w != top && (!top->isVisible() || newWindows.count(top))) continue;
+      if (w != top && p.disabled && holdsBack(*w, *element, id, p)) p.disabled = false;
     }
     tell(*element, p);
   }
+  // What a task's end announces is told last, after the changes of its turn: a reader speaks it
+  // after the window and the control that took the keyboard, rather than cut short by them.
+  std::vector<QAccessible::Id> announcements;
+  announcements.swap(announcements_);
+  for (QAccessible::Id id : announcements) {
+    QAccessibleInterface* element = QAccessible::accessibleInterface(id);
+    if (!element || !element->isValid()) continue;
+    QAccessibleEvent name(element, QAccessible::NameChanged);
+    forward(name);
+    QAccessibleEvent shown(element, QAccessible::ObjectShow);
+    forward(shown);
+  }
   if (heard_.size() > 4096) forgetGone();
   telling_ = false;
+}
+
+bool AccessibleChanges::holdsBack(QWidget& control, QAccessibleInterface& element, QAccessible::Id id, Pending& what) {
+  // The controls of a window behind another (the main window while a progress window runs) are
+  // dimmed and lit again with it: what changed is told once the window is in front again.
+  const bool behind = behindAnother(control);
+  const bool dimming = element.state().disabled && !what.wasDisabled;
+  const auto now = std::chrono::steady_clock::now();
+  if (!dimming) {
+    what.dimmedAt.reset();
+  } else if (!what.dimmedAt) {
+    what.dimmedAt = now;
+  }
+  const bool young = dimming && !control.hasFocus() && now - *what.dimmedAt < kDimmingHold;
+  if (!behind && !young) return false;
+  Pending held;
+  held.disabled = true;
+  held.wasDisabled = what.wasDisabled;
+  held.dimmedAt = what.dimmedAt;
+  pending_[id] = held;
+  // Nothing else may come to end a turn: the loop is woken when the dimming is due.
+  if (young && !behind && !wakeAsked_) {
+    wakeAsked_ = true;
+    QTimer::singleShot(kDimmingHold + std::chrono::milliseconds(10), this, [this] {
+      wakeAsked_ = false;
+      tellChanges();
+    });
+  }
+  return true;
 }
 
 void AccessibleChanges::tell(QAccessibleInterface& element, Pending& what) {

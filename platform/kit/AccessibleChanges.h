@@ -4,16 +4,22 @@
 // main loop and told at its end, only where the element differs from what the reader last heard.
 // A control disabled and enabled again in one turn, a label set to the text it had, a name set
 // to nothing, a field's hidden editor, a window still being filled before it shows: none of them
-// is told. A screen reader queues every event it gets and drops events once the queue fills
-// (Orca past 100), so a flood of them hides what matters, such as the end of a preview.
+// is told. A control dimmed is told once it has stayed dimmed a moment, and one in a window behind
+// another once that window is in front again. An announcement is told last in its turn. A
+// screen reader queues every event it gets and drops events once the queue fills (Orca, past 50,
+// drops the showing and name changes waiting as soon as a window or the keyboard moves), so a
+// flood of them hides what matters, such as the end of a preview.
 // Every event of the program, Qt's own widgets' among them, comes through here.
 
 #include <QAccessible>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 class QAccessibleEvent;
 class QAccessibleInterface;
@@ -22,6 +28,10 @@ namespace kit {
 
 class AccessibleChanges : public QObject {
  public:
+  // A control dimmed is told so once it has stayed dimmed this long (at once where it has the
+  // keyboard): a task that dims a window's controls and lights them again within it (a quick
+  // preview) tells nothing of them, rather than a flood in which a reader loses the task's end.
+  static constexpr std::chrono::milliseconds kDimmingHold{1000};
   static AccessibleChanges& shared();
 
   // Takes Qt's events (once; Application does it, through accessibility::install).
@@ -29,8 +39,10 @@ class AccessibleChanges : public QObject {
   // An event of the program: a change of state, name, value or showing waits for the end of the
   // turn; any other is told now.
   void take(QAccessibleEvent& event);
-  // Told now, whatever waits (an announcement).
+  // Told now, whatever waits.
   void tellNow(QAccessibleEvent& event);
+  // An announcement (its name and its showing), told at the end of the turn after its changes.
+  void announce(QAccessibleInterface& announcement);
   // The end of the turn: what differs from what the reader last heard is told. The main loop does
   // it before it waits; kit's tests call it.
   void tellChanges();
@@ -53,6 +65,8 @@ class AccessibleChanges : public QObject {
     bool disabled = false, checked = false, shown = false, name = false, value = false;
     // The state before the turn's first change of it.
     bool wasDisabled = false, wasChecked = false, wasShown = false;
+    // When a dimming held back began (see kDimmingHold); unset while none is.
+    std::optional<std::chrono::steady_clock::time_point> dimmedAt;
   };
   // What the reader last heard of one element.
   struct Heard {
@@ -60,15 +74,20 @@ class AccessibleChanges : public QObject {
     QString name;
     QVariant value;
   };
+  // Keeps back the dimming of a control that a reader need not hear yet: its window is behind
+  // another, or it was dimmed less than kDimmingHold ago. True when it is kept.
+  bool holdsBack(QWidget& control, QAccessibleInterface& element, QAccessible::Id id, Pending& what);
   void forward(QAccessibleEvent& event);
   bool waits(QAccessibleEvent& event);
   void tell(QAccessibleInterface& element, Pending& what);
   void forgetGone();
   std::map<QAccessible::Id, Pending> pending_;
   std::map<QAccessible::Id, Heard> heard_;
+  std::vector<QAccessible::Id> announcements_;
   std::function<void(QAccessibleEvent&)> observer_;
   bool installed_ = false;
   bool telling_ = false;
+  bool wakeAsked_ = false;  // a wake for held dimmings is on its way
 };
 
 }  // namespace kit

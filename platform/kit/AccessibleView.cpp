@@ -249,7 +249,7 @@ QList<QAccessibleInterface*> AccessibleView::shownChildWidgets() const {
     QAccessibleInterface* c = QAccessibleWidget::child(i);
     auto* w = c ? qobject_cast<QWidget*>(c->object()) : nullptr;
     // A control kept hidden (an alert's button for another occasion) is nothing a person meets.
-    if (c && !(w && w->isHidden())) shown.append(c);
+    if (c && !(w && w->isHidden()) && !isDecoration(*c)) shown.append(c);
   }
   // An alert is read as it is drawn, its text first, then its buttons: the order its parts were
   // made in is bottom to top.
@@ -260,6 +260,11 @@ QList<QAccessibleInterface*> AccessibleView::shownChildWidgets() const {
       return std::make_pair(ra.top(), ra.left()) < std::make_pair(rb.top(), rb.left());
     });
   return shown;
+}
+
+bool AccessibleView::isDecoration(QAccessibleInterface& element) {
+  return element.role() == QAccessible::Graphic && !element.state().focusable &&
+         element.text(QAccessible::Name).isEmpty();
 }
 
 int AccessibleView::childCount() const {

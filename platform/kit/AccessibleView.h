@@ -14,6 +14,9 @@ class AccessibleItem;
 
 class AccessibleView : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
+  // A picture with no name that takes no keyboard (an icon beside a control's words): nothing a
+  // person meets, so it is no element of the tree and nothing of it is told.
+  static bool isDecoration(QAccessibleInterface& element);
   explicit AccessibleView(QWidget* widget);
   ~AccessibleView() override;
 

@@ -9,13 +9,17 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "AccessibilityTestSupport.h"
 #include "KitTestSupport.h"
 #include "kit/Accessibility.h"
+#include "kit/AccessibleChanges.h"
 #include "kit/Box.h"
 #include "kit/Button.h"
 #include "kit/DatePicker.h"
@@ -567,6 +571,8 @@ TEST_F(AccessibilityTest, ChangesAreAnnouncedAsQtsEvents) {
   button->setEnabled(false);
   button->setTitle("Scanning");
   table->selectRow(1, false);
+  // A dimming is told once it has lasted.
+  std::this_thread::sleep_for(kit::AccessibleChanges::kDimmingHold + std::chrono::milliseconds(50));
   kit::accessibility::tellChanges();
   kit::accessibility::setEventObserver(nullptr);
 
@@ -606,6 +612,9 @@ TEST_F(AccessibilityTest, AChangeIsToldAtTheEndOfTheTurnOnlyWhereItDiffersFromWh
     for (const auto& [t, i] : told) n += t == type && i == accessibleOf(v);
     return n;
   };
+  const auto pastDimmingHold = [] {
+    std::this_thread::sleep_for(kit::AccessibleChanges::kDimmingHold + std::chrono::milliseconds(50));
+  };
   const struct {
     const char* what;
     std::function<void()> change;
@@ -614,7 +623,9 @@ TEST_F(AccessibilityTest, AChangeIsToldAtTheEndOfTheTurnOnlyWhereItDiffersFromWh
     int times;
   } cases[] = {
       {"disabled and enabled again", [&] { button->setEnabled(false); button->setEnabled(true); }, QAccessible::StateChanged, button, 0},
-      {"disabled", [&] { button->setEnabled(false); }, QAccessible::StateChanged, button, 1},
+      {"disabled, and enabled again a turn later within the hold",
+       [&] { button->setEnabled(false); kit::accessibility::tellChanges(); button->setEnabled(true); }, QAccessible::StateChanged, button, 0},
+      {"disabled, told once it lasted", [&] { button->setEnabled(false); pastDimmingHold(); }, QAccessible::StateChanged, button, 1},
       {"enabled again in the next turn", [&] { button->setEnabled(true); }, QAccessible::StateChanged, button, 1},
       {"checked and unchecked", [&] { check->performClick(); check->performClick(); }, QAccessible::StateChanged, check, 0},
       {"checked", [&] { check->performClick(); }, QAccessible::StateChanged, check, 1},
@@ -641,14 +652,23 @@ TEST_F(AccessibilityTest, AChangeIsToldAtTheEndOfTheTurnOnlyWhereItDiffersFromWh
 }
 
 // A control a window keeps hidden (an alert's Cancel for another occasion) is not in the tree a
-// reader walks; shown again, it is.
+// reader walks; shown again, it is. A picture with no name beside a control's words (a
+// decoration) is never in it, and nothing of it is told.
 TEST_F(AccessibilityTest, AHiddenControlIsNoPartOfTheTree) {
   auto* ok = add(std::make_unique<kit::Button>(Rect(300, 10, 90, 28)));
   ok->setTitle("OK");
   auto* cancel = add(std::make_unique<kit::Button>(Rect(200, 10, 90, 28)));
   cancel->setTitle("Cancel");
   cancel->setHidden(true);
+  auto* icon = add(std::make_unique<kit::ImageView>(Rect(10, 10, 16, 16)));
   window->makeKeyAndOrderFront();
+  kit::accessibility::tellChanges();
+  int iconTold = 0;
+  kit::accessibility::setEventObserver([&](QAccessibleEvent& e) { iconTold += e.accessibleInterface() == accessibleOf(icon); });
+  icon->setEnabled(false);
+  kit::accessibility::tellChanges();
+  kit::accessibility::setEventObserver(nullptr);
+  EXPECT_EQ(iconTold, 0);
   QAccessibleInterface* content = accessibleOf(window->contentView());
   ASSERT_NE(content, nullptr);
   auto names = [&] {
@@ -664,6 +684,43 @@ TEST_F(AccessibilityTest, AHiddenControlIsNoPartOfTheTree) {
   EXPECT_EQ(content->indexOfChild(accessibleOf(cancel)), -1);
   cancel->setHidden(false);
   EXPECT_EQ(names(), (std::vector<std::string>{"OK", "Cancel"}));
+}
+
+// The controls of a window behind another (the main window while a progress window runs) are
+// dimmed as a task starts and lit again as it ends: what changed is told once the window is in
+// front again, so a pair that cancels out is never told and a lasting change is told once.
+TEST_F(AccessibilityTest, AControlOfAWindowBehindAnotherIsToldWhatChangedOnceItsWindowIsInFront) {
+  auto* scan = add(std::make_unique<kit::Button>(Rect(10, 10, 90, 28)));
+  scan->setTitle("Scan");
+  scan->setAction([](kit::Control&) {});
+  auto* crop = add(std::make_unique<kit::Button>(Rect(110, 10, 90, 28)));
+  crop->setTitle("Crop");
+  crop->setAction([](kit::Control&) {});
+  window->makeKeyAndOrderFront();
+  kit::accessibility::tellChanges();
+  std::vector<QAccessibleInterface*> told;
+  kit::accessibility::setEventObserver([&](QAccessibleEvent& e) {
+    if (e.type() == QAccessible::StateChanged) told.push_back(e.accessibleInterface());
+  });
+  const auto count = [&](View* v) { return std::count(told.begin(), told.end(), accessibleOf(v)); };
+  kit::Window progress(Rect(200, 200, 300, 100), kit::kTitledWindowMask);
+  progress.makeKeyAndOrderFront();
+  ASSERT_FALSE(window->isKeyWindow());
+  scan->setEnabled(false);
+  kit::accessibility::tellChanges();
+  scan->setEnabled(true);
+  crop->setEnabled(false);
+  kit::accessibility::tellChanges();
+  EXPECT_TRUE(told.empty()) << "told while the window is behind the progress window";
+  progress.orderOut();
+  window->makeKeyAndOrderFront();
+  std::this_thread::sleep_for(kit::AccessibleChanges::kDimmingHold + std::chrono::milliseconds(50));
+  kit::accessibility::tellChanges();
+  EXPECT_EQ(count(scan), 0) << "dimmed and lit again";
+  EXPECT_EQ(count(crop), 1) << "dimmed";
+  kit::accessibility::tellChanges();
+  EXPECT_EQ(count(crop), 1) << "told once";
+  kit::accessibility::setEventObserver(nullptr);
 }
 
 // An alert is read as it is drawn, from its text at the top down to its buttons, whatever order

@@ -3,6 +3,7 @@
 // the main window stays a frame whatever stands in front of it, and each element lies where
 // its window shows it.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -206,8 +207,11 @@ TEST_F(AccessibleFocus, AListTallerThanItsScrolledAreaLiesInsideItsWindow) {
 
 // Something that happened where nothing takes the keyboard (a preview that ended) is told as a
 // notification of the window newly shown, named by its text; each text replaces the one before.
+// It is told at the end of its turn, after the turn's changes (the controls lit again as the
+// preview ends), so that a reader speaks it last rather than cut short.
 TEST_F(AccessibleFocus, AnAnnouncementIsToldAsANotificationOfItsWindowNamedByItsText) {
   button("Preview", Rect(10, 10, 90, 28));
+  kit::Button* scan = button("Scan", Rect(110, 10, 90, 28));
   window->makeKeyAndOrderFront();
   kit::View* keyboard = window->keyboardFocusView();
   std::vector<std::pair<QAccessible::Event, QAccessibleInterface*>> told;
@@ -222,6 +226,9 @@ TEST_F(AccessibleFocus, AnAnnouncementIsToldAsANotificationOfItsWindowNamedByIts
   for (const char* text : {"The preview is done.", "The preview failed."}) {
     told.clear();
     kit::announce(*window, text);
+    scan->setTitle(text);
+    EXPECT_TRUE(told.empty()) << text << ": told before the end of the turn";
+    kit::accessibility::tellChanges();
     const std::vector<QAccessibleInterface*> found = notifications();
     ASSERT_EQ(found.size(), 1u) << text;
     QAccessibleInterface* note = found.front();
@@ -232,6 +239,11 @@ TEST_F(AccessibleFocus, AnAnnouncementIsToldAsANotificationOfItsWindowNamedByIts
     bool shown = false;
     for (const auto& [type, iface] : told) shown = shown || (type == QAccessible::ObjectShow && iface == note);
     EXPECT_TRUE(shown) << text;
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().first, QAccessible::ObjectShow) << text << ": the announcement is the last thing told";
+    EXPECT_EQ(told.back().second, note);
+    const auto change = std::find(told.begin(), told.end(), std::make_pair(QAccessible::NameChanged, interfaceOf(scan)));
+    EXPECT_TRUE(change != told.end()) << text << ": the turn's change is told, before the announcement";
   }
   // It takes nothing from the window: the keyboard stays where it was.
   EXPECT_EQ(window->keyboardFocusView(), keyboard);
