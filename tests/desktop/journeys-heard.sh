@@ -25,11 +25,13 @@ listen_for() {
 }
 
 # heard NAME [SECONDS]: the listener started by listen_for heard its element, and a screen reader
-# that drops events once its queue fills (Orca: past 100 queued, it prunes and ignores most kinds)
-# would have spoken it: fewer than 50 events came before it (of those that came in the SECONDS
-# before it, when given: a reader has spoken or passed over what came long before, its deluge
-# window), none telling again a state or a name the listener had just heard for that element, and
-# no element renamed to nothing. The counts by kind noted in counts.txt.
+# that drops events once its queue fills (Orca: past 50 queued, a window's or the keyboard's move
+# prunes the showing and name changes waiting) would have spoken it: fewer than 50 events of the
+# kinds such a reader queues came before it (of those that came in the SECONDS before it, when
+# given: a reader has spoken or passed over what came long before), none telling again a state or
+# a name the listener had just heard for that element, and no element renamed to nothing. A
+# reader queues no "enabled" change (it takes the "sensitive" one told with it) and no showing of
+# a plain control. The counts by kind noted in counts.txt.
 heard() {
   local file="$JOURNEY_OUT/heard-$1.txt" status=0 out
   wait "$listener_pid" || status=$?
@@ -41,6 +43,7 @@ heard() {
       n++
       at[n] = $1
       kind[n] = $2
+      role[n] = $4
       key = $6 "\t" $2
       value = $2 == "object:property-change:accessible-name" ? $5 : $3
       if ($2 == "object:property-change:accessible-name" && $5 == "") bad = bad "\n  " $4 " renamed to nothing"
@@ -51,8 +54,11 @@ heard() {
     END {
       # The last event is the one heard; those before it in the window were queued before it.
       queued = 0
-      for (i = 1; i < n; i++)
+      for (i = 1; i < n; i++) {
+        if (kind[i] == "object:state-changed:enabled") continue
+        if (kind[i] == "object:state-changed:showing" && role[i] !~ /^(alert|notification|dialog|panel|menu|tool tip|status bar|info bar|animation)$/) continue
         if (window == "" || at[i] >= at[n] - window) { queued++; kinds[kind[i]]++ }
+      }
       printf "%s: %d events queued before it was heard (%d since the step)%s:", name, queued, n - 1,
         window == "" ? "" : " in the " window " s before it"
       for (k in kinds) printf " %s %d;", k, kinds[k]
@@ -63,20 +69,56 @@ heard() {
   echo "$out" | tee -a "$JOURNEY_OUT/counts.txt"
 }
 
+# start_orca: Orca itself (scripts/install-deps installs it) beside the listener, with its default
+# settings, its speech written to orca-debug.txt; started once it has said it is on. Orca runs
+# once per account (it will not start beside another, and would end any other it replaced), so
+# the journeys that run side by side take it in turn, through a lock held until the journey ends.
+# Not started where Orca is missing, or a person's own Orca runs: the listener's rule stands alone.
+start_orca() {
+  command -v orca >/dev/null || { echo "no Orca here: the listener's rule alone" >&2; return 0; }
+  exec {orca_lock}>"${TMPDIR:-/tmp}/trivolan-journey-orca.lock"
+  flock -w 900 "$orca_lock" || fail "another journey held Orca for 15 minutes"
+  # The last journey's Orca may still be ending.
+  if ! wait_until 20 no_orca_runs; then
+    echo "an Orca of this account's own runs: the listener's rule alone" >&2
+    return 0
+  fi
+  orca_log="$JOURNEY_OUT/orca-debug.txt"
+  rm -f "$orca_log"
+  # Its log written line by line: Orca keeps a file's lines until thousands have gathered, but
+  # writes a terminal's at once, so it writes to a terminal that script(1) copies to the log.
+  GSETTINGS_BACKEND=memory script -qfec "orca --debug-file=/dev/stdout" "$orca_log" >"$JOURNEY_OUT/orca.out" 2>&1 </dev/null &
+  helper_pids+=($!)
+  wait_until 120 orca_said "Screen reader on." || fail "Orca did not start (orca.out)"
+}
+
+no_orca_runs() { ! pgrep -u "$(id -u)" -x orca >/dev/null; }
+
+orca_said() { grep -qF "SPEECH OUTPUT: '$1'" "$orca_log" 2>/dev/null; }
+
+# orca_spoke WHAT TEXT: Orca spoke TEXT, when it runs.
+orca_spoke() {
+  [ -n "${orca_log:-}" ] || return 0
+  wait_until 60 orca_said "$2" || fail "$1: Orca never spoke \"$2\" (orca-debug.txt)"
+  echo "$1: Orca spoke \"$2\"" | tee -a "$JOURNEY_OUT/counts.txt"
+}
+
 # What a screen reader hears of a preview, a scan and a cancelled scan, the keyboard alone: the
 # end of each is told, and it comes through few events, none telling what the reader already
-# heard.
+# heard; Orca itself speaks each.
 journey_a11y_heard() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
   local w p before
   w=$(main_window)
+  start_orca
   opened Scanner window
   tab_to_named Preview >/dev/null || fail "Tab did not reach Preview"
   before=$(preview_picture "$w")
   listen_for preview notification "The preview is done."
   key space
   heard preview
+  orca_spoke preview "notification The preview is done."
   wait_preview "$w" "$before" || fail "Space on Preview did not preview: $preview_unended"
   opened Scanner window
   # A scan cancelled from its progress window.
@@ -90,6 +132,7 @@ journey_a11y_heard() {
   click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
   wait_gone Pictavo 20 || fail "the progress window stayed after Cancel"
   heard cancel
+  orca_spoke cancel "notification The scan was cancelled."
   opened Scanner window
   # A scan to its end: the notice of the saved file.
   [ "$(focused)" = "push button"$'\t'Scan ] || tab_to_named Scan >/dev/null || fail "Tab did not reach Scan again"
@@ -97,6 +140,7 @@ journey_a11y_heard() {
   key space
   # The scan runs for seconds on this scanner: what its start told, a reader passed over long ago.
   heard scan 1
+  orca_spoke scan "alert Scanner."
   wait_files 1 'IMG_*' 60
   find_box Scanner 30 >/dev/null || fail "no save notice after the scan"
   screenshot heard-scan
