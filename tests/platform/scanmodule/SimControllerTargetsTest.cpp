@@ -65,6 +65,26 @@ fnd::Data invertingTable() {
 class SimControllerTargetsTest : public ::testing::Test {
  protected:
   void SetUp() override { velmor::DeviceSettings::reset(); }
+  // A preview, then the backup of it asked for into `folder`, as a program's Close asks: the
+  // module's answer.
+  static int backupPreviewInto(const std::filesystem::path& folder) {
+    auto result = std::make_shared<int>(-1);
+    ScanController c;
+    ReportLog log(&c);
+    EXPECT_EQ(0, c.smInitSetting(deviceWith({})));
+    preview(c, log);
+    c.smScanModuleBackup(request("ScanModule_Backup2", {{"BackupPath", folder.string() + "/"}, {"SMResult", fnd::Value::object(result)}}));
+    return *result;
+  }
+  // The resume from `folder` a fresh controller asks for at the program's next start: the answer.
+  static int resumePreviewFrom(const std::filesystem::path& folder) {
+    auto result = std::make_shared<int>(-1);
+    ScanController c;
+    ReportLog log(&c);
+    EXPECT_EQ(0, c.smInitSetting(deviceWith({})));
+    c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", folder.string() + "/"}, {"SMResult", fnd::Value::object(result)}}));
+    return *result;
+  }
   std::string temp = testenv::freshFolder("targets").string();
 };
 
@@ -213,22 +233,8 @@ TEST_F(SimControllerTargetsTest, APreviewBackupInASharedFolderTouchesNothingAnot
   if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to place files as another account";
   namespace fs = std::filesystem;
   constexpr uid_t kOtherAccount = 65534;
-  auto result = std::make_shared<int>(-1);
-  auto backup = [&](const fs::path& folder) {
-    ScanController c;
-    ReportLog log(&c);
-    EXPECT_EQ(0, c.smInitSetting(deviceWith({})));
-    preview(c, log);
-    c.smScanModuleBackup(request("ScanModule_Backup2", {{"BackupPath", folder.string() + "/"}, {"SMResult", fnd::Value::object(result)}}));
-    return *result;
-  };
-  auto resume = [&](const fs::path& folder) {
-    ScanController c;
-    ReportLog log(&c);
-    EXPECT_EQ(0, c.smInitSetting(deviceWith({})));
-    c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", folder.string() + "/"}, {"SMResult", fnd::Value::object(result)}}));
-    return *result;
-  };
+  const auto backup = &SimControllerTargetsTest::backupPreviewInto;
+  const auto resume = &SimControllerTargetsTest::resumePreviewFrom;
   // A backup the way an earlier version kept it: straight in the folder.
   const fs::path made = testenv::freshFolder("backup-made");
   ASSERT_EQ(backup(made), 0);
@@ -752,22 +758,8 @@ TEST_F(SimControllerTargetsTest, CropCorrectionStepsGiveTheSamePixelsAsAFirstReq
 TEST_F(SimControllerTargetsTest, APreviewWhoseKeptNameIsTakenIsKeptInTheUsersOwnPlace) {
   namespace fs = std::filesystem;
   const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
-  auto result = std::make_shared<int>(-1);
-  auto backup = [&](const fs::path& folder) {
-    ScanController c;
-    ReportLog log(&c);
-    EXPECT_EQ(0, c.smInitSetting(deviceWith({})));
-    preview(c, log);
-    c.smScanModuleBackup(request("ScanModule_Backup2", {{"BackupPath", folder.string() + "/"}, {"SMResult", fnd::Value::object(result)}}));
-    return *result;
-  };
-  auto resume = [&](const fs::path& folder) {
-    ScanController c;
-    ReportLog log(&c);
-    EXPECT_EQ(0, c.smInitSetting(deviceWith({})));
-    c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", folder.string() + "/"}, {"SMResult", fnd::Value::object(result)}}));
-    return *result;
-  };
+  const auto backup = &SimControllerTargetsTest::backupPreviewInto;
+  const auto resume = &SimControllerTargetsTest::resumePreviewFrom;
   enum class Taken { OthersFolder, OpenFolder, Link, Fifo };
   const struct Case {
     const char* what;
