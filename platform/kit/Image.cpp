@@ -55,8 +55,10 @@ Image Image::named(const std::string& name, const std::string& folder) {
   return fromFile(found);
 }
 
-Image Image::fromFile(const std::string& path) {
-  QImageReader reader(bridge::qs(path));
+namespace {
+
+// The picture a reader reads, as stored (no orientation applied), in the image's own pixel form.
+Image readWith(QImageReader& reader) {
   reader.setAutoTransform(false);
   QImage img = reader.read();
   if (img.isNull()) return Image();
@@ -65,16 +67,18 @@ Image Image::fromFile(const std::string& path) {
   return bridge::fromQImage(std::move(img));
 }
 
+}  // namespace
+
+Image Image::fromFile(const std::string& path) {
+  QImageReader reader(bridge::qs(path));
+  return readWith(reader);
+}
+
 Image Image::fromDescriptor(int fd) {
   QFile file;
   if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0)) return Image();
   QImageReader reader(&file);
-  reader.setAutoTransform(false);
-  QImage img = reader.read();
-  if (img.isNull()) return Image();
-  if (img.format() != QImage::Format_ARGB32_Premultiplied)
-    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  return bridge::fromQImage(std::move(img));
+  return readWith(reader);
 }
 
 Image Image::fromRGB(const std::uint8_t* pixels, int width, int height) {

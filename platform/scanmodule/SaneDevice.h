@@ -150,7 +150,7 @@ class SaneDevice {
   };
   std::shared_ptr<LeftCall> leftCall_;  // the call left behind, once one was
   // Waits on the backend's descriptor until data waits, or until the read is worth asking anyway
-  // (see kAskAfterSilence): 0, kCancelled or kConnectionLost (the device was silent until
+  // (see kAskAfterSilenceMs): 0, kCancelled or kConnectionLost (the device was silent until
   // `deadline`).
   int awaitData(std::chrono::steady_clock::time_point deadline);
   // The descriptor says when data waits, not always when a frame has ended: after this much
