@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "ExtendModePanelRig.h"
 #include "ExtendModeWindowRig.h"
 #include "foundation/RunLoop.h"
 #include "ui/controls/CTRLS_DateSizeTextF.h"
@@ -183,30 +184,6 @@ TEST(ExtendModeTextFields, OutputSizeAndMagnificationBoundsWhileTyping) {
   EXPECT_TRUE(rig.popupsTakePresses());
 }
 
-// Remembers the numbers of the messages shown, each answered with OK.
-class MessageLog : public Quirel_MessagePort {
- public:
-  MessageLog() : old_(Quirel_MessagePort::install(this)) {}
-  ~MessageLog() override { Quirel_MessagePort::install(old_); }
-  std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t n, std::int32_t, std::int32_t,
-                                                      std::int32_t) override {
-    shown.push_back(n);
-    return 1;
-  }
-  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t, std::int32_t, std::int32_t,
-                                                              std::int32_t) override {
-    return 0;
-  }
-  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t, std::int32_t, std::int32_t,
-                                                               std::int32_t) override {
-    return 0;
-  }
-  std::vector<int> shown;
-
- private:
-  Quirel_MessagePort* old_;
-};
-
 // A screen reader's whole text for the field (AT-SPI's setTextContents reaches the editor's
 // accessible interface so).
 void setByReader(kit::TextField& field, const std::string& text) {
@@ -271,7 +248,7 @@ TEST(ExtendModeTextFields, ANumberSetByAReaderIsTakenOrRefusedAsTheSameNumberTyp
     for (const Way way : {Way::Typed, Way::ReaderInField, Way::ReaderElsewhere}) {
       SCOPED_TRACE(way == Way::Typed ? "typed" : way == Way::ReaderInField ? "reader, keyboard in the field" : "reader, keyboard elsewhere");
       FieldRig rig(kBefore1300);
-      MessageLog log;
+      extend_rig::AnsweringPort log;  // every message answered with OK
       rig.mode.realValueDisplay = true;
       rig.mode.mTemplateCrop->setUnit(1);
       rig.mode.setValueOfSelectedCrop(0);
