@@ -53,7 +53,7 @@ class Quirel_PrefsDialog : public kit::WindowDelegate, public kit::TabViewDelega
   static constexpr std::uint64_t kMinFreeBytes = 10 * 1024 * 1024;
   // "Temporary files cannot be kept in the folder “%s” (%s)…": a team folder chosen for them in
   // which another account can rename or replace entries.
-  static constexpr std::int32_t kTeamTempFolderMessage = 1221;
+  static constexpr std::int32_t kTeamTempFolderMessage = 1226;
 
   // A folder or sound chooser run: the panel prepared, its start directory; answers the chosen
   // path, or nothing after Cancel. Tests replace it; the default runs the panel modally.

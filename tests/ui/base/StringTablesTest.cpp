@@ -1,15 +1,22 @@
-// Our own string tables: a key written twice silently loses one of its texts (the later entry
-// wins), which is how merged branches have gone wrong before. Each table must give every key once.
+// Our own resources: a key written twice silently loses one of its values (the reader keeps the
+// later entry), which is how merged branches have gone wrong before: two messages under one
+// number, one of them never shown. So the raw text of every table and property list is read
+// here, never through the readers that would hide it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string_view>
 #include <vector>
+
+#include <QByteArray>
+#include <QXmlStreamReader>
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -21,25 +28,107 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(StringTables, EveryKeyIsGivenOnceInEachTable) {
-  const fs::path folder = testenv::sourceDir().parent_path() / "resources/en.lproj";
+// Every file of the program's resources with one of the extensions.
+std::vector<fs::path> resourceFiles(std::initializer_list<std::string_view> extensions) {
+  std::vector<fs::path> files;
+  for (const auto& file : fs::recursive_directory_iterator(testenv::sourceDir().parent_path() / "resources")) {
+    const std::string ext = file.path().extension().string();
+    if (file.is_regular_file() && std::find(extensions.begin(), extensions.end(), ext) != extensions.end())
+      files.push_back(file.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The keys a table's text gives more than once: "key" on lines a and b.
+std::vector<std::string> tableKeysGivenTwice(const std::string& text) {
   const std::regex entry(R"re(^\s*"((?:[^"\\]|\\.)*)"\s*=)re");
-  int tables = 0;
-  for (const auto& file : fs::directory_iterator(folder)) {
-    if (file.path().extension() != ".strings") continue;
-    ++tables;
-    std::map<std::string, int> firstLine;
-    std::istringstream lines(testenv::readFile(file.path()));
-    std::string line;
-    for (int n = 1; std::getline(lines, line); ++n) {
-      std::smatch m;
-      if (!std::regex_search(line, m, entry)) continue;
-      const auto [it, fresh] = firstLine.emplace(m[1].str(), n);
-      EXPECT_TRUE(fresh) << file.path().filename().string() << ": \"" << m[1].str() << "\" on lines " << it->second
-                         << " and " << n;
+  std::map<std::string, int> firstLine;
+  std::vector<std::string> twice;
+  std::istringstream lines(text);
+  std::string line;
+  for (int n = 1; std::getline(lines, line); ++n) {
+    std::smatch m;
+    if (!std::regex_search(line, m, entry)) continue;
+    const auto [it, fresh] = firstLine.emplace(m[1].str(), n);
+    if (!fresh) twice.push_back("\"" + m[1].str() + "\" on lines " + std::to_string(it->second) + " and " + std::to_string(n));
+  }
+  return twice;
+}
+
+// The keys a property list's text gives more than once in one dictionary, read token by token:
+// "key" on lines a and b. A text that is no well-formed XML says so.
+std::vector<std::string> propertyListKeysGivenTwice(const std::string& text) {
+  QXmlStreamReader xml(QByteArray::fromStdString(text));
+  // One entry per open element: a dictionary's keys with their lines, nothing for any other.
+  std::vector<std::optional<std::map<std::string, qint64>>> open;
+  std::vector<std::string> twice;
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      if (xml.name() == QLatin1String("key")) {
+        const qint64 line = xml.lineNumber();
+        const std::string key = xml.readElementText().toStdString();  // its end element read too
+        if (open.empty() || !open.back()) continue;
+        const auto [it, fresh] = open.back()->emplace(key, line);
+        if (!fresh)
+          twice.push_back("\"" + key + "\" on lines " + std::to_string(it->second) + " and " + std::to_string(line));
+        continue;
+      }
+      open.push_back(xml.name() == QLatin1String("dict") ? std::optional<std::map<std::string, qint64>>(std::in_place)
+                                                         : std::nullopt);
+    } else if (token == QXmlStreamReader::EndElement && !open.empty()) {
+      open.pop_back();
     }
   }
-  EXPECT_GE(tables, 4);
+  if (xml.hasError()) twice.push_back("not well-formed: " + xml.errorString().toStdString());
+  return twice;
+}
+
+TEST(StringTables, EveryKeyIsGivenOnceInEachTable) {
+  const std::vector<fs::path> tables = resourceFiles({".strings"});
+  for (const fs::path& table : tables)
+    for (const std::string& twice : tableKeysGivenTwice(testenv::readFile(table)))
+      ADD_FAILURE() << table.lexically_relative(testenv::sourceDir().parent_path()).string() << ": " << twice;
+  EXPECT_GE(tables.size(), 6u);
+}
+
+// The message catalogue, the device list, the model parameters, the bundles' descriptions: each
+// dictionary names each of its keys once.
+TEST(StringTables, EveryKeyIsGivenOnceInEachDictionaryOfEveryPropertyList) {
+  std::size_t lists = 0;
+  for (const fs::path& file : resourceFiles({".plist", ".xml"})) {
+    const std::string text = testenv::readFile(file);
+    if (text.find("<plist") == std::string::npos) continue;
+    ++lists;
+    for (const std::string& twice : propertyListKeysGivenTwice(text))
+      ADD_FAILURE() << file.lexically_relative(testenv::sourceDir().parent_path()).string() << ": " << twice;
+  }
+  EXPECT_GE(lists, 10u);
+}
+
+// The check itself, on small texts: nested dictionaries and arrays of them are each their own,
+// and the same key in two of them is no fault.
+TEST(StringTables, TheDuplicateKeyCheckSeesEachDictionaryApart) {
+  const std::string head = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t twice;
+  } cases[] = {
+      {"apart", head + "<dict><key>a</key><dict><key>a</key><string>x</string></dict>"
+                       "<key>b</key><array><dict><key>a</key><true/></dict><dict><key>a</key><true/></dict></array>"
+                       "</dict></plist>",
+       0},
+      {"top level", head + "<dict><key>1221</key><string>x</string>\n<key>1221</key><string>y</string></dict></plist>", 1},
+      {"nested", head + "<dict><key>d</key><dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer>"
+                        "</dict></dict></plist>",
+       1},
+      {"after a nested one", head + "<dict><key>a</key><dict/><key>a</key><dict></dict></dict></plist>", 1},
+      {"broken", head + "<dict><key>a</key>", 1},
+  };
+  for (const auto& k : cases) EXPECT_EQ(propertyListKeysGivenTwice(k.text).size(), k.twice) << k.name;
+  EXPECT_EQ(tableKeysGivenTwice("\"A\" = \"1\";\n/* \"A\" = */\n\"B\" = \"2\";\n \"A\" = \"3\";\n").size(), 1u);
 }
 
 // Every source file of the program, by its path inside the source tree.

@@ -15,6 +15,7 @@
 #include "foundation/StringFormat.h"
 #include "kit/Button.h"
 #include "kit/OpenPanel.h"
+#include "ui/base/MessageText.h"
 #include "ui/model/ProfileCM.h"
 
 using namespace settings_test;
@@ -477,7 +478,12 @@ TEST(PrefsScannerTab, LampOffTimesAndSavePathsAndFreeSpace) {
       d->TempDirBrowsOpen();
       if (t.refused) {
         EXPECT_FALSE(d->getData()->getTempPath().has_value() && Quirel_PrefsDialog::deleteLastSlashAtPath(*d->getData()->getTempPath()) == team.string());
-        EXPECT_EQ(messages.shown, std::vector<std::string>{"message:1221,0,0,0"});
+        EXPECT_EQ(messages.shown, std::vector<std::string>{"message:1226,0,0,0"});
+        // Its own text, never another message's that shares its number.
+        EXPECT_EQ(MES_GetMessageStringAndInfomation(Quirel_PrefsDialog::kTeamTempFolderMessage, std::nullopt,
+                                                    std::string(kProgramBundle), nullptr, nullptr, nullptr)
+                      .rfind("Temporary files cannot be kept in the folder", 0),
+                  0u);
       } else {
         EXPECT_EQ(Quirel_PrefsDialog::deleteLastSlashAtPath(d->getData()->getTempPath().value_or("")), team.string());
         EXPECT_TRUE(messages.shown.empty());
