@@ -249,8 +249,10 @@ bool FileManager::copy(const std::string& from, const std::string& to, std::stri
 
 namespace {
 
-// The numbers of the files kept aside for `path` ("<name>.unreadable" is 1, "-N" is N), each with
-// whether it is a folder (someone else's, never removed here).
+// The names kept aside for `path` ("<name>.unreadable" is 1, "-N" is N), lowest number first,
+// each with whether it is a file set aside: a plain file or a link, as a settings file goes
+// aside. Anything else under such a name (a folder, a FIFO) is no one's settings to us: it is
+// neither counted nor removed here, only passed over.
 std::vector<std::pair<long, bool>> unreadableNumbers(const fs::path& path) {
   const std::string stem = path.filename().string() + ".unreadable";
   std::vector<std::pair<long, bool>> found;
@@ -269,7 +271,8 @@ std::vector<std::pair<long, bool>> unreadableNumbers(const fs::path& path) {
       if (number < 2) continue;
     }
     std::error_code kindError;
-    found.emplace_back(number, it->is_directory(kindError) && !it->is_symlink(kindError));
+    const fs::file_status status = it->symlink_status(kindError);
+    found.emplace_back(number, !kindError && (fs::is_regular_file(status) || fs::is_symlink(status)));
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -307,15 +310,19 @@ bool FileManager::keepUnreadable(const std::string& path, std::string* error, st
     if (errno != EEXIST || attempt >= 100) return fail(error, "cannot set " + path + " aside", errno);
   }
   if (aside) *aside = to;
-  // Beyond the few kept, the oldest go but for the first, which may be the user's only copy of
-  // settings edited by hand: a settings folder does not fill up with them, and what went is
-  // named to the user (removedWhenSetAside) rather than lost without a word.
+  // Beyond the few kept, the oldest go but for the oldest of all, whatever its number (the plain
+  // name may be taken by something that is no file set aside, or an earlier version's rule may
+  // have left a higher number alone): it may be the user's only copy of settings edited by hand.
+  // A settings folder does not fill up with them, and what went is named to the user
+  // (removedWhenSetAside) rather than lost without a word.
   std::size_t files = 1;
-  for (const auto& [n, folder] : earlier) files += folder ? 0 : 1;
+  for (const auto& [n, setAside] : earlier) files += setAside ? 1 : 0;
+  const auto oldest = std::find_if(earlier.begin(), earlier.end(), [](const auto& e) { return e.second; });
   std::vector<std::string> removed;
-  for (const auto& [n, folder] : earlier) {
+  for (auto it = earlier.begin(); it != earlier.end(); ++it) {
     if (files <= static_cast<std::size_t>(kUnreadableKept)) break;
-    if (folder || n <= 1) continue;
+    const auto [n, setAside] = *it;
+    if (!setAside || it == oldest) continue;
     std::error_code ec;
     if (fs::remove(unreadablePath(path, n), ec)) {
       --files;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -315,61 +318,91 @@ TEST_F(FileManagerTest, AnUnreadableFileIsRenamedAsideNeverCopied) {
 }
 
 // A settings file broken again and again: each goes aside under a name of its own, never over
-// an earlier one, the first under the plain name; only the newest few are kept. A folder that
-// stands under one of the names is someone else's: passed over, never removed.
+// an earlier one, the first under the plain name; only the newest few are kept, and the oldest
+// file set aside, whatever number it carries. Something else under one of the names (a folder,
+// a FIFO) is someone else's: passed over, never counted or removed. A file left under a higher
+// number (an earlier version's rule kept only the newest) is the oldest one set aside.
 TEST_F(FileManagerTest, EachUnreadableFileKeptAsideHasANameOfItsOwn) {
+  enum class Planted { Nothing, FolderAtFirst, FifoAtFirst, FileAtThird };
   struct Case {
     const char* what;
-    int times;           // the file broken and set aside this many times
-    bool folderInTheWay;  // a folder under the first name beforehand
+    int times;        // the file broken and set aside this many times
+    Planted planted;  // what stands under one of the names beforehand
     std::vector<std::string> names;  // the names there afterwards, oldest first
+    std::string oldest;              // the name of the oldest file set aside
   };
   const Case cases[] = {
-      {"twice", 2, false, {".unreadable", ".unreadable-2"}},
-      {"three times", 3, false, {".unreadable", ".unreadable-2", ".unreadable-3"}},
-      {"seven times: the two oldest after the first go", 7, false,
-       {".unreadable", ".unreadable-4", ".unreadable-5", ".unreadable-6", ".unreadable-7"}},
-      {"twice past a folder", 2, true, {".unreadable", ".unreadable-2", ".unreadable-3"}},
+      {"twice", 2, Planted::Nothing, {".unreadable", ".unreadable-2"}, ".unreadable"},
+      {"three times", 3, Planted::Nothing, {".unreadable", ".unreadable-2", ".unreadable-3"}, ".unreadable"},
+      {"seven times: the two oldest after the first go", 7, Planted::Nothing,
+       {".unreadable", ".unreadable-4", ".unreadable-5", ".unreadable-6", ".unreadable-7"}, ".unreadable"},
+      {"twice past a folder", 2, Planted::FolderAtFirst, {".unreadable", ".unreadable-2", ".unreadable-3"}, ".unreadable-2"},
+      {"eight times past a folder", 8, Planted::FolderAtFirst,
+       {".unreadable", ".unreadable-2", ".unreadable-6", ".unreadable-7", ".unreadable-8", ".unreadable-9"},
+       ".unreadable-2"},
+      {"eight times past a FIFO", 8, Planted::FifoAtFirst,
+       {".unreadable", ".unreadable-2", ".unreadable-6", ".unreadable-7", ".unreadable-8", ".unreadable-9"},
+       ".unreadable-2"},
+      {"eight times after a file left at -3", 8, Planted::FileAtThird,
+       {".unreadable-3", ".unreadable-8", ".unreadable-9", ".unreadable-10", ".unreadable-11"}, ".unreadable-3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path root = testenv::freshFolder("fm-aside-again");
     const fs::path file = root / "Preference.xml";
-    if (c.folderInTheWay) fs::create_directories(FileManager::unreadablePath(file.string()) + "/inside");
-    std::vector<std::string> told;
+    const std::string first = FileManager::unreadablePath(file.string());
+    std::set<std::string> made;  // every file set aside, by its name
+    if (c.planted == Planted::FolderAtFirst) fs::create_directories(first + "/inside");
+    if (c.planted == Planted::FifoAtFirst) {
+      ASSERT_EQ(::mkfifo(first.c_str(), 0600), 0) << std::strerror(errno);
+    }
+    if (c.planted == Planted::FileAtThird) {
+      testenv::writeFile(FileManager::unreadablePath(file.string(), 3), "kept by an earlier version");
+      made.insert("Preference.xml.unreadable-3");
+    }
+    std::vector<std::string> told, removedAll;
     for (int i = 1; i <= c.times; ++i) {
       testenv::writeFile(file, "broken by hand, take " + std::to_string(i));
       std::string error, aside;
       ASSERT_TRUE(FileManager::keepUnreadable(file.string(), &error, &aside)) << error;
       told.push_back(aside);
+      made.insert(fs::path(aside).filename().string());
       EXPECT_FALSE(fs::exists(file));
-      // What went to make room for it is named once, and only what went.
-      const std::vector<std::string> removed = FileManager::removedWhenSetAside(aside);
-      if (!c.folderInTheWay && i > FileManager::kUnreadableKept) {
-        EXPECT_EQ(removed, std::vector<std::string>{FileManager::unreadablePath(file.string(), i - FileManager::kUnreadableKept + 1)});
-      } else {
-        EXPECT_TRUE(removed.empty());
+      // What went to make room for it is named once.
+      for (const std::string& gone : FileManager::removedWhenSetAside(aside)) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
+        removedAll.push_back(fs::path(gone).filename().string());
       }
       EXPECT_TRUE(FileManager::removedWhenSetAside(aside).empty());
     }
     std::vector<std::string> there;
     for (const fs::directory_entry& e : fs::directory_iterator(root)) there.push_back(e.path().filename().string());
-    std::sort(there.begin(), there.end(), [](const std::string& a, const std::string& b) {
+    const auto byNumber = [](const std::string& a, const std::string& b) {
       return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    };
+    std::sort(there.begin(), there.end(), byNumber);
     std::vector<std::string> expected;
     for (const std::string& name : c.names) expected.push_back("Preference.xml" + name);
     EXPECT_EQ(there, expected);
+    // Every file that went was named, and only those.
+    std::vector<std::string> gone;
+    for (const std::string& name : made)
+      if (std::find(there.begin(), there.end(), name) == there.end()) gone.push_back(name);
+    std::sort(gone.begin(), gone.end(), byNumber);
+    std::sort(removedAll.begin(), removedAll.end(), byNumber);
+    EXPECT_EQ(removedAll, gone);
     // Every file of the newest few is the one set aside under that name, byte for byte.
     for (int i = std::max(1, c.times - FileManager::kUnreadableKept + 2); i <= c.times; ++i) {
       EXPECT_EQ(testenv::readFile(told[static_cast<std::size_t>(i - 1)]), "broken by hand, take " + std::to_string(i));
     }
-    // The first, which may be the only copy of settings edited by hand, is never removed.
-    if (!c.folderInTheWay) {
-      EXPECT_EQ(testenv::readFile(told[0]), "broken by hand, take 1");
+    // The oldest, which may be the only copy of settings edited by hand, is never removed.
+    EXPECT_EQ(testenv::readFile(root / ("Preference.xml" + c.oldest)),
+              c.planted == Planted::FileAtThird ? "kept by an earlier version" : "broken by hand, take 1");
+    if (c.planted == Planted::FolderAtFirst) {
+      EXPECT_TRUE(fs::exists(first + "/inside"));
     }
-    if (c.folderInTheWay) {
-      EXPECT_TRUE(fs::exists(FileManager::unreadablePath(file.string()) + "/inside"));
+    if (c.planted == Planted::FifoAtFirst) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(first)));
     }
   }
 }

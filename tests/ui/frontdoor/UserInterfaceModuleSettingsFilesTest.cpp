@@ -178,6 +178,63 @@ std::string setAsideLines(const std::vector<std::pair<std::string, std::string>>
   return lines;
 }
 
+// One settings file broken at start after start, with something already under the names its
+// copies go to: a file an earlier version left at "-3", or a FIFO at the plain name. The oldest
+// file set aside is kept whatever number it carries, the FIFO is left as it is, and the box that
+// names the files removed to make room never names the oldest.
+TEST(UserInterfaceModuleStartUp, TheOldestSettingsFileSetAsideIsKeptWhateverItsNumber) {
+  const struct Case {
+    const char* what;
+    bool fifoAtFirst;  // else a file left at "-3"
+    long oldest;       // the number of the oldest file set aside
+    long firstOwn;     // the number the first start sets its file aside under
+  } cases[] = {{"a file left at -3", false, 3, 4}, {"a FIFO at the plain name", true, 2, 2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string folder = freshSettingsFolder("aside-oldest");
+    fs::create_directories(folder);
+    const std::string path = folder + "Preference.xml";
+    const std::string first = fnd::FileManager::unreadablePath(path);
+    const std::string oldest = fnd::FileManager::unreadablePath(path, k.oldest);
+    const auto broken = [](int start) { return "edited by hand, mistake " + std::to_string(start); };
+    if (k.fifoAtFirst) {
+      ASSERT_EQ(::mkfifo(first.c_str(), 0600), 0) << std::strerror(errno);
+    } else {
+      testenv::writeFile(oldest, "kept by an earlier version");
+    }
+    for (int start = 1; start <= 8; ++start) {
+      SCOPED_TRACE("start " + std::to_string(start));
+      testenv::writeFile(path, broken(start));
+      DataSourceStandIn ds;
+      SettingsMessages messages;
+      {
+        Controller ui(modelInitSetting(folder));
+        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+        ASSERT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.shown);
+        const std::vector<std::string>& values = messages.shown[0].second;
+        ASSERT_FALSE(values.empty());
+        EXPECT_NE(values[0].find(fs::path(fnd::FileManager::unreadablePath(path, k.firstOwn + start - 1)).filename().string()),
+                  std::string::npos)
+            << values[0];
+        if (values.size() > 1) {
+          EXPECT_EQ(values[1].find("\u201C" + fs::path(oldest).filename().string() + "\u201D"), std::string::npos)
+              << "the oldest is never removed: " << values[1];
+        }
+      }
+      EXPECT_EQ(testenv::readFile(oldest), k.fifoAtFirst ? broken(1) : "kept by an earlier version");
+      EXPECT_EQ(testenv::readFile(fnd::FileManager::unreadablePath(path, k.firstOwn + start - 1)), broken(start));
+      if (k.fifoAtFirst) {
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(first)));
+      }
+    }
+    // The oldest and the newest four; the FIFO besides.
+    std::size_t there = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+      there += e.path().filename().string().rfind("Preference.xml.unreadable", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(there, std::size_t(fnd::FileManager::kUnreadableKept) + (k.fifoAtFirst ? 1 : 0));
+  }
+}
+
 // Settings files broken by hand before start after start: each start sets every broken one
 // aside under a name of its own and says so in one message naming each file and where it went
 // (the defaults stand in); every file set aside at an earlier start is still there, byte for
