@@ -127,7 +127,8 @@ void PreviewKeeper::backup(const fnd::Notification& note) {
 void PreviewKeeper::resume(const fnd::Notification& note) {
   const fnd::Dictionary* info = note.info();
   const std::string folder = info ? info->string("ResumePath") : std::string();
-  const auto read = folder.empty() ? fnd::PropertyList::Result{} : fnd::PropertyList::readFile(keptFile(folder));
+  const std::string file = folder.empty() ? std::string() : keptFile(folder);
+  const auto read = file.empty() ? fnd::PropertyList::Result{} : fnd::PropertyList::readFile(file);
   Preview preview;
   if (read.ok() && read.value->isDictionary()) {
     const fnd::Dictionary& d = read.value->toDictionary();
@@ -142,14 +143,18 @@ void PreviewKeeper::resume(const fnd::Notification& note) {
                                  static_cast<std::size_t>(std::max(0, preview.height));
     if (preview.width > 0 && preview.height > 0 && rgb.size() == expected) preview.rgb.assign(rgb.begin(), rgb.end());
   }
-  // Nothing kept, or a damaged file: there is no preview to resume.
+  // No preview to resume. Nothing where the module looks (gone since, or never kept there) is
+  // told apart from a file there that cannot be read: only the second says the state saved with
+  // it is not what the module backed up.
   if (preview.rgb.empty()) {
-    ScanReporter::answerResult(note, 1);
+    std::error_code ec;
+    const bool there = !file.empty() && std::filesystem::exists(std::filesystem::symlink_status(file, ec));
+    ScanReporter::answerResult(note, there ? report::kResumeUnreadable : report::kResumeNothingKept);
     return;
   }
   send(preview);
   keep(std::move(preview));
-  ScanReporter::answerResult(note, 0);
+  ScanReporter::answerResult(note, report::kResumed);
 }
 
 void PreviewKeeper::autoCrop(const fnd::Dictionary& request) {

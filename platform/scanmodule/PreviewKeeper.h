@@ -60,6 +60,7 @@ class PreviewKeeper {
   // The requests on the kept preview: writing it to a folder, reading it back (and sending it),
   // and the document under a frame.
   void backup(const fnd::Notification& note);
+  // The resume answers one of report::kResumed, kResumeUnreadable, kResumeNothingKept.
   void resume(const fnd::Notification& note);
   void autoCrop(const fnd::Dictionary& request);
 

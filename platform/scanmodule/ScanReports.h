@@ -79,6 +79,14 @@ inline constexpr int kStatusError = 2;
 // The pending count that says the document ended with an error.
 inline constexpr int kPendingError = 65534;
 
+// The answers to a resume of the kept preview ("ScanModule_Resume2", in "SMResult"): it was sent;
+// there is one where the module looks but it cannot be read back (damaged, of another size); or
+// there is none where the module looks (removed, renamed away with its folder, never kept there).
+// Only the second says anything about the state saved with it.
+inline constexpr int kResumed = 0;
+inline constexpr int kResumeUnreadable = 1;
+inline constexpr int kResumeNothingKept = 2;
+
 }  // namespace velmor::report
 
 // Device error numbers the simulated scanner reports, each with the detail numbers: the same

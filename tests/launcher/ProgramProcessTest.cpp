@@ -147,6 +147,17 @@ TEST_F(ProgramProcess, RunsOnceAsAUserWould) {
   say("closed");
 }
 
+// The helper of a start killed while its window is up: it opens the window, says so once the
+// start-up's boxes have had their turn, and waits to be killed.
+TEST_F(ProgramProcess, OpensItsWindowAndWaits) {
+  launchProgram();
+  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible() && mode(); }, 1200));
+  runUntil([] { return false; }, 10);
+  say("start");
+  runUntil([] { return false; }, 2400);
+  ADD_FAILURE() << "it was not killed";
+}
+
 // The helper of the lost display: a request saving one large TIFF loses its display (the
 // platform's message, said on the main thread as the platform says it) while the picture is
 // being closed, flushed but not yet on its name. The close then waits a while for the ending to
@@ -373,6 +384,42 @@ TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
     EXPECT_EQ(leftovers(settings), std::vector<std::string>{});
     if (HasFatalFailure()) return;
   }
+}
+
+// Preview and Close, then the kept preview goes (a cleaner, a reboot clearing the temporary
+// folder). The next start opens with the settings file on disk the whole time; killed while its
+// window is up, it leaves the file whole, with the last state and every "do not show again"
+// choice.
+TEST_F(ProgramProcesses, AStartWhoseStoredPreviewIsGoneLeavesItsSettingsWholeThroughAKill) {
+  const std::string fast = scannerFile(0);
+  const ProgramFolders folders("gone-preview");
+  const fs::path temp = folders.root / "tmp", init = folders.config / "trivolan" / "InitSetting.xml";
+  fs::create_directories(temp);
+  {
+    Program first(folders, temp, fast);
+    ASSERT_TRUE(first.started());
+    ASSERT_EQ(first.wait(), 0) << "previews, scans and closes";
+  }
+  const fnd::PropertyList::Result closed = fnd::PropertyList::readFile(init.string());
+  ASSERT_TRUE(closed.ok() && closed.value->isDictionary());
+  ASSERT_TRUE(closed.value->toDictionary().dictionary("StandardMode").boolean("HasPreview")) << "a preview kept";
+  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(withEveryChoiceOff(closed.value->toDictionary())), init.string()));
+  const std::string before = testenv::readFile(init);
+  // Where the preferences keep it: the temporary folder beside the settings.
+  const std::vector<fs::path> kept = keptPreviews(folders.config);
+  ASSERT_FALSE(kept.empty());
+  for (const fs::path& file : kept) fs::remove(file);
+
+  Program opened(folders, temp, fast, -1, "OpensItsWindowAndWaits");
+  ASSERT_TRUE(opened.started());
+  ASSERT_EQ(opened.waitForMoment("start"), "start") << "the window came up";
+  EXPECT_EQ(testenv::readFile(init), before) << "on disk, as it was, while the window is up";
+  opened.kill();
+  EXPECT_EQ(testenv::readFile(init), before) << "whole after the kill";
+  const fnd::PropertyList::Result after = fnd::PropertyList::readFile(init.string());
+  ASSERT_TRUE(after.ok() && after.value->isDictionary());
+  EXPECT_FALSE(after.value->toDictionary().boolean("ShowChangeTabMessage"));
+  EXPECT_FALSE(after.value->toDictionary().dictionary("UIOFFMode").boolean("ShowAutoScanConfirmMessage"));
 }
 
 // The shipped program, started with `arguments` and the environment changed by `settings`

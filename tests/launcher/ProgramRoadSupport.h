@@ -32,6 +32,7 @@
 #include "scanmodule/CorrectionSet.h"
 #include "scanmodule/Corrections.h"
 #include "scanmodule/DeviceModel.h"
+#include "scanmodule/PreviewKeeper.h"
 #include "scanmodule/ImageRenderer.h"
 #include "scanmodule/SceneRows.h"
 #include "scanmodule/Scene.h"
@@ -254,6 +255,32 @@ inline std::vector<std::uint8_t> roadPackedRows(const SavedImage& s) {
     out.insert(out.end(), s.pixels.begin() + std::ptrdiff_t(y * s.bytesPerRow),
                s.pixels.begin() + std::ptrdiff_t(y * s.bytesPerRow + rowBytes));
   return out;
+}
+
+// Every kept preview of the program's: under the temporary folder and the user's cache folder.
+inline std::vector<std::filesystem::path> keptPreviews(const std::filesystem::path& temp) {
+  namespace fs = std::filesystem;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  std::vector<fs::path> found;
+  const fs::path own = (cache && *cache ? fs::path(cache) : fs::path(fnd::Paths::homeDir()) / ".cache") / "trivolan";
+  for (const fs::path& root : {temp, own}) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+      if (it->path().filename() == velmor::PreviewKeeper::kBackupFileName && it->is_regular_file()) found.push_back(it->path());
+  }
+  return found;
+}
+
+// The last state with every "do not show again" choice turned off, as a user leaves it.
+inline fnd::Dictionary withEveryChoiceOff(fnd::Dictionary init) {
+  for (const char* key : {"ShowChangeTabMessage", "ShowMultiPDFScanEndMessage", "ShowCloseSavePathMessage"})
+    init.set(key, false);
+  init.set("UIOFFMode", fnd::Dictionary{{"ShowMultiPDFScanStartMessage", false}, {"ShowAutoScanConfirmMessage", false}});
+  fnd::Dictionary standard = init.dictionary("StandardMode");
+  standard.set("ShowLargePicMsg", false);
+  init.set("StandardMode", standard);
+  return init;
 }
 
 class ProgramRoadTest : public TransferTest {

@@ -12,6 +12,7 @@ namespace {
 struct SetAside {
   std::string file, aside;
   std::vector<std::string> removed;  // earlier files set aside that went to make room
+  bool previewNotResumed = false;    // read, but its stored preview could not be
 };
 
 struct Board {
@@ -41,7 +42,11 @@ void Quirel_SettingsNotices::notKept(const Quirel_SettingsNotKept& notice) {
 }
 
 void Quirel_SettingsNotices::setAside(const std::string& file, const std::string& aside) {
-  board().setAside.push_back({file, aside, fnd::FileManager::removedWhenSetAside(aside)});
+  board().setAside.push_back({file, aside, fnd::FileManager::removedWhenSetAside(aside), false});
+}
+
+void Quirel_SettingsNotices::previewNotResumed(const std::string& file, const std::string& aside) {
+  board().setAside.push_back({file, aside, fnd::FileManager::removedWhenSetAside(aside), true});
 }
 
 bool Quirel_SettingsNotices::empty() { return board().notKept.empty() && board().setAside.empty(); }
@@ -49,17 +54,23 @@ bool Quirel_SettingsNotices::empty() { return board().notKept.empty() && board()
 std::vector<Quirel_SettingsNotices::Message> Quirel_SettingsNotices::take(bool withNotKept) {
   Board taken = std::exchange(board(), Board{});
   std::vector<Message> messages;
-  if (!taken.setAside.empty()) {
+  // Files that could not be read, then a state whose preview could not be: each says why the
+  // defaults stand.
+  for (const bool previewNotResumed : {false, true}) {
     std::string lines, removed;
     for (const SetAside& s : taken.setAside) {
+      if (s.previewNotResumed != previewNotResumed) continue;
       lines += "\n" + quoted(s.file) + ", kept as " + quoted(besideName(s.file, s.aside));
       for (const std::string& gone : s.removed) removed += "\n" + quoted(besideName(s.file, gone));
     }
+    if (lines.empty()) continue;
     // "Nothing is lost" only while it is true: else the box names what went.
     if (removed.empty()) {
-      messages.push_back({kSetAsideMessage, "%@", fnd::Array{fnd::Value(lines)}});
+      messages.push_back({previewNotResumed ? kPreviewNotResumedMessage : kSetAsideMessage, "%@",
+                          fnd::Array{fnd::Value(lines)}});
     } else {
-      messages.push_back({kSetAsideRemovedMessage, "%@%@", fnd::Array{fnd::Value(lines), fnd::Value(removed)}});
+      messages.push_back({previewNotResumed ? kPreviewNotResumedRemovedMessage : kSetAsideRemovedMessage, "%@%@",
+                          fnd::Array{fnd::Value(lines), fnd::Value(removed)}});
     }
   }
   if (!withNotKept || taken.notKept.empty()) return messages;
@@ -87,6 +98,7 @@ std::string Quirel_SettingsNotices::text(const Message& message) {
 
 bool Quirel_SettingsNotices::tellsNotKept(const std::vector<Message>& messages) {
   return std::any_of(messages.begin(), messages.end(), [](const Message& m) {
-    return m.number != kSetAsideMessage && m.number != kSetAsideRemovedMessage;
+    return m.number != kSetAsideMessage && m.number != kSetAsideRemovedMessage && m.number != kPreviewNotResumedMessage &&
+           m.number != kPreviewNotResumedRemovedMessage;
   });
 }

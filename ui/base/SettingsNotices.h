@@ -20,6 +20,10 @@ class Quirel_SettingsNotices {
   static constexpr int kSetAsideRemovedMessage = 1636;
   // "The settings cannot be kept in these files …": two or more files, each with its reason.
   static constexpr int kFilesNotKeptMessage = 1635;
+  // "The preview kept from the last session could not be read … kept as …": the last state set
+  // aside with it; and the same naming the earlier files set aside that went to make room.
+  static constexpr int kPreviewNotResumedMessage = 1646;
+  static constexpr int kPreviewNotResumedRemovedMessage = 1647;
 
   struct Message {
     std::int32_t number = 0;
@@ -31,6 +35,9 @@ class Quirel_SettingsNotices {
   static void notKept(const Quirel_SettingsNotKept& notice);
   // A settings file that could not be read, now kept as `aside`; the defaults stand for it.
   static void setAside(const std::string& file, const std::string& aside);
+  // A settings file that was read but whose stored preview could not be, now kept as `aside`;
+  // the defaults stand for it.
+  static void previewNotResumed(const std::string& file, const std::string& aside);
   static bool empty();
 
   // The messages for everything gathered, and the board emptied. A folder that takes no files

@@ -436,6 +436,9 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   std::string settingFile(const std::string& folder, const char* name) const { return folder + name; }
   // Removes one of the two settings files, keeping it aside instead when it cannot be read.
   void removeSettingFile(const std::string& folder, const char* name) const;
+  // The scan module could not read back the stored preview: "InitSetting.xml" is kept aside as
+  // an unreadable file is ("<name>.unreadable", "-2"...), and the user told where.
+  void setAsideWithUnresumedPreview();
 
   // Builds the window: modes, tabs, buttons, toolbar, preview area and the observers the
   // modes, dialogs and controls reach the controller by (UserInterfaceModuleWindow.cpp).
@@ -491,7 +494,9 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   int mNextMode = 0;
   bool mShowOpenPanel = false;
   bool mCallBackUpToSM = true;
-  // The settings folder still carried the mark of a run that never closed.
+  // The stored preview is not resumed but the rest of the last state is: the settings folder
+  // still carried the mark of a run that never closed, or the preview is no longer where the
+  // scan module looks.
   bool mDropStoredPreview = false;
   bool mPreviewMemFree = false;
   fnd::Rect mOldWindowRect;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
 
 #include "ui/base/PVLocalizedString.h"
@@ -230,6 +231,19 @@ void Quirel_UserInterfaceModule::removeSettingFile(const std::string& folder, co
     Quirel_SettingsDictionaryFile::setAsideUnreadable(folder.back() == '/' ? folder + name : folder + "/" + name);
   }
   mFileManager.removeFile(folder, name);
+}
+
+void Quirel_UserInterfaceModule::setAsideWithUnresumedPreview() {
+  if (!mSettingFilePath) return;
+  const std::string file = settingFile(*mSettingFilePath, kInitSettingFile);
+  std::string error, aside;
+  if (fnd::FileManager::keepUnreadable(file, &error, &aside)) {
+    Quirel_SettingsNotices::previewNotResumed(file, aside);
+  } else {
+    // Left where it is (a link that is never written through): the close cannot keep it either.
+    Quirel_SettingsNotices::notKept(Quirel_SettingsNotKept::ofFile(file, error));
+  }
+  tellSettingsNotices(false);
 }
 
 void Quirel_UserInterfaceModule::removePreferenceFilesAtPath(const std::optional<std::string>& folder) const {

@@ -9,6 +9,7 @@
 
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "scanmodule/ScanReports.h"
 #include "kit/Screen.h"
 #include "ui/base/DSBundleStr.h"
 #include "ui/base/PVLocalizedString.h"
@@ -192,12 +193,20 @@ void Quirel_UserInterfaceModule::setUIInitSetting(const fnd::Dictionary* initSet
   // then the stored preview is not the one the scan module backed up: it is dropped, not resumed.
   mDropStoredPreview = mSettingFilePath && Quirel_SettingsSession::begin(*mSettingFilePath);
 
-  // The last state, unless the scan module cannot resume the preview it was saved with.
+  // The last state, unless the scan module cannot read back the preview it was saved with.
   bool restore = true;
   if (!mDropStoredPreview && hasPreview_LastSettting(mSettingFilePath) && mPreferenceInfo->getPrevStart() == 1) {
-    if (call_SMBackupAndResume(2, mPreferenceInfo->getTempPath()) != 0) {
+    const int resumed = call_SMBackupAndResume(2, mPreferenceInfo->getTempPath());
+    if (resumed == velmor::report::kResumeNothingKept) {
+      // The preview is gone (a cleaner emptied the folder, a reboot cleared it) or was never
+      // where the module looks: only the preview is lost, everything else the user set stays,
+      // and the file stays on disk.
+      mDropStoredPreview = true;
+    } else if (resumed != velmor::report::kResumed) {
+      // A preview there that cannot be read back: the state saved with it is not to be trusted,
+      // so the defaults stand, and the file is kept aside for the user, never deleted.
       restore = false;
-      if (mSettingFilePath) removeSettingFile(*mSettingFilePath, kInitSettingFile);
+      setAsideWithUnresumedPreview();
     }
   }
   if (restore) setUIInitSetting_LastSetting(mSettingFilePath);

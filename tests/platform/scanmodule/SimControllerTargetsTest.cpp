@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
 #include "LinkTargets.h"
 #include "ReportLog.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "foundation/Bundle.h"
 #include "foundation/PrivateFolder.h"
 #include "capture/ScannerDevice.h"
@@ -211,7 +213,7 @@ TEST_F(SimControllerTargetsTest, BackupKeepsTheLastPreviewAndResumeReplaysIt) {
   });
   ASSERT_EQ(0, c.smInitSetting(deviceWith({})));
   c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", temp + "/nothing-here"}, {"SMResult", fnd::Value::object(result)}}));
-  EXPECT_EQ(*result, 1);
+  EXPECT_EQ(*result, report::kResumeNothingKept);
   c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", folder}, {"SMResult", fnd::Value::object(result)}}));
   EXPECT_EQ(*result, 0);
   const auto size = log.last(report::kSetPreviewMakeSize).info;
@@ -222,7 +224,47 @@ TEST_F(SimControllerTargetsTest, BackupKeepsTheLastPreviewAndResumeReplaysIt) {
   // A damaged backup is no preview.
   std::filesystem::resize_file(kept, 100);
   c.smScanModuleResume(request("ScanModule_Resume2", {{"ResumePath", folder}, {"SMResult", fnd::Value::object(result)}}));
-  EXPECT_EQ(*result, 1);
+  EXPECT_EQ(*result, report::kResumeUnreadable);
+}
+
+// A resume with no preview to send tells why: none where the module looks (removed, its folder
+// renamed away, never kept in the folder asked about) or one there that cannot be read back.
+// Only the second says the state saved with it is not what the module backed up.
+TEST_F(SimControllerTargetsTest, AResumeTellsAPreviewGoneFromOneThatCannotBeRead) {
+  namespace fs = std::filesystem;
+  const struct Case {
+    const char* what;
+    std::function<void(const fs::path& temp, const fs::path& kept)> change;
+    int answer;
+  } cases[] = {
+      {"kept", [](const fs::path&, const fs::path&) {}, report::kResumed},
+      {"removed", [](const fs::path&, const fs::path& kept) { fs::remove(kept); }, report::kResumeNothingKept},
+      {"its folder renamed away",
+       [](const fs::path& temp, const fs::path& kept) { fs::rename(kept.parent_path(), temp / "elsewhere"); },
+       report::kResumeNothingKept},
+      {"the folder emptied", [](const fs::path& temp, const fs::path&) { fs::remove_all(temp); }, report::kResumeNothingKept},
+      {"cut short", [](const fs::path&, const fs::path& kept) { fs::resize_file(kept, 100); }, report::kResumeUnreadable},
+      {"no property list", [](const fs::path&, const fs::path& kept) { testenv::writeFile(kept, "not a preview"); },
+       report::kResumeUnreadable},
+      {"pixels of another size",
+       [](const fs::path&, const fs::path& kept) {
+         testenv::writeFile(kept, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Width</key><integer>4"
+                                  "</integer><key>Height</key><integer>4</integer><key>RGB</key><data>AAAA</data>"
+                                  "</dict></plist>");
+       },
+       report::kResumeUnreadable},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const fs::path temp = testenv::freshFolder("resume-answers");
+    ASSERT_EQ(backupPreviewInto(temp), 0);
+    const fs::path kept = fs::path(fnd::PrivateFolder::keptIn(temp.string())) / ScanController::kBackupFileName;
+    ASSERT_TRUE(fs::is_regular_file(kept));
+    k.change(temp, kept);
+    EXPECT_EQ(resumePreviewFrom(temp), k.answer);
+  }
+  // Never kept in the folder asked about.
+  EXPECT_EQ(resumePreviewFrom(testenv::freshFolder("resume-never")), report::kResumeNothingKept);
 }
 
 // The temporary folder set to one all accounts share: what another account placed under the
@@ -248,9 +290,9 @@ TEST_F(SimControllerTargetsTest, APreviewBackupInASharedFolderTouchesNothingAnot
     int resumed;      // what a resume answers before a new backup
   };
   const Case cases[] = {
-      {"another account's link in a folder all can write to", 0777, true, true, 1},
-      {"another account's backup in a folder all can write to", 0777, true, false, 1},
-      {"the user's own link in a folder all can write to", 0777, false, true, 1},
+      {"another account's link in a folder all can write to", 0777, true, true, report::kResumeNothingKept},
+      {"another account's backup in a folder all can write to", 0777, true, false, report::kResumeNothingKept},
+      {"the user's own link in a folder all can write to", 0777, false, true, report::kResumeNothingKept},
       {"an earlier backup of the user's in the user's own folder", 0755, false, false, 0},
   };
   for (const Case& k : cases) {

@@ -18,8 +18,10 @@
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/PrivateFolder.h"
+#include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
+#include "scanmodule/ScanReports.h"
 #include "ui/base/SettingsNotices.h"
 #include "ui/model/PreferenceInfo.h"
 #include "ui/model/PreviewInfo.h"
@@ -176,6 +178,80 @@ std::string setAsideLines(const std::vector<std::pair<std::string, std::string>>
   for (const auto& [file, aside] : files)
     lines += "\n\u201C" + file + "\u201D, kept as \u201C" + fs::path(aside).filename().string() + "\u201D";
   return lines;
+}
+
+// The scan module's answer to the resume of the stored preview decides what the start keeps. A
+// preview resumed: the whole last state. A preview no longer where the module looks (removed,
+// renamed away, never kept there): the whole last state without the preview, every "do not show
+// again" choice with it, and the file stays on disk while the window is up. A preview there that
+// cannot be read back: the defaults, the file kept aside (never deleted) and the user told where.
+TEST(UserInterfaceModuleStartUp, AStoredPreviewGoneKeepsTheLastStateAndOneUnreadableSetsItAside) {
+  const struct Case {
+    const char* what;
+    int answer;
+    bool restored;  // the last state, else the defaults
+    bool preview;   // the basic mode holds the stored preview
+  } cases[] = {
+      {"resumed", velmor::report::kResumed, true, true},
+      {"nothing where the module looks", velmor::report::kResumeNothingKept, true, false},
+      {"there but unreadable", velmor::report::kResumeUnreadable, false, false},
+      {"any other failure", 7, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DataSourceStandIn ds;
+    ds.resumeAnswer = k.answer;
+    const std::string folder = freshSettingsFolder("resume-answer");
+    fs::create_directories(folder);
+    Quirel_PreferenceInfo preferences;
+    preferences.setPrevStart(1);
+    preferences.setTempPath(folder + "temp/");
+    ASSERT_TRUE(preferences.writeToFolder(folder));
+    const fnd::Dictionary stored{
+        {"MainWindow", fnd::Dictionary{{"x", 100.0}, {"y", 50.0}, {"width", 900.0}, {"height", 700.0}, {"hiddenWidth", 0.0}}},
+        {"Mode", 0},
+        {"CloseSelect", 1},
+        {"ShowChangeTabMessage", false},
+        {"ShowMultiPDFScanEndMessage", false},
+        {"ShowCloseSavePathMessage", false},
+        {"StandardMode", fnd::Dictionary{{"ImageSource", 1}, {"Rotation", 2}, {"HasPreview", true}}},
+        {"UIOFFMode", fnd::Dictionary{{"ShowMultiPDFScanStartMessage", false}, {"ShowAutoScanConfirmMessage", false}}}};
+    const std::string path = folder + "InitSetting.xml";
+    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(stored), path));
+    const std::string before = testenv::readFile(path);
+    fnd::Dictionary initSetting = modelInitSetting(folder);
+    initSetting.set("Uthric", olderModelParameters());
+    SettingsMessages messages;
+    {
+      Controller c(initSetting);
+      ASSERT_EQ(ds.count(Quirel_UserInterfaceModule::kResumePost), 1);
+      for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+      // While the window is up.
+      EXPECT_EQ(fs::exists(path), k.restored);
+      EXPECT_EQ(c->getStandardMode()->getImageSource(), k.restored ? 1 : 0);
+      EXPECT_EQ(c->getStandardMode()->getHasPreview(), k.preview);
+      EXPECT_EQ(c->getCloseSelectFlg(), k.restored ? 1 : 0);
+      for (const bool shown : {c->getShowChangeTabMsg(), c->getShowMultiPDFScanEndMsg(), c->getShowMCloseSaveMsg(),
+                               c->getShowMultiPDFScanStartMsg(), c->getShowAutoScanConfirmMsg()})
+        EXPECT_EQ(shown, !k.restored);
+      if (k.restored) {
+        EXPECT_EQ(c->getMainWindow()->getFirstRect(), frameFromTop(100, 50, 900, 700));
+        EXPECT_EQ(testenv::readFile(path), before) << "untouched";
+        EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.shown);
+      } else {
+        const std::string aside = fnd::FileManager::unreadablePath(path);
+        EXPECT_EQ(testenv::readFile(aside), before) << "kept aside whole";
+        EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{
+                                      {Quirel_SettingsNotices::kPreviewNotResumedMessage, {setAsideLines({{path, aside}})}}}));
+      }
+      EXPECT_TRUE(fs::exists(folder + "Preference.xml"));
+    }
+  }
+  // The text says why the defaults stand, and that nothing is lost.
+  const std::string text = Quirel_SettingsNotices::text(
+      {Quirel_SettingsNotices::kPreviewNotResumedMessage, "%@", fnd::Array{fnd::Value("\n\u201Cx\u201D, kept as \u201Cy\u201D")}});
+  EXPECT_EQ(text.rfind("The preview kept from the last session could not be read", 0), 0u) << text;
+  EXPECT_NE(text.find("Nothing is lost"), std::string::npos) << text;
 }
 
 // One settings file broken at start after start, with something already under the names its

@@ -206,38 +206,6 @@ TEST(UserInterfaceModuleStartUp, AStoredFrameOffTheDisplayIsFittedIntoIt) {
   EXPECT_EQ(c->getMainWindow()->getFirstRect(), fnd::Rect(1920 - 900, 0, 900, 700));
 }
 
-// A stored preview that the scan module cannot resume takes the stored state with it.
-TEST(UserInterfaceModuleStartUp, ARefusedResumeRemovesInitSettingAndStartsFromDefaults) {
-  for (int answer : {0, 1}) {
-    SCOPED_TRACE(answer);
-    DataSourceStandIn ds;
-    ds.resumeAnswer = answer;
-    const std::string folder = freshSettingsFolder("resume-" + std::to_string(answer));
-    fs::create_directories(folder);
-    Quirel_PreferenceInfo preferences;
-    preferences.setPrevStart(1);
-    preferences.setTempPath(folder + "temp/");
-    ASSERT_TRUE(preferences.writeToFolder(folder));
-    fnd::Dictionary standard = standardEntry(false);
-    standard.set("HasPreview", true);
-    writePlist(folder + "InitSetting.xml",
-               fnd::Dictionary{{"MainWindow", windowEntry(100, 50, 900, 700, 0)}, {"Mode", 0}, {"StandardMode", standard}});
-    fnd::Dictionary initSetting = modelInitSetting(folder);
-    initSetting.set("Uthric", olderModelParameters());
-    Controller c(initSetting);
-    ASSERT_EQ(ds.count(Quirel_UserInterfaceModule::kResumePost), 1);
-    for (const fnd::Dictionary& info : ds.requestInfo) {
-      if (info.string("OverrideNotificationName") == Quirel_UserInterfaceModule::kResumePost) {
-        EXPECT_EQ(info.get("ResumePath").toString(), folder + "temp/");
-      }
-    }
-    EXPECT_EQ(fs::exists(folder + "InitSetting.xml"), answer == 0);
-    EXPECT_EQ(c->getStandardMode()->getImageSource(), answer == 0 ? 1 : 0);
-    EXPECT_EQ(c->getMainWindow()->getFirstRect(), answer == 0 ? frameFromTop(100, 50, 900, 700) : defaultFrame());
-    EXPECT_TRUE(fs::exists(folder + "Preference.xml"));
-  }
-}
-
 // Whatever lies in the settings folder, the start-up reads it as a whole or not at all.
 TEST(UserInterfaceModuleStartUp, BrokenSettingsFilesGiveTheDefaults) {
   struct Case {
