@@ -191,11 +191,14 @@ TEST(UserInterfaceModuleStartUp, AStoredPreviewGoneKeepsTheLastStateAndOneUnread
     int answer;
     bool restored;  // the last state, else the defaults
     bool preview;   // the basic mode holds the stored preview
+    int earlier;    // files of it set aside at earlier starts
   } cases[] = {
-      {"resumed", velmor::report::kResumed, true, true},
-      {"nothing where the module looks", velmor::report::kResumeNothingKept, true, false},
-      {"there but unreadable", velmor::report::kResumeUnreadable, false, false},
-      {"any other failure", 7, false, false},
+      {"resumed", velmor::report::kResumed, true, true, 0},
+      {"nothing where the module looks", velmor::report::kResumeNothingKept, true, false, 0},
+      {"there but unreadable", velmor::report::kResumeUnreadable, false, false, 0},
+      {"there but unreadable, as many kept already as are kept", velmor::report::kResumeUnreadable, false, false,
+       fnd::FileManager::kUnreadableKept},
+      {"any other failure", 7, false, false, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -219,6 +222,7 @@ TEST(UserInterfaceModuleStartUp, AStoredPreviewGoneKeepsTheLastStateAndOneUnread
     const std::string path = folder + "InitSetting.xml";
     ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(stored), path));
     const std::string before = testenv::readFile(path);
+    for (int n = 1; n <= k.earlier; ++n) testenv::writeFile(fnd::FileManager::unreadablePath(path, n), "earlier");
     fnd::Dictionary initSetting = modelInitSetting(folder);
     initSetting.set("Uthric", olderModelParameters());
     SettingsMessages messages;
@@ -239,10 +243,20 @@ TEST(UserInterfaceModuleStartUp, AStoredPreviewGoneKeepsTheLastStateAndOneUnread
         EXPECT_EQ(testenv::readFile(path), before) << "untouched";
         EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.shown);
       } else {
-        const std::string aside = fnd::FileManager::unreadablePath(path);
+        const std::string aside = fnd::FileManager::unreadablePath(path, k.earlier + 1);
         EXPECT_EQ(testenv::readFile(aside), before) << "kept aside whole";
-        EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{
-                                      {Quirel_SettingsNotices::kPreviewNotResumedMessage, {setAsideLines({{path, aside}})}}}));
+        if (k.earlier < fnd::FileManager::kUnreadableKept) {
+          EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{
+                                        {Quirel_SettingsNotices::kPreviewNotResumedMessage, {setAsideLines({{path, aside}})}}}));
+        } else {
+          // Room made for it: the box names the file that went (never the oldest).
+          EXPECT_EQ(messages.shown,
+                    (std::vector<std::pair<int, std::vector<std::string>>>{
+                        {Quirel_SettingsNotices::kPreviewNotResumedRemovedMessage,
+                         {setAsideLines({{path, aside}}), "\n\u201CInitSetting.xml.unreadable-2\u201D"}}}));
+          EXPECT_FALSE(fs::exists(fnd::FileManager::unreadablePath(path, 2)));
+          EXPECT_TRUE(fs::exists(fnd::FileManager::unreadablePath(path, 1)));
+        }
       }
       EXPECT_TRUE(fs::exists(folder + "Preference.xml"));
     }
@@ -252,6 +266,10 @@ TEST(UserInterfaceModuleStartUp, AStoredPreviewGoneKeepsTheLastStateAndOneUnread
       {Quirel_SettingsNotices::kPreviewNotResumedMessage, "%@", fnd::Array{fnd::Value("\n\u201Cx\u201D, kept as \u201Cy\u201D")}});
   EXPECT_EQ(text.rfind("The preview kept from the last session could not be read", 0), 0u) << text;
   EXPECT_NE(text.find("Nothing is lost"), std::string::npos) << text;
+  const std::string removed = Quirel_SettingsNotices::text(
+      {Quirel_SettingsNotices::kPreviewNotResumedRemovedMessage, "%@%@", fnd::Array{fnd::Value("a"), fnd::Value("b")}});
+  EXPECT_EQ(removed.find("Nothing is lost"), std::string::npos) << removed;
+  EXPECT_NE(removed.find("removed"), std::string::npos) << removed;
 }
 
 // One settings file broken at start after start, with something already under the names its
