@@ -203,13 +203,15 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
   mUILessMode->createDialog();
   mUILessMode->setUIMObject(identity());
   // The window's question before a large scan, as the window opened on this folder would ask it;
-  // turned off in the request, it stays off for the window.
+  // turned off in the request, it stays off for the window, and for later requests on the folder
+  // where no window has kept a state yet (the file is then made, written as the window writes it).
   const std::optional<fnd::Dictionary> windowState =
       mSettingFilePath ? Quirel_InitSettingFile::read(settingFile(*mSettingFilePath, kInitSettingFile)) : std::nullopt;
   mUILessMode->setLargeScanQuestion(Quirel_InitSettingFile::asksBeforeLargeScan(windowState), [this] {
+    if (!mSettingFilePath) return;
     std::optional<fnd::Dictionary> stored = readInitSettingXMLAtPreferenceDirPath(mSettingFilePath);
-    if (!stored) return;
-    const fnd::Dictionary changed = Quirel_InitSettingFile::withoutLargeScanQuestion(std::move(*stored));
+    const fnd::Dictionary changed = Quirel_InitSettingFile::withoutLargeScanQuestion(stored ? std::move(*stored) : fnd::Dictionary());
+    mFileManager.createDirectory(*mSettingFilePath);
     writeInitSettingXML(&changed, mSettingFilePath);
   });
 
