@@ -20,6 +20,7 @@
 #include "launcher/DisplayLossEnding.h"
 #include "launcher/SignalEnding.h"
 #include "launcher/SingleProgram.h"
+#include "ui/model/UILessRequestValues.h"
 #include "kit/Panel.h"
 #include "kit/Window.h"
 
@@ -105,6 +106,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trivolan: --request needs a readable property list holding a dictionary: %s\n",
                    path.c_str());
       // Whatever made its temporary folder by now, the refused run leaves none behind.
+      fnd::RunTempFolder::remove();
+      return Zorvik_AppDelegate::kExitFailed;
+    }
+    // A number at the top of the request that its readers would cut to 32 bits or read as 0 is
+    // refused as written; the scan's and the save's settings are judged with the scanner open.
+    if (const auto unheld = Quirel_UILessRequestValues::unheldAtTop(read.value->toDictionary())) {
+      std::fprintf(stderr, "trivolan: the request gives %s for its “%s”, a number the program cannot hold: it takes whole numbers from %lld to %lld\n",
+                   unheld->value.c_str(), unheld->key.c_str(), unheld->holdsFrom, unheld->holdsTo);
       fnd::RunTempFolder::remove();
       return Zorvik_AppDelegate::kExitFailed;
     }

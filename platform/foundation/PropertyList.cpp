@@ -124,7 +124,9 @@ std::optional<Data> decodeBase64(std::string_view text) {
 
 // ---------------------------------------------------------------- numbers and dates
 
-std::optional<long long> parseInteger(std::string_view text) {
+// `aboveSigned` (when given) tells of a number from 2^63 to 2^64 - 1, read here with its bits.
+std::optional<long long> parseInteger(std::string_view text, bool* aboveSigned = nullptr) {
+  if (aboveSigned) *aboveSigned = false;
   text = trimmed(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
@@ -145,6 +147,7 @@ std::optional<long long> parseInteger(std::string_view text) {
     return static_cast<long long>(0ULL - magnitude);
   }
   // Unsigned 64-bit values above the signed range keep their bits, as Value does for them.
+  if (aboveSigned) *aboveSigned = magnitude > static_cast<unsigned long long>(std::numeric_limits<long long>::max());
   return static_cast<long long>(magnitude);
 }
 
@@ -400,8 +403,13 @@ class Reader {
       return Value(tag == "true");
     }
     if (tag == "integer") {
-      if (auto i = parseInteger(*text)) return Value(*i);
-      if (integers_ == PropertyList::Integers::KeepLarge && isWholeNumberText(*text))
+      bool aboveSigned = false;
+      const std::optional<long long> i = parseInteger(*text, &aboveSigned);
+      const bool keepLarge = integers_ == PropertyList::Integers::KeepLarge;
+      // A reader that keeps large numbers gets 2^63 to 2^64 - 1 as written too: with its bits
+      // the number would read as a negative one.
+      if (i && !(keepLarge && aboveSigned)) return Value(*i);
+      if (keepLarge && (aboveSigned || isWholeNumberText(*text)))
         return Value::object(std::make_shared<PropertyList::LargeInteger>(PropertyList::LargeInteger{std::string(trimmed(*text))}));
     } else if (tag == "real") {
       if (auto r = parseReal(*text)) return Value(*r);

@@ -35,9 +35,11 @@ class PropertyList {
     bool ok() const { return value.has_value(); }
   };
 
-  // An <integer> whose whole number does not fit 64 bits, as a reader that asks for it sees it:
-  // an object value (Value::object) holding the number's text as written (trimmed, its sign
-  // kept). Every other reader finds such a document unreadable, as before.
+  // An <integer> whose whole number does not fit 64 bits with its sign (below -2^63 or above
+  // 2^63 - 1), as a reader that asks for it sees it: an object value (Value::object) holding the
+  // number's text as written (trimmed, its sign kept), never a negative number in place of one
+  // from 2^63 to 2^64 - 1. Every other reader finds a number past 64 bits unreadable, as
+  // before, and reads one from 2^63 to 2^64 - 1 with its bits, as Value holds unsigned numbers.
   struct LargeInteger {
     std::string text;
   };

@@ -500,6 +500,46 @@ TEST_F(ProgramProcesses, ARefusedRequestLeavesNoTemporaryFolder) {
   EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
 }
 
+// A number at the top of a request past the 32 bits its readers hold it in (an application's
+// limit, its data format), written as a person writes it: the program says so quoting it as
+// written and ends as for an unreadable request, before anything is scanned, where the number was
+// cut to its low bits or read as 0.
+TEST_F(ProgramProcesses, ARequestWithANumberPastWhatTheProgramHoldsIsRefusedAsWritten) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1);
+  const struct {
+    const char* key;
+    const char* written;
+  } rows[] = {{"MaxScanPixelWidth", "4294967297"}, {"ImageDataFormat", "18446744073709551615"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.key);
+    const ProgramFolders folders(std::string("request-number-") + r.key);
+    const fs::path temp = folders.root / "tmp";
+    fs::create_directories(temp);
+    const fs::path request = folders.root / "request.plist";
+    std::ofstream(request) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                           << "<key>UILessMode</key><integer>1</integer><key>" << r.key << "</key><integer>"
+                           << r.written << "</integer><key>SaveInfo</key><dict><key>SaveFilePath</key><string>"
+                           << folders.pictures.string() << "</string></dict><key>ScanDic</key><dict>"
+                           << "<key>InputSource</key><integer>1</integer><key>CropItem</key><array><dict>"
+                           << "<key>Resolution</key><integer>100</integer></dict></array></dict></dict></plist>\n";
+    const fs::path log = folders.root / "program.log";
+    const pid_t pid = startShippedProgram(
+        {"--request", request.string()},
+        {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
+         "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices},
+        log);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(exitStatusOf(pid), Zorvik_AppDelegate::kExitFailed);
+    std::stringstream said;
+    said << std::ifstream(log).rdbuf();
+    EXPECT_NE(said.str().find(std::string("gives ") + r.written + " for its “" + r.key + "”"), std::string::npos)
+        << said.str();
+    EXPECT_EQ(picturesIn(folders.pictures), 0u) << "nothing scanned";
+    EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+  }
+}
+
 // A signal that ends the session (a shutdown's SIGTERM, Ctrl+C's SIGINT, a closed terminal's
 // SIGHUP) once a ten-sheet two-sided request has saved its first side: the run stops as its Cancel
 // stops it, long before the batch is through. The sides saved before it are whole, the settings

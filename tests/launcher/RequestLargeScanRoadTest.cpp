@@ -17,6 +17,7 @@
 #include "foundation/Timer.h"
 #include "kit/Application.h"
 #include "kit/Button.h"
+#include "ui/model/InitSettingFile.h"
 #include "ui/windows/CheckBoxDialog.h"
 #include "ui/windows/ProgressWindow.h"
 
@@ -176,6 +177,47 @@ TEST_F(RequestLargeScanRoad, WithTheWindowsQuestionOffTheScanStartsUnasked) {
   EXPECT_EQ(questions, 0) << "no question where the window asks none";
   EXPECT_LT(filesIn(folder), 6u) << "cut short by its Cancel";
   EXPECT_EQ(delegate->exitStatus(), Zorvik_AppDelegate::kExitCancelled);
+}
+
+// A settings folder only requests have used, with no window state: the box ticked on the question
+// of one feeder request holds for the next request on the folder (it scans unasked), and for the
+// window opened there after it, which keeps it when it closes.
+TEST_F(RequestLargeScanRoad, TheTickedBoxHoldsForTheNextRequestWithoutAWindowState) {
+  // One legal-size sheet in the feeder, its rows coming at once.
+  const std::string legal = roadScannerAloneWith(kLargeScanScanner, "Model", "FeederHeight", fnd::Value(kLegalSheetInches));
+  const auto written = fnd::PropertyList::readFile(legal);
+  ASSERT_TRUE(written.ok());
+  fnd::Array scanners = written.value->toDictionary().array("Devices");
+  setInEveryDevice(scanners, "Model", "FeederPages", fnd::Value(1));
+  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", scanners}}), legal));
+  const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannersAtFullPace(legal));
+  withoutLastSettings();
+  const std::string initSetting = settings + "InitSetting.xml";
+  answerLargeScanQuestion(1, true);
+  for (const int run : {1, 2}) {
+    SCOPED_TRACE(run == 1 ? "the box ticked" : "the next request");
+    EXPECT_EQ(fs::exists(initSetting), run == 2) << "no window state before the first";
+    const fs::path folder = testenv::freshFolder("request-large-ticked");
+    watchRequests();
+    launchWithRequest(uiLessRequest(fnd::Value(1), folder, fnd::Value(kLargeFeederResolution)));
+    ASSERT_TRUE(ended()) << "the program ended";
+    EXPECT_EQ(questions, run == 1 ? 1 : 0) << "asked once, then no more";
+    EXPECT_TRUE(asked_("UILessMode_Scan"));
+    EXPECT_EQ(filesIn(folder), 1u);
+    EXPECT_EQ(delegate->exitStatus(), Zorvik_AppDelegate::kExitSaved);
+    questions = 0;
+    endCase();
+  }
+  // The window on the same folder asks no more either, and keeps it so in its own state.
+  launchProgram();
+  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+  ASSERT_NE(controller()->getStandardMode(), nullptr);
+  EXPECT_FALSE(controller()->getStandardMode()->showLargePixelMsg());
+  closeProgram();
+  const fnd::PropertyList::Result state = fnd::PropertyList::readFile(initSetting);
+  ASSERT_TRUE(state.ok()) << state.error;
+  EXPECT_FALSE(Quirel_InitSettingFile::asksBeforeLargeScan(state.value->toDictionary()));
+  EXPECT_TRUE(state.value->toDictionary().contains("Mode")) << "the window's own state";
 }
 
 }  // namespace

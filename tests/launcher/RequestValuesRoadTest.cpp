@@ -170,10 +170,14 @@ TEST_F(RequestValuesRoad, EveryValueThatDecidesTheScanIsAWholeNumber) {
       {"source 2^64+1", "<integer>" + two64plus1 + "</integer>", dpi, true, ""},
       {"source -2^64", "<integer>-" + two64 + "</integer>", dpi, true, ""},
       {"source 1e300", "<real>1e300</real>", dpi, true, ""},
+      {"source 2^63", "<integer>9223372036854775808</integer>", dpi, true, ""},
+      {"source 2^64-1", "<integer>18446744073709551615</integer>", dpi, true, ""},
       {"resolution <true/>", film, "<true/>", false, "<true/>"},
       {"resolution 24.9", film, "<real>24.9</real>", false, "24.9"},
       {"resolution NaN", film, "<real>NaN</real>", false, "nan"},
       {"resolution 1e300", film, "<real>1e300</real>", false, "1e+300"},
+      {"resolution 2^63", film, "<integer>9223372036854775808</integer>", false, "9223372036854775808"},
+      {"resolution 2^64-1", film, "<integer>18446744073709551615</integer>", false, "18446744073709551615"},
       {"resolution 2^64", film, "<integer>" + two64 + "</integer>", false, two64},
       {"resolution 2^64+1", film, "<integer>" + two64plus1 + "</integer>", false, two64plus1},
   };
@@ -182,7 +186,9 @@ TEST_F(RequestValuesRoad, EveryValueThatDecidesTheScanIsAWholeNumber) {
     const fs::path folder = testenv::freshFolder("request-whole-number");
     const fnd::Dictionary request = writtenRequest(folder, r.source, r.resolution);
     if (!r.platen) {
-      std::vector<std::string> expected{r.quoted};
+      // Quoted whole, never as another number (2^64 - 1 as -1).
+      std::vector<std::string> expected{" " + r.quoted + " "};
+      if (r.quoted == "<true/>" || r.quoted == "24.9" || r.quoted == "nan") expected = {r.quoted};
       if (r.resolution != dpi && r.quoted != "<true/>" && r.quoted != "24.9" && r.quoted != "nan")
         expected.push_back("25 to 4800 dpi");  // too high: the scanner's own range
       expectRefused(kTS500, request, folder, expected);
@@ -199,6 +205,108 @@ TEST_F(RequestValuesRoad, EveryValueThatDecidesTheScanIsAWholeNumber) {
     EXPECT_GE(filesIn(folder), 1u);
     EXPECT_EQ(delegate->exitStatus(), 0);
     endCase();
+  }
+}
+
+}  // namespace
+}  // namespace launchertest
+
+namespace launchertest {
+namespace {
+
+// An element of a request file and where it goes: "ScanSetting", "CropItem" (the one frame),
+// "ScanDic", "SaveInfo".
+struct Written {
+  std::string place, key, element;
+};
+
+// The request of `writtenRequest` (the film holder, 100 dpi, TIFF files), with `extra` put in
+// their places, read as the program reads its --request file.
+fnd::Dictionary writtenRequestWith(const fs::path& folder, const std::vector<Written>& extra) {
+  const auto at = [&](const char* place) {
+    std::string text;
+    for (const Written& w : extra)
+      if (w.place == place) text += "<key>" + w.key + "</key>" + w.element;
+    return text;
+  };
+  const fs::path file = folder.parent_path() / (folder.filename().string() + ".plist");
+  std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                      << "<key>UILessMode</key><integer>1</integer>"
+                      << "<key>SaveInfo</key><dict><key>SaveFileName</key><string>value</string>"
+                      << "<key>SaveFilePath</key><string>" << folder.string() << "</string>" << at("SaveInfo")
+                      << (at("SaveInfo").find("<key>SaveFileFormat</key>") == std::string::npos
+                              ? "<key>SaveFileFormat</key><integer>1</integer>"
+                              : "")
+                      << "</dict><key>ScanDic</key><dict><key>ScanSetting</key><dict>"
+                      << "<key>ColorMode</key><integer>2</integer>" << at("ScanSetting") << "</dict>"
+                      << "<key>InputSource</key><integer>4</integer>" << at("ScanDic")
+                      << "<key>CropItem</key><array><dict><key>Resolution</key><integer>100</integer>"
+                      << at("CropItem") << "</dict></array></dict></dict></plist>\n";
+  const fnd::PropertyList::Result read =
+      fnd::PropertyList::readFile(file.string(), fnd::PropertyList::Integers::KeepLarge);
+  EXPECT_TRUE(read.ok()) << read.error;
+  return read.ok() ? read.value->toDictionary() : fnd::Dictionary();
+}
+
+// Either "ColorSetting" past the 32 bits the scan holds it in, with the other at 0, 1 or 2 and a
+// profile named to match into: refused before any scan, quoting it as written, where it was
+// judged as one answer and scanned as another (4294967297 judged "no matching", scanned as 1).
+TEST_F(RequestValuesRoad, AColourSettingPastThirtyTwoBitsIsRefusedAsWritten) {
+  const std::string past[] = {"4294967297", "-4294967295", "9223372036854775808", "18446744073709551615",
+                              "18446744073709551617"};
+  for (const std::string& text : past) {
+    for (const int other : {0, 1, 2}) {
+      for (const bool inScan : {true, false}) {
+        SCOPED_TRACE(text + (inScan ? " in the scan settings" : " in the save settings") + ", the other " +
+                     std::to_string(other));
+        const fs::path folder = testenv::freshFolder("request-colour-past");
+        const std::string value = "<integer>" + text + "</integer>";
+        const std::string otherValue = "<integer>" + std::to_string(other) + "</integer>";
+        const fnd::Dictionary request = writtenRequestWith(
+            folder, {{"ScanSetting", "ColorSetting", inScan ? value : otherValue},
+                     {"SaveInfo", "ColorSetting", inScan ? otherValue : value},
+                     {"SaveInfo", "OutputPf_FilePath", "<string>/profiles/wide.icc</string>"}});
+        expectRefused(kTS500, request, folder,
+                      {"gives " + text + " for", inScan ? "“ScanSetting ColorSetting”" : "“SaveInfo ColorSetting”",
+                       words("UILESS_OFFER_COLOUR")});
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Every other number the request passes on, past 32 bits or past 64: refused before any scan,
+// quoted as written with what its reader holds, where it was read as 0 (a JPEG quality past 64
+// bits saved at the lowest) or cut to its low 32 bits.
+TEST_F(RequestValuesRoad, EveryOtherNumberPastWhatItsReaderHoldsIsRefusedAsWritten) {
+  const std::string big = "99999999999999999999";
+  const struct {
+    Written value;
+    std::string key, text, holds;
+  } rows[] = {
+      {{"SaveInfo", "SaveCompression", "<integer>4294967296</integer>"}, "SaveInfo SaveCompression", "4294967296",
+       "whole numbers from 0 to 4294967295"},
+      {{"SaveInfo", "SaveCompression", "<integer>" + big + "</integer>"}, "SaveInfo SaveCompression", big,
+       "whole numbers from 0 to 4294967295"},
+      {{"SaveInfo", "SaveFileFormat", "<integer>4294967297</integer>"}, "SaveInfo SaveFileFormat", "4294967297",
+       "whole numbers from 0 to 4294967295"},
+      {{"SaveInfo", "SaveFileFormat", "<integer>18446744073709551617</integer>"}, "SaveInfo SaveFileFormat",
+       "18446744073709551617", "whole numbers from 0 to 4294967295"},
+      {{"ScanSetting", "WindowWidth", "<integer>4294967297</integer>"}, "ScanSetting WindowWidth", "4294967297",
+       "whole numbers from -2147483648 to 2147483647"},
+      {{"ScanDic", "BitDepth", "<integer>9223372036854775808</integer>"}, "BitDepth", "9223372036854775808",
+       "whole numbers from -2147483648 to 2147483647"},
+      {{"CropItem", "COMPRESSION", "<integer>" + big + "</integer>"}, "CropItem 1 COMPRESSION", big,
+       "whole numbers from -2147483648 to 2147483647"},
+      {{"CropItem", "ScanRect", "<dict><key>width</key><integer>18446744073709551617</integer></dict>"},
+       "CropItem 1 ScanRect width", "18446744073709551617", words("UILESS_HOLDS_REAL")},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.key + " = " + r.text);
+    const fs::path folder = testenv::freshFolder("request-number-past");
+    expectRefused(kTS500, writtenRequestWith(folder, {r.value}), folder,
+                  {"gives " + r.text + " for", "“" + r.key + "”", r.holds});
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -93,9 +93,12 @@ std::optional<fnd::Dictionary> Quirel_UserInterfaceModule::readInitSettingXMLAtP
 
 fnd::Dictionary Quirel_UserInterfaceModule::initSettingFileDictionary(const fnd::Dictionary* initSetting) const {
   fnd::Dictionary d = initSetting ? *initSetting : fnd::Dictionary();
-  d.set(Quirel_InitSettingFile::kUIOffModeKey,
-        fnd::Dictionary{{Quirel_InitSettingFile::kShowMultiPDFScanStartKey, mShowMultiPDFScanStartMsg},
-                        {Quirel_InitSettingFile::kShowAutoScanConfirmKey, mShowAutoScanConfirmMsg}});
+  // The entry's other keys (the question a request turned off) stay as they are.
+  const fnd::Value* given = d.find(Quirel_InitSettingFile::kUIOffModeKey);
+  fnd::Dictionary uiOff = given && given->isDictionary() ? given->toDictionary() : fnd::Dictionary();
+  uiOff.set(Quirel_InitSettingFile::kShowMultiPDFScanStartKey, mShowMultiPDFScanStartMsg);
+  uiOff.set(Quirel_InitSettingFile::kShowAutoScanConfirmKey, mShowAutoScanConfirmMsg);
+  d.set(Quirel_InitSettingFile::kUIOffModeKey, std::move(uiOff));
   return d;
 }
 

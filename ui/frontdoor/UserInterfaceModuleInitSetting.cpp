@@ -286,6 +286,12 @@ void Quirel_UserInterfaceModule::setUIInitSetting_PlatenSize(const fnd::Dictiona
 
 void Quirel_UserInterfaceModule::setUIInitSetting_LastSetting(const std::optional<std::string>& folder) {
   const std::optional<fnd::Dictionary> read = readInitSettingXMLAtPreferenceDirPath(folder);
+  // The question before a large scan, turned off by a request where no window had kept a state:
+  // the window does not ask it either.
+  if (read && Quirel_InitSettingFile::largeScanQuestionOffOutsideWindow(*read))
+    for (Quirel_BaseScanMode* mode : {static_cast<Quirel_BaseScanMode*>(mStandardMode.get()),
+                                      static_cast<Quirel_BaseScanMode*>(mExtendMode.get())})
+      if (mode) mode->setLargePixelMsg(false);
   if (!read || !read->contains("Mode")) return;
   const fnd::Dictionary initSetting = mDropStoredPreview ? Quirel_InitSettingFile::withoutStoredPreview(*read) : *read;
 

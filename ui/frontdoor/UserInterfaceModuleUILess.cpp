@@ -23,10 +23,12 @@
 namespace {
 
 // A request the scanner cannot do: a source it lacks, a value that is no number, a resolution
-// it does not offer, colours asked for in two ways that disagree.
+// it does not offer, a number past what its reader holds, colours asked for in two ways that
+// disagree.
 constexpr std::int32_t kLackingSourceMessage = 1624;
 constexpr std::int32_t kResolutionMessage = 1625;
 constexpr std::int32_t kNotANumberMessage = 1626;
+constexpr std::int32_t kUnheldMessage = 1627;
 constexpr std::int32_t kColourDisagreesMessage = 1628;
 
 using Problem = Quirel_UILessRequestValues::Problem;
@@ -55,6 +57,16 @@ std::string uilOffered(const Quirel_UILessScanMode& mode, const Quirel_UILessSca
   return mode.localized("UILESS_OFFER_COLOUR");
 }
 
+// What the reader of a number past its range takes: the colours' three numbers, any number of a
+// floating field within 64 bits, else its range of whole numbers.
+std::string uilHolds(const Quirel_UILessScanMode& mode, const Problem& problem) {
+  const std::string_view key = problem.key;
+  if (key.size() >= 12 && key.substr(key.size() - 12) == "ColorSetting") return mode.localized("UILESS_OFFER_COLOUR");
+  if (problem.floating) return mode.localized("UILESS_HOLDS_REAL");
+  return fnd::formatString(mode.localized("UILESS_HOLDS_WHOLE"),
+                           fnd::Array{fnd::Value(std::to_string(problem.holdsFrom)), fnd::Value(std::to_string(problem.holdsTo))});
+}
+
 std::string uilColourWords(const Quirel_UILessScanMode& mode, Quirel_UILessRequestValues::Colour colour,
                            const std::string& target) {
   using Colour = Quirel_UILessRequestValues::Colour;
@@ -81,6 +93,9 @@ void uilShowRefusal(const Quirel_UILessScanMode& mode, const Quirel_UILessScanMo
     case Problem::Kind::NotANumber:
       Quirel_MessagePort::show(kNotANumberMessage, "%@%@%@%@",
                                fnd::Array{v(problem.value), v(problem.key), v(scanner), v(uilOffered(mode, offers, problem.key))});
+      return;
+    case Problem::Kind::Unheld:
+      Quirel_MessagePort::show(kUnheldMessage, "%@%@%@", fnd::Array{v(problem.value), v(problem.key), v(uilHolds(mode, problem))});
       return;
     case Problem::Kind::ColourDisagrees:
       Quirel_MessagePort::show(kColourDisagreesMessage, "%@%@",
@@ -188,13 +203,15 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
   mUILessMode->createDialog();
   mUILessMode->setUIMObject(identity());
   // The window's question before a large scan, as the window opened on this folder would ask it;
-  // turned off in the request, it stays off for the window.
+  // turned off in the request, it stays off for the window, and for later requests on the folder
+  // where no window has kept a state yet (the file is then made, written as the window writes it).
   const std::optional<fnd::Dictionary> windowState =
       mSettingFilePath ? Quirel_InitSettingFile::read(settingFile(*mSettingFilePath, kInitSettingFile)) : std::nullopt;
   mUILessMode->setLargeScanQuestion(Quirel_InitSettingFile::asksBeforeLargeScan(windowState), [this] {
+    if (!mSettingFilePath) return;
     std::optional<fnd::Dictionary> stored = readInitSettingXMLAtPreferenceDirPath(mSettingFilePath);
-    if (!stored) return;
-    const fnd::Dictionary changed = Quirel_InitSettingFile::withoutLargeScanQuestion(std::move(*stored));
+    const fnd::Dictionary changed = Quirel_InitSettingFile::withoutLargeScanQuestion(stored ? std::move(*stored) : fnd::Dictionary());
+    mFileManager.createDirectory(*mSettingFilePath);
     writeInitSettingXML(&changed, mSettingFilePath);
   });
 

@@ -20,7 +20,12 @@ const char* isfModeEntryKey(const fnd::Dictionary& stored) {
   return "StandardMode";
 }
 
-constexpr const char* kLargeScanQuestionKey = "ShowLargePicMsg";
+constexpr const char* kLargeScanQuestionKey = Quirel_InitSettingFile::kShowLargeScanKey;
+
+// The entry of the mode the window opens in, when the state has one.
+const fnd::Dictionary* isfWindowModeEntry(const fnd::Dictionary& stored) {
+  return stored.contains("Mode") ? isfDictionaryAt(stored, isfModeEntryKey(stored)) : nullptr;
+}
 
 }  // namespace
 
@@ -61,10 +66,14 @@ fnd::Dictionary Quirel_InitSettingFile::withoutStoredPreview(fnd::Dictionary sto
 }
 
 bool Quirel_InitSettingFile::asksBeforeLargeScan(const std::optional<fnd::Dictionary>& stored) {
-  if (!stored || !stored->contains("Mode")) return true;
+  if (!stored) return true;
+  const fnd::Dictionary* entry = isfWindowModeEntry(*stored);
+  if (!entry) {
+    const fnd::Dictionary* uiOff = isfDictionaryAt(*stored, kUIOffModeKey);
+    const fnd::Value* flag = uiOff ? uiOff->find(kLargeScanQuestionKey) : nullptr;
+    return flag && flag->isNumber() ? flag->toBool() : true;
+  }
   const char* key = isfModeEntryKey(*stored);
-  const fnd::Dictionary* entry = isfDictionaryAt(*stored, key);
-  if (!entry) return true;
   const fnd::Value* flag = entry->find(kLargeScanQuestionKey);
   // The advanced mode keeps its question on unless its entry holds a flag; the basic mode reads
   // a missing or non-numeric flag as off.
@@ -72,12 +81,17 @@ bool Quirel_InitSettingFile::asksBeforeLargeScan(const std::optional<fnd::Dictio
   return flag && flag->isNumber() ? flag->toBool() : false;
 }
 
+bool Quirel_InitSettingFile::largeScanQuestionOffOutsideWindow(const fnd::Dictionary& stored) {
+  return !isfWindowModeEntry(stored) && !asksBeforeLargeScan(stored);
+}
+
 fnd::Dictionary Quirel_InitSettingFile::withoutLargeScanQuestion(fnd::Dictionary stored) {
-  if (!stored.contains("Mode")) return stored;
-  const char* key = isfModeEntryKey(stored);
-  const fnd::Dictionary* found = isfDictionaryAt(stored, key);
-  if (!found) return stored;
-  fnd::Dictionary entry = *found;
+  const fnd::Dictionary* found = isfWindowModeEntry(stored);
+  // Without the window's entry, the UI-less mode's keeps it; never a mode entry made up here,
+  // which the window would take for its whole last setting.
+  const char* key = found ? isfModeEntryKey(stored) : kUIOffModeKey;
+  if (!found) found = isfDictionaryAt(stored, kUIOffModeKey);
+  fnd::Dictionary entry = found ? *found : fnd::Dictionary();
   entry.set(kLargeScanQuestionKey, false);
   stored.set(key, std::move(entry));
   return stored;

@@ -13,10 +13,12 @@
 class Quirel_InitSettingFile {
  public:
   static constexpr const char* kFileName = "InitSetting.xml";
-  // The UI-less mode's entry and its two flags.
+  // The UI-less mode's entry and its two flags. The entry also keeps the question before a large
+  // scan turned off by a request where the window's state has no entry to keep it in.
   static constexpr const char* kUIOffModeKey = "UIOFFMode";
   static constexpr const char* kShowMultiPDFScanStartKey = "ShowMultiPDFScanStartMessage";
   static constexpr const char* kShowAutoScanConfirmKey = "ShowAutoScanConfirmMessage";
+  static constexpr const char* kShowLargeScanKey = "ShowLargePicMsg";
 
   // The stored dictionary; nothing when the file is missing, cannot be read or is no dictionary.
   static std::optional<fnd::Dictionary> read(const std::string& path);
@@ -35,10 +37,15 @@ class Quirel_InitSettingFile {
   static bool hasPreview(const fnd::Dictionary& stored);
 
   // Whether the window, opened on this state, asks before a large scan: the flag of the entry of
-  // the mode last used (in the multi-scan mode, of the mode it came from), as that mode reads it;
-  // a state without "Mode" (or no state) leaves the question on, as a new window has it.
+  // the mode last used (in the multi-scan mode, of the mode it came from), as that mode reads it.
+  // A state without that entry (without "Mode", or no state at all: a settings folder only
+  // requests have used) asks unless the UI-less mode's entry has turned the question off.
   static bool asksBeforeLargeScan(const std::optional<fnd::Dictionary>& stored);
-  // The state with that question turned off, in the entry the window reads it from.
+  // Whether the question is off only by the UI-less mode's entry (the window's state has no entry
+  // of its own for it): the window opened on this state does not ask it either.
+  static bool largeScanQuestionOffOutsideWindow(const fnd::Dictionary& stored);
+  // The state with that question turned off, in the entry the window reads it from, or in the
+  // UI-less mode's entry when there is none (the state may start empty).
   static fnd::Dictionary withoutLargeScanQuestion(fnd::Dictionary stored);
 
   // The state with the basic and advanced entries' preview marks ("HasPreview",

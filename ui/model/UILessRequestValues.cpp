@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "foundation/PropertyList.h"
+#include "scanrecord/ScanDic/ScanDic.h"
 
 namespace {
 
@@ -36,10 +39,7 @@ struct Read {
   bool wrongKind() const { return value && !number(); }
   long long whole() const { return value->isInteger() ? value->toInteger() : static_cast<long long>(value->toReal()); }
   // The number as the request wrote it, for a message.
-  std::string text() const {
-    if (const auto l = large()) return l->text;
-    return Quirel_UILessRequestValues::valueText(*value);
-  }
+  std::string text() const { return Quirel_UILessRequestValues::valueText(*value); }
 };
 
 Read readAt(const fnd::Dictionary& d, std::string_view key) { return Read{d.find(key)}; }
@@ -47,6 +47,28 @@ Read readAt(const fnd::Dictionary& d, std::string_view key) { return Read{d.find
 const fnd::Dictionary* dictionaryAt(const fnd::Dictionary& d, std::string_view key) {
   const fnd::Value* v = d.find(key);
   return v && v->isDictionary() ? &v->toDictionary() : nullptr;
+}
+
+// The save settings' numbers and the types their readers hold them in: the file format and the
+// JPEG quality as the save takes them (unsigned 32 bits), the colours as the scan record does.
+struct SaveNumber {
+  const char* key;
+  long long lowest, highest;
+};
+constexpr SaveNumber kSaveNumbers[] = {{"SaveFileFormat", 0, UINT32_MAX},
+                                       {"SaveCompression", 0, UINT32_MAX},
+                                       {"ColorSetting", INT32_MIN, INT32_MAX}};
+
+Quirel_UILessRequestValues::Problem unheld(std::string key, const fnd::Value& value, long long lowest, long long highest,
+                                           bool floating) {
+  Quirel_UILessRequestValues::Problem p;
+  p.kind = Quirel_UILessRequestValues::Problem::Kind::Unheld;
+  p.key = std::move(key);
+  p.value = Quirel_UILessRequestValues::valueText(value);
+  p.holdsFrom = lowest;
+  p.holdsTo = highest;
+  p.floating = floating;
+  return p;
 }
 
 Quirel_UILessRequestValues::Colour scanColourOf(long long setting) {
@@ -107,6 +129,20 @@ Quirel_UILessRequestValues::Quirel_UILessRequestValues(const fnd::Dictionary& sc
     mSaveColour = scanColourOf(saveColour.fits() ? saveColour.whole() : 0);
     if (mSaveColour == Colour::Match) mSaveTarget = saveInfo.string("OutputPf_FilePath");
   }
+  // Every other number, as its reader holds it: the scan record's fields as the record's own
+  // readers read them, then the save settings'.
+  if (const std::optional<UIM_UnheldValue> inScan = UIM_FindUnheld_ScanInfo(&scanDic)) {
+    mUnheld = unheld(inScan->key, *inScan->value, INT32_MIN, INT32_MAX, !inScan->integerField);
+  } else {
+    for (const SaveNumber& n : kSaveNumbers) {
+      const fnd::Value* value = saveInfo.find(n.key);
+      if (value && !UIM_HoldsWholeNumber(*value, n.lowest, n.highest)) {
+        mUnheld = unheld(std::string("SaveInfo ") + n.key, *value, n.lowest, n.highest, false);
+        break;
+      }
+    }
+  }
+
   // The scan decides the pixels: matching or the scanner's own colours asked for in the save
   // settings alone, the scan settings carry the request.
   if (mScanColour == Colour::Unsaid && (mSaveColour == Colour::Match || mSaveColour == Colour::ScannersOwn)) {
@@ -158,6 +194,8 @@ std::optional<Quirel_UILessRequestValues::Problem> Quirel_UILessRequestValues::c
     }
   }
 
+  if (mUnheld) return mUnheld;
+
   // One place asks for matching and the other for none, or for the scanner's own colours:
   // neither is taken over the other.
   const bool said = mScanColour != Colour::Unsaid && mSaveColour != Colour::Unsaid;
@@ -175,6 +213,7 @@ std::optional<Quirel_UILessRequestValues::Problem> Quirel_UILessRequestValues::c
 
 std::string Quirel_UILessRequestValues::valueText(const fnd::Value& value) {
   if (value.isInteger()) return std::to_string(value.toInteger());
+  if (const auto large = value.toObject<fnd::PropertyList::LargeInteger>()) return large->text;
   if (value.isReal()) {
     const double d = value.toReal();
     if (std::isnan(d)) return "nan";
@@ -192,4 +231,13 @@ std::string Quirel_UILessRequestValues::valueText(const fnd::Value& value) {
   if (value.isData()) return "<data>";
   if (value.isDate()) return "<date>";
   return "<null>";
+}
+
+std::optional<Quirel_UILessRequestValues::Problem> Quirel_UILessRequestValues::unheldAtTop(const fnd::Dictionary& request) {
+  for (const auto& [key, value] : request) {
+    // Only numbers: text at the top is read as text (a device's name), never as a number.
+    const bool number = value.isInteger() || value.isReal() || value.toObject<fnd::PropertyList::LargeInteger>();
+    if (number && !UIM_HoldsWholeNumber(value, INT32_MIN, INT32_MAX)) return unheld(key, value, INT32_MIN, INT32_MAX, false);
+  }
+  return std::nullopt;
 }

@@ -10,7 +10,10 @@
 // settings ("ScanDic") and save settings ("SaveInfo") in 64 bits, and checked against what the
 // opened scanner can do before anything is scanned. Every later reader of the request (the
 // records sent to the scan module, the frames, the colours) reads the scan settings this class
-// gives back, so that no reader can take a value another way.
+// gives back, so that no reader can take a value another way. Every other number the request
+// passes on is checked against the type its reader holds it in (the scan record's fields, the
+// save settings' format, quality and colours), so that a request is refused rather than scanned
+// with a number cut to 32 bits or read as 0.
 class Quirel_UILessRequestValues {
  public:
   // The source by "InputSource": 1 the feeder, 2 both sides of its pages, 3 to 7 the film
@@ -35,12 +38,16 @@ class Quirel_UILessRequestValues {
 
   // What cannot be scanned as asked, with the words the message needs.
   struct Problem {
-    enum class Kind { NotANumber, LackingSource, Resolution, ColourDisagrees };
+    enum class Kind { NotANumber, LackingSource, Resolution, Unheld, ColourDisagrees };
     Kind kind = Kind::NotANumber;
-    std::string key;       // NotANumber: the request's key
-    std::string value;     // NotANumber, Resolution: the value as the request gives it
+    std::string key;       // NotANumber, Unheld: the request's key
+    std::string value;     // NotANumber, Resolution, Unheld: the value as the request gives it
     Source source = Source::Platen;  // LackingSource, Resolution: the source it is asked for
     int lowest = 0, highest = 0;     // Resolution: what the scanner offers for that source
+    // Unheld: the whole numbers its reader holds; a floating field holds any number within 64
+    // bits instead.
+    long long holdsFrom = 0, holdsTo = 0;
+    bool floating = false;
     Colour scanColour = Colour::Unsaid, saveColour = Colour::Unsaid;  // ColourDisagrees
     std::string saveTarget;  // ColourDisagrees: the save settings' profile
   };
@@ -64,8 +71,12 @@ class Quirel_UILessRequestValues {
   std::optional<Problem> check(const Offers& offers) const;
   // The highest resolution the scanner offers for a source.
   static int highestResolution(Source source, const Offers& offers);
-  // A value as the request gives it, for a message: a number as it is, anything else quoted.
+  // A value as the request gives it, for a message: a number as it is (past 64 bits as
+  // written), anything else quoted.
   static std::string valueText(const fnd::Value& value);
+  // The first number at the top of a request (outside its scan and save settings) that the
+  // program's readers cannot hold in their 32 bits, as an Unheld problem; none when all fit.
+  static std::optional<Problem> unheldAtTop(const fnd::Dictionary& request);
 
  private:
   fnd::Dictionary mScanDic;
@@ -76,4 +87,5 @@ class Quirel_UILessRequestValues {
   Colour mSaveColour = Colour::Unsaid;
   std::string mSaveTarget;
   std::optional<Problem> mNotANumber;
+  std::optional<Problem> mUnheld;
 };

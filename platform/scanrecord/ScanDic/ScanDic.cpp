@@ -1,10 +1,15 @@
 #include "scanrecord/ScanDic/ScanDic.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "foundation/PropertyList.h"
 
 namespace {
 
@@ -16,7 +21,53 @@ const fnd::Dictionary* dictionaryAt(const fnd::Dictionary& dict, std::string_vie
   return v && v->isDictionary() ? &v->toDictionary() : nullptr;
 }
 
-std::int32_t readInt(const fnd::Dictionary& dict, std::string_view key) { return dict.intValue(key); }
+// While UIM_FindUnheld_ScanInfo reads a dictionary: the first value the record cannot hold, and
+// the entries the readers are in. The readers themselves note what they read, so that the
+// search knows every field and its type without a second list of them.
+struct UnheldSearch {
+  std::optional<UIM_UnheldValue> first;
+  std::vector<std::string> within;
+};
+thread_local UnheldSearch* tSearch = nullptr;
+
+// Inside an entry of the record (a nested dictionary, a crop), for the key of what is noted.
+class Within {
+ public:
+  explicit Within(std::string entry) : mOn(tSearch != nullptr) {
+    if (mOn) tSearch->within.push_back(std::move(entry));
+  }
+  ~Within() {
+    if (mOn) tSearch->within.pop_back();
+  }
+  Within(const Within&) = delete;
+  Within& operator=(const Within&) = delete;
+
+ private:
+  bool mOn;
+};
+
+bool pastSixtyFourBits(const fnd::Value& value) { return value.toObject<fnd::PropertyList::LargeInteger>() != nullptr; }
+
+void noteUnheld(const fnd::Dictionary& dict, std::string_view key, bool integerField) {
+  if (!tSearch || tSearch->first) return;
+  const fnd::Value* value = dict.find(key);
+  if (!value) return;
+  const bool held = integerField ? UIM_HoldsWholeNumber(*value, INT32_MIN, INT32_MAX) : !pastSixtyFourBits(*value);
+  if (held) return;
+  std::string where;
+  for (const std::string& entry : tSearch->within) where += entry + " ";
+  tSearch->first = UIM_UnheldValue{where + std::string(key), value, integerField};
+}
+
+std::int32_t readInt(const fnd::Dictionary& dict, std::string_view key) {
+  noteUnheld(dict, key, true);
+  return dict.intValue(key);
+}
+
+double readReal(const fnd::Dictionary& dict, std::string_view key) {
+  noteUnheld(dict, key, false);
+  return dict.real(key);
+}
 
 // The source as a number of its own: a value past 32 bits names none of the sources and reads as
 // any other such value, the platen (0), never as what its low 32 bits happen to be.
@@ -51,15 +102,16 @@ int readRectDictionary(const fnd::Dictionary* dict, ScanRect* rect) {
   if (!rect) return -1;
   *rect = ScanRect{};
   if (!dict) return -1;
-  rect->x = dict->real("X");
-  rect->y = dict->real("Y");
-  rect->width = dict->real("width");
-  rect->height = dict->real("height");
+  rect->x = readReal(*dict, "X");
+  rect->y = readReal(*dict, "Y");
+  rect->width = readReal(*dict, "width");
+  rect->height = readReal(*dict, "height");
   return 0;
 }
 
 // A nested rectangle entry; a missing or malformed one reads as the zero rectangle.
 void readRect(const fnd::Dictionary& dict, std::string_view key, ScanRect* rect) {
+  const Within within{std::string(key)};
   readRectDictionary(dictionaryAt(dict, key), rect);
 }
 
@@ -135,6 +187,7 @@ int UIM_GetDictionary_ScanInfo(const fnd::Dictionary* dict, ScanInfo* info) {
   if (!dict) return -1;
 
   if (const fnd::Dictionary* setting = dictionaryAt(*dict, "ScanSetting")) {
+    const Within within{"ScanSetting"};
     UIM_GetDictionary_ScanSetting(setting, &info->Setting);
   }
 
@@ -180,6 +233,7 @@ int UIM_GetDictionary_ScanInfo(const fnd::Dictionary* dict, ScanInfo* info) {
     info->CropItem[i] = crop;
     info->crop_num = static_cast<std::int32_t>(i + 1);
     const fnd::Dictionary* entry = crops[i].isDictionary() ? &crops[i].toDictionary() : &empty;
+    const Within within{"CropItem " + std::to_string(i + 1)};
     UIM_GetDictionary_CropSetting(entry, crop);
   }
 
@@ -189,6 +243,24 @@ int UIM_GetDictionary_ScanInfo(const fnd::Dictionary* dict, ScanInfo* info) {
     if (crop->meRatio == 0) crop->meRatio = 100;
   }
   return 0;
+}
+
+std::optional<UIM_UnheldValue> UIM_FindUnheld_ScanInfo(const fnd::Dictionary* dict) {
+  if (!dict) return std::nullopt;
+  UnheldSearch search;
+  tSearch = &search;
+  ScanInfo info;
+  UIM_GetDictionary_ScanInfo(dict, &info);
+  UIM_Clear_ScanInfo(&info);
+  tSearch = nullptr;
+  return search.first;
+}
+
+bool UIM_HoldsWholeNumber(const fnd::Value& value, long long lowest, long long highest) {
+  if (pastSixtyFourBits(value)) return false;
+  if (value.isReal() && !std::isfinite(value.toReal())) return false;
+  const long long whole = value.toInteger();
+  return whole >= lowest && whole <= highest;
 }
 
 int UIM_Check_ScanInfo(const ScanInfo* info) {
@@ -250,7 +322,7 @@ int UIM_GetDictionary_ScanSetting(const fnd::Dictionary* dict, ScanSetting* sett
   std::memset(setting, 0, sizeof *setting);
   if (!dict) return -1;
   setting->NeedScan = readInt(*dict, "NeedScan");
-  setting->MonitorGamma = dict->real("MonitorGamma");
+  setting->MonitorGamma = readReal(*dict, "MonitorGamma");
   setting->ImageSource = readInt(*dict, "ImageSource");
   setting->Threshold = readInt(*dict, "Threshold");
   setting->ColorMode = readInt(*dict, "ColorMode");
@@ -262,9 +334,11 @@ int UIM_GetDictionary_ScanSetting(const fnd::Dictionary* dict, ScanSetting* sett
   // An owned copy: the record outlives the dictionary it was read from.
   setting->temporaryPath = readString(*dict, "TemporaryPath");
   if (const fnd::Dictionary* rect = dictionaryAt(*dict, "ScanRect")) {
+    const Within within{"ScanRect"};
     UIM_GetDictionary_ScanRect_Inch(rect, &setting->ScanRect);
   }
   if (setting->ColorSetting == 1) {
+    const Within within{"Profile2"};
     UIM_GetDictionary_ColorSyncSetting(dictionaryAt(*dict, "Profile2"), &setting->ColorSync);
   }
   return 0;
@@ -395,11 +469,12 @@ int UIM_GetDictionary_CropSetting(const fnd::Dictionary* dict, CropSetting* crop
   crop->RangeMode = readInt(*dict, "RangeMode");
   readRect(*dict, "ScanRect", &crop->ScanRect);
   if (const fnd::Dictionary* shape = dictionaryAt(*dict, "CropShape")) {
+    const Within within{"CropShape"};
     UIM_GetDictionary_CropShape(shape, &crop->CropShape);
   }
   crop->SetDataRetain = readInt(*dict, "SetDataRetain");
   crop->UseDataRetain = readInt(*dict, "UseDataRetain");
-  crop->Scale = dict->real("Scale");
+  crop->Scale = readReal(*dict, "Scale");
   crop->Rotation = readInt(*dict, "Rotation");
   crop->CuBS = readInt(*dict, "CuBS");
   crop->IRScan = readInt(*dict, "IRScan");
@@ -413,6 +488,7 @@ int UIM_GetDictionary_CropSetting(const fnd::Dictionary* dict, CropSetting* crop
   crop->Mirror = readInt(*dict, "Mirror");
   // Without its own reference rectangle a crop measures exposure over itself.
   if (const fnd::Dictionary* ag = dictionaryAt(*dict, "AGRect")) {
+    const Within within{"AGRect"};
     UIM_GetDictionary_ScanRect(ag, &crop->AGRect);
   } else {
     crop->AGRect = crop->ScanRect;

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "foundation/Value.h"
 #include "scanrecord/ScanInfo.h"
@@ -29,6 +30,25 @@ int UIM_GetDictionary_ScanInfo(const fnd::Dictionary* dict, ScanInfo* info);
 // 0 when every slot 0..crop_num-1 holds a crop and no crop of a film source (3..7) asks for
 // book correction; -1 otherwise (also for a null record or a crop count outside 0..61).
 int UIM_Check_ScanInfo(const ScanInfo* info);
+// A value of a scan dictionary that the record's readers cannot hold in the type they read it
+// into: in an integer field (32 bits) a number whose whole part is outside the field's range
+// (an integer, a real, text), or a real that is no finite number; in any number field a whole
+// number past 64 bits that a property-list reader kept as written
+// (fnd::PropertyList::LargeInteger), which every other reader takes for 0. Read so, a value
+// would be scanned as another number than the one asked for.
+struct UIM_UnheldValue {
+  std::string key;                    // where it sits: "ScanSetting ColorSetting", "CropItem 2 ScanRect width"
+  const fnd::Value* value = nullptr;  // in the dictionary searched
+  bool integerField = true;           // else a floating field, which holds any number within 64 bits
+};
+// The first such value, in the order the readers read the record; none when the record holds
+// every value as given. "InputSource" is never one: a whole number that names none of the
+// sources reads as the platen, whatever its size.
+std::optional<UIM_UnheldValue> UIM_FindUnheld_ScanInfo(const fnd::Dictionary* dict);
+// Whether a value read as a whole number in [lowest, highest] is held as given: not past 64
+// bits, not a real that is no finite number, and its whole part (as Value reads it) in range.
+bool UIM_HoldsWholeNumber(const fnd::Value& value, long long lowest, long long highest);
+
 // Frees every crop block and the three strings of a record, then zeroes it.
 void UIM_Clear_ScanInfo(ScanInfo* info);
 // UIM_Clear_ScanInfo, then frees the record itself (which must come from malloc or calloc).

@@ -223,6 +223,25 @@ TEST(PropertyList, AnIntegerPastSixtyFourBitsIsKeptAsWrittenOnlyWhenAsked) {
     EXPECT_EQ(text->text, l.kept);
     EXPECT_EQ(n.toInteger(), 0) << "no coercing reader takes it for a number";
   }
+  // From 2^63 to 2^64 - 1: past the signed range, so kept as written for a reader that asks,
+  // never a negative number; the program's own readers still take the bits, as before.
+  const struct {
+    std::string written;
+    long long bits;
+  } unsignedOnly[] = {{"9223372036854775808", std::numeric_limits<long long>::min()},
+                      {"18446744073709551615", -1},
+                      {"0xFFFFFFFFFFFFFFFF", -1}};
+  for (const auto& u : unsignedOnly) {
+    SCOPED_TRACE(u.written);
+    const PropertyList::Result kept = PropertyList::read(doc(u.written), PropertyList::Integers::KeepLarge);
+    ASSERT_TRUE(kept.ok()) << kept.error;
+    const auto text = kept.value->toDictionary()["n"].toObject<PropertyList::LargeInteger>();
+    ASSERT_TRUE(text) << "not read as a negative number";
+    EXPECT_EQ(text->text, u.written);
+    const PropertyList::Result plain = PropertyList::read(doc(u.written));
+    ASSERT_TRUE(plain.ok()) << plain.error;
+    EXPECT_EQ(plain.value->toDictionary()["n"], Value(u.bits));
+  }
   for (const std::string fits : {"9223372036854775807", "-9223372036854775808", "42"}) {
     SCOPED_TRACE(fits);
     const PropertyList::Result plain = PropertyList::read(doc(fits));

@@ -67,7 +67,7 @@ TEST(InitSettingFile, UIOffFlagsAndPreviewMarks) {
 
 // The window's question before a large scan, as the mode the window opens in reads it: the basic
 // mode reads a missing flag as off, the advanced mode keeps its question on; a state with no mode
-// is a new window's, which asks. Turned off, it is off in that entry and nowhere else.
+// is a new window's, which asks unless a request turned it off in the UI-less mode's entry.
 TEST(InitSettingFile, LargeScanQuestionOfTheModeTheWindowOpensIn) {
   using D = fnd::Dictionary;
   const struct {
@@ -85,18 +85,27 @@ TEST(InitSettingFile, LargeScanQuestionOfTheModeTheWindowOpensIn) {
       {"advanced, flag missing", D{{"Mode", 1}, {"ExtendMode", D{}}}, true},
       {"advanced, the basic one off", D{{"Mode", 1}, {"StandardMode", D{{"ShowLargePicMsg", false}}}}, true},
       {"multi-scan from the advanced mode", D{{"Mode", 2}, {"BeforeMode", 1}, {"ExtendMode", D{{"ShowLargePicMsg", false}}}}, false},
+      {"no mode, off for requests", D{{"UIOFFMode", D{{"ShowLargePicMsg", false}}}}, false},
+      {"basic, no entry, off for requests", D{{"Mode", 0}, {"UIOFFMode", D{{"ShowLargePicMsg", false}}}}, false},
+      {"basic, on, off for requests",
+       D{{"Mode", 0}, {"StandardMode", D{{"ShowLargePicMsg", true}}}, {"UIOFFMode", D{{"ShowLargePicMsg", false}}}}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Quirel_InitSettingFile::asksBeforeLargeScan(c.state), c.asks);
     if (!c.state) continue;
     const D off = Quirel_InitSettingFile::withoutLargeScanQuestion(*c.state);
-    if (c.state->contains("Mode") && c.asks) {
-      // Where the question is on in an entry, turning it off reaches that entry only.
-      const bool hasEntry = off.contains(c.state->integer("Mode") == 0 ? "StandardMode" : "ExtendMode");
-      EXPECT_EQ(Quirel_InitSettingFile::asksBeforeLargeScan(off), !hasEntry);
-    } else {
-      EXPECT_EQ(Quirel_InitSettingFile::asksBeforeLargeScan(off), c.asks);
-    }
+    // Turned off, it is off: in the window's entry where it has one, else in the UI-less mode's
+    // (which the window then follows too); never in a mode entry made up for it.
+    EXPECT_FALSE(Quirel_InitSettingFile::asksBeforeLargeScan(off));
+    const char* windowEntry = c.state->integer("Mode") == 0 ? "StandardMode" : "ExtendMode";
+    const bool hasEntry = c.state->contains("Mode") && c.state->contains(windowEntry);
+    EXPECT_EQ(Quirel_InitSettingFile::largeScanQuestionOffOutsideWindow(off), !hasEntry);
+    for (const char* entry : {"StandardMode", "ExtendMode"})
+      EXPECT_EQ(off.contains(entry), c.state->contains(entry)) << entry;
   }
+  // No state at all: the UI-less mode's entry alone.
+  const D fresh = Quirel_InitSettingFile::withoutLargeScanQuestion(D{});
+  EXPECT_EQ(fresh, (D{{"UIOFFMode", D{{"ShowLargePicMsg", false}}}}));
+  EXPECT_FALSE(Quirel_InitSettingFile::asksBeforeLargeScan(fresh));
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/PropertyList.h"
 #include "scanrecord/ScanDic/ScanDic.h"
@@ -207,6 +208,186 @@ TEST(UILessRequestValues, ColourMatchingIsTakenFromEitherPlaceAndNeverFromOneAga
                                    : *r.save == 1 ? Colour::Match
                                    : *r.save == 2 ? Colour::ScannersOwn
                                                   : Colour::None);
+  }
+}
+
+// A request's value as a person writes it in the file: `element` read as the program reads its
+// request, numbers past 64 bits (and from 2^63 up) kept as written.
+fnd::Value written(const std::string& element) {
+  const fnd::PropertyList::Result read = fnd::PropertyList::read(
+      "<plist version=\"1.0\"><dict><key>v</key>" + element + "</dict></plist>", fnd::PropertyList::Integers::KeepLarge);
+  EXPECT_TRUE(read.ok()) << read.error;
+  return read.ok() ? read.value->toDictionary()["v"] : fnd::Value();
+}
+
+// Either "ColorSetting" past the 32 bits the scan record holds it in, against the other place at
+// 0, 1 and 2: refused, quoted as written, never cut to its low bits (4294967297 to 1, matching)
+// nor read as a negative number or 0.
+TEST(UILessRequestValues, AColourSettingPastThirtyTwoBitsIsRefusedAsWritten) {
+  const std::string past[] = {"4294967297", "-4294967295", "9223372036854775808", "18446744073709551615",
+                              "18446744073709551617"};
+  for (const std::string& text : past) {
+    for (const int other : {0, 1, 2}) {
+      for (const bool inScan : {true, false}) {
+        SCOPED_TRACE(text + (inScan ? " in the scan settings" : " in the save settings") + ", the other " +
+                     std::to_string(other));
+        const fnd::Value value = written("<integer>" + text + "</integer>");
+        const fnd::Value scanSetting = inScan ? value : fnd::Value(other);
+        const fnd::Value saveSetting = inScan ? fnd::Value(other) : value;
+        const fnd::Dictionary scan{{"ScanSetting", fnd::Dictionary{{"ColorSetting", scanSetting}}}};
+        const fnd::Dictionary save{{"ColorSetting", saveSetting}, {"OutputPf_FilePath", "/p/wide.icc"}};
+        const std::optional<Values::Problem> problem = Values(scan, save).check(ts500());
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->kind, Kind::Unheld);
+        EXPECT_EQ(problem->key, inScan ? "ScanSetting ColorSetting" : "SaveInfo ColorSetting");
+        EXPECT_EQ(problem->value, text);
+      }
+    }
+  }
+}
+
+// `leaf` at `path` of a scan dictionary; "2" in the path is the second frame of the list before
+// it, the first frame plain.
+fnd::Value placedAt(const std::vector<std::string>& path, std::size_t from, const fnd::Value& leaf) {
+  if (from == path.size()) return leaf;
+  if (from + 1 < path.size() && path[from + 1] == "2")
+    return fnd::Dictionary{
+        {path[from], fnd::Array{fnd::Dictionary{{"Resolution", 300}}, placedAt(path, from + 2, leaf)}}};
+  return fnd::Dictionary{{path[from], placedAt(path, from + 1, leaf)}};
+}
+
+// Every number the scan record reads, as the record writes its keys (with their kinds), at the top
+// of the scan settings, in their "ScanSetting" and in a frame: past its field's 32 bits (an
+// integer, a real, text) or past 64 bits, refused with its place and as written; a floating field
+// holds what fits 64 bits. The source reads any whole number as the platen and the first frame's
+// resolution is judged against the scanner: neither is among them.
+TEST(UILessRequestValues, EveryNumberTheScanRecordReadsIsHeldAsWrittenOrRefused) {
+  CropSetting crop;
+  std::memset(&crop, 0, sizeof crop);
+  ScanInfo record;
+  std::memset(&record, 0, sizeof record);
+  char temporary[] = "/tmp";
+  record.Setting.temporaryPath = temporary;
+  record.crop_num = 2;
+  record.CropItem[0] = &crop;
+  record.CropItem[1] = &crop;
+  const std::optional<fnd::Dictionary> full = UIM_CreateDictionary_ScanInfo(&record);
+  ASSERT_TRUE(full);
+
+  struct Field {
+    std::vector<std::string> path;  // the entries down to the key; "1" a frame's index
+    bool floating;
+  };
+  std::vector<Field> fields;
+  const auto collect = [&](const auto& self, const fnd::Dictionary& d, std::vector<std::string> path) -> void {
+    for (const auto& [key, value] : d) {
+      std::vector<std::string> at = path;
+      at.push_back(key);
+      if (value.isDictionary()) {
+        self(self, value.toDictionary(), at);
+      } else if (value.isArray()) {
+        // The second frame: the first one's resolution is judged against the scanner.
+        self(self, value.toArray().at(1).toDictionary(), {key, "2"});
+      } else if (value.isInteger() || value.isReal()) {
+        // The record writes a frame's mirroring as a real but reads it as an integer.
+        fields.push_back({at, value.isReal() && key != "Mirror"});
+      }
+    }
+  };
+  collect(collect, *full, {});
+  ASSERT_GT(fields.size(), 60u);
+
+  const struct {
+    std::string element;
+    std::string text;
+    bool floatingHolds;
+  } values[] = {{"<integer>4294967296</integer>", "4294967296", true},
+                {"<integer>-2147483649</integer>", "-2147483649", true},
+                {"<real>3e9</real>", "3e+09", true},
+                {"<string>99999999999</string>", "“99999999999”", true},
+                {"<integer>9223372036854775808</integer>", "9223372036854775808", false},
+                {"<integer>99999999999999999999</integer>", "99999999999999999999", false}};
+  for (const Field& field : fields) {
+    if (field.path == std::vector<std::string>{"InputSource"}) continue;
+    std::string key;
+    for (const std::string& entry : field.path) key += (key.empty() ? "" : " ") + entry;
+    // The colours decide the scan: text there is no number at all.
+    const bool decides = key == "ScanSetting ColorSetting";
+    for (const auto& v : values) {
+      SCOPED_TRACE(key + " = " + v.element);
+      const fnd::Dictionary scan = placedAt(field.path, 0, written(v.element)).toDictionary();
+      const std::optional<Values::Problem> problem = Values(scan, {}).check(ts500());
+      if (field.floating && v.floatingHolds) {
+        EXPECT_EQ(problem, std::nullopt);
+        continue;
+      }
+      ASSERT_TRUE(problem);
+      const bool text = v.element.rfind("<string>", 0) == 0;
+      EXPECT_EQ(problem->kind, decides && text ? Kind::NotANumber : Kind::Unheld);
+      EXPECT_EQ(problem->key, key);
+      EXPECT_EQ(problem->value, v.text);
+      EXPECT_EQ(problem->floating, field.floating);
+    }
+  }
+}
+
+// The save settings' format and JPEG quality, as the save holds them (unsigned 32 bits): past them
+// or past 64 bits refused as written, never read as 0 or cut; what fits is taken.
+TEST(UILessRequestValues, TheSaveSettingsNumbersAreHeldAsWrittenOrRefused) {
+  for (const char* key : {"SaveFileFormat", "SaveCompression"}) {
+    const struct {
+      std::string element;
+      std::string text;  // empty: held
+    } rows[] = {{"<integer>2</integer>", ""},
+                {"<integer>4294967295</integer>", ""},
+                {"<integer>4294967296</integer>", "4294967296"},
+                {"<integer>-1</integer>", "-1"},
+                {"<real>5e9</real>", "5e+09"},
+                {"<integer>18446744073709551615</integer>", "18446744073709551615"},
+                {"<integer>99999999999999999999</integer>", "99999999999999999999"}};
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(key) + " = " + r.element);
+      const std::optional<Values::Problem> problem =
+          Values(scanDic(fnd::Value(0)), fnd::Dictionary{{key, written(r.element)}}).check(ts500());
+      if (r.text.empty()) {
+        EXPECT_EQ(problem, std::nullopt);
+        continue;
+      }
+      ASSERT_TRUE(problem);
+      EXPECT_EQ(problem->kind, Kind::Unheld);
+      EXPECT_EQ(problem->key, std::string("SaveInfo ") + key);
+      EXPECT_EQ(problem->value, r.text);
+      EXPECT_EQ(problem->holdsFrom, 0);
+      EXPECT_EQ(problem->holdsTo, 4294967295LL);
+    }
+  }
+}
+
+// The numbers at the top of a request (the dialogs' switches, the application's limits) are held
+// in 32 bits or refused as written; text there is no number.
+TEST(UILessRequestValues, ANumberAtTheTopOfARequestIsHeldOrRefusedAsWritten) {
+  const struct {
+    const char* key;
+    std::string element;
+    std::string text;  // empty: held
+  } rows[] = {{"UILessMode", "<integer>1</integer>", ""},
+              {"MaxScanPixelWidth", "<integer>2147483647</integer>", ""},
+              {"DeviceNameTitle", "<string>99999999999</string>", ""},
+              {"MaxScanPixelWidth", "<integer>4294967297</integer>", "4294967297"},
+              {"UILessMode", "<integer>18446744073709551617</integer>", "18446744073709551617"},
+              {"ImageDataFormat", "<integer>9223372036854775808</integer>", "9223372036854775808"},
+              {"LargeImageScan", "<real>1e10</real>", "1e+10"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.key) + " = " + r.element);
+    const fnd::Dictionary request{{r.key, written(r.element)}, {"ScanDic", fnd::Dictionary{}}};
+    const std::optional<Values::Problem> problem = Values::unheldAtTop(request);
+    if (r.text.empty()) {
+      EXPECT_EQ(problem, std::nullopt);
+      continue;
+    }
+    ASSERT_TRUE(problem);
+    EXPECT_EQ(problem->key, r.key);
+    EXPECT_EQ(problem->value, r.text);
   }
 }
 

@@ -150,6 +150,8 @@ class Quirel_BaseScanMode : public virtual ScanModeLink {
   bool showBookCorrectMsg() const { return mBookCorrectMsg; }
   bool showClearThumbnailMsg() const { return mClearThumbnailMsg; }
   bool showLargePixelMsg() const { return mLargePicMsg; }
+  // Turned off where the window's last setting has no entry to say it (a request turned it off).
+  void setLargePixelMsg(bool on) { mLargePicMsg = on; }
   bool showBitEnableMsg() const { return mColorBitMsg; }
   bool showFavoriteDlgMsg() const { return mFavoriteMsg; }
   bool showToneSettingDlgMsg() const { return mToneSettingMsg; }
