@@ -162,8 +162,8 @@ void Quirel_MultiScanMode::MsDestinationChange(const fnd::Notification&) {
   // A destination's resolution the scanner cannot give is refused as the advanced tab's
   // resolution box refuses it, and the pop-up shows the destination kept.
   if (!isDestinationScannable(next)) {
-    MES_ShowMessageAndNumberMainThreadMode(kResolutionOutOfBounds, 0, 0, 0, "%d",
-                                           fnd::Array{fnd::Value(static_cast<long long>(highestDestinationResolution()))});
+    const long long highest = highestDestinationResolution();
+    MES_ShowMessageAndNumberMainThreadMode(kResolutionOutOfBounds, 0, 0, 0, "%d", fnd::Array{fnd::Value(highest)});
     mDstPopup->selectAtRepresentedNumber(mDestination);
     return;
   }
