@@ -140,7 +140,10 @@ journey_reader_numbers() {
   no_message "after the magnification's stepper was set to 130"
   wait_until 10 value_is Scanner text "Magnification of the output" 130 ||
     fail "after the stepper was set to 130 the magnification reads '$(value_of Scanner text "Magnification of the output")'"
-  reader_field "Resolution :" 150 200 77777
+  # 9600: below 19200 dpi, but past what the scanner gives (4800 dpi).
+  reader_field "Resolution :" 150 200 9600
+  grep -qx 'Enter a resolution from 25 to 4800 dpi.' "$JOURNEY_OUT/message-Resolution-typed.txt" ||
+    fail "9600 dpi typed is told '$(tr '\n' ' ' <"$JOURNEY_OUT/message-Resolution-typed.txt")', not the scanner's 4800"
   # A scan now is made at the resolution in effect, the one the field shows.
   local res
   res=$(value_of Scanner text "Resolution :")

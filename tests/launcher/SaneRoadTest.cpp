@@ -417,6 +417,21 @@ TEST_F(SaneRoad, TheTestDevicesFeederIsOfferedOneSidedOnly) {
   EXPECT_FALSE(basic->getScannerInfo()->isTwoSidedADF());
 }
 
+// The test device scans up to 1200 dpi, as its backend's resolution option says: the advanced
+// tab refuses 1201 with that number and keeps the box as it was, and takes 1200.
+TEST_F(SaneRoad, TheResolutionBoxTakesNoMoreThanTheBackendGives) {
+  testenv::SaneTestBackend sane("number_of_devices 1\n");
+  openAndPreview(false);
+  kit::TextField& box = *mode()->getResolutionComboBox()->getNumberTxtF();
+  const std::string kept = box.stringValue();
+  typeInto(box, "1201");
+  EXPECT_EQ(messages, std::vector<std::string>{"Enter a resolution from 25 to 1200 dpi."});
+  EXPECT_EQ(box.stringValue(), kept);
+  typeInto(box, "1200");
+  EXPECT_EQ(messages.size(), 1u) << said();
+  EXPECT_EQ(mode()->getTemplateCrop()->getResolution(), 1200);
+}
+
 // A SANE device without a feeder: SANE's file reader has no source to choose. Its two devices
 // share a name, so Select a Scanner tells them apart; the one opened offers the platen alone in
 // both tabs (the test device above offers its feeder, one-sided; SANE's test backend has no

@@ -197,8 +197,7 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
   sources.feeder = isConnectADF(initSetting);
   sources.bothSides = sources.feeder && initSetting && initSetting->intValue("SupportMethod") == 7;
   sources.film = mConnectFAU;
-  const int highest = initSetting ? initSetting->intValue("MaximumResolution") : 0;
-  sources.maxResolution = highest > 0 ? highest : resolution;
+  sources.maxResolution = Quirel_UIScannerInfo::maxResolutionOf(initSetting);
   mUILessMode->setSources(sources, Quirel_BaseScanMode::dictionaryToRect(uilDictionaryAt(initSetting, "ADF")));
   mUILessMode->createDialog();
   mUILessMode->setUIMObject(identity());

@@ -203,9 +203,7 @@ void Quirel_PreviewInfo::scanSettingFromMulti(Quirel_SettingToSM* carrier) {
   if ((idx == 5 || idx == 6) && s && s->isVer310()) c->AutoTone = 0;
   if (idx == 0 || idx == 1 || idx == 5 || idx == 6) c->UnsharpMask = 1;
   if (idx == 3 || idx == 4) c->Descreen = 1;
-  static constexpr int kResolution[4] = {75, 150, 300, 600};
-  const int dst = mode->getDstNumber();
-  c->Resolution = dst >= 0 && dst <= 3 ? kResolution[dst] : 0;
+  c->Resolution = MultiScanModeLink::destinationResolution(mode->getDstNumber());
   const double from = mPlatenResolution;
   if (idx == 5 || idx == 6) {
     c->Rotation = 1;

@@ -9,6 +9,7 @@
 
 #include "foundation/PropertyList.h"
 #include "scanrecord/ScanDic/ScanDic.h"
+#include "ui/model/UIScannerInfo.h"
 
 namespace {
 
@@ -153,8 +154,7 @@ Quirel_UILessRequestValues::Quirel_UILessRequestValues(const fnd::Dictionary& sc
 
 int Quirel_UILessRequestValues::highestResolution(Source source, const Offers& offers) {
   const bool feeder = source == Source::Feeder || source == Source::BothSides;
-  if (offers.maxResolution <= 0) return feeder ? kMaxFeederResolution : 0;
-  return feeder ? std::min(offers.maxResolution, kMaxFeederResolution) : offers.maxResolution;
+  return Quirel_UIScannerInfo::highestResolution(feeder ? kMaxFeederResolution : 0, offers.maxResolution);
 }
 
 std::optional<Quirel_UILessRequestValues::Problem> Quirel_UILessRequestValues::check(const Offers& offers) const {

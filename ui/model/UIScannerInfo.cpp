@@ -1,5 +1,6 @@
 #include "ui/model/UIScannerInfo.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -122,6 +123,7 @@ void Quirel_UIScannerInfo::initData() {
   mDefaultFilmThumbnail = true;
   mPlatenPreviewResolution = 75;
   mPlatenAutoCropResolution = 75;
+  mMaxResolution = 0;
   mSupportPortType = 0;
   mConnetctedPortType = 0;
   mMultiPagePDFFromApplication = false;
@@ -259,6 +261,19 @@ void Quirel_UIScannerInfo::setInitSettingData(const fnd::Dictionary* initSetting
     mADF = mADF && feeder;
     mTwoSidedADF = mTwoSidedADF && mADF && d.intValue("SupportMethod") == 7;
   }
+  if (const int highest = maxResolutionOf(initSetting); highest > 0) mMaxResolution = highest;
+}
+
+int Quirel_UIScannerInfo::maxResolutionOf(const fnd::Dictionary* initSetting) {
+  if (!initSetting) return 0;
+  const int highest = initSetting->intValue("MaximumResolution");
+  const int optical = initSetting->intValue("OpticalResolution");
+  return highest > 0 ? highest : std::max(optical, 0);
+}
+
+int Quirel_UIScannerInfo::highestResolution(int bound, int scannersHighest) {
+  if (scannersHighest <= 0) return bound;
+  return bound > 0 ? std::min(bound, scannersHighest) : scannersHighest;
 }
 
 void Quirel_UIScannerInfo::setTWAINRequest(const fnd::Dictionary* request) {

@@ -25,12 +25,24 @@ class Quirel_UIScannerInfo {
   // Initial settings: "Flatbed" → "PreviewResX", "SupportPortType", "PortType", "Version",
   // "WebMDeviceName". Missing keys change nothing. When the settings describe the device (a
   // non-zero "OpticalResolution"), the feeder flags keep only what it has: "ADF" with
-  // "AvailableADF", and two sides with "SupportMethod" 7.
+  // "AvailableADF", and two sides with "SupportMethod" 7; and the scanner's highest resolution
+  // (maxResolutionOf).
   void setInitSettingData(const fnd::Dictionary* initSetting);
   // The application's request: "DeviceNameTitle", "MultiPagePDFScan", "MaxScanPixelWidth" with
   // "MaxScanPixelHeight" (all nine limits or none), "LargeImageScan", "ImageDataFormat".
   void setTWAINRequest(const fnd::Dictionary* request);
   void setTwainDsWebMDeviceName(const std::optional<std::string>& name);
+
+  // The highest resolution the scanner scans at, in dpi, as its initial settings give it:
+  // "MaximumResolution", else its optical resolution; 0 when they say neither.
+  static int maxResolutionOf(const fnd::Dictionary* initSetting);
+  int maxResolution() const { return mMaxResolution; }
+  // The highest resolution asked of a source that the scanner gives: `bound` (what the source
+  // takes whatever the scanner, such as the feeder's 600; 0 for none) lowered to the scanner's
+  // own highest. An unknown highest (0) leaves `bound`. The window and the request both bound
+  // their resolutions with it.
+  static int highestResolution(int bound, int scannersHighest);
+  int highestResolution(int bound) const { return highestResolution(bound, mMaxResolution); }
 
   // Version flags.
   bool isVer310() const { return mVer310; }
@@ -234,6 +246,7 @@ class Quirel_UIScannerInfo {
   bool mDefaultFilmThumbnail = false;
   int mPlatenPreviewResolution = 0;
   int mPlatenAutoCropResolution = 0;
+  int mMaxResolution = 0;
   int mSupportPortType = 0;
   int mConnetctedPortType = 0;
   std::optional<std::string> mDriverVersion;

@@ -414,3 +414,36 @@ TEST(UIScannerInfo, TheDeviceNarrowsTheModelsFeeder) {
     EXPECT_EQ(info.isTwoSidedADF(), c.twoSided) << c.what;
   }
 }
+
+// The scanner's highest resolution comes from its initial settings ("MaximumResolution", else its
+// optical resolution); a bound asked of a source is lowered to it, and stands when it is unknown.
+TEST(UIScannerInfo, TheScannersHighestResolutionBoundsWhatASourceIsAsked) {
+  struct Case {
+    const char* what;
+    fnd::Dictionary device;
+    int highest;
+  };
+  const Case cases[] = {
+      {"both said", {{"OpticalResolution", 2400}, {"MaximumResolution", 4800}}, 4800},
+      {"the optical one only", {{"OpticalResolution", 1200}}, 1200},
+      {"neither", {{"Version", "1"}}, 0},
+      {"no number", {{"MaximumResolution", -5}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Info::maxResolutionOf(&c.device), c.highest);
+    Info info;
+    info.setInitSettingData(&c.device);
+    EXPECT_EQ(info.maxResolution(), c.highest);
+  }
+  EXPECT_EQ(Info::maxResolutionOf(nullptr), 0);
+
+  struct Bound {
+    int bound, scannersHighest, highest;
+  };
+  for (const Bound b : {Bound{19200, 4800, 4800}, Bound{600, 4800, 600}, Bound{600, 400, 400}, Bound{19200, 0, 19200},
+                        Bound{0, 4800, 4800}, Bound{0, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(b.bound) + " on a scanner of " + std::to_string(b.scannersHighest));
+    EXPECT_EQ(Info::highestResolution(b.bound, b.scannersHighest), b.highest);
+  }
+}

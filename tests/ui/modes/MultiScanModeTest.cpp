@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "ModalAnswers.h"
 #include "ModesTestSupport.h"
 #include "foundation/Bundle.h"
 #include "foundation/RunLoop.h"
@@ -188,6 +189,32 @@ TEST(MultiScanMode, DestinationPicturesFollowSourceAndDestination) {
   ASSERT_TRUE(seven.isValid());
   for (int y = 0; y < seven.pixelsHigh(); y += 5)
     EXPECT_EQ(shown.colorAtPixel(30, y), seven.colorAtPixel(30, y)) << y;
+}
+
+// On a scanner of 300 dpi the destination of 600 dpi is refused as the advanced tab's resolution
+// box refuses it: message 1115 with 300, the pop-up keeping the destination it had; one stored
+// for a scanner that went further comes down to the highest this one gives.
+TEST(MultiScanMode, ADestinationPastTheScannersHighestResolutionIsRefused) {
+  MsWindow w(msScanner(false, false, false, false));
+  const fnd::Dictionary device{{"OpticalResolution", 300}, {"MaximumResolution", 300}};
+  w.mode.getScannerInfo()->setInitSettingData(&device);
+  const fnd::Dictionary entry = msEntry({0, 1, 2, 3, 4}, {0, 1, 2, 3});
+  w.mode.setMultiScanItem(&entry, false);
+  const fnd::Dictionary last{{"ImageSource", 0}, {"Destiation", 3}};
+  w.mode.setLastSetting(&last);
+  EXPECT_EQ(w.mode.getDestination(), 2);
+  EXPECT_EQ(w.mode.getDstNumber(), 2);
+
+  modes_test::Answers answers;
+  answers.message();
+  msChoose(w.mode.getDstPopup(), 3);
+  EXPECT_EQ(answers.texts, std::vector<std::string>{"Enter a resolution from 25 to 300 dpi."});
+  EXPECT_EQ(w.mode.getDestination(), 2);
+  EXPECT_EQ(w.mode.getDstNumber(), 2) << "the pop-up shows the destination kept";
+
+  msChoose(w.mode.getDstPopup(), 1);
+  EXPECT_EQ(answers.texts.size(), 1u) << "150 dpi is taken unasked";
+  EXPECT_EQ(w.mode.getDestination(), 1);
 }
 
 TEST(MultiScanMode, LastSettingKeysDependOnTheGeneration) {

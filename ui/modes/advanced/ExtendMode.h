@@ -427,7 +427,9 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   void outputSizeDialogOpen();
   bool outputSizeTextFieldChange(int side);
   bool typedMagnificationChange();
-  static int getMaxMagnification(int resolution);
+  // The largest magnification at `resolution`: what takes the scan no further than the scanner's
+  // highest resolution (and never past 19200 dpi).
+  int getMaxMagnification(int resolution) const;
   bool checkMagnification(int magnification, const Quirel_CropInfo& crop) const;
   bool checkOutputWidth(const Quirel_CropInfo& crop, double length) const;
   bool checkOutputHeight(const Quirel_CropInfo& crop, double length) const;
@@ -445,6 +447,7 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   Quirel_CTRLS_InputSizeWidthTextF* getInputWidthField() const { return mInSizeWTextF.get(); }
   Quirel_CTRLS_InputSizeHeightTextF* getInputHeightField() const { return mInSizeHTextF.get(); }
   Quirel_CTRLS_PopupButton* getUnitPopup() const { return mUnitPopup.get(); }
+  Quirel_CTRLS_DateSizeTextF* getDataSizeTextF() const { return mDataSizeTextF.get(); }
 
 
   // ---- Pixel readout, loupe and eyedropper (ExtendModePixel.cpp, ExtendModeSpoit.cpp).
@@ -687,6 +690,9 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   void removeCropsForSourceChange();
   void enterSource(int previous, bool keepResolutionAndUnit);
   std::vector<Quirel_CropInfo*> resolutionTargets();
+  // The highest resolution the resolution box takes on the current source: 600 dpi in the
+  // multi-crop mode and the feeder, else 19200, and never above the scanner's own highest.
+  int getMaxResolution() const;
   bool checkResolutionBounds(int resolution);
   // The correction pop-ups with their rows, in panel order.
   std::vector<std::pair<Quirel_CTRLS_PopupButton*, kit::View*>> correctionRows() const;

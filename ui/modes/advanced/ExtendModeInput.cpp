@@ -25,6 +25,11 @@ namespace {
 constexpr int kExtPaperChangeQuestion = 1002;
 constexpr int kExtSizeOutOfBounds = 1110;
 constexpr int kExtResolutionOutOfBounds = 1115;
+// The resolution box's bounds whatever the scanner: the multi-crop mode and the feeder take
+// no more than the smaller one.
+constexpr int kExtMinResolution = 25;
+constexpr int kExtMaxResolution = 19200;
+constexpr int kExtMaxSmallResolution = 600;
 
 }  // namespace
 
@@ -410,9 +415,14 @@ std::vector<Quirel_CropInfo*> Quirel_ExtendMode::resolutionTargets() {
   return targets;
 }
 
+int Quirel_ExtendMode::getMaxResolution() const {
+  const int bound = mMultiCrop || isADFMode() ? kExtMaxSmallResolution : kExtMaxResolution;
+  return mScannerInfo ? mScannerInfo->highestResolution(bound) : bound;
+}
+
 bool Quirel_ExtendMode::checkResolutionBounds(int resolution) {
-  const int upper = mMultiCrop || isADFMode() ? 600 : 19200;
-  if (resolution >= 25 && resolution <= upper) return true;
+  const int upper = getMaxResolution();
+  if (resolution >= kExtMinResolution && resolution <= upper) return true;
   showMessage(kExtResolutionOutOfBounds, upper);
   setValueOfSelectedCrop(0);
   return false;

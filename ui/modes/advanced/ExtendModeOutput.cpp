@@ -47,8 +47,10 @@ std::optional<SSizeDouble> extNamedSizeInPixels(const Quirel_OutputSize& o, int 
 
 // ---- bounds ------------------------------------------------------------------------------------
 
-int Quirel_ExtendMode::getMaxMagnification(int resolution) {
-  return resolution > 0 ? 100 * 19200 / resolution : 0;
+int Quirel_ExtendMode::getMaxMagnification(int resolution) const {
+  constexpr int kHighest = 19200;
+  const int highest = mScannerInfo ? mScannerInfo->highestResolution(kHighest) : kHighest;
+  return resolution > 0 ? 100 * highest / resolution : 0;
 }
 
 bool Quirel_ExtendMode::checkMagnification(int magnification, const Quirel_CropInfo& crop) const {

@@ -168,7 +168,7 @@ void Quirel_ExtendMode::controlTextDidChange_Resolution() {
   if (!mResComboBox) return;
   Quirel_NumberField* field = mResComboBox->getNumberTxtF();
   const int n = field->intValue();
-  field->setFocus(n >= 25 && n <= 19200);
+  field->setFocus(n >= 25 && n <= getMaxResolution());
   bool same = true;
   if (!mCropList.empty()) {
     for (Quirel_CropInfo* c : typedFieldTargets())

@@ -27,10 +27,12 @@
 #include "ui/model/UIScannerInfo.h"
 #include "ui/modes/base/BaseScanMode.h"
 #include "ui/modes/toolbar/Toolbar.h"
+#include "ui/windows/MessageFunctions.h"
 
 namespace {
 
 constexpr const char* kMsSetStandardModeIDPost = "setStandardModeIDPost";
+constexpr std::int32_t kResolutionOutOfBounds = 1115;
 constexpr const char* kMsScanSettingFromAutoPost = "scanSettingFromAutoPost";
 constexpr const char* kMsScanSettingFromMultiPost = "scanSettingFromMultiPost";
 
@@ -144,10 +146,27 @@ void Quirel_MultiScanMode::MsImageSourceChange(const fnd::Notification&) {
   changeImage(mImageSource, mDestination);
 }
 
+int Quirel_MultiScanMode::highestDestinationResolution() const {
+  return mScannerInfo ? mScannerInfo->maxResolution() : 0;
+}
+
+bool Quirel_MultiScanMode::isDestinationScannable(int destination) const {
+  const int highest = highestDestinationResolution();
+  return highest <= 0 || destinationResolution(destination) <= highest;
+}
+
 void Quirel_MultiScanMode::MsDestinationChange(const fnd::Notification&) {
   if (!mDstPopup) return;
   const int next = mDstPopup->getRepresentedNumber();
   if (next == mDestination) return;
+  // A destination's resolution the scanner cannot give is refused as the advanced tab's
+  // resolution box refuses it, and the pop-up shows the destination kept.
+  if (!isDestinationScannable(next)) {
+    const long long highest = highestDestinationResolution();
+    MES_ShowMessageAndNumberMainThreadMode(kResolutionOutOfBounds, 0, 0, 0, "%d", fnd::Array{fnd::Value(highest)});
+    mDstPopup->selectAtRepresentedNumber(mDestination);
+    return;
+  }
   mDestination = next;
   changeImage(mImageSource, mDestination);
 }
@@ -276,6 +295,8 @@ fnd::Dictionary Quirel_MultiScanMode::getLastSetting() const {
 }
 
 void Quirel_MultiScanMode::setValueToControl() {
+  // A destination stored for a scanner that went further comes down to one this one gives.
+  while (mDstPopup && mDestination > 0 && !isDestinationScannable(mDestination)) --mDestination;
   if (mImgSrcPopup) mImgSrcPopup->selectAtRepresentedNumber(mImageSource);
   if (mDstPopup) mDstPopup->selectAtRepresentedNumber(mDestination);
   changeImage(mImageSource, mDestination);

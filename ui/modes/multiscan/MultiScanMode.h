@@ -207,6 +207,9 @@ class Quirel_MultiScanMode : public MultiScanModeLink {
   bool isVer1400() const;
   bool hasTwoSidedADF() const;
   bool hasRecommendedProc() const;
+  // The scanner's highest resolution (0: not said), and whether it gives a destination's.
+  int highestDestinationResolution() const;
+  bool isDestinationScannable(int destination) const;
   // Algorithm of the help links: the page number 3 (help) or 4 (how to place).
   void showHelp(int helpMode);
   void armScanSound();

@@ -74,30 +74,49 @@ TEST(ExtendModeInput, TypingTheShownValueChangesNothing) {
 TEST(ExtendModeInput, ResolutionBoundsAndThePlatenThumbnailSteps) {
   struct Case {
     const char* name;
+    int scannersHighest;  // the initial settings' "MaximumResolution"; 0: not said
     int scanMode;
+    bool multiCrop;
     bool preview;
     int typed;
     int refusedWith;  // 0: taken
     int result;
   };
   const Case cases[] = {
-      {"feeder above 600", 4, false, 1200, 600, 300},
-      {"below 25", 0, false, 24, 19200, 300},
-      {"platen thumbnails with a preview", 1, true, 1201, 0, 2400},
-      {"platen", 0, false, 1201, 0, 1201},
+      {"feeder above 600", 0, 4, false, false, 1200, 600, 300},
+      {"feeder at 601 on a scanner of 4800", 4800, 4, false, false, 601, 600, 300},
+      {"feeder on a scanner of 400", 400, 4, false, false, 401, 400, 300},
+      {"multi-crop above 600", 4800, 0, true, false, 601, 600, 300},
+      {"below 25", 0, 0, false, false, 24, 19200, 300},
+      {"below 25 on a scanner of 4800", 4800, 0, false, false, 24, 4800, 300},
+      {"platen thumbnails with a preview", 0, 1, false, true, 1201, 0, 2400},
+      {"platen", 0, 0, false, false, 1201, 0, 1201},
+      {"platen past the scanner", 4800, 0, false, false, 9600, 4800, 300},
+      {"platen one past the scanner", 4800, 0, false, false, 4801, 4800, 300},
+      {"platen at the scanner's highest", 4800, 0, false, false, 4800, 0, 4800},
+      {"platen thumbnails stepped past the scanner", 4800, 1, false, true, 4700, 0, 4800},
+      {"platen thumbnails stepped past a scanner of 2000", 2000, 1, false, true, 1201, 2000, 300},
+      {"platen, the scanner's highest not said", 0, 0, false, false, 19201, 19200, 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Panel panel(allCorrections());
+    const fnd::Dictionary device{{"OpticalResolution", 4800}, {"MaximumResolution", c.scannersHighest}};
+    if (c.scannersHighest) panel.mode.getScannerInfo()->setInitSettingData(&device);
     AnsweringPort port;
     platenTemplate(panel, 0);
     panel.mode.mScanMode = c.scanMode;
     panel.mode.mHasPreview = c.preview;
+    panel.mode.mMultiCrop = c.multiCrop;
+    panel.mode.setValueOfSelectedCrop(0);
+    const std::string dataSize = panel.mode.mDataSizeTextF->getTxtF()->stringValue();
     panel.mode.mResComboBox->setIntValue(c.typed);
     panel.mode.mResComboBox->TextFiledAction();
     if (c.refusedWith) {
       EXPECT_EQ(port.shown, std::vector<int>{1115});
       EXPECT_EQ(port.bound, c.refusedWith);
+      EXPECT_EQ(panel.mode.mResComboBox->getStringValue(), "300") << "the field shows the kept resolution";
+      EXPECT_EQ(panel.mode.mDataSizeTextF->getTxtF()->stringValue(), dataSize);
     } else {
       EXPECT_TRUE(port.shown.empty());
     }

@@ -50,25 +50,39 @@ Quirel_OutputSize inches(int index, int destination, double w, double h) {
 }
 
 TEST(ExtendModeOutput, MagnificationBounds) {
-  EXPECT_EQ(Quirel_ExtendMode::getMaxMagnification(300), 6400);
-  EXPECT_EQ(Quirel_ExtendMode::getMaxMagnification(1200), 1600);
-  EXPECT_EQ(Quirel_ExtendMode::getMaxMagnification(19200), 100);
-  EXPECT_EQ(Quirel_ExtendMode::getMaxMagnification(0), 0);  // no division by a missing resolution
+  {
+    FlowRig rig;  // a scanner that does not say its highest resolution: 19200 dpi
+    EXPECT_EQ(rig.mode.getMaxMagnification(300), 6400);
+    EXPECT_EQ(rig.mode.getMaxMagnification(1200), 1600);
+    EXPECT_EQ(rig.mode.getMaxMagnification(19200), 100);
+    EXPECT_EQ(rig.mode.getMaxMagnification(0), 0);  // no division by a missing resolution
+  }
+  {
+    FlowRig rig;  // a scanner of 4800 dpi goes no further than that at any magnification
+    const fnd::Dictionary device{{"OpticalResolution", 4800}, {"MaximumResolution", 4800}};
+    rig.mode.getScannerInfo()->setInitSettingData(&device);
+    EXPECT_EQ(rig.mode.getMaxMagnification(300), 1600);
+    EXPECT_EQ(rig.mode.getMaxMagnification(4800), 100);
+  }
 
   struct Case {
+    int scannersHighest;  // 0: not said
     const char* typed;
-    bool refused;
+    const char* refusedWith;  // null: taken
   };
-  for (const Case c : {Case{"6401", true}, Case{"24", true}, Case{"6400", false}, Case{"25", false}}) {
-    SCOPED_TRACE(c.typed);
+  for (const Case c : {Case{0, "6401", "6400"}, Case{0, "24", "6400"}, Case{0, "6400", nullptr}, Case{0, "25", nullptr},
+                       Case{4800, "1601", "1600"}, Case{4800, "1600", nullptr}}) {
+    SCOPED_TRACE(std::string(c.typed) + " on a scanner of " + std::to_string(c.scannersHighest));
     FlowRig rig;
+    const fnd::Dictionary device{{"OpticalResolution", 4800}, {"MaximumResolution", c.scannersHighest}};
+    if (c.scannersHighest) rig.mode.getScannerInfo()->setInitSettingData(&device);
     rig.mode.mMagnification->getNumberTxtF()->setStringValue(c.typed);
-    if (c.refused) rig.answers.message();
+    if (c.refusedWith) rig.answers.message();
     EXPECT_TRUE(rig.mode.typedMagnificationChange());
-    if (c.refused) {
+    if (c.refusedWith) {
       ASSERT_EQ(rig.port.shown.size(), 1u);
       EXPECT_EQ(rig.port.shown[0].number, 1115);
-      EXPECT_EQ(rig.port.shown[0].args, std::vector<std::string>{"6400"});
+      EXPECT_EQ(rig.port.shown[0].args, std::vector<std::string>{c.refusedWith});
       EXPECT_EQ(rig.mode.mTemplateCrop->getMagnification(), 100);
     } else {
       EXPECT_TRUE(rig.port.shown.empty());

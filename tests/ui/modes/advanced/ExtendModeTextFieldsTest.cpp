@@ -226,9 +226,12 @@ TEST(ExtendModeTextFields, ANumberSetByAReaderIsTakenOrRefusedAsTheSameNumberTyp
   const auto inHeight = [](const Quirel_CropInfo& c) { return c.getInputHeight_Pixel96(); };
   const auto outWidth = [](const Quirel_CropInfo& c) { return c.getOutputWidth_Pixel96(); };
   const auto outHeight = [](const Quirel_CropInfo& c) { return c.getOutputHeight_Pixel96(); };
-  // A 10 x 10 cm area at 300 dpi and 100 %.
+  // A 10 x 10 cm area at 300 dpi and 100 %, on a scanner of 4800 dpi.
   const Case cases[] = {
       {"resolution in range", 2, "600", false, resolution},
+      {"resolution at the scanner's highest", 2, "4800", false, resolution},
+      {"resolution past the scanner", 2, "9600", true, resolution},
+      {"resolution one past the scanner", 2, "4801", true, resolution},
       {"resolution out of range", 2, "77777", true, resolution},
       {"magnification in range", 3, "150", false, magnification},
       {"magnification out of range", 3, "9999", true, magnification},
@@ -248,6 +251,8 @@ TEST(ExtendModeTextFields, ANumberSetByAReaderIsTakenOrRefusedAsTheSameNumberTyp
     for (const Way way : {Way::Typed, Way::ReaderInField, Way::ReaderElsewhere}) {
       SCOPED_TRACE(way == Way::Typed ? "typed" : way == Way::ReaderInField ? "reader, keyboard in the field" : "reader, keyboard elsewhere");
       FieldRig rig(kBefore1300);
+      const fnd::Dictionary device{{"OpticalResolution", 4800}, {"MaximumResolution", 4800}};
+      rig.mode.getScannerInfo()->setInitSettingData(&device);
       extend_rig::AnsweringPort log;  // every message answered with OK
       rig.mode.realValueDisplay = true;
       rig.mode.mTemplateCrop->setUnit(1);
