@@ -9,8 +9,9 @@ namespace fnd {
 // "dirty": on many x86-64 processors every plain SSE instruction after it (the scalar floating
 // point of code built for the baseline, `sin` and `exp` included) then pays a merge with the
 // upper half, up to twenty times slower. A thread started from a dirty thread inherits the state.
-// Libraries the toolkit loads at its start leave it so; the program clears it where it takes
-// control back: after the application object is made and at the start of each thread it starts.
+// The toolkit's own wide code (its fills of a background) leaves it so; the program clears it
+// where it takes control back: after the application object is made, at each pass of its run
+// loop and at the start of each thread it starts.
 class VectorState {
  public:
   VectorState() = delete;
