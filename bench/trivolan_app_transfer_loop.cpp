@@ -45,6 +45,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Timer.h"
+#include "foundation/VectorState.h"
 #include "kit/Application.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DataSourcePort.h"
@@ -445,6 +446,9 @@ void BM_ScannerRenderAlone(benchmark::State& state) {
   std::vector<std::uint8_t> block(kBlock);
   const std::size_t perBlock = kBlock / renderer.rowBytes();
   for (auto _ : state) {
+    // The renderer runs on a thread of the module, which starts with the upper vector state
+    // clear; here on the main thread, the toolkit's paints may have left it dirty.
+    fnd::VectorState::clearUpper();
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < renderer.rows(); ++r)
       renderer.renderRow(r, block.data() + renderer.rowBytes() * (std::size_t(r) % perBlock));
@@ -497,6 +501,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
   QApplication qt(argc, argv);
+  // As the launcher's start does (see fnd::VectorState).
+  fnd::VectorState::clearUpper();
   benchmark::Initialize(&argc, argv);
   if (!startProgram()) std::fprintf(stderr, "the program did not open the virtual scanner\n");
   registerAll();

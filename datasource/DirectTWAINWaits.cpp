@@ -114,9 +114,12 @@ std::int16_t Dravon_DirectTWAIN::waitForPage(bool pageStart) {
     if (scope.status->getCancelNum() == 1) return cancelFromWait();
     if (arrived()) return 0;
     if (pageStart && moduleSilent(scope)) return endSilentWait();
+    // The page before, which the caller is done with, is ended before the pause, not after it:
+    // the module holds the next page's report until then, and nothing else would end the pause
+    // (a fixed turn of the loop a page of a feeder).
+    if (!pageStart && mDoingDSpage.load() >= 2 && mDoingSMpage.load() < mDoingDSpage.load()) dsEndScan(0);
     pauseForReport();
 
-    if (!pageStart && mDoingDSpage.load() >= 2 && mDoingSMpage.load() < mDoingDSpage.load()) dsEndScan(0);
     const std::int32_t error = deviceError();
     if (error != 0) {
       dsCheckError(lastErrorReport(), 1);

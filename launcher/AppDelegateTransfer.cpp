@@ -13,6 +13,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/RunLoop.h"
+#include "foundation/VectorState.h"
 #include "imageio/AtomicFile.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/ProcessImageDialog.h"
@@ -99,6 +100,8 @@ void Zorvik_AppDelegate::runBesideTheLoop(const std::function<void()>& work) {
   };
   try {
     worker = std::thread([&] {
+      // Threads inherit the starter's upper vector state: see fnd::VectorState.
+      fnd::VectorState::clearUpper();
       work();
       ended();
       done = true;

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "foundation/VectorState.h"
+
 namespace {
 
 // A message handler is a plain function: what it needs lies here.
@@ -62,6 +64,7 @@ bool Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds bound, std::f
   const auto state = std::make_shared<State>();
   try {
     std::thread([state, step = std::move(step)] {
+      fnd::VectorState::clearUpper();  // inherited from the starter: see fnd::VectorState
       step();
       {
         std::lock_guard lock(state->mutex);

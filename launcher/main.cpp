@@ -13,6 +13,7 @@
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunTempFolder.h"
+#include "foundation/VectorState.h"
 #include "kit/Alert.h"
 #include "kit/Application.h"
 #include "launcher/AppDelegate.h"
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication qtApp(argc, argv);
+  // The toolkit's start leaves the upper vector state dirty, which slows every plain SSE
+  // instruction after it, on this thread and on the threads it starts: cleared here.
+  fnd::VectorState::clearUpper();
   // A request is a job of its own: it does not hand over to a program already running.
   Zorvik_SingleProgram single(fnd::Paths::configDir());
   switch (single.claim(QApplication::arguments().contains(QLatin1String("--request")), comeToFront)) {

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <new>
 
+#include "foundation/VectorState.h"
+
 CMMutex::~CMMutex() {
   if (ready) pthread_mutex_destroy(&handle);
 }
@@ -61,6 +63,9 @@ struct StartInfo {
 thread_local CMThreadStruct* tCurrentRecord = nullptr;
 
 void* threadStart(void* raw) {
+  // A thread inherits its starter's upper vector state: cleared, so that the body's plain SSE
+  // does not pay a merge on every instruction (see fnd::VectorState).
+  fnd::VectorState::clearUpper();
   StartInfo info = *static_cast<StartInfo*>(raw);
   delete static_cast<StartInfo*>(raw);
   tCurrentRecord = info.record;

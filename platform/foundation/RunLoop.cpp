@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/Thread.h"
+#include "foundation/VectorState.h"
 
 namespace fnd {
 
@@ -77,6 +78,9 @@ struct RunLoop::Impl {
   // Fires the due timers of mode, then runs the calls of mode that were queued when the pass
   // began, in queue order. Stops early when the run at levelIndex is stopped.
   bool serve(RunLoopMode mode, std::size_t levelIndex) {
+    // The toolkit's painting leaves the upper vector state dirty again (its wide fills return
+    // without clearing it); the calls and timers served here then start clean.
+    VectorState::clearUpper();
     bool ran = false;
     std::vector<std::shared_ptr<Timer>> due;
     std::uint64_t lastSeq;

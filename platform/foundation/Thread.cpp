@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "foundation/VectorState.h"
+
 namespace fnd {
 
 namespace {
@@ -26,6 +28,9 @@ bool isMainThread() {
 
 bool Thread::detach(std::function<void()> body, const std::string& name) {
   auto run = [body = std::move(body), name]() {
+    // A thread inherits its starter's upper vector state; plain SSE after a dirty one pays a
+    // merge on every instruction (see VectorState).
+    VectorState::clearUpper();
     if (!name.empty()) pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
     try {
       if (body) body();

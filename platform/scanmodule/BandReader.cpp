@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/VectorState.h"
+
 namespace velmor {
 
 namespace {
@@ -99,8 +101,15 @@ void BandReader::workOn() {
 
 bool BandReader::row(int row, std::uint8_t* out) {
   if (!reading_.joinable()) {
-    reading_ = std::thread([this] { readAhead(); });
-    working_ = std::thread([this] { workOn(); });
+    // Threads inherit the starter's upper vector state: see fnd::VectorState.
+    reading_ = std::thread([this] {
+      fnd::VectorState::clearUpper();
+      readAhead();
+    });
+    working_ = std::thread([this] {
+      fnd::VectorState::clearUpper();
+      workOn();
+    });
   }
   while (row >= taking_.first + taking_.held) {
     if (taking_.failed) return false;

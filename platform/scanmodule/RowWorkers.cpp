@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Thread.h"
+#include "foundation/VectorState.h"
 
 namespace velmor {
 
@@ -19,7 +20,12 @@ void runPart(const std::function<void(int, int)>& work, int count, int part, int
 
 RowWorkers::RowWorkers(int threads) {
   threads_.reserve(static_cast<std::size_t>(std::max(0, threads)));
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
+  for (int i = 0; i < threads; ++i)
+    threads_.emplace_back([this] {
+      // Threads inherit the starter's upper vector state: see fnd::VectorState.
+      fnd::VectorState::clearUpper();
+      loop();
+    });
 }
 
 RowWorkers::~RowWorkers() {

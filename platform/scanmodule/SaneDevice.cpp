@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 
+#include "foundation/VectorState.h"
 #include "scanmodule/ScanReports.h"
 
 namespace velmor {
@@ -120,7 +121,11 @@ std::unique_ptr<SaneDevice> SaneDevice::open(const std::string& name, int& error
     std::lock_guard lock(memory().mutex);
     memory().described[name] = Remembered{device->session_, device->description_};
   }
-  device->watchdog_ = std::thread([d = device.get()] { d->watch(); });
+  device->watchdog_ = std::thread([d = device.get()] {
+    // Threads inherit the starter's upper vector state: see fnd::VectorState.
+    fnd::VectorState::clearUpper();
+    d->watch();
+  });
   return device;
 }
 
@@ -209,6 +214,7 @@ bool SaneDevice::cancelPage() {
 bool SaneDevice::leaveBehindAfter(const char* what, std::function<void()> call) {
   auto done = std::make_shared<LeftCall>();
   std::thread([done, call = std::move(call)]() mutable {
+    fnd::VectorState::clearUpper();  // inherited from the starter: see fnd::VectorState
     call();
     // What the call holds (the session) goes before the waiter hears of the end: the session
     // must be over once the device's close has returned, or the next open would find it again.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "foundation/VectorState.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/ScanReports.h"
 #include "scanmodule/TurnMemory.h"
@@ -16,7 +17,11 @@ ScanController::ScanController()
       crop_(state_, previews_, tones_),
       requests_(state_, reporter_),
       run_(state_, reporter_, delivery_, tones_, previews_, requests_),
-      worker_([this] { workerMain(); }) {
+      worker_([this] {
+        // Threads inherit the starter's upper vector state: see fnd::VectorState.
+        fnd::VectorState::clearUpper();
+        workerMain();
+      }) {
   std::lock_guard lock(state_.mutex);
   state_.worker = worker_.get_id();
 }

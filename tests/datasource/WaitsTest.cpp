@@ -1,6 +1,10 @@
 // The data source's waits: what ends each kind, Cancel, and the program's end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "DataSourceSupport.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/SaneDevice.h"
@@ -248,4 +252,27 @@ TEST(Waits, KindsWithNothingToWaitForAnswerAtOnce) {
 TEST(Waits, TheSilenceLimitOutlastsEveryDevicesOwnGuard) {
   // The simulated scanner's guard is shorter than a SANE device's.
   EXPECT_GT(Dravon_DirectTWAIN::kSilentModuleTimeout, velmor::SaneDevice::kAnswerTimeout);
+}
+
+// A feeder's next page: the module reports it only once the page before is ended, so the wait
+// ends that page before it first pauses; ended after the pause, each page would wait out a turn
+// of the loop that nothing else ends.
+TEST(Waits, TheNextPagesWaitEndsThePageBeforeBeforeItPauses) {
+  OpenedOnDoubles o;
+  ASSERT_EQ(o.opened, 0);
+  bool endedBeforeThePause = false;
+  const Case c{"next page", 2, kNextPage,
+               [&endedBeforeThePause](OpenedOnDoubles& o) {
+                 // The wait's first look serves the calls queued before it; the next turn of the
+                 // loop is its pause.
+                 fnd::RunLoop::performOnMainThread([&endedBeforeThePause, &o] {
+                   const std::vector<std::string> names = o.scan().names();
+                   endedBeforeThePause = std::find(names.begin(), names.end(), "smEndScan") != names.end();
+                   // The module's answer to the end: the next page's report.
+                   say(o, report::kImageInfo, imageInfo());
+                 });
+               },
+               0};
+  EXPECT_EQ(runCase(c, o), 0);
+  EXPECT_TRUE(endedBeforeThePause);
 }

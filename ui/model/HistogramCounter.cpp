@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Thread.h"
+#include "foundation/VectorState.h"
 
 namespace {
 
@@ -141,7 +142,11 @@ class HistogramCounterCrew {
     const int helpers = std::min(fnd::Thread::usableProcessors(), Quirel_HistogramCounter::kMaxThreads) - 1;
     for (int i = 0; i < helpers; ++i) {
       try {
-        threads_.emplace_back([this, seen = round_.load()] { serve(seen); });
+        threads_.emplace_back([this, seen = round_.load()] {
+          // Threads inherit the starter's upper vector state: see fnd::VectorState.
+          fnd::VectorState::clearUpper();
+          serve(seen);
+        });
       } catch (const std::system_error&) {
         break;  // fewer helpers: the pictures are still counted, on fewer threads
       }
