@@ -39,74 +39,37 @@ Dravon_UIController::~Dravon_UIController() {
   moProgress = nullptr;
 }
 
-// --- UI_CONTROL_LOCK ---------------------------------------------------------------------------
-//
-// A worker takes the lock plainly: the main thread never waits for a worker while holding it.
-// The main thread must never block on it, though: the holder may be a worker that waits for the
-// main thread to run its request (a message box, preview data), and a blocked main thread would
-// never run it. So the main thread
-// - goes on without the lock when it already holds it further up its own stack (a request made
-//   from inside a handler that a main-thread dispatch is running);
-// - goes on without the lock while the holder only waits for the main thread: such a holder
-//   touches nothing but the pending count, and the main thread then runs the holder's request
-//   itself in its waiting rule;
-// - otherwise retries, for the holder is in its short queueing step.
-class Dravon_UIController::ControlScope {
- public:
-  ControlScope(Dravon_UIController& owner, bool mainThread) : owner_(owner) {
-    const std::thread::id me = std::this_thread::get_id();
-    if (!mainThread) {
-      owner_.UI_CONTROL_LOCK.lock();
-      take(me);
-      return;
-    }
-    if (owner_.mControlOwner.load() == me) return;
-    for (;;) {
-      if (owner_.UI_CONTROL_LOCK.tryLock()) {
-        take(me);
-        return;
-      }
-      if (owner_.mHolderWaiting.load()) return;
-      std::this_thread::yield();
-    }
-  }
-  ~ControlScope() {
-    if (!held_) return;
-    owner_.mControlOwner = std::thread::id();
-    owner_.mProcessing = 0;
-    owner_.UI_CONTROL_LOCK.unlock();
-  }
-  ControlScope(const ControlScope&) = delete;
-  ControlScope& operator=(const ControlScope&) = delete;
-
- private:
-  void take(std::thread::id me) {
-    held_ = true;
-    owner_.mControlOwner = me;
-    owner_.mProcessing = 1;
-  }
-  Dravon_UIController& owner_;
-  bool held_ = false;
-};
-
 // --- pending count and the waiting rule ------------------------------------------------------
+//
+// UI_CONTROL_LOCK is held only for the few steps that give a request its place: a worker numbers
+// its request and queues it, the main thread notes the last number queued before it goes on.
+// The main thread runs the requests queued before its own directly, never by turning the loop:
+// a turn may start work that waits for the scan module's thread (the page transfer), which may
+// be about to make a request of its own, and the main thread's request would wait behind all of
+// that work.
 
 std::int32_t Dravon_UIController::pendingCount() const {
   std::lock_guard guard(UI_COUNTER_LOCK);
   return mPerformCounter;
 }
 
-bool Dravon_UIController::hasPending(std::int32_t allowed) const {
-  const std::int32_t pending = pendingCount();
-  // A handler running further up the main thread's stack cannot finish while we wait inside
-  // it; counting it would make the wait endless.
-  if (fnd::RunLoop::isMainThread()) return pending - mRunningQueued > allowed;
-  return pending > allowed;
+Dravon_UIController::Ticket Dravon_UIController::queuedSoFar() {
+  std::lock_guard control(UI_CONTROL_LOCK);
+  std::lock_guard guard(UI_COUNTER_LOCK);
+  return mLastTicket;
 }
 
-void Dravon_UIController::countUp() {
+bool Dravon_UIController::hasPending(Ticket upTo, std::int32_t allowed) const {
+  std::int32_t left = 0;
   std::lock_guard guard(UI_COUNTER_LOCK);
-  ++mPerformCounter;
+  for (auto it = mQueue.begin(); it != mQueue.end() && it->first <= upTo; ++it)
+    if (++left > allowed) return true;
+  return false;
+}
+
+bool Dravon_UIController::hasRun(Ticket ticket) const {
+  std::lock_guard guard(UI_COUNTER_LOCK);
+  return !mQueue.contains(ticket);
 }
 
 void Dravon_UIController::countDown(const fnd::SharedDictionary& dic) {
@@ -131,59 +94,93 @@ void Dravon_UIController::wakePendingWaiter() {
   mPendingDone.notify_all();
 }
 
-void Dravon_UIController::waitForPending(std::int32_t allowed) {
-  const bool worker = !fnd::RunLoop::isMainThread();
-  bool first = true;
-  while (hasPending(allowed)) {
-    if (worker && mStopWaiting.load()) return;
-    // The pause ends as soon as the main thread has done a request (a worker) or a request is
-    // queued for it (the main thread); the interval only bounds a look.
-    if (!first) {
-      if (worker) {
-        std::unique_lock guard(mPendingMutex);
-        mPendingDone.wait_for(guard, std::chrono::duration<double>(kPendingPollSeconds),
-                              [this, allowed] { return !hasPending(allowed) || mStopWaiting.load(); });
-      } else {
-        moPMethod->waitForEvents(kPendingPollSeconds);
-      }
-    }
-    first = false;
-    moPMethod->performMethods();
+void Dravon_UIController::waitUntil(const std::function<bool()>& done) {
+  // The pump has nothing to run off the main thread: the worker looks again as soon as the main
+  // thread has done a request; the interval only bounds a look.
+  while (!done()) {
+    if (mStopWaiting.load()) return;
+    std::unique_lock guard(mPendingMutex);
+    mPendingDone.wait_for(guard, std::chrono::duration<double>(kPendingPollSeconds),
+                          [&] { return done() || mStopWaiting.load(); });
   }
 }
 
-void Dravon_UIController::runQueued(Handler handler, const fnd::SharedDictionary& dic) {
-  ++mRunningQueued;
-  (this->*handler)(dic);
-  --mRunningQueued;
+void Dravon_UIController::waitForPending(Ticket upTo, std::int32_t allowed) {
+  if (fnd::RunLoop::isMainThread()) {
+    runQueuedUpTo(upTo, allowed);
+    return;
+  }
+  waitUntil([this, upTo, allowed] { return !hasPending(upTo, allowed); });
+}
+
+void Dravon_UIController::runQueuedUpTo(Ticket upTo, std::int32_t allowed) {
+  for (;;) {
+    Ticket ticket = 0;
+    QueuedRequest request;
+    {
+      std::lock_guard guard(UI_COUNTER_LOCK);
+      std::int32_t left = 0;
+      for (auto& [t, queued] : mQueue) {
+        if (t > upTo) break;
+        // Started: its handler runs further up this stack and cannot finish while we are here.
+        if (queued.started) continue;
+        if (ticket == 0) ticket = t;
+        ++left;
+      }
+      if (left <= allowed) return;
+      QueuedRequest& next = mQueue.at(ticket);
+      next.started = true;
+      request = next;
+    }
+    ++mRunningQueued;
+    (this->*request.handler)(request.dic);
+    --mRunningQueued;
+    {
+      std::lock_guard guard(UI_COUNTER_LOCK);
+      mQueue.erase(ticket);
+    }
+    wakePendingWaiter();
+  }
 }
 
 // --- dispatch ----------------------------------------------------------------------------------
 
 bool Dravon_UIController::dispatch(fnd::SharedDictionary& dic, Handler handler, bool waitForAnswer) {
   const bool mainThread = fnd::RunLoop::isMainThread();
-  ControlScope scope(*this, mainThread);
   if (!dic) dic = fnd::makeShared();
   dic->set(kThreadMode, mainThread ? 1 : 0);
   if (mainThread) {
-    waitForPending();
+    waitForPending(queuedSoFar());
     (this->*handler)(dic);
     return true;
   }
-  countUp();
   // A caller that does not wait may change or drop its dictionary at once: the handler gets a
   // copy. A caller that waits reads the answer from its own dictionary.
   fnd::SharedDictionary queued = waitForAnswer ? dic : fnd::makeShared(*dic);
   std::weak_ptr<Dravon_UIController*> alive = mAlive;
-  fnd::RunLoop::performOnMainThread([alive, handler, queued] {
-    if (auto self = alive.lock()) (*self)->runQueued(handler, queued);
-  });
+  Ticket ticket = 0;
+  {
+    // Numbered and queued in one step, so that numbers follow the order requests are made in.
+    std::lock_guard control(UI_CONTROL_LOCK);
+    mProcessing = 1;
+    {
+      std::lock_guard guard(UI_COUNTER_LOCK);
+      ++mPerformCounter;
+      ticket = ++mLastTicket;
+      mQueue.emplace(ticket, QueuedRequest{handler, queued});
+    }
+    // The main loop's turn runs everything queued up to this request, unless a request made on
+    // the main thread has run it already.
+    fnd::RunLoop::performOnMainThread([alive, ticket] {
+      if (auto self = alive.lock()) (*self)->runQueuedUpTo(ticket);
+    });
+    mProcessing = 0;
+  }
   if (!waitForAnswer) return true;
-  mHolderWaiting = true;
-  waitForPending();
-  mHolderWaiting = false;
+  // Only for this request's own answer: requests other threads make meanwhile go on past it.
+  waitUntil([this, ticket] { return hasRun(ticket); });
   // Given up: the dictionary still belongs to the queued request, which may yet run.
-  return !hasPending();
+  return hasRun(ticket);
 }
 
 void Dravon_UIController::uiControlMethod(fnd::SharedDictionary dic, std::int32_t kind) {
@@ -228,13 +225,7 @@ bool Dravon_UIController::progressCancelPressed() const {
   return mProgressLook && mProgressLook->getCancelNum() == 1;
 }
 
-void Dravon_UIController::uiClearCounter(std::int32_t allowed) {
-  const bool mainThread = fnd::RunLoop::isMainThread();
-  ControlScope scope(*this, mainThread);
-  if (!mainThread) mHolderWaiting = true;
-  waitForPending(allowed);
-  if (!mainThread) mHolderWaiting = false;
-}
+void Dravon_UIController::uiClearCounter(std::int32_t allowed) { waitForPending(queuedSoFar(), allowed); }
 
 // --- roots -------------------------------------------------------------------------------------
 
@@ -273,20 +264,20 @@ void Dravon_UIController::setProgressInfo(const fnd::Dictionary* dic) {
 
 void Dravon_UIController::releaseRoot(std::unique_ptr<Dravon_UIRoot>& root) {
   if (!root) return;
-  waitForPending();
+  waitForPending(queuedSoFar());
   root.reset();
 }
 
 void Dravon_UIController::releaseUIM() {
   if (!moUIM) return;
-  waitForPending();
+  waitForPending(queuedSoFar());
   if (moProgress == moUIM.get()) moProgress = nullptr;
   moUIM.reset();
 }
 
 void Dravon_UIController::releaseProgress() {
   if (!moProgress) return;
-  waitForPending();
+  waitForPending(queuedSoFar());
   if (moProgress == mProgressRoot.get()) mProgressRoot.reset();
   moProgress = nullptr;
 }

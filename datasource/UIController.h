@@ -4,9 +4,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "datasource/PerformMethod.h"
 #include "datasource/UIRoot.h"
@@ -21,15 +21,20 @@
 // - from a worker thread the request is counted as pending and queued for the main thread's
 //   default run-loop mode without waiting (message requests then wait for the answer, except
 //   KIND 300);
-// - on the main thread the requests still queued run first, then the call is made directly.
+// - on the main thread the requests still queued run first (the dispatcher runs them itself,
+//   in their order, without turning the loop: a turn could start work that outlasts the
+//   request, such as a whole page transfer), then the call is made directly.
 //
 // Requests carry a shared mutable dictionary; the dispatcher adds "ThreadMode" (1 on the main
 // thread, else 0), and message handlers write their answer under "ReturnValue".
 //
-// Locks: UI_CONTROL_LOCK serialises dispatch calls; UI_COUNTER_LOCK guards the pending count.
-// The main thread never blocks on UI_CONTROL_LOCK while a worker that holds it waits for the
-// main thread (see acquireControl in the .cpp). Create, use and destroy it on the main thread;
-// worker threads may dispatch.
+// Locks: UI_CONTROL_LOCK orders the requests as they are made: a worker holds it only while it
+// numbers and queues its request, the main thread only while it notes how far the queue goes.
+// Nobody holds it while waiting or while a handler runs, so a worker about to make a request
+// never waits for a main thread that is itself waiting for that worker (in a turn of the loop
+// or in a box), and a worker waiting for its answer holds no other worker back. UI_COUNTER_LOCK
+// guards the pending count and the queue. Create, use and destroy it on the main thread; worker
+// threads may dispatch.
 class Dravon_UIController {
  public:
   // Makes a root for the use flags (0 none, 1 progress window, 2 window controller, 3 both);
@@ -96,8 +101,8 @@ class Dravon_UIController {
   bool runsWorkersRequest() const { return mRunningQueued > 0; }
   // KIND 1000 (no-sleep start) and 1001 (stop).
   void uiControlSystemEvent(fnd::SharedDictionary dic, std::int32_t kind);
-  // Under UI_CONTROL_LOCK, waits until no more than `allowed` requests are pending (none by
-  // default).
+  // Waits until no more than `allowed` of the requests queued so far are still pending (none by
+  // default); requests queued meanwhile are not waited for.
   void uiClearCounter(std::int32_t allowed = 0);
 
   // Ends, for good, every wait of a worker thread for the main thread: the data source calls it
@@ -187,20 +192,33 @@ class Dravon_UIController {
   static Handler systemEventHandler(std::int32_t kind);
 
  private:
-  class ControlScope;
+  // Queued requests are numbered in the order they were made, from 1.
+  using Ticket = std::uint64_t;
+  struct QueuedRequest {
+    Handler handler;
+    fnd::SharedDictionary dic;
+    bool started = false;  // its handler runs (or ran) on the main thread
+  };
   // The shared body of the queued families. `waitForAnswer`: the caller (on a worker) waits
   // until its request has run. False when that wait was given up (stopWaiting).
   bool dispatch(fnd::SharedDictionary& dic, Handler handler, bool waitForAnswer);
-  // The waiting rule: pump until no more than `allowed` queued requests are left (on the main
-  // thread, requests whose handlers are running further up its own stack do not count).
-  void waitForPending(std::int32_t allowed = 0);
-  bool hasPending(std::int32_t allowed = 0) const;
-  // Wakes a worker waiting in waitForPending.
+  // Under UI_CONTROL_LOCK: the number of the last request queued so far.
+  Ticket queuedSoFar();
+  // The waiting rule, until no more than `allowed` of the requests numbered up to `upTo` are
+  // left: the main thread runs them itself, in their order (those whose handlers run further up
+  // its own stack cannot finish and do not count); a worker sleeps until the main thread has.
+  void waitForPending(Ticket upTo, std::int32_t allowed = 0);
+  // Worker: sleeps until `done` holds or the waits stop.
+  void waitUntil(const std::function<bool()>& done);
+  // Main thread: runs, in their order, the requests numbered up to `upTo` that have not started,
+  // until no more than `allowed` of them are left.
+  void runQueuedUpTo(Ticket upTo, std::int32_t allowed = 0);
+  bool hasPending(Ticket upTo, std::int32_t allowed) const;
+  bool hasRun(Ticket ticket) const;
+  // Wakes a worker waiting in waitUntil.
   void wakePendingWaiter();
-  void countUp();
   // Lowers the pending count when the request came from a worker thread.
   void countDown(const fnd::SharedDictionary& dic);
-  void runQueued(Handler handler, const fnd::SharedDictionary& dic);
   // The message answer of the root, through a temporary root when none is open.
   std::int32_t askMessage(const std::function<std::int32_t(Dravon_UIRoot&)>& ask);
   std::unique_ptr<Dravon_UIRoot> makeRoot(std::uint32_t flags) const;
@@ -210,10 +228,10 @@ class Dravon_UIController {
   mutable fnd::Lock UI_COUNTER_LOCK;
   std::unique_ptr<Dravon_PerformMethod> moPMethod;
   std::int32_t mPerformCounter = 0;          // under UI_COUNTER_LOCK
+  Ticket mLastTicket = 0;                    // under UI_COUNTER_LOCK
+  // Under UI_COUNTER_LOCK: the requests queued from workers until their handlers have run.
+  std::map<Ticket, QueuedRequest> mQueue;
   std::atomic<std::int32_t> mProcessing{0};  // 1 while a dispatch call holds UI_CONTROL_LOCK
-  std::atomic<std::thread::id> mControlOwner{};
-  // Set while the holder of UI_CONTROL_LOCK (a worker) only waits for the main thread.
-  std::atomic<bool> mHolderWaiting{false};
   std::atomic<bool> mStopWaiting{false};
   // A worker waiting for the main thread sleeps here until a request is done or the waits stop.
   std::mutex mPendingMutex;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "Doubles.h"
@@ -337,10 +339,82 @@ TEST_F(UIControllerTest, HandlersLowerTheCountEvenWithoutARoot) {
   ui.uiControlSystemEvent(nullptr, 1001);
 }
 
-// --- threads meeting: the worker holds the dispatcher while it waits for the main thread -------
+// --- threads meeting: a wait for the main thread and a wait for a worker ----------------------
 
-// A worker's message request holds the dispatcher while it waits for the box; a request the
-// main thread makes meanwhile must not wait for the worker (which waits for the main thread).
+// A request made on a thread of its own, which the main thread waits for beside the loop, as
+// the transfer waits for the scanner's rows. Joined when it goes, by then at the latest.
+class WorkerCall {
+ public:
+  void start(std::function<void()> request) {
+    thread_ = std::thread([this, request = std::move(request)] {
+      request();
+      back_ = true;
+    });
+  }
+  // Whether the call came back within a bound no load reaches.
+  bool backInTime() const {
+    for (int i = 0; i < 1000 && !back_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return back_.load();
+  }
+  ~WorkerCall() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  std::atomic<bool> back_{false};
+};
+
+// Work queued on the main loop before a main-thread request (a page transfer, which waits for
+// the scanner while its thread reports its percentage on the way) is not started inside the
+// request: the request runs once the dispatcher's own queued requests have, and the work, run
+// by the loop afterwards, gets the worker's request back at once.
+TEST_F(UIControllerTest, AMainThreadRequestStartsNoOtherWorkAndHoldsNoWorkerBack) {
+  std::atomic<bool> workRan{false};
+  bool workSawItBack = false;
+  WorkerCall scanner;
+  fnd::RunLoop::performOnMainThread([&] {
+    scanner.start([&] { ui.uiControlMethod(fnd::makeShared({{"PercentVal", 7}}), 105); });
+    workSawItBack = scanner.backInTime();
+    workRan = true;
+  });
+  // A request still pending makes the main thread's request run the queued ones first.
+  onWorker([&] { ui.uiControlMethod(nullptr, 1); });
+  ui.uiControlMethod(nullptr, 2);
+  EXPECT_FALSE(workRan.load()) << "the request waited for work that was not its own";
+  ASSERT_TRUE(pumpUntil([&] { return workRan.load() && ui.pendingCount() == 0; }));
+  EXPECT_TRUE(workSawItBack) << "the worker's request waited for the main thread";
+  const std::vector<std::string> expected{"createMainWindow", "showMainWindow", "setPercentage:7"};
+  EXPECT_EQ(expected, calls());
+}
+
+// A worker waiting for its box waits for nothing else: while the box is up, another worker's
+// request (which the box's own work may wait for) is queued at once.
+TEST_F(UIControllerTest, AWorkerWaitingForItsBoxHoldsNoOtherWorkerBack) {
+  bool boxSawItBack = false;
+  WorkerCall other;
+  root->answer = [&](std::int32_t) {
+    other.start([&] { ui.uiControlMethod(nullptr, 9); });
+    boxSawItBack = other.backInTime();
+    return 2;
+  };
+  std::atomic<bool> done{false};
+  std::int32_t answer = 0;
+  std::thread worker([&] {
+    answer = ui.uiControlMessage(fnd::makeShared({{"ErrorID", 1104}}), 302);
+    done = true;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
+  worker.join();
+  EXPECT_TRUE(boxSawItBack) << "the other worker's request waited for the box";
+  EXPECT_EQ(2, answer);
+  ASSERT_TRUE(pumpUntil([&] { return ui.pendingCount() == 0; }));
+  const std::vector<std::string> expected{"showMessage:1104,0,0,0", "drawPreviewArea"};
+  EXPECT_EQ(expected, calls());
+}
+
+// A request the main thread makes while a worker waits for its box does not wait for the
+// worker (which waits for the main thread).
 TEST_F(UIControllerTest, MainThreadRequestDuringAWorkersMessageFinishes) {
   root->answer = [](std::int32_t) { return 3; };
   std::atomic<bool> done{false};
@@ -349,8 +423,8 @@ TEST_F(UIControllerTest, MainThreadRequestDuringAWorkersMessageFinishes) {
     answer = ui.uiControlMessage(fnd::makeShared({{"ErrorID", 1221}}), 302);
     done = true;
   });
-  // The worker has queued its request and now waits, holding the dispatcher.
-  while (ui.pendingCount() == 0 || !ui.checkProcessingStatus()) std::this_thread::yield();
+  // The worker has queued its request and now waits.
+  while (ui.pendingCount() == 0) std::this_thread::yield();
   ui.uiControlMethod(nullptr, 10);
   ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
   worker.join();

@@ -690,5 +690,48 @@ TEST_F(ProgramProcesses, TwoProgramsScanningAtOnceBothSaveTheirFiles) {
   EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
 }
 
+// A feeder request (one side, then both) to a scanner slow to connect: the "Connecting to the
+// scanner" notice closes while the scanner's thread already reports its progress, and the run
+// scans every sheet every time, each picture whole, and ends with 0. TRIVOLAN_SLOW_CONNECT_RUNS=N
+// runs each case N times (default once).
+TEST_F(ProgramProcesses, AFeederRequestToAScannerSlowToConnectScansEverySheet) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  const char* runsText = std::getenv("TRIVOLAN_SLOW_CONNECT_RUNS");
+  const int runs = runsText ? std::max(1, std::atoi(runsText)) : 1;
+  const std::string devices = roadScannerAloneWith("Vantrel TS-500 Virtual", "Behaviour", "SlowOpen", fnd::Value(3.0));
+  struct Case {
+    int source;  // "InputSource": 1 the feeder, 2 both sides
+    std::size_t pictures;
+  };
+  for (const Case c : {Case{1, 10}, Case{2, 20}}) {
+    for (int run = 1; run <= runs; ++run) {
+      SCOPED_TRACE("InputSource " + std::to_string(c.source) + ", run " + std::to_string(run));
+      const ProgramFolders folders("slow-connect-" + std::to_string(c.source));
+      const fs::path temp = folders.root / "tmp";
+      fs::create_directories(temp);
+      const fs::path request = folders.root / "request.plist";
+      const fnd::Dictionary asked{
+          {"UILessMode", 1},
+          {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 0},
+                                       {"SaveFilePath", folders.pictures.string()}}},
+          {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                      {"InputSource", c.source},
+                                      {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 100}}}}}}};
+      ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(asked), request.string()));
+      const pid_t pid = startShippedProgram(
+          {"--request", request.string()},
+          {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
+           "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices},
+          folders.root / "program.log");
+      ASSERT_GT(pid, 0);
+      EXPECT_EQ(exitStatusOf(pid), Zorvik_AppDelegate::kExitSaved) << "see " << (folders.root / "program.log");
+      EXPECT_EQ(picturesIn(folders.pictures), c.pictures);
+      for (const auto& e : fs::directory_iterator(folders.pictures))
+        EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
+      EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace launchertest
