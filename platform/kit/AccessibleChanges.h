@@ -34,7 +34,9 @@ class AccessibleChanges : public QObject {
   // once where it has the keyboard): a task that dims a window's controls and lights them again
   // within it (a quick preview) tells nothing of them, and the controls a task's end lights come
   // after its announcement, rather than a flood before it in which a reader loses the task's end.
-  static constexpr std::chrono::milliseconds kDimmingHold{1000};
+  // Long enough for the notice that follows a scan's progress window on a busy machine (2 s
+  // beside two busy processors), so that the main window between them tells nothing either.
+  static constexpr std::chrono::milliseconds kDimmingHold{3000};
   static AccessibleChanges& shared();
 
   // Takes Qt's events (once; Application does it, through accessibility::install).
