@@ -149,8 +149,8 @@ bool AccessibleChanges::waits(QAccessibleEvent& event) {
         p.disabled = true;
         p.wasDisabled = !now.disabled;
       }
-      // A dimming is held from the moment it happened.
-      if (changed.disabled && now.disabled && !p.wasDisabled && !p.dimmedAt) p.dimmedAt = std::chrono::steady_clock::now();
+      // A dimming or a lighting is held from the moment it happened.
+      if (changed.disabled && !p.changedAt) p.changedAt = std::chrono::steady_clock::now();
       if ((changed.checked || changed.checkStateMixed) && !p.checked) {
         p.checked = true;
         p.wasChecked = changed.checked ? !now.checked : now.checked;
@@ -212,7 +212,10 @@ void AccessibleChanges::tellChanges() {
       const QWidget* top = w->window();
       // A window not shown is read by nobody; only its own showing or hiding is told.
       if (w != top && (!top->isVisible() || newWindows.count(top))) continue;
-      if (w != top && p.disabled && holdsBack(*w, *element, id, p)) p.disabled = false;
+      if (w != top && p.disabled && holdsBack(*w, *element, p)) {
+        pending_[id] = held(p);
+        p.disabled = false;
+      }
     }
     tell(*element, p);
   }
@@ -232,33 +235,42 @@ void AccessibleChanges::tellChanges() {
   telling_ = false;
 }
 
-bool AccessibleChanges::holdsBack(QWidget& control, QAccessibleInterface& element, QAccessible::Id id, Pending& what) {
+bool AccessibleChanges::holdsBack(QWidget& control, QAccessibleInterface& element, Pending& what) {
   // The controls of a window behind another (the main window while a progress window runs) are
-  // dimmed and lit again with it: what changed is told once the window is in front again.
+  // dimmed and lit again with it: what changed is told once the window has been in front again
+  // a moment, so that a window that comes in front only between two others (the main window
+  // between a scan's progress window and its notice) tells nothing of them.
   const bool behind = behindAnother(control);
-  const bool dimming = element.state().disabled && !what.wasDisabled;
+  // Dimmed or lit: it differs from what the reader last heard.
+  const bool changed = element.state().disabled != what.wasDisabled;
   const auto now = std::chrono::steady_clock::now();
-  if (!dimming) {
-    what.dimmedAt.reset();
-  } else if (!what.dimmedAt) {
-    what.dimmedAt = now;
+  if (!changed || behind) {
+    what.changedAt.reset();
+  } else if (!what.changedAt) {
+    what.changedAt = now;
   }
-  const bool young = dimming && !control.hasFocus() && now - *what.dimmedAt < kDimmingHold;
-  if (!behind && !young) return false;
-  Pending held;
-  held.disabled = true;
-  held.wasDisabled = what.wasDisabled;
-  held.dimmedAt = what.dimmedAt;
-  pending_[id] = held;
-  // Nothing else may come to end a turn: the loop is woken when the dimming is due.
-  if (young && !behind && !wakeAsked_) {
-    wakeAsked_ = true;
-    QTimer::singleShot(kDimmingHold + std::chrono::milliseconds(10), this, [this] {
-      wakeAsked_ = false;
-      tellChanges();
-    });
-  }
+  const bool young = changed && !control.hasFocus() && what.changedAt && now - *what.changedAt < kDimmingHold;
+  if (!changed || (!behind && !young)) return false;
+  if (young) wakeLater();
   return true;
+}
+
+void AccessibleChanges::wakeLater() {
+  // Nothing else may come to end a turn: the loop is woken when what waits is due.
+  if (wakeAsked_) return;
+  wakeAsked_ = true;
+  QTimer::singleShot(kDimmingHold + std::chrono::milliseconds(10), this, [this] {
+    wakeAsked_ = false;
+    tellChanges();
+  });
+}
+
+AccessibleChanges::Pending AccessibleChanges::held(const Pending& what) {
+  Pending kept;
+  kept.disabled = true;
+  kept.wasDisabled = what.wasDisabled;
+  kept.changedAt = what.changedAt;
+  return kept;
 }
 
 void AccessibleChanges::tell(QAccessibleInterface& element, Pending& what) {

@@ -4,11 +4,13 @@
 // main loop and told at its end, only where the element differs from what the reader last heard.
 // A control disabled and enabled again in one turn, a label set to the text it had, a name set
 // to nothing, a field's hidden editor, a window still being filled before it shows: none of them
-// is told. A control dimmed is told once it has stayed dimmed a moment, and one in a window behind
-// another once that window is in front again. An announcement is told last in its turn. A
-// screen reader queues every event it gets and drops events once the queue fills (Orca, past 50,
-// drops the showing and name changes waiting as soon as a window or the keyboard moves), so a
-// flood of them hides what matters, such as the end of a preview.
+// is told. A control dimmed or lit is told once it has stayed so a moment with its window in
+// front (at once where it has the keyboard), so the controls a task's end lights again come after
+// its announcement, and a window in front only between two others tells nothing of them. An
+// announcement is told last in its turn. A screen reader queues every event it gets and
+// drops events once the queue fills (a common one, past 50, drops the showing and name changes
+// waiting as soon as a window or the keyboard moves, and then reads none of them), so a flood of
+// them hides what matters, such as the end of a preview.
 // Every event of the program, Qt's own widgets' among them, comes through here.
 
 #include <QAccessible>
@@ -28,10 +30,13 @@ namespace kit {
 
 class AccessibleChanges : public QObject {
  public:
-  // A control dimmed is told so once it has stayed dimmed this long (at once where it has the
-  // keyboard): a task that dims a window's controls and lights them again within it (a quick
-  // preview) tells nothing of them, rather than a flood in which a reader loses the task's end.
-  static constexpr std::chrono::milliseconds kDimmingHold{1000};
+  // A control dimmed or lit is told so once it has stayed so this long with its window in front (at
+  // once where it has the keyboard): a task that dims a window's controls and lights them again
+  // within it (a quick preview) tells nothing of them, and the controls a task's end lights come
+  // after its announcement, rather than a flood before it in which a reader loses the task's end.
+  // Long enough for the notice that follows a scan's progress window on a busy machine (2 s
+  // beside two busy processors), so that the main window between them tells nothing either.
+  static constexpr std::chrono::milliseconds kDimmingHold{3000};
   static AccessibleChanges& shared();
 
   // Takes Qt's events (once; Application does it, through accessibility::install).
@@ -65,8 +70,9 @@ class AccessibleChanges : public QObject {
     bool disabled = false, checked = false, shown = false, name = false, value = false;
     // The state before the turn's first change of it.
     bool wasDisabled = false, wasChecked = false, wasShown = false;
-    // When a dimming held back began (see kDimmingHold); unset while none is.
-    std::optional<std::chrono::steady_clock::time_point> dimmedAt;
+    // Since when a dimming or lighting held back has been so with its window in front (see
+    // kDimmingHold); unset while none is, or its window is behind another.
+    std::optional<std::chrono::steady_clock::time_point> changedAt;
   };
   // What the reader last heard of one element.
   struct Heard {
@@ -74,9 +80,13 @@ class AccessibleChanges : public QObject {
     QString name;
     QVariant value;
   };
-  // Keeps back the dimming of a control that a reader need not hear yet: its window is behind
-  // another, or it was dimmed less than kDimmingHold ago. True when it is kept.
-  bool holdsBack(QWidget& control, QAccessibleInterface& element, QAccessible::Id id, Pending& what);
+  // Keeps back the dimming or lighting of a control that a reader need not hear yet: its window is
+  // behind another, or has been in front with it so for less than kDimmingHold. True when it is
+  // kept (held() is then what waits for it).
+  bool holdsBack(QWidget& control, QAccessibleInterface& element, Pending& what);
+  static Pending held(const Pending& what);
+  // Asks for a turn's end once what is held now is due.
+  void wakeLater();
   void forward(QAccessibleEvent& event);
   bool waits(QAccessibleEvent& event);
   void tell(QAccessibleInterface& element, Pending& what);

@@ -74,7 +74,10 @@ void PopUpButton::selectItemAtIndex(int index) {
     return;
   }
   setNeedsDisplay(true);
-  accessibility::valueChanged(*this);
+  if (std::string title = titleOfSelectedItem(); title != toldTitle_) {
+    toldTitle_ = std::move(title);
+    accessibility::valueChanged(*this);
+  }
 }
 
 void PopUpButton::selectItem(const MenuItem* item) { selectItemAtIndex(item ? indexOfItem(item) : -1); }

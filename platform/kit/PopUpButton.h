@@ -78,6 +78,9 @@ class PopUpButton : public Control {
  private:
   std::unique_ptr<Menu> menu_;
   const MenuItem* selected_ = nullptr;
+  // The chosen item's title assistive technology was last told: a menu filled again and the same
+  // title chosen (as a window does at every task's start) tells it nothing.
+  std::string toldTitle_;
   bool arrowOnly_ = false;
 };
 

@@ -683,13 +683,15 @@ blue_button() {
 wait_blue_button() { wait_until "$4" blue_button "$1" "$2" "$3"; }
 
 # start_previewed WINDOW-LINE: the preview area shows a picture (the empty page is white where
-# PREVIEW_PICTURE lies), no progress window is shown and Preview is drawn enabled again.
+# PREVIEW_PICTURE lies), no progress window is shown and Preview is drawn enabled again. Preview
+# lies in the panel that keeps to the window's right edge (1520 wide at a fresh start), so a
+# window the user made narrower is looked at where its panel is.
 start_previewed() {
-  local x y
-  read -r _ x y _ _ <<<"$1"
+  local x y w
+  read -r _ x y w _ <<<"$1"
   ! find_window "$PROGRESS_TITLE" 0 >/dev/null &&
     [ "$(darkest $((x + PREVIEW_PICTURE[0])) $((y + PREVIEW_PICTURE[1])) "${PREVIEW_PICTURE[2]}" "${PREVIEW_PICTURE[3]}")" -lt 90 ] &&
-    blue_button "$1" "${PREVIEW[@]}"
+    blue_button "$1" $((PREVIEW[0] - 1520 + w)) "${PREVIEW[1]}"
 }
 
 # start_preview_ended [SECONDS]: a start that previews by itself (preferences written without

@@ -246,6 +246,9 @@ journey_drag() {
   screenshot reopened
   [ "$(cut -d' ' -f2- <<<"$n")" = "$(cut -d' ' -f2- <<<"$before")" ] ||
     fail "the main window came back as ($n), not as it was left ($before)"
+  # This start previews by itself (the first start wrote its preferences as it closed), and its
+  # window takes no click until that preview ends.
+  start_preview_ended
   read -r _ _ _ nw _ <<<"$n"
   click_bottom "$n" $((nw - (1520 - CLOSE_FROM_BOTTOM[0]))) "${CLOSE_FROM_BOTTOM[1]}"
   wait_app_end 20

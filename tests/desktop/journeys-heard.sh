@@ -96,6 +96,22 @@ no_orca_runs() { ! pgrep -u "$(id -u)" -x orca >/dev/null; }
 
 orca_said() { grep -qF "SPEECH OUTPUT: '$1'" "$orca_log" 2>/dev/null; }
 
+# orca_mark: how far Orca has come (the lines of its log), for orca_reached.
+orca_mark() { if [ -n "${orca_log:-}" ]; then wc -l <"$orca_log"; else echo 0; fi; }
+
+orca_took_since() { tail -n +"$(($1 + 1))" "$orca_log" | grep -qF "EVENT MANAGER: Dequeued focus: [$2 | $3]"; }
+
+# orca_reached MARK ROLE NAME: Orca, when it runs, has taken the keyboard's move to the element of
+# that role and name off its queue since MARK (orca_mark), whether it spoke it or, already there
+# by the key it heard, passed over it. A person presses a key on the control the keyboard reached
+# once the reader has got there; a key pressed while a busy reader is still seconds behind, among
+# the controls passed on the way, would leave those and the step's own events in its queue
+# together.
+orca_reached() {
+  [ -n "${orca_log:-}" ] || return 0
+  wait_until 60 orca_took_since "$1" "$2" "$3" || fail "Orca never got to the $2 \"$3\" (orca-debug.txt)"
+}
+
 # orca_spoke WHAT TEXT: Orca spoke TEXT, when it runs.
 orca_spoke() {
   [ -n "${orca_log:-}" ] || return 0
@@ -109,11 +125,13 @@ orca_spoke() {
 journey_a11y_heard() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
-  local w p before
+  local w p before mark
   w=$(main_window)
   start_orca
   opened Scanner window
+  mark=$(orca_mark)
   tab_to_named Preview >/dev/null || fail "Tab did not reach Preview"
+  orca_reached "$mark" "push button" Preview
   before=$(preview_picture "$w")
   listen_for preview notification "The preview is done."
   key space
@@ -122,12 +140,17 @@ journey_a11y_heard() {
   wait_preview "$w" "$before" || fail "Space on Preview did not preview: $preview_unended"
   opened Scanner window
   # A scan cancelled from its progress window.
+  mark=$(orca_mark)
   tab_to_named Scan >/dev/null || fail "Tab did not reach Scan"
+  orca_reached "$mark" "push button" Scan
+  mark=$(orca_mark)
   key space
   p=$(find_window Pictavo 20) || fail "no progress window"
   # Cancelled once the reader has the progress window, as a person who hears it open does: what
   # the reader hears from the click on.
   wait_until 10 tree_shows Pictavo "progress bar" || fail "the progress window reads with no progress bar"
+  orca_reached "$mark" "push button" Cancel
+  mark=$(orca_mark)
   listen_for cancel notification "The scan was cancelled."
   click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
   wait_gone Pictavo 20 || fail "the progress window stayed after Cancel"
@@ -136,6 +159,7 @@ journey_a11y_heard() {
   opened Scanner window
   # A scan to its end: the notice of the saved file.
   [ "$(focused)" = "push button"$'\t'Scan ] || tab_to_named Scan >/dev/null || fail "Tab did not reach Scan again"
+  orca_reached "$mark" "push button" Scan
   listen_for scan alert "*"
   key space
   # The scan runs for seconds on this scanner: what its start told, a reader passed over long ago.

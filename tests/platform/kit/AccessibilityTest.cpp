@@ -626,7 +626,7 @@ TEST_F(AccessibilityTest, AChangeIsToldAtTheEndOfTheTurnOnlyWhereItDiffersFromWh
       {"disabled, and enabled again a turn later within the hold",
        [&] { button->setEnabled(false); kit::accessibility::tellChanges(); button->setEnabled(true); }, QAccessible::StateChanged, button, 0},
       {"disabled, told once it lasted", [&] { button->setEnabled(false); pastDimmingHold(); }, QAccessible::StateChanged, button, 1},
-      {"enabled again in the next turn", [&] { button->setEnabled(true); }, QAccessible::StateChanged, button, 1},
+      {"enabled again, told once it lasted", [&] { button->setEnabled(true); pastDimmingHold(); }, QAccessible::StateChanged, button, 1},
       {"checked and unchecked", [&] { check->performClick(); check->performClick(); }, QAccessible::StateChanged, check, 0},
       {"checked", [&] { check->performClick(); }, QAccessible::StateChanged, check, 1},
       {"a title set to the one it has", [&] { button->setTitle("Scan"); }, QAccessible::NameChanged, button, 0},
@@ -687,8 +687,8 @@ TEST_F(AccessibilityTest, AHiddenControlIsNoPartOfTheTree) {
 }
 
 // The controls of a window behind another (the main window while a progress window runs) are
-// dimmed as a task starts and lit again as it ends: what changed is told once the window is in
-// front again, so a pair that cancels out is never told and a lasting change is told once.
+// dimmed as a task starts and lit again as it ends: what changed is told once the window has been
+// in front again a moment, so a pair that cancels out is never told and a lasting change is told once.
 TEST_F(AccessibilityTest, AControlOfAWindowBehindAnotherIsToldWhatChangedOnceItsWindowIsInFront) {
   auto* scan = add(std::make_unique<kit::Button>(Rect(10, 10, 90, 28)));
   scan->setTitle("Scan");
@@ -714,6 +714,8 @@ TEST_F(AccessibilityTest, AControlOfAWindowBehindAnotherIsToldWhatChangedOnceIts
   EXPECT_TRUE(told.empty()) << "told while the window is behind the progress window";
   progress.orderOut();
   window->makeKeyAndOrderFront();
+  kit::accessibility::tellChanges();
+  EXPECT_EQ(count(crop), 0) << "told before the window was in front a moment";
   std::this_thread::sleep_for(kit::AccessibleChanges::kDimmingHold + std::chrono::milliseconds(50));
   kit::accessibility::tellChanges();
   EXPECT_EQ(count(scan), 0) << "dimmed and lit again";
