@@ -34,10 +34,15 @@ class AdvancedResolutionRoad : public AdvancedRoadTest {
       if (auto* box = dynamic_cast<Quirel_ShowMessageDialog*>(&w)) messages.push_back(box->textField()->stringValue());
     };
   }
-  // Opened in the advanced tab on `source` (0 the platen, 5 the feeder), no preview at the start.
-  void open(int source) {
+  // Opened in the advanced tab on `source` (0 the platen, 5 the feeder), no preview at the start;
+  // with `extend`, the advanced tab's last settings.
+  void open(int source, fnd::Dictionary extend = {}) {
     fnd::Dictionary last{{"Mode", 1}, {"BeforeMode", 0}};
-    if (source == 5) last.set("ExtendMode", fnd::Dictionary{{"ImageSource", 5}, {"ADF", true}});
+    if (source == 5) {
+      extend.set("ImageSource", 5);
+      extend.set("ADF", true);
+    }
+    if (!extend.empty()) last.set("ExtendMode", std::move(extend));
     ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(last), settings + "InitSetting.xml"));
     ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"PreviewWhenStart", 2}}),
                                              settings + "Preference.xml"));
@@ -140,6 +145,39 @@ TEST_F(AdvancedResolutionRoad, TheFeederTakesNoMoreThan600NorThanTheScannersHigh
     delegate.reset();
     app.resetTerminated();
   }
+}
+
+// The settings folder is every scanner's: a resolution left there by a scanner that went
+// further comes back at this scanner's highest (600 on the feeder), the box and the data size
+// showing what the scan gives, and the file is saved at it.
+TEST_F(AdvancedResolutionRoad, ALastResolutionPastTheScannersHighestComesBackAtIt) {
+  std::string sizeAt4800;
+  for (const int saved : {4800, 9600}) {
+    SCOPED_TRACE(saved);
+    open(0);
+    fnd::Dictionary extend = closeAndTakeAdvancedSettingsAt(saved);
+    open(0, std::move(extend));
+    EXPECT_EQ(resolutionField().stringValue(), "4800");
+    EXPECT_EQ(mode()->getTemplateCrop()->getResolution(), 4800);
+    typeTenByTenMillimetres();
+    if (sizeAt4800.empty()) sizeAt4800 = dataSize();
+    EXPECT_EQ(dataSize(), sizeAt4800) << "the data size of 4800 dpi";
+    const TiffScan scanned = scanToTiff("advanced-resolution-restored");
+    ASSERT_TRUE(scanned.saved.ok);
+    EXPECT_NEAR(double(scanned.saved.width), 1890, 2);
+    EXPECT_EQ(scanned.saved.dpiX, 4800);
+    EXPECT_EQ(scanned.saved.dpiY, 4800);
+    closeToOpenAgain();
+  }
+
+  const testenv::ScopedEnv devices(
+      capture::kDeviceFileVariable,
+      roadScannerAloneWith("Vantrel TS-500 Virtual", "Model", "MaximumResolution", fnd::Value(4800)));
+  open(5);
+  fnd::Dictionary extend = closeAndTakeAdvancedSettingsAt(1200);
+  open(5, std::move(extend));
+  EXPECT_EQ(resolutionField().stringValue(), "600");
+  EXPECT_EQ(mode()->getTemplateCrop()->getResolution(), 600);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/PropertyList.h"
+#include "kit/Application.h"
 #include "kit/Window.h"
 #include "ui/controls/CTRLS_ADVPreviewButton.h"
 #include "ui/controls/CTRLS_ADVScanButton.h"
@@ -64,6 +65,37 @@ class AdvancedRoadTest : public ProgramRoadTest {
     if (!done) return out;
     for (const auto& e : std::filesystem::directory_iterator(saveFolder())) out.saved = readSavedImage(e.path());
     return out;
+  }
+  // Closes the program as the user does, ready to be launched again.
+  void closeToOpenAgain() {
+    closeProgram();
+    kit::Application& app = kit::Application::shared();
+    EXPECT_TRUE(app.isTerminated());
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+  }
+  // Closes the program and gives the advanced tab's entry of the last settings it wrote, every
+  // resolution in it (the template, the frames, the per-source records) made `resolution`: what
+  // a scanner that scans at it leaves in the settings folder that every scanner shares.
+  fnd::Dictionary closeAndTakeAdvancedSettingsAt(int resolution) {
+    closeToOpenAgain();
+    const fnd::PropertyList::Result read = fnd::PropertyList::readFile(settings + "InitSetting.xml");
+    EXPECT_TRUE(read.ok()) << read.error;
+    if (!read.ok() || !read.value->isDictionary()) return {};
+    fnd::Dictionary extend = read.value->toDictionary().dictionary("ExtendMode");
+    EXPECT_TRUE(extend.contains("Template"));
+    auto at = [resolution](fnd::Dictionary d) {
+      d.set("Resolution", resolution);
+      return d;
+    };
+    extend.set("Template", at(extend.dictionary("Template")));
+    for (const char* list : {"CropList", "ImgSrcSettings"}) {
+      fnd::Array entries;
+      for (const fnd::Value& e : extend.array(list)) entries.push_back(at(e.toDictionary()));
+      if (!entries.empty()) extend.set(list, std::move(entries));
+    }
+    return extend;
   }
 };
 

@@ -89,9 +89,11 @@ class SaneRoad : public AdvancedRoadTest {
   // The program on the test device in the advanced tab, a preview shown; as the user left the
   // preferences: TIFF files, the 16-bit mode offered, no colour matching.
   // `withPreview` false: no preview; `onTheFeeder`: the advanced tab left on the feeder last time.
-  void openAndPreview(bool withPreview = true, bool onTheFeeder = false) {
+  // `extend`: the advanced tab's last settings.
+  void openAndPreview(bool withPreview = true, bool onTheFeeder = false, const fnd::Dictionary& extend = {}) {
     fnd::Dictionary last{{"Mode", 1}, {"BeforeMode", 0}};
     if (onTheFeeder) last.set("ExtendMode", fnd::Dictionary{{"ImageSource", 5}, {"ADF", true}});
+    if (!extend.empty()) last.set("ExtendMode", extend);
     ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(last), settings + "InitSetting.xml"));
     const fnd::Dictionary none{{"ColorSync", kColourSettingNone}};
     // The preview at start: 0 always, 2 never.
@@ -430,6 +432,18 @@ TEST_F(SaneRoad, TheResolutionBoxTakesNoMoreThanTheBackendGives) {
   typeInto(box, "1200");
   EXPECT_EQ(messages.size(), 1u) << said();
   EXPECT_EQ(mode()->getTemplateCrop()->getResolution(), 1200);
+}
+
+// A resolution of 4800 left in the shared settings folder by another scanner comes back at the
+// test device's 1200, in the box and in the frame, and is scanned at it.
+TEST_F(SaneRoad, ALastResolutionPastTheBackendsHighestComesBackAtIt) {
+  testenv::SaneTestBackend sane("number_of_devices 1\n");
+  openAndPreview(false);
+  const fnd::Dictionary extend = closeAndTakeAdvancedSettingsAt(4800);
+  openAndPreview(false, false, extend);
+  EXPECT_EQ(mode()->getResolutionComboBox()->getNumberTxtF()->stringValue(), "1200");
+  EXPECT_EQ(mode()->getTemplateCrop()->getResolution(), 1200);
+  EXPECT_TRUE(messages.empty()) << said();
 }
 
 // A SANE device without a feeder: SANE's file reader has no source to choose. Its two devices

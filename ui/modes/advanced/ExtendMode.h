@@ -693,6 +693,10 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   // The highest resolution the resolution box takes on the current source: 600 dpi in the
   // multi-crop mode and the feeder, else 19200, and never above the scanner's own highest.
   int getMaxResolution() const;
+  // The same bound where the source is given: `smallBound` for the multi-crop mode or the feeder.
+  // Restored and favourite resolutions are held to it as typed ones are.
+  int getMaxResolution(bool smallBound) const;
+  static bool isFeederSource(int imageSource) { return imageSource == 5 || imageSource == 6; }
   bool checkResolutionBounds(int resolution);
   // The correction pop-ups with their rows, in panel order.
   std::vector<std::pair<Quirel_CTRLS_PopupButton*, kit::View*>> correctionRows() const;
@@ -729,8 +733,8 @@ class Quirel_ExtendMode : public Quirel_BaseScanMode, public ExtendModeLink, pub
   // Applies a finished eyedropper gesture over `crop` shown in `view`.
   // After a tone change: the values shown and the corrected preview of the selected crops.
   void refreshAfterToneChange();
-  // The bit-depth and backlight rules every restored crop follows.
-  void applyRestoredCropRules(Quirel_CropInfo& crop) const;
+  // The bit-depth, backlight and resolution rules every restored crop follows.
+  void applyRestoredCropRules(Quirel_CropInfo& crop);
   void finishSpoit(const Quirel_CropInfo& crop, const kit::View& view, fnd::Point clickPoint, fnd::Rect band,
                    int rotation, bool mirror);
   // ---- Scan flow, end of preview, output settings and corrections.

@@ -230,7 +230,8 @@ void Quirel_ExtendMode::setMultiCropPoints(Quirel_PreviewInfo* preview) {
       frame->setCropViewRotation(angle);
       const Quirel_CropInfo* focus = getFocusCrop();
       copyCrop(focus ? *focus : *mTemplateCrop, *frame, false);
-      if (frame->getResolution() > 600) frame->setResolution(600);
+      // The multi-crop frames take no more than the resolution box does in that mode.
+      if (const int highest = getMaxResolution(true); frame->getResolution() > highest) frame->setResolution(highest);
       updateCropByMagnification(100, *frame);
       updateCropByResetToneSetting(*frame, true);
       frame->setSelect(false);

@@ -142,6 +142,10 @@ std::unique_ptr<Quirel_FavoriteSetting> Quirel_ExtendMode::findFavorite(int inde
   if (found && !isUsableFavorite(*found)) found.reset();
   // Nor is one made on another scanner for a source this one lacks.
   if (found && !offersImageSource(found->getImageSource())) found.reset();
+  // Nor one whose resolution this scanner cannot give on that source: the resolution box
+  // would refuse it.
+  if (found && found->getResolution() > getMaxResolution(mMultiCrop || isFeederSource(found->getImageSource())))
+    found.reset();
   return found;
 }
 

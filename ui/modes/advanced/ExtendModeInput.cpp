@@ -415,8 +415,10 @@ std::vector<Quirel_CropInfo*> Quirel_ExtendMode::resolutionTargets() {
   return targets;
 }
 
-int Quirel_ExtendMode::getMaxResolution() const {
-  const int bound = mMultiCrop || isADFMode() ? kExtMaxSmallResolution : kExtMaxResolution;
+int Quirel_ExtendMode::getMaxResolution() const { return getMaxResolution(mMultiCrop || isADFMode()); }
+
+int Quirel_ExtendMode::getMaxResolution(bool smallBound) const {
+  const int bound = smallBound ? kExtMaxSmallResolution : kExtMaxResolution;
   return mScannerInfo ? mScannerInfo->highestResolution(bound) : bound;
 }
 

@@ -154,9 +154,17 @@ fnd::Dictionary Quirel_ExtendMode::sanitizedCropDictionary(const fnd::Dictionary
   return d;
 }
 
-void Quirel_ExtendMode::applyRestoredCropRules(Quirel_CropInfo& crop) const {
+void Quirel_ExtendMode::applyRestoredCropRules(Quirel_CropInfo& crop) {
   if (mPreferenceInfo && !mPreferenceInfo->getBitEnabled()) crop.setColorMode(extDowngradeColorMode(crop.getColorMode()));
   if (mScannerInfo && mScannerInfo->largeScanFromApplication() == 2) crop.setBackLightCorrect(0);
+  // The settings folder is every scanner's: a resolution saved with one that went further, or
+  // on a source that takes more, comes down to the highest this one gives here, and the
+  // magnification with it, as choosing that resolution in the box would.
+  const int resolution = crop.getResolution();
+  if (resolution <= 0) return;
+  const int highest = getMaxResolution();
+  if (resolution > highest || crop.getMagnification() > getMaxMagnification(resolution))
+    updateCropByResolusion(std::min(resolution, highest), crop);
 }
 
 fnd::Dictionary Quirel_ExtendMode::getLastSetting() const {
@@ -327,6 +335,8 @@ void Quirel_ExtendMode::setLastSetting_ImgSrcSetting(const fnd::Dictionary& d) {
     if (!bitEnabled)
       for (std::int32_t& mode : r.colorMode) mode = extDowngradeColorMode(mode);
     if (noBacklight) r.backlight = 0;
+    // The third record is the feeder's.
+    r.resolution = std::min(r.resolution, getMaxResolution(i == 2));
   }
 }
 

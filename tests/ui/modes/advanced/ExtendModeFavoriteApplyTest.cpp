@@ -299,6 +299,51 @@ TEST(ExtendModeFavoriteApply, AFavouriteForASourceTheScannerLacksIsNotListedNorA
   }
 }
 
+// The settings folder is every scanner's: a favourite whose resolution this scanner cannot give
+// on its source is not found, as one the resolution box would refuse; one it can give is applied.
+TEST(ExtendModeFavoriteApply, AFavouritePastTheScannersHighestResolutionIsNotFound) {
+  struct Case {
+    const char* name;
+    int scannersHighest;  // the initial settings' "MaximumResolution"; 0: not said
+    bool feeder;          // the favourite and the mode on the feeder, else the platen
+    int resolution;       // the favourite's
+    bool applied;
+  };
+  const Case cases[] = {
+      {"9600 on a scanner of 4800", 4800, false, 9600, false},
+      {"4801 on a scanner of 4800", 4800, false, 4801, false},
+      {"4800 on a scanner of 4800", 4800, false, 4800, true},
+      {"2400 on a scanner of 1200", 1200, false, 2400, false},
+      {"9600, the scanner's highest not said", 0, false, 9600, true},
+      {"1200 on the feeder of a scanner of 4800", 4800, true, 1200, false},
+      {"600 on the feeder of a scanner of 4800", 4800, true, 600, true},
+      {"600 on the feeder of a scanner of 400", 400, true, 600, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlowRig rig;
+    const fnd::Dictionary device{{"OpticalResolution", 4800}, {"MaximumResolution", c.scannersHighest}};
+    if (c.scannersHighest) rig.mode.getScannerInfo()->setInitSettingData(&device);
+    const int source = c.feeder ? 5 : 0;
+    if (c.feeder) {
+      rig.mode.mImageSource = source;
+      rig.mode.mScanMode = 4;
+      rig.mode.mImgSrcSetting[2] = rig.mode.mImgSrcSetting[0];
+    }
+    auto f = platenFavorite(7, "Sharp");
+    f->setImageSource(source);
+    f->setResolution(c.resolution);
+    matchPreferences(rig, *f);
+    favoriteFolder(rig, "ext-favapply-highest", {f.get()});
+    rig.mode.mHasPreview = true;
+    auto crop = rig.frame(300, 400, 600, 500, true, true);
+    choose(rig, 7);
+    EXPECT_EQ(rig.mode.mFavorite, c.applied ? 7 : 0);
+    EXPECT_EQ(crop->getResolution(), c.applied ? c.resolution : 300);
+    EXPECT_TRUE(rig.port.shown.empty());
+  }
+}
+
 TEST(ExtendModeFavoriteApply, TheToneChoiceTheSectionsAndLargeScansFollowTheFavourite) {
   for (const bool sameTone : {true, false}) {
     SCOPED_TRACE(sameTone ? "tone values as stored" : "tone values changed since");

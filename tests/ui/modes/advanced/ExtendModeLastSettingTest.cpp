@@ -200,6 +200,73 @@ TEST(ExtendModeLastSetting, EachPerSourceRecordComesBackKeyByKey) {
   EXPECT_EQ(after[2], before[2]);
 }
 
+// The settings folder is every scanner's: a resolution saved with a scanner that went further,
+// or on a source that takes more, comes back as the highest this scanner gives there, as the
+// resolution box would take it (the magnification with it); one within stays as it was.
+TEST(ExtendModeLastSetting, AResolutionPastTheScannersHighestComesBackAtIt) {
+  struct Case {
+    const char* name;
+    int scannersHighest;  // the initial settings' "MaximumResolution"; 0: not said
+    bool feeder;          // left on the feeder, else on the platen
+    int stored, storedMagnification;
+    int restored, restoredMagnification;
+    int platenRecord, feederRecord;  // the records' resolutions, both stored as `stored`
+  };
+  const Case cases[] = {
+      {"9600 on a scanner of 4800", 4800, false, 9600, 100, 4800, 100, 4800, 600},
+      {"4800 on a scanner of 1200", 1200, false, 4800, 100, 1200, 100, 1200, 600},
+      {"4800 on a scanner of 4800", 4800, false, 4800, 100, 4800, 100, 4800, 600},
+      {"1200 at 800 percent on a scanner of 1200", 1200, false, 1200, 800, 1200, 100, 1200, 600},
+      {"19200, the scanner's highest not said", 0, false, 19200, 100, 19200, 100, 19200, 600},
+      {"1200 on the feeder", 4800, true, 1200, 100, 600, 100, 1200, 600},
+      {"600 on the feeder", 4800, true, 600, 100, 600, 100, 600, 600},
+      {"600 on the feeder of a scanner of 400", 400, true, 600, 100, 400, 100, 400, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowRig from;
+    fill(from);
+    fnd::Dictionary d = from.mode.getLastSetting();
+    if (c.feeder) {
+      d.set("ADF", true);
+      d.set("ImageSource", 5);
+    }
+    auto stored = [&c](fnd::Dictionary crop) {
+      crop.set("Resolution", c.stored);
+      crop.set("Magnification", c.storedMagnification);
+      return crop;
+    };
+    d.set("Template", stored(d.dictionary("Template")));
+    fnd::Array crops;
+    for (const fnd::Value& crop : d.array("CropList")) crops.push_back(stored(crop.toDictionary()));
+    d.set("CropList", std::move(crops));
+    fnd::Array records;
+    for (const fnd::Value& r : d.array("ImgSrcSettings")) {
+      fnd::Dictionary record = r.toDictionary();
+      record.set("Resolution", c.stored);
+      records.push_back(std::move(record));
+    }
+    d.set("ImgSrcSettings", std::move(records));
+
+    WindowRig to;
+    const fnd::Dictionary device{{"OpticalResolution", 4800}, {"MaximumResolution", c.scannersHighest}};
+    if (c.scannersHighest) to.mode.getScannerInfo()->setInitSettingData(&device);
+    to.mode.setLastSetting(d);
+    ASSERT_EQ(to.mode.isADFMode(), c.feeder);
+    std::vector<Quirel_CropInfo*> restored{to.mode.mTemplateCrop.get()};
+    for (const auto& crop : to.mode.mCropList) restored.push_back(crop.get());
+    ASSERT_EQ(restored.size(), 3u);
+    for (Quirel_CropInfo* crop : restored) {
+      EXPECT_EQ(crop->getResolution(), c.restored);
+      EXPECT_EQ(crop->getMagnification(), c.restoredMagnification);
+      EXPECT_DOUBLE_EQ(crop->getOutputSize_Pixel96().width,
+                       crop->getInputSize_Pixel96().width * c.restoredMagnification / 100);
+    }
+    EXPECT_EQ(to.mode.getImgSrcSettings()[0].resolution, c.platenRecord);
+    EXPECT_EQ(to.mode.getImgSrcSettings()[2].resolution, c.feederRecord);
+  }
+}
+
 // ---- hostile entries ------------------------------------------------------------------------------
 
 void expectInRange(extend_rig::RigMode& m, const std::string& row) {
