@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/AccountGroups.h"
 #include "foundation/Bundle.h"
 #include "foundation/HeldFolder.h"
 #include "foundation/Paths.h"
@@ -62,7 +63,8 @@ const std::size_t kMarkSize = std::strlen(RunTempFolder::kOwnerMark);
 // from being made.
 std::string makingLockPath(const std::string& base) {
   struct stat st {};
-  if (::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0)
+  if (::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      !AccountGroups::othersMayWrite(st.st_mode, st.st_gid))
     return base + "/.trivolan-making";
   // FNV-1a: the same name for the base in every program of the user's.
   std::uint64_t hash = 1469598103934665603ULL;
@@ -134,18 +136,24 @@ void removeMade(Made& made) {
   closeMade(made);
 }
 
+}  // namespace
+
 // Why `base` may not hold working folders, 0 when it may: a folder in which another account can
-// rename or replace entries (its owner, when that is neither this user nor the superuser; anyone
-// at all in a folder the group or others may write to without the sticky bit) could put another
-// folder under our folder's name, or take ours away.
-int baseRefusal(int baseFd) {
+// rename or replace entries (its owner, when that is neither this user nor the superuser; without
+// the sticky bit, anyone others' rights let write, or any account in a group that may write other
+// than the user's own) could put another folder under our folder's name, or take ours away. A
+// folder of the user's that only the user's own group may write to is the user's alone.
+int RunTempFolder::whyNotInHeld(int baseFd) {
   struct stat st {};
   if (::fstat(baseFd, &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return ENOTDIR;
   if (st.st_uid != ::geteuid() && st.st_uid != 0) return RunTempFolder::kOthersCanRename;
-  if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0) return RunTempFolder::kOthersCanRename;
+  if ((st.st_mode & S_ISVTX) == 0 && AccountGroups::othersMayWrite(st.st_mode, st.st_gid))
+    return RunTempFolder::kOthersCanRename;
   return 0;
 }
+
+namespace {
 
 std::string randomSuffix() {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -188,7 +196,7 @@ Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix)
   };
   made.baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (made.baseFd < 0) return fail(errno);
-  if (const int refused = baseRefusal(made.baseFd)) return fail(refused);
+  if (const int refused = RunTempFolder::whyNotInHeld(made.baseFd)) return fail(refused);
   for (int attempt = 0;; ++attempt) {
     made.name = prefix + randomSuffix();
     if (::mkdirat(made.baseFd, made.name.c_str(), 0700) == 0) break;
@@ -283,7 +291,7 @@ std::string RunTempFolder::reasonText(int error) {
 int RunTempFolder::whyNotIn(const std::string& base) {
   const int fd = ::open(runFolderBase(base).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  const int why = baseRefusal(fd);
+  const int why = RunTempFolder::whyNotInHeld(fd);
   ::close(fd);
   return why;
 }

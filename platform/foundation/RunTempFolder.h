@@ -17,8 +17,9 @@ class RunTempFolder {
   // account can place it, and a folder of the user's that merely took our name does not carry it.
   static constexpr const char* kOwnerMark = "trivolan run folder\n";
   // The reason given for a base folder in which another account can rename or replace entries
-  // (one owned by another account than the user and the superuser, or one the group or others
-  // may write to without the sticky bit): no working folder is made there. Never an errno.
+  // (one owned by another account than the user and the superuser, or, without the sticky bit,
+  // one that others may write to, or a group holding another account): no working folder is
+  // made there. Never an errno.
   static constexpr int kOthersCanRename = 0x10000;
 
   // The folder (no trailing slash), made on first use; "" when none can be made, never the
@@ -40,6 +41,9 @@ class RunTempFolder {
   // which another account can rename entries, an errno when it cannot be opened as a folder, 0
   // when it may (whether it can be written is found by trying).
   static int whyNotIn(const std::string& base);
+  // The same for the folder open as `baseFd`: what is weighed is the folder held, whatever its
+  // name holds now.
+  static int whyNotInHeld(int baseFd);
   // A new descriptor (O_CLOEXEC) of the folder `folder` names when it is one that path(),
   // pathIn() or privateFor() made and still holds: the folder itself, whatever has been renamed
   // or put under its name since. -1 (errno ENOENT) for any other folder.

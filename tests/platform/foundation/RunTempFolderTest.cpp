@@ -9,6 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -468,4 +473,102 @@ TEST(RunTempFolder, TheEndRemovesTheFolderItMadeNotWhatTookItsName) {
     }
     fs::remove_all(base);
   }
+}
+
+namespace {
+
+// Groups as the account databases on this machine hold them, for folders given to each.
+struct Groups {
+  std::optional<gid_t> usersOwn;         // the user's primary group, when no other account is in it
+  std::optional<gid_t> listsAnother;     // a group that names another account among its members
+  std::optional<gid_t> anothersPrimary;  // the primary group of another account
+};
+
+bool anotherAccount(uid_t uid) { return uid != ::geteuid() && uid != 0; }
+
+Groups groupsHere() {
+  Groups found;
+  const struct passwd* me = ::getpwuid(::geteuid());
+  bool ownShared = !me;
+  ::setpwent();
+  while (const struct passwd* account = ::getpwent()) {
+    if (!anotherAccount(account->pw_uid)) continue;
+    if (me && account->pw_gid == me->pw_gid) ownShared = true;
+    if (!found.anothersPrimary && (!me || account->pw_gid != me->pw_gid)) found.anothersPrimary = account->pw_gid;
+  }
+  ::endpwent();
+  ::setgrent();
+  while (const struct group* group = ::getgrent()) {
+    for (char** member = group->gr_mem; member && *member; ++member) {
+      const struct passwd* account = ::getpwnam(*member);
+      if (!account || !anotherAccount(account->pw_uid)) continue;
+      if (me && group->gr_gid == me->pw_gid) ownShared = true;
+      if (!found.listsAnother && (!me || group->gr_gid != me->pw_gid)) found.listsAnother = group->gr_gid;
+    }
+  }
+  ::endgrent();
+  if (me && !ownShared) found.usersOwn = me->pw_gid;
+  return found;
+}
+
+}  // namespace
+
+// A folder of the user's that its group may write to: used when that group is the user's own (a
+// private group, as a umask of 002 gives each account's folders), whether or not new entries take
+// its group; refused with its reason when the group holds another account, by name among its
+// members or as that account's primary group. Alike for the temporary folder, a folder a request
+// names and the folder the preferences name.
+TEST(RunTempFolder, AFolderItsGroupMayWriteIsUsedOnlyWhenTheGroupIsTheUsersAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to give a folder to a group of another account's";
+  const Groups groups = groupsHere();
+  struct Case {
+    const char* what;
+    std::optional<gid_t> group;
+    mode_t mode;
+    bool used;
+  };
+  const Case cases[] = {{"0775, the user's own group", groups.usersOwn, 0775, true},
+                        {"2775, the user's own group", groups.usersOwn, 02775, true},
+                        {"0775, a group that lists another account", groups.listsAnother, 0775, false},
+                        {"2775, a group that lists another account", groups.listsAnother, 02775, false},
+                        {"0775, another account's primary group", groups.anothersPrimary, 0775, false},
+                        {"2775, another account's primary group", groups.anothersPrimary, 02775, false},
+                        {"0755, another account's primary group", groups.anothersPrimary, 0755, true}};
+  enum class Road { TemporaryFolder, RequestsFolder, PreferencesFolder };
+  const std::string saved = fnd::Paths::tempDir();
+  for (const Case& c : cases) {
+    if (!c.group) {
+      ADD_FAILURE() << c.what << ": no such group on this machine";
+      continue;
+    }
+    for (const Road road : {Road::TemporaryFolder, Road::RequestsFolder, Road::PreferencesFolder}) {
+      SCOPED_TRACE(std::string(c.what) + (road == Road::TemporaryFolder  ? ", as TMPDIR"
+                                          : road == Road::RequestsFolder ? ", named by a request"
+                                                                         : ", named by the preferences"));
+      fnd::RunTempFolder::remove();
+      const fs::path base = testenv::freshFolder("group-writes");
+      ASSERT_EQ(::chown(base.c_str(), ::geteuid(), *c.group), 0) << std::strerror(errno);
+      ASSERT_EQ(::chmod(base.c_str(), c.mode), 0) << std::strerror(errno);
+      EXPECT_EQ(fnd::RunTempFolder::whyNotIn(base.string()), c.used ? 0 : fnd::RunTempFolder::kOthersCanRename);
+      std::string made;
+      if (road == Road::TemporaryFolder) {
+        ::setenv("TMPDIR", base.c_str(), 1);
+        made = fnd::RunTempFolder::path();
+        ::setenv("TMPDIR", saved.c_str(), 1);
+      } else if (road == Road::RequestsFolder) {
+        made = fnd::RunTempFolder::privateFor(base.string());
+      } else {
+        made = fnd::RunTempFolder::pathIn(base.string());
+      }
+      EXPECT_EQ(!made.empty() && fs::path(made).parent_path() == base, c.used) << made;
+      if (c.used) {
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "the run's own folder is private all the same";
+      } else {
+        EXPECT_TRUE(fs::is_empty(base)) << "nothing made in a folder another account can rename in";
+      }
+    }
+  }
+  fnd::RunTempFolder::remove();
 }
