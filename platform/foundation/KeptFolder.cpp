@@ -14,7 +14,6 @@
 #include "foundation/AccountGroups.h"
 #include "foundation/Bundle.h"
 #include "foundation/Paths.h"
-#include "foundation/PrivateFolder.h"
 #include "foundation/RunTempFolder.h"
 
 namespace fnd {
