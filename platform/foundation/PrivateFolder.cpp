@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/AccountGroups.h"
 #include "foundation/Bundle.h"
 #include "foundation/Paths.h"
 #include "foundation/RunTempFolder.h"
@@ -145,7 +146,7 @@ std::string PrivateFolder::keptInOwnPlace() {
 bool PrivateFolder::onlyUserWrites(const std::string& folder) {
   struct stat st {};
   return ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & 022) == 0;
+         !AccountGroups::othersMayWrite(st.st_mode, st.st_gid);
 }
 
 bool PrivateFolder::isOwnInOwnFolder(const std::string& path) {

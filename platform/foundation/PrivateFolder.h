@@ -15,7 +15,8 @@ class PrivateFolder {
   // grants no rights to the group or to others (mode 0700 or less).
   static bool isPrivate(const std::string& folder);
   // Whether no one but this user can make or replace names in `folder` ("" is the current
-  // folder): the user's own folder, the group and others with no right to write.
+  // folder): the user's own folder, others with no right to write, and its group only when
+  // that group holds no other account.
   static bool onlyUserWrites(const std::string& folder);
 
   // Creates the working file `path` new: never through a link, never over or into an existing

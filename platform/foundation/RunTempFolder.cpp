@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/AccountGroups.h"
 #include "foundation/Bundle.h"
 #include "foundation/HeldFolder.h"
 #include "foundation/Paths.h"
@@ -62,7 +63,8 @@ const std::size_t kMarkSize = std::strlen(RunTempFolder::kOwnerMark);
 // from being made.
 std::string makingLockPath(const std::string& base) {
   struct stat st {};
-  if (::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0)
+  if (::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+      !AccountGroups::othersMayWrite(st.st_mode, st.st_gid))
     return base + "/.trivolan-making";
   // FNV-1a: the same name for the base in every program of the user's.
   std::uint64_t hash = 1469598103934665603ULL;
@@ -134,18 +136,24 @@ void removeMade(Made& made) {
   closeMade(made);
 }
 
+}  // namespace
+
 // Why `base` may not hold working folders, 0 when it may: a folder in which another account can
-// rename or replace entries (its owner, when that is neither this user nor the superuser; anyone
-// at all in a folder the group or others may write to without the sticky bit) could put another
-// folder under our folder's name, or take ours away.
-int baseRefusal(int baseFd) {
+// rename or replace entries (its owner, when that is neither this user nor the superuser; without
+// the sticky bit, anyone others' rights let write, or any account in a group that may write other
+// than the user's own) could put another folder under our folder's name, or take ours away. A
+// folder of the user's that only the user's own group may write to is the user's alone.
+int RunTempFolder::whyNotInHeld(int baseFd) {
   struct stat st {};
   if (::fstat(baseFd, &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return ENOTDIR;
   if (st.st_uid != ::geteuid() && st.st_uid != 0) return RunTempFolder::kOthersCanRename;
-  if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0) return RunTempFolder::kOthersCanRename;
+  if ((st.st_mode & S_ISVTX) == 0 && AccountGroups::othersMayWrite(st.st_mode, st.st_gid))
+    return RunTempFolder::kOthersCanRename;
   return 0;
 }
+
+namespace {
 
 std::string randomSuffix() {
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -188,7 +196,7 @@ Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix)
   };
   made.baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (made.baseFd < 0) return fail(errno);
-  if (const int refused = baseRefusal(made.baseFd)) return fail(refused);
+  if (const int refused = RunTempFolder::whyNotInHeld(made.baseFd)) return fail(refused);
   for (int attempt = 0;; ++attempt) {
     made.name = prefix + randomSuffix();
     if (::mkdirat(made.baseFd, made.name.c_str(), 0700) == 0) break;
@@ -247,7 +255,70 @@ std::string folderIn(const std::string& base, RunTempFolder::Refusal* refusal) {
 
 }  // namespace
 
-std::string RunTempFolder::path() { return folderIn(runFolderBase(Paths::tempDir()), &gRefusal); }
+namespace {
+
+// The run's one temporary folder, chosen once: where it was made, and the folder chosen first
+// when that one was not used. Taken before gMutex, never inside it.
+std::mutex gChoiceMutex;
+struct Choice {
+  bool made = false;
+  std::string fromTemp;            // the temporary folder it was chosen from, when no other was asked for
+  std::string base;                // "" when no folder could be made
+  RunTempFolder::Refusal notUsed;  // the chosen folder, when given up for the fallback
+  bool told = false;               // whether notUsed was handed out to be told
+} gChoice;
+
+void setRefusal(const RunTempFolder::Refusal& refusal) {
+  std::lock_guard guard(gMutex);
+  gRefusal = refusal;
+}
+
+}  // namespace
+
+std::string RunTempFolder::fallbackBase() { return Paths::configDir() + "/temp"; }
+
+std::string RunTempFolder::choose(const std::string& wanted) {
+  std::lock_guard choosing(gChoiceMutex);
+  // A choice made from the temporary folder holds while that folder is the same: a process that
+  // names another temporary folder (TMPDIR) starts over, as a new program would.
+  const std::string temp = runFolderBase(Paths::tempDir());
+  if (gChoice.made && !gChoice.fromTemp.empty() && gChoice.fromTemp != temp) gChoice = Choice{};
+  if (!gChoice.made) {
+    gChoice.made = true;
+    if (wanted.empty()) gChoice.fromTemp = temp;
+    const std::string first = wanted.empty() ? temp : runFolderBase(wanted);
+    Refusal why;
+    if (!folderIn(first, &why).empty()) {
+      gChoice.base = first;
+    } else {
+      // One fallback, the settings folder's own: made for the program (0700) when missing.
+      const std::string fallback = runFolderBase(fallbackBase());
+      std::error_code ignored;
+      fs::create_directories(fs::path(fallback).parent_path(), ignored);
+      ::mkdir(fallback.c_str(), 0700);
+      if (fallback != first && !folderIn(fallback, nullptr).empty()) {
+        gChoice.base = fallback;
+        gChoice.notUsed = why;
+      }
+      setRefusal(why);
+    }
+  }
+  if (gChoice.base.empty()) return {};
+  return folderIn(gChoice.base, &gRefusal);
+}
+
+RunTempFolder::Refusal RunTempFolder::notUsed() {
+  std::lock_guard choosing(gChoiceMutex);
+  return gChoice.notUsed;
+}
+
+RunTempFolder::Refusal RunTempFolder::takeNotUsedToTell() {
+  std::lock_guard choosing(gChoiceMutex);
+  if (std::exchange(gChoice.told, true)) return {};
+  return gChoice.notUsed;
+}
+
+std::string RunTempFolder::path() { return choose({}); }
 
 bool RunTempFolder::holds(const std::string& path) {
   std::lock_guard guard(gMutex);
@@ -283,7 +354,7 @@ std::string RunTempFolder::reasonText(int error) {
 int RunTempFolder::whyNotIn(const std::string& base) {
   const int fd = ::open(runFolderBase(base).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  const int why = baseRefusal(fd);
+  const int why = RunTempFolder::whyNotInHeld(fd);
   ::close(fd);
   return why;
 }
@@ -375,6 +446,8 @@ std::string RunTempFolder::givenFor(const std::string& path) {
 }
 
 void RunTempFolder::remove() {
+  std::lock_guard choosing(gChoiceMutex);
+  gChoice = Choice{};
   std::lock_guard guard(gMutex);
   for (auto& [base, made] : gFolders) removeMade(made);
   // The making locks too, unless another program is at work in that base now.

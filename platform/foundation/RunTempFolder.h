@@ -17,18 +17,31 @@ class RunTempFolder {
   // account can place it, and a folder of the user's that merely took our name does not carry it.
   static constexpr const char* kOwnerMark = "trivolan run folder\n";
   // The reason given for a base folder in which another account can rename or replace entries
-  // (one owned by another account than the user and the superuser, or one the group or others
-  // may write to without the sticky bit): no working folder is made there. Never an errno.
+  // (one owned by another account than the user and the superuser, or, without the sticky bit,
+  // one that others may write to, or a group holding another account): no working folder is
+  // made there. Never an errno.
   static constexpr int kOthersCanRename = 0x10000;
 
-  // The folder (no trailing slash), made on first use; "" when none can be made, never the
-  // shared temporary folder itself: refusal() then says where and why, for the scan to refuse.
+  // The run's one folder (no trailing slash), chosen once (choose(), else at the first call with
+  // the temporary folder); "" when none can be made, never the shared temporary folder itself:
+  // refusal() then says where and why, for the scan to refuse at its start.
   static std::string path();
   struct Refusal {
     std::string folder;  // where no folder of ours could be made
     int error = 0;       // the system's reason (errno); 0 while path() has not failed
   };
   static Refusal refusal();
+  // Chooses the run's one folder, once (later calls answer the folder chosen first, until
+  // remove()): made in `wanted` (the temporary folder when empty) when it may hold one and takes
+  // it, else in the one fallback, fallbackBase(); notUsed() then says which folder was given up
+  // and why. The scan module and the save pipeline both work there.
+  static std::string choose(const std::string& wanted);
+  // The folder chosen that the run does not use, and why (error 0 when it is used).
+  static Refusal notUsed();
+  // The same, handed out once for the choice: what the user is to be told, once in the run.
+  static Refusal takeNotUsedToTell();
+  // "temp" in the settings folder.
+  static std::string fallbackBase();
   // A refusal's reason as the user reads it: the system's words for an errno, ours for
   // kOthersCanRename.
   static std::string reasonText(int error);
@@ -40,6 +53,9 @@ class RunTempFolder {
   // which another account can rename entries, an errno when it cannot be opened as a folder, 0
   // when it may (whether it can be written is found by trying).
   static int whyNotIn(const std::string& base);
+  // The same for the folder open as `baseFd`: what is weighed is the folder held, whatever its
+  // name holds now.
+  static int whyNotInHeld(int baseFd);
   // A new descriptor (O_CLOEXEC) of the folder `folder` names when it is one that path(),
   // pathIn() or privateFor() made and still holds: the folder itself, whatever has been renamed
   // or put under its name since. -1 (errno ENOENT) for any other folder.

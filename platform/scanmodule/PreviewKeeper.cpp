@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <thread>
 #include <utility>
 
-#include "foundation/PrivateFolder.h"
+#include "foundation/KeptFolder.h"
 #include "foundation/PropertyList.h"
 #include "scanmodule/CropFrame.h"
 #include "scanmodule/DocumentFinder.h"
@@ -17,24 +16,6 @@ namespace velmor {
 namespace {
 
 constexpr int kPreviewBlockRows = 64;
-
-// The backup to resume from in the temporary folder `folder`: the one in the user's own folder
-// there, else one an earlier version kept in `folder` itself, but only where no one else could
-// have placed or replaced it; "" when there is none.
-std::string keptFile(const std::string& folder) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const std::string kept = fnd::PrivateFolder::keptIn(folder);
-  const fs::path file = fs::path(kept) / PreviewKeeper::kBackupFileName;
-  if (!kept.empty() && fs::exists(fs::symlink_status(file, ec))) return file.string();
-  const fs::path earlier = fs::path(folder) / PreviewKeeper::kBackupFileName;
-  if (fnd::PrivateFolder::isOwnInOwnFolder(earlier.string())) return earlier.string();
-  // Kept in the user's own place when its name in the temporary folder was taken.
-  if (!kept.empty() || fnd::PrivateFolder::whyNotKeptIn(folder).empty()) return {};
-  const std::string own = fnd::PrivateFolder::keptInOwnPlace();
-  const fs::path ownFile = fs::path(own) / PreviewKeeper::kBackupFileName;
-  return !own.empty() && fnd::PrivateFolder::isOwnInOwnFolder(ownFile.string()) ? ownFile.string() : std::string();
-}
 
 }  // namespace
 
@@ -110,25 +91,22 @@ void PreviewKeeper::backup(const fnd::Notification& note) {
                                         {"Height", preview.height},
                                         {"Documents", documents},
                                         {"RGB", fnd::Data(preview.rgb.begin(), preview.rgb.end())}});
-  // Kept in a folder of the user's alone inside the temporary folder, which others may share: no
-  // one else can place a link or a file under its name there. The temporary folder itself is
-  // made when it went missing, as before.
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  // When its name there is taken (by a link, another account's folder, one others can enter, a
-  // FIFO), it is kept in the user's own place instead; the user interface says why.
-  std::string own = fnd::PrivateFolder::keptIn(folder);
-  if (own.empty() && !fnd::PrivateFolder::whyNotKeptIn(folder).empty()) own = fnd::PrivateFolder::keptInOwnPlace();
-  const bool written =
-      !own.empty() && fnd::PropertyList::writeFile(file, (std::filesystem::path(own) / kBackupFileName).string());
+  // Kept in a folder of the user's alone inside the temporary folder (made when it went missing,
+  // as before), through the folders as they were checked; in the user's cache folder when the
+  // temporary folder is one in which another account can rename entries, or the name there is
+  // taken. The user interface reads where it went, and says so.
+  const std::optional<std::string> bytes = fnd::PropertyList::write(file);
+  const bool written = bytes && fnd::KeptFolder::write(folder, kBackupFileName, *bytes).written;
   ScanReporter::answerResult(note, written ? 0 : 1);
 }
 
 void PreviewKeeper::resume(const fnd::Notification& note) {
   const fnd::Dictionary* info = note.info();
   const std::string folder = info ? info->string("ResumePath") : std::string();
-  const std::string file = folder.empty() ? std::string() : keptFile(folder);
-  const auto read = file.empty() ? fnd::PropertyList::Result{} : fnd::PropertyList::readFile(file);
+  // Wherever it was last kept: the newest of the temporary folder's and the cache folder's.
+  const std::optional<std::string> bytes =
+      folder.empty() ? std::nullopt : fnd::KeptFolder::read(folder, kBackupFileName, fnd::PropertyList::kMaxFileBytes);
+  const auto read = bytes ? fnd::PropertyList::read(*bytes) : fnd::PropertyList::Result{};
   Preview preview;
   if (read.ok() && read.value->isDictionary()) {
     const fnd::Dictionary& d = read.value->toDictionary();
@@ -147,9 +125,7 @@ void PreviewKeeper::resume(const fnd::Notification& note) {
   // told apart from a file there that cannot be read: only the second says the state saved with
   // it is not what the module backed up.
   if (preview.rgb.empty()) {
-    std::error_code ec;
-    const bool there = !file.empty() && std::filesystem::exists(std::filesystem::symlink_status(file, ec));
-    ScanReporter::answerResult(note, there ? report::kResumeUnreadable : report::kResumeNothingKept);
+    ScanReporter::answerResult(note, bytes ? report::kResumeUnreadable : report::kResumeNothingKept);
     return;
   }
   send(preview);

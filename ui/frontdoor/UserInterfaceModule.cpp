@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "foundation/PrivateFolder.h"
+#include "foundation/KeptFolder.h"
 #include "foundation/RunLoop.h"
 #include "kit/Application.h"
 #include "ui/base/LockHold.h"
@@ -259,12 +259,14 @@ void Quirel_UserInterfaceModule::closeMainWindowNow() {
     keep = false;
   } else if (mCallBackUpToSM && single && single->getHasPreview() && mPreferenceInfo &&
              mPreferenceInfo->getPrevStart() == 1) {
-    // Why the preview cannot be kept where it lives, found before the scan module keeps it
-    // elsewhere or not at all: the user hears it once.
+    // Where the scan module kept the preview, as it did it: when not where it was asked to (a
+    // folder in which another account can rename entries, or its name there taken), the user
+    // hears where and why, once.
     const std::optional<std::string> temp = mPreferenceInfo->getTempPath();
-    const std::string why = temp && !temp->empty() ? fnd::PrivateFolder::whyNotKeptIn(*temp) : std::string();
+    fnd::KeptFolder::takeLastWritten();
     if (call_SMBackupAndResume(1, temp) != 0) keep = false;
-    if (!why.empty()) tellPreviewKeptElsewhere(fnd::PrivateFolder::keptName(*temp), why, keep);
+    const fnd::KeptFolder::Kept kept = fnd::KeptFolder::takeLastWritten();
+    if (!kept.why.empty()) tellPreviewKeptElsewhere(kept.notThere, kept.why, keep && kept.written);
   }
 
   // Without a usable preview backup the stored state is kept all the same, only without its

@@ -236,13 +236,14 @@ TEST_F(FileManagerTest, AtomicWriteGoesThroughOnlyALinkTheUserMadeInTheirOwnFold
     uid_t linkOwner;  // 0: the user
     mode_t folderMode;
     bool written;
+    bool othersGroup = false;  // the folder's group holds another account (else it is the user's own)
   };
   const Case cases[] = {
       {"the user's link in the user's folder", 0, 0755, true},
       {"another account's link in the user's folder", 65534, 0755, false},
       {"the user's link in a folder all can write to", 0, 0777, false},
       {"the user's link in a shared folder with the sticky bit", 0, 01777, false},
-      {"the user's link in a folder the group can write to", 0, 0775, false},
+      {"the user's link in a folder a group of another account's can write to", 0, 0775, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -253,6 +254,10 @@ TEST_F(FileManagerTest, AtomicWriteGoesThroughOnlyALinkTheUserMadeInTheirOwnFold
     const fs::path document = testenv::freshFolder("fm-own-document") / "letter";
     std::ofstream(document) << "my letter";
     const fs::path folder = testenv::freshFolder("fm-link-folder");
+    if (c.othersGroup && ::chown(folder.c_str(), ::geteuid(), 65534) != 0) {
+      std::printf("skipped (cannot give the folder to another group): %s\n", c.what);
+      continue;
+    }
     ::chmod(folder.c_str(), c.folderMode);
     const fs::path link = folder / "PreviewBackup.sm";
     fs::create_symlink(document, link);

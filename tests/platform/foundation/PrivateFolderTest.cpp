@@ -169,19 +169,23 @@ TEST(PrivateFolder, ARequestsFolderGetsAPrivateFolderInsideOrARefusalNamingIt) {
     const char* what;
     mode_t mode;    // 0: not made
     uid_t owner;    // who owns it
+    gid_t group;    // its group
     int refusal;    // 0: a folder is made inside; else the reason given
   };
   const uid_t me = ::geteuid();
+  const gid_t mine = ::getegid();
   const uid_t other = me == 65534 ? 65533 : 65534;
+  // The group of another account's (its primary group), which the user's own folder may have.
+  const gid_t others = me == 65534 ? 65533 : 65534;
   const Case cases[] = {
-      {"a folder all can write to", 0777, me, RunTempFolder::kOthersCanRename},
-      {"a folder the group can write to", 0775, me, RunTempFolder::kOthersCanRename},
-      {"another account's folder with the sticky bit", 01777, other, RunTempFolder::kOthersCanRename},
-      {"another account's folder others cannot write to", 0755, other, RunTempFolder::kOthersCanRename},
-      {"a shared folder with the sticky bit", 01777, me, 0},
-      {"the superuser's shared folder with the sticky bit", 01777, 0, 0},
-      {"the user's own folder", 0755, me, 0},
-      {"a folder that is not there", 0, me, ENOENT},
+      {"a folder all can write to", 0777, me, mine, RunTempFolder::kOthersCanRename},
+      {"a folder a group of another account's can write to", 0775, me, others, RunTempFolder::kOthersCanRename},
+      {"another account's folder with the sticky bit", 01777, other, others, RunTempFolder::kOthersCanRename},
+      {"another account's folder others cannot write to", 0755, other, others, RunTempFolder::kOthersCanRename},
+      {"a shared folder with the sticky bit", 01777, me, mine, 0},
+      {"the superuser's shared folder with the sticky bit", 01777, 0, 0, 0},
+      {"the user's own folder", 0755, me, mine, 0},
+      {"a folder that is not there", 0, me, mine, ENOENT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,7 +193,8 @@ TEST(PrivateFolder, ARequestsFolderGetsAPrivateFolderInsideOrARefusalNamingIt) {
     if (c.mode == 0) {
       given /= "missing";
     } else {
-      if (c.owner != me && ::chown(given.c_str(), c.owner, c.owner) != 0) GTEST_SKIP() << "cannot give a folder away";
+      if ((c.owner != me || c.group != mine) && ::chown(given.c_str(), c.owner, c.group) != 0)
+        GTEST_SKIP() << "cannot give a folder away";
       ::chmod(given.c_str(), c.mode);
     }
     const std::string folder = RunTempFolder::privateFor(given.string() + "/");

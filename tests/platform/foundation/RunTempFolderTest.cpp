@@ -9,6 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -190,7 +195,7 @@ TEST(RunTempFolder, AStartSweepsOnlyTheFoldersOfProgramsThatAreGone) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(fs::exists(usersOwn + "/thesis.txt"));
   EXPECT_TRUE(fs::exists(unmarked + "/notes.txt"));
-  EXPECT_EQ(runFolders().size(), 5u);  // ours, the file, the link and the user's two folders
+  EXPECT_EQ(runFolders().size(), 5u) << testing::PrintToString(runFolders()) << mine;  // ours, the file, the link and the user's two folders
   fs::remove_all(usersOwn);
   fs::remove_all(unmarked);
 }
@@ -249,30 +254,57 @@ TEST(RunTempFolder, InASharedFolderEachProgramHasItsOwn) {
 // When no private folder can be made in the temporary folder (missing, or a file in its place),
 // none is handed out, never the shared folder itself: the folder and the reason are told, and a
 // chosen folder that fails too gives none either. Once the folder takes one, it is made.
-TEST(RunTempFolder, NoPrivateFolderGivesNoneAndSaysWhereAndWhy) {
+// A temporary folder that cannot hold the run's folder (missing, a file, one in which another
+// account can rename entries): the run works in the one fallback, "temp" in the settings folder,
+// for its whole length, and says which folder it gave up and why. With the fallback unusable too
+// there is no folder at all, and the refusal names the folder chosen.
+TEST(RunTempFolder, ATemporaryFolderThatCannotHoldOursGivesWayToTheOneFallback) {
   const fs::path root = testenv::freshFolder("run-temp-refused");
   std::ofstream(root / "a-file") << "not a folder";
+  const fs::path team = root / "team";
+  fs::create_directory(team);
+  ::chmod(team.c_str(), 0777);
   struct Case {
     const char* what;
     fs::path base;
     int reason;
   };
-  const Case cases[] = {{"missing", root / "missing", ENOENT}, {"a file", root / "a-file", ENOTDIR}};
+  const Case cases[] = {{"missing", root / "missing", ENOENT},
+                        {"a file", root / "a-file", ENOTDIR},
+                        {"a folder all can write to", team, fnd::RunTempFolder::kOthersCanRename}};
   const std::string saved = fnd::Paths::tempDir();
-  fnd::RunTempFolder::remove();
+  const std::string config = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    fnd::RunTempFolder::remove();
     ::setenv("TMPDIR", c.base.c_str(), 1);
+    const std::string made = fnd::RunTempFolder::path();
+    EXPECT_EQ(fs::path(made).parent_path().string(), fnd::RunTempFolder::fallbackBase());
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_EQ(fnd::RunTempFolder::notUsed().folder, c.base.string());
+    EXPECT_EQ(fnd::RunTempFolder::notUsed().error, c.reason);
+    EXPECT_EQ(fnd::RunTempFolder::choose((root / "chosen-later").string()), made) << "chosen once for the run";
+    EXPECT_EQ(fnd::RunTempFolder::path(), made);
+    if (c.reason == fnd::RunTempFolder::kOthersCanRename) {
+      EXPECT_TRUE(fs::is_empty(team)) << "nothing made there";
+    }
+
+    // The fallback a file: nothing to be had, and the refusal names the folder chosen.
+    fnd::RunTempFolder::remove();
+    const fs::path elsewhere = testenv::freshFolder("run-temp-no-fallback");
+    fs::create_directories(elsewhere / "trivolan");
+    std::ofstream(elsewhere / "trivolan" / "temp") << "not a folder";
+    ::setenv("XDG_CONFIG_HOME", elsewhere.c_str(), 1);
     EXPECT_EQ(fnd::RunTempFolder::path(), "");
-    const fnd::RunTempFolder::Refusal refusal = fnd::RunTempFolder::refusal();
-    EXPECT_EQ(refusal.folder, c.base.string());
-    EXPECT_EQ(refusal.error, c.reason);
-    EXPECT_EQ(fnd::RunTempFolder::pathIn((root / "chosen-missing").string()), "");
+    EXPECT_EQ(fnd::RunTempFolder::refusal().folder, c.base.string());
+    EXPECT_EQ(fnd::RunTempFolder::refusal().error, c.reason);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   }
   ::setenv("TMPDIR", saved.c_str(), 1);
+  fnd::RunTempFolder::remove();
   const std::string made = fnd::RunTempFolder::path();
   EXPECT_EQ(fs::path(made).parent_path().string(), saved);
-  EXPECT_TRUE(fs::is_directory(made));
+  EXPECT_EQ(fnd::RunTempFolder::notUsed().error, 0) << "the temporary folder used: nothing to tell";
   fnd::RunTempFolder::remove();
 }
 
@@ -468,4 +500,102 @@ TEST(RunTempFolder, TheEndRemovesTheFolderItMadeNotWhatTookItsName) {
     }
     fs::remove_all(base);
   }
+}
+
+namespace {
+
+// Groups as the account databases on this machine hold them, for folders given to each.
+struct Groups {
+  std::optional<gid_t> usersOwn;         // the user's primary group, when no other account is in it
+  std::optional<gid_t> listsAnother;     // a group that names another account among its members
+  std::optional<gid_t> anothersPrimary;  // the primary group of another account
+};
+
+bool anotherAccount(uid_t uid) { return uid != ::geteuid() && uid != 0; }
+
+Groups groupsHere() {
+  Groups found;
+  const struct passwd* me = ::getpwuid(::geteuid());
+  bool ownShared = !me;
+  ::setpwent();
+  while (const struct passwd* account = ::getpwent()) {
+    if (!anotherAccount(account->pw_uid)) continue;
+    if (me && account->pw_gid == me->pw_gid) ownShared = true;
+    if (!found.anothersPrimary && (!me || account->pw_gid != me->pw_gid)) found.anothersPrimary = account->pw_gid;
+  }
+  ::endpwent();
+  ::setgrent();
+  while (const struct group* group = ::getgrent()) {
+    for (char** member = group->gr_mem; member && *member; ++member) {
+      const struct passwd* account = ::getpwnam(*member);
+      if (!account || !anotherAccount(account->pw_uid)) continue;
+      if (me && group->gr_gid == me->pw_gid) ownShared = true;
+      if (!found.listsAnother && (!me || group->gr_gid != me->pw_gid)) found.listsAnother = group->gr_gid;
+    }
+  }
+  ::endgrent();
+  if (me && !ownShared) found.usersOwn = me->pw_gid;
+  return found;
+}
+
+}  // namespace
+
+// A folder of the user's that its group may write to: used when that group is the user's own (a
+// private group, as a umask of 002 gives each account's folders), whether or not new entries take
+// its group; refused with its reason when the group holds another account, by name among its
+// members or as that account's primary group. Alike for the temporary folder, a folder a request
+// names and the folder the preferences name.
+TEST(RunTempFolder, AFolderItsGroupMayWriteIsUsedOnlyWhenTheGroupIsTheUsersAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to give a folder to a group of another account's";
+  const Groups groups = groupsHere();
+  struct Case {
+    const char* what;
+    std::optional<gid_t> group;
+    mode_t mode;
+    bool used;
+  };
+  const Case cases[] = {{"0775, the user's own group", groups.usersOwn, 0775, true},
+                        {"2775, the user's own group", groups.usersOwn, 02775, true},
+                        {"0775, a group that lists another account", groups.listsAnother, 0775, false},
+                        {"2775, a group that lists another account", groups.listsAnother, 02775, false},
+                        {"0775, another account's primary group", groups.anothersPrimary, 0775, false},
+                        {"2775, another account's primary group", groups.anothersPrimary, 02775, false},
+                        {"0755, another account's primary group", groups.anothersPrimary, 0755, true}};
+  enum class Road { TemporaryFolder, RequestsFolder, PreferencesFolder };
+  const std::string saved = fnd::Paths::tempDir();
+  for (const Case& c : cases) {
+    if (!c.group) {
+      ADD_FAILURE() << c.what << ": no such group on this machine";
+      continue;
+    }
+    for (const Road road : {Road::TemporaryFolder, Road::RequestsFolder, Road::PreferencesFolder}) {
+      SCOPED_TRACE(std::string(c.what) + (road == Road::TemporaryFolder  ? ", as TMPDIR"
+                                          : road == Road::RequestsFolder ? ", named by a request"
+                                                                         : ", named by the preferences"));
+      fnd::RunTempFolder::remove();
+      const fs::path base = testenv::freshFolder("group-writes");
+      ASSERT_EQ(::chown(base.c_str(), ::geteuid(), *c.group), 0) << std::strerror(errno);
+      ASSERT_EQ(::chmod(base.c_str(), c.mode), 0) << std::strerror(errno);
+      EXPECT_EQ(fnd::RunTempFolder::whyNotIn(base.string()), c.used ? 0 : fnd::RunTempFolder::kOthersCanRename);
+      std::string made;
+      if (road == Road::TemporaryFolder) {
+        ::setenv("TMPDIR", base.c_str(), 1);
+        made = fnd::RunTempFolder::path();
+        ::setenv("TMPDIR", saved.c_str(), 1);
+      } else if (road == Road::RequestsFolder) {
+        made = fnd::RunTempFolder::privateFor(base.string());
+      } else {
+        made = fnd::RunTempFolder::choose(base.string());
+      }
+      EXPECT_EQ(!made.empty() && fs::path(made).parent_path() == base, c.used) << made;
+      if (c.used) {
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << "the run's own folder is private all the same";
+      } else {
+        EXPECT_TRUE(fs::is_empty(base)) << "nothing made in a folder another account can rename in";
+      }
+    }
+  }
+  fnd::RunTempFolder::remove();
 }

@@ -20,6 +20,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "foundation/Bundle.h"
+#include "foundation/KeptFolder.h"
 #include "foundation/PrivateFolder.h"
 #include "capture/ScannerDevice.h"
 #include "scanmodule/CropCorrection.h"
@@ -269,8 +270,9 @@ TEST_F(SimControllerTargetsTest, AResumeTellsAPreviewGoneFromOneThatCannotBeRead
 
 // The temporary folder set to one all accounts share: what another account placed under the
 // backup's name (a link to a file only the user may read, a backup of its own) is neither written
-// through nor read back; the backup goes to a folder of the user's alone inside. A backup an
-// earlier version kept in a folder only the user writes to is still read back.
+// through nor read back; the backup goes to a folder of the user's alone in the user's cache
+// folder (a folder all can write to is no place for it). A backup an earlier version kept in a
+// folder only the user writes to is still read back.
 TEST_F(SimControllerTargetsTest, APreviewBackupInASharedFolderTouchesNothingAnotherAccountPlaced) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to place files as another account";
   namespace fs = std::filesystem;
@@ -295,8 +297,10 @@ TEST_F(SimControllerTargetsTest, APreviewBackupInASharedFolderTouchesNothingAnot
       {"the user's own link in a folder all can write to", 0777, false, true, report::kResumeNothingKept},
       {"an earlier backup of the user's in the user's own folder", 0755, false, false, 0},
   };
+  const fs::path cached = fs::path(fnd::PrivateFolder::keptName(fnd::KeptFolder::cacheBase()));
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
+    fs::remove(cached / ScanController::kBackupFileName);
     const fs::path shared = testenv::freshFolder("backup-shared");
     ::chmod(shared.c_str(), k.folderMode);
     const fs::path secret = testenv::freshFolder("backup-secret") / "secret";
@@ -318,7 +322,7 @@ TEST_F(SimControllerTargetsTest, APreviewBackupInASharedFolderTouchesNothingAnot
     EXPECT_EQ(backup(shared), 0);
     EXPECT_EQ(testenv::fingerprintOf(secret), secretBefore) << "the user's file is untouched";
     EXPECT_EQ(testenv::fingerprintOf(placed), placedBefore) << "what was placed stays as it was";
-    const fs::path kept = shared / ("trivolan-kept-" + std::to_string(::geteuid()));
+    const fs::path kept = k.folderMode == 0777 ? cached : shared / ("trivolan-kept-" + std::to_string(::geteuid()));
     struct stat st {};
     ASSERT_EQ(::lstat(kept.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));

@@ -17,6 +17,7 @@
 #include "WaitingFifo.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
+#include "foundation/KeptFolder.h"
 #include "foundation/PrivateFolder.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
@@ -486,7 +487,8 @@ namespace {
 
 // The preview's folder in the temporary folder taken (a link in its place, a FIFO): Close tells
 // the user why, once in the run however often the window closes, and whether the preview was kept
-// in the user's own place instead or is made again at the next start.
+// in the user's own place instead or (that place taken too) is made again at the next start: what
+// the keeper did, as it did it.
 TEST(UserInterfaceModuleClose, APreviewThatCannotBeKeptWhereItLivesIsToldOnce) {
   const struct Case {
     const char* what;
@@ -508,10 +510,18 @@ TEST(UserInterfaceModuleClose, APreviewThatCannotBeKeptWhereItLivesIsToldOnce) {
     } else {
       fs::create_directory_symlink(testenv::freshFolder("kept-taken-target"), name);
     }
+    const std::string cached = fnd::PrivateFolder::keptName(fnd::KeptFolder::cacheBase());
+    fs::create_directories(fnd::KeptFolder::cacheBase());
+    fs::remove_all(cached);
+    if (k.fifo) {
+      ASSERT_EQ(::mkfifo(cached.c_str(), 0600), 0);
+    }
     SettingsMessages messages;
     for (int close = 0; close < 2; ++close) {
       DataSourceStandIn ds;
       ds.backupAnswer = k.backupAnswer;
+      // Kept as the scan module keeps it.
+      ds.onBackup = [&] { fnd::KeptFolder::write(folder + "temp/", "PreviewBackup.sm", "preview"); };
       Quirel_PreferenceInfo preferences;
       preferences.setPrevStart(1);
       preferences.setTempPath(folder + "temp/");
@@ -528,6 +538,7 @@ TEST(UserInterfaceModuleClose, APreviewThatCannotBeKeptWhereItLivesIsToldOnce) {
     EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{
                                   {k.message, {name, fnd::Bundle::main().localizedString(k.reasonKey, "", "UserInterface")}}}));
     EXPECT_TRUE(k.fifo ? fs::is_fifo(fs::symlink_status(name)) : fs::is_symlink(name)) << "left as it is";
+    fs::remove_all(cached);
   }
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <sys/types.h>
+
+namespace fnd {
+
+// Who is in a group, as the account databases say (through the system's name services, so
+// accounts from a directory count as local ones do).
+class AccountGroups {
+ public:
+  // Whether the group `gid` holds this user and no other account but the superuser: no other
+  // account lists it among its groups in the group database, none has it as its primary group
+  // in the account database. A folder that only such a group may write to is the user's alone,
+  // as the private group each account gets under a umask of 002 is. False for a group that
+  // cannot be read, and for one with no member at all (the group of a setgid program, which
+  // whoever runs that program writes with).
+  static bool onlyUserIn(gid_t gid);
+  // Whether a folder with these rights and this group lets an account other than the user (and
+  // the superuser) write in it: others may write, or its group may and holds another account.
+  // The owner and the sticky bit are the caller's to weigh. The group is looked up only when its
+  // right to write matters.
+  static bool othersMayWrite(mode_t mode, gid_t gid) { return (mode & 002) != 0 || ((mode & 020) != 0 && !onlyUserIn(gid)); }
+};
+
+}  // namespace fnd
