@@ -1,5 +1,7 @@
 #include "launcher/AppDelegate.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -561,9 +563,17 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
     finalPassStarted = true;
   }
   // What finishes the pictures goes on (a close beside the loop, a writer flushing and renaming,
-  // the save workers' passes) as long as it makes progress, within the bound.
+  // the save workers' passes) as long as it makes progress, within the bound. Progress: a partial
+  // file made, grown, placed or removed, an image finished, or the processor time the process
+  // spends (a pass that encodes in memory shows nothing else for a while on a loaded machine).
+  const auto progressNow = [this] {
+    timespec cpu{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const std::uint64_t cpuSteps = std::uint64_t(cpu.tv_sec) * 100 + std::uint64_t(cpu.tv_nsec) / 10000000;
+    return imageio::unfinishedFilesProgress() + mSaveModule.GetFinishedImgCount() + cpuSteps;
+  };
   auto lastProgress = Clock::now();
-  std::uint64_t seen = imageio::unfinishedFilesProgress() + mSaveModule.GetFinishedImgCount();
+  std::uint64_t seen = progressNow();
   for (;;) {
     const Stage stage = mSaveModule.GetImageStage();
     // A JPEG closed beside the loop waits for its final pass, which the held run would start.
@@ -576,7 +586,7 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
                            (stage != Stage::Receiving && imageio::unfinishedFileCount() > 0);
     if (!finishing) break;
     const auto now = Clock::now();
-    const std::uint64_t progress = imageio::unfinishedFilesProgress() + mSaveModule.GetFinishedImgCount();
+    const std::uint64_t progress = progressNow();
     if (progress != seen) {
       seen = progress;
       lastProgress = now;
