@@ -547,9 +547,13 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
       mSaveModule.AbandonReceivingImage();
   }
   bool finalPassStarted = false;
-  if (mayClose && mSaveModule.GetImageStage() == Stage::RowsIn) {
-    // Every row is in and nothing closes it: closed here, as the transfer run would, so that the
-    // picture is on its name (a JPEG's final pass started).
+  // Every row is in and nothing closes it: closed here, as the transfer run would, so that the
+  // picture is on its name (a JPEG's final pass started); only once the work that fed the rows
+  // has ended (it may still be on its way out of its last call), never beside it.
+  const auto idleBy = Clock::now() + std::chrono::milliseconds(kEndingStopWaitMs);
+  while (mayClose && mSaveModule.GetImageStage() == Stage::RowsIn && !besideIdle() && Clock::now() < idleBy)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (mayClose && mSaveModule.GetImageStage() == Stage::RowsIn && besideIdle()) {
     SaveModuleCore* save = &mSaveModule;
     const bool jpeg = mSaveFileFormat == 0;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
