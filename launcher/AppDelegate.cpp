@@ -1,5 +1,7 @@
 #include "launcher/AppDelegate.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UserDefaults.h"
+#include "imageio/AtomicFile.h"
 #include "kit/Application.h"
 #include "kit/Box.h"
 #include "kit/Button.h"
@@ -27,6 +30,8 @@
 #include "launcher/PVLocalizedString.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/deviceNmaeToDisplayTransformer.h"
+#include "launcher/save/ISM_OPTION_INFO.h"
+#include "launcher/save/SMCodes.h"
 #include "ui/model/PreferenceInfo.h"
 
 namespace {
@@ -512,26 +517,90 @@ void Zorvik_AppDelegate::endOnSignal(int signal) {
   endAsClose();
 }
 
-void Zorvik_AppDelegate::endWithoutDisplay() {
+void Zorvik_AppDelegate::endWithoutDisplay() { endWithoutLoop(fnd::RunLoop::isMainThread()); }
+
+void Zorvik_AppDelegate::endUnanswered() { endWithoutLoop(false); }
+
+void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
   mTerminating = true;
+  using Clock = std::chrono::steady_clock;
   // The scanner library's cancel may never return (a library hung in a call): the ending goes
   // on without it once its bound has passed.
   if (Zorvik_DataSourcePort* port = mDirectTWAIN.get())
-    Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kDisplayLostStopWaitMs),
+    Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs),
                                         [port] { port->dtScannerStopWithoutWindows(); });
-  // An image being closed beside the loop (its file flushed and renamed onto its name) and the
-  // save workers finish their files, within one bound: the process ends right after.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDisplayLostWorkerWaitMs);
-  bool besideEnded = false;
-  {
-    std::unique_lock lock(mBesideTheLoop->mutex);
-    besideEnded = mBesideTheLoop->ended.wait_until(lock, deadline, [this] { return mBesideTheLoop->running == 0; });
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kEndingWaitMs);
+  const auto besideIdle = [this] {
+    std::lock_guard lock(mBesideTheLoop->mutex);
+    return mBesideTheLoop->running == 0;
+  };
+  // The image's main-thread steps are this thread's only when it is the main thread, its
+  // transfer run held here: nothing else then closes or drops the image.
+  const bool mayClose = onTheMainThread;
+  using Stage = SaveModuleCore::ImageStage;
+  if (mSaveModule.GetImageStage() == Stage::Receiving) {
+    // The scan is stopped: the rest of its rows never comes. The image is dropped at once, its
+    // writer ended and its partial file removed, rather than waited for.
+    if (mayClose && besideIdle())
+      mSaveModule.CancelXformImage();
+    else
+      mSaveModule.AbandonReceivingImage();
   }
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  mSaveModule.WaitForRunningWorkers(static_cast<std::uint32_t>(std::max<std::int64_t>(left.count(), 1)));
-  // An image left open by a run cut here is dropped with its part file; never under work that
-  // still writes it.
-  if (besideEnded && mSaveModule.GetRunningWorkerCount() == 0) mSaveModule.CancelXformImage();
+  bool finalPassStarted = false;
+  // Every row is in and nothing closes it: closed here, as the transfer run would, so that the
+  // picture is on its name (a JPEG's final pass started); only once the work that fed the rows
+  // has ended (it may still be on its way out of its last call), never beside it.
+  const auto idleBy = Clock::now() + std::chrono::milliseconds(kEndingStopWaitMs);
+  while (mayClose && mSaveModule.GetImageStage() == Stage::RowsIn && !besideIdle() && Clock::now() < idleBy)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (mayClose && mSaveModule.GetImageStage() == Stage::RowsIn && besideIdle()) {
+    SaveModuleCore* save = &mSaveModule;
+    const bool jpeg = mSaveFileFormat == 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    Zorvik_DisplayLossEnding::runWithin(left, [save, jpeg] {
+      std::unique_ptr<ISM_OPTION_INFO> option;
+      if (SM_CreateOptionInfo(&option) != CM_OK) return;
+      option->SetRotation(SM_ROTATE_0);
+      option->SetOptionSwitch(SM_SWITCH_4081);
+      if (save->EndXformImage(option.get()) == CM_OK && jpeg) save->StartFinalPass();
+    });
+    finalPassStarted = true;
+  }
+  // What finishes the pictures goes on (a close beside the loop, a writer flushing and renaming,
+  // the save workers' passes) as long as it makes progress, within the bound. Progress: a partial
+  // file made, grown, placed or removed, an image finished, or the processor time the process
+  // spends (a pass that encodes in memory shows nothing else for a while on a loaded machine).
+  const auto progressNow = [this] {
+    timespec cpu{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const std::uint64_t cpuSteps = std::uint64_t(cpu.tv_sec) * 100 + std::uint64_t(cpu.tv_nsec) / 10000000;
+    return imageio::unfinishedFilesProgress() + mSaveModule.GetFinishedImgCount() + cpuSteps;
+  };
+  auto lastProgress = Clock::now();
+  std::uint64_t seen = progressNow();
+  for (;;) {
+    const Stage stage = mSaveModule.GetImageStage();
+    // A JPEG closed beside the loop waits for its final pass, which the held run would start.
+    if (mayClose && !finalPassStarted && mSaveFileFormat == 0 && stage == Stage::None && besideIdle() &&
+        mSaveModule.HasQueuedImages() && mSaveModule.GetBusyWorkerCount() == 0) {
+      finalPassStarted = true;
+      mSaveModule.StartFinalPass();
+    }
+    const bool finishing = stage == Stage::Closing || mSaveModule.GetBusyWorkerCount() > 0 ||
+                           (stage != Stage::Receiving && imageio::unfinishedFileCount() > 0);
+    if (!finishing) break;
+    const auto now = Clock::now();
+    const std::uint64_t progress = progressNow();
+    if (progress != seen) {
+      seen = progress;
+      lastProgress = now;
+    }
+    if (now >= deadline || now - lastProgress >= std::chrono::milliseconds(kEndingStallMs)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  // Whatever is still unfinished goes: no partial file stays, none takes a picture's name.
+  mSaveModule.AbandonReceivingImage();
+  imageio::removeUnfinishedFiles();
 }
 
 void Zorvik_AppDelegate::endAsClose() {

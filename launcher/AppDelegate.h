@@ -109,12 +109,17 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void endOnSignal(int signal);
   // Ends the editing of every window, so that a number half typed is taken as its Close takes it.
   void commitTypedEntries();
-  // The display went away: nothing can be shown or asked any more. The scan under way is told to
-  // stop (a stop that does not return in its bound is left behind), and the save workers and the
-  // work beside the loop (an image being closed) get a short while to finish the files they
-  // write; an image still open then is dropped with its file. No window is touched and the loop
-  // is not turned. The caller ends the process.
+  // The display went away: nothing can be shown or asked any more. The program ends without its
+  // main loop: no window is touched and the loop is not turned; the caller ends the process.
+  // The scan under way is told to stop (a stop that does not return in its bound is left
+  // behind). An image still waiting for rows is dropped at once; one whose rows are all in is
+  // finished and put on its name (closed here when the transfer run held on this thread would
+  // have closed it), the ending waiting for it as long as the work makes progress, within a
+  // bound; any partial file left unfinished then is removed through its held folder.
   void endWithoutDisplay();
+  // The same for a signal the main loop did not answer, from another thread: what the held main
+  // thread would do is not done here (a picture not yet closed is dropped).
+  void endUnanswered();
   ~Zorvik_AppDelegate() override;
   Zorvik_AppDelegate(const Zorvik_AppDelegate&) = delete;
   Zorvik_AppDelegate& operator=(const Zorvik_AppDelegate&) = delete;
@@ -164,10 +169,12 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // How long the launcher waits for the save driver's workers, in 50 ms rounds.
   static constexpr std::uint32_t kWorkerWaitMs = SaveModuleCore::kWorkerWaitMs;
   static constexpr double kPollSeconds = 0.05;
-  // How long the save workers get to finish their files once the display is gone.
-  static constexpr std::uint32_t kDisplayLostWorkerWaitMs = 3000;
-  // How long the scan's stop gets once the display is gone, before it is left behind.
-  static constexpr std::uint32_t kDisplayLostStopWaitMs = 2000;
+  // An ending without the main loop: how long the work that finishes pictures gets in all (a
+  // large TIFF's close and flush on a loaded machine take seconds), how long it may go without
+  // progress, and how long the scan's stop gets before it is left behind.
+  static constexpr std::uint32_t kEndingWaitMs = 15000;
+  static constexpr std::uint32_t kEndingStallMs = 5000;
+  static constexpr std::uint32_t kEndingStopWaitMs = 2000;
   // "MSG_XFERREADY": the run starts 0.1 s later, after the data source's post has returned.
   void ntfXferReady(const fnd::Notification& notification);
   // One scan request: pulls every image in 1 MiB blocks into the save driver and tells the
@@ -331,6 +338,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool showCodecModuleMissing();
   // Waits, turning the main loop, until the save driver runs no worker (at most 180000 ms).
   void waitForSaveWorkers(bool turnLoop);
+  // endWithoutDisplay and endUnanswered: onTheMainThread, the image's main-thread steps may be
+  // taken here.
+  void endWithoutLoop(bool onTheMainThread);
   // Runs work on a thread of its own while this (main) thread turns its loop, until it ends.
   void runBesideTheLoop(const std::function<void()>& work);
   // The work running beside the loop, counted: an ending that cannot turn the loop waits on it.
@@ -413,7 +423,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool mSelectDevice = false;
   bool mModal = false;
   bool mScanning = false;
-  bool mTerminating = false;
+  std::atomic<bool> mTerminating{false};
   std::int32_t mUINotOpen = 1;
   // The program has said that no scanner can be used (it ends once the message is answered).
   bool mNoScannerSaid = false;

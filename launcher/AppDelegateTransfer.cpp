@@ -399,12 +399,10 @@ void Zorvik_AppDelegate::xferReady() {
           mSaveModule.CancelXformImage();
         }
         if (rc == CM_OK && mSaveFileFormat == 0) {
-          mSaveModule.SetEndXformFlag(0);
-          copy->SetFormat(SM_FORMAT_TIFF, SM_FORMAT_JPEG_EXIF);
-          rc = mSaveModule.SetXformInfo(copy.get());
-          if (rc == CM_OK) rc = mSaveModule.StartFinalXformThread();
+          rc = mSaveModule.StartFinalPass();
+        } else {
+          mSaveModule.EndXform();
         }
-        mSaveModule.EndXform();
         if (rc != CM_OK) {
           // The image could not be closed (its file is gone) or its final pass not started.
           if (!endForTheFolder(rc)) endWithError();

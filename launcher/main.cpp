@@ -2,16 +2,21 @@
 // "--request FILE" opens the driver with the request dictionary of that property list (a scan
 // without the main window, or the quiet-mode or automatic-power dialog alone). One program runs
 // per settings folder: a second start brings the first to the front and ends.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QApplication>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/VectorState.h"
 #include "kit/Alert.h"
@@ -60,6 +65,17 @@ void tellRefused(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A standard descriptor closed by whoever started the program (`2>&-`, as cron jobs and some
+  // service managers start programs) is opened on /dev/null before anything else opens a file or
+  // a connection: otherwise the first one made takes its number, and a line said on the error
+  // output goes into it (into the display's connection, which then waits for ever for an answer).
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is the one just found closed; without /dev/null (a bare chroot)
+    // nothing better can be had.
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened > STDERR_FILENO) ::close(opened);
+  }
   // A closed or broken error output (a pipe whose reader has gone) never ends the run: a write
   // there fails and is dropped, where SIGPIPE would end the program with its scan half done and
   // its working files left. Set before any thread starts, so that none takes the default. An
@@ -82,13 +98,20 @@ int main(int argc, char** argv) {
   fnd::VectorState::clearUpper();
   // A request is a job of its own: it does not hand over to a program already running.
   Zorvik_SingleProgram single(fnd::Paths::configDir());
-  switch (single.claim(QApplication::arguments().contains(QLatin1String("--request")), comeToFront)) {
+  const bool withRequest = QApplication::arguments().contains(QLatin1String("--request"));
+  switch (single.claim(withRequest, comeToFront)) {
     case Zorvik_SingleProgram::Outcome::Run:
       break;
     case Zorvik_SingleProgram::Outcome::HandedOver:
       return 0;
     case Zorvik_SingleProgram::Outcome::Refused:
-      tellRefused(single.message());
+      // A request is a script's job, which nobody may be there to answer: its status and its
+      // error output say it, and it ends at once.
+      if (withRequest) {
+        std::fprintf(stderr, "trivolan: %s\n", single.message().c_str());
+      } else {
+        tellRefused(single.message());
+      }
       return 3;
   }
   // Temporary folders of our programs that ended without cleaning up (killed, crashed), in the
@@ -126,15 +149,29 @@ int main(int argc, char** argv) {
   }
   kit::Application& app = kit::Application::shared();
   app.setDelegate(&delegate);
-  // A shutdown, a session's end or a terminal ends the program as its Close does.
-  Zorvik_SignalEnding endingSignals([&delegate](int signal) { delegate.endOnSignal(signal); });
+  // What an end without the main loop removes once the pictures are seen to: the working folders
+  // (through the descriptors held since their making, within a bound: the held main thread may
+  // hold what that needs), the socket and the lock. Another thread than the main one leaves the
+  // socket (a toolkit object) alone: the lock goes with the process, and the next start clears a
+  // socket left behind.
+  const auto removeWhatTheRunMade = [&single] {
+    Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(Zorvik_AppDelegate::kEndingStopWaitMs),
+                                        [] { fnd::RunTempFolder::remove(); });
+    if (fnd::RunLoop::isMainThread()) single.release();
+  };
+  // A shutdown, a session's end or a terminal ends the program as its Close does; when the main
+  // loop does not answer, it ends all the same, with the signal's status.
+  Zorvik_SignalEnding endingSignals([&delegate](int signal) { delegate.endOnSignal(signal); },
+                                    [&delegate, &removeWhatTheRunMade](int) {
+                                      delegate.endUnanswered();
+                                      removeWhatTheRunMade();
+                                    });
   // A lost display ends it at once, the scan stopped and the working folders, the socket and the
   // lock removed, always with the same status.
   Zorvik_DisplayLossEnding displayLoss(
-      [&delegate, &single] {
+      [&delegate, &removeWhatTheRunMade] {
         delegate.endWithoutDisplay();
-        fnd::RunTempFolder::remove();
-        single.release();
+        removeWhatTheRunMade();
       },
       Zorvik_AppDelegate::kExitFailed);
   const int result = app.run();

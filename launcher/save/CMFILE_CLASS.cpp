@@ -133,7 +133,7 @@ CMResult CMFILE_CLASS::Close() {
       rc = m_keepExisting && errno == EEXIST ? CM_ERR_NO_PERMISSION : CM_ERR_SYSTEM;
     if (rc != CM_OK) ::unlink(m_tempPath.c_str());
   }
-  if (m_lockFd >= 0) ::close(m_lockFd);
+  imageio::releasePartialFile(m_lockFd);
   m_lockFd = -1;
   m_writeFailed = false;
   m_keepExisting = false;

@@ -326,6 +326,7 @@ CMResult SaveModuleCore::StartXformImage(const ISM_IMAGE_INFO* image) {
     m_SlotRoute[slot] = route;
     m_bImageOpen = true;
     m_uiLinesWritten = 0;
+    m_ImageStage = ImageStage::Receiving;
     m_uiWriterOutFormat = xform->GetOutFormat();
     m_OpenOutputPath = outputPath;
     return CM_OK;
@@ -344,8 +345,9 @@ CMResult SaveModuleCore::StartXformImage(const ISM_IMAGE_INFO* image) {
 CMResult SaveModuleCore::WriteImageLines(std::uint32_t yOffset, std::uint32_t rows, std::uint32_t bytesPerRow,
                                          std::uint64_t blockSize, const void* data) {
   CMResult rc = CM_Guard([&]() -> CMResult {
-    if (!m_bImageOpen) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    // No rows is nothing to write, even once the image is closed (the data source's last call).
     if (rows == 0) return CM_OK;
+    if (!m_bImageOpen) CM_ThrowIfError(SM_ERR_NO_XFORM);
     if (!data) CM_ThrowIfError(SM_ERR_BAD_SIZE);
     const SM_ImageProperty_Struct& p = m_RawImageProperty;
     const std::uint32_t depth = p.uiBitsPerSample * p.uiSamplePerPixel;
@@ -378,7 +380,7 @@ CMResult SaveModuleCore::WriteImageLines(std::uint32_t yOffset, std::uint32_t ro
       CM_ThrowIfError(m_ImageXformer.WriteLines(yOffset, rows, std::uint32_t(target), target * rows, lines, stride));
     else if (writesFile && m_OpenWriter == OpenWriter::LargeTiff)
       CM_ThrowIfError(m_LargeTiffXformer.WriteLines(rows, stride, lines));
-    m_uiLinesWritten += rows;
+    NoteRowsIn(rows);
     return CM_OK;
   });
   if (rc != CM_OK) SetErrorMessage(rc);
@@ -402,7 +404,7 @@ CMResult SaveModuleCore::WriteImageBlock(std::uint32_t yOffset, std::uint32_t ro
         std::uint64_t(bytesPerRow) * rows > blockSize)
       CM_ThrowIfError(SM_ERR_BAD_SIZE);
     CM_ThrowIfError(m_ImageXformer.HandOverLines(yOffset, rows, bytesPerRow, block, blockSize));
-    m_uiLinesWritten += rows;
+    NoteRowsIn(rows);
     return CM_OK;
   });
   if (rc != CM_OK) SetErrorMessage(rc);
@@ -412,6 +414,7 @@ CMResult SaveModuleCore::WriteImageBlock(std::uint32_t yOffset, std::uint32_t ro
 CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
   return CM_Guard([&]() -> CMResult {
     if (!m_bImageOpen) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    m_ImageStage = ImageStage::Closing;
     const std::uint32_t slot = m_uiOpenSlot;
     CMResult rc = CM_OK;
     if (m_pXformInfo && SM_IsRefusedOutput(m_pXformInfo->GetOutFormat())) rc = SM_ERR_UNSUPPORTED;
@@ -503,7 +506,36 @@ CMResult SaveModuleCore::AbortOpenWriter() {
   return rc == SM_ERR_NO_XFORM ? CM_OK : rc;
 }
 
+void SaveModuleCore::NoteRowsIn(std::uint32_t rows) {
+  m_uiLinesWritten += rows;
+  if (m_uiLinesWritten.load() == m_RawImageProperty.uiImageLength) m_ImageStage = ImageStage::RowsIn;
+}
+
+void SaveModuleCore::AbandonReceivingImage() {
+  if (m_ImageStage.load() != ImageStage::Receiving) return;
+  // The writer's own error wakes both sides of its hand-off: the encoder gives up and its file
+  // goes with it. A strip-wise TIFF is written by its feeder alone, whose file the ending removes.
+  m_ImageXformer.SetErrorMessage(SM_ERR_ABORTED);
+}
+
+bool SaveModuleCore::HasQueuedImages() const {
+  if (!m_mxQueue) return false;
+  pthread_mutex_lock(&m_mxQueue->handle);
+  const bool queued = !m_QueuedSlots.empty();
+  pthread_mutex_unlock(&m_mxQueue->handle);
+  return queued;
+}
+
+CMResult SaveModuleCore::StartFinalPass() {
+  SetEndXformFlag(0);
+  CMResult rc = m_pXformInfo ? m_pXformInfo->SetFormat(SM_FORMAT_TIFF, SM_FORMAT_JPEG_EXIF) : SM_ERR_XFORM_OPEN;
+  if (rc == CM_OK) rc = StartFinalXformThread();
+  const CMResult ended = EndXform();
+  return rc != CM_OK ? rc : ended;
+}
+
 void SaveModuleCore::CloseOpenImage() {
+  m_ImageStage = ImageStage::None;
   m_bImageOpen = false;
   m_OpenWriter = OpenWriter::None;
   m_uiLinesWritten = 0;

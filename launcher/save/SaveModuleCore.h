@@ -154,6 +154,31 @@ class SaveModuleCore {
   std::string TempExifPath(std::uint32_t slot) const;    // "PVTO_tmpEX%03d.JPG"
   std::string TempRotatePath(std::uint32_t slot) const;  // "PVTO_tmpRT%03d.TIF"
 
+  // After a JPEG image's close: the transform record set to the image's final pass (TIFF to
+  // JPEG with EXIF data), the worker that runs it started, and the end flag set as EndXform sets
+  // it. Main thread.
+  CMResult StartFinalPass();
+
+  // The image being written, as an ending sees it from any thread.
+  enum class ImageStage : std::uint8_t {
+    None,       // no image open
+    Receiving,  // open, rows still to come
+    RowsIn,     // every row handed to its writer, not closed yet
+    Closing,    // EndXformImage under way
+  };
+  ImageStage GetImageStage() const { return m_ImageStage.load(); }
+  // Rows of the open image handed to its writer so far (any thread), and its height (main thread).
+  std::uint32_t GetLinesWritten() const { return m_uiLinesWritten.load(); }
+  std::uint32_t GetImageLength() const { return m_RawImageProperty.uiImageLength; }
+  // An ending that cannot wait for the rest of an image's rows (the scan is stopped): the open
+  // image's writer gives up at once, its thread ends and its partial file goes, whichever thread
+  // feeds it. Any thread; nothing else of the image changes.
+  void AbandonReceivingImage();
+  // Images closed and waiting for a worker to claim them. Any thread.
+  bool HasQueuedImages() const;
+  // Workers whose work has not ended, without reaping any. Any thread.
+  std::size_t GetBusyWorkerCount() const { return m_uiBusyWorkers.load(); }
+
   // Running workers the driver still has to wait for (finished ones are not counted). A worker
   // counts as finished once it has done its last work, when it wakes the waiters; its thread
   // may still be on its way out.
@@ -202,6 +227,8 @@ class SaveModuleCore {
   static constexpr const char* kTempExifName = "PVTO_tmpEX%03u.JPG";
   static constexpr const char* kTempRotateName = "PVTO_tmpRT%03u.TIF";
   void CloseOpenImage();
+  // Counts rows handed to the open image's writer; the last one makes the image RowsIn.
+  void NoteRowsIn(std::uint32_t rows);
   // Abandons the open image's writer (its partial file is the caller's to delete).
   CMResult AbortOpenWriter();
   // Deletes the open image's file once its writer has ended: a temporary one, or the final
@@ -252,7 +279,9 @@ class SaveModuleCore {
   bool m_bImageOpen = false;
   OpenWriter m_OpenWriter = OpenWriter::None;
   std::uint32_t m_uiOpenSlot = 0;
-  std::uint32_t m_uiLinesWritten = 0;
+  // Written by whichever thread feeds the rows, read by an ending on any thread.
+  std::atomic<std::uint32_t> m_uiLinesWritten{0};
+  std::atomic<ImageStage> m_ImageStage{ImageStage::None};
   std::uint32_t m_uiWriterOutFormat = 0;
   std::string m_OpenOutputPath;
 

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "foundation/RunTempFolder.h"
 
@@ -25,6 +26,18 @@ constexpr const char* kPartMark = ".trivolan-";
 
 std::mutex gWatcherMutex;
 SyncWatcher gWatcher;
+
+// The partial files this process writes now, each with the descriptors of its lock and of its
+// folder: what an ending removes when it cannot wait for their writers.
+struct Part {
+  int lockFd;
+  int folderFd;
+  std::string name;
+};
+std::mutex gPartsMutex;
+std::vector<Part> gParts;
+std::uint64_t gPartsChanges = 0;
+bool gPartsClosed = false;
 
 void tell(const char* step, const std::string& path) {
   SyncWatcher watcher;
@@ -109,28 +122,112 @@ std::string temporarySiblingName(const std::string& target, const std::string& s
 
 int createPartialFile(const std::string& path, int flags, int* lockFd) {
   *lockFd = -1;
+  std::string folder = ".";
+  std::string name = path;
+  if (auto slash = path.rfind('/'); slash != std::string::npos) {
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+  std::unique_lock registry(gPartsMutex);
+  if (gPartsClosed) {
+    errno = ECANCELED;
+    return -1;
+  }
+  registry.unlock();
+  // The folder is held from here: the file is made, and removed by an ending, in this folder,
+  // whatever is renamed or put under its name meanwhile.
+  const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return -1;
   // A working file of the program's own folder is the user's alone; a file meant to stay gets
   // the ordinary permissions (the umask applies).
   const mode_t mode = fnd::RunTempFolder::holds(path) ? 0600 : 0666;
-  const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
+  const int fd = ::openat(folderFd, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) {
+    const int saved = errno;
+    ::close(folderFd);
+    errno = saved;
+    return -1;
+  }
   // A lock of its own descriptor: it lasts until the file is placed, whoever closes the writing
   // one first.
-  const int lock = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int lock = ::openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat written {};
   struct stat locked {};
   struct stat named {};
   if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &written) == 0 &&
-      ::fstat(lock, &locked) == 0 && ::lstat(path.c_str(), &named) == 0 && sameEntry(written, locked) &&
-      sameEntry(written, named)) {
-    *lockFd = lock;
-    return fd;
+      ::fstat(lock, &locked) == 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      sameEntry(written, locked) && sameEntry(written, named)) {
+    registry.lock();
+    if (!gPartsClosed) {
+      gParts.push_back(Part{lock, folderFd, name});
+      ++gPartsChanges;
+      *lockFd = lock;
+      return fd;
+    }
+    // The ending came meanwhile: the file goes again.
+    registry.unlock();
+    ::unlinkat(folderFd, name.c_str(), 0);
+    ::close(lock);
+    ::close(fd);
+    ::close(folderFd);
+    errno = ECANCELED;
+    return -1;
   }
   // A sweep took it for an abandoned one in the moment before the lock: another name is tried.
   if (lock >= 0) ::close(lock);
   ::close(fd);
+  ::close(folderFd);
   errno = EEXIST;
   return -1;
+}
+
+void releasePartialFile(int lockFd) {
+  if (lockFd < 0) return;
+  int folderFd = -1;
+  {
+    std::lock_guard registry(gPartsMutex);
+    for (auto it = gParts.begin(); it != gParts.end(); ++it)
+      if (it->lockFd == lockFd) {
+        folderFd = it->folderFd;
+        gParts.erase(it);
+        ++gPartsChanges;
+        break;
+      }
+  }
+  ::close(lockFd);
+  if (folderFd >= 0) ::close(folderFd);
+}
+
+int removeUnfinishedFiles() {
+  std::lock_guard registry(gPartsMutex);
+  gPartsClosed = true;
+  int removed = 0;
+  for (const Part& part : gParts) {
+    struct stat held {};
+    struct stat named {};
+    // Only while the name still holds the file being written: one placed meanwhile is whole.
+    if (::fstat(part.lockFd, &held) == 0 &&
+        ::fstatat(part.folderFd, part.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(held, named) &&
+        ::unlinkat(part.folderFd, part.name.c_str(), 0) == 0)
+      ++removed;
+  }
+  ++gPartsChanges;
+  return removed;
+}
+
+std::uint64_t unfinishedFilesProgress() {
+  std::lock_guard registry(gPartsMutex);
+  std::uint64_t sum = gPartsChanges;
+  for (const Part& part : gParts) {
+    struct stat held {};
+    if (::fstat(part.lockFd, &held) == 0) sum += std::uint64_t(held.st_size) + std::uint64_t(held.st_blocks);
+  }
+  return sum;
+}
+
+std::size_t unfinishedFileCount() {
+  std::lock_guard registry(gPartsMutex);
+  return gParts.size();
 }
 
 int removeAbandonedSiblings(const std::string& folder) {
@@ -157,7 +254,7 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
-  if (lockFd_ >= 0) ::close(lockFd_);
+  releasePartialFile(lockFd_);
 }
 
 bool AtomicFile::open() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -29,9 +31,23 @@ bool renameInto(const std::string& from, const std::string& to, bool keepExistin
 std::string temporarySiblingName(const std::string& target, const std::string& serial);
 // Creates the temporary sibling `path` (open `flags` with O_CREAT | O_EXCL, never through a link;
 // mode 0600 inside the program's own temporary folder) and locks it for as long as its writer has it: the lock is what tells a live writer's file from an abandoned one.
-// Answers the file's descriptor and puts the lock's own in *lockFd, which the writer closes once
-// the file is renamed or removed; -1 with errno (EEXIST: the name is taken, pick another).
+// Answers the file's descriptor and puts the lock's own in *lockFd, which the writer gives back
+// (releasePartialFile) once the file is renamed or removed; -1 with errno (EEXIST: the name is
+// taken, pick another; ECANCELED: the program is ending, see removeUnfinishedFiles). Made
+// through a descriptor of its folder, which the program holds until then.
 int createPartialFile(const std::string& path, int flags, int* lockFd);
+// The writer is done with the partial file of `lockFd` (placed on its name or removed): its lock
+// and its folder's descriptor go.
+void releasePartialFile(int lockFd);
+// For an ending that cannot wait for the writers any longer: removes, through the folders held
+// since their making, the partial files this process still writes (none of them takes its name
+// afterwards), and refuses new ones for the rest of the process. Any thread. How many went.
+int removeUnfinishedFiles();
+// A number that changes whenever this process makes a partial file, writes into one, places it
+// on its name or removes it: how an ending sees that writing still goes on. Any thread.
+std::uint64_t unfinishedFilesProgress();
+// How many partial files this process writes now.
+std::size_t unfinishedFileCount();
 // Removes from `folder` this program's temporary siblings that no writer holds any more (one
 // killed between a write and its rename): never a live writer's, whatever process or machine it
 // runs in, nor another program's file. Answers how many went.

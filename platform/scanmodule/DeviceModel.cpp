@@ -70,6 +70,7 @@ DeviceModel DeviceModel::fromDefinition(const capture::DeviceDefinition& definit
   m.modalQuestion = std::max(0, b.intValue("ModalQuestion"));
   m.modalQuestionPage = std::max(0, b.intValue("ModalQuestionPage"));
   m.slowOpen = seconds(b.real("SlowOpen"));
+  m.cancelHangs = b.boolean("CancelHangs");
   m.progressDetails = b.boolean("ProgressDetails");
   return m;
 }

@@ -71,6 +71,7 @@ struct DeviceModel {
   int modalQuestion = 0;              // "ModalQuestion": message number asked when a document starts
   int modalQuestionPage = 0;          // "ModalQuestionPage": asked once that page (from 1) is reported instead
   double slowOpen = 0;                // "SlowOpen": seconds the device takes to answer a scan start
+  bool cancelHangs = false;           // "CancelHangs": a cancel never returns (a library hung in a call)
   bool progressDetails = false;       // "ProgressDetails": information, time and message posts
 
   // What a device file may ask for, one limit per kind; larger values are cut to them, so that

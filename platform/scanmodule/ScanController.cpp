@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "foundation/VectorState.h"
 #include "scanmodule/ErrorInformation.h"
@@ -157,6 +158,13 @@ int ScanController::smContinousScan2(int /*source*/) {
 }
 
 void ScanController::smCancelScan() {
+  bool hangs = false;
+  {
+    std::lock_guard lock(state_.mutex);
+    hangs = state_.model.cancelHangs;
+  }
+  // The device's library, hung in the call: it never returns, whoever called it.
+  while (hangs) std::this_thread::sleep_for(std::chrono::seconds(1));
   std::lock_guard lock(state_.mutex);
   state_.cancel = true;
   state_.rows.clear();

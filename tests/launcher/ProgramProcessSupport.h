@@ -1,8 +1,9 @@
 #pragma once
 
-// The real program in a process of its own: this test binary run again with one helper test,
-// which drives the program's window as a user would and writes down each moment it reaches. The
-// process tests start, watch, kill and wait for such programs through this.
+// What the tests of the real program in processes of its own share: the folders of one program,
+// a program that is this test binary run again with one helper test (which reports the moments
+// it reaches), the shipped program started with its own arguments, environment and descriptors,
+// and what a run leaves behind.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "ProgramRoadSupport.h"
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
+#include "foundation/RunTempFolder.h"
 
 extern char** environ;
 
@@ -57,6 +60,27 @@ inline std::size_t picturesIn(const fs::path& folder) {
   return n;
 }
 
+// A helper test: one run of the program in a process of its own, on the folders its starter gave
+// it, which writes down the moments it reaches.
+class ProgramHelperTest : public ProgramRoadTest {
+ protected:
+  void SetUp() override {
+    if (!std::getenv(kProcessReport)) GTEST_SKIP() << "runs only as a program of the process tests";
+    for (const auto& [from, to] : {std::pair{kConfig, "XDG_CONFIG_HOME"}, std::pair{kPictures, "TRIVOLAN_PICTURES_DIR"},
+                                   std::pair{kTemp, "TMPDIR"}, std::pair{kDevices, "TRIVOLAN_DEVICE_FILE"}})
+      ::setenv(to, std::getenv(from), 1);
+    ProgramRoadTest::SetUp();
+    closeAtTearDown = false;
+  }
+  void TearDown() override {
+    if (std::getenv(kProcessReport)) ProgramRoadTest::TearDown();
+  }
+  // A moment and when it was reached, on a line of its own.
+  void say(const std::string& moment) {
+    std::ofstream(std::getenv(kProcessReport), std::ios::app) << moment << ' ' << now() << std::endl;
+  }
+};
+
 // One program's folders, under the test's own.
 struct ProgramFolders {
   explicit ProgramFolders(const std::string& name)
@@ -67,6 +91,7 @@ struct ProgramFolders {
   fs::path root, config, pictures;
 };
 
+// A moment a program reported, and when (steady clock, nanoseconds).
 // A device file naming the virtual scanner, `lineDelay` seconds a row: slowed down, each moment
 // lasts a while; at 0, a run takes as little time as it can.
 inline std::string scannerFile(double lineDelay) {
@@ -82,7 +107,6 @@ inline std::string scannerFile(double lineDelay) {
 }
 inline std::string slowScannerFile() { return scannerFile(0.001); }
 
-// A moment a program reported, and when (steady clock, nanoseconds).
 struct Moment {
   std::string name;
   std::int64_t at = 0;
@@ -93,7 +117,7 @@ class Program {
   // Starts the helper on `folders`, with `temp` as its temporary folder; `windowX` >= 0: where it
   // moves the main window before it scans; `helper`: which of the helpers runs.
   Program(const ProgramFolders& folders, const fs::path& temp, const std::string& devices, int windowX = -1,
-          const std::string& helper = "RunsOnceAsAUserWould")
+          const std::string& helper = "RunsOnceAsAUserWould", const std::vector<std::string>& extraEnvironment = {})
       : report_(folders.root / ("moments-" + std::to_string(++runs_))) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -110,11 +134,13 @@ class Program {
     env.push_back(std::string(kTemp) + "=" + temp.string());
     env.push_back(std::string(kDevices) + "=" + devices);
     if (windowX >= 0) env.push_back(std::string(kWindowX) + "=" + std::to_string(windowX));
+    env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=ProgramProcess." + helper;
+    // A helper of another suite is named with it.
+    std::string filter = "--gtest_filter=" + (helper.find('.') == std::string::npos ? "ProgramProcess." + helper : helper);
     char* argv[] = {exe.data(), filter.data(), nullptr};
     // Its output goes to a log beside its moments.
     posix_spawn_file_actions_t actions;
@@ -187,5 +213,91 @@ class Program {
   int status_ = -1;
   std::int64_t startedAt_ = 0;
 };
+
+// What a run leaves behind that is no longer anyone's: temporary folders of the program, the
+// temporary files of the scan module, the data source and the save pipeline, and those of a
+// settings file's write that never got to its rename.
+inline std::vector<std::string> leftovers(const fs::path& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // A settings file's or a picture's temporary sibling.
+    bool left = name.rfind('.', 0) == 0 &&
+                (name.find(".tmp-") != std::string::npos ||
+                 (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0));
+    for (const char* prefix : {fnd::RunTempFolder::kPrefix, "trivolan-new-", "PVTO_tmp", "velmor-"})
+      left = left || name.rfind(prefix, 0) == 0;
+    if (left) found.push_back(it->path().string());
+  }
+  return found;
+}
+
+// The shipped program, started with `arguments` and the environment changed by `settings`
+// ("NAME=value" each, replacing any of that name), its standard error into `log` (or onto
+// `errorFd` when one is given), with the standard descriptors `closed` closed (as `2>&-` starts
+// it), SIGPIPE at the system's default whatever this process does with it; -1 when it did not
+// start.
+inline fs::path shippedProgram() {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "launcher" / "trivolan";
+}
+inline pid_t startShippedProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
+                                 const fs::path& log, int errorFd = -1, const std::vector<int>& closed = {}) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
+      return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+    });
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), settings.begin(), settings.end());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = shippedProgram().string();
+  std::vector<std::string> args{exe};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (errorFd >= 0)
+    posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+  else
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (const int fd : closed) posix_spawn_file_actions_addclose(&actions, fd);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Waits (bounded, 60 s unless told) for a started program's end: its exit status, or -1 when it
+// was killed by a signal or did not end (then killed).
+inline int exitStatusOf(pid_t pid, std::chrono::milliseconds bound = std::chrono::seconds(60)) {
+  int status = 0;
+  bool ended = false;
+  for (std::int64_t round = 0; round < bound.count() / 10 && !ended; ++round) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace launchertest

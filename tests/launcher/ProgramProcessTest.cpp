@@ -56,23 +56,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The helper: one run of the program, from its start to its close.
-class ProgramProcess : public ProgramRoadTest {
+class ProgramProcess : public ProgramHelperTest {
  protected:
-  void SetUp() override {
-    if (!std::getenv(kProcessReport)) GTEST_SKIP() << "runs only as a program of the process tests";
-    for (const auto& [from, to] : {std::pair{kConfig, "XDG_CONFIG_HOME"}, std::pair{kPictures, "TRIVOLAN_PICTURES_DIR"},
-                                   std::pair{kTemp, "TMPDIR"}, std::pair{kDevices, "TRIVOLAN_DEVICE_FILE"}})
-      ::setenv(to, std::getenv(from), 1);
-    ProgramRoadTest::SetUp();
-    closeAtTearDown = false;
-  }
-  void TearDown() override {
-    if (std::getenv(kProcessReport)) ProgramRoadTest::TearDown();
-  }
-  // A moment and when it was reached, on a line of its own.
-  void say(const std::string& moment) {
-    std::ofstream(std::getenv(kProcessReport), std::ios::app) << moment << ' ' << now() << std::endl;
-  }
   Quirel_StandardMode* mode() const { return controller() ? controller()->getStandardMode() : nullptr; }
   bool controlsEnabled() const {
     return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
@@ -158,73 +143,6 @@ TEST_F(ProgramProcess, OpensItsWindowAndWaits) {
   ADD_FAILURE() << "it was not killed";
 }
 
-// The helper of the lost display: a request saving one large TIFF loses its display (the
-// platform's message, said on the main thread as the platform says it) while the picture is
-// being closed, flushed but not yet on its name. The close then waits a while for the ending to
-// be over: an ending that ends the process without waiting for it cuts it there. The process ends
-// in the ending, as the program's own main has it end.
-TEST_F(ProgramProcess, LosesItsDisplayWhileAPictureIsClosed) {
-  const fs::path pictures = std::getenv(kPictures);
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool endingOver = false;
-  const Zorvik_DisplayLossEnding ending(
-      [&] {
-        delegate->endWithoutDisplay();
-        fnd::RunTempFolder::remove();
-        {
-          std::lock_guard lock(mutex);
-          endingOver = true;
-        }
-        changed.notify_all();
-      },
-      Zorvik_AppDelegate::kExitFailed);
-  std::atomic<bool> lost{false};
-  imageio::setSyncWatcher([&](const char* step, const std::string& path) {
-    if (std::string(step) != "file" || fs::path(path).parent_path() != pictures || lost.exchange(true)) return;
-    say("closing");
-    fnd::RunLoop::performOnMainThread(
-        [] { qWarning("%s (error 1). Did the X11 server die?", Zorvik_DisplayLossEnding::kLossMessage); },
-        fnd::kCommonModes);
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, std::chrono::seconds(1), [&] { return endingOver; });
-  });
-  const fnd::Dictionary request{
-      {"UILessMode", 1},
-      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1}, {"SaveFilePath", pictures.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", 1},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 300}}}}}}};
-  delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
-  delegate->setRequest(request);
-  kit::Application& app = kit::Application::shared();
-  app.setDelegate(delegate.get());
-  launch();
-  runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 4800);
-  imageio::setSyncWatcher({});
-  say("ended");
-  ADD_FAILURE() << "the display's loss did not end the process";
-}
-
-// What a run leaves behind that is no longer anyone's: temporary folders of the program, the
-// temporary files of the scan module, the data source and the save pipeline, and those of a
-// settings file's write that never got to its rename.
-std::vector<std::string> leftovers(const fs::path& folder) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    // A settings file's or a picture's temporary sibling.
-    bool left = name.rfind('.', 0) == 0 &&
-                (name.find(".tmp-") != std::string::npos ||
-                 (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0));
-    for (const char* prefix : {fnd::RunTempFolder::kPrefix, "trivolan-new-", "PVTO_tmp", "velmor-"})
-      left = left || name.rfind(prefix, 0) == 0;
-    if (left) found.push_back(it->path().string());
-  }
-  return found;
-}
 
 // The moments a kill aims at, each lasting from the time it is reached (the program's spawn for
 // its start) to the time the one after it is: the moment it ends with.
@@ -422,70 +340,6 @@ TEST_F(ProgramProcesses, AStartWhoseStoredPreviewIsGoneLeavesItsSettingsWholeThr
   EXPECT_FALSE(after.value->toDictionary().dictionary("UIOFFMode").boolean("ShowAutoScanConfirmMessage"));
 }
 
-// The shipped program, started with `arguments` and the environment changed by `settings`
-// ("NAME=value" each, replacing any of that name), its standard error into `log` (or onto
-// `errorFd` when one is given), SIGPIPE at the system's default whatever this process does with
-// it; -1 when it did not start.
-fs::path shippedProgram() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "launcher" / "trivolan";
-}
-pid_t startShippedProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
-                          const fs::path& log, int errorFd = -1) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
-      return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
-    });
-    if (!replaced) env.push_back(entry);
-  }
-  env.insert(env.end(), settings.begin(), settings.end());
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string exe = shippedProgram().string();
-  std::vector<std::string> args{exe};
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (errorFd >= 0)
-    posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
-  else
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-  pid_t pid = -1;
-  if (::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-// Waits (bounded) for a started program's end: its exit status, or -1 when it was killed by a
-// signal or did not end (then killed).
-int exitStatusOf(pid_t pid) {
-  int status = 0;
-  bool ended = false;
-  for (int round = 0; round < 6000 && !ended; ++round) {
-    ended = ::waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A request file the program refuses: it says so and ends with its own status, leaving no
 // temporary folder behind.
 TEST_F(ProgramProcesses, ARefusedRequestLeavesNoTemporaryFolder) {
@@ -640,30 +494,6 @@ TEST_F(ProgramProcesses, AClosedErrorOutputNeitherEndsNorChangesARequest) {
     if (e.path().filename().string().rfind(".trivolan", 0) == 0) lockAndSocket.push_back(e.path().filename().string());
   EXPECT_EQ(lockAndSocket, std::vector<std::string>{}) << "the settings folder's lock and socket folder";
 }
-
-// The display lost while a request's large TIFF is being closed: the ending waits for the close
-// (within its bound) as for the save workers, so the picture is whole on its name, no part file
-// is left beside it, and the program ends with the lost display's status.
-TEST_F(ProgramProcesses, ADisplayLostWhileAPictureIsClosedLeavesNoPartFile) {
-  const ProgramFolders folders("lost-display-closing");
-  const fs::path temp = folders.root / "tmp";
-  fs::create_directories(temp);
-  const std::string devices = roadScannersAtFullPace(roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1));
-  Program helper(folders, temp, devices, -1, "LosesItsDisplayWhileAPictureIsClosed");
-  ASSERT_TRUE(helper.started());
-  EXPECT_EQ(helper.wait(), Zorvik_AppDelegate::kExitFailed);
-  ASSERT_TRUE(helper.reached("closing")) << "the picture was never closed";
-  EXPECT_FALSE(helper.reached("ended")) << "the display's loss did not end the process";
-  std::vector<std::string> hidden;
-  for (const auto& e : fs::directory_iterator(folders.pictures))
-    if (e.path().filename().string().rfind('.', 0) == 0) hidden.push_back(e.path().filename().string());
-  EXPECT_EQ(hidden, std::vector<std::string>{}) << "a part file was left";
-  ASSERT_EQ(picturesIn(folders.pictures), 1u) << "the picture being closed was lost";
-  for (const auto& e : fs::directory_iterator(folders.pictures)) EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path();
-  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
-}
-
-// Two programs scanning at the same time, each with its own settings and pictures, one temporary
 // folder: both sets of files are right, and neither leaves anything temporary behind.
 TEST_F(ProgramProcesses, TwoProgramsScanningAtOnceBothSaveTheirFiles) {
   const std::string devices = slowScannerFile();

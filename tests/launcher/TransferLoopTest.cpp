@@ -556,7 +556,7 @@ TEST_F(TransferTest, TheNextSaveRemovesTheTemporaryFilesOfEndedRuns) {
   ::kill(writer, SIGKILL);
   ::waitpid(writer, nullptr, 0);
   ::close(own);
-  ::close(ownLock);
+  imageio::releasePartialFile(ownLock);
   std::vector<std::string> kept{".hidden.part", othersShape, part("7-00000000"), live, "IMG_20170325_0001.jpg"};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(namesIn(folder), kept);
