@@ -255,70 +255,7 @@ std::string folderIn(const std::string& base, RunTempFolder::Refusal* refusal) {
 
 }  // namespace
 
-namespace {
-
-// The run's one temporary folder, chosen once: where it was made, and the folder chosen first
-// when that one was not used. Taken before gMutex, never inside it.
-std::mutex gChoiceMutex;
-struct Choice {
-  bool made = false;
-  std::string fromTemp;            // the temporary folder it was chosen from, when no other was asked for
-  std::string base;                // "" when no folder could be made
-  RunTempFolder::Refusal notUsed;  // the chosen folder, when given up for the fallback
-  bool told = false;               // whether notUsed was handed out to be told
-} gChoice;
-
-void setRefusal(const RunTempFolder::Refusal& refusal) {
-  std::lock_guard guard(gMutex);
-  gRefusal = refusal;
-}
-
-}  // namespace
-
-std::string RunTempFolder::fallbackBase() { return Paths::configDir() + "/temp"; }
-
-std::string RunTempFolder::choose(const std::string& wanted) {
-  std::lock_guard choosing(gChoiceMutex);
-  // A choice made from the temporary folder holds while that folder is the same: a process that
-  // names another temporary folder (TMPDIR) starts over, as a new program would.
-  const std::string temp = runFolderBase(Paths::tempDir());
-  if (gChoice.made && !gChoice.fromTemp.empty() && gChoice.fromTemp != temp) gChoice = Choice{};
-  if (!gChoice.made) {
-    gChoice.made = true;
-    if (wanted.empty()) gChoice.fromTemp = temp;
-    const std::string first = wanted.empty() ? temp : runFolderBase(wanted);
-    Refusal why;
-    if (!folderIn(first, &why).empty()) {
-      gChoice.base = first;
-    } else {
-      // One fallback, the settings folder's own: made for the program (0700) when missing.
-      const std::string fallback = runFolderBase(fallbackBase());
-      std::error_code ignored;
-      fs::create_directories(fs::path(fallback).parent_path(), ignored);
-      ::mkdir(fallback.c_str(), 0700);
-      if (fallback != first && !folderIn(fallback, nullptr).empty()) {
-        gChoice.base = fallback;
-        gChoice.notUsed = why;
-      }
-      setRefusal(why);
-    }
-  }
-  if (gChoice.base.empty()) return {};
-  return folderIn(gChoice.base, &gRefusal);
-}
-
-RunTempFolder::Refusal RunTempFolder::notUsed() {
-  std::lock_guard choosing(gChoiceMutex);
-  return gChoice.notUsed;
-}
-
-RunTempFolder::Refusal RunTempFolder::takeNotUsedToTell() {
-  std::lock_guard choosing(gChoiceMutex);
-  if (std::exchange(gChoice.told, true)) return {};
-  return gChoice.notUsed;
-}
-
-std::string RunTempFolder::path() { return choose({}); }
+std::string RunTempFolder::path() { return folderIn(runFolderBase(Paths::tempDir()), &gRefusal); }
 
 bool RunTempFolder::holds(const std::string& path) {
   std::lock_guard guard(gMutex);
@@ -446,8 +383,6 @@ std::string RunTempFolder::givenFor(const std::string& path) {
 }
 
 void RunTempFolder::remove() {
-  std::lock_guard choosing(gChoiceMutex);
-  gChoice = Choice{};
   std::lock_guard guard(gMutex);
   for (auto& [base, made] : gFolders) removeMade(made);
   // The making locks too, unless another program is at work in that base now.

@@ -22,26 +22,14 @@ class RunTempFolder {
   // made there. Never an errno.
   static constexpr int kOthersCanRename = 0x10000;
 
-  // The run's one folder (no trailing slash), chosen once (choose(), else at the first call with
-  // the temporary folder); "" when none can be made, never the shared temporary folder itself:
-  // refusal() then says where and why, for the scan to refuse at its start.
+  // The folder (no trailing slash), made on first use; "" when none can be made, never the
+  // shared temporary folder itself: refusal() then says where and why, for the scan to refuse.
   static std::string path();
   struct Refusal {
     std::string folder;  // where no folder of ours could be made
     int error = 0;       // the system's reason (errno); 0 while path() has not failed
   };
   static Refusal refusal();
-  // Chooses the run's one folder, once (later calls answer the folder chosen first, until
-  // remove()): made in `wanted` (the temporary folder when empty) when it may hold one and takes
-  // it, else in the one fallback, fallbackBase(); notUsed() then says which folder was given up
-  // and why. The scan module and the save pipeline both work there.
-  static std::string choose(const std::string& wanted);
-  // The folder chosen that the run does not use, and why (error 0 when it is used).
-  static Refusal notUsed();
-  // The same, handed out once for the choice: what the user is to be told, once in the run.
-  static Refusal takeNotUsedToTell();
-  // "temp" in the settings folder.
-  static std::string fallbackBase();
   // A refusal's reason as the user reads it: the system's words for an errno, ours for
   // kOthersCanRename.
   static std::string reasonText(int error);

@@ -296,23 +296,21 @@ TEST_F(TransferTest, AFailedWriteOfTheLastBlockFailsTheImage) {
   }
 }
 
-// A temporary folder the save pipeline cannot write to once the run's folder is in it (a disk
-// that fills in the middle of the write): the message names the folder and the system's reason
-// instead of only "could not be saved", nothing is written and the data source hears 2. One that
-// cannot hold the run's folder at all (a read-only disk, a full one) gives way to the one
-// fallback from the start, and the image is saved.
+// A temporary folder the save pipeline cannot write to (a read-only disk, a full one): the message
+// names the folder and the system's reason instead of only "could not be saved", nothing is
+// written and the data source hears 2.
 TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
   struct Case {
     const char* what;
     unsigned long flags;
     const char* options;
     bool fill;
-    int reason;  // 0: no folder of the program's own can be made there, and the run works in the fallback
+    int reason;
   };
   // "fills during the write": room for the program's folder and a little, not for the image's
   // working files, so the disk fills in the middle of their write.
-  const Case cases[] = {{"read-only", MS_RDONLY, "size=1m", false, 0},
-                        {"full", 0, "size=8k", true, 0},
+  const Case cases[] = {{"read-only", MS_RDONLY, "size=1m", false, EROFS},
+                        {"full", 0, "size=8k", true, ENOSPC},
                         {"fills during the write", 0, "size=256k", false, ENOSPC}};
   const char* before = std::getenv("TMPDIR");
   const std::string kept = before ? before : "";
@@ -341,14 +339,6 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     ::setenv("TMPDIR", kept.c_str(), 1);
     ::umount2(temp.c_str(), MNT_DETACH);
     ASSERT_TRUE(ended);
-    if (c.reason == 0) {
-      EXPECT_TRUE(messages.empty()) << testing::PrintToString(messages);
-      EXPECT_EQ(namesIn(folder).size(), 1u) << "saved through the fallback";
-      EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{0});
-      TearDown();
-      SetUp();
-      continue;
-    }
     ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
     // The temporary folder the user gave, whether or not a folder of the program's own could be
     // made in it.

@@ -9,7 +9,6 @@
 
 #include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
-#include "foundation/RunTempFolder.h"
 
 #include "ui/base/PVLocalizedString.h"
 #include "ui/base/PostNotification.h"
@@ -173,37 +172,6 @@ void Quirel_UserInterfaceModule::noteSettingsFilesAtStart() {
 void Quirel_UserInterfaceModule::tellSettingsFileNotKept(const std::string& file, const std::string& error, bool now) {
   if (!mToldSettingsNotKept) Quirel_SettingsNotices::notKept(Quirel_SettingsNotKept::ofFile(file, error));
   tellSettingsNotices(now);
-}
-
-void Quirel_UserInterfaceModule::chooseTemporaryFolder() {
-  // The preferences' own default, "temp" in the settings folder, is no choice of the user's: the
-  // temporary folder is used, and that default is the one fallback.
-  std::string chosen = mPreferenceInfo ? mPreferenceInfo->getTempPath().value_or("") : std::string();
-  const auto trimmed = [](std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-  };
-  if (mSettingFilePath && trimmed(chosen) == trimmed(*mSettingFilePath + "temp")) chosen.clear();
-  const std::string used = fnd::RunTempFolder::choose(chosen);
-  // Once in the run: the folder stays the same until the next start.
-  if (used.empty()) return;
-  const fnd::RunTempFolder::Refusal notUsed = fnd::RunTempFolder::takeNotUsedToTell();
-  if (notUsed.error == 0) return;
-  const fnd::Array args{fnd::Value(notUsed.folder), fnd::Value(fnd::RunTempFolder::reasonText(notUsed.error)),
-                        fnd::Value(fnd::RunTempFolder::givenFor(used))};
-  if (mMode == 3) {
-    // A request's run has no window to say it in: whoever started it reads this.
-    const Quirel_SettingsNotices::Message message{kTemporaryFolderNotUsedMessage, "%@%@%@", args};
-    std::fprintf(stderr, "trivolan: %s\n", Quirel_SettingsNotices::text(message).c_str());
-    std::fflush(stderr);
-    return;
-  }
-  // The box waits for the main loop, as the start's other notices do.
-  std::weak_ptr<bool> alive = mAlive;
-  fnd::RunLoop::main().performAfterDelay(0, [alive, args] {
-    const std::shared_ptr<bool> live = alive.lock();
-    if (live && *live) Quirel_MessagePort::show(kTemporaryFolderNotUsedMessage, "%@%@%@", args);
-  });
 }
 
 void Quirel_UserInterfaceModule::tellSettingsNotices(bool now) {

@@ -46,11 +46,11 @@ Quirel_CropInfo* lastFocused(const CropList& crops) {
 
 }  // namespace
 
-char* Quirel_PreviewInfo::newTemporaryPath(const Quirel_PreferenceInfo*) {
-  // The run's one folder, chosen at the start from the preferences (the window's start chose it):
-  // the scan module works where the save pipeline and the preview do. A folder chosen since
-  // takes effect at the next start.
-  return copyText(fnd::RunTempFolder::path());
+char* Quirel_PreviewInfo::newTemporaryPath(const Quirel_PreferenceInfo* preferences) {
+  const std::string chosen = preferences ? preferences->getTempPath().value_or("") : "";
+  // The scan module's working files go into this program's own folder inside the chosen one (two
+  // programs on one settings folder share that), or inside the temporary folder when none is set.
+  return copyText(chosen.empty() ? fnd::RunTempFolder::path() : fnd::RunTempFolder::pathIn(chosen));
 }
 
 void Quirel_PreviewInfo::fillRequestCommon(ScanInfo* info, const Quirel_PreferenceInfo* preferences,

@@ -195,7 +195,7 @@ TEST(RunTempFolder, AStartSweepsOnlyTheFoldersOfProgramsThatAreGone) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(fs::exists(usersOwn + "/thesis.txt"));
   EXPECT_TRUE(fs::exists(unmarked + "/notes.txt"));
-  EXPECT_EQ(runFolders().size(), 5u) << testing::PrintToString(runFolders()) << mine;  // ours, the file, the link and the user's two folders
+  EXPECT_EQ(runFolders().size(), 5u);  // ours, the file, the link and the user's two folders
   fs::remove_all(usersOwn);
   fs::remove_all(unmarked);
 }
@@ -254,57 +254,30 @@ TEST(RunTempFolder, InASharedFolderEachProgramHasItsOwn) {
 // When no private folder can be made in the temporary folder (missing, or a file in its place),
 // none is handed out, never the shared folder itself: the folder and the reason are told, and a
 // chosen folder that fails too gives none either. Once the folder takes one, it is made.
-// A temporary folder that cannot hold the run's folder (missing, a file, one in which another
-// account can rename entries): the run works in the one fallback, "temp" in the settings folder,
-// for its whole length, and says which folder it gave up and why. With the fallback unusable too
-// there is no folder at all, and the refusal names the folder chosen.
-TEST(RunTempFolder, ATemporaryFolderThatCannotHoldOursGivesWayToTheOneFallback) {
+TEST(RunTempFolder, NoPrivateFolderGivesNoneAndSaysWhereAndWhy) {
   const fs::path root = testenv::freshFolder("run-temp-refused");
   std::ofstream(root / "a-file") << "not a folder";
-  const fs::path team = root / "team";
-  fs::create_directory(team);
-  ::chmod(team.c_str(), 0777);
   struct Case {
     const char* what;
     fs::path base;
     int reason;
   };
-  const Case cases[] = {{"missing", root / "missing", ENOENT},
-                        {"a file", root / "a-file", ENOTDIR},
-                        {"a folder all can write to", team, fnd::RunTempFolder::kOthersCanRename}};
+  const Case cases[] = {{"missing", root / "missing", ENOENT}, {"a file", root / "a-file", ENOTDIR}};
   const std::string saved = fnd::Paths::tempDir();
-  const std::string config = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  fnd::RunTempFolder::remove();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fnd::RunTempFolder::remove();
     ::setenv("TMPDIR", c.base.c_str(), 1);
-    const std::string made = fnd::RunTempFolder::path();
-    EXPECT_EQ(fs::path(made).parent_path().string(), fnd::RunTempFolder::fallbackBase());
-    EXPECT_TRUE(fs::is_directory(made));
-    EXPECT_EQ(fnd::RunTempFolder::notUsed().folder, c.base.string());
-    EXPECT_EQ(fnd::RunTempFolder::notUsed().error, c.reason);
-    EXPECT_EQ(fnd::RunTempFolder::choose((root / "chosen-later").string()), made) << "chosen once for the run";
-    EXPECT_EQ(fnd::RunTempFolder::path(), made);
-    if (c.reason == fnd::RunTempFolder::kOthersCanRename) {
-      EXPECT_TRUE(fs::is_empty(team)) << "nothing made there";
-    }
-
-    // The fallback a file: nothing to be had, and the refusal names the folder chosen.
-    fnd::RunTempFolder::remove();
-    const fs::path elsewhere = testenv::freshFolder("run-temp-no-fallback");
-    fs::create_directories(elsewhere / "trivolan");
-    std::ofstream(elsewhere / "trivolan" / "temp") << "not a folder";
-    ::setenv("XDG_CONFIG_HOME", elsewhere.c_str(), 1);
     EXPECT_EQ(fnd::RunTempFolder::path(), "");
-    EXPECT_EQ(fnd::RunTempFolder::refusal().folder, c.base.string());
-    EXPECT_EQ(fnd::RunTempFolder::refusal().error, c.reason);
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const fnd::RunTempFolder::Refusal refusal = fnd::RunTempFolder::refusal();
+    EXPECT_EQ(refusal.folder, c.base.string());
+    EXPECT_EQ(refusal.error, c.reason);
+    EXPECT_EQ(fnd::RunTempFolder::pathIn((root / "chosen-missing").string()), "");
   }
   ::setenv("TMPDIR", saved.c_str(), 1);
-  fnd::RunTempFolder::remove();
   const std::string made = fnd::RunTempFolder::path();
   EXPECT_EQ(fs::path(made).parent_path().string(), saved);
-  EXPECT_EQ(fnd::RunTempFolder::notUsed().error, 0) << "the temporary folder used: nothing to tell";
+  EXPECT_TRUE(fs::is_directory(made));
   fnd::RunTempFolder::remove();
 }
 
@@ -585,7 +558,7 @@ TEST(RunTempFolder, AFolderItsGroupMayWriteIsUsedOnlyWhenTheGroupIsTheUsersAlone
       } else if (road == Road::RequestsFolder) {
         made = fnd::RunTempFolder::privateFor(base.string());
       } else {
-        made = fnd::RunTempFolder::choose(base.string());
+        made = fnd::RunTempFolder::pathIn(base.string());
       }
       EXPECT_EQ(!made.empty() && fs::path(made).parent_path() == base, c.used) << made;
       if (c.used) {

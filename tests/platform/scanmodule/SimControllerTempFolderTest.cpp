@@ -108,23 +108,17 @@ TEST_F(SimControllerTest, CancelWhileATurnedPageIsSetAsideLeavesNoFileAndTheNext
 }
 
 // No private working folder can be made in the temporary folder (here a file stands in its
-// place), nor in the one fallback, the settings folder's (a file there too): the scan is refused
-// at its start, naming the temporary folder and the system's reason, and nothing is written into
-// a folder others share.
+// place): the scan is refused, naming that folder and the system's reason, and nothing is
+// written into a folder others share.
 TEST_F(SimControllerTest, AScanWithoutAPrivateWorkingFolderIsRefusedNamingTheFolder) {
   const std::string blocked = temp + "/not-a-folder";
   std::ofstream(blocked) << "a file where the temporary folder should be";
-  const std::string config = temp + "/blocked-config";
-  std::filesystem::create_directories(config + "/trivolan");
-  std::ofstream(config + "/trivolan/temp") << "a file where the fallback should be";
-  struct Restore {
-    const char* name;
-    std::string value;
-    ~Restore() { ::setenv(name, value.c_str(), 1); }
-  } restoreTemp{"TMPDIR", fnd::Paths::tempDir()},
-      restoreConfig{"XDG_CONFIG_HOME", std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : ""};
+  const std::string saved = fnd::Paths::tempDir();
   ::setenv("TMPDIR", blocked.c_str(), 1);
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  struct Restore {
+    std::string value;
+    ~Restore() { ::setenv("TMPDIR", value.c_str(), 1); }
+  } restore{saved};
   ErrorWatch watch;
   ScanController c;
   ReportLog log(&c);
