@@ -54,13 +54,6 @@ const char* const kLossMoments[] = {"start", "middle", "end", "closing"};
 
 class ProgramEnding : public ProgramHelperTest {
  protected:
-  Quirel_StandardMode* mode() const { return controller() ? controller()->getStandardMode() : nullptr; }
-  bool controlsEnabled() const {
-    return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
-           mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
-           mode()->getScanButton()->getColorPushBT()->isEnabled();
-  }
-
   // Loses the display at the moment the starter asked for, with the platform's own message said
   // on the main thread, as the platform says it; the program ends in its ending, as its own main
   // has it end. At "closing" the close then waits a while for the ending to be over: an ending

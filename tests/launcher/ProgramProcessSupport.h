@@ -25,6 +25,7 @@
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunTempFolder.h"
+#include "ui/modes/basic/StandardMode.h"
 
 extern char** environ;
 
@@ -74,6 +75,13 @@ class ProgramHelperTest : public ProgramRoadTest {
   }
   void TearDown() override {
     if (std::getenv(kProcessReport)) ProgramRoadTest::TearDown();
+  }
+  // The basic mode, and whether its window takes the user's clicks (no mask, Preview and Scan on).
+  Quirel_StandardMode* mode() const { return controller() ? controller()->getStandardMode() : nullptr; }
+  bool controlsEnabled() const {
+    return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
+           mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
+           mode()->getScanButton()->getColorPushBT()->isEnabled();
   }
   // A moment and when it was reached, on a line of its own.
   void say(const std::string& moment) {

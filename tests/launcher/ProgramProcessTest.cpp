@@ -56,15 +56,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The helper: one run of the program, from its start to its close.
-class ProgramProcess : public ProgramHelperTest {
- protected:
-  Quirel_StandardMode* mode() const { return controller() ? controller()->getStandardMode() : nullptr; }
-  bool controlsEnabled() const {
-    return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
-           mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
-           mode()->getScanButton()->getColorPushBT()->isEnabled();
-  }
-};
+class ProgramProcess : public ProgramHelperTest {};
 
 TEST_F(ProgramProcess, RunsOnceAsAUserWould) {
   // As the program's own main does at its start.
