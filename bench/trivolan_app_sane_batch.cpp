@@ -86,11 +86,7 @@ std::string freshFolder(const std::string& name) {
   return folder;
 }
 
-bool runFor(const std::function<bool()>& done, double limit) {
-  const auto end = Clock::now() + std::chrono::duration<double>(limit);
-  while (!done() && Clock::now() < end) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.001);
-  return done();
-}
+bool runFor(const std::function<bool()>& done, double limit) { return benchsupport::runLoopUntil(done, limit, 0.001); }
 
 // --- the program
 
@@ -114,26 +110,15 @@ bool startProgram() {
   Program& p = program();
   p.delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
   // Any box is answered with OK.
-  p.answerer = fnd::Timer::scheduled(
-      0.05, true,
-      [](fnd::Timer&) {
-        kit::Application& a = kit::Application::shared();
-        if (a.modalWindow() && a.pendingModalResponders() == 0) a.stopModalWithCode(1);
-      },
-      fnd::kCommonModes);
-  kit::Application::shared().setDelegate(p.delegate.get());
-  p.delegate->applicationDidFinishLaunching(kit::Application::shared());
+  p.answerer = benchsupport::answerEveryBox(true);
+  benchsupport::launchProgram(*p.delegate);
   p.ready = runFor([&] { return p.delegate->uiNotOpen() == 0 && p.root(); }, 60);
   return p.ready;
 }
 
 void stopProgram() {
   Program& p = program();
-  if (!p.delegate) return;
-  p.delegate->closeRequest();
-  p.answerer->invalidate();
-  kit::Application::shared().setDelegate(nullptr);
-  p.delegate.reset();
+  benchsupport::closeProgram(p.delegate, p.answerer);
 }
 
 // The moments the scan module ended its pages (posted on its own thread).

@@ -87,11 +87,7 @@ std::map<std::string, std::vector<double>>& times() {
   return t;
 }
 
-bool runFor(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done() && std::chrono::steady_clock::now() < end) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.001);
-  return done();
-}
+bool runFor(const std::function<bool()>& done, double seconds) { return benchsupport::runLoopUntil(done, seconds, 0.001); }
 
 struct Road {
   std::unique_ptr<Zorvik_AppDelegate> delegate;
@@ -164,15 +160,8 @@ bool startRoad() {
     return false;
   Road& r = road();
   r.delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
-  r.answerer = fnd::Timer::scheduled(
-      0.05, true,
-      [](fnd::Timer&) {
-        kit::Application& a = kit::Application::shared();
-        if (a.modalWindow() && a.pendingModalResponders() == 0) a.stopModalWithCode(1);
-      },
-      fnd::kCommonModes);
-  kit::Application::shared().setDelegate(r.delegate.get());
-  r.delegate->applicationDidFinishLaunching(kit::Application::shared());
+  r.answerer = benchsupport::answerEveryBox(true);
+  benchsupport::launchProgram(*r.delegate);
   if (!runFor([&] { return r.delegate->uiNotOpen() == 0 && r.enabled(); }, 60)) return false;
   if (!r.mode()->getPreviewButton()->getColorPushBT()->performClick()) return false;
   r.ready = runFor([&] { return r.enabled() && r.mode()->getHasPreview(); }, 120);
@@ -188,11 +177,7 @@ bool startRoad() {
 
 void stopRoad() {
   Road& r = road();
-  if (!r.delegate) return;
-  r.delegate->closeRequest();
-  r.answerer->invalidate();
-  kit::Application::shared().setDelegate(nullptr);
-  r.delegate.reset();
+  benchsupport::closeProgram(r.delegate, r.answerer);
 }
 
 std::string freshFolder(const char* name) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ProgramReach.h"
 #include "foundation/ConditionLock.h"
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
@@ -103,35 +104,17 @@ Program& program() {
   return p;
 }
 
-bool runUntil(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done() && std::chrono::steady_clock::now() < end) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
-  return done();
-}
+bool runUntil(const std::function<bool()>& done, double seconds) { return benchsupport::runLoopUntil(done, seconds); }
 
 bool startProgram() {
-  // One virtual scanner, so that the program opens it without asking which.
-  fnd::PropertyList::Result devices =
-      fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/devices/VirtualDevices.plist");
-  if (!devices.ok()) return false;
-  const fnd::Array entries = devices.value->toDictionary().array("Devices");
-  if (entries.empty()) return false;
-  const std::string deviceFile = fnd::Paths::tempDir() + "/Devices.plist";
-  if (!fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", fnd::Array{entries.front()}}}), deviceFile))
-    return false;
+  const std::string deviceFile = benchsupport::oneVirtualScannerFile();
+  if (deviceFile.empty()) return false;
   Zorvik_SetMainWindowStandIn(true);
   Program& p = program();
   p.delegate = std::make_unique<Zorvik_AppDelegate>(&Zorvik_MakeDirectTWAIN, deviceFile);
   // Any box is answered with OK.
-  p.answerer = fnd::Timer::scheduled(
-      0.05, true,
-      [](fnd::Timer&) {
-        kit::Application& a = kit::Application::shared();
-        if (a.modalWindow()) a.stopModalWithCode(1);
-      },
-      fnd::kCommonModes);
-  kit::Application::shared().setDelegate(p.delegate.get());
-  p.delegate->applicationDidFinishLaunching(kit::Application::shared());
+  p.answerer = benchsupport::answerEveryBox(false);
+  benchsupport::launchProgram(*p.delegate);
   const bool open = runUntil([&] { return p.delegate->uiNotOpen() == 0; }, 30);
   // A moment of the program's own loop: its windows paint.
   const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
@@ -141,11 +124,7 @@ bool startProgram() {
 
 void stopProgram() {
   Program& p = program();
-  if (!p.delegate) return;
-  p.delegate->closeRequest();
-  p.answerer->invalidate();
-  kit::Application::shared().setDelegate(nullptr);
-  p.delegate.reset();
+  benchsupport::closeProgram(p.delegate, p.answerer);
 }
 
 // --- the cases

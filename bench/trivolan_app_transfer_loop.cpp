@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "ProgramReach.h"
 #include "ReadBack.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/UIRoot.h"
@@ -213,26 +214,12 @@ Program& program() {
   return p;
 }
 
-bool runUntil(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done() && std::chrono::steady_clock::now() < end) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
-  return done();
-}
+bool runUntil(const std::function<bool()>& done, double seconds) { return benchsupport::runLoopUntil(done, seconds); }
 
 bool startProgram() {
   // The virtual scanner without its line delay.
-  fnd::PropertyList::Result devices =
-      fnd::PropertyList::readFile(fnd::Paths::resourceDir() + "/devices/VirtualDevices.plist");
-  if (!devices.ok()) return false;
-  fnd::Array entries = devices.value->toDictionary().array("Devices");
-  if (entries.empty()) return false;
-  fnd::Dictionary first = entries.front().toDictionary();
-  fnd::Dictionary behaviour = first.dictionary("Behaviour");
-  behaviour.set("LineDelay", fnd::Value(0.0));
-  first.set("Behaviour", fnd::Value(behaviour));
-  const std::string deviceFile = fnd::Paths::tempDir() + "/Devices.plist";
-  if (!fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", fnd::Array{first}}}), deviceFile))
-    return false;
+  const std::string deviceFile = benchsupport::oneVirtualScannerFile(0.0);
+  if (deviceFile.empty()) return false;
 
   Zorvik_SetMainWindowStandIn(true);
   Program& p = program();
@@ -246,26 +233,15 @@ bool startProgram() {
       },
       deviceFile);
   // Any box is answered with OK.
-  p.answerer = fnd::Timer::scheduled(
-      0.05, true,
-      [](fnd::Timer&) {
-        kit::Application& a = kit::Application::shared();
-        if (a.modalWindow()) a.stopModalWithCode(1);
-      },
-      fnd::kCommonModes);
-  kit::Application::shared().setDelegate(p.delegate.get());
-  p.delegate->applicationDidFinishLaunching(kit::Application::shared());
+  p.answerer = benchsupport::answerEveryBox(false);
+  benchsupport::launchProgram(*p.delegate);
   p.ready = runUntil([&] { return p.delegate->uiNotOpen() == 0 && p.port && p.port->root(); }, 30);
   return p.ready;
 }
 
 void stopProgram() {
   Program& p = program();
-  if (!p.delegate) return;
-  p.delegate->closeRequest();
-  p.answerer->invalidate();
-  kit::Application::shared().setDelegate(nullptr);
-  p.delegate.reset();
+  benchsupport::closeProgram(p.delegate, p.answerer);
 }
 
 // One request through the real program; answers whether the data source was told 0.

@@ -54,13 +54,6 @@ const char* const kLossMoments[] = {"start", "middle", "end", "closing"};
 
 class ProgramEnding : public ProgramHelperTest {
  protected:
-  Quirel_StandardMode* mode() const { return controller() ? controller()->getStandardMode() : nullptr; }
-  bool controlsEnabled() const {
-    return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
-           mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
-           mode()->getScanButton()->getColorPushBT()->isEnabled();
-  }
-
   // Loses the display at the moment the starter asked for, with the platform's own message said
   // on the main thread, as the platform says it; the program ends in its ending, as its own main
   // has it end. At "closing" the close then waits a while for the ending to be over: an ending
@@ -323,22 +316,13 @@ TEST_F(ProgramEndings, AClosedStandardDescriptorCostsNothing) {
         const fs::path temp = folders.root / "tmp";
         fs::create_directories(temp);
         fs::create_directories(folders.config / "trivolan");
-        std::vector<std::string> env{"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
-                                     "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(),
-                                     "TRIVOLAN_DEVICE_FILE=" + devices};
+        std::vector<std::string> env = programEnvironment(folders, temp, devices);
         env.insert(env.end(), platformEnv.begin(), platformEnv.end());
         const fs::path request = folders.root / "request.plist";
         if (situation == Situation::UnreadableRequest) {
           std::ofstream(request) << "no property list";
         } else {
-          const fnd::Dictionary asked{
-              {"UILessMode", 1},
-              {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1},
-                                           {"SaveFilePath", folders.pictures.string()}}},
-              {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                          {"InputSource", 1},
-                                          {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 100}}}}}}};
-          ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(asked), request.string()));
+          ASSERT_TRUE(writeRequest(request, folders, {}));
         }
         if (situation == Situation::SettingsSetAside)
           std::ofstream(folders.config / "trivolan" / "Preference.xml") << "not a property list";
@@ -390,19 +374,9 @@ TEST_F(ProgramEndings, ASignalEndsARequestWhoseMainLoopIsHeld) {
     ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", list}}), devices));
   }
   const fs::path request = folders.root / "request.plist";
-  const fnd::Dictionary asked{
-      {"UILessMode", 1},
-      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1},
-                                   {"SaveFilePath", folders.pictures.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", 1},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 150}}}}}}};
-  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(asked), request.string()));
-  const pid_t pid = startShippedProgram(
-      {"--request", request.string()},
-      {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
-       "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices},
-      folders.root / "program.log");
+  ASSERT_TRUE(writeRequest(request, folders, {.resolution = 150}));
+  const pid_t pid = startShippedProgram({"--request", request.string()}, programEnvironment(folders, temp, devices),
+                                        folders.root / "program.log");
   ASSERT_GT(pid, 0);
   // The picture is being written: its partial file is in the save folder.
   for (int round = 0; round < 6000 && hiddenIn(folders.pictures).empty(); ++round)

@@ -25,6 +25,7 @@
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunTempFolder.h"
+#include "ui/modes/basic/StandardMode.h"
 
 extern char** environ;
 
@@ -74,6 +75,13 @@ class ProgramHelperTest : public ProgramRoadTest {
   }
   void TearDown() override {
     if (std::getenv(kProcessReport)) ProgramRoadTest::TearDown();
+  }
+  // The basic mode, and whether its window takes the user's clicks (no mask, Preview and Scan on).
+  Quirel_StandardMode* mode() const { return controller() ? controller()->getStandardMode() : nullptr; }
+  bool controlsEnabled() const {
+    return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
+           mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
+           mode()->getScanButton()->getColorPushBT()->isEnabled();
   }
   // A moment and when it was reached, on a line of its own.
   void say(const std::string& moment) {
@@ -281,6 +289,34 @@ inline pid_t startShippedProgram(const std::vector<std::string>& arguments, cons
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// The environment the shipped program runs on `folders`: `temp` its temporary folder, `devices`
+// its device file.
+inline std::vector<std::string> programEnvironment(const ProgramFolders& folders, const fs::path& temp,
+                                                   const std::string& devices) {
+  return {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
+          "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices};
+}
+
+// A request without the window, in colour, written to `path`: pictures named after `name` in
+// `format` ("SaveFileFormat") into the program's pictures folder, from `source` ("InputSource")
+// at `resolution`; false when it could not be written.
+struct RequestAsked {
+  std::string name = "sheet";
+  int format = 1;
+  int source = 1;
+  int resolution = 100;
+};
+inline bool writeRequest(const fs::path& path, const ProgramFolders& folders, const RequestAsked& r) {
+  const fnd::Dictionary asked{
+      {"UILessMode", 1},
+      {"SaveInfo", fnd::Dictionary{{"SaveFileName", r.name}, {"SaveFileFormat", r.format},
+                                   {"SaveFilePath", folders.pictures.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", r.source},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", r.resolution}}}}}}};
+  return fnd::PropertyList::writeFile(fnd::Value(asked), path.string());
 }
 
 // Waits (bounded, 60 s unless told) for a started program's end: its exit status, or -1 when it

@@ -56,15 +56,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The helper: one run of the program, from its start to its close.
-class ProgramProcess : public ProgramHelperTest {
- protected:
-  Quirel_StandardMode* mode() const { return controller() ? controller()->getStandardMode() : nullptr; }
-  bool controlsEnabled() const {
-    return window() && window()->isEnabled() && mode()->getWindowMaskView() == nullptr &&
-           mode()->getPreviewButton()->getColorPushBT()->isEnabled() &&
-           mode()->getScanButton()->getColorPushBT()->isEnabled();
-  }
-};
+class ProgramProcess : public ProgramHelperTest {};
 
 TEST_F(ProgramProcess, RunsOnceAsAUserWould) {
   // As the program's own main does at its start.
@@ -378,11 +370,8 @@ TEST_F(ProgramProcesses, ARequestWithANumberPastWhatTheProgramHoldsIsRefusedAsWr
                            << "<key>InputSource</key><integer>1</integer><key>CropItem</key><array><dict>"
                            << "<key>Resolution</key><integer>100</integer></dict></array></dict></dict></plist>\n";
     const fs::path log = folders.root / "program.log";
-    const pid_t pid = startShippedProgram(
-        {"--request", request.string()},
-        {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
-         "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices},
-        log);
+    const pid_t pid =
+        startShippedProgram({"--request", request.string()}, programEnvironment(folders, temp, devices), log);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(exitStatusOf(pid), Zorvik_AppDelegate::kExitFailed);
     std::stringstream said;
@@ -408,19 +397,9 @@ TEST_F(ProgramProcesses, ASignalEndsARequestPartWayWithWholeFilesAndItsOwnStatus
     const fs::path temp = folders.root / "tmp";
     fs::create_directories(temp);
     const fs::path request = folders.root / "request.plist";
-    const fnd::Dictionary asked{
-        {"UILessMode", 1},
-        {"SaveInfo", fnd::Dictionary{{"SaveFileName", "side"}, {"SaveFileFormat", 0},
-                                     {"SaveFilePath", folders.pictures.string()}}},
-        {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                    {"InputSource", 2},
-                                    {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 150}}}}}}};
-    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(asked), request.string()));
-    const pid_t pid = startShippedProgram(
-        {"--request", request.string()},
-        {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
-         "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices},
-        folders.root / "program.log");
+    ASSERT_TRUE(writeRequest(request, folders, {.name = "side", .format = 0, .source = 2, .resolution = 150}));
+    const pid_t pid = startShippedProgram({"--request", request.string()}, programEnvironment(folders, temp, devices),
+                                          folders.root / "program.log");
     ASSERT_GT(pid, 0);
     // A JPEG is renamed into place once whole: the first side there, the signal goes.
     for (int round = 0; round < 6000 && picturesIn(folders.pictures) == 0; ++round)
@@ -452,24 +431,14 @@ TEST_F(ProgramProcesses, AClosedErrorOutputNeitherEndsNorChangesARequest) {
   fs::create_directories(folders.config / "trivolan");
   std::ofstream(folders.config / "trivolan" / "Preference.xml") << "not a property list";
   const fs::path request = folders.root / "request.plist";
-  const fnd::Dictionary asked{
-      {"UILessMode", 1},
-      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 1},
-                                   {"SaveFilePath", folders.pictures.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", 1},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 100}}}}}}};
-  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(asked), request.string()));
+  ASSERT_TRUE(writeRequest(request, folders, {}));
   const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1);
   int pipeFds[2];
   ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
   // The reader has gone before the program says anything.
   ::close(pipeFds[0]);
-  const pid_t pid = startShippedProgram(
-      {"--request", request.string()},
-      {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
-       "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices},
-      {}, pipeFds[1]);
+  const pid_t pid =
+      startShippedProgram({"--request", request.string()}, programEnvironment(folders, temp, devices), {}, pipeFds[1]);
   ::close(pipeFds[1]);
   ASSERT_GT(pid, 0);
   int status = 0;
@@ -540,19 +509,9 @@ TEST_F(ProgramProcesses, AFeederRequestToAScannerSlowToConnectScansEverySheet) {
       const fs::path temp = folders.root / "tmp";
       fs::create_directories(temp);
       const fs::path request = folders.root / "request.plist";
-      const fnd::Dictionary asked{
-          {"UILessMode", 1},
-          {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 0},
-                                       {"SaveFilePath", folders.pictures.string()}}},
-          {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                      {"InputSource", c.source},
-                                      {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 100}}}}}}};
-      ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(asked), request.string()));
-      const pid_t pid = startShippedProgram(
-          {"--request", request.string()},
-          {"TMPDIR=" + temp.string(), "XDG_CONFIG_HOME=" + folders.config.string(),
-           "TRIVOLAN_PICTURES_DIR=" + folders.pictures.string(), "TRIVOLAN_DEVICE_FILE=" + devices},
-          folders.root / "program.log");
+      ASSERT_TRUE(writeRequest(request, folders, {.format = 0, .source = c.source}));
+      const pid_t pid = startShippedProgram({"--request", request.string()},
+                                            programEnvironment(folders, temp, devices), folders.root / "program.log");
       ASSERT_GT(pid, 0);
       EXPECT_EQ(exitStatusOf(pid), Zorvik_AppDelegate::kExitSaved) << "see " << (folders.root / "program.log");
       EXPECT_EQ(picturesIn(folders.pictures), c.pictures);

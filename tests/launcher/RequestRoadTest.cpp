@@ -382,16 +382,7 @@ TEST_F(RequestRoad, AMissingTemporaryFolderIsSaidToBeMissing) {
 // refused naming the folder, that reason and advice that fits it, and nothing is made there; the
 // superuser's shared folder with the sticky bit is used, in a private folder of the run's own.
 TEST_F(RequestRoad, ATeamTemporaryFolderIsRefusedWithItsReasonOrUsedSafely) {
-  const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
-  const struct Case {
-    const char* what;
-    mode_t mode;
-    uid_t owner;
-    bool refused;
-  } cases[] = {{"a folder all can write to", 0777, ::geteuid(), true},
-               {"another account's folder with the sticky bit", 01777, other, true},
-               {"the superuser's folder with the sticky bit", 01777, 0, false}};
-  for (const Case& c : cases) {
+  for (const testenv::SharedFolderCase& c : testenv::sharedFolderCases()) {
     SCOPED_TRACE(c.what);
     const fs::path team = testenv::freshFolder("request-team-temp");
     std::ofstream(team / "thesis.txt") << "a colleague's";

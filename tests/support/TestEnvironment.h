@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace testenv {
 
@@ -71,5 +75,21 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// The shared folders a run may be given, each as its owner and mode make it: one all can write
+// to and another account's with the sticky bit are refused (someone else could swap a file in
+// them), the superuser's with the sticky bit is not. Making them needs the superuser.
+struct SharedFolderCase {
+  const char* what;
+  mode_t mode;
+  uid_t owner;
+  bool refused;
+};
+inline std::vector<SharedFolderCase> sharedFolderCases() {
+  const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+  return {{"a folder all can write to", 0777, ::geteuid(), true},
+          {"another account's folder with the sticky bit", 01777, other, true},
+          {"the superuser's folder with the sticky bit", 01777, 0, false}};
+}
 
 }  // namespace testenv

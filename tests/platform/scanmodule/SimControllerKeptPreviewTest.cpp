@@ -99,17 +99,8 @@ class SimControllerKeptPreviewTest : public ::testing::Test {
 // it is the user's own file, 0600, and the next start finds it.
 TEST_F(SimControllerKeptPreviewTest, ThePreviewIsNeverKeptInAFolderAnotherAccountCanRenameIn) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to give a folder to another account";
-  const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
-  const struct Case {
-    const char* what;
-    mode_t mode;
-    uid_t owner;
-    bool refused;
-  } cases[] = {{"a folder all can write to", 0777, ::geteuid(), true},
-               {"another account's folder with the sticky bit", 01777, other, true},
-               {"the superuser's folder with the sticky bit", 01777, 0, false}};
   Previewed previewed;
-  for (const Case& c : cases) {
+  for (const testenv::SharedFolderCase& c : testenv::sharedFolderCases()) {
     SCOPED_TRACE(c.what);
     const fs::path team = testenv::freshFolder("kept-team");
     ASSERT_EQ(::chown(team.c_str(), c.owner, c.owner), 0);
