@@ -154,6 +154,7 @@ void Quirel_UserInterfaceModule::setUIInitSetting(const fnd::Dictionary* initSet
   // Preferences, shared by the modes.
   mPreferenceInfo = readPreferenceXMLAtPreferenceDirPath(mSettingFilePath, tempFolder, saveFolder,
                                                          std::string(kDefaultSaveName), mScannerInfo.get());
+  chooseTemporaryFolder();
   mStandardMode->setPreferenceInfo(mPreferenceInfo);
   mExtendMode->setPreferenceInfo(mPreferenceInfo);
   mMultiMode->setPreferenceInfo(mPreferenceInfo);
