@@ -444,6 +444,11 @@ std::string RunTempFolder::path() {
   return madeForTheChoice();
 }
 
+std::string RunTempFolder::chosenBase() {
+  std::lock_guard choosing(gChoiceMutex);
+  return gChoice.made ? gChoice.base : std::string();
+}
+
 RunTempFolder::Refusal RunTempFolder::notUsed() {
   std::lock_guard choosing(gChoiceMutex);
   return gChoice.notUsed;

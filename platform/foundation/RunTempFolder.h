@@ -43,6 +43,9 @@ class RunTempFolder {
   static std::string fallbackFor(const std::string& wanted);
   // The folder chosen that the run does not use, and why (error 0 when it is used).
   static Refusal notUsed();
+  // The base the run's working files go in: the folder chosen, or its fallback once it was given
+  // up; "" before a choice, or when no folder could be had.
+  static std::string chosenBase();
   // The same, handed out once in the run: what the user is to be told, once.
   static Refusal takeNotUsedToTell();
   // A refusal's reason as the user reads it: the system's words for an errno, ours for

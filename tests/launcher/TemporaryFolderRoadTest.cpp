@@ -13,6 +13,8 @@
 #include "BasicModeRoadSupport.h"
 #include "RequestRoadSupport.h"
 #include "foundation/Bundle.h"
+#include "foundation/KeptFolder.h"
+#include "foundation/PrivateFolder.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/StringFormat.h"
 
@@ -44,10 +46,11 @@ fs::path useATeamFolder(Team where) {
     ::setenv("TMPDIR", team.c_str(), 1);
     return team;
   }
+  // As the defaults have it: the start previews, and Close keeps the preview.
   fs::create_directories(fnd::Paths::configDir());
   std::ofstream(fs::path(fnd::Paths::configDir()) / "Preference.xml")
       << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
-         "\t<key>TempFilePath</key>\n\t<string>"
+         "\t<key>PreviewWhenStart</key>\n\t<integer>1</integer>\n\t<key>TempFilePath</key>\n\t<string>"
       << team.string() << "</string>\n</dict>\n</plist>\n";
   return team;
 }
@@ -118,6 +121,9 @@ class TeamFolderWindow : public BasicModeRoad, public testing::WithParamInterfac
 
 TEST_P(TeamFolderWindow, AWindowScanSavesWhatItScannedAndIsToldAtMostOnce) {
   const fs::path team = useATeamFolder(GetParam());
+  const fs::path kept = fs::path(fnd::PrivateFolder::keptName(fnd::Paths::configDir() + "/temp")) / "PreviewBackup.sm";
+  fs::remove(kept);
+  fs::remove_all(fnd::PrivateFolder::keptName(fnd::KeptFolder::cacheBase()));
   std::vector<std::string> texts;
   collectMessages(texts);
   openToTheBasicTab();
@@ -140,6 +146,10 @@ TEST_P(TeamFolderWindow, AWindowScanSavesWhatItScannedAndIsToldAtMostOnce) {
     EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
   }
   EXPECT_TRUE(fs::is_empty(team)) << "nothing made in the team folder";
+  // The preview kept for the next start went where the run worked: "temp" in the settings folder,
+  // the preferences' own or the fallback, never the cache.
+  EXPECT_TRUE(fs::exists(kept));
+  EXPECT_FALSE(fs::exists(fnd::PrivateFolder::keptName(fnd::KeptFolder::cacheBase())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Where, TeamFolderWindow, testing::Values(Team::kTemporaryFolder, Team::kPreferences));

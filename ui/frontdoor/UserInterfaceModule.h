@@ -310,6 +310,9 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // Chooses the run's one temporary folder from the preferences (the folder the user chose, else
   // the temporary folder), once in the run, and tells once when it is not the one used.
   void chooseTemporaryFolder();
+  // Where the preview is kept for the next start and looked for at it: the base of the run's one
+  // temporary folder.
+  std::optional<std::string> keptPreviewBase() const;
   // Removes the two settings files and the scan module's ".sm" files of the folder.
   void removePreferenceFilesAtPath(const std::optional<std::string>& folder) const;
   // Writes both settings files now, as the close would (without the preview backup, which only

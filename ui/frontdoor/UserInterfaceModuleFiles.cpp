@@ -294,6 +294,12 @@ void Quirel_UserInterfaceModule::removePreferenceFilesAtPath(const std::optional
   for (const std::string& name : scanModuleFiles) mFileManager.removeFile(*folder, name);
 }
 
+std::optional<std::string> Quirel_UserInterfaceModule::keptPreviewBase() const {
+  // The run's one folder (the preferences' or its fallback), as the scan and the save use it.
+  if (std::string base = fnd::RunTempFolder::chosenBase(); !base.empty()) return base;
+  return mPreferenceInfo ? mPreferenceInfo->getTempPath() : std::nullopt;
+}
+
 int Quirel_UserInterfaceModule::call_SMBackupAndResume(int type, const std::optional<std::string>& path) {
   const char* name = type == 1 ? kBackupPost : type == 2 ? kResumePost : nullptr;
   if (!name) return 0;
