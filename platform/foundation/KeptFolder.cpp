@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -199,6 +200,11 @@ KeptFolder::Kept KeptFolder::takeLastWritten() {
 }
 
 std::optional<std::string> KeptFolder::read(const std::string& base, const std::string& name, std::uint64_t maxBytes) {
+  return read(std::vector<std::string>{base}, name, maxBytes);
+}
+
+std::optional<std::string> KeptFolder::read(const std::vector<std::string>& bases, const std::string& name,
+                                            std::uint64_t maxBytes) {
   Fd best;
   struct stat bestState {};
   auto consider = [&](Fd file, const struct stat& st) {
@@ -209,9 +215,15 @@ std::optional<std::string> KeptFolder::read(const std::string& base, const std::
     }
   };
   std::string why;
-  const std::string folder = trimmedFolder(base);
-  for (const std::string& place : {folder, cacheBase()}) {
-    if (place.empty()) continue;
+  std::vector<std::string> places;
+  for (const std::string& base : bases) places.push_back(trimmedFolder(base));
+  const std::size_t given = places.size();
+  places.push_back(cacheBase());
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const std::string& place = places[i];
+    if (place.empty() || std::find(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(i), place) !=
+                             places.begin() + static_cast<std::ptrdiff_t>(i))
+      continue;
     Fd held = openBase(place, false, &why);
     if (!held) continue;
     struct stat st {};
@@ -221,7 +233,7 @@ std::optional<std::string> KeptFolder::read(const std::string& base, const std::
     }
     // An earlier version kept it in the base itself: only where no one else could have placed it.
     struct stat baseState {};
-    if (place == folder && ::fstat(held.get(), &baseState) == 0 && baseState.st_uid == ::geteuid() &&
+    if (i < given && ::fstat(held.get(), &baseState) == 0 && baseState.st_uid == ::geteuid() &&
         !AccountGroups::othersMayWrite(baseState.st_mode, baseState.st_gid)) {
       Fd file = openOwnFile(held.get(), name, st);
       consider(std::move(file), st);

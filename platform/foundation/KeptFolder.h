@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fnd {
 
@@ -29,6 +30,10 @@ class KeptFolder {
   // an earlier version, in `base` itself when it is the user's alone), whole; nothing when there
   // is none, or none under `maxBytes`.
   static std::optional<std::string> read(const std::string& base, const std::string& name, std::uint64_t maxBytes);
+  // The same over the kept folders of several bases (the run's folder and its one fallback) and the
+  // cache's: the newest wins.
+  static std::optional<std::string> read(const std::vector<std::string>& bases, const std::string& name,
+                                         std::uint64_t maxBytes);
   // What the last write() did, for the one who tells the user: handed out once.
   static Kept takeLastWritten();
   // The user's cache folder for what is kept ($XDG_CACHE_HOME/trivolan, else ~/.cache/trivolan).

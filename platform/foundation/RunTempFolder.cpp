@@ -255,7 +255,6 @@ std::string folderIn(const std::string& base, RunTempFolder::Refusal* refusal) {
 
 }  // namespace
 
-std::string RunTempFolder::path() { return folderIn(runFolderBase(Paths::tempDir()), &gRefusal); }
 
 bool RunTempFolder::holds(const std::string& path) {
   std::lock_guard guard(gMutex);
@@ -352,6 +351,115 @@ std::string madeIn(const std::string& folder, RunTempFolder::Refusal* refusal) {
 
 }  // namespace
 
+namespace {
+
+// The run's one temporary folder, chosen once the preferences are known. Taken before gMutex,
+// never inside it.
+std::mutex gChoiceMutex;
+struct Choice {
+  bool made = false;
+  std::string wanted;              // the folder asked for
+  std::string base;                // the folder used: `wanted` or the fallback; "" when none
+  RunTempFolder::Refusal notUsed;  // `wanted`, when given up for the fallback
+  RunTempFolder::Refusal refused;  // `wanted`, when no folder could be had at all
+  bool told = false;               // whether notUsed was handed out to be told
+} gChoice;
+
+void setRefusal(const RunTempFolder::Refusal& refusal) {
+  std::lock_guard guard(gMutex);
+  gRefusal = refusal;
+}
+
+}  // namespace
+
+std::string RunTempFolder::fallbackFor(const std::string& wanted) {
+  const std::string settings = runFolderBase(Paths::configDir() + "/temp");
+  return runFolderBase(wanted) == settings ? runFolderBase(Paths::tempDir()) : settings;
+}
+
+namespace {
+
+// The run's folder in the choice's base, made on first use; when it cannot be made there, the one
+// fallback takes its place for the rest of the run. Called with gChoiceMutex held.
+std::string madeForTheChoice() {
+  if (gChoice.base.empty()) {
+    std::lock_guard guard(gMutex);
+    gRefusal = gChoice.refused;
+    return {};
+  }
+  RunTempFolder::Refusal why;
+  // A folder refused as it stands is not even swept: nothing of ours is left in it.
+  if (const int refused = RunTempFolder::whyNotIn(gChoice.base); refused != 0)
+    why = RunTempFolder::Refusal{gChoice.base, refused};
+  else if (std::string made = madeIn(gChoice.base, &why); !made.empty())
+    return made;
+  if (gChoice.base == gChoice.wanted) {
+    // One fallback, the settings folder's own, made for the program (0700) when missing.
+    const std::string fallback = RunTempFolder::fallbackFor(gChoice.wanted);
+    std::error_code ignored;
+    fs::create_directories(fs::path(fallback).parent_path(), ignored);
+    ::mkdir(fallback.c_str(), 0700);
+    if (fallback != gChoice.wanted) {
+      if (std::string made = madeIn(fallback, nullptr); !made.empty()) {
+        gChoice.base = fallback;
+        gChoice.notUsed = why;
+        return made;
+      }
+    }
+  }
+  // None to be had: the scan refuses at its start, naming the folder chosen.
+  gChoice.base.clear();
+  gChoice.refused = why;
+  setRefusal(why);
+  return {};
+}
+
+}  // namespace
+
+std::string RunTempFolder::choose(const std::string& wanted, bool make) {
+  std::lock_guard choosing(gChoiceMutex);
+  const std::string first = runFolderBase(wanted.empty() ? Paths::tempDir() : wanted);
+  if (!gChoice.made || gChoice.wanted != first) {
+    Choice fresh;
+    fresh.made = true;
+    fresh.wanted = first;
+    fresh.base = first;
+    fresh.told = gChoice.told;
+    gChoice = fresh;
+    // A folder others can rename in is given up at once, so that the user hears it at the start;
+    // the folder itself is made at its first use.
+    if (whyNotIn(first) != 0) {
+      return madeForTheChoice();
+    }
+  }
+  return make ? madeForTheChoice() : std::string();
+}
+
+std::string RunTempFolder::path() {
+  std::unique_lock choosing(gChoiceMutex);
+  if (!gChoice.made) {
+    choosing.unlock();
+    return folderIn(runFolderBase(Paths::tempDir()), &gRefusal);
+  }
+  return madeForTheChoice();
+}
+
+std::string RunTempFolder::chosenBase() {
+  std::lock_guard choosing(gChoiceMutex);
+  return gChoice.made ? gChoice.base : std::string();
+}
+
+RunTempFolder::Refusal RunTempFolder::notUsed() {
+  std::lock_guard choosing(gChoiceMutex);
+  return gChoice.notUsed;
+}
+
+RunTempFolder::Refusal RunTempFolder::takeNotUsedToTell() {
+  std::lock_guard choosing(gChoiceMutex);
+  if (gChoice.notUsed.error == 0 || std::exchange(gChoice.told, true)) return {};
+  return gChoice.notUsed;
+}
+
 std::string RunTempFolder::pathIn(const std::string& base) {
   const std::string folder = runFolderBase(base);
   if (folder.empty()) return path();
@@ -383,6 +491,8 @@ std::string RunTempFolder::givenFor(const std::string& path) {
 }
 
 void RunTempFolder::remove() {
+  std::lock_guard choosing(gChoiceMutex);
+  gChoice = Choice{};
   std::lock_guard guard(gMutex);
   for (auto& [base, made] : gFolders) removeMade(made);
   // The making locks too, unless another program is at work in that base now.

@@ -22,14 +22,32 @@ class RunTempFolder {
   // made there. Never an errno.
   static constexpr int kOthersCanRename = 0x10000;
 
-  // The folder (no trailing slash), made on first use; "" when none can be made, never the
-  // shared temporary folder itself: refusal() then says where and why, for the scan to refuse.
+  // The run's one folder (no trailing slash): the one choose() chose, else (before any choice, as
+  // in a program without preferences) the one in the temporary folder; made on first use. "" when
+  // none can be made, never the shared temporary folder itself: refusal() then says where and
+  // why, for the scan to refuse at its start.
   static std::string path();
   struct Refusal {
     std::string folder;  // where no folder of ours could be made
     int error = 0;       // the system's reason (errno); 0 while path() has not failed
   };
   static Refusal refusal();
+  // Chooses the run's one folder once the preferences are known: made in `wanted` (the temporary
+  // folder when empty) when it may hold one, else in the one fallback, fallbackFor(wanted); path()
+  // answers it from then on, for the scan module and the save pipeline alike. Chosen again only
+  // when `wanted` changes, or after remove(). A folder refused as it stands is given up at once;
+  // otherwise the folder is made at its first use (`make` false: not now, and "" is answered).
+  // notUsed() then says which folder was given up and why.
+  static std::string choose(const std::string& wanted, bool make = true);
+  // "temp" in the settings folder, or the temporary folder when `wanted` is that one.
+  static std::string fallbackFor(const std::string& wanted);
+  // The folder chosen that the run does not use, and why (error 0 when it is used).
+  static Refusal notUsed();
+  // The base the run's working files go in: the folder chosen, or its fallback once it was given
+  // up; "" before a choice, or when no folder could be had.
+  static std::string chosenBase();
+  // The same, handed out once in the run: what the user is to be told, once.
+  static Refusal takeNotUsedToTell();
   // A refusal's reason as the user reads it: the system's words for an errno, ours for
   // kOthersCanRename.
   static std::string reasonText(int error);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/KeptFolder.h"
+#include "foundation/RunTempFolder.h"
 #include "foundation/PropertyList.h"
 #include "scanmodule/CropFrame.h"
 #include "scanmodule/DocumentFinder.h"
@@ -103,9 +104,12 @@ void PreviewKeeper::backup(const fnd::Notification& note) {
 void PreviewKeeper::resume(const fnd::Notification& note) {
   const fnd::Dictionary* info = note.info();
   const std::string folder = info ? info->string("ResumePath") : std::string();
-  // Wherever it was last kept: the newest of the temporary folder's and the cache folder's.
+  // Wherever it was last kept: the newest of the run's folder's, its one fallback's (where an
+  // earlier run kept it while the folder could not take files) and the cache folder's.
   const std::optional<std::string> bytes =
-      folder.empty() ? std::nullopt : fnd::KeptFolder::read(folder, kBackupFileName, fnd::PropertyList::kMaxFileBytes);
+      folder.empty() ? std::nullopt
+                     : fnd::KeptFolder::read({folder, fnd::RunTempFolder::fallbackFor(folder)}, kBackupFileName,
+                                             fnd::PropertyList::kMaxFileBytes);
   const auto read = bytes ? fnd::PropertyList::read(*bytes) : fnd::PropertyList::Result{};
   Preview preview;
   if (read.ok() && read.value->isDictionary()) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Desktop journeys of the temporary folders: the scan's temporary folder that fills while the scan
-# writes its page there, and the program's working folder that fills while the image is saved.
+# Desktop journeys of the run's temporary folder: it fills while the scan writes its page there, or
+# while the save pipeline writes the image there.
 # Usage: journeys-tempfolder.sh NAME [WM]   (NAME as listed at the end; WM openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
 JOURNEY=$1
@@ -77,19 +77,23 @@ journey_scan_temp_fills() {
   [ -z "$(find "$home/scan-temp" -type f ! -name .owner)" ] || fail "files left in the temporary folder: $(find "$home/scan-temp" -type f)"
 }
 
-# The program's working folder has room for less than the scanned image: its working file meets
-# the full disk in the middle of its write. The message names the folder and the reason, and once
-# the disk is larger the next scan saves.
+# The run's temporary folder, where the save pipeline works too, fills while the save writes the
+# scanned image there: the message names the folder and the reason, and once the disk has room
+# the next scan saves.
 journey_working_folder_full() {
-  small_disk "$home/tmp" size=8m
-  mkdir -p "$home/scan-temp"
+  small_disk "$home/scan-temp" size=96m
   temp_folder_preference "$home/scan-temp"
   start_display wm
-  start_app
+  # The slow scanner hands its rows over as they come (no page file of its own), so that the
+  # save's working file is still being written when the disk fills, however busy the machine.
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
   # Preferences without "PreviewWhenStart": the start previews, and the scan waits for it.
   start_preview_ended
   click_in "$(main_window)" "${SCAN[@]}"
-  message_then_next_scan_saves working-folder-message "$home/tmp" "mount -o remount,size=96m $home/tmp"
+  wait_until 120 sh -c "find '$home/scan-temp' -path '*/trivolan-run-*' -type f ! -name .owner -size +0 | grep -q ." ||
+    fail "no working file of the save in the temporary folder"
+  fill "$home/scan-temp"
+  message_then_next_scan_saves working-folder-message "$home/scan-temp"
 }
 
 case "$JOURNEY" in

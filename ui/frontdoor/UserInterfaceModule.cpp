@@ -262,9 +262,8 @@ void Quirel_UserInterfaceModule::closeMainWindowNow() {
     // Where the scan module kept the preview, as it did it: when not where it was asked to (a
     // folder in which another account can rename entries, or its name there taken), the user
     // hears where and why, once.
-    const std::optional<std::string> temp = mPreferenceInfo->getTempPath();
     fnd::KeptFolder::takeLastWritten();
-    if (call_SMBackupAndResume(1, temp) != 0) keep = false;
+    if (call_SMBackupAndResume(1, keptPreviewBase()) != 0) keep = false;
     const fnd::KeptFolder::Kept kept = fnd::KeptFolder::takeLastWritten();
     if (!kept.why.empty()) tellPreviewKeptElsewhere(kept.notThere, kept.why, keep && kept.written);
   }

@@ -77,6 +77,9 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   static constexpr int kPreviewNotKeptMessage = 1620;
   // The preview's folder in the temporary folder is taken: it is kept in the user's own place.
   static constexpr int kPreviewKeptElsewhereMessage = 1637;
+  // The temporary folder chosen cannot take the run's working files: the folder, why, and the
+  // folder used instead.
+  static constexpr int kTemporaryFolderNotUsedMessage = 1645;
   // One settings file could not be written (a folder in its place, say).
   static constexpr int kSettingsFileNotKeptMessage = Quirel_SettingsNotKept::kFileMessage;
 
@@ -304,6 +307,12 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // The preview's own folder `where` in the temporary folder is taken (`why`): the user hears it
   // once in the program's run, and whether the preview was `kept` in the user's own place.
   void tellPreviewKeptElsewhere(const std::string& where, const std::string& why, bool kept);
+  // Chooses the run's one temporary folder from the preferences (the folder the user chose, else
+  // the temporary folder), once in the run, and tells once when it is not the one used.
+  void chooseTemporaryFolder();
+  // Where the preview is kept for the next start and looked for at it: the base of the run's one
+  // temporary folder.
+  std::optional<std::string> keptPreviewBase() const;
   // Removes the two settings files and the scan module's ".sm" files of the folder.
   void removePreferenceFilesAtPath(const std::optional<std::string>& folder) const;
   // Writes both settings files now, as the close would (without the preview backup, which only

@@ -9,6 +9,7 @@
 
 #include "foundation/FileManager.h"
 #include "foundation/RunLoop.h"
+#include "foundation/RunTempFolder.h"
 
 #include "ui/base/PVLocalizedString.h"
 #include "ui/base/PostNotification.h"
@@ -174,6 +175,34 @@ void Quirel_UserInterfaceModule::tellSettingsFileNotKept(const std::string& file
   tellSettingsNotices(now);
 }
 
+void Quirel_UserInterfaceModule::chooseTemporaryFolder() {
+  // The preferences' folder (by default "temp" in the settings folder), else the temporary folder.
+  const std::string chosen = mPreferenceInfo ? mPreferenceInfo->getTempPath().value_or("") : std::string();
+  // Made at its first use; a folder given up now is told of once in the run. With no folder at
+  // all, the scan refuses at its start and says why.
+  fnd::RunTempFolder::choose(chosen, false);
+  const fnd::RunTempFolder::Refusal notUsed = fnd::RunTempFolder::takeNotUsedToTell();
+  if (notUsed.error == 0) return;
+  // The settings folder's own temp/ that cannot take files is told of with the settings folder.
+  if (mSettingFilePath && std::filesystem::path(notUsed.folder).lexically_normal() == (std::filesystem::path(*mSettingFilePath) / "temp").lexically_normal())
+    return;
+  const fnd::Array args{fnd::Value(notUsed.folder), fnd::Value(fnd::RunTempFolder::reasonText(notUsed.error)),
+                        fnd::Value(fnd::RunTempFolder::givenFor(fnd::RunTempFolder::path()))};
+  if (mMode == 3) {
+    // A request's run has no window to say it in: whoever started it reads this.
+    const Quirel_SettingsNotices::Message message{kTemporaryFolderNotUsedMessage, "%@%@%@", args};
+    std::fprintf(stderr, "trivolan: %s\n", Quirel_SettingsNotices::text(message).c_str());
+    std::fflush(stderr);
+    return;
+  }
+  // The box waits for the main loop, as the start's other notices do.
+  std::weak_ptr<bool> alive = mAlive;
+  fnd::RunLoop::main().performAfterDelay(0, [alive, args] {
+    const std::shared_ptr<bool> live = alive.lock();
+    if (live && *live) Quirel_MessagePort::show(kTemporaryFolderNotUsedMessage, "%@%@%@", args);
+  });
+}
+
 void Quirel_UserInterfaceModule::tellSettingsNotices(bool now) {
   const std::vector<Quirel_SettingsNotices::Message> messages = Quirel_SettingsNotices::take(!mToldSettingsNotKept);
   if (messages.empty()) return;
@@ -263,6 +292,12 @@ void Quirel_UserInterfaceModule::removePreferenceFilesAtPath(const std::optional
     if (uimEndsWithSmIgnoringCase(name)) scanModuleFiles.push_back(name);
   }
   for (const std::string& name : scanModuleFiles) mFileManager.removeFile(*folder, name);
+}
+
+std::optional<std::string> Quirel_UserInterfaceModule::keptPreviewBase() const {
+  // The run's one folder (the preferences' or its fallback), as the scan and the save use it.
+  if (std::string base = fnd::RunTempFolder::chosenBase(); !base.empty()) return base;
+  return mPreferenceInfo ? mPreferenceInfo->getTempPath() : std::nullopt;
 }
 
 int Quirel_UserInterfaceModule::call_SMBackupAndResume(int type, const std::optional<std::string>& path) {

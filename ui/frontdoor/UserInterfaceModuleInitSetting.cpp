@@ -154,6 +154,7 @@ void Quirel_UserInterfaceModule::setUIInitSetting(const fnd::Dictionary* initSet
   // Preferences, shared by the modes.
   mPreferenceInfo = readPreferenceXMLAtPreferenceDirPath(mSettingFilePath, tempFolder, saveFolder,
                                                          std::string(kDefaultSaveName), mScannerInfo.get());
+  chooseTemporaryFolder();
   mStandardMode->setPreferenceInfo(mPreferenceInfo);
   mExtendMode->setPreferenceInfo(mPreferenceInfo);
   mMultiMode->setPreferenceInfo(mPreferenceInfo);
@@ -196,7 +197,7 @@ void Quirel_UserInterfaceModule::setUIInitSetting(const fnd::Dictionary* initSet
   // The last state, unless the scan module cannot read back the preview it was saved with.
   bool restore = true;
   if (!mDropStoredPreview && hasPreview_LastSettting(mSettingFilePath) && mPreferenceInfo->getPrevStart() == 1) {
-    const int resumed = call_SMBackupAndResume(2, mPreferenceInfo->getTempPath());
+    const int resumed = call_SMBackupAndResume(2, keptPreviewBase());
     if (resumed == velmor::report::kResumeNothingKept) {
       // The preview is gone (a cleaner emptied the folder, a reboot cleared it) or was never
       // where the module looks: only the preview is lost, everything else the user set stays,

@@ -163,6 +163,7 @@ void Quirel_UserInterfaceModule::setUILessInitSetting(const fnd::Dictionary* ini
   tellSettingsNotices(false);
   mPreferenceInfo = readPreferenceXMLAtPreferenceDirPath(mSettingFilePath, tempFolder, uilDefaultSaveFolder(),
                                                          std::string(kDefaultSaveName), mScannerInfo.get());
+  chooseTemporaryFolder();
   mProfileCMList = std::make_shared<Quirel_ProfileCMList>();
   setInitSetting_ProfilePath(initSetting, parameters, *mProfileCMList);
   if (mPreferenceInfo->getColorSetting(3) == 1)

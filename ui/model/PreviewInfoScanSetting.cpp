@@ -48,9 +48,10 @@ Quirel_CropInfo* lastFocused(const CropList& crops) {
 
 char* Quirel_PreviewInfo::newTemporaryPath(const Quirel_PreferenceInfo* preferences) {
   const std::string chosen = preferences ? preferences->getTempPath().value_or("") : "";
-  // The scan module's working files go into this program's own folder inside the chosen one (two
-  // programs on one settings folder share that), or inside the temporary folder when none is set.
-  return copyText(chosen.empty() ? fnd::RunTempFolder::path() : fnd::RunTempFolder::pathIn(chosen));
+  // The run's one folder, chosen from the preferences (the temporary folder when none is set): the
+  // scan module works where the save pipeline does, in the one fallback when the chosen folder
+  // cannot take files.
+  return copyText(fnd::RunTempFolder::choose(chosen));
 }
 
 void Quirel_PreviewInfo::fillRequestCommon(ScanInfo* info, const Quirel_PreferenceInfo* preferences,

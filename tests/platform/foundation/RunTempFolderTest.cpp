@@ -572,3 +572,40 @@ TEST(RunTempFolder, AFolderItsGroupMayWriteIsUsedOnlyWhenTheGroupIsTheUsersAlone
   }
   fnd::RunTempFolder::remove();
 }
+
+// The run's one folder, chosen from the preferences: a folder in which others can rename entries
+// is given up for the one fallback, which path() then answers for every part of the run, and the
+// reason is handed out to be told once.
+TEST(RunTempFolderChoice, OneFolderForTheRunWithOneFallbackToldOnce) {
+  struct Case {
+    const char* name;
+    bool team;         // the folder asked for is a team folder (0777, no sticky bit)
+    bool settingsTemp; // the folder asked for is "temp" in the settings folder
+  };
+  for (const Case& c : {Case{"own folder", false, false}, Case{"team folder", true, false},
+                        Case{"settings temp refused", true, true}}) {
+    SCOPED_TRACE(c.name);
+    fnd::RunTempFolder::remove();
+    const fs::path wanted = c.settingsTemp ? fs::path(fnd::Paths::configDir()) / "temp" : testenv::freshFolder("wanted");
+    fs::create_directories(wanted);
+    ::chmod(wanted.c_str(), c.team ? 0777 : 0700);
+    const std::string used = fnd::RunTempFolder::choose(wanted.string());
+    ASSERT_FALSE(used.empty());
+    const std::string expectedBase =
+        !c.team ? wanted.string() : c.settingsTemp ? fnd::Paths::tempDir() : fnd::Paths::configDir() + "/temp";
+    EXPECT_EQ(fs::path(used).parent_path().string(), expectedBase);
+    EXPECT_EQ(fnd::RunTempFolder::path(), used) << "the save pipeline works where the scan does";
+    EXPECT_EQ(fnd::RunTempFolder::choose(wanted.string()), used) << "chosen once";
+    const fnd::RunTempFolder::Refusal told = fnd::RunTempFolder::takeNotUsedToTell();
+    EXPECT_EQ(told.error, c.team ? fnd::RunTempFolder::kOthersCanRename : 0);
+    if (c.team) {
+      EXPECT_EQ(told.folder, wanted.string());
+    }
+    EXPECT_EQ(fnd::RunTempFolder::takeNotUsedToTell().error, 0) << "told once";
+    if (c.team) {
+      EXPECT_TRUE(fs::is_empty(wanted)) << "nothing in the team folder";
+    }
+    ::chmod(wanted.c_str(), 0700);
+  }
+  fnd::RunTempFolder::remove();
+}

@@ -20,6 +20,7 @@
 #include "capture/ScannerDevice.h"
 #include "foundation/KeptFolder.h"
 #include "foundation/PrivateFolder.h"
+#include "foundation/RunTempFolder.h"
 #include "scanmodule/ScanController.h"
 #include "scanmodule/ScanReports.h"
 
@@ -196,4 +197,34 @@ TEST_F(SimControllerKeptPreviewTest, TheNewestPreviewIsResumedWhereverItWasKept)
   fs::rename(shared / "moved-away", name);
   EXPECT_GT(keptResumedWidth(shared), 0) << "the newer preview, from the cache folder";
   EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// A preview kept in the run's one fallback (the folder chosen could not take files then) is found
+// once the folder chosen is used again; of two, the newer wins.
+TEST_F(SimControllerKeptPreviewTest, APreviewKeptInTheFallbackIsFoundWhenTheChosenFolderIsUsedAgain) {
+  const fs::path chosen = testenv::freshFolder("kept-chosen");
+  const fs::path fallback = fnd::RunTempFolder::fallbackFor(chosen.string());
+  fs::create_directories(fallback);
+  const struct Case {
+    const char* what;
+    bool olderInChosen;
+  } cases[] = {{"only in the fallback", false}, {"an older, spoiled copy in the folder chosen", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    fs::remove_all(fnd::PrivateFolder::keptName(chosen.string()));
+    fs::remove_all(fnd::PrivateFolder::keptName(fallback.string()));
+    if (k.olderInChosen) {
+      Previewed previewed;
+      ASSERT_EQ(previewed.backup(chosen), 0);
+      fs::resize_file(keptFileIn(chosen), 100);
+      const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(::utimensat(AT_FDCWD, keptFileIn(chosen).c_str(), old, 0), 0);
+    }
+    {
+      Previewed previewed;
+      ASSERT_EQ(previewed.backup(fallback), 0);
+    }
+    ASSERT_TRUE(fs::exists(keptFileIn(fallback)));
+    EXPECT_GT(keptResumedWidth(chosen), 0) << "the preview kept in the fallback";
+  }
 }

@@ -357,11 +357,11 @@ TEST(UserInterfaceModule, AResetImageErrorOrARefusedBackupDropsOnlyTheStoredPrev
     EXPECT_EQ(stored->dictionary("StandardMode").boolean("HasPreview"), k.kept);
     EXPECT_EQ(stored->intValue("Mode"), 0);
     EXPECT_TRUE(fs::exists(folder + "Preference.xml"));
-    // The backup is asked only without a reset error, with the record's temporary folder.
+    // The backup is asked only without a reset error, with the run's one temporary folder.
     EXPECT_EQ(ds.count(Quirel_UserInterfaceModule::kBackupPost), k.resetImageError ? 0 : 1);
     for (const fnd::Dictionary& info : ds.requestInfo) {
       if (info.string("OverrideNotificationName") == Quirel_UserInterfaceModule::kBackupPost) {
-        EXPECT_EQ(info.get("BackupPath").toString(), folder + "temp/");
+        EXPECT_EQ(info.get("BackupPath").toString(), folder + "temp");
       }
     }
   }

@@ -216,7 +216,7 @@ std::vector<GoldenCase> goldenCases() {
            {"ScanSetting", fnd::Dictionary{{"NeedScan", 1}, {"MonitorGamma", 1.8}, {"ImageSource", 0},
                                            {"Threshold", 110}, {"ColorMode", 2}, {"ColorSetting", 0},
                                            {"WindowWidth", 0}, {"WindowHeight", 0}, {"UiLess", 0},
-                                           {"NoCloseUI", 1}, {"TemporaryPath", fnd::RunTempFolder::path()},
+                                           {"NoCloseUI", 1}, {"TemporaryPath", fnd::RunTempFolder::choose("/tmp/golden")},
                                            {"ScanRect", rect(0, 0, 0, 0)}}},
            {"OnePass", 0}, {"InputSource", 2}, {"Rotation", 0}, {"INVERT_ADF", 1}, {"BitDepth", 8},
            {"CopyGamma", 0}, {"FilmDetectArea", 0}, {"SilentMode", 1}, {"Calibration", 0},
