@@ -552,6 +552,14 @@ int SaneDevice::awaitData(std::chrono::steady_clock::time_point deadline) {
     pollfd fds[2] = {{selectFd_, POLLIN, 0}, {wake_, POLLIN, 0}};
     const int ready = ::poll(fds, wake_ >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left.count(), untilAsk)));
     if (cancelAsked_) return kCancelled;
+    if (ready > 0 && (fds[0].revents & POLLNVAL)) {
+      // The backend closed its descriptor (some do once a frame is read to its end): poll would
+      // answer at once, again and again, and the number may soon name another file. The rest
+      // of the page is read as from a backend without one.
+      selectFd_ = -1;
+      if (nonBlocking_) nonBlocking_ = sane_set_io_mode(handleOf(handle_), SANE_FALSE) != SANE_STATUS_GOOD;
+      return 0;
+    }
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) return 0;
   }
 }
