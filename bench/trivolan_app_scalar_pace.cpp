@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,8 +103,6 @@ Program& program() {
   return p;
 }
 
-bool runUntil(const std::function<bool()>& done, double seconds) { return benchsupport::runLoopUntil(done, seconds); }
-
 bool startProgram() {
   const std::string deviceFile = benchsupport::oneVirtualScannerFile();
   if (deviceFile.empty()) return false;
@@ -115,10 +112,10 @@ bool startProgram() {
   // Any box is answered with OK.
   p.answerer = benchsupport::answerEveryBox(false);
   benchsupport::launchProgram(*p.delegate);
-  const bool open = runUntil([&] { return p.delegate->uiNotOpen() == 0; }, 30);
+  const bool open = benchsupport::runLoopUntil([&] { return p.delegate->uiNotOpen() == 0; }, 30);
   // A moment of the program's own loop: its windows paint.
   const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  runUntil([&] { return std::chrono::steady_clock::now() >= settle; }, 1);
+  benchsupport::runLoopUntil([&] { return std::chrono::steady_clock::now() >= settle; }, 1);
   return open;
 }
 
@@ -159,7 +156,8 @@ void BM_MainThread(benchmark::State& state) {
       t = timedLoop();
       ran = true;
     });
-    if (!benchsupport::check(runUntil([&] { return ran; }, 120), "the main thread's call did not run")) {
+    const bool called = benchsupport::runLoopUntil([&] { return ran; }, 120);
+    if (!benchsupport::check(called, "the main thread's call did not run")) {
       state.SkipWithError("no call");
       return;
     }

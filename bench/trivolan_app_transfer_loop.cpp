@@ -214,8 +214,6 @@ Program& program() {
   return p;
 }
 
-bool runUntil(const std::function<bool()>& done, double seconds) { return benchsupport::runLoopUntil(done, seconds); }
-
 bool startProgram() {
   // The virtual scanner without its line delay.
   const std::string deviceFile = benchsupport::oneVirtualScannerFile(0.0);
@@ -235,7 +233,7 @@ bool startProgram() {
   // Any box is answered with OK.
   p.answerer = benchsupport::answerEveryBox(false);
   benchsupport::launchProgram(*p.delegate);
-  p.ready = runUntil([&] { return p.delegate->uiNotOpen() == 0 && p.port && p.port->root(); }, 30);
+  p.ready = benchsupport::runLoopUntil([&] { return p.delegate->uiNotOpen() == 0 && p.port && p.port->root(); }, 30);
   return p.ready;
 }
 
@@ -261,7 +259,8 @@ bool scanThroughLoop(const Scan& s, std::int64_t format, const std::string& fold
                   {"InputSource", 0},
                   {"BitDepth", 8},
                   {"CropItem", fnd::Array{crop}}}));
-  return runUntil([&] { return p.port->told > told && !p.delegate->isTransferring(); }, 600) && p.port->lastStatus == 0;
+  const auto ended = benchsupport::runLoopUntil([&] { return p.port->told > told && !p.delegate->isTransferring(); }, 600);
+  return ended && p.port->lastStatus == 0;
 }
 
 // The same rows into the save driver alone, as the loop hands them over.

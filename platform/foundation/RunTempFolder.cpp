@@ -394,7 +394,8 @@ std::string madeForTheChoice() {
   else if (std::string made = madeIn(gChoice.base, &why); !made.empty())
     return made;
   if (gChoice.base == gChoice.wanted) {
-    // One fallback, the settings folder's own, made for the program (0700) when missing.
+    // One fallback: the settings folder's "temp", or the temporary folder when that one was
+    // chosen; made for the program (0700) when missing.
     const std::string fallback = RunTempFolder::fallbackFor(gChoice.wanted);
     std::error_code ignored;
     fs::create_directories(fs::path(fallback).parent_path(), ignored);
@@ -447,11 +448,6 @@ std::string RunTempFolder::path() {
 std::string RunTempFolder::chosenBase() {
   std::lock_guard choosing(gChoiceMutex);
   return gChoice.made ? gChoice.base : std::string();
-}
-
-RunTempFolder::Refusal RunTempFolder::notUsed() {
-  std::lock_guard choosing(gChoiceMutex);
-  return gChoice.notUsed;
 }
 
 RunTempFolder::Refusal RunTempFolder::takeNotUsedToTell() {

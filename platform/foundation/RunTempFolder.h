@@ -37,16 +37,15 @@ class RunTempFolder {
   // answers it from then on, for the scan module and the save pipeline alike. Chosen again only
   // when `wanted` changes, or after remove(). A folder refused as it stands is given up at once;
   // otherwise the folder is made at its first use (`make` false: not now, and "" is answered).
-  // notUsed() then says which folder was given up and why.
+  // takeNotUsedToTell() then says which folder was given up and why.
   static std::string choose(const std::string& wanted, bool make = true);
   // "temp" in the settings folder, or the temporary folder when `wanted` is that one.
   static std::string fallbackFor(const std::string& wanted);
-  // The folder chosen that the run does not use, and why (error 0 when it is used).
-  static Refusal notUsed();
   // The base the run's working files go in: the folder chosen, or its fallback once it was given
   // up; "" before a choice, or when no folder could be had.
   static std::string chosenBase();
-  // The same, handed out once in the run: what the user is to be told, once.
+  // The folder chosen that the run does not use, and why, handed out once in the run: what the
+  // user is to be told, once (error 0 when it is used, or was handed out already).
   static Refusal takeNotUsedToTell();
   // A refusal's reason as the user reads it: the system's words for an errno, ours for
   // kOthersCanRename.
