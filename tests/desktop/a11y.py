@@ -64,6 +64,18 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 INTERACTIVE_STATES = (Atspi.StateType.FOCUSABLE,)
+# How long a question to the program is waited for, and how long after its start (the library's
+# own figures: 800 ms and 15 s).
+ANSWER_MS = 10000
+STARTUP_MS = 15000
+
+
+def init():
+    # The program is waited for as a person would wait: the library's 800 ms gives up on a program
+    # that is only slow on a busy machine, and an element it could not be asked about then reads as
+    # not shown at all.
+    Atspi.init()
+    Atspi.set_timeout(ANSWER_MS, STARTUP_MS)
 
 
 def application(pid):
@@ -424,7 +436,7 @@ def main():
     if len(sys.argv) < 3:
         print(__doc__ or "usage: a11y.py tree|focus PID [TITLE]", file=sys.stderr)
         return 1
-    Atspi.init()
+    init()
     app = application(int(sys.argv[2]))
     if app is None:
         return 2
@@ -547,7 +559,7 @@ def serve(folder, watched):
     reply = os.open(os.path.join(folder, "answer"), os.O_RDWR)
     # Where a request that takes too long is, written to the messages when the journey asks.
     faulthandler.register(signal.SIGUSR1, file=sys.__stderr__)
-    Atspi.init()
+    init()
     context = GLib.MainContext.default()
     pending = b""
     while True:
@@ -573,7 +585,7 @@ def serve(folder, watched):
 
 if __name__ == "__main__":
     if len(sys.argv) == 7 and sys.argv[1] == "listen":
-        Atspi.init()
+        init()
         sys.exit(listen(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], float(sys.argv[6])))
     if len(sys.argv) == 4 and sys.argv[1] == "serve":
         sys.exit(serve(sys.argv[2], int(sys.argv[3])))

@@ -12,6 +12,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 # value_of TITLE ROLE NAME: the text the reader reads out of that element of the window.
 value_of() { "${READER[@]}" text "$app_pid" "$1" "$2" "$3" 2>>"$JOURNEY_OUT/reader.log"; }
 value_is() { [ "$(value_of "$1" "$2" "$3")" = "$4" ]; }
+# read_value TITLE ROLE NAME: sets value to the same text, asked again for some seconds while the
+# reader finds no such element or reads nothing; the journey fails when it never does.
+value=""
+read_value() {
+  for _ in $(seq 40); do
+    value=$(value_of "$1" "$2" "$3") && [ -n "$value" ] && return 0
+    sleep 0.25
+  done
+  fail "'$3' in '$1' reads nothing"
+}
 
 # data_size: the data size the advanced tab shows (the label after "Data Size :").
 data_size() {
@@ -72,8 +82,8 @@ keyboard_to() {
 # message once, the field and the data size staying at the value in effect.
 reader_field() {
   local name=$1 in1=$2 in2=$3 out=$4 exact=${5:-exact} tag=${1//[^A-Za-z]/} before size where shown in
-  before=$(value_of Scanner text "$name")
-  [ -n "$before" ] || fail "'$name' reads nothing"
+  read_value Scanner text "$name"
+  before=$value
   size=$(data_size)
   # Typed, as the reference.
   keyboard_to field "$name"
@@ -85,7 +95,7 @@ reader_field() {
   for where in elsewhere field; do
     in=$in1
     [ "$where" = field ] && in=$in2
-    case "$in" in x*) in=$(scaled "$(value_of Scanner text "$name")" "${in#x}") ;; esac
+    case "$in" in x*) read_value Scanner text "$name" && in=$(scaled "$value" "${in#x}") ;; esac
     keyboard_to "$where" "$name"
     do_a11y Scanner text "$name" text "$in"
     no_message "after $in set into '$name' (keyboard $where)"
@@ -96,7 +106,8 @@ reader_field() {
       wait_until 10 value_near Scanner text "$name" "$in" ||
         fail "after $in set into '$name' (keyboard $where) it reads '$(value_of Scanner text "$name")'"
     fi
-    shown=$(value_of Scanner text "$name")
+    read_value Scanner text "$name"
+    shown=$value
     size=$(data_size)
     do_a11y Scanner text "$name" text "$out"
     message_after "$tag-$where" "after $out set into '$name' (keyboard $where)"
