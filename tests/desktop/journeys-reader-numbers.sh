@@ -15,13 +15,8 @@ value_is() { [ "$(value_of "$1" "$2" "$3")" = "$4" ]; }
 # read_value TITLE ROLE NAME: sets value to the same text, asked again for some seconds while the
 # reader finds no such element or reads nothing; the journey fails when it never does.
 value=""
-read_value() {
-  for _ in $(seq 40); do
-    value=$(value_of "$1" "$2" "$3") && [ -n "$value" ] && return 0
-    sleep 0.25
-  done
-  fail "'$3' in '$1' reads nothing"
-}
+reads_value() { value=$(value_of "$1" "$2" "$3") && [ -n "$value" ]; }
+read_value() { wait_until 10 reads_value "$@" || fail "'$3' in '$1' reads nothing"; }
 
 # data_size: the data size the advanced tab shows (the label after "Data Size :").
 data_size() {
