@@ -91,9 +91,9 @@ TEST_F(ProgramSignal, HoldsItsSave) {
 class ProgramSignalEndings : public ::testing::Test {};
 
 // The helper run with its save held at `at` for `seconds`, SIGTERM sent once the hold began: the
-// program ends with the signal's status, the picture whose rows were all in is whole on its name,
-// and no partial file nor working folder is left.
-void expectTheHeldSaveKept(const char* at, int seconds) {
+// program ends with `status`, the picture whose rows were all in is whole on its name, and no
+// partial file nor working folder is left.
+void expectTheHeldSaveKept(const char* at, int seconds, int status) {
   SCOPED_TRACE(std::string("held at ") + at + " for " + std::to_string(seconds) + " s");
   const ProgramFolders folders(std::string("signal-hold-") + at);
   const fs::path temp = folders.root / "tmp";
@@ -105,7 +105,7 @@ void expectTheHeldSaveKept(const char* at, int seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(run.reached("held")) << "the save was never held";
   run.signal(SIGTERM);
-  EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSignalBase + SIGTERM) << "(-1: it crashed or did not end)";
+  EXPECT_EQ(run.wait(), status) << "(-1: it crashed or did not end)";
   EXPECT_EQ(picturesIn(folders.pictures), 1u) << "the picture whose rows were all in was lost";
   expectWholePictures(folders.pictures);
   EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a partial file was left";
@@ -113,14 +113,18 @@ void expectTheHeldSaveKept(const char* at, int seconds) {
 }
 
 // A flush that goes on for 90 s after SIGTERM (a slow disk) is work, not a stuck run: the
-// watchdog waits for it as long as it goes on, and the picture is saved. Before, the watchdog ended
-// the run 60 s after the signal and removed the picture.
-TEST_F(ProgramSignalEndings, ASaveInItsFlushIsWaitedForAndKept) { expectTheHeldSaveKept("flushing", 90); }
+// watchdog waits for it as long as it goes on, and the picture is saved. Every image the request
+// asked for is then saved as asked, which its status says.
+TEST_F(ProgramSignalEndings, ASaveInItsFlushIsWaitedForAndKept) {
+  expectTheHeldSaveKept("flushing", 90, Zorvik_AppDelegate::kExitSaved);
+}
 
 // A save stuck with every byte written but no flush begun, and nothing moving: the watchdog ends
 // the run once neither the main loop nor the save has moved for its bound, and the picture,
 // whole, is put on its name rather than removed.
-TEST_F(ProgramSignalEndings, AStuckSaveWrittenWholeIsPutOnItsName) { expectTheHeldSaveKept("written", 600); }
+TEST_F(ProgramSignalEndings, AStuckSaveWrittenWholeIsPutOnItsName) {
+  expectTheHeldSaveKept("written", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM);
+}
 
 // Waits (bounded) until a file is renamed into `folder` (a picture put on its name).
 bool waitForAPlacedFile(int watch, std::chrono::seconds bound) {
