@@ -512,6 +512,8 @@ void Zorvik_AppDelegate::closeRequest() {
   mScanning = false;
   m_EndDlg->closeProcessImageDialog();
   terminateApplication();
+  // An end refused (a question came up meanwhile) leaves the next close to try again.
+  if (!isTerminating()) mClosing = false;
 }
 
 int Zorvik_AppDelegate::exitStatus() const {
