@@ -86,6 +86,7 @@ void Dravon_DirectTWAIN::setComponents(std::unique_ptr<Velmor_SMController> scan
                                        std::unique_ptr<Dravon_PerformMethod> pump) {
   myUICtrl = std::move(ui);
   myPMethod = std::move(pump);
+  std::lock_guard lock(mScanChangeMutex);
   myScan = std::move(scan);
 }
 

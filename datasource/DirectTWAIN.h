@@ -259,6 +259,9 @@ class Dravon_DirectTWAIN {
   std::int16_t dsWaitForNextEvent(std::int32_t kind);
   // Ends every wait of the data source for good (also what will-terminate does).
   void stopWaiting();
+  // An ending that cannot use the main thread: every wait ends and the scan under way is told to
+  // stop, with no window touched. Any thread; the module is never released under it.
+  void stopFromAnotherThread();
   bool waitsMustEnd() const;
 
   // --- Scan-document steps used by the waits and the image delivery
@@ -610,6 +613,11 @@ class Dravon_DirectTWAIN {
   Velmor_Module* mModuleOverride = nullptr;
   std::unique_ptr<velmor::ModuleLoader> mModuleLoader;
   std::unique_ptr<Velmor_SMController> myScan;
+  // Held while myScan changes, and by a stop from another thread while it uses it.
+  std::mutex mScanChangeMutex;
+  // The user interface's close is under way: a close asked from inside it (its waits serve
+  // events) finds nothing left to do.
+  bool mClosingWindow = false;
   std::unique_ptr<Dravon_UIController> myUICtrl;
   std::unique_ptr<Dravon_PerformMethod> myPMethod;
   Dravon_UIRoot* myUIM = nullptr;         // made and released by the dispatcher

@@ -311,6 +311,12 @@ void Dravon_DirectTWAIN::getTerminateApp(const fnd::Notification&) {
 
 void Dravon_DirectTWAIN::stopWaiting() { mStopWaiting = true; }
 
+void Dravon_DirectTWAIN::stopFromAnotherThread() {
+  stopWaiting();
+  std::lock_guard lock(mScanChangeMutex);
+  if (myScan) myScan->smCancelScan();
+}
+
 bool Dravon_DirectTWAIN::waitsMustEnd() const { return mStopWaiting.load() || mAppWillTerminate.load(); }
 
 // --- page and scan steps -----------------------------------------------------------------------

@@ -54,7 +54,11 @@ std::int32_t Dravon_DirectTWAIN::dtScannerOpenDevice(const fnd::Dictionary& devi
     if (std::unique_ptr<Velmor_DeviceInfo> info = module->createDeviceInfo()) readDeviceInfo(*info, device);
   }
 
-  if (module && !myScan) myScan = module->createController();
+  if (module && !myScan) {
+    std::unique_ptr<Velmor_SMController> made = module->createController();
+    std::lock_guard lock(mScanChangeMutex);
+    myScan = std::move(made);
+  }
   if (!myUICtrl) myUICtrl = std::make_unique<Dravon_UIController>();
   if (!myPMethod) myPMethod = std::make_unique<Dravon_PerformMethod>();
   if (myScan) {
@@ -215,7 +219,12 @@ std::int32_t Dravon_DirectTWAIN::dtScannerCloseDevice() {
 }
 
 void Dravon_DirectTWAIN::uimCloseWindow() {
-  if (!myScan) return;
+  if (!myScan || mClosingWindow) return;
+  mClosingWindow = true;
+  struct Closed {
+    bool& flag;
+    ~Closed() { flag = false; }
+  } closed{mClosingWindow};
   // A document that has only started is stopped; a page under way ends normally.
   if (mReceivedSMnc.load() == kBitDocumentStart) dsCancelScan();
   dsEndScan(0);
@@ -254,6 +263,7 @@ void Dravon_DirectTWAIN::smRelease() {
   // preview copy): that wait ends first, so joining the module's thread cannot deadlock.
   if (myUICtrl) myUICtrl->stopWaiting();
   if (myScan) {
+    std::lock_guard lock(mScanChangeMutex);
     myScan->releaseScanM();
     removeGroup(4, myScan.get());
     myScan.reset();

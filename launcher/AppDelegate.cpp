@@ -24,6 +24,7 @@
 #include "kit/Window.h"
 #include "launcher/CGImageRefToNSImageTransformer.h"
 #include "launcher/DisplayLossEnding.h"
+#include "launcher/SaveWorkWatch.h"
 #include "launcher/LauncherMessage.h"
 #include "launcher/LauncherStrings.h"
 #include "launcher/PVLocalizedBundle.h"
@@ -91,6 +92,7 @@ Zorvik_AppDelegate::Zorvik_AppDelegate(Zorvik_DataSourceFactory makeDataSource, 
 }
 
 Zorvik_AppDelegate::~Zorvik_AppDelegate() {
+  mStopLine->cut();
   mDefaultsWriteToken.reset();
   mDefaultsSetAsideToken.reset();
   mSettingsToldToken.reset();
@@ -124,6 +126,10 @@ void Zorvik_AppDelegate::terminateApplication() { kit::Application::shared().ter
 
 void Zorvik_AppDelegate::applicationDidFinishLaunching(kit::Application&) {
   mDirectTWAIN = mMakeDataSource ? mMakeDataSource() : nullptr;
+  if (mDirectTWAIN) {
+    Zorvik_DataSourcePort* port = mDirectTWAIN.get();
+    mStopLine->connect([port] { port->dtScannerStopWithoutWindows(); });
+  }
   const void* sender = mDirectTWAIN ? mDirectTWAIN->notificationSender() : nullptr;
   fnd::NotificationCenter& center = fnd::NotificationCenter::defaultCenter();
   if (sender) {
@@ -447,7 +453,9 @@ void Zorvik_AppDelegate::startScan() {
   fnd::Dictionary device = std::move(*entry);
   // The data source opens this very device, so it travels with its entry of the device list.
   device.set("ICScannerDevice", fnd::Value::object(chosen));
-  const std::int32_t opened = mDirectTWAIN->dtScannerOpenDevice(device);
+  // Held through calls that serve events (see mDirectTWAIN).
+  const std::shared_ptr<Zorvik_DataSourcePort> source = mDirectTWAIN;
+  const std::int32_t opened = source->dtScannerOpenDevice(device);
   m_SerchDeviceDlg->closeProcessImageDialog();
   if (opened == 1) {
     // The data source has said why in its own message. Nothing is open and no window is left
@@ -457,7 +465,7 @@ void Zorvik_AppDelegate::startScan() {
     return;
   }
   if (mRequest) {
-    mDirectTWAIN->dtScannerSetRequest(*mRequest);
+    source->dtScannerSetRequest(*mRequest);
     // A scan without the main window sends no save settings: the request's "SaveInfo" (the
     // keys of "ntfQuirel_SaveInfo"; by default JPEG files in the pictures folder) stands for them.
     if (mRequest->integer("UILessMode") == 1) {
@@ -465,10 +473,10 @@ void Zorvik_AppDelegate::startScan() {
       // A request that names no JPEG quality gets the preferences' default one, not the lowest.
       if (!save.contains("SaveCompression")) save.set("SaveCompression", Quirel_PreferenceInfo().getFileCompression());
       ntfQuirel_SaveInfo(
-          fnd::Notification{kSaveInfoNotification, mDirectTWAIN->notificationSender(), fnd::makeShared(std::move(save))});
+          fnd::Notification{kSaveInfoNotification, source->notificationSender(), fnd::makeShared(std::move(save))});
     }
   }
-  mUINotOpen = mDirectTWAIN->dtScannerOpenUserInterface(0);
+  mUINotOpen = source->dtScannerOpenUserInterface(0);
   // The defaults file written on the way here, told now that the start is over.
   tellDefaultsNotKept();
 }
@@ -484,6 +492,9 @@ void Zorvik_AppDelegate::ntfCloseRequest(const fnd::Notification& note) {
 }
 
 void Zorvik_AppDelegate::closeRequest() {
+  // One close for the run: the scan's own end, Close, a signal and the program's end may each
+  // ask for one, even from inside this one (its waits serve events); the first one ends it.
+  if (mClosing || isTerminating()) return;
   if (kit::Application::shared().modalWindow()) return;
   // Closing the data source under a running transfer would pull it from under the run, and
   // leave a worker's file half written: the run ends first, then closes.
@@ -491,14 +502,18 @@ void Zorvik_AppDelegate::closeRequest() {
     mCloseAfterRun = true;
     return;
   }
+  mClosing = true;
   m_EndDlg->showProcessImageDialog("PVTO_ERROR_15", kPictavoTrivo);
-  if (mDirectTWAIN) {
-    mDirectTWAIN->dtScannerCloseUserInterface();
-    mDirectTWAIN->dtScannerCloseDevice();
+  // Held: the program may end while the close serves events, and take its own reference.
+  if (const std::shared_ptr<Zorvik_DataSourcePort> source = mDirectTWAIN) {
+    source->dtScannerCloseUserInterface();
+    source->dtScannerCloseDevice();
   }
   mScanning = false;
   m_EndDlg->closeProcessImageDialog();
   terminateApplication();
+  // An end refused (a question came up meanwhile) leaves the next close to try again.
+  if (!isTerminating()) mClosing = false;
 }
 
 int Zorvik_AppDelegate::exitStatus() const {
@@ -521,14 +536,18 @@ void Zorvik_AppDelegate::endWithoutDisplay() { endWithoutLoop(fnd::RunLoop::isMa
 
 void Zorvik_AppDelegate::endUnanswered() { endWithoutLoop(false); }
 
+std::function<bool()> Zorvik_AppDelegate::saveWorkProbe() const {
+  return [watch = std::make_shared<Zorvik_SaveWorkWatch>(mSaveModule)] { return watch->moved(); };
+}
+
 void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
   mTerminating = true;
   using Clock = std::chrono::steady_clock;
   // The scanner library's cancel may never return (a library hung in a call): the ending goes
-  // on without it once its bound has passed.
-  if (Zorvik_DataSourcePort* port = mDirectTWAIN.get())
-    Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs),
-                                        [port] { port->dtScannerStopWithoutWindows(); });
+  // on without it once its bound has passed. Reached through the line, never the data source
+  // itself, which the main thread may be destroying.
+  const std::shared_ptr<Zorvik_ScanStopLine> line = mStopLine;
+  Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs), [line] { line->stop(); });
   const auto deadline = Clock::now() + std::chrono::milliseconds(kEndingWaitMs);
   const auto besideIdle = [this] {
     std::lock_guard lock(mBesideTheLoop->mutex);
@@ -567,17 +586,10 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
     finalPassStarted = true;
   }
   // What finishes the pictures goes on (a close beside the loop, a writer flushing and renaming,
-  // the save workers' passes) as long as it makes progress, within the bound. Progress: a partial
-  // file made, grown, placed or removed, an image finished, or the processor time the process
-  // spends (a pass that encodes in memory shows nothing else for a while on a loaded machine).
-  const auto progressNow = [this] {
-    timespec cpu{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    const std::uint64_t cpuSteps = std::uint64_t(cpu.tv_sec) * 100 + std::uint64_t(cpu.tv_nsec) / 10000000;
-    return imageio::unfinishedFilesProgress() + mSaveModule.GetFinishedImgCount() + cpuSteps;
-  };
+  // the save workers' passes) as long as it makes progress (see Zorvik_SaveWorkWatch), within
+  // the bound.
+  Zorvik_SaveWorkWatch work(mSaveModule);
   auto lastProgress = Clock::now();
-  std::uint64_t seen = progressNow();
   for (;;) {
     const Stage stage = mSaveModule.GetImageStage();
     // A JPEG closed beside the loop waits for its final pass, which the held run would start.
@@ -590,17 +602,14 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
                            (stage != Stage::Receiving && imageio::unfinishedFileCount() > 0);
     if (!finishing) break;
     const auto now = Clock::now();
-    const std::uint64_t progress = progressNow();
-    if (progress != seen) {
-      seen = progress;
-      lastProgress = now;
-    }
+    if (work.moved()) lastProgress = now;
     if (now >= deadline || now - lastProgress >= std::chrono::milliseconds(kEndingStallMs)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  // Whatever is still unfinished goes: no partial file stays, none takes a picture's name.
+  // A picture written whole takes its name, though its flush has not ended; whatever else is
+  // unfinished goes: no partial file stays, none cut short takes a picture's name.
   mSaveModule.AbandonReceivingImage();
-  imageio::removeUnfinishedFiles();
+  imageio::endUnfinishedFiles();
 }
 
 void Zorvik_AppDelegate::endAsClose() {
@@ -659,6 +668,8 @@ void Zorvik_AppDelegate::applicationWillTerminate(kit::Application&) {
   waitForSaveWorkers(false);
   // What the exit status tells, kept beyond the data source.
   mScanCancelled = mDirectTWAIN && mDirectTWAIN->dtScannerScanCancelled();
+  // An ending on another thread reaches nothing of it from here on.
+  mStopLine->cut();
   mDirectTWAIN.reset();
   if (mDevice) mDevice->requestCloseSession();
   // The dialog may be the sender of this very call (its Cancel button): it is put away now

@@ -23,6 +23,7 @@
 #include "kit/TableView.h"
 #include "kit/WindowDelegate.h"
 #include "launcher/DataSourcePort.h"
+#include "launcher/ScanStopLine.h"
 #include "launcher/save/SaveModuleCore.h"
 #include "launcher/save/SM_ImageProperty_Struct.h"
 #include "ui/base/SettingsNotKept.h"
@@ -120,6 +121,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // The same for a signal the main loop did not answer, from another thread: what the held main
   // thread would do is not done here (a picture not yet closed is dropped).
   void endUnanswered();
+  // Whether the saving of pictures moved since the probe's last call (Zorvik_SaveWorkWatch): for
+  // the signals' watchdog, on its own thread.
+  std::function<bool()> saveWorkProbe() const;
   ~Zorvik_AppDelegate() override;
   Zorvik_AppDelegate(const Zorvik_AppDelegate&) = delete;
   Zorvik_AppDelegate& operator=(const Zorvik_AppDelegate&) = delete;
@@ -306,6 +310,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   SaveModuleCore& saveModule() { return mSaveModule; }
   Zorvik_ProcessImageDialog& searchingNotice() const { return *m_SerchDeviceDlg; }
   Zorvik_ProcessImageDialog& savingNotice() const { return *m_ProcDlg; }
+  Zorvik_ProcessImageDialog& closingNotice() const { return *m_EndDlg; }
   bool isModal() const { return mModal; }
   bool isScanning() const { return mScanning; }
   void setScanning(bool on) { mScanning = on; }
@@ -336,7 +341,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // After a failed save: when the image file module cannot be loaded (so that no image can be
   // saved at all), a message naming it and why; true when it was shown.
   bool showCodecModuleMissing();
-  // Waits, turning the main loop, until the save driver runs no worker (at most 180000 ms).
+  // Waits (turning the main loop, or not) until the save driver runs no worker, as long as their
+  // work moves: kWorkerWaitMs without any move ends the wait.
   void waitForSaveWorkers(bool turnLoop);
   // endWithoutDisplay and endUnanswered: onTheMainThread, the image's main-thread steps may be
   // taken here.
@@ -356,7 +362,11 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   JpegWaitEnd waitForFinalJpeg();
   std::string localizedDialogText(const fnd::Dictionary& strings, const char* key) const;
 
-  std::unique_ptr<Zorvik_DataSourcePort> mDirectTWAIN;
+  // Shared only with the calls into it that serve events: whatever a nested turn of the loop
+  // ends, the object a call is in stays until that call has returned.
+  std::shared_ptr<Zorvik_DataSourcePort> mDirectTWAIN;
+  // The scan's stop for an ending on another thread; cut before the data source goes.
+  const std::shared_ptr<Zorvik_ScanStopLine> mStopLine = std::make_shared<Zorvik_ScanStopLine>();
   Zorvik_DataSourceFactory mMakeDataSource;
   SaveModuleCore mSaveModule;  // readied here; the transfer loop feeds it
   // The block the data source fills, kept for the session: a fresh one for every image cost its
@@ -419,6 +429,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool mScanCancelled = false;  // the user cancelled a scan (kept when the data source goes)
   std::shared_ptr<fnd::Timer> mEndingAsClose;  // endAsClose's tries, while they go on
   bool mClosingAsAsked = false;                // a close asked by one of them is under way
+  bool mClosing = false;                       // the close has begun: any other close does nothing
   bool mXferReadyAfterRun = false;  // a transfer request waits for the transfer run
   bool mSelectDevice = false;
   bool mModal = false;

@@ -15,6 +15,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/VectorState.h"
 #include "imageio/AtomicFile.h"
+#include "launcher/SaveWorkWatch.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/save/ICMSTR_CLASS.h"
@@ -71,15 +72,23 @@ TW_IMAGEMEMXFER Zorvik_AppDelegate::presetTransferRecord(void* buffer) {
 }
 
 void Zorvik_AppDelegate::waitForSaveWorkers(bool turnLoop) {
-  if (!turnLoop) {
-    // Woken by the driver when a worker finishes.
-    mSaveModule.WaitForRunningWorkers(kWorkerWaitMs);
-    return;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerWaitMs);
-  while (mSaveModule.GetRunningWorkerCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-    // A worker that ends wakes the loop; the poll interval only bounds a look.
-    waitMainThreadForEvent(kPollSeconds);
+  // No bound cuts a save whose work moves (a large picture on a slow disk); one that has not
+  // moved for the bound is given up.
+  using Clock = std::chrono::steady_clock;
+  Zorvik_SaveWorkWatch work(mSaveModule);
+  auto lastMove = Clock::now();
+  for (;;) {
+    if (turnLoop) {
+      if (mSaveModule.GetRunningWorkerCount() == 0) return;
+      // A worker that ends wakes the loop; the poll interval only bounds a look.
+      waitMainThreadForEvent(kPollSeconds);
+    } else if (mSaveModule.WaitForRunningWorkers(std::uint32_t(kPollSeconds * 1000 * 10))) {
+      // Woken by the driver when a worker finishes.
+      return;
+    }
+    const auto now = Clock::now();
+    if (work.moved()) lastMove = now;
+    if (now - lastMove >= std::chrono::milliseconds(kWorkerWaitMs)) return;
   }
 }
 
@@ -129,7 +138,9 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
     m_SerchDeviceDlg->showProcessImageDialog("IDS_ERROR_01", kTransferMessages);
     return JpegWaitEnd::ImageFailed;
   };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerWaitMs);
+  // Bounded as the wait for the workers: by a pass whose work stopped moving, never by its length.
+  Zorvik_SaveWorkWatch work(mSaveModule);
+  auto lastMove = std::chrono::steady_clock::now();
   for (;;) {
     if (finalJpegPassEnded()) {
       const CMResult check = checkSavePathAccess(m_SaveFilePath, 0);
@@ -147,7 +158,9 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
       if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) return JpegWaitEnd::FolderRefused;
       return workerFailed();
     }
-    if (isTerminating() || std::chrono::steady_clock::now() >= deadline) return JpegWaitEnd::Failed;
+    const auto now = std::chrono::steady_clock::now();
+    if (work.moved()) lastMove = now;
+    if (isTerminating() || now - lastMove >= std::chrono::milliseconds(kWorkerWaitMs)) return JpegWaitEnd::Failed;
     // The save driver wakes the loop when its end flag or an error is set.
     waitMainThreadForEvent(kPollSeconds);
   }
@@ -162,7 +175,9 @@ void Zorvik_AppDelegate::xferReady() {
     return;
   }
   mTransferring = true;
-  Zorvik_DataSourcePort& ds = *mDirectTWAIN;
+  // Held for the run, which serves events (see mDirectTWAIN).
+  const std::shared_ptr<Zorvik_DataSourcePort> held = mDirectTWAIN;
+  Zorvik_DataSourcePort& ds = *held;
 
   // Run start.
   ds.dtScannerSetupMemorySize(kBlockSize);

@@ -80,7 +80,4 @@ bool Zorvik_DirectTWAINPort::dtScannerCancelScan() {
   return true;
 }
 
-void Zorvik_DirectTWAINPort::dtScannerStopWithoutWindows() {
-  mDataSource->stopWaiting();
-  if (Velmor_SMController* scan = mDataSource->scanController()) scan->smCancelScan();
-}
+void Zorvik_DirectTWAINPort::dtScannerStopWithoutWindows() { mDataSource->stopFromAnotherThread(); }

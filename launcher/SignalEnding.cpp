@@ -28,9 +28,17 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<std::int64_t> gLastBeat{0};
 // The watchdog leaves (no signal came and the object goes).
 std::atomic<bool> gStop{false};
-// What the watchdog runs when the main loop did not answer; cleared when the object goes.
+// What the watchdog runs when the main loop did not answer, and what it asks of the save;
+// cleared when the object goes.
 std::mutex gUnansweredMutex;
 std::function<void(int)> gOnUnanswered;
+std::function<bool()> gWorking;
+
+// Whether the save still moves; false once the object has gone.
+bool saveWorking() {
+  std::lock_guard lock(gUnansweredMutex);
+  return gWorking && gWorking();
+}
 
 std::int64_t steadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -54,14 +62,16 @@ void watch() {
   }
   const int signal = gFirst.load();
   if (gStop.load() || signal == 0) return;
-  const std::int64_t start = steadyNanoseconds();
   const std::int64_t silence = std::chrono::nanoseconds(Zorvik_SignalEnding::kSilenceBound).count();
   const std::int64_t whole = std::chrono::nanoseconds(Zorvik_SignalEnding::kEndBound).count();
+  // Steady time: a machine that sleeps, or a clock set back, changes nothing here.
+  std::int64_t saved = steadyNanoseconds();
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::int64_t now = steadyNanoseconds();
-    const std::int64_t heard = std::max(start, gLastBeat.load());
-    if (now - heard >= silence || now - start >= whole) break;
+    if (saveWorking()) saved = now;
+    const std::int64_t heard = std::max(saved, gLastBeat.load());
+    if (now - heard >= silence || now - saved >= whole) break;
   }
   {
     std::lock_guard lock(gUnansweredMutex);
@@ -73,7 +83,8 @@ void watch() {
 
 }  // namespace
 
-Zorvik_SignalEnding::Zorvik_SignalEnding(std::function<void(int)> call, std::function<void(int)> onUnanswered)
+Zorvik_SignalEnding::Zorvik_SignalEnding(std::function<void(int)> call, std::function<void(int)> onUnanswered,
+                                         std::function<bool()> working)
     : mOnSignal(std::move(call)) {
   if (gPipe[0] < 0 && ::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   if (!gWakeMade) {
@@ -83,6 +94,7 @@ Zorvik_SignalEnding::Zorvik_SignalEnding(std::function<void(int)> call, std::fun
   {
     std::lock_guard lock(gUnansweredMutex);
     gOnUnanswered = std::move(onUnanswered);
+    gWorking = std::move(working);
   }
   gStop = false;
   mWatchdog = std::thread(watch);
@@ -102,6 +114,7 @@ Zorvik_SignalEnding::~Zorvik_SignalEnding() {
     // Waits for an end the watchdog has begun: the process ends in it.
     std::lock_guard lock(gUnansweredMutex);
     gOnUnanswered = nullptr;
+    gWorking = nullptr;
   }
   if (!mWatchdog.joinable()) return;
   if (gFirst.load() != 0) {

@@ -18,14 +18,18 @@ class Timer;
 // wakes a watchdog (nothing else is safe there); a notifier on the pipe's other end makes the
 // call. A later signal, of any of the three kinds, changes nothing.
 //
-// A signal always ends the program: from the first one on, the main loop tells the watchdog that
-// it still turns. When it has said nothing for kSilenceBound (held in a call that does not
-// return), or the program still runs kEndBound after the signal, the watchdog ends it from its
-// own thread: `onUnanswered` runs there (what can be finished or removed without the main loop),
-// and the process ends with 128 and the signal's number.
+// A signal always ends the program, but only a stuck one from outside: from the first signal on,
+// the main loop tells the watchdog that it still turns, and `working` (asked a few times a
+// second, on the watchdog's thread) whether the saving of pictures still moves. A run counts as
+// stuck when neither has been heard of for kSilenceBound (the main loop held in a call that does
+// not return, and no save that moves), or when its loop turns but nothing has been saved for
+// kEndBound (an end that never comes): then the watchdog ends it from its own thread:
+// `onUnanswered` runs there (what can be finished or removed without the main loop), and the
+// process ends with 128 and the signal's number. A save that moves is never cut.
 class Zorvik_SignalEnding {
  public:
-  Zorvik_SignalEnding(std::function<void(int signal)> onSignal, std::function<void(int signal)> onUnanswered);
+  Zorvik_SignalEnding(std::function<void(int signal)> onSignal, std::function<void(int signal)> onUnanswered,
+                      std::function<bool()> working = {});
   // Without a signal so far, the handlers and the watchdog go. After one, the watchdog stays,
   // without `onUnanswered`, to bound what is left of the end.
   ~Zorvik_SignalEnding();
@@ -34,7 +38,8 @@ class Zorvik_SignalEnding {
 
   // The signals it turns into calls.
   static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-  // How long the main loop may stay silent after a signal, and how long the whole end may take.
+  // How long the main loop and the save may both stay silent after a signal, and how long the
+  // end may go on with nothing saved.
   static constexpr std::chrono::seconds kSilenceBound{10};
   static constexpr std::chrono::seconds kEndBound{60};
 

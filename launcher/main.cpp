@@ -21,6 +21,7 @@
 #include "foundation/VectorState.h"
 #include "kit/Alert.h"
 #include "kit/Application.h"
+#include "kit/DisplayReach.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DataSourcePort.h"
 #include "launcher/DisplayLossEnding.h"
@@ -92,6 +93,12 @@ int main(int argc, char** argv) {
   // let a client do: on a Wayland desktop it runs on the X11 platform (XWayland).
   if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "xcb");
+  // Without a display (DISPLAY unset, as under cron) the toolkit's start would abort the process:
+  // one line says why, and the run ends as a failed one, before anything is made.
+  if (const std::string why = kit::whyNoDisplay(argc, argv); !why.empty()) {
+    std::fprintf(stderr, "trivolan: %s\n", why.c_str());
+    return Zorvik_AppDelegate::kExitFailed;
+  }
   QApplication qtApp(argc, argv);
   // The toolkit's start leaves the upper vector state dirty, which slows every plain SSE
   // instruction after it, on this thread and on the threads it starts: cleared here.
@@ -165,7 +172,8 @@ int main(int argc, char** argv) {
                                     [&delegate, &removeWhatTheRunMade](int) {
                                       delegate.endUnanswered();
                                       removeWhatTheRunMade();
-                                    });
+                                    },
+                                    delegate.saveWorkProbe());
   // A lost display ends it at once, the scan stopped and the working folders, the socket and the
   // lock removed, always with the same status.
   Zorvik_DisplayLossEnding displayLoss(

@@ -33,11 +33,15 @@ struct Part {
   int lockFd;
   int folderFd;
   std::string name;
+  // Every byte is in (its writer flushes it, or is about to): an ending puts it on its name.
+  bool written = false;
 };
 std::mutex gPartsMutex;
 std::vector<Part> gParts;
 std::uint64_t gPartsChanges = 0;
 bool gPartsClosed = false;
+// Flushes to the disk going on now: a slow disk's flush is work, not a stuck writer.
+std::atomic<int> gFlushes{0};
 
 void tell(const char* step, const std::string& path) {
   SyncWatcher watcher;
@@ -68,6 +72,36 @@ bool ourPartName(const std::string& name) {
   const std::size_t mark = name.rfind(kPartMark);
   return mark != std::string::npos && mark > 1 && mark + std::strlen(kPartMark) < name.size() - suffix;
 }
+
+// The name a temporary sibling is written for: "<name>" of ".<name>.trivolan-<serial>.part".
+std::string targetOfPart(const std::string& part) {
+  if (!ourPartName(part)) return {};
+  return part.substr(1, part.rfind(kPartMark) - 1);
+}
+
+// The partial file `fd` (or, with fd < 0, the one at `path`) has all its bytes: marked so.
+void markWritten(int fd, const std::string& path) {
+  struct stat file {};
+  if ((fd >= 0 ? ::fstat(fd, &file) : ::lstat(path.c_str(), &file)) != 0) return;
+  std::lock_guard registry(gPartsMutex);
+  for (Part& part : gParts) {
+    struct stat held {};
+    if (::fstat(part.lockFd, &held) == 0 && sameEntry(held, file)) {
+      part.written = true;
+      ++gPartsChanges;
+      return;
+    }
+  }
+}
+
+// Moves the part at `name` onto `target` in the same folder, never over a name that is taken.
+bool placeAt(int folderFd, const std::string& name, const std::string& target) {
+  if (::renameat2(folderFd, name.c_str(), folderFd, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  if (::linkat(folderFd, name.c_str(), folderFd, target.c_str(), 0) != 0) return false;
+  ::unlinkat(folderFd, name.c_str(), 0);
+  return true;
+}
 }  // namespace
 
 bool renameOntoFreeName(const std::string& from, const std::string& to) {
@@ -92,12 +126,18 @@ bool renameInto(const std::string& from, const std::string& to, bool keepExistin
 bool syncFile(int fd, const std::string& path) {
   // A working file in this program's own folder is gone by its end, whatever happens: no flush.
   if (fnd::RunTempFolder::holds(path)) return true;
+  // Flushed before its rename: its writer has written it whole.
+  markWritten(fd, path);
+  tell("written", path);
   const int own = fd < 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
   const int which = fd < 0 ? own : fd;
   bool synced = which >= 0;
+  gFlushes.fetch_add(1);
+  tell("flushing", path);
   while (synced && ::fsync(which) != 0) {
     if (errno != EINTR) synced = false;
   }
+  gFlushes.fetch_sub(1);
   const int saved = errno;
   if (own >= 0) ::close(own);
   errno = saved;
@@ -198,7 +238,7 @@ void releasePartialFile(int lockFd) {
   if (folderFd >= 0) ::close(folderFd);
 }
 
-int removeUnfinishedFiles() {
+int endUnfinishedFiles() {
   std::lock_guard registry(gPartsMutex);
   gPartsClosed = true;
   int removed = 0;
@@ -206,14 +246,20 @@ int removeUnfinishedFiles() {
     struct stat held {};
     struct stat named {};
     // Only while the name still holds the file being written: one placed meanwhile is whole.
-    if (::fstat(part.lockFd, &held) == 0 &&
-        ::fstatat(part.folderFd, part.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(held, named) &&
-        ::unlinkat(part.folderFd, part.name.c_str(), 0) == 0)
-      ++removed;
+    if (::fstat(part.lockFd, &held) != 0 ||
+        ::fstatat(part.folderFd, part.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(held, named))
+      continue;
+    // Whole, only its flush unfinished: its bytes are the system's, which keeps them after the
+    // process ends, so it takes its name as its writer would have given it.
+    const std::string target = targetOfPart(part.name);
+    if (part.written && !target.empty() && placeAt(part.folderFd, part.name, target)) continue;
+    if (::unlinkat(part.folderFd, part.name.c_str(), 0) == 0) ++removed;
   }
   ++gPartsChanges;
   return removed;
 }
+
+bool flushUnderWay() { return gFlushes.load() > 0; }
 
 std::uint64_t unfinishedFilesProgress() {
   std::lock_guard registry(gPartsMutex);

@@ -12,9 +12,10 @@ namespace imageio {
 // holds an empty or short file. False with errno set when the disk refused. A working file of
 // the program's own temporary folder (fnd::RunTempFolder) is not flushed, nor its folder.
 bool syncFile(int fd, const std::string& path);
-// What syncFile and renameInto flushed, in order, each with the path concerned: "file" (a file's
-// bytes), "rename" (a file placed at its name) and "folder" (the folder holding that name). Tests
-// watch it; an empty function stops the watching.
+// What syncFile and renameInto did, in order, each with the path concerned: "written" (a file
+// about to be flushed, all its bytes in), "flushing" (its flush begins), "file" (its bytes
+// flushed), "rename" (a file placed at its name) and "folder" (the folder holding that name).
+// Tests watch it, and may hold the writer there; an empty function stops the watching.
 using SyncWatcher = std::function<void(const char* step, const std::string& path)>;
 void setSyncWatcher(SyncWatcher watcher);
 
@@ -33,16 +34,20 @@ std::string temporarySiblingName(const std::string& target, const std::string& s
 // mode 0600 inside the program's own temporary folder) and locks it for as long as its writer has it: the lock is what tells a live writer's file from an abandoned one.
 // Answers the file's descriptor and puts the lock's own in *lockFd, which the writer gives back
 // (releasePartialFile) once the file is renamed or removed; -1 with errno (EEXIST: the name is
-// taken, pick another; ECANCELED: the program is ending, see removeUnfinishedFiles). Made
+// taken, pick another; ECANCELED: the program is ending, see endUnfinishedFiles). Made
 // through a descriptor of its folder, which the program holds until then.
 int createPartialFile(const std::string& path, int flags, int* lockFd);
 // The writer is done with the partial file of `lockFd` (placed on its name or removed): its lock
 // and its folder's descriptor go.
 void releasePartialFile(int lockFd);
-// For an ending that cannot wait for the writers any longer: removes, through the folders held
-// since their making, the partial files this process still writes (none of them takes its name
-// afterwards), and refuses new ones for the rest of the process. Any thread. How many went.
-int removeUnfinishedFiles();
+// For an ending that cannot wait for the writers any longer, through the folders held since their
+// making: a partial file whose writer wrote it whole (its flush begun: see syncFile) is put on
+// its name, never over a name taken meanwhile; every other one this process still writes is
+// removed. New ones are refused for the rest of the process, and no writer places its file after
+// this. Any thread. How many were removed.
+int endUnfinishedFiles();
+// Whether a flush of syncFile is going on now (a slow disk's): writing that still goes on.
+bool flushUnderWay();
 // A number that changes whenever this process makes a partial file, writes into one, places it
 // on its name or removes it: how an ending sees that writing still goes on. Any thread.
 std::uint64_t unfinishedFilesProgress();

@@ -1,6 +1,14 @@
 #include "imageio/RowReader.h"
 
+#include <atomic>
+
 namespace imageio {
+
+namespace {
+std::atomic<std::uint64_t> gRowsRead{0};
+}  // namespace
+
+std::uint64_t RowReader::rowsReadInProcess() { return gRowsRead.load(std::memory_order_relaxed); }
 
 RowReader::RowReader(const Image& image)
     : image_(image),
@@ -21,6 +29,7 @@ const std::uint8_t* RowReader::nextRaw() {
   const std::int64_t position = std::int64_t(row_) * std::int64_t(image_.bytesPerRow());
   if (const void* held = image_.dataProvider()->bytePointer(position, pixelBytes_)) {
     ++row_;
+    gRowsRead.fetch_add(1, std::memory_order_relaxed);
     return static_cast<const std::uint8_t*>(held);
   }
   return nextRawInto(raw_.data()) ? raw_.data() : nullptr;
@@ -31,6 +40,7 @@ bool RowReader::nextRawInto(std::uint8_t* dst) {
   std::int64_t position = std::int64_t(row_) * std::int64_t(image_.bytesPerRow());
   if (image_.dataProvider()->read(dst, position, pixelBytes_) != pixelBytes_) return false;
   ++row_;
+  gRowsRead.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 

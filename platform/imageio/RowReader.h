@@ -33,6 +33,10 @@ class RowReader {
   int components() const { return components_; }
   std::size_t rowsRead() const { return row_; }
 
+  // How many rows every reader of this process has handed out so far: an encoder at work moves
+  // it even while nothing reaches its file yet. Any thread.
+  static std::uint64_t rowsReadInProcess();
+
   static std::uint8_t to8(std::uint16_t v) { return std::uint8_t((std::uint32_t(v) * 255u + 32767u) / 65535u); }
 
  private:

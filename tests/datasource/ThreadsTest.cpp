@@ -2,7 +2,12 @@
 // thread sanitizer, repeatedly).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "DataSourceSupport.h"
+#include "launcher/ScanStopLine.h"
 
 using namespace dstest;
 namespace report = velmor::report;
@@ -121,4 +126,35 @@ TEST(Threads, ClosingInTheMiddleOfAFeederDocumentEnds) {
   EXPECT_NE(ds.mReceivedSMnc.load() & Dravon_DirectTWAIN::kBitDocumentEnd, 0);
   EXPECT_EQ(0, ds.dtScannerCloseDevice());
   EXPECT_FALSE(ds.holdsPage());
+}
+
+// An ending on another thread (the signals' watchdog) stops the scan again and again through the
+// launcher's stop line while the main thread closes the device, cuts the line and destroys the
+// data source, as the program's end does: the stop never meets the module being released nor
+// the data source being destroyed (the thread sanitizer run watches it).
+TEST(Threads, StoppingFromAnotherThreadWhileTheMainThreadEndsTheDataSource) {
+  for (int round = 0; round < 4; ++round) {
+    FakeRootFactory factory;
+    auto ds = std::make_unique<Dravon_DirectTWAIN>();
+    ASSERT_EQ(0, ds->dtScannerOpenDevice(fnd::Dictionary{}));
+    ds->dtScannerOpenUserInterface(0);
+    fnd::NotificationCenter::defaultCenter().post("Preview_Scan", ds->userInterfaceRoot()->notificationSender(),
+                                                  fnd::makeShared());
+    pumpUntil([&] { return factory.log->count("setPreviewData:" + std::to_string(637 * 3 * 64)) > round; }, 2000);
+    const auto line = std::make_shared<Zorvik_ScanStopLine>();
+    line->connect([source = ds.get()] { source->stopFromAnotherThread(); });
+    std::atomic<bool> ending{true};
+    std::atomic<int> stops{0};
+    std::thread watchdog([line, &ending, &stops] {
+      while (ending.load()) stops += line->stop() ? 1 : 0;
+    });
+    while (stops.load() == 0) std::this_thread::yield();
+    EXPECT_EQ(0, ds->dtScannerCloseUserInterface());
+    EXPECT_EQ(0, ds->dtScannerCloseDevice());
+    line->cut();
+    ds.reset();
+    ending = false;
+    watchdog.join();
+    EXPECT_FALSE(line->stop()) << "a cut line reaches nothing";
+  }
 }

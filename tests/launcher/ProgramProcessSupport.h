@@ -200,6 +200,7 @@ class Program {
     ::kill(pid_, SIGKILL);
     wait();
   }
+  void signal(int which) { ::kill(pid_, which); }
   // Waits (bounded) for its end: its exit status, or -1 when it was killed or did not end.
   int wait() {
     for (int round = 0; round < 24000 && !ended(); ++round) std::this_thread::sleep_for(std::chrono::milliseconds(10));

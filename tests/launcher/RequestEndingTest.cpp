@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <csignal>
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -136,6 +138,58 @@ std::string feederScannerBehaving(int sheets, const fnd::Dictionary& behaviour) 
   for (const auto& [key, value] : behaviour) setInEveryDevice(devices, "Behaviour", key, value);
   EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
   return path;
+}
+
+// A signal as the first sheet of a feeder batch (one-sided and two-sided) is put on its name: the
+// close it asks for waits for the document's end, serving events, and a second close asked
+// meanwhile (the scan's own end asks for one too) runs inside it. The program closes once: no
+// crash, the signal's status, the pictures saved whole, nothing left in the working folders.
+TEST_F(RequestEnding, ASignalAsASheetIsSavedClosesOnce) {
+  // Whether the close waits at all depends on the moment (the document may have ended first):
+  // the table as a whole must have run a close inside another.
+  int nestedInAll = 0;
+  for (const int source : {1, 2})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+      SCOPED_TRACE(testing::Message() << "source " << source << ", signal " << signal);
+      const testenv::ScopedEnv devices(capture::kDeviceFileVariable,
+                                       feederScannerBehaving(3, {{"LineDelay", 0.002}}));
+      const fs::path folder = testenv::freshFolder("request-signal-at-sheet");
+      fnd::Dictionary request = feederRequest(folder);
+      fnd::Dictionary scan = request.dictionary("ScanDic");
+      scan.set("InputSource", source);
+      request.set("ScanDic", scan);
+      fnd::Dictionary save = request.dictionary("SaveInfo");
+      save.set("SaveFileFormat", 1);
+      request.set("SaveInfo", save);
+      kit::Application& app = kit::Application::shared();
+      // Looked for in every mode of the loop, as the transfer and the close turn it in waits of
+      // their own.
+      bool signalled = false;
+      int nested = 0;
+      const StoppedAtEnd watch(fnd::Timer::scheduled(
+          0.002, true,
+          [&](fnd::Timer&) {
+            if (!signalled && picturesIn(folder) > 0) {
+              delegate->endOnSignal(signal);
+              signalled = true;
+            } else if (signalled && delegate->closingNotice().isShowing() && !app.isTerminated()) {
+              ++nested;
+              delegate->closeRequest();
+            }
+          },
+          fnd::kCommonModes));
+      launchWithRequest(request);
+      ASSERT_TRUE(runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400))
+          << "the program ended";
+      ASSERT_TRUE(signalled) << "the run ended before a sheet was saved";
+      nestedInAll += nested;
+      EXPECT_GE(filesIn(folder), 1u);
+      for (const auto& e : fs::directory_iterator(folder)) EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path();
+      EXPECT_FALSE(anyTemporaryFileLeft());
+      EXPECT_EQ(delegate->exitStatus(), Zorvik_AppDelegate::kExitSignalBase + signal);
+      endRun();
+    }
+  EXPECT_GE(nestedInAll, 1) << "no second close was asked inside the first";
 }
 
 // A request whose scan the scanner ends on its error after some images (a jam on the first,

@@ -1,0 +1,230 @@
+// How the real program ends on a signal where two ways of ending meet: the signal at the moment a
+// feeder sheet is put in place (the scan's own end asks for the close too), a signal while a
+// picture's flush to a slow disk goes on, and one while a save is stuck; and a start with no
+// display to open. Each program is the shipped one, or this test binary run again with one of
+// the helpers below, which runs the program as its own main does and holds its save where asked.
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramProcessSupport.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RunTempFolder.h"
+#include "imageio/AtomicFile.h"
+#include "kit/Application.h"
+#include "launcher/SignalEnding.h"
+
+namespace launchertest {
+namespace {
+
+// Where the helper holds its picture's save ("flushing": in the flush to the disk; "written":
+// written whole, before its flush, doing nothing), and for how many seconds.
+constexpr const char* kHoldAt = "TRIVOLAN_PROCESS_HOLD_AT";
+constexpr const char* kHoldSeconds = "TRIVOLAN_PROCESS_HOLD_SECONDS";
+
+// The feeder scanner of the shipped device file alone with `sheets` sheets, `lineDelay` s a row.
+std::string feederWithSheets(int sheets, double lineDelay) {
+  const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", sheets);
+  const auto read = fnd::PropertyList::readFile(devices);
+  EXPECT_TRUE(read.ok());
+  fnd::Array list = read.value->toDictionary().array("Devices");
+  setInEveryDevice(list, "Behaviour", "LineDelay", fnd::Value(lineDelay));
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", list}}), devices));
+  return devices;
+}
+
+// Every picture in the folder reads back whole.
+void expectWholePictures(const fs::path& folder) {
+  for (const auto& e : fs::directory_iterator(folder)) {
+    if (e.path().filename().string().rfind('.', 0) != 0) {
+      EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
+    }
+  }
+}
+
+class ProgramSignal : public ProgramHelperTest {};
+
+// The helper: a one-sheet feeder request saved in the pictures folder, run as the program's main
+// runs it (the signals' watchdog with its watch on the save), its save held where the starter
+// asked. It says "held" when the hold begins and ends with the status the program's main returns.
+TEST_F(ProgramSignal, HoldsItsSave) {
+  const fs::path pictures = std::getenv(kPictures);
+  const std::string at = std::getenv(kHoldAt);
+  const int seconds = std::atoi(std::getenv(kHoldSeconds));
+  imageio::setSyncWatcher([this, pictures, at, seconds](const char* step, const std::string& path) {
+    if (at != step || fs::path(path).parent_path() != pictures) return;
+    say("held");
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  });
+  const fnd::Dictionary request{
+      {"UILessMode", 1},
+      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 0}, {"SaveFilePath", pictures.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", 1},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 300}}}}}}};
+  delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
+  delegate->setRequest(request);
+  Zorvik_SignalEnding endings([this](int signal) { delegate->endOnSignal(signal); },
+                              [this](int) {
+                                delegate->endUnanswered();
+                                fnd::RunTempFolder::remove();
+                              },
+                              delegate->saveWorkProbe());
+  kit::Application& app = kit::Application::shared();
+  app.setDelegate(delegate.get());
+  launch();
+  runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 4800);
+  say("ended");
+  fnd::RunTempFolder::remove();
+  std::_Exit(delegate->exitStatus());
+}
+
+class ProgramSignalEndings : public ::testing::Test {};
+
+// The helper run with its save held at `at` for `seconds`, SIGTERM sent once the hold began: the
+// program ends with `status`, the picture whose rows were all in is whole on its name, and no
+// partial file nor working folder is left.
+void expectTheHeldSaveKept(const char* at, int seconds, int status) {
+  SCOPED_TRACE(std::string("held at ") + at + " for " + std::to_string(seconds) + " s");
+  const ProgramFolders folders(std::string("signal-hold-") + at);
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  Program run(folders, temp, feederWithSheets(1, 0), -1, "ProgramSignal.HoldsItsSave",
+              {std::string(kHoldAt) + "=" + at, std::string(kHoldSeconds) + "=" + std::to_string(seconds)});
+  ASSERT_TRUE(run.started());
+  for (int round = 0; round < 12000 && !run.reached("held"); ++round)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(run.reached("held")) << "the save was never held";
+  run.signal(SIGTERM);
+  EXPECT_EQ(run.wait(), status) << "(-1: it crashed or did not end)";
+  EXPECT_EQ(picturesIn(folders.pictures), 1u) << "the picture whose rows were all in was lost";
+  expectWholePictures(folders.pictures);
+  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a partial file was left";
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+}
+
+// A flush that goes on for 90 s after SIGTERM (a slow disk) is work, not a stuck run: the
+// watchdog waits for it as long as it goes on, and the picture is saved. Every image the request
+// asked for is then saved as asked, which its status says.
+TEST_F(ProgramSignalEndings, ASaveInItsFlushIsWaitedForAndKept) {
+  expectTheHeldSaveKept("flushing", 90, Zorvik_AppDelegate::kExitSaved);
+}
+
+// A save stuck with every byte written but no flush begun, and nothing moving: the watchdog ends
+// the run once neither the main loop nor the save has moved for its bound, and the picture,
+// whole, is put on its name rather than removed.
+TEST_F(ProgramSignalEndings, AStuckSaveWrittenWholeIsPutOnItsName) {
+  expectTheHeldSaveKept("written", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM);
+}
+
+// Waits (bounded) until a file is renamed into `folder` (a picture put on its name).
+bool waitForAPlacedFile(int watch, std::chrono::seconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  alignas(inotify_event) char buffer[4096];
+  while (std::chrono::steady_clock::now() < until) {
+    const ssize_t n = ::read(watch, buffer, sizeof buffer);
+    for (ssize_t at = 0; n > 0 && at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if ((event->mask & IN_MOVED_TO) && event->len > 0 && event->name[0] != '.') return true;
+      at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+    if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// SIGTERM, SIGINT and SIGHUP the moment a sheet's picture is put on its name, in a one-sided and a
+// two-sided feeder batch: the scan's own end and the signal both ask for the close, and the
+// program closes once: it ends with the signal's status (no crash), the pictures saved are whole,
+// and no working folder, partial file, lock or socket is left. TRIVOLAN_SIGNAL_ROUNDS runs each
+// case more than once.
+TEST_F(ProgramSignalEndings, ASignalAsASheetIsPutInPlaceClosesOnce) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  const char* asked = std::getenv("TRIVOLAN_SIGNAL_ROUNDS");
+  const int rounds = asked ? std::max(1, std::atoi(asked)) : 1;
+  const std::string devices = feederWithSheets(3, 0.004);
+  for (const int source : {1, 2})
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+      for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "source " << source << ", signal " << signal << ", round " << round);
+        const ProgramFolders folders("signal-at-sheet");
+        const fs::path temp = folders.root / "tmp";
+        fs::create_directories(temp);
+        const fs::path request = folders.root / "request.plist";
+        ASSERT_TRUE(writeRequest(request, folders, {.format = 1, .source = source, .resolution = 100}));
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ::inotify_add_watch(watch, folders.pictures.c_str(), IN_MOVED_TO);
+        const pid_t pid = startShippedProgram({"--request", request.string()},
+                                              programEnvironment(folders, temp, devices), folders.root / "program.log");
+        ASSERT_GT(pid, 0);
+        const bool placed = waitForAPlacedFile(watch, std::chrono::seconds(120));
+        ::close(watch);
+        ::kill(pid, signal);
+        ASSERT_TRUE(placed) << "no sheet was put in place";
+        const int status = exitStatusOf(pid, std::chrono::seconds(120));
+        EXPECT_EQ(status, Zorvik_AppDelegate::kExitSignalBase + signal) << "(-1: it crashed or did not end)";
+        EXPECT_GE(picturesIn(folders.pictures), 1u);
+        expectWholePictures(folders.pictures);
+        EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{});
+        EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+        EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{}) << "the lock or the socket was left";
+        if (HasFailure()) return;
+      }
+}
+
+// No display to open (DISPLAY unset, as under cron): a start with a good request, with one that
+// cannot be read and with none ends at once with the failed status and one line naming DISPLAY;
+// never an abort and its core.
+TEST_F(ProgramSignalEndings, NoDisplayIsSaidInOneLine) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  struct Case {
+    const char* what;
+    bool request;
+    bool readable;
+  };
+  for (const Case& c : {Case{"a good request", true, true}, Case{"an unreadable request", true, false},
+                        Case{"the window", false, false}}) {
+    SCOPED_TRACE(c.what);
+    const ProgramFolders folders("no-display");
+    const fs::path temp = folders.root / "tmp";
+    fs::create_directories(temp);
+    const fs::path request = folders.root / "request.plist";
+    if (c.readable) {
+      ASSERT_TRUE(writeRequest(request, folders, {}));
+    } else {
+      std::ofstream(request) << "<plist><dict><key>UILessMode";
+    }
+    std::vector<std::string> env = programEnvironment(folders, temp, feederWithSheets(1, 0));
+    env.push_back("DISPLAY=");
+    env.push_back("QT_QPA_PLATFORM=");
+    env.push_back("WAYLAND_DISPLAY=");
+    std::vector<std::string> arguments;
+    if (c.request) arguments = {"--request", request.string()};
+    const fs::path log = folders.root / "program.log";
+    const pid_t pid = startShippedProgram(arguments, env, log);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(exitStatusOf(pid, std::chrono::seconds(30)), Zorvik_AppDelegate::kExitFailed)
+        << "(-1: it aborted or did not end)";
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u) << "one line on the error output";
+    EXPECT_NE(lines[0].find("DISPLAY"), std::string::npos) << lines[0];
+    EXPECT_EQ(picturesIn(folders.pictures), 0u);
+    EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace launchertest
