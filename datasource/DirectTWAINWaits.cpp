@@ -230,6 +230,8 @@ std::int16_t Dravon_DirectTWAIN::waitForProgressClosed() {
     // Nothing can close a window that has no dispatcher or root left: the wait ends then.
     if (!myUICtrl || !myUICtrl->progressRoot()) return 0;
     if (!pollEvents(scope.status, 400)) return kErrCancel;
+    // The poll ran whatever was queued, a close of the data source among them: looked at again.
+    if (!myUICtrl) return 0;
     const bool documentEnded = (mReceivedSMnc.load() & kBitDocumentEnd) != 0;
     const bool documentDone = !(mCancelSent.load() && mStartedScan.load()) || documentEnded;
     if (documentDone && mClosedProgressWin.load() != 0) return 0;
