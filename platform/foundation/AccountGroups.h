@@ -8,9 +8,9 @@ namespace fnd {
 // accounts from a directory count as local ones do).
 class AccountGroups {
  public:
-  // Whether the group `gid` holds this user and no other account but the superuser: no other
-  // account lists it among its groups in the group database, none has it as its primary group
-  // in the account database. A folder that only such a group may write to is the user's alone,
+  // Whether the group `gid` holds this user and no other account but the superuser: no entry
+  // with that number in the group database (every one, when the number is given twice) lists
+  // another account, and none has it as its primary group in the account database. A folder that only such a group may write to is the user's alone,
   // as the private group each account gets under a umask of 002 is. False for a group that
   // cannot be read, and for one with no member at all (the group of a setgid program, which
   // whoever runs that program writes with).
