@@ -49,12 +49,12 @@ class FileManager {
   // Keeps a settings file that cannot be read by renaming it beside itself, a link as the link
   // itself; never by a copy, and never over a file kept earlier: the first goes to
   // "<path>.unreadable", each later one to the next number ("<path>.unreadable-2", "-3"...)
-  // after the highest there. The oldest file set aside (the lowest number that holds a file or a
-  // link, whatever that number is) is always kept, and with it the newest: beyond
+  // after the highest there. The oldest file set aside (the lowest number that holds a plain file
+  // of the user's, whatever that number is) is always kept, and with it the newest: beyond
   // kUnreadableKept, the oldest after it are removed, and removedWhenSetAside() names them.
-  // Anything else under those names (a folder, a FIFO) is passed over, neither counted nor
-  // removed. The name it went to in *aside. Refused for a link that mayReplace() refuses, which
-  // is left as it is.
+  // Anything else under those names (a link, a folder, a FIFO) is passed over, neither counted
+  // nor removed: a link set aside stays, its target untouched. The name it went to in *aside.
+  // Refused for a link that mayReplace() refuses, which is left as it is.
   static constexpr int kUnreadableKept = 5;
   static std::string unreadablePath(const std::string& path, long number = 1) {
     return number <= 1 ? path + ".unreadable" : path + ".unreadable-" + std::to_string(number);
