@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/AccountGroups.h"
 #include "foundation/HeldFolder.h"
 #include "foundation/PrivateFolder.h"
 
@@ -510,15 +511,50 @@ std::optional<std::string> FileManager::readFileRange(const std::string& path, s
   return bytes;
 }
 
-std::optional<std::string> FileManager::whyFolderTakesNoFiles(const std::string& folder) {
-  std::string name = folder + "/.trivolan-probe-XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return std::string(std::strerror(errno));
+int FileManager::whyHeldFolderTakesNoFiles(int folderFd) {
+  struct stat st {};
+  if (::fstat(folderFd, &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
   // A full disk still makes an empty file: the first block says whether there is room.
-  const int error = ::posix_fallocate(fd, 0, 4096);
+  const auto firstBlock = [](int fd) {
+    const int error = ::posix_fallocate(fd, 0, 4096);
+    ::close(fd);
+    return error == EOPNOTSUPP || error == EINVAL ? 0 : error;
+  };
+  // In a folder another account owns, or could rename in, no file of ours is made, not even one
+  // without a name: the rights and the room say what a file would meet.
+  if (AccountGroups::othersMayRenameIn(st)) {
+    if (::faccessat(folderFd, ".", W_OK | X_OK, AT_EACCESS) != 0) return errno;
+    struct statvfs vfs {};
+    if (::fstatvfs(folderFd, &vfs) != 0) return 0;
+    if (vfs.f_flag & ST_RDONLY) return EROFS;
+    return vfs.f_bavail == 0 ? ENOSPC : 0;
+  }
+  // A file without a name, made through the folder held: nothing to find, keep or remove.
+  const int unnamed = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0) return firstBlock(unnamed);
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  // A file system without such files: a named one, in the folder held, that only the user can
+  // rename or replace.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string name = ".trivolan-probe-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + "-" +
+                             std::to_string(std::random_device{}() % 1000000);
+    const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return errno;
+    ::unlinkat(folderFd, name.c_str(), 0);
+    return firstBlock(fd);
+  }
+  return EEXIST;
+}
+
+std::optional<std::string> FileManager::whyFolderTakesNoFiles(const std::string& folder) {
+  // Held once, and probed through what is held: a name swapped meanwhile leads nowhere else.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::string(std::strerror(errno));
+  const int error = whyHeldFolderTakesNoFiles(fd);
   ::close(fd);
-  ::unlink(name.c_str());
-  if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return std::string(std::strerror(error));
+  if (error != 0) return std::string(std::strerror(error));
   return std::nullopt;
 }
 

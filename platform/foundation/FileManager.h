@@ -88,8 +88,14 @@ class FileManager {
                                                   std::uint64_t* fileSize = nullptr, std::string* error = nullptr);
   // Why no file can be made in `folder`, in the system's own words ("Read-only file system",
   // "Permission denied", "No space left on device", "No such file or directory"), or nothing
-  // when a file made there takes its first block.
+  // when a file made there takes its first block. The folder is held once and probed through
+  // its descriptor (whyHeldFolderTakesNoFiles).
   static std::optional<std::string> whyFolderTakesNoFiles(const std::string& folder);
+  // The same for the folder open as `folderFd`, as an errno (0 when it takes files). The probe is
+  // a file without a name made through the descriptor (a named one, removed at once, where the
+  // file system has no such files); in a folder another account owns or can rename in
+  // (AccountGroups::othersMayRenameIn) no file at all is made: its rights and its room answer.
+  static int whyHeldFolderTakesNoFiles(int folderFd);
 };
 
 }  // namespace fnd
