@@ -3,7 +3,6 @@
 // a link to a folder that is not the user's; each use tries again while no folder can be had.
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "EntriesMade.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "foundation/FileManager.h"
@@ -36,31 +36,6 @@ class NotUsedPosts {
 
  private:
   fnd::NotificationCenter::Token token_;
-};
-
-// Whatever is made in a folder from now on, through any name: its creations as the kernel reports
-// them.
-class MadeIn {
- public:
-  explicit MadeIn(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
-  }
-  ~MadeIn() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool watching() const { return fd_ >= 0; }
-  // How many entries were made since.
-  int count() const {
-    alignas(struct inotify_event) char buffer[4096];
-    int n = 0;
-    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
-      for (char* at = buffer; at < buffer + got; at += sizeof(struct inotify_event) + reinterpret_cast<struct inotify_event*>(at)->len)
-        ++n;
-    return n;
-  }
-
- private:
-  int fd_;
 };
 
 // A folder that takes no file: a small disk, full.
@@ -120,7 +95,7 @@ TEST(RunTempFolderChoice, AFolderGivenUpAtTheStartOrAtItsFirstUseIsToldOnce) {
         ASSERT_TRUE(fill(wanted));
       }
     }
-    std::optional<MadeIn> made(watched);
+    std::optional<testenv::EntriesMade> made(watched);
     ASSERT_TRUE(made->watching()) << std::strerror(errno);
     if (c.way == Way::LinkToAnothersFolder) {
       // The probe a settings folder's check makes, through the link: nothing made there.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "EntriesMade.h"
 #include "LinkTargets.h"
 #include "TestFiles.h"
 #include "UserInterfaceModuleSupport.h"
@@ -133,6 +134,47 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
                                      std::vector<std::string>{mounted, std::strerror(c.reason)}));
     }
   }
+  fnd::RunTempFolder::remove();
+}
+
+// "temp" in the settings folder a link to another account's folder: given up for the fallback as
+// any folder another account can rename in is, and told once at the start with its reason;
+// nothing is made through the link, not by the start's checks, nor by the scan that follows.
+TEST(UserInterfaceModuleStartUp, ASettingsTempThatIsALinkToAnotherAccountsFolderIsToldOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to give a folder to another account";
+  fnd::RunTempFolder::remove();
+  DataSourceStandIn ds;
+  SettingsMessages messages;
+  const std::string folder = freshSettingsFolder("settings-temp-link");
+  const fs::path theirs = fs::path(folder).parent_path().parent_path() / "theirs";
+  fs::create_directories(theirs);
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0) << std::strerror(errno);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0755), 0);
+  fs::create_directories(folder);
+  fs::create_symlink(theirs, folder + "temp");
+  testenv::EntriesMade made(theirs);
+  ASSERT_TRUE(made.watching());
+  {
+    Controller ui(modelInitSetting(folder));
+    EXPECT_TRUE(messages.shown.empty()) << "not in the middle of the start-up";
+    for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+    const std::string temp = folder + "temp";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+              std::make_pair(Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage,
+                             std::vector<std::string>{temp, fnd::RunTempFolder::reasonText(fnd::RunTempFolder::kOthersCanRename),
+                                                      fnd::RunTempFolder::fallbackFor(temp),
+                                                      fnd::RunTempFolder::nextStartAdviceText(fnd::RunTempFolder::kOthersCanRename)}));
+    char* working = Quirel_PreviewInfo::newTemporaryPath(ui->getPreferenceInfo());
+    ASSERT_NE(working, nullptr);
+    EXPECT_EQ(fs::path(working).parent_path().string(), fnd::RunTempFolder::fallbackFor(temp));
+    std::free(working);
+    ui->showMainWindowMainThreadMode();
+    ui->closeMainWindowMainThreadMode();
+  }
+  EXPECT_EQ(messages.shown.size(), 1u) << "told once";
+  EXPECT_EQ(made.count(), 0) << "something was made in another account's folder through the link";
+  EXPECT_TRUE(fs::is_empty(theirs));
   fnd::RunTempFolder::remove();
 }
 
