@@ -77,14 +77,6 @@ std::vector<fs::path> runFoldersBeside(const fs::path& chosen) {
   return found;
 }
 
-// A folder that takes no file: a small disk, full.
-void fill(const fs::path& folder) {
-  std::ofstream filler(folder / "filler", std::ios::binary);
-  const std::string block(4096, 'x');
-  while (filler.write(block.data(), block.size()) && filler.flush()) {
-  }
-}
-
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
@@ -122,25 +114,37 @@ class ErrorOutput {
   int saved_ = -1;
 };
 
-class TeamFolderRequest : public RequestRoad, public testing::WithParamInterface<Team> {};
+// A request's road: the shipped film request run to its end, with what it said on the error
+// output and in boxes, and whether it saved frames.
+class TemporaryFolderRequest : public RequestRoad {
+ protected:
+  void runTheShippedRequest() {
+    const fs::path pictures = fnd::Paths::picturesDir();
+    fs::create_directories(pictures);
+    const std::size_t before = filesIn(pictures);
+    collectEveryMessage(texts);
+    ErrorOutput errors;
+    launchWithRequest(shippedRequest());
+    const auto [offered, ended] = scanTheOfferedFramesToTheEnd();
+    ASSERT_TRUE(offered) << "the frames found are offered";
+    ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
+    said = errors.text();
+    saved = filesIn(pictures) > before;
+  }
+  std::vector<std::string> texts;
+  std::string said;
+  bool saved = false;
+};
+
+class TeamFolderRequest : public TemporaryFolderRequest, public testing::WithParamInterface<Team> {};
 
 TEST_P(TeamFolderRequest, AFilmRequestSavesWhatItScannedAndIsToldAtMostOnce) {
   const fs::path team = useATeamFolder(GetParam());
-  const fs::path pictures = fnd::Paths::picturesDir();
-  fs::create_directories(pictures);
-  const std::size_t before = filesIn(pictures);
-  std::vector<std::string> texts;
-  collectEveryMessage(texts);
-  ErrorOutput errors;
-  launchWithRequest(shippedRequest());
-  const auto [offered, ended] = scanTheOfferedFramesToTheEnd();
-  ASSERT_TRUE(offered) << "the frames found are offered";
-  ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
-  const std::string said = errors.text();
+  ASSERT_NO_FATAL_FAILURE(runTheShippedRequest());
   EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
   // Told only when the folder the user chose is given up; TMPDIR is not the run's folder.
   EXPECT_EQ(occurrences(said, notUsedText(team)), GetParam() == Team::kPreferences ? 1u : 0u) << said;
-  EXPECT_GT(filesIn(pictures), before) << "the frames were saved";
+  EXPECT_TRUE(saved) << "the frames were saved";
   EXPECT_EQ(delegate->exitStatus(), 0);
   EXPECT_TRUE(fs::is_empty(team)) << "nothing made in the team folder";
 }
@@ -217,7 +221,7 @@ TEST_P(FullChosenFolderWindow, EveryScanIsSavedAndTheUserIsToldOnce) {
   if (!disk.mounted()) {
     GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
   }
-  if (fullAtTheStart) fill(chosen);
+  if (fullAtTheStart) testenv::fillDisk(chosen);
   preferencesNaming(chosen);
   std::vector<std::string> texts;
   collectMessages(texts);
@@ -227,7 +231,7 @@ TEST_P(FullChosenFolderWindow, EveryScanIsSavedAndTheUserIsToldOnce) {
   } else {
     runUntil([] { return false; }, 10);
     EXPECT_TRUE(texts.empty()) << "nothing to tell while the folder takes files";
-    fill(chosen);
+    testenv::fillDisk(chosen);
   }
   RoadPosts posts({"Preview_Scan"});
   preview(posts);
@@ -244,7 +248,7 @@ TEST_P(FullChosenFolderWindow, EveryScanIsSavedAndTheUserIsToldOnce) {
 INSTANTIATE_TEST_SUITE_P(When, FullChosenFolderWindow, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "AtTheStart" : "ByTheFirstPreview"; });
 
-class FullChosenFolderRequest : public RequestRoad {};
+class FullChosenFolderRequest : public TemporaryFolderRequest {};
 
 // A request's run whose preferences name a folder on a full disk: the frames are saved, and one
 // line says which folder was given up.
@@ -254,22 +258,12 @@ TEST_F(FullChosenFolderRequest, TheFramesAreSavedAndOneLineSaysSo) {
   if (!disk.mounted()) {
     GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
   }
-  fill(chosen);
+  testenv::fillDisk(chosen);
   preferencesNaming(chosen);
-  const fs::path pictures = fnd::Paths::picturesDir();
-  fs::create_directories(pictures);
-  const std::size_t before = filesIn(pictures);
-  std::vector<std::string> texts;
-  collectEveryMessage(texts);
-  ErrorOutput errors;
-  launchWithRequest(shippedRequest());
-  const auto [offered, ended] = scanTheOfferedFramesToTheEnd();
-  ASSERT_TRUE(offered) << "the frames found are offered";
-  ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
-  const std::string said = errors.text();
+  ASSERT_NO_FATAL_FAILURE(runTheShippedRequest());
   EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
   EXPECT_EQ(occurrences(said, notUsedText(chosen, ENOSPC)), 1u) << said;
-  EXPECT_GT(filesIn(pictures), before) << "the frames were saved";
+  EXPECT_TRUE(saved) << "the frames were saved";
   EXPECT_EQ(delegate->exitStatus(), 0);
 }
 

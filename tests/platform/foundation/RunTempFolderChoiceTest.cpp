@@ -38,16 +38,6 @@ class NotUsedPosts {
   fnd::NotificationCenter::Token token_;
 };
 
-// A folder that takes no file: a small disk, full.
-bool fill(const fs::path& folder) {
-  std::ofstream filler(folder / "filler", std::ios::binary);
-  const std::string block(4096, 'x');
-  while (filler.write(block.data(), block.size()) && filler.flush()) {
-  }
-  struct stat st {};
-  return ::stat((folder / "filler").c_str(), &st) == 0;
-}
-
 }  // namespace
 
 // The chosen folder given up, at the start or at its first use: the run works in the fallback,
@@ -92,7 +82,7 @@ TEST(RunTempFolderChoice, AFolderGivenUpAtTheStartOrAtItsFirstUseIsToldOnce) {
         GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
       }
       if (c.way == Way::FullAtTheStart) {
-        ASSERT_TRUE(fill(wanted));
+        ASSERT_TRUE(testenv::fillDisk(wanted));
       }
     }
     std::optional<testenv::EntriesMade> made(watched);
@@ -110,7 +100,7 @@ TEST(RunTempFolderChoice, AFolderGivenUpAtTheStartOrAtItsFirstUseIsToldOnce) {
     EXPECT_EQ(posts.count, c.atTheStart ? 1 : 0);
     if (!c.atTheStart) {
       EXPECT_EQ(fnd::RunTempFolder::takeNotUsedToTell().error, 0) << "not given up while it takes files";
-      ASSERT_TRUE(fill(wanted));
+      ASSERT_TRUE(testenv::fillDisk(wanted));
       made.emplace(watched);
     }
     // Its first use: the scan's working folder.

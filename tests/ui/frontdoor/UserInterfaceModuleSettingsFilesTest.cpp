@@ -104,10 +104,7 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
       for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
       if (full) {
         EXPECT_TRUE(messages.shown.empty());
-        std::ofstream filler(mounted + "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size()) && filler.flush()) {
-        }
+        ASSERT_TRUE(testenv::fillDisk(mounted));
       } else {
         ASSERT_EQ(messages.shown.size(), 1u);
       }
