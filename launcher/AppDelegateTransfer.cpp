@@ -239,7 +239,8 @@ void Zorvik_AppDelegate::xferReady() {
     if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(tempText)) {
       mSaveModule.CancelXformImage();
       cancelRestForTheUser();
-      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*working)});
+      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*working),
+                                                                fnd::Value(fnd::RunTempFolder::adviceForReason(*working))});
       mLostASave = true;
       broken = true;
       return true;
@@ -270,7 +271,8 @@ void Zorvik_AppDelegate::xferReady() {
     // room and scan again.
     mSaveModule.CancelXformImage();
     cancelRestForTheUser();
-    showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*tempRefused)});
+    showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*tempRefused),
+                                                              fnd::Value(fnd::RunTempFolder::adviceForReason(*tempRefused))});
     mLostASave = true;
     broken = true;
   } else if (mSaveNameTooLong) {

@@ -139,15 +139,9 @@ CMResult SaveModuleCore::Initialize() {
     CM_ThrowIfError(m_LargeTiffXformer.Initialize());
     CloseOpenImage();
     m_pXformInfo.reset();
-    if (m_wszTempFolderPath->GetNSString()->empty()) {
-      // None to be had: left empty, and the scan that would need it is refused.
-      std::string folder = fnd::RunTempFolder::path();
-      if (!folder.empty()) {
-        m_wszTempFolderPath->SetNSString(&folder);
-        m_wszTempFolderPath->AddPathSeparator();
-      }
-    }
-    // Temporary files of images that never finished (an earlier run) go too.
+    // The temporary folder is asked for at the first image (AskForTempFolder), not here: the
+    // program chooses it once the preferences are read, after this start, and a folder asked for
+    // now would be a second one. Temporary files of images that never finished (an earlier run) go too.
     ReleaseAllSlots();
     m_QueuedSlots.clear();
     m_ImageXformer.SetTempFolderPath(m_wszTempFolderPath->GetNSString());
@@ -234,6 +228,15 @@ bool SaveModuleCore::SlotInUse(std::uint32_t slot) const {
   return m_SlotBusy[slot].load() || m_wszOutFileArray[slot] || m_wszTmpFileArray[slot] || m_OptionInfoArray[slot];
 }
 
+void SaveModuleCore::AskForTempFolder() {
+  if (!m_wszTempFolderPath || !m_wszTempFolderPath->GetNSString()->empty()) return;
+  // None to be had: left empty, and the scan that would need it is refused.
+  std::string folder = fnd::RunTempFolder::path();
+  if (folder.empty()) return;
+  m_wszTempFolderPath->SetNSString(&folder);
+  m_wszTempFolderPath->AddPathSeparator();
+}
+
 CMResult SaveModuleCore::StartXformImage(const ISM_IMAGE_INFO* image) {
   bool opened = false;
   std::uint32_t slot = 0;
@@ -249,6 +252,7 @@ CMResult SaveModuleCore::StartXformImage(const ISM_IMAGE_INFO* image) {
     if (m_pXformInfo->GetSwitch1() == SM_SWITCH_4080 || m_pXformInfo->GetSwitch2() == SM_SWITCH_4080)
       CM_ThrowIfError(SM_ERR_UNSUPPORTED);
     if (SlotInUse(slot)) CM_ThrowIfError(SM_ERR_NO_XFORM);
+    AskForTempFolder();
     // From here the slot is this image's: a failure frees it again.
     m_SlotBusy[slot] = true;
     opened = true;

@@ -60,7 +60,8 @@ class SaveModuleCore {
 
   // Readies the driver (once, when the launcher starts): waits up to 180000 ms for running
   // workers (0xACA09), releases every slot and the transform record, then end flag 1, error
-  // 0, both counts 0. 0xA9800 when a mutex or folder string cannot be made.
+  // 0, both counts 0. 0xA9800 when a mutex or folder string cannot be made. Asks for no
+  // temporary folder: none is made before the program has chosen it.
   CMResult Initialize();
   // Waits up to 180000 ms for running workers (0xACA09; they are then asked to stop and
   // nothing they use is released), releases all names, options, the transform record and the
@@ -149,7 +150,8 @@ class SaveModuleCore {
   // 0xACA04 for a missing argument.
   CMResult SetExifOptionInfo(const ISM_XFORM_INFO* xform, ISM_OPTION_INFO* option) const;
 
-  // Temporary names of a slot inside the temporary folder.
+  // Temporary names of a slot inside the temporary folder: the one SetTempFolderPath named, else
+  // the run's own, asked for at the first image (none before it).
   std::string TempTiffPath(std::uint32_t slot) const;    // "PVTO_tmpTF%03d.TIF"
   std::string TempExifPath(std::uint32_t slot) const;    // "PVTO_tmpEX%03d.JPG"
   std::string TempRotatePath(std::uint32_t slot) const;  // "PVTO_tmpRT%03d.TIF"
@@ -220,6 +222,8 @@ class SaveModuleCore {
   void ReleaseSlot(std::uint32_t slot, bool deleteTemporaries, const ICMSTR_CLASS* tempFolder);
   // Every slot, with every slot's temporary file left in the temporary folder.
   void ReleaseAllSlots();
+  // The run's temporary folder, when no request named one yet: asked for at the first image.
+  void AskForTempFolder();
   bool SlotInUse(std::uint32_t slot) const;
   // A slot's temporary file in folder (a null folder or text gives the bare name).
   static std::string SlotTempPath(const ICMSTR_CLASS* folder, const char* format, std::uint32_t slot);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace fnd {
 
@@ -8,9 +10,9 @@ namespace fnd {
 // accounts from a directory count as local ones do).
 class AccountGroups {
  public:
-  // Whether the group `gid` holds this user and no other account but the superuser: no other
-  // account lists it among its groups in the group database, none has it as its primary group
-  // in the account database. A folder that only such a group may write to is the user's alone,
+  // Whether the group `gid` holds this user and no other account but the superuser: no entry
+  // with that number in the group database (every one, when the number is given twice) lists
+  // another account, and none has it as its primary group in the account database. A folder that only such a group may write to is the user's alone,
   // as the private group each account gets under a umask of 002 is. False for a group that
   // cannot be read, and for one with no member at all (the group of a setgid program, which
   // whoever runs that program writes with).
@@ -20,6 +22,12 @@ class AccountGroups {
   // The owner and the sticky bit are the caller's to weigh. The group is looked up only when its
   // right to write matters.
   static bool othersMayWrite(mode_t mode, gid_t gid) { return (mode & 002) != 0 || ((mode & 020) != 0 && !onlyUserIn(gid)); }
+  // Whether an account other than the user (and the superuser) can rename or replace entries in
+  // the folder `st` describes: its owner is another account, or, without the sticky bit, others
+  // may write in it (othersMayWrite).
+  static bool othersMayRenameIn(const struct stat& st) {
+    return (st.st_uid != ::geteuid() && st.st_uid != 0) || ((st.st_mode & S_ISVTX) == 0 && othersMayWrite(st.st_mode, st.st_gid));
+  }
 };
 
 }  // namespace fnd

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/AccountGroups.h"
+#include "foundation/HeldFolder.h"
 #include "foundation/PrivateFolder.h"
 
 namespace fnd {
@@ -80,18 +82,21 @@ void removeAbandonedSiblings(const fs::path& target) {
   }
 }
 
-// rename() that refuses to replace an existing destination.
-int renameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+// renameat() within the folder open as `folderFd` (AT_FDCWD: paths) that refuses to replace an
+// existing destination.
+int renameNoReplace(int folderFd, const std::string& from, const std::string& to) {
+  if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
   // A file system without the flag: check, then rename (a small race we accept there).
   struct stat st;
-  if (::lstat(to.c_str(), &st) == 0) {
+  if (::fstatat(folderFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return -1;
   }
-  return ::rename(from.c_str(), to.c_str());
+  return ::renameat(folderFd, from.c_str(), folderFd, to.c_str());
 }
+
+int renameNoReplace(const std::string& from, const std::string& to) { return renameNoReplace(AT_FDCWD, from, to); }
 
 bool writeAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
@@ -250,31 +255,37 @@ bool FileManager::copy(const std::string& from, const std::string& to, std::stri
 namespace {
 
 // The names kept aside for `path` ("<name>.unreadable" is 1, "-N" is N), lowest number first,
-// each with whether it is a file set aside: a plain file or a link, as a settings file goes
-// aside. Anything else under such a name (a folder, a FIFO) is no one's settings to us: it is
-// neither counted nor removed here, only passed over.
-std::vector<std::pair<long, bool>> unreadableNumbers(const fs::path& path) {
+// each with whether it is a file set aside: a plain file of this user's, as the program sets a
+// settings file aside, and what it is (device and inode) to remove only that. Anything else under
+// such a name (a link, a folder, a FIFO) is no one's settings to us: it is neither counted nor
+// removed here, only passed over. Looked at in the folder open as `folderFd`, never following a
+// link.
+struct Aside {
+  long number = 0;
+  bool setAside = false;
+  struct stat id {};
+};
+
+std::vector<Aside> unreadableNumbers(int folderFd, const fs::path& path) {
   const std::string stem = path.filename().string() + ".unreadable";
-  std::vector<std::pair<long, bool>> found;
-  std::error_code ec;
-  const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  std::vector<Aside> found;
+  for (const std::string& name : HeldFolder::entries(folderFd)) {
     if (name.compare(0, stem.size(), stem) != 0) continue;
     const std::string rest = name.substr(stem.size());
-    long number = 1;
+    Aside aside;
+    aside.number = 1;
     if (!rest.empty()) {
       if (rest.size() < 2 || rest.size() > 10 || rest[0] != '-' || rest[1] == '0' ||
           rest.find_first_not_of("0123456789", 1) != std::string::npos)
         continue;
-      number = std::strtol(rest.c_str() + 1, nullptr, 10);
-      if (number < 2) continue;
+      aside.number = std::strtol(rest.c_str() + 1, nullptr, 10);
+      if (aside.number < 2) continue;
     }
-    std::error_code kindError;
-    const fs::file_status status = it->symlink_status(kindError);
-    found.emplace_back(number, !kindError && (fs::is_regular_file(status) || fs::is_symlink(status)));
+    aside.setAside = ::fstatat(folderFd, name.c_str(), &aside.id, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     S_ISREG(aside.id.st_mode) && aside.id.st_uid == ::geteuid();
+    found.push_back(aside);
   }
-  std::sort(found.begin(), found.end());
+  std::sort(found.begin(), found.end(), [](const Aside& a, const Aside& b) { return a.number < b.number; });
   return found;
 }
 
@@ -298,42 +309,54 @@ std::map<std::string, std::vector<std::string>>& removedAsides() {
 bool FileManager::keepUnreadable(const std::string& path, std::string* error, std::string* aside) {
   // Only a link this program would write through is moved: any other is no one's settings to us.
   if (!mayReplace(path, error)) return false;
-  const std::vector<std::pair<long, bool>> earlier = unreadableNumbers(path);
+  const fs::path folder = fs::path(path).parent_path().empty() ? fs::path(".") : fs::path(path).parent_path();
+  const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return fail(error, "cannot set " + path + " aside", errno);
+  const std::vector<Aside> earlier = unreadableNumbers(folderFd, path);
   // A rename, never a copy: however large the file, nothing is written, and a link goes aside
   // as a link with its target untouched. A name already taken (a second writer got there first)
   // is never replaced: the next number is tried.
-  long number = earlier.empty() ? 1 : earlier.back().first + 1;
+  long number = earlier.empty() ? 1 : earlier.back().number + 1;
+  const std::string name = fs::path(path).filename().string();
   std::string to;
   for (int attempt = 0;; ++attempt, ++number) {
     to = unreadablePath(path, number);
-    if (renameNoReplace(path, to) == 0) break;
-    if (errno != EEXIST || attempt >= 100) return fail(error, "cannot set " + path + " aside", errno);
+    if (renameNoReplace(folderFd, name, fs::path(to).filename().string()) == 0) break;
+    if (errno != EEXIST || attempt >= 100) {
+      const int err = errno;
+      ::close(folderFd);
+      return fail(error, "cannot set " + path + " aside", err);
+    }
   }
   if (aside) *aside = to;
   // Beyond the few kept, the oldest go but for the oldest of all, whatever its number (the plain
   // name may be taken by something that is no file set aside, or an earlier version's rule may
   // have left a higher number alone): it may be the user's only copy of settings edited by hand.
   // A settings folder does not fill up with them, and what went is named to the user
-  // (removedWhenSetAside) rather than lost without a word.
+  // (removedWhenSetAside) rather than lost without a word. Each goes only while its name still
+  // holds the file weighed.
   std::size_t files = 1;
-  for (const auto& [n, setAside] : earlier) files += setAside ? 1 : 0;
-  const auto oldest = std::find_if(earlier.begin(), earlier.end(), [](const auto& e) { return e.second; });
+  for (const Aside& e : earlier) files += e.setAside ? 1 : 0;
+  const auto oldest = std::find_if(earlier.begin(), earlier.end(), [](const Aside& e) { return e.setAside; });
   std::vector<std::string> removed;
   for (auto it = earlier.begin(); it != earlier.end(); ++it) {
     if (files <= static_cast<std::size_t>(kUnreadableKept)) break;
-    const auto [n, setAside] = *it;
-    if (!setAside || it == oldest) continue;
-    std::error_code ec;
-    if (fs::remove(unreadablePath(path, n), ec)) {
+    if (!it->setAside || it == oldest) continue;
+    const std::string gone = unreadablePath(path, it->number);
+    const std::string goneName = fs::path(gone).filename().string();
+    struct stat now {};
+    if (::fstatat(folderFd, goneName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == it->id.st_dev &&
+        now.st_ino == it->id.st_ino && ::unlinkat(folderFd, goneName.c_str(), 0) == 0) {
       --files;
-      removed.push_back(unreadablePath(path, n));
+      removed.push_back(gone);
     }
   }
   if (!removed.empty()) {
     std::lock_guard guard(removedAsidesMutex());
     removedAsides()[to] = removed;
   }
-  syncFolder(fs::path(path).parent_path());
+  ::fsync(folderFd);
+  ::close(folderFd);
   return true;
 }
 
@@ -488,15 +511,50 @@ std::optional<std::string> FileManager::readFileRange(const std::string& path, s
   return bytes;
 }
 
-std::optional<std::string> FileManager::whyFolderTakesNoFiles(const std::string& folder) {
-  std::string name = folder + "/.trivolan-probe-XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return std::string(std::strerror(errno));
+int FileManager::whyHeldFolderTakesNoFiles(int folderFd) {
+  struct stat st {};
+  if (::fstat(folderFd, &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
   // A full disk still makes an empty file: the first block says whether there is room.
-  const int error = ::posix_fallocate(fd, 0, 4096);
+  const auto firstBlock = [](int fd) {
+    const int error = ::posix_fallocate(fd, 0, 4096);
+    ::close(fd);
+    return error == EOPNOTSUPP || error == EINVAL ? 0 : error;
+  };
+  // In a folder another account owns, or could rename in, no file of ours is made, not even one
+  // without a name: the rights and the room say what a file would meet.
+  if (AccountGroups::othersMayRenameIn(st)) {
+    if (::faccessat(folderFd, ".", W_OK | X_OK, AT_EACCESS) != 0) return errno;
+    struct statvfs vfs {};
+    if (::fstatvfs(folderFd, &vfs) != 0) return 0;
+    if (vfs.f_flag & ST_RDONLY) return EROFS;
+    return vfs.f_bavail == 0 ? ENOSPC : 0;
+  }
+  // A file without a name, made through the folder held: nothing to find, keep or remove.
+  const int unnamed = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0) return firstBlock(unnamed);
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  // A file system without such files: a named one, in the folder held, that only the user can
+  // rename or replace.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string name = ".trivolan-probe-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + "-" +
+                             std::to_string(std::random_device{}() % 1000000);
+    const int fd = ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return errno;
+    ::unlinkat(folderFd, name.c_str(), 0);
+    return firstBlock(fd);
+  }
+  return EEXIST;
+}
+
+std::optional<std::string> FileManager::whyFolderTakesNoFiles(const std::string& folder) {
+  // Held once, and probed through what is held: a name swapped meanwhile leads nowhere else.
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::string(std::strerror(errno));
+  const int error = whyHeldFolderTakesNoFiles(fd);
   ::close(fd);
-  ::unlink(name.c_str());
-  if (error != 0 && error != EOPNOTSUPP && error != EINVAL) return std::string(std::strerror(error));
+  if (error != 0) return std::string(std::strerror(error));
   return std::nullopt;
 }
 

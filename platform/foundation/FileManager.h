@@ -49,12 +49,12 @@ class FileManager {
   // Keeps a settings file that cannot be read by renaming it beside itself, a link as the link
   // itself; never by a copy, and never over a file kept earlier: the first goes to
   // "<path>.unreadable", each later one to the next number ("<path>.unreadable-2", "-3"...)
-  // after the highest there. The oldest file set aside (the lowest number that holds a file or a
-  // link, whatever that number is) is always kept, and with it the newest: beyond
+  // after the highest there. The oldest file set aside (the lowest number that holds a plain file
+  // of the user's, whatever that number is) is always kept, and with it the newest: beyond
   // kUnreadableKept, the oldest after it are removed, and removedWhenSetAside() names them.
-  // Anything else under those names (a folder, a FIFO) is passed over, neither counted nor
-  // removed. The name it went to in *aside. Refused for a link that mayReplace() refuses, which
-  // is left as it is.
+  // Anything else under those names (a link, a folder, a FIFO) is passed over, neither counted
+  // nor removed: a link set aside stays, its target untouched. The name it went to in *aside.
+  // Refused for a link that mayReplace() refuses, which is left as it is.
   static constexpr int kUnreadableKept = 5;
   static std::string unreadablePath(const std::string& path, long number = 1) {
     return number <= 1 ? path + ".unreadable" : path + ".unreadable-" + std::to_string(number);
@@ -88,8 +88,14 @@ class FileManager {
                                                   std::uint64_t* fileSize = nullptr, std::string* error = nullptr);
   // Why no file can be made in `folder`, in the system's own words ("Read-only file system",
   // "Permission denied", "No space left on device", "No such file or directory"), or nothing
-  // when a file made there takes its first block.
+  // when a file made there takes its first block. The folder is held once and probed through
+  // its descriptor (whyHeldFolderTakesNoFiles).
   static std::optional<std::string> whyFolderTakesNoFiles(const std::string& folder);
+  // The same for the folder open as `folderFd`, as an errno (0 when it takes files). The probe is
+  // a file without a name made through the descriptor (a named one, removed at once, where the
+  // file system has no such files); in a folder another account owns or can rename in
+  // (AccountGroups::othersMayRenameIn) no file at all is made: its rights and its room answer.
+  static int whyHeldFolderTakesNoFiles(int folderFd);
 };
 
 }  // namespace fnd

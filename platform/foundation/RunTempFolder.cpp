@@ -24,7 +24,9 @@
 
 #include "foundation/AccountGroups.h"
 #include "foundation/Bundle.h"
+#include "foundation/FileManager.h"
 #include "foundation/HeldFolder.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 
 namespace fnd {
@@ -147,10 +149,7 @@ int RunTempFolder::whyNotInHeld(int baseFd) {
   struct stat st {};
   if (::fstat(baseFd, &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return ENOTDIR;
-  if (st.st_uid != ::geteuid() && st.st_uid != 0) return RunTempFolder::kOthersCanRename;
-  if ((st.st_mode & S_ISVTX) == 0 && AccountGroups::othersMayWrite(st.st_mode, st.st_gid))
-    return RunTempFolder::kOthersCanRename;
-  return 0;
+  return AccountGroups::othersMayRenameIn(st) ? RunTempFolder::kOthersCanRename : 0;
 }
 
 namespace {
@@ -295,34 +294,50 @@ int RunTempFolder::whyNotIn(const std::string& base) {
   return why;
 }
 
-std::string RunTempFolder::adviceText(int error) {
-  const char* key = "IDS_TEMP_ADVICE_OTHER";
+namespace {
+
+// The causes advice is given for, by the end of the advice's key.
+const char* adviceCause(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      key = "IDS_TEMP_ADVICE_MISSING";
-      break;
+      return "MISSING";
     case ENAMETOOLONG:
     case ELOOP:
-      key = "IDS_TEMP_ADVICE_NAME_TOO_LONG";
-      break;
-    case kOthersCanRename:
-      key = "IDS_TEMP_ADVICE_OTHERS_CAN_RENAME";
-      break;
+      return "NAME_TOO_LONG";
+    case RunTempFolder::kOthersCanRename:
+      return "OTHERS_CAN_RENAME";
     case ENOSPC:
     case EDQUOT:
-      key = "IDS_TEMP_ADVICE_FULL";
-      break;
+      return "FULL";
+    case EROFS:
+      return "READ_ONLY";
     case EACCES:
     case EPERM:
-    case EROFS:
-      key = "IDS_TEMP_ADVICE_NOT_WRITABLE";
-      break;
+      return "NOT_WRITABLE";
     default:
-      break;
+      return "OTHER";
   }
-  return Bundle::main().localizedString(key, "", "UserInterface");
 }
+
+constexpr int kAdvisedErrors[] = {ENOENT, ENOTDIR, ENAMETOOLONG, ELOOP,  RunTempFolder::kOthersCanRename,
+                                  ENOSPC, EDQUOT,  EROFS,        EACCES, EPERM};
+
+std::string advice(const char* kind, int error) {
+  return Bundle::main().localizedString(std::string("IDS_TEMP_") + kind + "_" + adviceCause(error), "", "UserInterface");
+}
+
+}  // namespace
+
+std::string RunTempFolder::adviceText(int error) { return advice("ADVICE", error); }
+
+std::string RunTempFolder::adviceForReason(const std::string& reason) {
+  for (const int error : kAdvisedErrors)
+    if (reasonText(error) == reason) return adviceText(error);
+  return adviceText(0);
+}
+
+std::string RunTempFolder::nextStartAdviceText(int error) { return advice("NEXT_START", error); }
 
 namespace {
 
@@ -361,9 +376,38 @@ struct Choice {
   std::string wanted;              // the folder asked for
   std::string base;                // the folder used: `wanted` or the fallback; "" when none
   RunTempFolder::Refusal notUsed;  // `wanted`, when given up for the fallback
-  RunTempFolder::Refusal refused;  // `wanted`, when no folder could be had at all
   bool told = false;               // whether notUsed was handed out to be told
+  bool toPost = false;             // notUsed was set since kNotUsedNotification was last posted
 } gChoice;
+
+// Posts kNotUsedNotification when the choice's folder was given up since the last post and the
+// user has not been told yet. Called with no lock held: an observer may ask at once.
+void postNotUsed() {
+  bool post = false;
+  {
+    std::lock_guard choosing(gChoiceMutex);
+    post = std::exchange(gChoice.toPost, false) && !gChoice.told;
+  }
+  if (post) NotificationCenter::defaultCenter().post(RunTempFolder::kNotUsedNotification);
+}
+
+// Whether a folder of ours made in `base` is held.
+bool holdsFolderIn(const std::string& base) {
+  std::lock_guard guard(gMutex);
+  const auto found = gFolders.find(base);
+  return found != gFolders.end() && !found->second.path.empty();
+}
+
+// Why `base` cannot hold the run's folder as it stands: refused by the rule every folder meets
+// (whyNotInHeld), or, held, it takes no file (read-only, full). 0 when it may.
+int whyNotUsable(const std::string& base) {
+  const int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int why = RunTempFolder::whyNotInHeld(fd);
+  if (why == 0) why = FileManager::whyHeldFolderTakesNoFiles(fd);
+  ::close(fd);
+  return why;
+}
 
 void setRefusal(const RunTempFolder::Refusal& refusal) {
   std::lock_guard guard(gMutex);
@@ -380,16 +424,15 @@ std::string RunTempFolder::fallbackFor(const std::string& wanted) {
 namespace {
 
 // The run's folder in the choice's base, made on first use; when it cannot be made there, the one
-// fallback takes its place for the rest of the run. Called with gChoiceMutex held.
+// fallback takes its place for the rest of the run. When neither could take it, each use tries
+// again, from the folder chosen. Called with gChoiceMutex held.
 std::string madeForTheChoice() {
-  if (gChoice.base.empty()) {
-    std::lock_guard guard(gMutex);
-    gRefusal = gChoice.refused;
-    return {};
-  }
+  if (gChoice.base.empty()) gChoice.base = gChoice.wanted;
   RunTempFolder::Refusal why;
-  // A folder refused as it stands is not even swept: nothing of ours is left in it.
-  if (const int refused = RunTempFolder::whyNotIn(gChoice.base); refused != 0)
+  // A folder refused as it stands, or (while no folder of ours is held there) one that takes no
+  // file, is not even swept: nothing of ours is made in it.
+  if (const int refused = holdsFolderIn(gChoice.base) ? RunTempFolder::whyNotIn(gChoice.base) : whyNotUsable(gChoice.base);
+      refused != 0)
     why = RunTempFolder::Refusal{gChoice.base, refused};
   else if (std::string made = madeIn(gChoice.base, &why); !made.empty())
     return made;
@@ -403,14 +446,14 @@ std::string madeForTheChoice() {
     if (fallback != gChoice.wanted) {
       if (std::string made = madeIn(fallback, nullptr); !made.empty()) {
         gChoice.base = fallback;
-        gChoice.notUsed = why;
+        gChoice.notUsed = RunTempFolder::Refusal{why.folder, why.error, fallback};
+        gChoice.toPost = true;
         return made;
       }
     }
   }
   // None to be had: the scan refuses at its start, naming the folder chosen.
   gChoice.base.clear();
-  gChoice.refused = why;
   setRefusal(why);
   return {};
 }
@@ -418,22 +461,26 @@ std::string madeForTheChoice() {
 }  // namespace
 
 std::string RunTempFolder::choose(const std::string& wanted, bool make) {
-  std::lock_guard choosing(gChoiceMutex);
-  const std::string first = runFolderBase(wanted.empty() ? Paths::tempDir() : wanted);
-  if (!gChoice.made || gChoice.wanted != first) {
-    Choice fresh;
-    fresh.made = true;
-    fresh.wanted = first;
-    fresh.base = first;
-    fresh.told = gChoice.told;
-    gChoice = fresh;
-    // A folder others can rename in is given up at once, so that the user hears it at the start;
-    // the folder itself is made at its first use.
-    if (whyNotIn(first) != 0) {
-      return madeForTheChoice();
+  std::string made;
+  {
+    std::lock_guard choosing(gChoiceMutex);
+    const std::string first = runFolderBase(wanted.empty() ? Paths::tempDir() : wanted);
+    bool now = make;
+    if (!gChoice.made || gChoice.wanted != first) {
+      Choice fresh;
+      fresh.made = true;
+      fresh.wanted = first;
+      fresh.base = first;
+      fresh.told = gChoice.told;
+      gChoice = fresh;
+      // A folder others can rename in, or one that takes no file as it stands, is given up at
+      // once, so that the user hears it at the start; the folder itself is made at its first use.
+      now = now || whyNotUsable(first) != 0;
     }
+    if (now) made = madeForTheChoice();
   }
-  return make ? madeForTheChoice() : std::string();
+  postNotUsed();
+  return made;
 }
 
 std::string RunTempFolder::path() {
@@ -442,7 +489,10 @@ std::string RunTempFolder::path() {
     choosing.unlock();
     return folderIn(runFolderBase(Paths::tempDir()), &gRefusal);
   }
-  return madeForTheChoice();
+  const std::string made = madeForTheChoice();
+  choosing.unlock();
+  postNotUsed();
+  return made;
 }
 
 std::string RunTempFolder::chosenBase() {

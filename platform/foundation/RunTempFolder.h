@@ -23,37 +23,50 @@ class RunTempFolder {
   static constexpr int kOthersCanRename = 0x10000;
 
   // The run's one folder (no trailing slash): the one choose() chose, else (before any choice, as
-  // in a program without preferences) the one in the temporary folder; made on first use. "" when
-  // none can be made, never the shared temporary folder itself: refusal() then says where and
-  // why, for the scan to refuse at its start.
+  // in a program without preferences) the one in the temporary folder; made on first use. The
+  // program itself asks only once it has chosen, so that a run has one folder. "" when none can
+  // be made, never the shared temporary folder itself: refusal() then says where and why, for
+  // the scan to refuse at its start; the next call tries again.
   static std::string path();
   struct Refusal {
     std::string folder;  // where no folder of ours could be made
     int error = 0;       // the system's reason (errno); 0 while path() has not failed
+    std::string instead; // the folder used in its place (takeNotUsedToTell); "" for none
   };
   static Refusal refusal();
   // Chooses the run's one folder once the preferences are known: made in `wanted` (the temporary
   // folder when empty) when it may hold one, else in the one fallback, fallbackFor(wanted); path()
   // answers it from then on, for the scan module and the save pipeline alike. Chosen again only
-  // when `wanted` changes, or after remove(). A folder refused as it stands is given up at once;
-  // otherwise the folder is made at its first use (`make` false: not now, and "" is answered).
-  // takeNotUsedToTell() then says which folder was given up and why.
+  // when `wanted` changes, or after remove(). A folder refused as it stands (whyNotIn), or that
+  // takes no file now (read-only, full), is given up at once; otherwise the folder is made at its
+  // first use (`make` false: not now, and "" is answered), and given up then when it cannot be
+  // made there. Once the fallback took its place it stays for the run; when neither can take the
+  // run's folder, each later use tries again, the chosen folder first.
+  // Whenever the chosen folder is given up, kNotUsedNotification is posted (on the thread that
+  // gave it up, until the user was told), and takeNotUsedToTell() says which folder and why.
   static std::string choose(const std::string& wanted, bool make = true);
+  static constexpr const char* kNotUsedNotification = "RunTempFolderNotUsed";
   // "temp" in the settings folder, or the temporary folder when `wanted` is that one.
   static std::string fallbackFor(const std::string& wanted);
   // The base the run's working files go in: the folder chosen, or its fallback once it was given
   // up; "" before a choice, or when no folder could be had.
   static std::string chosenBase();
-  // The folder chosen that the run does not use, and why, handed out once in the run: what the
-  // user is to be told, once (error 0 when it is used, or was handed out already).
+  // The folder chosen that the run does not use, why, and the folder used instead, handed out once
+  // in the run: what the user is to be told, once (error 0 when it is used, or was handed out
+  // already, even when it is given up again later).
   static Refusal takeNotUsedToTell();
   // A refusal's reason as the user reads it: the system's words for an errno, ours for
   // kOthersCanRename.
   static std::string reasonText(int error);
-  // What the user can do about a temporary folder refused for `error`, as one sentence: advice
-  // that fits the cause (a missing folder is made again, a long path shortened, a full disk
-  // given room).
+  // What the user can do about a temporary folder refused for `error` before scanning again, as
+  // one sentence: advice that fits the cause and that needs nothing the program does not offer
+  // (a missing folder made again, a full disk given room, the folder's own rights, TMPDIR at the
+  // program's start for a path too long or a read-only disk).
   static std::string adviceText(int error);
+  // The same for a reason as reasonText() words it (the system's words for an errno).
+  static std::string adviceForReason(const std::string& reason);
+  // What would let a folder given up for `error` be used at the next start, as one sentence.
+  static std::string nextStartAdviceText(int error);
   // Why no working folder may be made in `base` as it stands: kOthersCanRename for a folder in
   // which another account can rename entries, an errno when it cannot be opened as a folder, 0
   // when it may (whether it can be written is found by trying).

@@ -419,7 +419,7 @@ TEST_F(ErrorChecksTest, ATemporaryFolderThatFailsTheScanIsNamedAndEndsItAsACance
   // The advice each cause gets: a missing folder and a long name are not sent to make room.
   auto adviceFor = [](int reason) {
     const char* key = reason == ENOSPC         ? "IDS_TEMP_ADVICE_FULL"
-                      : reason == EROFS        ? "IDS_TEMP_ADVICE_NOT_WRITABLE"
+                      : reason == EROFS        ? "IDS_TEMP_ADVICE_READ_ONLY"
                       : reason == ENOENT       ? "IDS_TEMP_ADVICE_MISSING"
                       : reason == ENAMETOOLONG ? "IDS_TEMP_ADVICE_NAME_TOO_LONG"
                                                : "IDS_TEMP_ADVICE_OTHERS_CAN_RENAME";

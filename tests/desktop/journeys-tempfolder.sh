@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Desktop journeys of the run's temporary folder: it fills while the scan writes its page there, or
-# while the save pipeline writes the image there.
+# Desktop journeys of the run's temporary folder: it fills while the scan writes its page there,
+# while the save pipeline writes the image there, or before its first use.
 # Usage: journeys-tempfolder.sh NAME [WM]   (NAME as listed at the end; WM openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
 JOURNEY=$1
@@ -13,14 +13,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 fill() { dd if=/dev/zero of="$1/filler" bs=64k 2>/dev/null || true; }
 
 
-# The preferences naming FOLDER as the temporary folder, written before the program's first start.
+# The preferences naming FOLDER as the temporary folder, written before the program's first start;
+# with "no-start-preview" the start previews nothing ("PreviewWhenStart" 1).
 temp_folder_preference() {
+  local start=""
+  [ "${2:-}" != no-start-preview ] || start=$'\t<key>PreviewWhenStart</key>\n\t<integer>1</integer>'
   mkdir -p "$home/config/trivolan"
   cat >"$home/config/trivolan/Preference.xml" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist>
 <plist version="1.0">
 <dict>
+$start
 	<key>TempFilePath</key>
 	<string>$1</string>
 </dict>
@@ -96,9 +100,38 @@ journey_working_folder_full() {
   message_then_next_scan_saves working-folder-message "$home/scan-temp"
 }
 
+# The preferences' folder takes files at the start, and its disk fills before the first preview:
+# the preview is made all the same (in the fallback), and once it is over a message says that the
+# folder is not used, why, and where the files go instead, once: the scans that follow are saved
+# with no second word.
+journey_chosen_fills_before_preview() {
+  small_disk "$home/chosen" size=1m
+  temp_folder_preference "$home/chosen" no-start-preview
+  start_display wm
+  start_app
+  wait_until 60 blue_button "$(main_window)" "${PREVIEW[@]}" || fail "the window was not ready for a preview"
+  find_box Scanner 0 >/dev/null && fail "a message at the start, while the folder takes files"
+  fill "$home/chosen"
+  preview_now
+  find_box Scanner 20 >/dev/null || fail "no message once the preview was over"
+  screenshot temp-not-used
+  key Return
+  box_gone Scanner 10 || fail "the message stayed after Return"
+  [ "$(ls -A "$home/chosen")" = filler ] || fail "made in the full folder: $(ls -A "$home/chosen")"
+  click_in "$(main_window)" "${SCAN[@]}"
+  wait_files 1 'IMG_*' 120
+  answer_notice first-scan-saved
+  click_in "$(main_window)" "${SCAN[@]}"
+  wait_files 2 'IMG_*' 120
+  answer_notice second-scan-saved
+  find_box Scanner 3 >/dev/null && fail "a second message after the scans"
+  close_now
+}
+
 case "$JOURNEY" in
   scan_temp_fills) journey_scan_temp_fills ;;
   working_folder_full) journey_working_folder_full ;;
+  chosen_fills_before_preview) journey_chosen_fills_before_preview ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "BasicModeRoadSupport.h"
+#include "TestFiles.h"
 #include "RequestRoadSupport.h"
 #include "foundation/Bundle.h"
 #include "foundation/KeptFolder.h"
@@ -23,11 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the user hears: the folder given up, why, and the folder used instead.
-std::string notUsedText(const fs::path& team) {
+// What the user hears: the folder given up, why, the folder used instead, and what would let
+// the folder be used at the next start.
+std::string notUsedText(const fs::path& given, int why = fnd::RunTempFolder::kOthersCanRename,
+                        const std::string& instead = fnd::Paths::configDir() + "/temp") {
   return fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1645", "", "Message"),
-                           {team.string(), fnd::Bundle::main().localizedString("IDS_TEMP_OTHERS_CAN_RENAME", "", "UserInterface"),
-                            fnd::Paths::configDir() + "/temp"});
+                           {given.string(), fnd::RunTempFolder::reasonText(why), instead,
+                            fnd::RunTempFolder::nextStartAdviceText(why)});
 }
 
 // A team folder: one all can write to, without the sticky bit.
@@ -35,6 +40,16 @@ fs::path teamFolder(const char* name) {
   const fs::path team = testenv::freshFolder(name);
   ::chmod(team.c_str(), 0777);
   return team;
+}
+
+// Preferences naming `folder` as the temporary folder, written before the start, with no preview
+// at the start ("PreviewWhenStart" 1): the first preview is the user's.
+void preferencesNaming(const fs::path& folder) {
+  fs::create_directories(fnd::Paths::configDir());
+  std::ofstream(fs::path(fnd::Paths::configDir()) / "Preference.xml")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
+         "\t<key>PreviewWhenStart</key>\n\t<integer>1</integer>\n\t<key>TempFilePath</key>\n\t<string>"
+      << folder.string() << "</string>\n</dict>\n</plist>\n";
 }
 
 // Where the run works: TMPDIR a team folder, or the preferences naming one.
@@ -46,13 +61,20 @@ fs::path useATeamFolder(Team where) {
     ::setenv("TMPDIR", team.c_str(), 1);
     return team;
   }
-  // As the defaults have it: the start previews, and Close keeps the preview.
-  fs::create_directories(fnd::Paths::configDir());
-  std::ofstream(fs::path(fnd::Paths::configDir()) / "Preference.xml")
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
-         "\t<key>PreviewWhenStart</key>\n\t<integer>1</integer>\n\t<key>TempFilePath</key>\n\t<string>"
-      << team.string() << "</string>\n</dict>\n</plist>\n";
+  preferencesNaming(team);
   return team;
+}
+
+// The program's working folders in the folders a run may work in: TMPDIR, "temp" in the settings
+// folder, and `chosen`.
+std::vector<fs::path> runFoldersBeside(const fs::path& chosen) {
+  std::vector<fs::path> found;
+  for (const fs::path& base : {fs::path(fnd::Paths::tempDir()), fs::path(fnd::Paths::configDir()) / "temp", chosen}) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(base, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (it->path().filename().string().rfind(fnd::RunTempFolder::kPrefix, 0) == 0) found.push_back(it->path());
+  }
+  return found;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
@@ -92,25 +114,37 @@ class ErrorOutput {
   int saved_ = -1;
 };
 
-class TeamFolderRequest : public RequestRoad, public testing::WithParamInterface<Team> {};
+// A request's road: the shipped film request run to its end, with what it said on the error
+// output and in boxes, and whether it saved frames.
+class TemporaryFolderRequest : public RequestRoad {
+ protected:
+  void runTheShippedRequest() {
+    const fs::path pictures = fnd::Paths::picturesDir();
+    fs::create_directories(pictures);
+    const std::size_t before = filesIn(pictures);
+    collectEveryMessage(texts);
+    ErrorOutput errors;
+    launchWithRequest(shippedRequest());
+    const auto [offered, ended] = scanTheOfferedFramesToTheEnd();
+    ASSERT_TRUE(offered) << "the frames found are offered";
+    ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
+    said = errors.text();
+    saved = filesIn(pictures) > before;
+  }
+  std::vector<std::string> texts;
+  std::string said;
+  bool saved = false;
+};
+
+class TeamFolderRequest : public TemporaryFolderRequest, public testing::WithParamInterface<Team> {};
 
 TEST_P(TeamFolderRequest, AFilmRequestSavesWhatItScannedAndIsToldAtMostOnce) {
   const fs::path team = useATeamFolder(GetParam());
-  const fs::path pictures = fnd::Paths::picturesDir();
-  fs::create_directories(pictures);
-  const std::size_t before = filesIn(pictures);
-  std::vector<std::string> texts;
-  collectEveryMessage(texts);
-  ErrorOutput errors;
-  launchWithRequest(shippedRequest());
-  const auto [offered, ended] = scanTheOfferedFramesToTheEnd();
-  ASSERT_TRUE(offered) << "the frames found are offered";
-  ASSERT_TRUE(ended) << "the program ended after " << testing::PrintToString(texts);
-  const std::string said = errors.text();
+  ASSERT_NO_FATAL_FAILURE(runTheShippedRequest());
   EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
   // Told only when the folder the user chose is given up; TMPDIR is not the run's folder.
   EXPECT_EQ(occurrences(said, notUsedText(team)), GetParam() == Team::kPreferences ? 1u : 0u) << said;
-  EXPECT_GT(filesIn(pictures), before) << "the frames were saved";
+  EXPECT_TRUE(saved) << "the frames were saved";
   EXPECT_EQ(delegate->exitStatus(), 0);
   EXPECT_TRUE(fs::is_empty(team)) << "nothing made in the team folder";
 }
@@ -153,6 +187,85 @@ TEST_P(TeamFolderWindow, AWindowScanSavesWhatItScannedAndIsToldAtMostOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Where, TeamFolderWindow, testing::Values(Team::kTemporaryFolder, Team::kPreferences));
+
+class ChosenFolderWindow : public BasicModeRoad {};
+
+// The preferences naming a folder of the user's: the run has one working folder in all, made
+// there when first used; nothing was made in TMPDIR before the preferences were read.
+TEST_F(ChosenFolderWindow, ARunHasOneWorkingFolderInAll) {
+  const fs::path chosen = testenv::freshFolder("chosen-own");
+  preferencesNaming(chosen);
+  std::vector<std::string> texts;
+  collectMessages(texts);
+  openToTheBasicTab();
+  RoadPosts posts({"Preview_Scan"});
+  preview(posts);
+  freshSaveFolder("chosen-own-scan");
+  scan();
+  const std::vector<fs::path> folders = runFoldersBeside(chosen);
+  ASSERT_EQ(folders.size(), 1u) << testing::PrintToString(folders);
+  EXPECT_EQ(folders[0].parent_path(), chosen);
+  closeProgram();
+  EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
+}
+
+// The preferences' folder on a disk that is full at the start, or that fills before the first
+// preview: the run works in the fallback, every scan is saved, and the user hears it once, at the
+// start or once that preview is over.
+class FullChosenFolderWindow : public BasicModeRoad, public testing::WithParamInterface<bool> {};
+
+TEST_P(FullChosenFolderWindow, EveryScanIsSavedAndTheUserIsToldOnce) {
+  const bool fullAtTheStart = GetParam();
+  const fs::path chosen = testenv::freshFolder("chosen-full");
+  testenv::SmallDisk disk(chosen, "size=64k");
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  }
+  if (fullAtTheStart) testenv::fillDisk(chosen);
+  preferencesNaming(chosen);
+  std::vector<std::string> texts;
+  collectMessages(texts);
+  openToTheBasicTab();
+  if (fullAtTheStart) {
+    ASSERT_TRUE(runUntil([&] { return !texts.empty() && window()->isEnabled(); }));
+  } else {
+    runUntil([] { return false; }, 10);
+    EXPECT_TRUE(texts.empty()) << "nothing to tell while the folder takes files";
+    testenv::fillDisk(chosen);
+  }
+  RoadPosts posts({"Preview_Scan"});
+  preview(posts);
+  ASSERT_TRUE(runUntil([&] { return !texts.empty(); })) << "told once the preview is over";
+  freshSaveFolder("chosen-full-scan");
+  scan();
+  scan(2);
+  EXPECT_EQ(filesIn(saveFolder()), 2u) << testing::PrintToString(texts);
+  closeProgram();
+  ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+  EXPECT_EQ(texts[0], notUsedText(chosen, ENOSPC));
+}
+
+INSTANTIATE_TEST_SUITE_P(When, FullChosenFolderWindow, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "AtTheStart" : "ByTheFirstPreview"; });
+
+class FullChosenFolderRequest : public TemporaryFolderRequest {};
+
+// A request's run whose preferences name a folder on a full disk: the frames are saved, and one
+// line says which folder was given up.
+TEST_F(FullChosenFolderRequest, TheFramesAreSavedAndOneLineSaysSo) {
+  const fs::path chosen = testenv::freshFolder("request-chosen-full");
+  testenv::SmallDisk disk(chosen, "size=64k");
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  }
+  testenv::fillDisk(chosen);
+  preferencesNaming(chosen);
+  ASSERT_NO_FATAL_FAILURE(runTheShippedRequest());
+  EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
+  EXPECT_EQ(occurrences(said, notUsedText(chosen, ENOSPC)), 1u) << said;
+  EXPECT_TRUE(saved) << "the frames were saved";
+  EXPECT_EQ(delegate->exitStatus(), 0);
+}
 
 }  // namespace
 }  // namespace launchertest

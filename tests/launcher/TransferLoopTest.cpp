@@ -343,7 +343,10 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     // The temporary folder the user gave, whether or not a folder of the program's own could be
     // made in it.
     const std::string named = temp.string();
-    EXPECT_EQ(messages[0], fnd::formatString(text("PVTO_ERROR_TEMP", "PictavoTrivo"), {named, std::string(std::strerror(c.reason))}));
+    // With advice that fits the cause, and nothing the window does not offer.
+    EXPECT_EQ(messages[0], fnd::formatString(text("PVTO_ERROR_TEMP", "PictavoTrivo"),
+                                             {named, std::string(std::strerror(c.reason)), fnd::RunTempFolder::adviceText(c.reason)}));
+    EXPECT_EQ(messages[0].find("Preferences"), std::string::npos);
     EXPECT_NE(messages[0].find(named), std::string::npos);
     EXPECT_TRUE(namesIn(folder).empty());
     EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});

@@ -90,4 +90,15 @@ class SmallDisk {
   bool mounted_;
 };
 
+// Takes every free block of the disk holding `folder` with one file, "filler", in it: the disk is
+// full afterwards. False when no such file could be made.
+inline bool fillDisk(const std::filesystem::path& folder) {
+  std::ofstream filler(folder / "filler", std::ios::binary);
+  const std::string block(4096, 'x');
+  while (filler.write(block.data(), block.size()) && filler.flush()) {
+  }
+  std::error_code ec;
+  return std::filesystem::is_regular_file(folder / "filler", ec);
+}
+
 }  // namespace testenv

@@ -15,6 +15,7 @@
 #include "kit/WindowDelegate.h"
 #include "ui/base/FileManager.h"
 #include "ui/base/SettingsNotKept.h"
+#include "ui/base/SettingsNotices.h"
 #include "ui/frontdoor/MainWindowControllerPort.h"
 #include "ui/frontdoor/ScanEndSound.h"
 #include "ui/model/InitSettingFile.h"
@@ -77,8 +78,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   static constexpr int kPreviewNotKeptMessage = 1620;
   // The preview's folder in the temporary folder is taken: it is kept in the user's own place.
   static constexpr int kPreviewKeptElsewhereMessage = 1637;
-  // The temporary folder chosen cannot take the run's working files: the folder, why, and the
-  // folder used instead.
+  // The temporary folder chosen cannot take the run's working files: the folder, why, the
+  // folder used instead, and advice for the next start.
   static constexpr int kTemporaryFolderNotUsedMessage = 1645;
   // One settings file could not be written (a folder in its place, say).
   static constexpr int kSettingsFileNotKeptMessage = Quirel_SettingsNotKept::kFileMessage;
@@ -291,8 +292,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
                                  std::string* error = nullptr);
   // Notes that the settings cannot be kept in `folder` (made first when missing), with the
   // system's reason, when the folder cannot take files; tellSettingsNotices says it. `message`
-  // says what is lost (the settings, or only the stored preview of temp/).
-  void noteIfSettingsAreNotKept(const std::string& folder, int message = kSettingsNotKeptMessage);
+  // says what is lost. True when noted.
+  bool noteIfSettingsAreNotKept(const std::string& folder, int message = kSettingsNotKeptMessage);
   // At the start, the two settings files: one that cannot be read is set aside at once (the
   // defaults stand for it), one that cannot be kept (a link never written through) is noted.
   void noteSettingsFilesAtStart();
@@ -308,8 +309,18 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // once in the program's run, and whether the preview was `kept` in the user's own place.
   void tellPreviewKeptElsewhere(const std::string& where, const std::string& why, bool kept);
   // Chooses the run's one temporary folder from the preferences (the folder the user chose, else
-  // the temporary folder), once in the run, and tells once when it is not the one used.
+  // the temporary folder), once in the run, and tells once, whenever that is found, when it is not
+  // the one used.
   void chooseTemporaryFolder();
+  // What tells the user that the chosen temporary folder is not used, once in the run: the
+  // folder, why, the folder used instead and what would let it be used at the next start.
+  // `covered` is a folder whose giving-up the user heard of already (its settings folder takes no
+  // files): handed out, never told.
+  static std::optional<Quirel_SettingsNotices::Message> temporaryFolderNotUsed(const std::string& covered);
+  // Shows that message in the window, once the window is no longer busy with a preview or a scan.
+  void showTemporaryFolderNotUsed(const std::string& covered);
+  bool mainWindowBusy() const;
+  static constexpr double kBusyWindowRecheckSeconds = 0.25;
   // Where the preview is kept for the next start and looked for at it: the base of the run's one
   // temporary folder.
   std::optional<std::string> keptPreviewBase() const;
@@ -556,6 +567,9 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // A scan ended: the settings are written once its controls are back (the file is whole then).
   bool mSaveSettingsAfterScan = false;
   bool mToldSettingsNotKept = false;
+  // The settings folder was found at the start to take no files, and the user hears so: "temp"
+  // inside it needs no word of its own.
+  bool mSettingsFolderNotKept = false;
   bool mTerminated = false;
   // Preview data, the after-scan windows and the scan-end sound.
   void setEnableAfterPreview(Quirel_BaseScanMode* mode);

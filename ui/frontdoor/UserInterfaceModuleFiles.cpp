@@ -149,9 +149,10 @@ bool Quirel_UserInterfaceModule::writePreferenceXML(const Quirel_PreferenceInfo*
   return Quirel_SettingsDictionaryFile::write(*folder + kPreferenceFile, preference->getDictionary(), error);
 }
 
-void Quirel_UserInterfaceModule::noteIfSettingsAreNotKept(const std::string& folder, int message) {
-  if (const std::optional<Quirel_SettingsNotKept> notice = Quirel_SettingsNotKept::ofFolder(folder, message))
-    Quirel_SettingsNotices::notKept(*notice);
+bool Quirel_UserInterfaceModule::noteIfSettingsAreNotKept(const std::string& folder, int message) {
+  const std::optional<Quirel_SettingsNotKept> notice = Quirel_SettingsNotKept::ofFolder(folder, message);
+  if (notice) Quirel_SettingsNotices::notKept(*notice);
+  return notice.has_value();
 }
 
 void Quirel_UserInterfaceModule::noteSettingsFilesAtStart() {
@@ -178,29 +179,66 @@ void Quirel_UserInterfaceModule::tellSettingsFileNotKept(const std::string& file
 void Quirel_UserInterfaceModule::chooseTemporaryFolder() {
   // The preferences' folder (by default "temp" in the settings folder), else the temporary folder.
   const std::string chosen = mPreferenceInfo ? mPreferenceInfo->getTempPath().value_or("") : std::string();
-  // Made at its first use; a folder given up now is told of once in the run. With no folder at
-  // all, the scan refuses at its start and says why.
+  // Told whenever the folder is given up, at the start or at its first use (a preview, a scan,
+  // the save), whichever thread found it; once in the run. With no folder at all, the scan
+  // refuses at its start and says why.
+  const bool request = mMode == 3;
+  // Its own "temp" is said with a settings folder that takes no files.
+  const std::string covered =
+      mSettingsFolderNotKept && mSettingFilePath ? (std::filesystem::path(*mSettingFilePath) / "temp").lexically_normal().string() : "";
+  std::weak_ptr<bool> alive = mAlive;
+  const auto tell = [this, alive, request, covered] {
+    if (request) {
+      // A request's run has no window to say it in: whoever started it reads this, at once.
+      if (const std::optional<Quirel_SettingsNotices::Message> message = temporaryFolderNotUsed(covered))
+        std::fprintf(stderr, "trivolan: %s\n", Quirel_SettingsNotices::text(*message).c_str());
+      std::fflush(stderr);
+      return;
+    }
+    // The box waits for the main loop, as the start's other notices do.
+    fnd::RunLoop::performOnMainThread([this, alive, covered] {
+      const std::shared_ptr<bool> live = alive.lock();
+      if (live && *live) showTemporaryFolderNotUsed(covered);
+    });
+  };
+  fnd::NotificationCenter& center = fnd::NotificationCenter::defaultCenter();
+  center.removeObserver(identity(), fnd::RunTempFolder::kNotUsedNotification);
+  center.addObserver(identity(), fnd::RunTempFolder::kNotUsedNotification, nullptr,
+                     [tell](const fnd::Notification&) { tell(); });
   fnd::RunTempFolder::choose(chosen, false);
-  const fnd::RunTempFolder::Refusal notUsed = fnd::RunTempFolder::takeNotUsedToTell();
-  if (notUsed.error == 0) return;
-  // The settings folder's own temp/ that cannot take files is told of with the settings folder.
-  if (mSettingFilePath && std::filesystem::path(notUsed.folder).lexically_normal() == (std::filesystem::path(*mSettingFilePath) / "temp").lexically_normal())
-    return;
-  const fnd::Array args{fnd::Value(notUsed.folder), fnd::Value(fnd::RunTempFolder::reasonText(notUsed.error)),
-                        fnd::Value(fnd::RunTempFolder::givenFor(fnd::RunTempFolder::path()))};
-  if (mMode == 3) {
-    // A request's run has no window to say it in: whoever started it reads this.
-    const Quirel_SettingsNotices::Message message{kTemporaryFolderNotUsedMessage, "%@%@%@", args};
-    std::fprintf(stderr, "trivolan: %s\n", Quirel_SettingsNotices::text(message).c_str());
-    std::fflush(stderr);
+  // A folder given up before this window was there to hear it.
+  tell();
+}
+
+void Quirel_UserInterfaceModule::showTemporaryFolderNotUsed(const std::string& covered) {
+  // Never in the middle of a preview or a scan, whose waits serve the loop: a box there would
+  // hold the page's hand-over. Shown once the window is the user's again.
+  if (mainWindowBusy()) {
+    std::weak_ptr<bool> alive = mAlive;
+    fnd::RunLoop::main().performAfterDelay(kBusyWindowRecheckSeconds, [this, alive, covered] {
+      const std::shared_ptr<bool> live = alive.lock();
+      if (live && *live) showTemporaryFolderNotUsed(covered);
+    });
     return;
   }
-  // The box waits for the main loop, as the start's other notices do.
-  std::weak_ptr<bool> alive = mAlive;
-  fnd::RunLoop::main().performAfterDelay(0, [alive, args] {
-    const std::shared_ptr<bool> live = alive.lock();
-    if (live && *live) Quirel_MessagePort::show(kTemporaryFolderNotUsedMessage, "%@%@%@", args);
-  });
+  if (const std::optional<Quirel_SettingsNotices::Message> message = temporaryFolderNotUsed(covered))
+    Quirel_MessagePort::show(message->number, message->argTypes, message->args);
+}
+
+bool Quirel_UserInterfaceModule::mainWindowBusy() const {
+  // A preview or a scan lays its mask over the window until the controls come back.
+  const Quirel_BaseScanMode* mode = mMode == 0 || mMode == 1 ? singleMode(mMode) : nullptr;
+  return mode && mode->getWindowMaskView();
+}
+
+std::optional<Quirel_SettingsNotices::Message> Quirel_UserInterfaceModule::temporaryFolderNotUsed(const std::string& covered) {
+  const fnd::RunTempFolder::Refusal notUsed = fnd::RunTempFolder::takeNotUsedToTell();
+  if (notUsed.error == 0 || (!covered.empty() && std::filesystem::path(notUsed.folder).lexically_normal() == covered))
+    return std::nullopt;
+  return Quirel_SettingsNotices::Message{
+      kTemporaryFolderNotUsedMessage, "%@%@%@%@",
+      fnd::Array{fnd::Value(notUsed.folder), fnd::Value(fnd::RunTempFolder::reasonText(notUsed.error)),
+                 fnd::Value(notUsed.instead), fnd::Value(fnd::RunTempFolder::nextStartAdviceText(notUsed.error))}};
 }
 
 void Quirel_UserInterfaceModule::tellSettingsNotices(bool now) {

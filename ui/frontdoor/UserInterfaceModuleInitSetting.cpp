@@ -103,8 +103,7 @@ void Quirel_UserInterfaceModule::setUIInitSetting(const fnd::Dictionary* initSet
     mFileManager.createDirectory(*mSettingFilePath);
     tempFolder = *mSettingFilePath + "temp/";
     mFileManager.createDirectory(*tempFolder);
-    noteIfSettingsAreNotKept(*mSettingFilePath);
-    noteIfSettingsAreNotKept(*tempFolder, kPreviewNotKeptMessage);
+    mSettingsFolderNotKept = noteIfSettingsAreNotKept(*mSettingFilePath);
     noteSettingsFilesAtStart();
   }
   // With what the launcher met on its way here (its defaults file), in one message.

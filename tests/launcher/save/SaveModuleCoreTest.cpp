@@ -403,21 +403,40 @@ TEST(SaveModuleCore, OtherWriterFormatsGetTheirLinesInTheJpegWritersLayout) {
   EXPECT_TRUE(d.temporaries().empty());
 }
 
+// The start asks for no temporary folder: the program chooses it once the preferences are read,
+// and a folder made sooner would be a second one. The first image asks for the run's own
+// folder, inside the user's temporary folder, when no request named one.
 TEST(SaveModuleCore, TemporaryNamesLieInTheTemporaryFolderWithTheSlotNumber) {
+  fnd::RunTempFolder::remove();
+  const auto runFolders = [] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fnd::Paths::tempDir()))
+      if (e.path().filename().string().rfind(fnd::RunTempFolder::kPrefix, 0) == 0) names.push_back(e.path().string());
+    return names;
+  };
   SaveModuleCore core;
   ASSERT_EQ(core.Initialize(), CM_OK);
-  // Before the transfer loop names a folder, the program's own temporary folder is used, inside
-  // the user's temporary folder.
+  EXPECT_TRUE(runFolders().empty()) << "nothing made at the start";
+  const fs::path file = testenv::freshFolder("first-image") / "scan.jpg";
+  const std::string name = "scan", path = file.string(), folder = file.parent_path().string();
+  ASSERT_EQ(core.SetSaveFileInfo(&name, &path, &folder, SM_FORMAT_TIFF, SM_COMPRESSION_HIGH, 0, nullptr), CM_OK);
+  auto xform = savetest::makeXform(SM_FORMAT_RAW, SM_FORMAT_TIFF);
+  ASSERT_EQ(core.SetXformInfo(xform.get()), CM_OK);
+  auto image = savetest::makeImage(Scan(8, 4, 24), path);
+  ASSERT_EQ(core.StartXformImage(image.get()), CM_OK);
+  core.CancelXformImage();
+  ASSERT_EQ(runFolders().size(), 1u) << "the first image asked for the run's folder";
   const std::string temp = fnd::RunTempFolder::path() + "/";
   EXPECT_EQ(fs::path(fnd::RunTempFolder::path()).parent_path().string(), fnd::Paths::tempDir());
   EXPECT_EQ(core.TempTiffPath(7), temp + "PVTO_tmpTF007.TIF");
   EXPECT_EQ(core.TempExifPath(42), temp + "PVTO_tmpEX042.JPG");
   EXPECT_EQ(core.TempRotatePath(999), temp + "PVTO_tmpRT999.TIF");
-  std::unique_ptr<ICMSTR_CLASS> folder;
-  const std::string other = "/somewhere/else/";
-  CM_CreateStringWithNSString(&folder, &other, 1024);
-  ASSERT_EQ(core.SetTempFolderPath(folder.get()), CM_OK);
+  std::unique_ptr<ICMSTR_CLASS> other;
+  const std::string elsewhere = "/somewhere/else/";
+  CM_CreateStringWithNSString(&other, &elsewhere, 1024);
+  ASSERT_EQ(core.SetTempFolderPath(other.get()), CM_OK);
   EXPECT_EQ(core.TempTiffPath(0), "/somewhere/else/PVTO_tmpTF000.TIF") << "no second separator";
+  fnd::RunTempFolder::remove();
 }
 
 TEST(SaveModuleCore, StartingAndEndingRemoveEverySlotsLeftoverTemporaryFileAndNothingElse) {

@@ -324,11 +324,12 @@ TEST_F(FileManagerTest, AnUnreadableFileIsRenamedAsideNeverCopied) {
 
 // A settings file broken again and again: each goes aside under a name of its own, never over
 // an earlier one, the first under the plain name; only the newest few are kept, and the oldest
-// file set aside, whatever number it carries. Something else under one of the names (a folder,
-// a FIFO) is someone else's: passed over, never counted or removed. A file left under a higher
-// number (an earlier version's rule kept only the newest) is the oldest one set aside.
+// file set aside, whatever number it carries. Something else under one of the names (a link, a
+// folder, a FIFO) is no file the program set aside: passed over, never counted, removed or taken
+// for the oldest. A file left under a higher number (an earlier version's rule kept only the
+// newest) is the oldest one set aside.
 TEST_F(FileManagerTest, EachUnreadableFileKeptAsideHasANameOfItsOwn) {
-  enum class Planted { Nothing, FolderAtFirst, FifoAtFirst, FileAtThird };
+  enum class Planted { Nothing, FolderAtFirst, FifoAtFirst, LinkAtFirst, LinkFifoFolderBelow, FileAtThird };
   struct Case {
     const char* what;
     int times;        // the file broken and set aside this many times
@@ -348,6 +349,13 @@ TEST_F(FileManagerTest, EachUnreadableFileKeptAsideHasANameOfItsOwn) {
       {"eight times past a FIFO", 8, Planted::FifoAtFirst,
        {".unreadable", ".unreadable-2", ".unreadable-6", ".unreadable-7", ".unreadable-8", ".unreadable-9"},
        ".unreadable-2"},
+      {"eight times past a link", 8, Planted::LinkAtFirst,
+       {".unreadable", ".unreadable-2", ".unreadable-6", ".unreadable-7", ".unreadable-8", ".unreadable-9"},
+       ".unreadable-2"},
+      {"eight times past a link, a FIFO and a folder", 8, Planted::LinkFifoFolderBelow,
+       {".unreadable", ".unreadable-2", ".unreadable-3", ".unreadable-4", ".unreadable-8", ".unreadable-9",
+        ".unreadable-10", ".unreadable-11"},
+       ".unreadable-4"},
       {"eight times after a file left at -3", 8, Planted::FileAtThird,
        {".unreadable-3", ".unreadable-8", ".unreadable-9", ".unreadable-10", ".unreadable-11"}, ".unreadable-3"},
   };
@@ -357,10 +365,18 @@ TEST_F(FileManagerTest, EachUnreadableFileKeptAsideHasANameOfItsOwn) {
     const fs::path file = root / "Preference.xml";
     const std::string first = FileManager::unreadablePath(file.string());
     std::set<std::string> made;  // every file set aside, by its name
-    if (c.planted == Planted::FolderAtFirst) fs::create_directories(first + "/inside");
-    if (c.planted == Planted::FifoAtFirst) {
-      ASSERT_EQ(::mkfifo(first.c_str(), 0600), 0) << std::strerror(errno);
+    // A link the user made, to a file of the user's elsewhere.
+    const fs::path letter = testenv::freshFolder("fm-aside-letter") / "letter.txt";
+    testenv::writeFile(letter, "the user's letter");
+    const std::string link = c.planted == Planted::LinkAtFirst ? first : FileManager::unreadablePath(file.string(), 1);
+    const std::string fifo = c.planted == Planted::FifoAtFirst ? first : FileManager::unreadablePath(file.string(), 2);
+    const std::string folder = c.planted == Planted::FolderAtFirst ? first : FileManager::unreadablePath(file.string(), 3);
+    const bool all = c.planted == Planted::LinkFifoFolderBelow;
+    if (c.planted == Planted::FolderAtFirst || all) fs::create_directories(folder + "/inside");
+    if (c.planted == Planted::FifoAtFirst || all) {
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
     }
+    if (c.planted == Planted::LinkAtFirst || all) fs::create_symlink(letter, link);
     if (c.planted == Planted::FileAtThird) {
       testenv::writeFile(FileManager::unreadablePath(file.string(), 3), "kept by an earlier version");
       made.insert("Preference.xml.unreadable-3");
@@ -403,11 +419,15 @@ TEST_F(FileManagerTest, EachUnreadableFileKeptAsideHasANameOfItsOwn) {
     // The oldest, which may be the only copy of settings edited by hand, is never removed.
     EXPECT_EQ(testenv::readFile(root / ("Preference.xml" + c.oldest)),
               c.planted == Planted::FileAtThird ? "kept by an earlier version" : "broken by hand, take 1");
-    if (c.planted == Planted::FolderAtFirst) {
-      EXPECT_TRUE(fs::exists(first + "/inside"));
+    if (c.planted == Planted::FolderAtFirst || all) {
+      EXPECT_TRUE(fs::exists(folder + "/inside"));
     }
-    if (c.planted == Planted::FifoAtFirst) {
-      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(first)));
+    if (c.planted == Planted::FifoAtFirst || all) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    }
+    if (c.planted == Planted::LinkAtFirst || all) {
+      EXPECT_EQ(fs::read_symlink(link), letter);
+      EXPECT_EQ(testenv::readFile(letter), "the user's letter");
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "EntriesMade.h"
 #include "LinkTargets.h"
 #include "TestFiles.h"
 #include "UserInterfaceModuleSupport.h"
@@ -62,23 +63,23 @@ class SettingsMessages : public Quirel_MessagePort {
   Quirel_MessagePort* previous_;
 };
 
-// A settings folder (or its temp/) that cannot take files at the start (a read-only disk), or by
-// the close (a full one): one message naming the folder, the system's reason and what is lost
-// (for temp/, only the stored preview), the window
-// opens and closes as usual, and the scan's working folder is one that takes files.
+// A settings folder that cannot take files at the start (a read-only disk), or by the close (a
+// full one): one message naming the folder, the system's reason and that the settings are lost,
+// the window opens and closes as usual, and the scan's working folder is one that takes files.
+// Its temp/, the run's temporary folder, is not named apart while the settings folder is. A
+// temp/ of its own that takes no files is given up for the fallback, and that is what the user
+// hears: at the start for one read-only then, at its first use for one that filled since.
 TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithItsReasonOnce) {
   enum class Where { Folder, Temp, FullByTheClose };
   struct Case {
     const char* what;
     Where where;
     int reason;
-    int message;  // what it says is lost: the settings, or (temp/) only the stored preview
   };
-  const Case cases[] = {{"folder", Where::Folder, EROFS, Quirel_UserInterfaceModule::kSettingsNotKeptMessage},
-                        {"temp", Where::Temp, EROFS, Quirel_UserInterfaceModule::kPreviewNotKeptMessage},
-                        {"close", Where::FullByTheClose, ENOSPC, Quirel_UserInterfaceModule::kSettingsNotKeptMessage}};
+  const Case cases[] = {{"folder", Where::Folder, EROFS}, {"temp", Where::Temp, EROFS}, {"close", Where::FullByTheClose, ENOSPC}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    fnd::RunTempFolder::remove();
     DataSourceStandIn ds;
     SettingsMessages messages;
     const std::string folder = freshSettingsFolder(std::string("settings-unusable-") + c.what);
@@ -88,6 +89,10 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
     if (::mount("tmpfs", mounted.c_str(), "tmpfs", full ? 0 : MS_RDONLY, "size=256k") != 0) {
       GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
     }
+    // What the user hears of the run's temporary folder, temp/ given up.
+    const std::string temp = folder + "temp";
+    const std::vector<std::string> tempNotUsed{temp, std::strerror(c.reason), fnd::RunTempFolder::fallbackFor(temp),
+                                               fnd::RunTempFolder::nextStartAdviceText(c.reason)};
     {
       // Gone however the case ends.
       struct Unmount {
@@ -99,10 +104,7 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
       for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
       if (full) {
         EXPECT_TRUE(messages.shown.empty());
-        std::ofstream filler(mounted + "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size()) && filler.flush()) {
-        }
+        ASSERT_TRUE(testenv::fillDisk(mounted));
       } else {
         ASSERT_EQ(messages.shown.size(), 1u);
       }
@@ -111,14 +113,65 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
       ASSERT_NE(working, nullptr);
       EXPECT_EQ(::access(working, W_OK), 0) << working;
       std::free(working);
+      for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+      if (full) {
+        ASSERT_EQ(messages.shown.size(), 1u) << "temp/ filled since the start: told at its first use";
+        EXPECT_EQ(messages.shown[0], std::make_pair(Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage, tempNotUsed));
+      }
       ui->showMainWindowMainThreadMode();
       ui->closeMainWindowMainThreadMode();
       EXPECT_FALSE(ui->isTerminated());
     }
-    ASSERT_EQ(messages.shown.size(), 1u) << "one message, never a second at the close";
-    EXPECT_EQ(messages.shown[0].first, c.message);
-    EXPECT_EQ(messages.shown[0].second, (std::vector<std::string>{mounted, std::strerror(c.reason)}));
+    ASSERT_EQ(messages.shown.size(), full ? 2u : 1u) << "one message of each, never a second at the close";
+    const std::pair<int, std::vector<std::string>> last = messages.shown.back();
+    if (c.where == Where::Temp) {
+      EXPECT_EQ(last, std::make_pair(Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage, tempNotUsed));
+    } else {
+      EXPECT_EQ(last, std::make_pair(Quirel_UserInterfaceModule::kSettingsNotKeptMessage,
+                                     std::vector<std::string>{mounted, std::strerror(c.reason)}));
+    }
   }
+  fnd::RunTempFolder::remove();
+}
+
+// "temp" in the settings folder a link to another account's folder: given up for the fallback as
+// any folder another account can rename in is, and told once at the start with its reason;
+// nothing is made through the link, not by the start's checks, nor by the scan that follows.
+TEST(UserInterfaceModuleStartUp, ASettingsTempThatIsALinkToAnotherAccountsFolderIsToldOnce) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser, to give a folder to another account";
+  fnd::RunTempFolder::remove();
+  DataSourceStandIn ds;
+  SettingsMessages messages;
+  const std::string folder = freshSettingsFolder("settings-temp-link");
+  const fs::path theirs = fs::path(folder).parent_path().parent_path() / "theirs";
+  fs::create_directories(theirs);
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0) << std::strerror(errno);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0755), 0);
+  fs::create_directories(folder);
+  fs::create_symlink(theirs, folder + "temp");
+  testenv::EntriesMade made(theirs);
+  ASSERT_TRUE(made.watching());
+  {
+    Controller ui(modelInitSetting(folder));
+    EXPECT_TRUE(messages.shown.empty()) << "not in the middle of the start-up";
+    for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+    const std::string temp = folder + "temp";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0],
+              std::make_pair(Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage,
+                             std::vector<std::string>{temp, fnd::RunTempFolder::reasonText(fnd::RunTempFolder::kOthersCanRename),
+                                                      fnd::RunTempFolder::fallbackFor(temp),
+                                                      fnd::RunTempFolder::nextStartAdviceText(fnd::RunTempFolder::kOthersCanRename)}));
+    char* working = Quirel_PreviewInfo::newTemporaryPath(ui->getPreferenceInfo());
+    ASSERT_NE(working, nullptr);
+    EXPECT_EQ(fs::path(working).parent_path().string(), fnd::RunTempFolder::fallbackFor(temp));
+    std::free(working);
+    ui->showMainWindowMainThreadMode();
+    ui->closeMainWindowMainThreadMode();
+  }
+  EXPECT_EQ(messages.shown.size(), 1u) << "told once";
+  EXPECT_EQ(made.count(), 0) << "something was made in another account's folder through the link";
+  EXPECT_TRUE(fs::is_empty(theirs));
   fnd::RunTempFolder::remove();
 }
 
