@@ -135,6 +135,28 @@ small_disk() {
   mounted+=("$1")
 }
 
+# fill FOLDER: a file that takes every free block of FOLDER's disk.
+fill() { dd if=/dev/zero of="$1/filler" bs=64k 2>/dev/null || true; }
+
+# The preferences naming FOLDER as the temporary folder, written before the program's first start;
+# with "no-start-preview" the start previews nothing ("PreviewWhenStart" 1).
+temp_folder_preference() {
+  local start=""
+  [ "${2:-}" != no-start-preview ] || start=$'\t<key>PreviewWhenStart</key>\n\t<integer>1</integer>'
+  mkdir -p "$home/config/trivolan"
+  cat >"$home/config/trivolan/Preference.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist>
+<plist version="1.0">
+<dict>
+$start
+	<key>TempFilePath</key>
+	<string>$1</string>
+</dict>
+</plist>
+EOF
+}
+
 # start_display [wm|none]: an X server of JOURNEY_SCREEN's size on a display number of its own, with "wm" the
 # window manager JOURNEY_WM names on it, managing the screen before anything else starts.
 start_display() {

@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders or a11y_scaled; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_temp_not_used, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders or a11y_scaled; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -750,8 +750,31 @@ journey_a11y_scaled() {
 # Sourced by another journey file for its bus, reader and steps: the journeys here are run only
 # when called.
 [ "${BASH_SOURCE[0]}" = "$0" ] || return 0
+# The message that the preferences' temporary folder is not used (its disk filled before the
+# first preview), as a screen reader meets it: an alert with the keyboard, its words read once,
+# its OK named and pressed by Return.
+journey_a11y_temp_not_used() {
+  small_disk "$home/chosen" size=1m
+  temp_folder_preference "$home/chosen" no-start-preview
+  start_display wm
+  start_app
+  wait_until 60 blue_button "$(main_window)" "${PREVIEW[@]}" || fail "the window was not ready for a preview"
+  fill "$home/chosen"
+  preview_now
+  find_box Scanner 20 >/dev/null || fail "no message once the preview was over"
+  opened Scanner box
+  check_tree --active temp-not-used alert
+  opens_on "the message" "push button" OK
+  alert_reads_once temp-not-used 'cannot be kept' || fail "the message does not read its text once"
+  screenshot temp-not-used
+  key Return
+  box_gone Scanner 10 || fail "Return left the message open"
+  close_now
+}
+
 case "$JOURNEY" in
   a11y_tree) journey_a11y_tree ;;
+  a11y_temp_not_used) journey_a11y_temp_not_used ;;
   a11y_scaled) journey_a11y_scaled ;;
   a11y_keyboard) journey_a11y_keyboard ;;
   a11y_progress) journey_a11y_progress ;;
