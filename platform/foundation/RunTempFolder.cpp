@@ -423,33 +423,42 @@ std::string RunTempFolder::fallbackFor(const std::string& wanted) {
 
 namespace {
 
+// The run's folder in `base`, unless the folder is refused as it stands or (while no folder of
+// ours is held there) takes no file: then nothing of ours is made in it, not even a sweep. "" and
+// `why` set when none is had.
+std::string madeInUsable(const std::string& base, RunTempFolder::Refusal* why) {
+  if (const int refused = holdsFolderIn(base) ? RunTempFolder::whyNotIn(base) : whyNotUsable(base); refused != 0) {
+    *why = RunTempFolder::Refusal{base, refused};
+    return {};
+  }
+  return madeIn(base, why);
+}
+
 // The run's folder in the choice's base, made on first use; when it cannot be made there, the one
 // fallback takes its place for the rest of the run. When neither could take it, each use tries
 // again, from the folder chosen. Called with gChoiceMutex held.
 std::string madeForTheChoice() {
-  if (gChoice.base.empty()) gChoice.base = gChoice.wanted;
   RunTempFolder::Refusal why;
-  // A folder refused as it stands, or (while no folder of ours is held there) one that takes no
-  // file, is not even swept: nothing of ours is made in it.
-  if (const int refused = holdsFolderIn(gChoice.base) ? RunTempFolder::whyNotIn(gChoice.base) : whyNotUsable(gChoice.base);
-      refused != 0)
-    why = RunTempFolder::Refusal{gChoice.base, refused};
-  else if (std::string made = madeIn(gChoice.base, &why); !made.empty())
-    return made;
-  if (gChoice.base == gChoice.wanted) {
-    // One fallback: the settings folder's "temp", or the temporary folder when that one was
-    // chosen; made for the program (0700) when missing.
-    const std::string fallback = RunTempFolder::fallbackFor(gChoice.wanted);
-    std::error_code ignored;
-    fs::create_directories(fs::path(fallback).parent_path(), ignored);
-    ::mkdir(fallback.c_str(), 0700);
-    if (fallback != gChoice.wanted) {
-      if (std::string made = madeIn(fallback, nullptr); !made.empty()) {
-        gChoice.base = fallback;
-        gChoice.notUsed = RunTempFolder::Refusal{why.folder, why.error, fallback};
-        gChoice.toPost = true;
-        return made;
-      }
+  if (!gChoice.base.empty() && gChoice.base != gChoice.wanted) {
+    if (std::string made = madeInUsable(gChoice.base, &why); !made.empty()) return made;
+    // The fallback in use can no longer take the run's folder (removed meanwhile, say): this same
+    // use tries again from the folder chosen, rather than failing once where the next use would not.
+  }
+  gChoice.base = gChoice.wanted;
+  why = {};
+  if (std::string made = madeInUsable(gChoice.base, &why); !made.empty()) return made;
+  // One fallback: the settings folder's "temp", or the temporary folder when that one was chosen;
+  // made for the program (0700) when missing.
+  const std::string fallback = RunTempFolder::fallbackFor(gChoice.wanted);
+  std::error_code ignored;
+  fs::create_directories(fs::path(fallback).parent_path(), ignored);
+  ::mkdir(fallback.c_str(), 0700);
+  if (fallback != gChoice.wanted) {
+    if (std::string made = madeIn(fallback, nullptr); !made.empty()) {
+      gChoice.base = fallback;
+      gChoice.notUsed = RunTempFolder::Refusal{why.folder, why.error, fallback};
+      gChoice.toPost = true;
+      return made;
     }
   }
   // None to be had: the scan refuses at its start, naming the folder chosen.

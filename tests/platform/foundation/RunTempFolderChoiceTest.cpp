@@ -164,6 +164,20 @@ TEST(RunTempFolderChoice, WhenNoFolderCanBeHadEachUseTriesAgain) {
   EXPECT_EQ(fs::path(fnd::RunTempFolder::path()).parent_path(), fallback);
   EXPECT_EQ(posts.count, 1) << "told once in the run";
   EXPECT_EQ(fnd::RunTempFolder::takeNotUsedToTell().error, 0);
+
+  // The fallback in use removed whole (its run folder with it): the same use has a folder again,
+  // made anew in the fallback, the chosen folder being still gone; never one failed use first.
+  fs::remove_all(fallback);
+  const std::string remade = fnd::RunTempFolder::choose(wanted.string());
+  EXPECT_EQ(fs::path(remade).parent_path(), fallback);
+  EXPECT_TRUE(fs::is_directory(remade));
+  EXPECT_EQ(fnd::RunTempFolder::path(), remade);
+  // The chosen folder back and the fallback blocked: the same use goes back to the chosen one.
+  fs::remove_all(fallback);
+  std::ofstream(fallback) << "in the way";
+  fs::create_directories(wanted);
+  EXPECT_EQ(fs::path(fnd::RunTempFolder::path()).parent_path(), wanted);
+  fs::remove(fallback);
   fnd::RunTempFolder::remove();
 }
 
