@@ -40,8 +40,9 @@ class RunTempFolder {
   // when `wanted` changes, or after remove(). A folder refused as it stands (whyNotIn), or that
   // takes no file now (read-only, full), is given up at once; otherwise the folder is made at its
   // first use (`make` false: not now, and "" is answered), and given up then when it cannot be
-  // made there. Once the fallback took its place it stays for the run; when neither can take the
-  // run's folder, each later use tries again, the chosen folder first.
+  // made there. Once the fallback took its place it stays for the run while it can hold the run's
+  // folder; when it no longer can, that same use starts again from the chosen folder. When neither
+  // can take the run's folder, each later use tries again, the chosen folder first.
   // Whenever the chosen folder is given up, kNotUsedNotification is posted (on the thread that
   // gave it up, until the user was told), and takeNotUsedToTell() says which folder and why.
   static std::string choose(const std::string& wanted, bool make = true);
