@@ -81,7 +81,7 @@ journey_working_folder_full() {
 # The preferences' folder takes files at the start, and its disk fills before the first preview:
 # the preview is made all the same (in the fallback), and once it is over a message says that the
 # folder is not used, why, and where the files go instead, once: the scans that follow are saved
-# with no second word.
+# with no second word, even after the fallback was removed whole between them.
 journey_chosen_fills_before_preview() {
   small_disk "$home/chosen" size=1m
   temp_folder_preference "$home/chosen" no-start-preview
@@ -99,10 +99,14 @@ journey_chosen_fills_before_preview() {
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 1 'IMG_*' 120
   answer_notice first-scan-saved
+  local fallback="$home/config/trivolan/temp"
+  [ -n "$(find "$fallback" -maxdepth 1 -name 'trivolan-run-*')" ] || fail "the run did not work in the fallback $fallback"
+  rm -rf "$fallback"
   click_in "$(main_window)" "${SCAN[@]}"
   wait_files 2 'IMG_*' 120
   answer_notice second-scan-saved
   find_box Scanner 3 >/dev/null && fail "a second message after the scans"
+  [ -n "$(find "$fallback" -maxdepth 1 -name 'trivolan-run-*')" ] || fail "the second scan did not work in the fallback made anew"
   close_now
 }
 
