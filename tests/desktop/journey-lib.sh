@@ -157,6 +157,17 @@ $start
 EOF
 }
 
+# start_ready_on_a_small_chosen_folder: the preferences name a folder on a 1 MiB disk of its
+# own, "$home/chosen", the start previews nothing, and the program is started under the window
+# manager and waits, ready for a preview.
+start_ready_on_a_small_chosen_folder() {
+  small_disk "$home/chosen" size=1m
+  temp_folder_preference "$home/chosen" no-start-preview
+  start_display wm
+  start_app
+  wait_until 60 blue_button "$(main_window)" "${PREVIEW[@]}" || fail "the window was not ready for a preview"
+}
+
 # start_display [wm|none]: an X server of JOURNEY_SCREEN's size on a display number of its own, with "wm" the
 # window manager JOURNEY_WM names on it, managing the screen before anything else starts.
 start_display() {

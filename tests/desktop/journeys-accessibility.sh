@@ -754,11 +754,7 @@ journey_a11y_scaled() {
 # first preview), as a screen reader meets it: an alert with the keyboard, its words read once,
 # its OK named and pressed by Return.
 journey_a11y_temp_not_used() {
-  small_disk "$home/chosen" size=1m
-  temp_folder_preference "$home/chosen" no-start-preview
-  start_display wm
-  start_app
-  wait_until 60 blue_button "$(main_window)" "${PREVIEW[@]}" || fail "the window was not ready for a preview"
+  start_ready_on_a_small_chosen_folder
   fill "$home/chosen"
   preview_now
   find_box Scanner 20 >/dev/null || fail "no message once the preview was over"

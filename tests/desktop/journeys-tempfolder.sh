@@ -83,11 +83,7 @@ journey_working_folder_full() {
 # folder is not used, why, and where the files go instead, once: the scans that follow are saved
 # with no second word, even after the fallback was removed whole between them.
 journey_chosen_fills_before_preview() {
-  small_disk "$home/chosen" size=1m
-  temp_folder_preference "$home/chosen" no-start-preview
-  start_display wm
-  start_app
-  wait_until 60 blue_button "$(main_window)" "${PREVIEW[@]}" || fail "the window was not ready for a preview"
+  start_ready_on_a_small_chosen_folder
   find_box Scanner 0 >/dev/null && fail "a message at the start, while the folder takes files"
   fill "$home/chosen"
   preview_now
