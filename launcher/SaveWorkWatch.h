@@ -1,22 +1,33 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 class SaveModuleCore;
 
 // Whether the saving of pictures still moves: rows received or encoded, bytes written into a
 // partial file, a file made, placed or removed, a picture finished, or a flush to the disk going
-// on (a slow disk's flush is work, however long it takes). Each watch compares with what it saw
-// at its own last look. Any thread; the save module outlives the watch.
+// on (a slow disk's flush is work, for flushBound() after the last sign of any other work: a
+// file system that stops answering holds a flush for ever). Each watch compares with what it saw
+// at its own last look. It reads counters only, never the file system, and takes no lock a writer
+// holds while it writes: it answers at once, however the disk is. Any thread; the save module
+// outlives the watch.
 class Zorvik_SaveWorkWatch {
  public:
   explicit Zorvik_SaveWorkWatch(const SaveModuleCore& save);
-  // True when the work moved since the last look (or the watch's making), or a flush goes on.
+  // True when the work moved since the last look (or the watch's making), or a flush goes on
+  // and the work last moved less than flushBound() ago.
   bool moved();
+
+  // How long a flush under way counts as work with nothing else moving: kFlushBound, or the
+  // whole seconds of TRIVOLAN_FLUSH_BOUND_SECONDS (the tests' shorter one).
+  static constexpr std::chrono::minutes kFlushBound{5};
+  static std::chrono::steady_clock::duration flushBound();
 
  private:
   std::uint64_t mark() const;
 
   const SaveModuleCore& mSave;
   std::uint64_t mSeen;
+  std::chrono::steady_clock::time_point mLastMove;
 };

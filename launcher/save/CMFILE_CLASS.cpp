@@ -211,6 +211,7 @@ CMResult CMFILE_CLASS::writeAll(const void* bytes, std::size_t length) {
     }
     p += n;
     length -= static_cast<std::size_t>(n);
+    imageio::noteBytesWritten(static_cast<std::size_t>(n));
   }
   return CM_OK;
 }

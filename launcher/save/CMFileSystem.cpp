@@ -52,6 +52,7 @@ bool writeAll(int fd, const char* data, std::size_t length) {
     }
     data += n;
     length -= static_cast<std::size_t>(n);
+    imageio::noteBytesWritten(static_cast<std::size_t>(n));
   }
   return true;
 }

@@ -456,6 +456,7 @@ CMResult SM_WriteBytes(int fd, const void* bytes, std::size_t length) {
     }
     p += n;
     length -= std::size_t(n);
+    imageio::noteBytesWritten(std::size_t(n));
   }
   return CM_OK;
 }

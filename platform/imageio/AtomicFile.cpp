@@ -28,18 +28,24 @@ std::mutex gWatcherMutex;
 SyncWatcher gWatcher;
 
 // The partial files this process writes now, each with the descriptors of its lock and of its
-// folder: what an ending removes when it cannot wait for their writers.
+// folder: what an ending removes when it cannot wait for their writers. The registry's lock is
+// never held across a call that reaches the file system (a hung network share or user-space file
+// system would hold it for ever, and an ending waits for it): the file's identity is kept here.
 struct Part {
   int lockFd;
   int folderFd;
   std::string name;
+  dev_t device;
+  ino_t inode;
   // Every byte is in (its writer flushes it, or is about to): an ending puts it on its name.
   bool written = false;
 };
 std::mutex gPartsMutex;
 std::vector<Part> gParts;
-std::uint64_t gPartsChanges = 0;
 bool gPartsClosed = false;
+// Counts what the writers say they did (files made, written into, flushes begun, placed,
+// removed): read by a watch on any thread without a lock and without asking the file system.
+std::atomic<std::uint64_t> gProgress{0};
 // Flushes to the disk going on now: a slow disk's flush is work, not a stuck writer.
 std::atomic<int> gFlushes{0};
 
@@ -85,10 +91,9 @@ void markWritten(int fd, const std::string& path) {
   if ((fd >= 0 ? ::fstat(fd, &file) : ::lstat(path.c_str(), &file)) != 0) return;
   std::lock_guard registry(gPartsMutex);
   for (Part& part : gParts) {
-    struct stat held {};
-    if (::fstat(part.lockFd, &held) == 0 && sameEntry(held, file)) {
+    if (part.device == file.st_dev && part.inode == file.st_ino) {
       part.written = true;
-      ++gPartsChanges;
+      gProgress.fetch_add(1);
       return;
     }
   }
@@ -133,6 +138,7 @@ bool syncFile(int fd, const std::string& path) {
   const int which = fd < 0 ? own : fd;
   bool synced = which >= 0;
   gFlushes.fetch_add(1);
+  gProgress.fetch_add(1);
   tell("flushing", path);
   while (synced && ::fsync(which) != 0) {
     if (errno != EINTR) synced = false;
@@ -199,8 +205,8 @@ int createPartialFile(const std::string& path, int flags, int* lockFd) {
       sameEntry(written, locked) && sameEntry(written, named)) {
     registry.lock();
     if (!gPartsClosed) {
-      gParts.push_back(Part{lock, folderFd, name});
-      ++gPartsChanges;
+      gParts.push_back(Part{lock, folderFd, name, written.st_dev, written.st_ino});
+      gProgress.fetch_add(1);
       *lockFd = lock;
       return fd;
     }
@@ -230,7 +236,7 @@ void releasePartialFile(int lockFd) {
       if (it->lockFd == lockFd) {
         folderFd = it->folderFd;
         gParts.erase(it);
-        ++gPartsChanges;
+        gProgress.fetch_add(1);
         break;
       }
   }
@@ -239,10 +245,26 @@ void releasePartialFile(int lockFd) {
 }
 
 int endUnfinishedFiles() {
-  std::lock_guard registry(gPartsMutex);
-  gPartsClosed = true;
+  // Taken from the registry with descriptors of their own, which a writer that places or removes
+  // its file meanwhile does not close: the file system is asked outside the registry's lock.
+  std::vector<Part> parts;
+  {
+    std::lock_guard registry(gPartsMutex);
+    gPartsClosed = true;
+    for (const Part& part : gParts) {
+      Part own = part;
+      own.lockFd = ::fcntl(part.lockFd, F_DUPFD_CLOEXEC, 0);
+      own.folderFd = ::fcntl(part.folderFd, F_DUPFD_CLOEXEC, 0);
+      if (own.lockFd >= 0 && own.folderFd >= 0) {
+        parts.push_back(std::move(own));
+        continue;
+      }
+      if (own.lockFd >= 0) ::close(own.lockFd);
+      if (own.folderFd >= 0) ::close(own.folderFd);
+    }
+  }
   int removed = 0;
-  for (const Part& part : gParts) {
+  for (const Part& part : parts) {
     struct stat held {};
     struct stat named {};
     // Only while the name still holds the file being written: one placed meanwhile is whole.
@@ -255,21 +277,19 @@ int endUnfinishedFiles() {
     if (part.written && !target.empty() && placeAt(part.folderFd, part.name, target)) continue;
     if (::unlinkat(part.folderFd, part.name.c_str(), 0) == 0) ++removed;
   }
-  ++gPartsChanges;
+  for (const Part& part : parts) {
+    ::close(part.lockFd);
+    ::close(part.folderFd);
+  }
+  gProgress.fetch_add(1);
   return removed;
 }
 
 bool flushUnderWay() { return gFlushes.load() > 0; }
 
-std::uint64_t unfinishedFilesProgress() {
-  std::lock_guard registry(gPartsMutex);
-  std::uint64_t sum = gPartsChanges;
-  for (const Part& part : gParts) {
-    struct stat held {};
-    if (::fstat(part.lockFd, &held) == 0) sum += std::uint64_t(held.st_size) + std::uint64_t(held.st_blocks);
-  }
-  return sum;
-}
+void noteBytesWritten(std::size_t bytes) { gProgress.fetch_add(std::uint64_t(bytes) + 1); }
+
+std::uint64_t unfinishedFilesProgress() { return gProgress.load(); }
 
 std::size_t unfinishedFileCount() {
   std::lock_guard registry(gPartsMutex);

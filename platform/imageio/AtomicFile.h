@@ -44,12 +44,20 @@ void releasePartialFile(int lockFd);
 // making: a partial file whose writer wrote it whole (its flush begun: see syncFile) is put on
 // its name, never over a name taken meanwhile; every other one this process still writes is
 // removed. New ones are refused for the rest of the process, and no writer places its file after
-// this. Any thread. How many were removed.
+// this. Any thread; the file system is asked with no lock held that a writer may wait for (it
+// may still block there: a caller that must end on time runs it within a bound). How many were
+// removed.
 int endUnfinishedFiles();
-// Whether a flush of syncFile is going on now (a slow disk's): writing that still goes on.
+// Whether a flush of syncFile is going on now (a slow disk's, or one on a file system that no
+// longer answers: how long it may count as work is the watcher's to bound).
 bool flushUnderWay();
-// A number that changes whenever this process makes a partial file, writes into one, places it
-// on its name or removes it: how an ending sees that writing still goes on. Any thread.
+// A writer wrote `bytes` more into a file it is making: told by the writers themselves, so that
+// an ending sees the writing go on without asking the file system. Any thread.
+void noteBytesWritten(std::size_t bytes);
+// A number that changes whenever this process makes a partial file, a writer writes into a file
+// (noteBytesWritten), a flush begins, or a file is placed on its name or removed: how an ending
+// sees that writing still goes on. Reads only counters: it never blocks, whatever the file
+// system does. Any thread.
 std::uint64_t unfinishedFilesProgress();
 // How many partial files this process writes now.
 std::size_t unfinishedFileCount();

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 
 #include "foundation/RunTempFolder.h"
+#include "imageio/AtomicFile.h"
 
 namespace imageio {
 
 WriteBehind::WriteBehind(int fd, const std::string& path) : fd_(fd), active_(fd >= 0 && !fnd::RunTempFolder::holds(path)) {}
 
 void WriteBehind::wrote(std::size_t bytes) {
+  noteBytesWritten(bytes);
   if (!active_) return;
   pending_ += bytes;
   if (pending_ < kStep) return;

@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "imageio/AtomicFile.h"
 #include "imageio/ExifSegment.h"
 #include "imageio/ImageProperties.h"
 #include "imageio/OutputSettings.h"
@@ -55,6 +56,7 @@ bool writeAll(int fd, const JOCTET* p, std::size_t n, int& savedErrno) {
     }
     p += w;
     n -= std::size_t(w);
+    noteBytesWritten(std::size_t(w));
   }
   return true;
 }
