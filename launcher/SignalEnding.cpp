@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "foundation/RunLoop.h"
 #include "foundation/Timer.h"
+#include "launcher/DisplayLossEnding.h"
 
 namespace {
 
@@ -26,15 +29,14 @@ std::atomic<int> gFirst{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 // The last time the main loop said it turns (steady clock, nanoseconds).
 std::atomic<std::int64_t> gLastBeat{0};
-// The watchdog leaves (no signal came and the object goes).
-std::atomic<bool> gStop{false};
-// What the watchdog runs when the main loop did not answer, and what it asks of the save;
-// cleared when the object goes.
+// What the watchdog runs when the run did not answer, and what it asks of the save; cleared when
+// the object goes.
 std::mutex gUnansweredMutex;
 std::function<void(int)> gOnUnanswered;
 std::function<bool()> gWorking;
 
-// Whether the save still moves; false once the object has gone.
+// Whether the save still moves; false once the object has gone. The probe reads counters only
+// (Zorvik_SaveWorkWatch): it never waits for the file system.
 bool saveWorking() {
   std::lock_guard lock(gUnansweredMutex);
   return gWorking && gWorking();
@@ -52,7 +54,7 @@ void onSignal(int signal) {
   if (gFirst.compare_exchange_strong(none, signal)) {
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t n = ::write(gPipe[1], &byte, 1);
-    ::sem_post(&gWake);
+    if (gWakeMade) ::sem_post(&gWake);
   }
   errno = saved;
 }
@@ -61,7 +63,7 @@ void watch() {
   while (::sem_wait(&gWake) != 0 && errno == EINTR) {
   }
   const int signal = gFirst.load();
-  if (gStop.load() || signal == 0) return;
+  if (signal == 0) return;
   const std::int64_t silence = std::chrono::nanoseconds(Zorvik_SignalEnding::kSilenceBound).count();
   const std::int64_t whole = std::chrono::nanoseconds(Zorvik_SignalEnding::kEndBound).count();
   // Steady time: a machine that sleeps, or a clock set back, changes nothing here.
@@ -74,8 +76,13 @@ void watch() {
     if (now - heard >= silence || now - saved >= whole) break;
   }
   {
+    // Held while the ending runs: the object's end waits for it, so what the ending uses stays.
+    // Bounded: a step held by a file system that does not answer is left behind.
     std::lock_guard lock(gUnansweredMutex);
-    if (gOnUnanswered) gOnUnanswered(signal);
+    if (gOnUnanswered)
+      Zorvik_DisplayLossEnding::runWithin(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              Zorvik_SignalEnding::kUnansweredBound),
+                                          [call = gOnUnanswered, signal] { call(signal); });
   }
   // No destructor and no exit handler: the main thread is held somewhere, with what they use.
   std::_Exit(128 + signal);
@@ -83,23 +90,24 @@ void watch() {
 
 }  // namespace
 
-Zorvik_SignalEnding::Zorvik_SignalEnding(std::function<void(int)> call, std::function<void(int)> onUnanswered,
-                                         std::function<bool()> working)
-    : mOnSignal(std::move(call)) {
-  if (gPipe[0] < 0 && ::pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  if (!gWakeMade) {
-    if (::sem_init(&gWake, 0, 0) != 0) return;
-    gWakeMade = true;
+void Zorvik_SignalEnding::installHandlers() {
+  // Once: the first call is the process's first step, before any thread.
+  static std::atomic<bool> installed{false};
+  if (installed.exchange(true)) return;
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    // Above the standard descriptors: one closed at the start is opened on /dev/null next,
+    // never taken by the pipe.
+    for (int& fd : ends)
+      if (fd <= STDERR_FILENO) {
+        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(fd);
+        fd = moved;
+      }
+    gPipe[0] = ends[0];
+    gPipe[1] = ends[1];
   }
-  {
-    std::lock_guard lock(gUnansweredMutex);
-    gOnUnanswered = std::move(onUnanswered);
-    gWorking = std::move(working);
-  }
-  gStop = false;
-  mWatchdog = std::thread(watch);
-  mNotifier = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
-  QObject::connect(mNotifier.get(), &QSocketNotifier::activated, [this] { readPipe(); });
+  gWakeMade = ::sem_init(&gWake, 0, 0) == 0;
   struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
@@ -107,25 +115,62 @@ Zorvik_SignalEnding::Zorvik_SignalEnding(std::function<void(int)> call, std::fun
   for (const int s : kSignals) ::sigaction(s, &action, nullptr);
 }
 
-Zorvik_SignalEnding::~Zorvik_SignalEnding() {
+void Zorvik_SignalEnding::install() {
+  installHandlers();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (!gWakeMade) return;
+    try {
+      std::thread(watch).detach();
+    } catch (const std::system_error&) {
+      // No watchdog to be had: the signal still ends the run through the main loop.
+    }
+  });
+}
+
+int Zorvik_SignalEnding::received() { return gFirst.load(); }
+
+Zorvik_SignalEnding::Zorvik_SignalEnding(std::function<void(int)> onUnanswered) {
+  install();
+  setUnanswered(std::move(onUnanswered));
+}
+
+Zorvik_SignalEnding::Zorvik_SignalEnding(std::function<void(int)> call, std::function<void(int)> onUnanswered,
+                                         std::function<bool()> working) {
+  install();
+  handOver(std::move(call), std::move(onUnanswered), std::move(working));
+}
+
+Zorvik_SignalEnding::~Zorvik_SignalEnding() { withdraw(); }
+
+void Zorvik_SignalEnding::withdraw() {
   if (mBeat) mBeat->invalidate();
+  mBeat.reset();
   mNotifier.reset();
+  mOnSignal = nullptr;
+  // Waits for an end the watchdog has begun: the process ends in it.
+  std::lock_guard lock(gUnansweredMutex);
+  gOnUnanswered = nullptr;
+  gWorking = nullptr;
+}
+
+void Zorvik_SignalEnding::setUnanswered(std::function<void(int)> onUnanswered) {
+  std::lock_guard lock(gUnansweredMutex);
+  gOnUnanswered = std::move(onUnanswered);
+}
+
+void Zorvik_SignalEnding::handOver(std::function<void(int)> call, std::function<void(int)> onUnanswered,
+                                   std::function<bool()> working) {
+  mOnSignal = std::move(call);
   {
-    // Waits for an end the watchdog has begun: the process ends in it.
     std::lock_guard lock(gUnansweredMutex);
-    gOnUnanswered = nullptr;
-    gWorking = nullptr;
+    gOnUnanswered = std::move(onUnanswered);
+    gWorking = std::move(working);
   }
-  if (!mWatchdog.joinable()) return;
-  if (gFirst.load() != 0) {
-    // The end is under way: what is left of it (the objects' destruction) is bounded too.
-    mWatchdog.detach();
-    return;
-  }
-  for (const int s : kSignals) ::signal(s, SIG_DFL);
-  gStop = true;
-  ::sem_post(&gWake);
-  mWatchdog.join();
+  if (gPipe[0] < 0 || mNotifier) return;
+  // A signal that came before is still in the pipe: the notifier finds it once the loop runs.
+  mNotifier = std::make_unique<QSocketNotifier>(gPipe[0], QSocketNotifier::Read);
+  QObject::connect(mNotifier.get(), &QSocketNotifier::activated, [this] { readPipe(); });
 }
 
 void Zorvik_SignalEnding::readPipe() {

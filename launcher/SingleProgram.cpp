@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +128,14 @@ struct Zorvik_SingleProgram::Impl {
   std::function<void()> onFront;
   std::string message;
   int peers = 0;
+  // What an ending on another thread removes: kept from the claim to the process's end, never
+  // closed, so that no other thread's close can give its number to something else.
+  int endingFolderFd = -1;
+  std::string endingName;
+  dev_t socketDevice = 0;
+  ino_t socketInode = 0;
+  bool socketInOwnFolder = false;
+  std::atomic<bool> given{false};
 
   std::string lockPath() const { return folder + "/" + kLockName; }
 
@@ -230,6 +239,14 @@ struct Zorvik_SingleProgram::Impl {
     QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [this] {
       while (QLocalSocket* peer = server->nextPendingConnection()) serve(peer);
     });
+    struct stat made {};
+    if (::fstatat(placeFd, place.name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(made.st_mode)) {
+      endingFolderFd = ::fcntl(placeFd, F_DUPFD_CLOEXEC, 0);
+      endingName = place.name;
+      socketDevice = made.st_dev;
+      socketInode = made.st_ino;
+      socketInOwnFolder = place.folder == folder + "/" + kSocketFolder;
+    }
   }
 
   // The server first (it takes its socket away through the folder's descriptor), then the folder.
@@ -320,7 +337,29 @@ Zorvik_SingleProgram::Zorvik_SingleProgram(std::string settingsFolder) : d_(std:
 
 Zorvik_SingleProgram::~Zorvik_SingleProgram() { release(); }
 
+void Zorvik_SingleProgram::removeFromAnyThread() {
+  if (d_->given.exchange(true)) return;
+  struct stat st {};
+  if (d_->endingFolderFd >= 0 &&
+      ::fstatat(d_->endingFolderFd, d_->endingName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      st.st_dev == d_->socketDevice && st.st_ino == d_->socketInode) {
+    ::unlinkat(d_->endingFolderFd, d_->endingName.c_str(), 0);
+    if (d_->socketInOwnFolder) ::rmdir((d_->folder + "/" + kSocketFolder).c_str());
+  }
+  // Only while the name still holds the file this program locked.
+  struct stat held {}, named {};
+  if (d_->lockFd >= 0 && ::fstat(d_->lockFd, &held) == 0 && ::lstat(d_->lockPath().c_str(), &named) == 0 &&
+      sameEntry(held, named))
+    ::unlink(d_->lockPath().c_str());
+}
+
 void Zorvik_SingleProgram::release() {
+  // Once another thread's ending has begun removing, its folder's descriptor is its own.
+  const bool given = d_->given.exchange(true);
+  if (!given && d_->endingFolderFd >= 0) {
+    ::close(d_->endingFolderFd);
+    d_->endingFolderFd = -1;
+  }
   // The socket goes before the lock: a start that takes the lock next can listen at once. Nothing
   // stays behind: the socket's own folder goes, and the lock's file while it is still held (a
   // start that opened it meanwhile finds it gone once it holds it, and makes it again).
@@ -331,7 +370,7 @@ void Zorvik_SingleProgram::release() {
     if (ownFolder) ::rmdir(inside.c_str());
   }
   if (d_->lockFd >= 0) {
-    ::unlink(d_->lockPath().c_str());
+    if (!given) ::unlink(d_->lockPath().c_str());
     ::close(d_->lockFd);
     d_->lockFd = -1;
   }

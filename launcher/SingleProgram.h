@@ -46,6 +46,12 @@ class Zorvik_SingleProgram {
   const std::string& message() const;
   // Gives the folder up, as the end of the program does: the socket and the lock go. Safe twice.
   void release();
+  // The same for an ending on another thread than the main one (a watchdog's, while the main
+  // thread is held): the socket's file and the lock's file are removed through what the claim
+  // kept (the socket's folder, the socket's and the lock's identities), touching no toolkit
+  // object; the lock itself goes with the process, which ends next. Only what is still ours goes;
+  // after it, or after release(), the other does nothing. Any thread, at the same time as release().
+  void removeFromAnyThread();
   // Where the program listens for later starts; empty when it does not.
   const std::string& socketPath() const;
 

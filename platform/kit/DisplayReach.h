@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace kit {
@@ -7,7 +8,13 @@ namespace kit {
 // Why the program's windows cannot reach a display, asked before the toolkit starts (which ends
 // the process with an abort when it cannot connect): empty when they can, and when the toolkit
 // is told to draw elsewhere than on X11 (QT_QPA_PLATFORM or "-platform" naming another
-// platform). The display is the one "-display" names, else DISPLAY.
+// platform: see ToolkitStart). The display is the one "-display" names, else DISPLAY. A display
+// that accepts and never answers (a hung server, a dead forwarded display) is given up after
+// kDisplayAnswerBound: its connection is tried on a thread of its own, which is then left behind
+// (the caller ends the process, without destructors, when it gets an answer here).
 std::string whyNoDisplay(int argc, char** argv);
+
+// How long a display has to answer the connection's opening.
+inline constexpr std::chrono::seconds kDisplayAnswerBound{5};
 
 }  // namespace kit

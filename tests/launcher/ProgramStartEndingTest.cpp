@@ -1,0 +1,276 @@
+// How the real program ends from its first instant: a signal at any moment of a start, beside a
+// scanner search that takes seconds (a SANE backend of our own, loaded by SANE's loader, whose
+// search and exit take their time); a display that accepts and never answers; a platform named
+// that cannot start. Each program is the shipped one, started as a script or a desktop starts it.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramProcessSupport.h"
+#include "launcher/AppDelegate.h"
+
+namespace launchertest {
+namespace {
+
+// The folder SANE's loader finds the stand-in backend in.
+fs::path standInFolder() { return testenv::buildDir() / "launcher" / "standin"; }
+
+// A SANE configuration folder naming the stand-in alone.
+fs::path slowSearchConfiguration() {
+  const fs::path folder = testenv::freshFolder("sane-slowsearch");
+  std::ofstream(folder / "dll.conf") << "slowsearch\n";
+  return folder;
+}
+
+// A folder only this user enters, as a session's runtime folder is (where the program's socket
+// goes).
+fs::path privateFolder(const fs::path& under) {
+  const fs::path folder = under / "runtime";
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0700);
+  return folder;
+}
+
+// Everything a run leaves that is no longer anyone's: working folders and partial files, the lock
+// file and the socket (in the settings folder's own folder or the runtime folder).
+std::vector<std::string> whatTheRunLeft(const ProgramFolders& folders, const fs::path& temp, const fs::path& runtime) {
+  std::vector<std::string> left = leftovers(temp);
+  for (const std::string& path : leftovers(folders.config)) left.push_back(path);
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folders.config, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->path().filename().string().rfind(".trivolan", 0) == 0) left.push_back(it->path().string());
+  for (auto it = fs::directory_iterator(runtime, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    left.push_back(it->path().string());
+  return left;
+}
+
+// Waits (bounded) for a started program's end: its wait status, or -1 when it did not end (then
+// it is killed).
+int waitStatusOf(pid_t pid, std::chrono::seconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() >= until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
+}
+
+std::string describe(int status) {
+  if (status == -1) return "did not end";
+  if (WIFSIGNALED(status))
+    return std::string("killed by signal ") + std::to_string(WTERMSIG(status)) + (WCOREDUMP(status) ? ", core" : "");
+  return "exited " + std::to_string(WEXITSTATUS(status));
+}
+
+// Waits (bounded) until the started program runs its own code: its main has set its handler for
+// SIGPIPE, which it does among its first steps (the dynamic loader's work before it is the
+// system's, and takes a while when many programs start at once on a loaded machine).
+bool runsItsOwnCode(pid_t pid) {
+  for (int round = 0; round < 30000; ++round) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (SIGPIPE - 1)) & 1) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+int rounds() {
+  const char* asked = std::getenv("TRIVOLAN_SIGNAL_ROUNDS");
+  return asked ? std::max(1, std::atoi(asked)) : 1;
+}
+
+// One start of the table: the request or the window, the signal, when after the start.
+struct Start {
+  int signal;
+  std::chrono::milliseconds after;
+};
+
+// Every signal at every moment of the table (counted from the program's main), the starts of a
+// round side by side (a loaded machine is where the moments spread), each the shipped program
+// with the stand-in's slow search: each
+// ends through exit with the signal's status (the window: as its Close does, 0, once its run was
+// handed to the main loop), never killed by a signal, and leaves nothing behind.
+void expectEverySignalEndsIt(bool request) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  ASSERT_TRUE(fs::exists(standInFolder() / "libsane-slowsearch.so.1")) << standInFolder();
+  const fs::path sane = slowSearchConfiguration();
+  const std::string devices = scannerFile(0.01);
+  const char* libraries = std::getenv("LD_LIBRARY_PATH");
+  std::vector<Start> table;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int ms : {50, 300, 1000, 2000, 5000}) table.push_back({signal, std::chrono::milliseconds(ms)});
+  for (int round = 0; round < rounds(); ++round) {
+    struct Run {
+      Start start;
+      ProgramFolders folders;
+      fs::path temp, runtime;
+      pid_t pid = -1;
+      std::chrono::steady_clock::time_point began;
+    };
+    std::vector<Run> runs;
+    for (const Start& start : table) {
+      Run run{start, ProgramFolders(request ? "start-signal-request" : "start-signal-window"), {}, {}};
+      run.temp = run.folders.root / "tmp";
+      fs::create_directories(run.temp);
+      run.runtime = privateFolder(run.folders.root);
+      std::vector<std::string> arguments;
+      if (request) {
+        const fs::path file = run.folders.root / "request.plist";
+        ASSERT_TRUE(writeRequest(file, run.folders, {}));
+        arguments = {"--request", file.string()};
+      }
+      std::vector<std::string> env = programEnvironment(run.folders, run.temp, devices);
+      env.push_back("SANE_CONFIG_DIR=" + sane.string());
+      env.push_back("LD_LIBRARY_PATH=" + standInFolder().string() +
+                    (libraries && *libraries ? std::string(":") + libraries : std::string()));
+      env.push_back("XDG_RUNTIME_DIR=" + run.runtime.string());
+      env.push_back("QT_QPA_PLATFORM=offscreen");
+      run.pid = startShippedProgram(arguments, env, run.folders.root / "program.log");
+      ASSERT_GT(run.pid, 0);
+      ASSERT_TRUE(runsItsOwnCode(run.pid)) << "the program never ran";
+      run.began = std::chrono::steady_clock::now();
+      runs.push_back(std::move(run));
+    }
+    // Each signalled at its moment after its own start.
+    std::vector<Run*> byMoment;
+    for (Run& run : runs) byMoment.push_back(&run);
+    std::sort(byMoment.begin(), byMoment.end(),
+              [](const Run* a, const Run* b) { return a->began + a->start.after < b->began + b->start.after; });
+    for (Run* run : byMoment) {
+      std::this_thread::sleep_until(run->began + run->start.after);
+      ::kill(run->pid, run->start.signal);
+    }
+    for (Run& run : runs) {
+      SCOPED_TRACE(testing::Message() << (request ? "request" : "window") << ", signal " << run.start.signal
+                                      << " at " << run.start.after.count() << " ms, round " << round << ", "
+                                      << run.folders.root);
+      const int status = waitStatusOf(run.pid, std::chrono::seconds(120));
+      const int signalled = Zorvik_AppDelegate::kExitSignalBase + run.start.signal;
+      const bool asExpected = status != -1 && WIFEXITED(status) &&
+                              (WEXITSTATUS(status) == signalled || (!request && WEXITSTATUS(status) == 0));
+      EXPECT_TRUE(asExpected) << describe(status) << ", not " << signalled;
+      EXPECT_EQ(whatTheRunLeft(run.folders, run.temp, run.runtime), std::vector<std::string>{});
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(ProgramStartSignalsRequest, EverySignalAtEveryMomentEndsItThroughExit) { expectEverySignalEndsIt(true); }
+
+TEST(ProgramStartSignalsWindow, EverySignalAtEveryMomentEndsItThroughExit) { expectEverySignalEndsIt(false); }
+
+// The program's error output, a line an entry.
+std::vector<std::string> linesOf(const fs::path& log) {
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A display that accepts the connection and never answers (a hung X server, a dead forwarded
+// display): a listening socket at a display number of this test's own, in the abstract namespace
+// where the X library looks first. A request and the window each end with the failed status and
+// one line naming DISPLAY, before anything is made.
+TEST(ProgramStartDisplays, ADisplayThatNeverAnswersIsSaidInOneLine) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  int number = 0;
+  for (int attempt = 0; attempt < 50 && number == 0; ++attempt) {
+    const int candidate = 5000 + (int(::getpid()) + attempt * 7) % 4000;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(candidate);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0) number = candidate;
+  }
+  ASSERT_NE(number, 0) << "no display number of our own";
+  ASSERT_EQ(::listen(listener, 16), 0);
+  for (const bool request : {true, false}) {
+    SCOPED_TRACE(request ? "a request" : "the window");
+    const ProgramFolders folders("silent-display");
+    const fs::path temp = folders.root / "tmp";
+    fs::create_directories(temp);
+    std::vector<std::string> arguments;
+    if (request) {
+      ASSERT_TRUE(writeRequest(folders.root / "request.plist", folders, {}));
+      arguments = {"--request", (folders.root / "request.plist").string()};
+    }
+    std::vector<std::string> env = programEnvironment(folders, temp, scannerFile(0));
+    env.push_back("DISPLAY=:" + std::to_string(number));
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("WAYLAND_DISPLAY=");
+    const fs::path log = folders.root / "program.log";
+    const pid_t pid = startShippedProgram(arguments, env, log);
+    ASSERT_GT(pid, 0);
+    const int status = waitStatusOf(pid, std::chrono::seconds(60));
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == Zorvik_AppDelegate::kExitFailed)
+        << describe(status);
+    const std::vector<std::string> lines = linesOf(log);
+    ASSERT_EQ(lines.size(), 1u) << "one line on the error output";
+    EXPECT_NE(lines[0].find("DISPLAY=:" + std::to_string(number)), std::string::npos) << lines[0];
+    EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{});
+  }
+  ::close(listener);
+}
+
+// QT_QPA_PLATFORM naming a platform that cannot start here (one with no compositor to reach, one
+// not installed): the failed status and one line naming QT_QPA_PLATFORM, never the toolkit's
+// abort; a request and the window alike.
+TEST(ProgramStartDisplays, APlatformThatCannotStartIsSaidInOneLine) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  for (const char* platform : {"wayland", "no-such-platform"})
+    for (const bool request : {true, false}) {
+      SCOPED_TRACE(testing::Message() << platform << (request ? ", a request" : ", the window"));
+      const ProgramFolders folders("platform-cannot-start");
+      const fs::path temp = folders.root / "tmp";
+      fs::create_directories(temp);
+      const fs::path runtime = privateFolder(folders.root);
+      std::vector<std::string> arguments;
+      if (request) {
+        ASSERT_TRUE(writeRequest(folders.root / "request.plist", folders, {}));
+        arguments = {"--request", (folders.root / "request.plist").string()};
+      }
+      std::vector<std::string> env = programEnvironment(folders, temp, scannerFile(0));
+      env.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+      // A compositor's socket that nobody made.
+      env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+      env.push_back("WAYLAND_DISPLAY=wayland-none");
+      const fs::path log = folders.root / "program.log";
+      const pid_t pid = startShippedProgram(arguments, env, log);
+      ASSERT_GT(pid, 0);
+      const int status = waitStatusOf(pid, std::chrono::seconds(60));
+      EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == Zorvik_AppDelegate::kExitFailed)
+          << describe(status);
+      const std::vector<std::string> lines = linesOf(log);
+      ASSERT_EQ(lines.size(), 1u) << "one line on the error output";
+      EXPECT_NE(lines[0].find(std::string("QT_QPA_PLATFORM=") + platform), std::string::npos) << lines[0];
+      EXPECT_EQ(whatTheRunLeft(folders, temp, runtime), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+}  // namespace launchertest
