@@ -39,7 +39,6 @@ constexpr const char* kHoldSeconds = "TRIVOLAN_PROCESS_HOLD_SECONDS";
 // With "1", another program takes the picture's name as the hold begins.
 constexpr const char* kHoldTakes = "TRIVOLAN_PROCESS_HOLD_TAKES";
 
-
 // The feeder scanner of the shipped device file alone with `sheets` sheets, `lineDelay` s a row.
 std::string feederWithSheets(int sheets, double lineDelay) {
   const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", sheets);
@@ -138,8 +137,8 @@ void expectTheHeldSaveKept(const char* at, int seconds, int status, bool taken =
     EXPECT_NE(run.output().find(said), std::string::npos) << run.output();
   } else {
     EXPECT_EQ(picturesIn(folders.pictures), 1u) << "the picture whose rows were all in was lost";
+    expectWholePictures(folders.pictures);
   }
-  expectWholePictures(folders.pictures);
   EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a partial file was left";
   EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
 }

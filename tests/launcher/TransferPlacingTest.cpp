@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-
 struct PlacingCase {
   const char* name;
   std::int64_t format;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
