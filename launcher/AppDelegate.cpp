@@ -84,6 +84,8 @@ Zorvik_AppDelegate::Zorvik_AppDelegate(Zorvik_DataSourceFactory makeDataSource, 
   mDeviceBrowser->setBrowsedDeviceTypeMask(0xFF02);
   mDeviceBrowser->start();
   mSaveModule.Initialize();
+  // A picture whose name another program took meanwhile goes to the next number.
+  mSaveModule.SetFreeNames(mPlacedFiles.freeNames(&Zorvik_AppDelegate::nextFreeName));
   mStartTime = fnd::Date::now();
   m_ProcDlg = std::make_unique<Zorvik_ProcessImageDialog>();
   m_SerchDeviceDlg = std::make_unique<Zorvik_ProcessImageDialog>();
@@ -610,6 +612,8 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
   // unfinished goes: no partial file stays, none cut short takes a picture's name.
   mSaveModule.AbandonReceivingImage();
   imageio::endUnfinishedFiles();
+  // No window can say it any more: whoever started the program reads where the pictures went.
+  sayPlacingsAtTheEnd();
 }
 
 void Zorvik_AppDelegate::endAsClose() {

@@ -23,6 +23,7 @@
 #include "kit/TableView.h"
 #include "kit/WindowDelegate.h"
 #include "launcher/DataSourcePort.h"
+#include "launcher/PlacedFiles.h"
 #include "launcher/ScanStopLine.h"
 #include "launcher/save/SaveModuleCore.h"
 #include "launcher/save/SM_ImageProperty_Struct.h"
@@ -224,6 +225,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   std::string fileNameWithNumber(const std::string& path, bool isFirst);
   // text + "_" + today as yyyymmdd; the text itself with skip.
   static std::string stringAddTimeStamp(const std::string& text, bool skip);
+  // The name a picture takes when `taken` (folder/name_date_NNNN.ext) is found taken as it is put
+  // in place: the next number no file of either format has, as fileNameWithNumber counts; empty
+  // past the last number. Any thread.
+  static std::string nextFreeName(const std::string& taken);
   // The largest number of the files in `folder` named prefix_NNNN (any extension, any case,
   // precomposed form); 0 when there is none.
   static std::uint32_t FindMaxFileNumber(const std::string& folder, const std::string& prefix);
@@ -439,6 +444,21 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // The program has said that no scanner can be used (it ends once the message is answered).
   bool mNoScannerSaid = false;
   int mLastWaitRounds = 0;
+
+  // --- Pictures that did not take the name they were given (AppDelegatePlacing.cpp)
+  // Takes what the save wrote down about pictures put elsewhere than their name (another file
+  // took it meanwhile): the save's current name follows the picture; a picture kept aside is
+  // not saved as asked. A request says each at once on its error output; the window keeps them
+  // for tellPlacings.
+  void notePlacings();
+  // The window's: one message for each picture put elsewhere, once the transfer run is over.
+  void tellPlacings();
+  // An ending with no window left: each picture put elsewhere said on the error output.
+  void sayPlacingsAtTheEnd();
+  // The text that tells where a picture went.
+  static std::string placingText(const imageio::Placing& placing);
+  Zorvik_PlacedFiles mPlacedFiles;
+  std::vector<imageio::Placing> mPlacingsToTell;
 
   // --- A JPEG's final pass, and a scan request that ends without images
   // The final pass of the JPEG just requested has ended (its file renamed into place or its

@@ -336,6 +336,23 @@ std::string Zorvik_AppDelegate::fileNameWithNumber(const std::string& path, bool
   return numberedPath(base, i, ext);
 }
 
+std::string Zorvik_AppDelegate::nextFreeName(const std::string& taken) {
+  // The rule of the name's choice: the request's name and date stay, the number after the last
+  // underscore goes to the next one that no file of either format has.
+  const std::string ext = extensionOf(taken);
+  const std::string numbered = withoutExtension(taken);
+  const std::size_t cut = numbered.rfind('_');
+  if (cut == std::string::npos) return {};
+  const std::string digits = numbered.substr(cut + 1);
+  if (digits.empty() || digits.size() > 9 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return {};
+  const std::string base = numbered.substr(0, cut);
+  for (std::uint64_t i = std::stoull(digits) + 1; i <= kLastFileNumber; ++i)
+    if (!numberTaken(base, i)) return numberedPath(base, i, ext);
+  return {};
+}
+
 std::uint32_t Zorvik_AppDelegate::FindMaxFileNumber(const std::string& folder, const std::string& prefix) {
   // The save folder's bookmark, when the user defaults hold one, opens it for reading.
   const fnd::Value stored = fnd::UserDefaults::standard().object(folder);

@@ -143,6 +143,8 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
   auto lastMove = std::chrono::steady_clock::now();
   for (;;) {
     if (finalJpegPassEnded()) {
+      // The picture may have gone to another name than the one it was given.
+      notePlacings();
       const CMResult check = checkSavePathAccess(m_SaveFilePath, 0);
       if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) return JpegWaitEnd::FolderRefused;
       if (mSaveModule.GetErrorMessage() != CM_OK) return workerFailed();
@@ -426,7 +428,10 @@ void Zorvik_AppDelegate::xferReady() {
           break;
         }
         // A TIFF is whole in its file once closed; a JPEG once its final pass is over.
-        if (mSaveFileFormat != 0) mSavedAFile = true;
+        if (mSaveFileFormat != 0) {
+          notePlacings();
+          mSavedAFile = true;
+        }
       } else {
         mSaveModule.CancelXformImage();
         cancelRest();
@@ -505,6 +510,8 @@ void Zorvik_AppDelegate::xferReady() {
       tellOnce(failed ? 1 : 0);
     }
   }
+  // Pictures that went to another name than the one they were given, said now the run is over.
+  tellPlacings();
   mScanning = false;
   mTransferring = false;
   // The defaults file written during the run, told now that it is over, unless the program ends.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -64,11 +65,13 @@ int openRegular(const std::string& path, int access) {
 
 }  // namespace
 
-CMResult CMFILE_CLASS::Open(const std::string* path, std::int32_t mode) { return open(path, mode, false); }
+CMResult CMFILE_CLASS::Open(const std::string* path, std::int32_t mode) { return open(path, mode, false, {}); }
 
-CMResult CMFILE_CLASS::OpenNew(const std::string* path) { return open(path, kWrite, true); }
+CMResult CMFILE_CLASS::OpenNew(const std::string* path, imageio::FreeNames names) {
+  return open(path, kWrite, true, std::move(names));
+}
 
-CMResult CMFILE_CLASS::open(const std::string* path, std::int32_t mode, bool keepExisting) {
+CMResult CMFILE_CLASS::open(const std::string* path, std::int32_t mode, bool keepExisting, imageio::FreeNames names) {
   if (!path || path->empty()) return CM_ERR_BAD_ARGUMENT;
   if (mode != kWrite && mode != kRead && mode != kUpdate) return CM_ERR_BAD_ARGUMENT;
   if (m_fd >= 0) Close();
@@ -82,8 +85,10 @@ CMResult CMFILE_CLASS::open(const std::string* path, std::int32_t mode, bool kee
       // A new file's name is taken by anything there, a dangling link too.
       const bool present =
           (keepExisting ? ::lstat(path->c_str(), &existing) : ::stat(path->c_str(), &existing)) == 0;
-      if (present && (keepExisting || !can(*path, W_OK) || S_ISDIR(existing.st_mode)))
-        return CM_ERR_NO_PERMISSION;
+      // A new file with a next name to go to takes that one when its own is still taken at the end.
+      const bool refused =
+          present && (keepExisting ? !names.next : !can(*path, W_OK) || S_ISDIR(existing.st_mode));
+      if (refused) return CM_ERR_NO_PERMISSION;
       // The new contents go to a sibling and replace the file on Close: nothing of an earlier,
       // longer file survives, and no one sees the file half written.
       temp = tempNameFor(*path);
@@ -95,7 +100,9 @@ CMResult CMFILE_CLASS::open(const std::string* path, std::int32_t mode, bool kee
       }
       if (fd < 0) return CM_ERR_SYSTEM;
       m_lockFd = lock;
-      if (present) ::fchmod(fd, existing.st_mode & 07777);
+      // An ending that puts the file in place for its writer follows the same names.
+      if (keepExisting) imageio::setPartialFileFreeNames(lock, names);
+      if (present && !keepExisting) ::fchmod(fd, existing.st_mode & 07777);
     } else if (mode == kRead) {
       if (!can(folder, R_OK)) return CM_ERR_NO_PERMISSION;
       if (!exists(*path)) return CM_ERR_FILE_MISSING;
@@ -115,6 +122,7 @@ CMResult CMFILE_CLASS::open(const std::string* path, std::int32_t mode, bool kee
     m_path = *path;
     m_tempPath = std::move(temp);
     m_keepExisting = keepExisting;
+    m_names = std::move(names);
     return CM_OK;
   });
 }
@@ -126,17 +134,29 @@ CMResult CMFILE_CLASS::Close() {
   if (!m_tempPath.empty() && !m_writeFailed && !imageio::syncFile(m_fd, m_tempPath)) rc = CM_ERR_SYSTEM;
   if (::close(m_fd) != 0) rc = CM_ERR_SYSTEM;
   m_fd = -1;
+  m_placedPath.clear();
   if (!m_tempPath.empty()) {
     // A file whose writing failed never replaces the one it was meant to replace.
     if (rc == CM_OK && m_writeFailed) rc = CM_ERR_SYSTEM;
-    if (rc == CM_OK && !imageio::renameInto(m_tempPath, m_path, m_keepExisting))
-      rc = m_keepExisting && errno == EEXIST ? CM_ERR_NO_PERMISSION : CM_ERR_SYSTEM;
-    if (rc != CM_OK) ::unlink(m_tempPath.c_str());
+    bool kept = false;
+    if (rc == CM_OK && m_keepExisting) {
+      // Never over a name taken meanwhile, and never removed once whole: see OpenNew.
+      imageio::Placing placing;
+      if (imageio::placeNewFile(m_tempPath, m_path, m_names, &placing))
+        m_placedPath = placing.placed;
+      else
+        rc = CM_ERR_SYSTEM;
+      kept = placing.keptAside;
+    } else if (rc == CM_OK && !imageio::renameInto(m_tempPath, m_path, false)) {
+      rc = CM_ERR_SYSTEM;
+    }
+    if (rc != CM_OK && !kept) ::unlink(m_tempPath.c_str());
   }
   imageio::releasePartialFile(m_lockFd);
   m_lockFd = -1;
   m_writeFailed = false;
   m_keepExisting = false;
+  m_names = {};
   m_path.clear();
   m_tempPath.clear();
   return rc;

@@ -9,8 +9,9 @@ class CMFILE_CLASS final : public ICMFILE_CLASS {
   ~CMFILE_CLASS() override;
 
   CMResult Open(const std::string* path, std::int32_t mode) override;
-  CMResult OpenNew(const std::string* path) override;
+  CMResult OpenNew(const std::string* path, imageio::FreeNames names = {}) override;
   CMResult Close() override;
+  const std::string& PlacedPath() const override { return m_placedPath; }
   __attribute__((format(printf, 3, 4))) CMResult WriteFormat(std::size_t bufferSize, const char* format,
                                                              ...) override;
   CMResult Tell(std::uint64_t* offset) override;
@@ -22,7 +23,7 @@ class CMFILE_CLASS final : public ICMFILE_CLASS {
 
  private:
   CMResult writeAll(const void* bytes, std::size_t length);
-  CMResult open(const std::string* path, std::int32_t mode, bool keepExisting);
+  CMResult open(const std::string* path, std::int32_t mode, bool keepExisting, imageio::FreeNames names);
 
   int m_fd = -1;
   int m_lockFd = -1;  // mode 0: holds the temporary file as a live writer's until Close
@@ -30,4 +31,6 @@ class CMFILE_CLASS final : public ICMFILE_CLASS {
   std::string m_tempPath;  // mode 0: where the bytes go until Close
   bool m_writeFailed = false;  // a failed write: Close discards the new contents
   bool m_keepExisting = false;  // OpenNew: Close never replaces a file at m_path
+  imageio::FreeNames m_names;   // OpenNew: where a taken name sends the file
+  std::string m_placedPath;     // where the last Close of an OpenNew put the file
 };

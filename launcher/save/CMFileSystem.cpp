@@ -57,9 +57,22 @@ bool writeAll(int fd, const char* data, std::size_t length) {
   return true;
 }
 
-// Copies source to target's temporary sibling and renames it into place (only onto a free
-// name with keepExisting); answers an errno.
-int copyThroughTemp(const std::string& source, const std::string& target, bool keepExisting = false) {
+// Copies what is left of `in` to `out`; answers an errno.
+int copyBytes(int in, int out) {
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    if (!writeAll(out, buf.data(), static_cast<std::size_t>(n))) return errno;
+  }
+}
+
+// Copies source to target's temporary sibling and renames it into place; answers an errno.
+int copyThroughTemp(const std::string& source, const std::string& target) {
   int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
   struct stat st {};
@@ -79,25 +92,11 @@ int copyThroughTemp(const std::string& source, const std::string& target, bool k
     ::close(in);
     return err;
   }
-  int err = 0;
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    ssize_t n = ::read(in, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (n == 0) break;
-    if (!writeAll(out, buf.data(), static_cast<std::size_t>(n))) {
-      err = errno;
-      break;
-    }
-  }
+  int err = copyBytes(in, out);
   ::close(in);
   if (err == 0 && !imageio::syncFile(out, temp)) err = errno;
   if (::close(out) != 0 && err == 0) err = errno;
-  if (err == 0 && !imageio::renameInto(temp, target, keepExisting)) err = errno;
+  if (err == 0 && !imageio::renameInto(temp, target, false)) err = errno;
   if (err != 0) ::unlink(temp.c_str());
   return err;
 }
@@ -185,13 +184,33 @@ CMResult CM_CopyFile(const std::string* source, const std::string* target, std::
   });
 }
 
-CMResult CM_CopyFileToFreeName(const std::string* source, const std::string* target) {
+CMResult CM_CopyFileToFreeName(const std::string* source, const std::string* target, const imageio::FreeNames& names,
+                               std::string* placed) {
   if (!source || !target) return CM_ERR_BAD_ARGUMENT;
   return CM_Guard([&] {
-    std::error_code ec;
-    if (!fs::exists(*source, ec)) return CM_ERR_EMPTY_OR_ABSENT;
-    const int err = copyThroughTemp(*source, *target, true);
-    return err == 0 ? CM_OK : err == EEXIST ? CM_ERR_NO_PERMISSION : copyErrorCode(err);
+    const int in = ::open(source->c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return copyErrorCode(errno);
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+      const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(in);
+      return copyErrorCode(err);
+    }
+    // Written as every new picture is: a partial file beside the target, put in place whole by
+    // the free names' rule, and an ending's too.
+    imageio::AtomicFile out(*target);
+    out.setFreeNames(names);
+    if (!out.open()) {
+      const int err = errno;
+      ::close(in);
+      return copyErrorCode(err);
+    }
+    const int err = copyBytes(in, out.fd());
+    ::close(in);
+    if (err != 0) return copyErrorCode(err);
+    if (!out.commitNew()) return CM_ERR_SYSTEM;
+    if (placed) *placed = out.placedPath();
+    return CM_OK;
   });
 }
 

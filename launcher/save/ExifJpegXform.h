@@ -20,7 +20,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "imageio/FreeNames.h"
 #include "launcher/save/CMError.h"
 #include "launcher/save/ExifSegment.h"
 #include "launcher/save/ICMSTR_CLASS.h"
@@ -46,9 +48,13 @@ class ExifJpegXform {
   // size the temporary JPEG's thumbnail would have, the pass writes "PVTO_tmpTH0.JPG" from it
   // instead of decoding the whole JPEG; otherwise (or with null) it decodes as before.
   void SetThumbnail(std::shared_ptr<const SM_ThumbnailPixels> thumbnail) { m_Thumbnail = std::move(thumbnail); }
-  // With keep set, the final file is put in place only while its name is free (0xDF400
-  // otherwise, the file there left as it was). Off by default.
-  void SetKeepsExistingOutput(bool keep) { m_bKeepExistingOutput = keep; }
+  // The final file is a new picture: it never replaces what is at its name, and a name found
+  // taken as it is put in place goes by `names` (imageio/FreeNames.h). Off by default: the final
+  // file replaces what is there.
+  void SetNewPicture(imageio::FreeNames names) {
+    m_bKeepExistingOutput = true;
+    m_FreeNames = std::move(names);
+  }
 
   // Takes copies of the records: the image record's input path is the temporary JPEG, its
   // output path the final file; the option record names maker, device and application.
@@ -69,7 +75,8 @@ class ExifJpegXform {
 
   const ISM_IMAGE_INFO* GetImageInfo() const { return m_pImageInfo.get(); }
   const SM_JpegInfo_Struct* GetJpegInfo() const { return m_mainImageJPEGInfomation.get(); }
-  // The path the last ExifXform wrote (the output path, ending in ".jpg").
+  // The path the last ExifXform wrote (the output path, ending in ".jpg", or the free name a new
+  // picture went to).
   const std::string& GetFinalPath() const { return m_FinalPath; }
 
  private:
@@ -97,11 +104,14 @@ class ExifJpegXform {
   std::string m_FinalPath;
   std::shared_ptr<const SM_ThumbnailPixels> m_Thumbnail;
   bool m_bKeepExistingOutput = false;
+  imageio::FreeNames m_FreeNames;
 };
 
 // The pass in the form the save driver plugs in: a fresh object with the temporary folder and
 // profile, then StartExifXform, ExifXform, EndExifXform.
-// thumbnail: the conversion pass's, or null. keepExisting: see SetKeepsExistingOutput.
+// thumbnail: the conversion pass's, or null. newPicture: see SetNewPicture (null: the final file
+// replaces what is there).
 CMResult SM_RunExifJpegPass(const std::string* tempFolder, const std::string* profilePath, const ISM_XFORM_INFO* xform,
                             const ISM_IMAGE_INFO* image, const ISM_OPTION_INFO* option,
-                            std::shared_ptr<const SM_ThumbnailPixels> thumbnail = nullptr, bool keepExisting = false);
+                            std::shared_ptr<const SM_ThumbnailPixels> thumbnail = nullptr,
+                            const imageio::FreeNames* newPicture = nullptr);

@@ -479,7 +479,8 @@ CMResult SM_CopyFileTail(ICMFILE_CLASS* source, std::uint64_t from, int fd) {
 
 CMResult SM_WriteExifSegmentFrom(ICMFILE_CLASS* in, const std::vector<std::uint8_t>& head, std::uint64_t resumeAt,
                                  const std::string* destination, const std::string* thumbnailPath,
-                                 const SM_ExifInfo_Struct* record, bool keepExisting) {
+                                 const SM_ExifInfo_Struct* record, const imageio::FreeNames* newPicture,
+                                 std::string* placed) {
   if (!in || !destination || !thumbnailPath || !record) return CM_ERR_BAD_ARGUMENT;
   return CM_Guard([&]() -> CMResult {
     std::uint64_t sourceSize = 0;
@@ -513,6 +514,7 @@ CMResult SM_WriteExifSegmentFrom(ICMFILE_CLASS* in, const std::vector<std::uint8
     // A new file, complete before it takes the destination's name: nothing of a longer old
     // file stays behind its end, and no one sees it half written.
     imageio::AtomicFile out(*destination);
+    if (newPicture) out.setFreeNames(*newPicture);
     if (!out.open()) CM_ThrowIfError(CM_ERR_NO_PERMISSION);
     CM_ThrowIfError(SM_WriteBytes(out.fd(), head.data(), point));
     CM_ThrowIfError(SM_WriteBytes(out.fd(), segment.data(), segment.size()));
@@ -522,8 +524,8 @@ CMResult SM_WriteExifSegmentFrom(ICMFILE_CLASS* in, const std::vector<std::uint8
     } else {
       CM_ThrowIfError(SM_CopyFileTail(in, resumeAt + (tail - head.size()), out.fd()));
     }
-    if (keepExisting ? !out.commitNew() : !out.commit())
-      CM_ThrowIfError(out.nameTaken() ? CM_ERR_NO_PERMISSION : CM_ERR_SYSTEM);
+    if (newPicture ? !out.commitNew() : !out.commit()) CM_ThrowIfError(CM_ERR_SYSTEM);
+    if (placed) *placed = out.placedPath();
     return CM_OK;
   });
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/FreeNames.h"
 #include "launcher/save/CMError.h"
 #include "launcher/save/ICMFILE_CLASS.h"
 #include "launcher/save/ISM_OPTION_INFO.h"
@@ -109,11 +110,13 @@ CMResult SM_WriteExifSegmentTo(const std::string* source, const std::string* des
                                const std::string* thumbnailPath, const SM_ExifInfo_Struct* record);
 // As SM_WriteExifSegmentTo, for a source whose bytes are head followed by the file open in in
 // from resumeAt on: a header rebuilt in memory goes out with the rest of the file copied once.
-// With keepExisting the file is put in place only while destination's name is free (0xDF400
-// otherwise, destination untouched).
+// With newPicture the file is a new one that never replaces what is at destination: a name found
+// taken as it is put in place goes by those free names (imageio/FreeNames.h), and where it went
+// comes back in *placed (when given).
 CMResult SM_WriteExifSegmentFrom(ICMFILE_CLASS* in, const std::vector<std::uint8_t>& head, std::uint64_t resumeAt,
                                  const std::string* destination, const std::string* thumbnailPath,
-                                 const SM_ExifInfo_Struct* record, bool keepExisting = false);
+                                 const SM_ExifInfo_Struct* record, const imageio::FreeNames* newPicture = nullptr,
+                                 std::string* placed = nullptr);
 // Rewrites target with the segment: SM_WriteExifSegmentTo(target, target, ...).
 CMResult SM_WriteExifSegment(const std::string* target, const std::string* thumbnailPath,
                              const SM_ExifInfo_Struct* record);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "imageio/FreeNames.h"
 #include "launcher/save/CMError.h"
 
 class ICMFILE_CLASS {
@@ -32,12 +33,17 @@ class ICMFILE_CLASS {
   // 0xDF400 folder or file lacks the permission the mode needs; 0xDCA02 the file cannot be
   // made; 0xD9801 no handle. An open file is closed first.
   virtual CMResult Open(const std::string* path, std::int32_t mode) = 0;
-  // Opens for writing (as mode 0) a file that is to take a free name: refused (0xDF400) when
-  // something is at path, and put in place on Close only while the name is still free
-  // (0xDF400 otherwise, what is there left as it was).
-  virtual CMResult OpenNew(const std::string* path) = 0;
+  // Opens for writing (as mode 0) a file that is to take a free name, never replacing what is
+  // there. Without a next name in `names` it is refused (0xDF400) when something is at path. On
+  // Close, a name found taken goes to the next of `names` and, when none is left, the file is
+  // kept aside (imageio/FreeNames.h): written whole, it is never removed, and what is at the
+  // name is left as it was.
+  virtual CMResult OpenNew(const std::string* path, imageio::FreeNames names = {}) = 0;
   // Closes (and for mode 0 puts the file in place: 0xDCA02 when that fails).
   virtual CMResult Close() = 0;
+  // Where the last Close put a file opened by OpenNew: its path, the free name it went to, or
+  // where it was kept aside; empty when none was put in place.
+  virtual const std::string& PlacedPath() const = 0;
   // printf into a buffer of bufferSize bytes and write the text without its terminator. A
   // text that does not fit is 0xDCA02 and nothing is written.
   __attribute__((format(printf, 3, 4))) virtual CMResult WriteFormat(std::size_t bufferSize, const char* format,

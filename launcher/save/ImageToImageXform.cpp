@@ -149,6 +149,7 @@ CMResult ImageToImageXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IM
     m_bInputEnded = false;
     m_bWriterEnded = false;
     m_bOutputWritten = false;
+    m_PlacedPath.clear();
     CM_ThrowIfError(SM_CopyXformInfo(&m_pXformInfo, xform));
     CM_ThrowIfError(SM_CopyImageInfo(&m_pImageInfo, image));
 
@@ -271,6 +272,7 @@ CMResult ImageToImageXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IM
       m_ImageDestination = imageio::ImageDestination::createWithPath(*outputPath, type, 1);
       if (!m_ImageDestination) CM_ThrowIfError(SM_ERR_IMAGE);
       m_ImageDestination->setKeepsExistingFile(m_bKeepExistingOutput);
+      m_ImageDestination->setFreeNames(m_FreeNames);
     }
 
     m_metaData.set(imageio::kCGImagePropertyDPIWidth, std::floor(property.fResolutionX));
@@ -458,8 +460,10 @@ void ImageToImageXform::WriterThreadProc(void* argument) {
   CM_CreateAutoreleasePool(&pool);
   if (self->m_ImageDestination) {
     self->m_ImageDestination->addImage(self->m_Image, self->m_metaData);
-    if (self->m_ImageDestination->finalize())
+    if (self->m_ImageDestination->finalize()) {
+      self->m_PlacedPath = self->m_ImageDestination->placedPath();
       self->m_bOutputWritten = true;
+    }
     else
       self->SetErrorMessage(SM_ERR_IMAGE);
     self->m_ImageDestination.reset();

@@ -16,9 +16,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/ConditionLock.h"
 #include "foundation/Value.h"
+#include "imageio/FreeNames.h"
 #include "imageio/Image.h"
 #include "imageio/ImageDestination.h"
 #include "launcher/save/CMError.h"
@@ -86,11 +88,16 @@ class ImageToImageXform {
   // 0xACA04 without an open transform; 0xAF207 when the writer did not end within 180000 ms
   // (its buffers are then kept for it).
   CMResult AbortXform();
-  // With keep set, the next transforms' files never replace a file already at the output path
-  // (the writer then fails). Off by default: temporary files are rewritten in place.
+  // With keep set, the next transforms' files never replace a file already at the output path:
+  // a name found taken as the file is put in place goes by the free names (imageio/FreeNames.h).
+  // Off by default: temporary files are rewritten in place.
   void SetKeepsExistingOutput(bool keep) { m_bKeepExistingOutput = keep; }
-  // The open or last transform put its file at the output path (read once the writer ended).
+  void SetFreeNames(imageio::FreeNames names) { m_FreeNames = std::move(names); }
+  const imageio::FreeNames& GetFreeNames() const { return m_FreeNames; }
+  // The open or last transform put its file in place (read once the writer ended), at
+  // PlacedPath: the output path, or the free name it went to.
   bool OutputWritten() const { return m_bOutputWritten.load(); }
+  const std::string& PlacedPath() const { return m_PlacedPath; }
 
   // A new image with the pixels of the given one redrawn into a fresh bitmap of its bits per
   // component, bytes per row and colour space, or null on any failure. With fromFile the size
@@ -175,6 +182,9 @@ class ImageToImageXform {
   // The open transform writes a file (output "none" runs without one).
   bool m_bHasDestination = false;
   bool m_bKeepExistingOutput = false;
+  imageio::FreeNames m_FreeNames;
+  // Where the writer thread put the file, set before OutputWritten.
+  std::string m_PlacedPath;
   // Set by the writer thread when its file is in place.
   std::atomic<bool> m_bOutputWritten{false};
   std::atomic<std::uint64_t> m_DeliveredBytes{0};

@@ -100,6 +100,7 @@ CMResult LargeTiffXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IMAGE
   if (!xform || !image) return SM_ERR_NO_XFORM;
   ReleaseOutput();
   m_bOutputWritten = false;
+  m_PlacedPath.clear();
   CMResult rc = CM_Guard([&]() -> CMResult {
     if (SM_CopyXformInfo(&m_pXformInfo, xform) != CM_OK || SM_CopyImageInfo(&m_pImageInfo, image) != CM_OK)
       CM_ThrowIfError(SM_ERR_CREATE);
@@ -132,7 +133,9 @@ CMResult LargeTiffXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IMAGE
     m_Strip_count = std::uint32_t(strips);
 
     if (CM_CreateFile(&m_pOutFile) != CM_OK) CM_ThrowIfError(SM_ERR_CREATE);
-    CM_ThrowIfError(m_bKeepExistingOutput ? m_pOutFile->OpenNew(path) : m_pOutFile->Open(path, ICMFILE_CLASS::kWrite));
+    CM_ThrowIfError(m_bKeepExistingOutput ? m_pOutFile->OpenNew(path, m_FreeNames)
+                                          : m_pOutFile->Open(path, ICMFILE_CLASS::kWrite));
+    m_PlacedPath = *path;
     m_bOpenKeepsExisting = m_bKeepExistingOutput;
     std::uint8_t header[8] = {'M', 'M', 0, 42, 0, 0, 0, 0};
     Put32(header + 4, m_Offset);
@@ -312,6 +315,7 @@ CMResult LargeTiffXform::EndXform(const std::string* profilePath) {
     if (m_LinesWritten != property->uiImageLength) CM_ThrowIfError(SM_ERR_NO_LINES);
     CM_ThrowIfError(WriteDirectory(profilePath));
     CM_ThrowIfError(m_pOutFile->Close());
+    if (m_bOpenKeepsExisting) m_PlacedPath = m_pOutFile->PlacedPath();
     m_bOutputWritten = true;
     return CM_OK;
   });

@@ -60,12 +60,16 @@ class LargeTiffXform {
   // Closes the output file (the partial file stays) and releases both records. 0xACA04
   // without a transform record; 0xACA03 another format pair.
   CMResult AbortXform();
-  // With keep set, the next transforms' files never replace a file already at the output path
-  // (StartXform or EndXform then fail with 0xDF400), and a transform that does not end whole
-  // leaves no partial file. Off by default.
+  // With keep set, the next transforms' files never replace a file already at the output path:
+  // a name taken goes by the free names (imageio/FreeNames.h; without them StartXform refuses
+  // a name taken at once with 0xDF400), and a transform that does not end whole leaves no
+  // partial file. Off by default.
   void SetKeepsExistingOutput(bool keep) { m_bKeepExistingOutput = keep; }
-  // The last transform put its file at the output path.
+  void SetFreeNames(imageio::FreeNames names) { m_FreeNames = std::move(names); }
+  // The last transform put its file in place, at PlacedPath: the output path, or the free name
+  // it went to.
   bool OutputWritten() const { return m_bOutputWritten; }
+  const std::string& PlacedPath() const { return m_PlacedPath; }
 
   // Geometry of the open transform, for tests.
   std::uint32_t GetRowsPerStrip() const { return m_RowsPerStrip; }
@@ -98,4 +102,6 @@ class LargeTiffXform {
   bool m_bKeepExistingOutput = false;
   bool m_bOpenKeepsExisting = false;  // the open file was opened as a new file
   bool m_bOutputWritten = false;
+  imageio::FreeNames m_FreeNames;
+  std::string m_PlacedPath;
 };

@@ -321,6 +321,8 @@ CMResult SaveModuleCore::StartXformImage(const ISM_IMAGE_INFO* image) {
     writesFinalFile = route == Route::Final;
     m_LargeTiffXformer.SetKeepsExistingOutput(writesFinalFile);
     m_ImageXformer.SetKeepsExistingOutput(writesFinalFile);
+    m_LargeTiffXformer.SetFreeNames(writesFinalFile ? m_FreeNames : imageio::FreeNames{});
+    m_ImageXformer.SetFreeNames(writesFinalFile ? m_FreeNames : imageio::FreeNames{});
     CM_ThrowIfError(large ? m_LargeTiffXformer.StartXform(xform.get(), copy.get())
                           : m_ImageXformer.StartXform(xform.get(), copy.get()));
     if (needsFinalName) {
@@ -499,9 +501,10 @@ void SaveModuleCore::RemoveOpenImageFile() {
     RemoveIfThere(m_OpenOutputPath);
     return;
   }
-  const bool written = m_OpenWriter == OpenWriter::LargeTiff ? m_LargeTiffXformer.OutputWritten()
-                                                              : m_ImageXformer.OutputWritten();
-  if (written) RemoveIfThere(m_OpenOutputPath);
+  const bool large = m_OpenWriter == OpenWriter::LargeTiff;
+  const bool written = large ? m_LargeTiffXformer.OutputWritten() : m_ImageXformer.OutputWritten();
+  // Where this image's writer put it: a name taken meanwhile holds another program's file.
+  if (written) RemoveIfThere(large ? m_LargeTiffXformer.PlacedPath() : m_ImageXformer.PlacedPath());
 }
 
 CMResult SaveModuleCore::AbortOpenWriter() {

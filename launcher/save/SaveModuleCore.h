@@ -28,7 +28,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
+#include "imageio/FreeNames.h"
 #include "launcher/save/CMError.h"
 #include "launcher/save/CMThread.h"
 #include "launcher/save/ICMSTR_CLASS.h"
@@ -112,6 +114,13 @@ class SaveModuleCore {
   // and the end flag is set (or an error is recorded). 0xACA01 when the thread cannot start.
   CMResult StartXformThread();
   CMResult StartFinalXformThread();
+
+  // The rule for a final file whose name is found taken as it is put in place (another program
+  // took it after the name was chosen): the picture goes to the name `names` gives next, never
+  // over the other file, and is never removed once written whole (imageio/FreeNames.h). Set
+  // before the image starts; every writer of a final file and every worker started later
+  // follows it.
+  void SetFreeNames(imageio::FreeNames names) { m_FreeNames = std::move(names); }
 
   // The passes of the JPEG chain (see FilePass); set before workers start.
   void SetFilePasses(FilePass convertPass, FilePass exifJpegPass);
@@ -289,6 +298,7 @@ class SaveModuleCore {
   std::uint32_t m_uiWriterOutFormat = 0;
   std::string m_OpenOutputPath;
 
+  imageio::FreeNames m_FreeNames;
   FilePass m_ConvertPass = &SaveModuleCore::RunConversionPass;
   FilePass m_ExifJpegPass = &SaveModuleCore::RunExifJpegPass;
   // Set by Terminate and the destructor: workers leave at their next look.

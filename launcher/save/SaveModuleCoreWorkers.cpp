@@ -29,6 +29,7 @@ struct SaveModuleCore::WorkerStart {
   std::unique_ptr<std::string> profilePath;
   FilePass convertPass;
   FilePass exifJpegPass;
+  imageio::FreeNames freeNames;
 };
 
 CMResult SaveModuleCore::RunConversionPass(ImageToImageXform& writer, const ISM_XFORM_INFO* xform, const ISM_IMAGE_INFO* image,
@@ -47,9 +48,9 @@ CMResult SaveModuleCore::RunConversionPass(ImageToImageXform& writer, const ISM_
 CMResult SaveModuleCore::RunExifJpegPass(ImageToImageXform& writer, const ISM_XFORM_INFO* xform,
                                          const ISM_IMAGE_INFO* image, const ISM_OPTION_INFO* option) {
   // The driver's final file: the name was free when the image was given it, and a file that
-  // took it since is someone else's.
+  // took it since is someone else's: the picture goes to the next free name.
   return SM_RunExifJpegPass(writer.GetTempFolderPath(), writer.GetProfilePath(), xform, image, option,
-                            writer.GetThumbnail(), true);
+                            writer.GetThumbnail(), &writer.GetFreeNames());
 }
 
 void SaveModuleCore::SetFilePasses(FilePass convertPass, FilePass exifJpegPass) {
@@ -73,6 +74,7 @@ CMResult SaveModuleCore::StartWorker(bool final) {
     if (m_pfPath) start->profilePath = std::make_unique<std::string>(*m_pfPath);
     start->convertPass = m_ConvertPass;
     start->exifJpegPass = m_ExifJpegPass;
+    start->freeNames = m_FreeNames;
     m_WorkerThreads.push_back(nullptr);
     auto record = std::prev(m_WorkerThreads.end());
     ++m_uiBusyWorkers;
@@ -304,6 +306,7 @@ CMResult SaveModuleCore::FinalJpegPass(const WorkerStart& start, std::uint32_t s
     CM_ThrowIfError(writer.SetTempFolderPath(start.tempFolder->GetNSString()));
     CM_ThrowIfError(writer.SetColorSetting(start.colorSetting, start.profilePath.get()));
     writer.SetThumbnail(std::move(thumbnail));
+    writer.SetFreeNames(start.freeNames);
     // Without an EXIF pass the chain stops here: no final file is claimed.
     CM_ThrowIfError(start.exifJpegPass ? start.exifJpegPass(writer, pair.get(), image.get(), option.get())
                                        : SM_ERR_UNSUPPORTED);

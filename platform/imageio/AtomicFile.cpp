@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/RunTempFolder.h"
+#include "imageio/NoReplacePlacing.h"
 
 namespace imageio {
 
@@ -39,6 +40,12 @@ struct Part {
   ino_t inode;
   // Every byte is in (its writer flushes it, or is about to): an ending puts it on its name.
   bool written = false;
+  // The folder's path as made, for the names asked of a new file's caller.
+  std::string folder;
+  // A new file (setPartialFileFreeNames): a name taken goes by these, and once whole it is never
+  // removed.
+  bool newFile = false;
+  FreeNames names;
 };
 std::mutex gPartsMutex;
 std::vector<Part> gParts;
@@ -101,22 +108,41 @@ void markWritten(int fd, const std::string& path) {
 
 // Moves the part at `name` onto `target` in the same folder, never over a name that is taken.
 bool placeAt(int folderFd, const std::string& name, const std::string& target) {
-  if (::renameat2(folderFd, name.c_str(), folderFd, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-  if (::linkat(folderFd, name.c_str(), folderFd, target.c_str(), 0) != 0) return false;
-  ::unlinkat(folderFd, name.c_str(), 0);
-  return true;
+  return placeWithoutReplacing(folderFd, name.c_str(), folderFd, target.c_str());
+}
+
+std::string folderOfPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 }  // namespace
 
 bool renameOntoFreeName(const std::string& from, const std::string& to) {
-  // In one step where the file system can; else through a second link, which never replaces a
-  // name either.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
+  return placeWithoutReplacing(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str());
+}
+
+bool placeNewFile(const std::string& from, const std::string& to, const FreeNames& names, Placing* placing) {
+  *placing = Placing{to, std::string(), false};
+  const std::string folder = folderOfPath(to);
+  // A partial file is always its target's sibling.
+  if (folderOfPath(from) != folder) {
+    errno = EXDEV;
+    return false;
+  }
+  const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return false;
+  const std::size_t slash = from.rfind('/');
+  const bool placed =
+      placeNewFileAt(folderFd, slash == std::string::npos ? from : from.substr(slash + 1), to, names, placing);
+  const int saved = errno;
+  ::close(folderFd);
+  if (placed) {
+    tell("rename", placing->placed);
+    gProgress.fetch_add(1);
+    if (!fnd::RunTempFolder::holds(placing->placed)) syncFolderOf(placing->placed);
+  }
+  errno = saved;
+  return placed;
 }
 
 bool renameInto(const std::string& from, const std::string& to, bool keepExisting) {
@@ -205,7 +231,7 @@ int createPartialFile(const std::string& path, int flags, int* lockFd) {
       sameEntry(written, locked) && sameEntry(written, named)) {
     registry.lock();
     if (!gPartsClosed) {
-      gParts.push_back(Part{lock, folderFd, name, written.st_dev, written.st_ino});
+      gParts.push_back(Part{lock, folderFd, name, written.st_dev, written.st_ino, false, folder, false, {}});
       gProgress.fetch_add(1);
       *lockFd = lock;
       return fd;
@@ -225,6 +251,16 @@ int createPartialFile(const std::string& path, int flags, int* lockFd) {
   ::close(folderFd);
   errno = EEXIST;
   return -1;
+}
+
+void setPartialFileFreeNames(int lockFd, FreeNames names) {
+  std::lock_guard registry(gPartsMutex);
+  for (Part& part : gParts)
+    if (part.lockFd == lockFd) {
+      part.newFile = true;
+      part.names = std::move(names);
+      return;
+    }
 }
 
 void releasePartialFile(int lockFd) {
@@ -274,7 +310,15 @@ int endUnfinishedFiles() {
     // Whole, only its flush unfinished: its bytes are the system's, which keeps them after the
     // process ends, so it takes its name as its writer would have given it.
     const std::string target = targetOfPart(part.name);
-    if (part.written && !target.empty() && placeAt(part.folderFd, part.name, target)) continue;
+    if (part.written && !target.empty() && part.newFile) {
+      // A new picture whose name was taken meanwhile goes to the next one its writer's caller
+      // gives, or is kept aside: whole, it is never removed.
+      Placing placing;
+      const std::string path = (part.folder == "/" ? part.folder : part.folder + "/") + target;
+      if (placeNewFileAt(part.folderFd, part.name, path, part.names, &placing) || placing.keptAside) continue;
+    } else if (part.written && !target.empty() && placeAt(part.folderFd, part.name, target)) {
+      continue;
+    }
     if (::unlinkat(part.folderFd, part.name.c_str(), 0) == 0) ++removed;
   }
   for (const Part& part : parts) {
@@ -317,6 +361,12 @@ int removeAbandonedSiblings(const std::string& folder) {
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
 
+void AtomicFile::setFreeNames(FreeNames names) {
+  names_ = std::move(names);
+  newFile_ = true;
+  if (lockFd_ >= 0) setPartialFileFreeNames(lockFd_, names_);
+}
+
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
@@ -337,6 +387,7 @@ bool AtomicFile::open() {
     if (fd >= 0) {
       fd_ = fd;
       temp_ = candidate;
+      if (newFile_) setPartialFileFreeNames(lockFd_, names_);
       return true;
     }
     if (errno != EEXIST) {
@@ -362,12 +413,29 @@ bool AtomicFile::place(bool keepExisting) {
       return false;
     }
   }
-  if (!renameInto(temp_, target_, keepExisting)) {
-    nameTaken_ = keepExisting && errno == EEXIST;
-    error_ = nameTaken_ ? "a file is already at " + target_
-                        : "cannot rename onto " + target_ + ": " + std::strerror(errno);
+  if (!keepExisting) {
+    if (!renameInto(temp_, target_, false)) {
+      error_ = "cannot rename onto " + target_ + ": " + std::strerror(errno);
+      return false;
+    }
+    placed_ = target_;
+    committed_ = true;
+    return true;
+  }
+  // A new file: never over what is at its name, and never removed once whole.
+  Placing placing;
+  if (!placeNewFile(temp_, target_, names_, &placing)) {
+    nameTaken_ = placing.keptAside;
+    // Still at its temporary name: whole, it stays there.
+    committed_ = placing.keptAside;
+    if (placing.keptAside) placed_ = placing.placed;
+    error_ = placing.keptAside ? "no free name for " + target_ + ": the file stays at " + temp_
+                               : "cannot rename onto " + target_ + ": " + std::strerror(errno);
     return false;
   }
+  placed_ = placing.placed;
+  nameTaken_ = placed_ != target_;
+  keptAside_ = placing.keptAside;
   committed_ = true;
   return true;
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "imageio/FreeNames.h"
+
 namespace imageio {
 
 // Flushes a written file's bytes to the disk, by its open descriptor (or, with fd < 0, by its
@@ -19,9 +21,17 @@ bool syncFile(int fd, const std::string& path);
 using SyncWatcher = std::function<void(const char* step, const std::string& path)>;
 void setSyncWatcher(SyncWatcher watcher);
 
-// Renames from onto to only when nothing is at to; false with errno set (EEXIST when the name
-// is taken) otherwise, from then left where it is.
+// Renames from onto to only when nothing is at to (placeWithoutReplacing, NoReplacePlacing.h,
+// whatever the file system offers); false with errno set (EEXIST when the name is taken)
+// otherwise, from then left where it is.
 bool renameOntoFreeName(const std::string& from, const std::string& to);
+// Puts the new file `from`, flushed and whole, on its sibling name `to`, never over what is
+// there: a name found taken goes to the next of `names`, and with none left the file is kept
+// beside under a visible name of its own (placeNewFileAt, NoReplacePlacing.h); a file put
+// elsewhere is told to names.placed. Then flushes the folder. Where it went in *placing; false
+// with errno when it could be put nowhere (with placing->keptAside it is still at `from`, and
+// must stay).
+bool placeNewFile(const std::string& from, const std::string& to, const FreeNames& names, Placing* placing);
 // Renames from onto to, replacing what is there, or with keepExisting as renameOntoFreeName; then
 // flushes the folder holding `to`, so that the new name is on the disk too. The caller flushed
 // the file first (syncFile).
@@ -37,12 +47,16 @@ std::string temporarySiblingName(const std::string& target, const std::string& s
 // taken, pick another; ECANCELED: the program is ending, see endUnfinishedFiles). Made
 // through a descriptor of its folder, which the program holds until then.
 int createPartialFile(const std::string& path, int flags, int* lockFd);
+// The partial file of `lockFd` is a new file (see placeNewFile): an ending that puts it on its
+// name for its writer follows `names`, and never removes it once written whole.
+void setPartialFileFreeNames(int lockFd, FreeNames names);
 // The writer is done with the partial file of `lockFd` (placed on its name or removed): its lock
 // and its folder's descriptor go.
 void releasePartialFile(int lockFd);
 // For an ending that cannot wait for the writers any longer, through the folders held since their
 // making: a partial file whose writer wrote it whole (its flush begun: see syncFile) is put on
-// its name, never over a name taken meanwhile; every other one this process still writes is
+// its name, never over a name taken meanwhile (a new file then goes by its free names, kept aside
+// when none is left, and is told to their caller); every other one this process still writes is
 // removed. New ones are refused for the rest of the process, and no writer places its file after
 // this. Any thread; the file system is asked with no lock held that a writer may wait for (it
 // may still block there: a caller that must end on time runs it within a bound). How many were
@@ -84,11 +98,20 @@ class AtomicFile {
   // Flushes the file to the disk, closes the descriptor if still ours and renames the file onto
   // the target (renameInto).
   bool commit();
-  // The same, but only onto a free name: false (the target left as it is) when something is
-  // already there.
+  // The same for a new file, which never replaces what is at the target: a name found taken goes
+  // to the next of the free names (setFreeNames; none given: none), and with none left the file
+  // is kept aside (see placeNewFile). False only when it could be put nowhere; once written whole
+  // it is never removed.
   bool commitNew();
-  // The last commitNew failed because the name was taken.
+  // The file is a new one: the names a taken target sends it to, which an ending that places it
+  // for its writer follows too. Before open or after.
+  void setFreeNames(FreeNames names);
+  // Where the committed file is: the target, another free name, or where it was kept aside.
+  const std::string& placedPath() const { return placed_; }
+  // The last commitNew did not find its target free.
   bool nameTaken() const { return nameTaken_; }
+  // The last commitNew found no free name: the file is kept aside (placedPath).
+  bool keptAside() const { return keptAside_; }
   const std::string& errorMessage() const { return error_; }
 
  private:
@@ -101,6 +124,10 @@ class AtomicFile {
   int lockFd_ = -1;
   bool committed_ = false;
   bool nameTaken_ = false;
+  bool keptAside_ = false;
+  bool newFile_ = false;
+  FreeNames names_;
+  std::string placed_;
 };
 
 }  // namespace imageio

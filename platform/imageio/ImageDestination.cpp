@@ -36,7 +36,9 @@ bool ImageDestination::finalize() {
   }
   const CodecModule* codecs = codecModule(&error_);
   if (!codecs) return false;
+  placed_.clear();
   AtomicFile file(path_);
+  if (keepExisting_) file.setFreeNames(freeNames_);
   if (!file.open()) {
     error_ = file.errorMessage();
     return false;
@@ -53,6 +55,7 @@ bool ImageDestination::finalize() {
     error_ = file.errorMessage();
     ok = false;
   }
+  if (ok) placed_ = file.placedPath();
   // The provider may hold large buffers or a decoder: let it go with the destination's work.
   image_.reset();
   return ok;

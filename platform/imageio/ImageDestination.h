@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/Value.h"
+#include "imageio/FreeNames.h"
 #include "imageio/Image.h"
 
 namespace imageio {
@@ -27,8 +29,13 @@ class ImageDestination {
   // (CodecModule.h) cannot be loaded, the data ran out or the file could not be written. The
   // target is untouched on failure.
   bool finalize();
-  // With keep set, finalize fails rather than replace a file that is already at the path.
+  // With keep set, finalize never replaces a file that is already at the path: the file goes to
+  // the next name `freeNames` gives (none given: none), else it is kept aside (see FreeNames.h);
+  // once written whole it is never removed.
   void setKeepsExistingFile(bool keep) { keepExisting_ = keep; }
+  void setFreeNames(FreeNames names) { freeNames_ = std::move(names); }
+  // Where the last finalize put the file: the path, another free name or where it was kept aside.
+  const std::string& placedPath() const { return placed_; }
 
   // Why the last finalize failed.
   const std::string& errorMessage() const { return error_; }
@@ -44,6 +51,8 @@ class ImageDestination {
   ImageRef image_;
   bool finalized_ = false;
   bool keepExisting_ = false;
+  FreeNames freeNames_;
+  std::string placed_;
   std::string error_;
 };
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Desktop journeys of the save folder: a fresh account's first scan, and a save folder that is full.
+# Desktop journeys of the save folder: a fresh account's first scan, a save folder that is full, and
+# one where another program takes the picture's name while the picture is being saved.
 # Usage: journeys-savefolder.sh NAME [WM]   (NAME as listed at the end; WM openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
 JOURNEY=$1
@@ -57,9 +58,56 @@ journey_full_folder() {
   close_now
 }
 
+# window_gone ID: the window is no longer shown.
+window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+
+# Another program's file appears at the picture's name while the picture is saved (the name was
+# chosen at the scan's start, the picture is put on it at the end): the picture is saved whole
+# under the next number, the other file is left as it was, and a message in the window says so,
+# beside the save notice.
+journey_name_taken() {
+  mkdir -p "$home/scan-temp"
+  temp_folder_preference "$home/scan-temp"
+  start_display wm
+  # The slow scanner: the rows come for a while after the name is chosen.
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  start_preview_ended
+  click_in "$(main_window)" "${SCAN[@]}"
+  wait_until 120 sh -c "find '$home/scan-temp' -path '*/trivolan-run-*' -type f ! -name .owner -size +0 | grep -q ." ||
+    fail "no working file of the save in the temporary folder"
+  local day taken picture
+  day=$(date +%Y%m%d)
+  taken="$home/pictures/IMG_${day}_0001.jpg"
+  picture="$home/pictures/IMG_${day}_0002.jpg"
+  printf 'another program wrote this' >"$taken"
+  # The slowed scanner's page takes about two minutes whatever the load.
+  wait_files 2 'IMG_*' 300
+  [ -e "$picture" ] || fail "the picture is not under the next number: $(ls -A "$home/pictures")"
+  identify -regard-warnings "$picture" >/dev/null 2>&1 || fail "the picture saved under the next number is not whole"
+  [ "$(cat "$taken")" = 'another program wrote this' ] || fail "the other program's file was changed"
+  [ "$(count_files 'IMG_*')" -eq 2 ] || fail "files other than the two: $(ls -A "$home/pictures")"
+  # Two boxes over the main window, titled as it, in either order: the message saying where the
+  # picture went, and the save notice that follows every scan (alone when no name was taken).
+  # Each is answered with Return, its OK being the default.
+  local line id shown=0
+  for _ in 1 2; do
+    line=$(find_box Scanner 60) || fail "only $shown box came after the scan: the message or the save notice is missing"
+    read -r id _ <<<"$line"
+    shown=$((shown + 1))
+    screenshot "box-$shown"
+    opened Scanner box
+    key Return
+    wait_until 10 window_gone "$id" || fail "box $shown stayed after Return"
+  done
+  box_gone Scanner 10 || fail "a third box came"
+  [ -z "$(find "$home/pictures" -name '.*' -type f)" ] || fail "a partial file was left: $(ls -A "$home/pictures")"
+  close_now
+}
+
 case "$JOURNEY" in
   fresh_account) journey_fresh_account ;;
   full_folder) journey_full_folder ;;
+  name_taken) journey_name_taken ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

@@ -180,6 +180,11 @@ class Program {
     }
     return found;
   }
+  // What it wrote on its output and error output so far.
+  std::string output() const {
+    std::ifstream in(report_.string() + ".log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
   bool reached(const std::string& moment) const {
     const std::vector<Moment> all = moments();
     return std::any_of(all.begin(), all.end(), [&](const Moment& m) { return m.name == moment; });

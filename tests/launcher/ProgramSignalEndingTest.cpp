@@ -7,6 +7,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -16,8 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "IdentifiedPicture.h"
+#include "TakenName.h"
 #include "ProgramProcessSupport.h"
+#include "TestFiles.h"
+#include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
+#include "foundation/StringFormat.h"
 #include "foundation/RunTempFolder.h"
 #include "imageio/AtomicFile.h"
 #include "kit/Application.h"
@@ -30,6 +36,8 @@ namespace {
 // written whole, before its flush, doing nothing), and for how many seconds.
 constexpr const char* kHoldAt = "TRIVOLAN_PROCESS_HOLD_AT";
 constexpr const char* kHoldSeconds = "TRIVOLAN_PROCESS_HOLD_SECONDS";
+// With "1", another program takes the picture's name as the hold begins.
+constexpr const char* kHoldTakes = "TRIVOLAN_PROCESS_HOLD_TAKES";
 
 // The feeder scanner of the shipped device file alone with `sheets` sheets, `lineDelay` s a row.
 std::string feederWithSheets(int sheets, double lineDelay) {
@@ -60,8 +68,10 @@ TEST_F(ProgramSignal, HoldsItsSave) {
   const fs::path pictures = std::getenv(kPictures);
   const std::string at = std::getenv(kHoldAt);
   const int seconds = std::atoi(std::getenv(kHoldSeconds));
-  imageio::setSyncWatcher([this, pictures, at, seconds](const char* step, const std::string& path) {
+  const bool takes = std::getenv(kHoldTakes) && std::string(std::getenv(kHoldTakes)) == "1";
+  imageio::setSyncWatcher([this, pictures, at, seconds, takes](const char* step, const std::string& path) {
     if (at != step || fs::path(path).parent_path() != pictures) return;
+    if (takes) std::ofstream(targetOfPart(path)) << kOtherProgramsFile;
     say("held");
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
   });
@@ -92,22 +102,43 @@ class ProgramSignalEndings : public ::testing::Test {};
 
 // The helper run with its save held at `at` for `seconds`, SIGTERM sent once the hold began: the
 // program ends with `status`, the picture whose rows were all in is whole on its name, and no
-// partial file nor working folder is left.
-void expectTheHeldSaveKept(const char* at, int seconds, int status) {
-  SCOPED_TRACE(std::string("held at ") + at + " for " + std::to_string(seconds) + " s");
-  const ProgramFolders folders(std::string("signal-hold-") + at);
+// partial file nor working folder is left. With `taken`, another program's file took the
+// picture's name as the hold began: the picture is whole under the next number, the other file
+// as it was, and the error output says where the picture went.
+void expectTheHeldSaveKept(const char* at, int seconds, int status, bool taken = false) {
+  SCOPED_TRACE(std::string("held at ") + at + " for " + std::to_string(seconds) + " s" + (taken ? ", name taken" : ""));
+  const ProgramFolders folders(std::string("signal-hold-") + at + (taken ? "-taken" : ""));
   const fs::path temp = folders.root / "tmp";
   fs::create_directories(temp);
   Program run(folders, temp, feederWithSheets(1, 0), -1, "ProgramSignal.HoldsItsSave",
-              {std::string(kHoldAt) + "=" + at, std::string(kHoldSeconds) + "=" + std::to_string(seconds)});
+              {std::string(kHoldAt) + "=" + at, std::string(kHoldSeconds) + "=" + std::to_string(seconds),
+               std::string(kHoldTakes) + "=" + (taken ? "1" : "0")});
   ASSERT_TRUE(run.started());
   for (int round = 0; round < 12000 && !run.reached("held"); ++round)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(run.reached("held")) << "the save was never held";
   run.signal(SIGTERM);
   EXPECT_EQ(run.wait(), status) << "(-1: it crashed or did not end)";
-  EXPECT_EQ(picturesIn(folders.pictures), 1u) << "the picture whose rows were all in was lost";
-  expectWholePictures(folders.pictures);
+  if (taken) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folders.pictures))
+      if (e.path().filename().string().rfind('.', 0) != 0) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 2u) << "the other file and the picture under the next number";
+    const std::string first = files[0].filename().string(), next = files[1].filename().string();
+    EXPECT_EQ(first.substr(first.size() - 9), "_0001.jpg");
+    EXPECT_EQ(next, first.substr(0, first.size() - 9) + "_0002.jpg");
+    EXPECT_EQ(testenv::readFile(files[0]), kOtherProgramsFile) << "the other file is untouched";
+    EXPECT_TRUE(readSavedImage(files[1]).ok) << files[1] << " is not whole";
+    EXPECT_TRUE(independentlyWhole(files[1])) << files[1] << " is not whole";
+    const std::string said = "trivolan: " + fnd::formatString(fnd::Bundle::main().localizedString(
+                                                                  "PVTO_NOTICE_RENAMED", "", "PictavoTrivo"),
+                                                              {first, next});
+    EXPECT_NE(run.output().find(said), std::string::npos) << run.output();
+  } else {
+    EXPECT_EQ(picturesIn(folders.pictures), 1u) << "the picture whose rows were all in was lost";
+    expectWholePictures(folders.pictures);
+  }
   EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a partial file was left";
   EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
 }
@@ -124,6 +155,12 @@ TEST_F(ProgramSignalEndings, ASaveInItsFlushIsWaitedForAndKept) {
 // whole, is put on its name rather than removed.
 TEST_F(ProgramSignalEndings, AStuckSaveWrittenWholeIsPutOnItsName) {
   expectTheHeldSaveKept("written", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM);
+}
+
+// The same, with another program's file put at the picture's name while it is stuck: the ending
+// puts the picture under the next number rather than removing it, and says so.
+TEST_F(ProgramSignalEndings, AStuckSaveWhoseNameIsTakenGoesToTheNextNumber) {
+  expectTheHeldSaveKept("written", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM, true);
 }
 
 // Waits (bounded) until a file is renamed into `folder` (a picture put on its name).

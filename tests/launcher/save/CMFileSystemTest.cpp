@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -134,9 +135,28 @@ TEST(CMFileSystem, CopyToAFreeNameNeverReplacesWhatIsThere) {
   const std::string fresh = (dir / "fresh.bin").string();
   writeText(source, "new contents");
   writeText(taken, "someone else's");
-  EXPECT_EQ(CM_CopyFileToFreeName(&source, &taken), CM_ERR_NO_PERMISSION);
+  // A taken name goes by the free names: to the next one, told to the caller.
+  std::vector<imageio::Placing> told;
+  imageio::FreeNames names;
+  names.next = [&](const std::string& was) { return was == taken ? (dir / "taken-2.bin").string() : std::string(); };
+  names.placed = [&](const imageio::Placing& placing) { told.push_back(placing); };
+  std::string placed;
+  EXPECT_EQ(CM_CopyFileToFreeName(&source, &taken, names, &placed), CM_OK);
+  EXPECT_EQ(placed, (dir / "taken-2.bin").string());
   EXPECT_EQ(testenv::readFile(taken), "someone else's");
-  EXPECT_EQ(CM_CopyFileToFreeName(&source, &fresh), CM_OK);
+  EXPECT_EQ(testenv::readFile(dir / "taken-2.bin"), "new contents");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].wanted, taken);
+  // With no name left, the copy is kept aside under a visible name, never dropped.
+  EXPECT_EQ(CM_CopyFileToFreeName(&source, &taken, {}, &placed), CM_OK);
+  EXPECT_EQ(testenv::readFile(taken), "someone else's");
+  EXPECT_EQ(fs::path(placed).extension(), ".bin");
+  EXPECT_NE(fs::path(placed).filename().string()[0], '.');
+  EXPECT_EQ(testenv::readFile(placed), "new contents");
+  fs::remove(placed);
+  fs::remove(dir / "taken-2.bin");
+  EXPECT_EQ(CM_CopyFileToFreeName(&source, &fresh, names, &placed), CM_OK);
+  EXPECT_EQ(placed, fresh);
   EXPECT_EQ(testenv::readFile(fresh), "new contents");
   // Only the three files: no temporary copy is left beside them.
   int entries = 0;

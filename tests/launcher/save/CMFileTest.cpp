@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -58,13 +59,36 @@ TEST_F(CMFileTest, ANewFileNeverTakesANameThatIsInUse) {
   const std::string link = path("dangling.bin");
   fs::create_symlink(dir / "nowhere", link);
   EXPECT_EQ(file->OpenNew(&link), CM_ERR_NO_PERMISSION);
-  // Taken while the file was written: the other file stays, nothing of ours is left.
+  // Taken while the file was written, with no other name to go to: the other file stays, and
+  // ours, whole, is kept aside under a visible name of its own.
   const std::string later = path("later.bin");
   ASSERT_EQ(file->OpenNew(&later), CM_OK);
   ASSERT_EQ(file->Write(text.data(), text.size()), CM_OK);
   std::ofstream(later) << "someone else's";
-  EXPECT_EQ(file->Close(), CM_ERR_NO_PERMISSION);
+  EXPECT_EQ(file->Close(), CM_OK);
   EXPECT_EQ(testenv::readFile(later), "someone else's");
+  const fs::path kept = file->PlacedPath();
+  EXPECT_EQ(kept.parent_path(), dir);
+  EXPECT_EQ(kept.extension(), ".bin");
+  EXPECT_NE(kept.filename().string()[0], '.');
+  EXPECT_EQ(testenv::readFile(kept), "mine");
+  fs::remove(kept);
+  // With a next name to go to: a name taken at the open is no refusal, and one still taken at
+  // the close sends the file there, told to the caller.
+  std::vector<imageio::Placing> told;
+  imageio::FreeNames names;
+  names.next = [&](const std::string& was) { return was == p ? path("new-2.bin") : std::string(); };
+  names.placed = [&](const imageio::Placing& placing) { told.push_back(placing); };
+  ASSERT_EQ(file->OpenNew(&p, names), CM_OK);
+  ASSERT_EQ(file->Write(text.data(), text.size()), CM_OK);
+  EXPECT_EQ(file->Close(), CM_OK);
+  EXPECT_EQ(file->PlacedPath(), path("new-2.bin"));
+  EXPECT_EQ(testenv::readFile(p), "someone else's");
+  EXPECT_EQ(testenv::readFile(path("new-2.bin")), "mine");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].wanted, p);
+  EXPECT_EQ(told[0].placed, path("new-2.bin"));
+  fs::remove(path("new-2.bin"));
   // Free to the end: put in place as by Open.
   const std::string free = path("free.bin");
   ASSERT_EQ(file->OpenNew(&free), CM_OK);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace imageio {
+
+// Where a new file went when the name it was to take was found taken as it was put in place.
+struct Placing {
+  std::string wanted;  // the name it was to take
+  std::string placed;  // where it is now
+  // No other free name could be had: it is kept beside under a visible name of its own (placed),
+  // or, where even that rename is refused, under its temporary name.
+  bool keptAside = false;
+};
+
+// The caller's rule for naming a new file, which this layer never knows. `next` is asked, on the
+// thread that puts the file in place (an ending's too), for the name to try after `taken`, in the
+// same folder; empty when no other can be had (no `next`: none). `placed` is told where the file
+// went when it did not take its own name. Both may be called from any thread.
+struct FreeNames {
+  std::function<std::string(const std::string& taken)> next;
+  std::function<void(const Placing& placing)> placed;
+};
+
+}  // namespace imageio

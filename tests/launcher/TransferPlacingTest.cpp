@@ -1,0 +1,71 @@
+// A picture whose name another program takes between its flush and its placing (a shared save
+// folder, a second program saving with the same name, the user copying a file in): the picture
+// goes whole to the next free number, the other file stays as it was, the window says where the
+// picture went, and the next picture is numbered after it; for a JPEG (colour, and grey, whose
+// final file is a copy), a TIFF and a large TIFF.
+#include <atomic>
+#include <fstream>
+
+#include "IdentifiedPicture.h"
+#include "TakenName.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TransferTestSupport.h"
+#include "foundation/StringFormat.h"
+#include "imageio/AtomicFile.h"
+
+namespace launchertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PlacingCase {
+  const char* name;
+  std::int64_t format;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
+  std::int32_t bits;
+  const char* extension;
+};
+
+void PrintTo(const PlacingCase& c, std::ostream* os) { *os << c.name; }
+
+class TransferPlacingTest : public TransferTest, public ::testing::WithParamInterface<PlacingCase> {};
+
+TEST_P(TransferPlacingTest, APictureWhoseNameIsTakenAtItsPlacingGoesToTheNextNumberAndIsSaid) {
+  const PlacingCase& c = GetParam();
+  launched();
+  const fs::path folder = testenv::freshFolder(std::string("placing-") + c.name);
+  // Another program, the moment the first picture is flushed and not yet on its name.
+  const std::string partsHere = folder.string() + "/.";
+  std::atomic<bool> took{false};
+  imageio::setSyncWatcher([&](const char* step, const std::string& path) {
+    if (std::string(step) != "file" || path.rfind(partsHere, 0) != 0 || took.exchange(true)) return;
+    std::ofstream(targetOfPart(path)) << kOtherProgramsFile;
+  });
+  struct Unwatch {
+    ~Unwatch() { imageio::setSyncWatcher({}); }
+  } unwatch;
+  answerNextMessage();
+  log->images = {image(300, 200, c.bits), image(120, 90, c.bits)};
+  postSaveInfo(folder.string(), c.format);
+  ASSERT_TRUE(runTransfer());
+  imageio::setSyncWatcher({});
+  EXPECT_EQ(log->finishStatuses.back(), 0) << "every picture was saved";
+  const std::string taken = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
+  const std::string next = fnd::stringWithFormat("IMG_20170325_0002.%s", c.extension);
+  const std::string after = fnd::stringWithFormat("IMG_20170325_0003.%s", c.extension);
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{taken, next, after})) << "nothing else is left";
+  EXPECT_EQ(testenv::readFile(folder / taken), kOtherProgramsFile) << "the other file is untouched";
+  EXPECT_EQ(identifiedSize(folder / next), std::make_pair(300L, 200L)) << "the first picture, whole";
+  EXPECT_EQ(identifiedSize(folder / after), std::make_pair(120L, 90L)) << "the second picture, after it";
+  ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "nothing was said";
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_RENAMED"), {taken, next})});
+  EXPECT_FALSE(anyTemporaryFileLeft());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TransferPlacingTest,
+                         ::testing::Values(PlacingCase{"Jpeg", 0, 24, "jpg"}, PlacingCase{"GreyJpeg", 0, 8, "jpg"},
+                                           PlacingCase{"Tiff", 1, 24, "tif"}, PlacingCase{"LargeTiff", 2, 24, "tif"}),
+                         [](const ::testing::TestParamInfo<PlacingCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace launchertest
