@@ -511,6 +511,10 @@ std::optional<std::string> FileManager::readFileRange(const std::string& path, s
   return bytes;
 }
 
+int FileManager::renameWithoutReplacing(int folderFd, const std::string& from, const std::string& to) {
+  return renameNoReplace(folderFd, from, to);
+}
+
 int FileManager::whyHeldFolderTakesNoFiles(int folderFd) {
   struct stat st {};
   if (::fstat(folderFd, &st) != 0) return errno;

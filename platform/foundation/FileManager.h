@@ -96,6 +96,11 @@ class FileManager {
   // file system has no such files); in a folder another account owns or can rename in
   // (AccountGroups::othersMayRenameIn) no file at all is made: its rights and its room answer.
   static int whyHeldFolderTakesNoFiles(int folderFd);
+  // Renames `from` to `to` in the folder open as `folderFd` without replacing an entry already
+  // there (0, else -1 and errno: EEXIST when `to` is taken). On a file system whose rename takes
+  // no flags (NFS, SMB, most FUSE ones) the name is checked and then renamed: safe where only the
+  // user makes names, as in a folder of the program's own.
+  static int renameWithoutReplacing(int folderFd, const std::string& from, const std::string& to);
 };
 
 }  // namespace fnd
