@@ -511,6 +511,48 @@ std::optional<std::string> FileManager::readFileRange(const std::string& path, s
   return bytes;
 }
 
+namespace {
+
+constexpr int kCausedErrors[] = {ENOENT, EEXIST, ENOTDIR, ENAMETOOLONG, ELOOP,  ENOSPC, EDQUOT, EROFS, EACCES,
+                                 EPERM,  EINVAL,  ENOSYS,       EOPNOTSUPP, ENOLCK, EXDEV};
+
+}  // namespace
+
+const char* FileManager::causeOf(int error) {
+  switch (error) {
+    case ENOENT:
+      return "MISSING";
+    case EEXIST:
+    case ENOTDIR:
+      return "TAKEN";
+    case ENAMETOOLONG:
+    case ELOOP:
+      return "NAME_TOO_LONG";
+    case ENOSPC:
+    case EDQUOT:
+      return "FULL";
+    case EROFS:
+      return "READ_ONLY";
+    case EACCES:
+    case EPERM:
+      return "NOT_WRITABLE";
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case ENOLCK:
+    case EXDEV:
+      return "UNSUPPORTED";
+    default:
+      return "OTHER";
+  }
+}
+
+int FileManager::errorOf(const std::string& reason) {
+  for (const int error : kCausedErrors)
+    if (reason == std::strerror(error)) return error;
+  return 0;
+}
+
 int FileManager::renameWithoutReplacing(int folderFd, const std::string& from, const std::string& to) {
   return renameNoReplace(folderFd, from, to);
 }

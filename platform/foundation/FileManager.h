@@ -100,6 +100,12 @@ class FileManager {
   // there (0, else -1 and errno: EEXIST when `to` is taken). On a file system whose rename takes
   // no flags (NFS, SMB, most FUSE ones) the name is checked and then renamed: safe where only the
   // user makes names, as in a folder of the program's own.
+  // The cause of a failure to make files as advice is given for it, by the end of the advice's key:
+  // "MISSING", "TAKEN" (something else in a folder's place), "NAME_TOO_LONG", "FULL", "READ_ONLY", "NOT_WRITABLE", "UNSUPPORTED" (a file system
+  // that cannot do what is needed: a rename's flag, a lock, a kind of file) or "OTHER".
+  static const char* causeOf(int error);
+  // The errno whose words (strerror) are `reason`, among those causeOf() knows; 0 for none.
+  static int errorOf(const std::string& reason);
   static int renameWithoutReplacing(int folderFd, const std::string& from, const std::string& to);
 };
 

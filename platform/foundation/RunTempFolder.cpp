@@ -345,46 +345,49 @@ namespace {
 
 // The causes advice is given for, by the end of the advice's key.
 const char* adviceCause(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return "MISSING";
-    case ENAMETOOLONG:
-    case ELOOP:
-      return "NAME_TOO_LONG";
-    case RunTempFolder::kOthersCanRename:
-      return "OTHERS_CAN_RENAME";
-    case ENOSPC:
-    case EDQUOT:
-      return "FULL";
-    case EROFS:
-      return "READ_ONLY";
-    case EACCES:
-    case EPERM:
-      return "NOT_WRITABLE";
-    default:
-      return "OTHER";
-  }
+  return error == RunTempFolder::kOthersCanRename ? "OTHERS_CAN_RENAME" : FileManager::causeOf(error);
 }
 
-constexpr int kAdvisedErrors[] = {ENOENT, ENOTDIR, ENAMETOOLONG, ELOOP,  RunTempFolder::kOthersCanRename,
-                                  ENOSPC, EDQUOT,  EROFS,        EACCES, EPERM};
+// Whether the advice for `cause` sends the user to another folder: the way to name one differs
+// between the folder the run reads TMPDIR for and a folder someone chose.
+bool namesAnotherFolder(const std::string& cause) {
+  return cause == "NAME_TOO_LONG" || cause == "READ_ONLY" || cause == "UNSUPPORTED";
+}
 
-std::string advice(const char* kind, int error) {
-  return Bundle::main().localizedString(std::string("IDS_TEMP_") + kind + "_" + adviceCause(error), "", "UserInterface");
+bool sameFolder(const std::string& a, const std::string& b) {
+  return !a.empty() && !b.empty() &&
+         fs::path(runFolderBase(a)).lexically_normal() == fs::path(runFolderBase(b)).lexically_normal();
+}
+
+std::string wantedNow();
+
+// How the user names another folder in place of `folder`: TMPDIR for the folder the run reads it
+// for, "TempFilePath" in the preferences for the folder they name (by default "temp" in the
+// settings folder), a request's "TemporaryPath" for any other.
+const char* namedBy(const std::string& folder) {
+  if (sameFolder(folder, Paths::tempDir())) return "_TMPDIR";
+  if (sameFolder(folder, Paths::configDir() + "/temp") || sameFolder(folder, wantedNow())) return "_PREFERENCES";
+  return "_REQUEST";
+}
+
+std::string advice(const char* kind, int error, const std::string& folder) {
+  const std::string cause = adviceCause(error);
+  const std::string key =
+      std::string("IDS_TEMP_") + kind + "_" + cause + (namesAnotherFolder(cause) ? namedBy(folder) : "");
+  return Bundle::main().localizedString(key, "", "UserInterface");
 }
 
 }  // namespace
 
-std::string RunTempFolder::adviceText(int error) { return advice("ADVICE", error); }
+std::string RunTempFolder::adviceText(int error, const std::string& folder) { return advice("ADVICE", error, folder); }
 
-std::string RunTempFolder::adviceForReason(const std::string& reason) {
-  for (const int error : kAdvisedErrors)
-    if (reasonText(error) == reason) return adviceText(error);
-  return adviceText(0);
+std::string RunTempFolder::adviceForReason(const std::string& reason, const std::string& folder) {
+  return adviceText(reason == reasonText(kOthersCanRename) ? kOthersCanRename : FileManager::errorOf(reason), folder);
 }
 
-std::string RunTempFolder::nextStartAdviceText(int error) { return advice("NEXT_START", error); }
+std::string RunTempFolder::nextStartAdviceText(int error, const std::string& folder) {
+  return advice("NEXT_START", error, folder);
+}
 
 namespace {
 
@@ -426,6 +429,12 @@ struct Choice {
   bool told = false;               // whether notUsed was handed out to be told
   bool toPost = false;             // notUsed was set since kNotUsedNotification was last posted
 } gChoice;
+
+// The folder the preferences chose for the run; "" before a choice.
+std::string wantedNow() {
+  std::lock_guard choosing(gChoiceMutex);
+  return gChoice.made ? gChoice.wanted : std::string();
+}
 
 // Posts kNotUsedNotification when the choice's folder was given up since the last post and the
 // user has not been told yet. Called with no lock held: an observer may ask at once.

@@ -33,7 +33,7 @@ std::string notUsedText(const fs::path& given, int why = fnd::RunTempFolder::kOt
                         const std::string& instead = fnd::Paths::configDir() + "/temp") {
   return fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1645", "", "Message"),
                            {given.string(), fnd::RunTempFolder::reasonText(why), instead,
-                            fnd::RunTempFolder::nextStartAdviceText(why)});
+                            fnd::RunTempFolder::nextStartAdviceText(why, given.string())});
 }
 
 // A team folder: one all can write to, without the sticky bit.

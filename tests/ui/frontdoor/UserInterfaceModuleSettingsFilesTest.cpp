@@ -75,8 +75,11 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
     const char* what;
     Where where;
     int reason;
+    const char* advice;  // what the settings folder's message advises, by its cause
   };
-  const Case cases[] = {{"folder", Where::Folder, EROFS}, {"temp", Where::Temp, EROFS}, {"close", Where::FullByTheClose, ENOSPC}};
+  const Case cases[] = {{"folder", Where::Folder, EROFS, "IDS_SETTINGS_ADVICE_READ_ONLY"},
+                        {"temp", Where::Temp, EROFS, nullptr},
+                        {"close", Where::FullByTheClose, ENOSPC, "IDS_SETTINGS_ADVICE_FULL"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fnd::RunTempFolder::remove();
@@ -92,7 +95,7 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
     // What the user hears of the run's temporary folder, temp/ given up.
     const std::string temp = folder + "temp";
     const std::vector<std::string> tempNotUsed{temp, std::strerror(c.reason), fnd::RunTempFolder::fallbackFor(temp),
-                                               fnd::RunTempFolder::nextStartAdviceText(c.reason)};
+                                               fnd::RunTempFolder::nextStartAdviceText(c.reason, temp)};
     {
       // Gone however the case ends.
       struct Unmount {
@@ -128,7 +131,8 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
       EXPECT_EQ(last, std::make_pair(Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage, tempNotUsed));
     } else {
       EXPECT_EQ(last, std::make_pair(Quirel_UserInterfaceModule::kSettingsNotKeptMessage,
-                                     std::vector<std::string>{mounted, std::strerror(c.reason)}));
+                                     std::vector<std::string>{mounted, std::strerror(c.reason),
+                                                              fnd::Bundle::main().localizedString(c.advice, "", "UserInterface")}));
     }
   }
   fnd::RunTempFolder::remove();
@@ -161,7 +165,7 @@ TEST(UserInterfaceModuleStartUp, ASettingsTempThatIsALinkToAnotherAccountsFolder
               std::make_pair(Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage,
                              std::vector<std::string>{temp, fnd::RunTempFolder::reasonText(fnd::RunTempFolder::kOthersCanRename),
                                                       fnd::RunTempFolder::fallbackFor(temp),
-                                                      fnd::RunTempFolder::nextStartAdviceText(fnd::RunTempFolder::kOthersCanRename)}));
+                                                      fnd::RunTempFolder::nextStartAdviceText(fnd::RunTempFolder::kOthersCanRename, temp)}));
     char* working = Quirel_PreviewInfo::newTemporaryPath(ui->getPreferenceInfo());
     ASSERT_NE(working, nullptr);
     EXPECT_EQ(fs::path(working).parent_path().string(), fnd::RunTempFolder::fallbackFor(temp));
