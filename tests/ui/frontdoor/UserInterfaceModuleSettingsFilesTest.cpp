@@ -1,5 +1,6 @@
 // What the user hears when the settings files or their folder cannot be read or written, and
 // what stands in a settings file's place (a FIFO, a folder) at the start and at the close.
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -542,43 +543,60 @@ TEST(UserInterfaceModuleStartUp, ALinkedSettingsFileLeavesEveryTargetAsItWas) {
 namespace uim_test {
 namespace {
 
-// The preview's folder in the temporary folder taken (a link in its place, a FIFO): Close tells
-// the user why, once in the run however often the window closes, and whether the preview was kept
-// in the user's own place instead or (that place taken too) is made again at the next start: what
-// the keeper did, as it did it.
+// The preview's folder in the temporary folder taken (a link in its place, a FIFO), or its disk
+// full by the close: Close tells the user why, once in the run however often the window closes,
+// and whether the preview was kept in the user's cache folder instead (with what would let it go
+// back) or (no room there either) is made again at the next start: what the keeper did, as it did
+// it. No empty kept folder stays behind.
 TEST(UserInterfaceModuleClose, APreviewThatCannotBeKeptWhereItLivesIsToldOnce) {
+  enum class Place { Link, Fifo, FullDisk, FullDiskAndCache };
   const struct Case {
     const char* what;
-    bool fifo;
-    int backupAnswer;  // the scan module's: 0 kept elsewhere, 1 not kept
+    Place place;
     int message;
-    const char* reasonKey;
-  } cases[] = {{"a link in its place, kept elsewhere", false, 0, Quirel_UserInterfaceModule::kPreviewKeptElsewhereMessage,
-                "IDS_KEPT_TAKEN_LINK"},
-               {"a FIFO in its place, not kept", true, 1, Quirel_UserInterfaceModule::kPreviewNotKeptMessage,
-                "IDS_KEPT_TAKEN_NOT_FOLDER"}};
+    const char* reasonKey;  // our words for the reason; none: the system's for `reason`
+    int reason;
+    const char* adviceKey;  // kept elsewhere: what would let it go back
+  } cases[] = {{"a link in its place, kept elsewhere", Place::Link, Quirel_UserInterfaceModule::kPreviewKeptElsewhereMessage,
+                "IDS_KEPT_TAKEN_LINK", 0, "IDS_KEPT_ADVICE_NAME_TAKEN"},
+               {"a FIFO in its place, not kept", Place::Fifo, Quirel_UserInterfaceModule::kPreviewNotKeptMessage,
+                "IDS_KEPT_TAKEN_NOT_FOLDER", 0, nullptr},
+               {"a full disk, kept in the cache", Place::FullDisk, Quirel_UserInterfaceModule::kPreviewKeptElsewhereMessage,
+                nullptr, ENOSPC, "IDS_KEPT_ADVICE_FULL"},
+               {"a full disk and a full cache, not kept", Place::FullDiskAndCache,
+                Quirel_UserInterfaceModule::kPreviewNotKeptMessage, nullptr, ENOSPC, nullptr}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    const std::string folder = freshSettingsFolder(std::string("kept-taken-") + (k.fifo ? "fifo" : "link"));
+    const bool full = k.place == Place::FullDisk || k.place == Place::FullDiskAndCache;
+    const std::string folder = freshSettingsFolder(std::string("kept-") + std::to_string(static_cast<int>(k.place)));
     fs::create_directories(folder + "temp");
     const std::string name = fnd::PrivateFolder::keptName(folder + "temp/");
-    if (k.fifo) {
-      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
-    } else {
-      fs::create_directory_symlink(testenv::freshFolder("kept-taken-target"), name);
-    }
     const std::string cached = fnd::PrivateFolder::keptName(fnd::KeptFolder::cacheBase());
     fs::create_directories(fnd::KeptFolder::cacheBase());
     fs::remove_all(cached);
-    if (k.fifo) {
+    std::optional<testenv::SmallDisk> disk, cacheDisk;
+    if (k.place == Place::Fifo) {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
       ASSERT_EQ(::mkfifo(cached.c_str(), 0600), 0);
+    } else if (k.place == Place::Link) {
+      fs::create_directory_symlink(testenv::freshFolder("kept-taken-target"), name);
+    } else {
+      disk.emplace(folder + "temp", "size=64k");
+      if (!disk->mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+      if (k.place == Place::FullDiskAndCache) {
+        cacheDisk.emplace(fnd::KeptFolder::cacheBase(), "size=64k");
+        ASSERT_TRUE(cacheDisk->mounted());
+      }
     }
     SettingsMessages messages;
     for (int close = 0; close < 2; ++close) {
       DataSourceStandIn ds;
-      ds.backupAnswer = k.backupAnswer;
-      // Kept as the scan module keeps it.
-      ds.onBackup = [&] { fnd::KeptFolder::write(folder + "temp/", "PreviewBackup.sm", "preview"); };
+      // Kept as the scan module keeps it, answering as it does; the disks fill after the preview.
+      ds.onBackup = [&] {
+        if (full) testenv::fillDisk(folder + "temp");
+        if (k.place == Place::FullDiskAndCache) testenv::fillDisk(fnd::KeptFolder::cacheBase());
+        ds.backupAnswer = fnd::KeptFolder::write(folder + "temp/", "PreviewBackup.sm", std::string(16384, 'p')).written ? 0 : 1;
+      };
       Quirel_PreferenceInfo preferences;
       preferences.setPrevStart(1);
       preferences.setTempPath(folder + "temp/");
@@ -592,9 +610,28 @@ TEST(UserInterfaceModuleClose, APreviewThatCannotBeKeptWhereItLivesIsToldOnce) {
       for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
       EXPECT_EQ(ds.count(Quirel_UserInterfaceModule::kBackupPost), 1);
     }
-    EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{
-                                  {k.message, {name, fnd::Bundle::main().localizedString(k.reasonKey, "", "UserInterface")}}}));
-    EXPECT_TRUE(k.fifo ? fs::is_fifo(fs::symlink_status(name)) : fs::is_symlink(name)) << "left as it is";
+    const std::string reason =
+        k.reasonKey ? fnd::Bundle::main().localizedString(k.reasonKey, "", "UserInterface") : std::strerror(k.reason);
+    std::vector<std::string> told{name, reason};
+    if (k.adviceKey) told.push_back(fnd::Bundle::main().localizedString(k.adviceKey, "", "UserInterface"));
+    EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{{k.message, told}}));
+    if (k.place == Place::Link) {
+      EXPECT_TRUE(fs::is_symlink(name)) << "left as it is";
+    }
+    if (k.place == Place::Fifo) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(name))) << "left as it is";
+    }
+    if (full) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << "no empty kept folder left";
+    }
+    if (k.place == Place::FullDiskAndCache) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(cached))) << "nor in the cache";
+    }
+    if (k.message == Quirel_UserInterfaceModule::kPreviewKeptElsewhereMessage) {
+      EXPECT_TRUE(fs::is_regular_file(fs::path(cached) / "PreviewBackup.sm"));
+    }
+    cacheDisk.reset();
+    disk.reset();
     fs::remove_all(cached);
   }
 }
