@@ -63,15 +63,17 @@ class FileManager {
   // The earlier files set aside that keeping a file as `aside` removed (their paths, oldest
   // first), handed out once; none when nothing went.
   static std::vector<std::string> removedWhenSetAside(const std::string& aside);
-  // Whether a write of `path` may replace what is there: anything but a symbolic link, or a link
-  // that this user made, in a folder no one else can write to, to a regular file that this user
-  // owns. Any other link (another account's, one in a shared folder, one to a device, a FIFO, a
-  // socket, a folder, a file of another owner, nothing) is refused, with the reason in *error.
+  // Whether a write of `path` may replace what is there: nothing, a plain file or a folder (which
+  // the write itself refuses), or a link that this user made, in a folder no one else can write
+  // to, to a regular file that this user owns. A FIFO, a socket or a device in the file's place is
+  // left as it is, and so is any other link (another account's, one in a shared folder, one to a
+  // device, a FIFO, a socket, a folder, a file of another owner, nothing): refused, with the
+  // reason in *error.
   static bool mayReplace(const std::string& path, std::string* error = nullptr);
 
   // Writes `bytes` to `path` atomically: a temporary file in the same folder is written,
   // flushed to disk and renamed over the target, so readers see the old file or the new one,
-  // never half of either. Through a link only as mayReplace() allows. A replaced file keeps its
+  // never half of either. Over what is there, and through a link, only as mayReplace() allows. A replaced file keeps its
   // rights; a new one gets 0666 less the umask.
   // Temporary files of earlier writes of the same file whose process is gone (killed before its
   // rename) are removed after the write.

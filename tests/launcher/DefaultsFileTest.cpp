@@ -65,7 +65,7 @@ TEST_F(DefaultsFileTest, ADefaultsFileThatCannotBeWrittenIsToldOnceARunAndLosesN
        "IDS_SETTINGS_ADVICE_TAKEN"},
       {"a read-only settings folder", Place::ReadOnlyDisk, "IDS_MSG_1619", true, EROFS, "IDS_SETTINGS_ADVICE_READ_ONLY"},
       {"a full disk", Place::FullDisk, "IDS_MSG_1619", true, ENOSPC, "IDS_SETTINGS_ADVICE_FULL"},
-      {"a FIFO in the file's place", Place::Fifo, nullptr, false, 0, nullptr},
+      {"a FIFO in the file's place, left as it is", Place::Fifo, "IDS_MSG_1622", false, 0, nullptr},
   };
   const fs::path settings = fnd::Paths::configDir();
   const fs::path file = fnd::UserDefaults::standard().path();
@@ -102,7 +102,11 @@ TEST_F(DefaultsFileTest, ADefaultsFileThatCannotBeWrittenIsToldOnceARunAndLosesN
     relaunched();
     const std::string where = c.folder ? settings.string() + "/" : file.string();
     const std::vector<std::string> told =
-        c.key ? std::vector<std::string>{noticeText(c.key, where, std::strerror(c.reason), c.advice)} : std::vector<std::string>{};
+        c.key ? std::vector<std::string>{noticeText(c.key, where,
+                                                    c.place == Place::Fifo ? "a FIFO stands in the file's place and is left as it is"
+                                                                           : std::strerror(c.reason),
+                                                    c.advice)}
+              : std::vector<std::string>{};
     if (c.key) {
       EXPECT_TRUE(runUntil([&] { return !messages.empty(); }, 100));
     }
@@ -113,6 +117,9 @@ TEST_F(DefaultsFileTest, ADefaultsFileThatCannotBeWrittenIsToldOnceARunAndLosesN
     EXPECT_TRUE(scanAJpegInto(pictures));
     runUntil([] { return false; }, 10);
     EXPECT_EQ(messages, told) << "once a run";
+    if (c.place == Place::Fifo) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file))) << "left as it is";
+    }
 
     // Mended, the next write keeps the scanner chosen at the start and the last save's bookmark.
     disk.reset();

@@ -1,16 +1,18 @@
 // What the user hears when the settings files or their folder cannot be read or written, and
 // what stands in a settings file's place (a FIFO, a folder) at the start and at the close.
-#include <optional>
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "EntriesMade.h"
 #include "LinkTargets.h"
@@ -180,53 +182,78 @@ TEST(UserInterfaceModuleStartUp, ASettingsTempThatIsALinkToAnotherAccountsFolder
   fnd::RunTempFolder::remove();
 }
 
-// A FIFO in a settings file's place is never waited on: the start takes the defaults and the close
-// writes a file there, without a word. A folder in its place: the start takes the defaults, and
-// the close says once which file cannot be kept and why.
-TEST(UserInterfaceModuleStartUp, AFifoOrAFolderInASettingsFilesPlace) {
+// Something other than a plain file in a settings file's place (a FIFO, never waited on; a socket;
+// a folder) is the user's and is left as it is, at every start and every close; the start takes
+// the defaults, and the user hears once a run which file cannot be kept and why: a FIFO or a socket
+// as soon as the start is over, a folder when the close finds it. The next start the same.
+TEST(UserInterfaceModuleStartUp, AFifoASocketOrAFolderInASettingsFilesPlace) {
+  enum class Kind { Fifo, Socket, Folder };
+  const struct Case {
+    const char* what;
+    Kind kind;
+    const char* reason;  // our words; none: the system's for EISDIR
+  } kinds[] = {{"FIFO", Kind::Fifo, ": a FIFO stands in the file's place and is left as it is"},
+               {"socket", Kind::Socket, ": a socket stands in the file's place and is left as it is"},
+               {"folder", Kind::Folder, nullptr}};
   for (const char* file : {"Preference.xml", "InitSetting.xml"}) {
-    for (const bool fifo : {true, false}) {
-      SCOPED_TRACE(std::string(file) + (fifo ? ", FIFO" : ", folder"));
-      DataSourceStandIn ds;
-      SettingsMessages messages;
-      const std::string folder = freshSettingsFolder(std::string("in-the-place-") + file + (fifo ? "-fifo" : "-folder"));
+    for (const Case& k : kinds) {
+      SCOPED_TRACE(std::string(file) + ", " + k.what);
+      const std::string folder = freshSettingsFolder(std::string("in-the-place-") + file + "-" + k.what);
       const std::string path = folder + file;
       std::optional<testenv::WaitingFifo> waiting;
-      if (fifo) {
+      int socketFd = -1;
+      if (k.kind == Kind::Fifo) {
         waiting.emplace(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
         ASSERT_TRUE(waiting->made());
+      } else if (k.kind == Kind::Socket) {
+        fs::create_directories(folder);
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
       } else {
         fs::create_directories(fs::path(path) / "inside");
       }
-      {
-        Controller ui(modelInitSetting(folder));
-        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
-        EXPECT_TRUE(messages.shown.empty()) << "nothing to say at the start";
-        ui->getPreferenceInfo()->setLampTime(43);
-        ui->showMainWindowMainThreadMode();
-        ui->closeMainWindowMainThreadMode();
-        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
-        EXPECT_FALSE(ui->isTerminated());
+      const std::string reason = k.reason ? std::string(k.reason).substr(2) : std::strerror(EISDIR);
+      const std::pair<int, std::vector<std::string>> told{Quirel_UserInterfaceModule::kSettingsFileNotKeptMessage,
+                                                          {path, reason}};
+      for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "next start");
+        DataSourceStandIn ds;
+        SettingsMessages messages;
+        {
+          Controller ui(modelInitSetting(folder));
+          for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+          if (k.kind == Kind::Folder) {
+            EXPECT_TRUE(messages.shown.empty()) << "nothing to say at the start";
+          } else {
+            EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{told})) << "said at the start";
+          }
+          if (std::string(file) == "Preference.xml") {
+            EXPECT_NE(ui->getPreferenceInfo()->getLampTime(), 43) << "the defaults";
+          }
+          ui->getPreferenceInfo()->setLampTime(43);
+          ui->showMainWindowMainThreadMode();
+          ui->closeMainWindowMainThreadMode();
+          for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+          EXPECT_FALSE(ui->isTerminated());
+        }
+        EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{told})) << "said once";
+        const fs::file_status status = fs::symlink_status(path);
+        EXPECT_TRUE(k.kind == Kind::Fifo     ? fs::is_fifo(status)
+                    : k.kind == Kind::Socket ? fs::is_socket(status)
+                                             : fs::is_directory(status))
+            << "what the user put there stays";
+        const std::string other = folder + (std::string(file) == "Preference.xml" ? "InitSetting.xml" : "Preference.xml");
+        EXPECT_TRUE(readPlist(other)) << "the other file is kept as usual";
       }
       if (waiting) {
-        EXPECT_FALSE(waiting->readerWaited()) << "the start or the close waited on the FIFO";
+        EXPECT_FALSE(waiting->readerWaited()) << "a start or a close waited on the FIFO";
       }
       waiting.reset();
-      if (fifo) {
-        EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.shown);
-        EXPECT_TRUE(fs::is_regular_file(path)) << "the close wrote the file in the FIFO's place";
-        ASSERT_TRUE(readPlist(path));
-      } else {
-        ASSERT_EQ(messages.shown.size(), 1u) << "said once";
-        EXPECT_EQ(messages.shown[0].first, Quirel_UserInterfaceModule::kSettingsFileNotKeptMessage);
-        EXPECT_EQ(messages.shown[0].second, (std::vector<std::string>{path, std::strerror(EISDIR)}));
-        EXPECT_TRUE(fs::is_directory(path)) << "what the user put there stays";
-      }
-      const std::string other = folder + (std::string(file) == "Preference.xml" ? "InitSetting.xml" : "Preference.xml");
-      EXPECT_TRUE(readPlist(other)) << "the other file is kept as usual";
-      if (std::string(file) == "Preference.xml" && fifo) {
-        EXPECT_EQ(Quirel_PreferenceInfo(*readPlist(path)).getLampTime(), 43);
-      }
+      if (socketFd >= 0) ::close(socketFd);
     }
   }
 }
