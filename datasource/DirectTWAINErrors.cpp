@@ -234,7 +234,7 @@ void Dravon_DirectTWAIN::tellTheTempFolder(const std::string& folder, int system
       fnd::makeShared(fnd::Dictionary{{"ErrorID", kTempFolderFullMessage},
                                       {"ErrorArgs", fnd::Array{fnd::Value(folder.empty() ? std::string("/") : folder),
                                                                fnd::Value(fnd::RunTempFolder::reasonText(cause)),
-                                                               fnd::Value(fnd::RunTempFolder::adviceText(cause))}}}),
+                                                               fnd::Value(fnd::RunTempFolder::adviceText(cause, folder))}}}),
       300);
 }
 

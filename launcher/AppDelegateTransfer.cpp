@@ -242,7 +242,7 @@ void Zorvik_AppDelegate::xferReady() {
       mSaveModule.CancelXformImage();
       cancelRestForTheUser();
       showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*working),
-                                                                fnd::Value(fnd::RunTempFolder::adviceForReason(*working))});
+                                                                fnd::Value(fnd::RunTempFolder::adviceForReason(*working, tempShown))});
       mLostASave = true;
       broken = true;
       return true;
@@ -274,7 +274,7 @@ void Zorvik_AppDelegate::xferReady() {
     mSaveModule.CancelXformImage();
     cancelRestForTheUser();
     showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*tempRefused),
-                                                              fnd::Value(fnd::RunTempFolder::adviceForReason(*tempRefused))});
+                                                              fnd::Value(fnd::RunTempFolder::adviceForReason(*tempRefused, tempShown))});
     mLostASave = true;
     broken = true;
   } else if (mSaveNameTooLong) {

@@ -369,9 +369,26 @@ std::vector<std::string> FileManager::removedWhenSetAside(const std::string& asi
   return removed;
 }
 
+namespace {
+
+// What stands in a file's place that is neither a plain file, a folder nor a link, in the user's
+// words; nullptr for those.
+const char* specialFileWords(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return nullptr;
+}
+
+}  // namespace
+
 bool FileManager::mayReplace(const std::string& path, std::string* error) {
   struct stat link;
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+  if (::lstat(path.c_str(), &link) != 0) return true;
+  // A FIFO, a socket or a device is someone's, never a file of ours to put a plain file over.
+  if (const char* words = specialFileWords(link.st_mode))
+    return fail(error, path + ": " + words + " stands in the file's place and is left as it is");
+  if (!S_ISLNK(link.st_mode)) return true;
   // Only a link the user made, in a folder no one else can write to: in a folder others can
   // write to, anyone may place a link under the name the program writes, or swap the user's.
   if (link.st_uid != ::geteuid() || !PrivateFolder::onlyUserWrites(fs::path(path).parent_path().string()))
@@ -399,9 +416,10 @@ bool FileManager::writeAtomically(const std::string& path, std::string_view byte
   if (path.empty()) return fail(error, "empty file path");
   fs::path target = fs::path(path);
   std::error_code ec;
+  // Never over a FIFO, a socket or a device, nor through a link that is not the user's own.
+  if (!mayReplace(path, error)) return false;
   // Writing through a link replaces the file it points at, not the link.
   if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    if (!mayReplace(path, error)) return false;
     target = fs::canonical(target, ec);
     if (ec) return fail(error, path + ": " + ec.message());
   }
@@ -438,6 +456,13 @@ namespace {
 // A regular file opened for reading, or -1 with the reason in *error. The open itself never
 // waits: a FIFO or a device in a file's place would hold a plain open() until a writer comes.
 int openRegularFile(const std::string& path, struct stat& st, std::string* error) {
+  // Weighed before it is opened, so that nothing else (a device, whose open may act) is opened at
+  // all; the descriptor is weighed again, whatever was put under the name meanwhile.
+  struct stat named {};
+  if (!path.empty() && ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    fail(error, path + " is not a regular file");
+    return -1;
+  }
   const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     fail(error, "cannot open " + path, path.empty() ? ENOENT : errno);
@@ -509,6 +534,52 @@ std::optional<std::string> FileManager::readFileRange(const std::string& path, s
   ::close(fd);
   bytes.resize(got);
   return bytes;
+}
+
+namespace {
+
+constexpr int kCausedErrors[] = {ENOENT, EEXIST, ENOTDIR, ENAMETOOLONG, ELOOP,  ENOSPC, EDQUOT, EROFS, EACCES,
+                                 EPERM,  EINVAL,  ENOSYS,       EOPNOTSUPP, ENOLCK, EXDEV};
+
+}  // namespace
+
+const char* FileManager::causeOf(int error) {
+  switch (error) {
+    case ENOENT:
+      return "MISSING";
+    case EEXIST:
+    case ENOTDIR:
+      return "TAKEN";
+    case ENAMETOOLONG:
+    case ELOOP:
+      return "NAME_TOO_LONG";
+    case ENOSPC:
+    case EDQUOT:
+      return "FULL";
+    case EROFS:
+      return "READ_ONLY";
+    case EACCES:
+    case EPERM:
+      return "NOT_WRITABLE";
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case ENOLCK:
+    case EXDEV:
+      return "UNSUPPORTED";
+    default:
+      return "OTHER";
+  }
+}
+
+int FileManager::errorOf(const std::string& reason) {
+  for (const int error : kCausedErrors)
+    if (reason == std::strerror(error)) return error;
+  return 0;
+}
+
+int FileManager::renameWithoutReplacing(int folderFd, const std::string& from, const std::string& to) {
+  return renameNoReplace(folderFd, from, to);
 }
 
 int FileManager::whyHeldFolderTakesNoFiles(int folderFd) {

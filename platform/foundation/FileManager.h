@@ -63,15 +63,17 @@ class FileManager {
   // The earlier files set aside that keeping a file as `aside` removed (their paths, oldest
   // first), handed out once; none when nothing went.
   static std::vector<std::string> removedWhenSetAside(const std::string& aside);
-  // Whether a write of `path` may replace what is there: anything but a symbolic link, or a link
-  // that this user made, in a folder no one else can write to, to a regular file that this user
-  // owns. Any other link (another account's, one in a shared folder, one to a device, a FIFO, a
-  // socket, a folder, a file of another owner, nothing) is refused, with the reason in *error.
+  // Whether a write of `path` may replace what is there: nothing, a plain file or a folder (which
+  // the write itself refuses), or a link that this user made, in a folder no one else can write
+  // to, to a regular file that this user owns. A FIFO, a socket or a device in the file's place is
+  // left as it is, and so is any other link (another account's, one in a shared folder, one to a
+  // device, a FIFO, a socket, a folder, a file of another owner, nothing): refused, with the
+  // reason in *error.
   static bool mayReplace(const std::string& path, std::string* error = nullptr);
 
   // Writes `bytes` to `path` atomically: a temporary file in the same folder is written,
   // flushed to disk and renamed over the target, so readers see the old file or the new one,
-  // never half of either. Through a link only as mayReplace() allows. A replaced file keeps its
+  // never half of either. Over what is there, and through a link, only as mayReplace() allows. A replaced file keeps its
   // rights; a new one gets 0666 less the umask.
   // Temporary files of earlier writes of the same file whose process is gone (killed before its
   // rename) are removed after the write.
@@ -96,6 +98,17 @@ class FileManager {
   // file system has no such files); in a folder another account owns or can rename in
   // (AccountGroups::othersMayRenameIn) no file at all is made: its rights and its room answer.
   static int whyHeldFolderTakesNoFiles(int folderFd);
+  // Renames `from` to `to` in the folder open as `folderFd` without replacing an entry already
+  // there (0, else -1 and errno: EEXIST when `to` is taken). On a file system whose rename takes
+  // no flags (NFS, SMB, most FUSE ones) the name is checked and then renamed: safe where only the
+  // user makes names, as in a folder of the program's own.
+  // The cause of a failure to make files as advice is given for it, by the end of the advice's key:
+  // "MISSING", "TAKEN" (something else in a folder's place), "NAME_TOO_LONG", "FULL", "READ_ONLY", "NOT_WRITABLE", "UNSUPPORTED" (a file system
+  // that cannot do what is needed: a rename's flag, a lock, a kind of file) or "OTHER".
+  static const char* causeOf(int error);
+  // The errno whose words (strerror) are `reason`, among those causeOf() knows; 0 for none.
+  static int errorOf(const std::string& reason);
+  static int renameWithoutReplacing(int folderFd, const std::string& from, const std::string& to);
 };
 
 }  // namespace fnd

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -14,6 +15,7 @@
 
 #include "foundation/AccountGroups.h"
 #include "foundation/Bundle.h"
+#include "foundation/FileManager.h"
 #include "foundation/Paths.h"
 #include "foundation/RunTempFolder.h"
 
@@ -57,14 +59,16 @@ std::string words(const char* key) { return Bundle::main().localizedString(key, 
 
 // The kept folder inside the base open as `baseFd`, made (0700) when `make` and missing; only the
 // user's own private folder, never what a link under its name leads to. Else why, in *why.
-Fd openKept(int baseFd, bool make, std::string* why) {
+Fd openKept(int baseFd, bool make, std::string* why, bool* madeNow = nullptr) {
   const std::string name = ownKeptName();
-  if (make) ::mkdirat(baseFd, name.c_str(), 0700);
+  const bool made = make && ::mkdirat(baseFd, name.c_str(), 0700) == 0;
+  const int makeError = make && !made && errno != EEXIST ? errno : 0;
+  if (madeNow) *madeNow = made;
   Fd kept(::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (!kept) {
-    const int error = errno;
-    // Nothing under the name: a folder that takes no files, which is told where the settings are.
+    const int error = makeError ? makeError : errno;
+    // Something under the name; else the folder could not be made (a full disk, no right to write).
     if (::fstatat(baseFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
       *why = words(S_ISLNK(st.st_mode) ? "IDS_KEPT_TAKEN_LINK" : "IDS_KEPT_TAKEN_NOT_FOLDER");
     errno = error;
@@ -107,24 +111,40 @@ bool writeWholeTo(int fd, std::string_view bytes) {
 }
 
 // Writes `name` in the folder open as `folderFd`: a new file of its own (0600), renamed over the
-// name once whole.
-bool writeIn(int folderFd, const std::string& name, std::string_view bytes) {
+// name once whole. 0, else the errno of what failed.
+int writeIn(int folderFd, const std::string& name, std::string_view bytes) {
   std::string temp;
   Fd file;
   for (int attempt = 0; attempt < 16 && !file; ++attempt) {
     temp = "." + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     file = Fd(::openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file && errno != EEXIST) return false;
+    if (!file && errno != EEXIST) return errno;
   }
-  if (!file) return false;
+  if (!file) return EEXIST;
+  errno = 0;
   const bool whole = ::fchmod(file.get(), 0600) == 0 && writeWholeTo(file.get(), bytes) && ::fsync(file.get()) == 0;
+  int error = whole ? 0 : (errno ? errno : EIO);
   file.reset();
-  if (!whole || ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) {
+  if (whole && ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) != 0) error = errno;
+  if (error != 0) {
     ::unlinkat(folderFd, temp.c_str(), 0);
-    return false;
+    return error;
   }
   ::fsync(folderFd);
-  return true;
+  return 0;
+}
+
+// Writes `name` in the kept folder of the base open as `baseFd`; 0, else the errno of what failed,
+// or -1 with *why set when the kept folder's name is taken. A kept folder made for this write is
+// removed again when the write fails: nothing empty stays behind.
+int writeKept(int baseFd, const std::string& name, std::string_view bytes, std::string* why) {
+  bool madeNow = false;
+  Fd own = openKept(baseFd, true, why, &madeNow);
+  if (!own) return why->empty() ? (errno ? errno : EIO) : -1;
+  const int error = writeIn(own.get(), name, bytes);
+  own.reset();
+  if (error != 0 && madeNow) ::unlinkat(baseFd, ownKeptName().c_str(), AT_REMOVEDIR);
+  return error;
 }
 
 // The file `name` in the folder open as `folderFd` when it is a regular file of the user's: its
@@ -166,14 +186,17 @@ KeptFolder::Kept KeptFolder::write(const std::string& base, const std::string& n
   if (!folder.empty()) {
     std::string why;
     Fd held = openBase(folder, true, &why);
-    Fd own = held ? openKept(held.get(), true, &why) : Fd();
-    if (own && writeIn(own.get(), name, bytes)) {
+    const int error = held ? writeKept(held.get(), name, bytes, &why) : why.empty() ? (errno ? errno : EIO) : -1;
+    if (error == 0) {
       kept.written = true;
       kept.folder = folder + "/" + ownKeptName();
-    } else if (!why.empty()) {
-      // Refused there, as it stands: the user's cache folder instead, and the user told why.
+    } else {
+      // Not kept there, for whatever reason: the user's cache folder instead, and the user told
+      // where and why.
       kept.notThere = folder + "/" + ownKeptName();
-      kept.why = why;
+      kept.why = error > 0 ? std::string(std::strerror(error)) : why;
+      kept.advice = words(error > 0 ? (std::string("IDS_KEPT_ADVICE_") + FileManager::causeOf(error)).c_str()
+                                    : "IDS_KEPT_ADVICE_NAME_TAKEN");
     }
   }
   if (!kept.written && !kept.notThere.empty()) {
@@ -183,8 +206,7 @@ KeptFolder::Kept KeptFolder::write(const std::string& base, const std::string& n
     ::mkdir(cache.c_str(), 0700);
     std::string why;
     Fd held = openBase(cache, false, &why);
-    Fd own = held ? openKept(held.get(), true, &why) : Fd();
-    if (own && writeIn(own.get(), name, bytes)) {
+    if (held && writeKept(held.get(), name, bytes, &why) == 0) {
       kept.written = true;
       kept.folder = cache + "/" + ownKeptName();
     }

@@ -21,10 +21,12 @@ class KeptFolder {
     std::string folder;     // the kept folder it went to ("" when written is false)
     std::string notThere;   // the kept folder it could not go to ("" when it went there)
     std::string why;        // why not, in the user's words ("" when it went there)
+    std::string advice;     // what would let it go there again, as one sentence ("" when it went there)
   };
 
   // Writes `bytes` as `name` (0600, atomically) in the kept folder of `base` (the base made when
-  // missing), else in the cache's.
+  // missing), else, whatever kept it from there (its name taken, a full disk, no right to write),
+  // in the cache's. A kept folder made for a write that failed is removed again.
   static Kept write(const std::string& base, const std::string& name, std::string_view bytes);
   // The newest file `name` of those kept in the kept folder of `base` and in the cache's (and, from
   // an earlier version, in `base` itself when it is the user's alone), whole; nothing when there

@@ -49,49 +49,71 @@ struct Made {
 
 std::mutex gMutex;
 std::map<std::string, Made> gFolders;
-// The base folders whose making lock this program used, whose file its end removes.
-std::set<std::string> gLockedBases;
 
 // A folder is made as "trivolan-new-XXXXXX", gets its locked owner file, and only then takes its
 // final name: a sweep never sees a finished folder in use without its lock.
 constexpr const char* kNewPrefix = "trivolan-new-";
 constexpr const char* kMark = RunTempFolder::kOwnerMark;
 const std::size_t kMarkSize = std::strlen(RunTempFolder::kOwnerMark);
+
+bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Where a base folder's making lock lies: the folder that holds it, held open from the moment it
+// was found, and the lock's name in it. Taken, and removed at the end, through that folder: a base
+// renamed away meanwhile loses its lock file all the same, and nothing is removed where its name
+// now leads.
+struct LockPlace {
+  int folderFd = -1;
+  std::string name;
+};
+
+// The base folders whose making lock this program used, with the folder that holds each: the end
+// removes their lock files through them.
+std::map<std::string, LockPlace> gLockedBases;
+
 // While a program makes a folder in a base folder, it holds that base's making lock shared; a
 // sweep removes half-made folders only while it holds it alone, so never one that is being made.
 // The lock lies where only the user can make names: in the base itself when only the user can
 // write there, else in the user's runtime folder or the settings folder, named after the base. In
 // a folder others can write to, another user could take its name first and keep every folder
 // from being made.
-std::string makingLockPath(const std::string& base) {
+LockPlace makingLockPlace(const std::string& base) {
   struct stat st {};
-  if (::stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+  const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (baseFd >= 0 && ::fstat(baseFd, &st) == 0 && st.st_uid == ::geteuid() &&
       !AccountGroups::othersMayWrite(st.st_mode, st.st_gid))
-    return base + "/.trivolan-making";
+    return LockPlace{baseFd, ".trivolan-making"};
+  if (baseFd >= 0) ::close(baseFd);
   // FNV-1a: the same name for the base in every program of the user's.
   std::uint64_t hash = 1469598103934665603ULL;
   for (unsigned char c : base) hash = (hash ^ c) * 1099511628211ULL;
   char key[17];
   std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(hash));
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime && ::lstat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-      (st.st_mode & 077) == 0)
-    return std::string(runtime) + "/trivolan-making-" + key;
+  if (runtime && *runtime) {
+    const int fd = ::open(runtime, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+      return LockPlace{fd, std::string("trivolan-making-") + key};
+    if (fd >= 0) ::close(fd);
+  }
   const std::string settings = Paths::configDir();
   std::error_code ignored;
   fs::create_directories(settings, ignored);
-  return settings + "/.trivolan-making-" + key;
+  return LockPlace{::open(settings.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), std::string(".trivolan-making-") + key};
 }
 
-bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+void closePlace(LockPlace& place) {
+  if (place.folderFd >= 0) ::close(std::exchange(place.folderFd, -1));
+}
 
-// The making lock of `base` taken as `how` (LOCK_SH, LOCK_EX | LOCK_NB); -1 when not had. Only
+// The making lock in `place` taken as `how` (LOCK_SH, LOCK_EX | LOCK_NB); -1 when not had. Only
 // a plain file of this user's, and still the one of that name once locked (whoever holds it
 // alone may remove it: see dropMakingLock).
-int takeMakingLock(const std::string& base, int how) {
-  const std::string path = makingLockPath(base);
+int takeMakingLock(const LockPlace& place, int how) {
+  if (place.folderFd < 0) return -1;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int fd = ::openat(place.folderFd, place.name.c_str(),
+                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) return -1;
     struct stat held {};
     if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid() || ::flock(fd, how) != 0) {
@@ -99,19 +121,35 @@ int takeMakingLock(const std::string& base, int how) {
       return -1;
     }
     struct stat named {};
-    if (::lstat(path.c_str(), &named) == 0 && sameEntry(held, named)) return fd;
+    if (::fstatat(place.folderFd, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(held, named))
+      return fd;
     ::close(fd);
   }
   return -1;
 }
 
-// Lets go of a making lock held alone, removing its file (at the program's end): nothing of it
-// stays behind once no program is at work in the base. A program that opened it meanwhile finds
-// it gone once it holds it, and makes it again.
-void dropMakingLock(const std::string& base, int fd) {
+// Lets go of a making lock held alone, removing its file (at the program's end) through the folder
+// held: nothing of it stays behind once no program is at work in the base. A program that opened
+// it meanwhile finds it gone once it holds it, and makes it again.
+void dropMakingLock(const LockPlace& place, int fd) {
   if (fd < 0) return;
-  ::unlink(makingLockPath(base).c_str());
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(fd, &held) == 0 && ::fstatat(place.folderFd, place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      sameEntry(held, named))
+    ::unlinkat(place.folderFd, place.name.c_str(), 0);
   ::close(fd);
+}
+
+// Keeps `place` as where the making lock of `base` lies, for the end; the first one found stays.
+// Called with gMutex held.
+void rememberLockPlace(const std::string& base, LockPlace& place) {
+  if (place.folderFd < 0) return;
+  if (gLockedBases.emplace(base, place).second) {
+    place.folderFd = -1;
+    return;
+  }
+  closePlace(place);
 }
 
 std::string runFolderBase(std::string path) {
@@ -126,15 +164,18 @@ void closeMade(Made& made) {
 
 // Removes a folder of ours through its descriptors: what it holds, its owner file last (so one
 // cut short keeps its mark and a later sweep finishes it), then the folder itself while its name
-// in the base still holds it. Whatever took its name, or was mounted there, stays.
-bool removeHeld(int baseFd, const std::string& name, int folderFd, const struct stat& id) {
+// in the base still holds it. Whatever took its name, or was mounted there, stays. The owner file
+// is closed before it is removed: NFS and FUSE keep a file removed while open under a hidden
+// name, and the folder would then stay for good, without the mark a sweep looks for.
+bool removeHeld(int baseFd, const std::string& name, int folderFd, const struct stat& id, int* ownerFd) {
   if (folderFd < 0 || !HeldFolder::empty(folderFd, RunTempFolder::kOwnerFile)) return false;
+  if (*ownerFd >= 0) ::close(std::exchange(*ownerFd, -1));
   ::unlinkat(folderFd, RunTempFolder::kOwnerFile, 0);
   return baseFd >= 0 && HeldFolder::removeIfSame(baseFd, name, id);
 }
 
 void removeMade(Made& made) {
-  removeHeld(made.baseFd, made.name, made.folderFd, made.id);
+  removeHeld(made.baseFd, made.name, made.folderFd, made.id, &made.ownerFd);
   closeMade(made);
 }
 
@@ -174,7 +215,9 @@ Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix)
 Made makeFolder(const std::string& base) {
   // Shared with other makers; a sweep waits for none of them but leaves half-made folders alone
   // while any is at work.
-  const int making = takeMakingLock(base, LOCK_SH);
+  LockPlace place = makingLockPlace(base);
+  const int making = takeMakingLock(place, LOCK_SH);
+  rememberLockPlace(base, place);
   if (making < 0) return makeFolderWithoutTheMakingLock(base);
   Made made = makeFolderHoldingTheMakingLock(base, kNewPrefix);
   ::close(making);
@@ -217,12 +260,16 @@ Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix)
     return fail(error);
   }
   if (prefix != std::string(RunTempFolder::kPrefix)) {
-    // Never over another entry: a name taken meanwhile gets another suffix.
+    // Never over another entry: a name taken meanwhile gets another suffix. On a file system
+    // whose rename takes no flags (NFS, SMB, FUSE), the name is checked under the making lock
+    // held: only the user's programs make names with this prefix where the lock lies in the base,
+    // and elsewhere a folder of another account's is never replaced (the sticky bit or the
+    // base refused as one others can rename in).
     std::string final;
     int renamed = -1;
     for (int attempt = 0; attempt < 100 && renamed != 0; ++attempt) {
       final = std::string(RunTempFolder::kPrefix) + randomSuffix();
-      renamed = ::renameat2(made.baseFd, made.name.c_str(), made.baseFd, final.c_str(), RENAME_NOREPLACE);
+      renamed = FileManager::renameWithoutReplacing(made.baseFd, made.name, final);
       if (renamed != 0 && errno != EEXIST) break;
     }
     if (renamed != 0) {
@@ -298,46 +345,49 @@ namespace {
 
 // The causes advice is given for, by the end of the advice's key.
 const char* adviceCause(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-      return "MISSING";
-    case ENAMETOOLONG:
-    case ELOOP:
-      return "NAME_TOO_LONG";
-    case RunTempFolder::kOthersCanRename:
-      return "OTHERS_CAN_RENAME";
-    case ENOSPC:
-    case EDQUOT:
-      return "FULL";
-    case EROFS:
-      return "READ_ONLY";
-    case EACCES:
-    case EPERM:
-      return "NOT_WRITABLE";
-    default:
-      return "OTHER";
-  }
+  return error == RunTempFolder::kOthersCanRename ? "OTHERS_CAN_RENAME" : FileManager::causeOf(error);
 }
 
-constexpr int kAdvisedErrors[] = {ENOENT, ENOTDIR, ENAMETOOLONG, ELOOP,  RunTempFolder::kOthersCanRename,
-                                  ENOSPC, EDQUOT,  EROFS,        EACCES, EPERM};
+// Whether the advice for `cause` sends the user to another folder: the way to name one differs
+// between the folder the run reads TMPDIR for and a folder someone chose.
+bool namesAnotherFolder(const std::string& cause) {
+  return cause == "NAME_TOO_LONG" || cause == "READ_ONLY" || cause == "UNSUPPORTED";
+}
 
-std::string advice(const char* kind, int error) {
-  return Bundle::main().localizedString(std::string("IDS_TEMP_") + kind + "_" + adviceCause(error), "", "UserInterface");
+bool sameFolder(const std::string& a, const std::string& b) {
+  return !a.empty() && !b.empty() &&
+         fs::path(runFolderBase(a)).lexically_normal() == fs::path(runFolderBase(b)).lexically_normal();
+}
+
+std::string wantedNow();
+
+// How the user names another folder in place of `folder`: TMPDIR for the folder the run reads it
+// for, "TempFilePath" in the preferences for the folder they name (by default "temp" in the
+// settings folder), a request's "TemporaryPath" for any other.
+const char* namedBy(const std::string& folder) {
+  if (sameFolder(folder, Paths::tempDir())) return "_TMPDIR";
+  if (sameFolder(folder, Paths::configDir() + "/temp") || sameFolder(folder, wantedNow())) return "_PREFERENCES";
+  return "_REQUEST";
+}
+
+std::string advice(const char* kind, int error, const std::string& folder) {
+  const std::string cause = adviceCause(error);
+  const std::string key =
+      std::string("IDS_TEMP_") + kind + "_" + cause + (namesAnotherFolder(cause) ? namedBy(folder) : "");
+  return Bundle::main().localizedString(key, "", "UserInterface");
 }
 
 }  // namespace
 
-std::string RunTempFolder::adviceText(int error) { return advice("ADVICE", error); }
+std::string RunTempFolder::adviceText(int error, const std::string& folder) { return advice("ADVICE", error, folder); }
 
-std::string RunTempFolder::adviceForReason(const std::string& reason) {
-  for (const int error : kAdvisedErrors)
-    if (reasonText(error) == reason) return adviceText(error);
-  return adviceText(0);
+std::string RunTempFolder::adviceForReason(const std::string& reason, const std::string& folder) {
+  return adviceText(reason == reasonText(kOthersCanRename) ? kOthersCanRename : FileManager::errorOf(reason), folder);
 }
 
-std::string RunTempFolder::nextStartAdviceText(int error) { return advice("NEXT_START", error); }
+std::string RunTempFolder::nextStartAdviceText(int error, const std::string& folder) {
+  return advice("NEXT_START", error, folder);
+}
 
 namespace {
 
@@ -379,6 +429,12 @@ struct Choice {
   bool told = false;               // whether notUsed was handed out to be told
   bool toPost = false;             // notUsed was set since kNotUsedNotification was last posted
 } gChoice;
+
+// The folder the preferences chose for the run; "" before a choice.
+std::string wantedNow() {
+  std::lock_guard choosing(gChoiceMutex);
+  return gChoice.made ? gChoice.wanted : std::string();
+}
 
 // Posts kNotUsedNotification when the choice's folder was given up since the last post and the
 // user has not been told yet. Called with no lock held: an observer may ask at once.
@@ -550,9 +606,12 @@ void RunTempFolder::remove() {
   gChoice = Choice{};
   std::lock_guard guard(gMutex);
   for (auto& [base, made] : gFolders) removeMade(made);
-  // The making locks too, unless another program is at work in that base now.
-  for (const auto& [base, made] : gFolders) gLockedBases.insert(base);
-  for (const std::string& base : gLockedBases) dropMakingLock(base, takeMakingLock(base, LOCK_EX | LOCK_NB));
+  // The making locks too, through the folders that held them, unless another program is at work
+  // in that base now.
+  for (auto& [base, place] : gLockedBases) {
+    dropMakingLock(place, takeMakingLock(place, LOCK_EX | LOCK_NB));
+    closePlace(place);
+  }
   gLockedBases.clear();
   gFolders.clear();
 }
@@ -580,7 +639,8 @@ bool carriesOurMark(int folderFd, int* ownerFd) {
 int RunTempFolder::sweepAbandonedIn(const std::string& base, bool withMakingLock) {
   int removed = 0;
   // Alone with the base folder: no program is making a folder in it, so a half-made one is left.
-  const int making = takeMakingLock(runFolderBase(base), LOCK_EX | LOCK_NB);
+  LockPlace place = makingLockPlace(runFolderBase(base));
+  const int making = takeMakingLock(place, LOCK_EX | LOCK_NB);
   const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct statx baseId {};
   if (baseFd >= 0 && ::statx(baseFd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_MNT_ID, &baseId) == 0) {
@@ -604,7 +664,7 @@ int RunTempFolder::sweepAbandonedIn(const std::string& base, bool withMakingLock
                         ((sx.stx_mask & baseId.stx_mask & STATX_MNT_ID) == 0 || sx.stx_mnt_id == baseId.stx_mnt_id) &&
                         HeldFolder::isSame(baseFd, name, id) && carriesOurMark(folderFd, &ownerFd);
       // A folder whose owner file is locked is in use by its program.
-      if (ours && ::flock(ownerFd, LOCK_EX | LOCK_NB) == 0 && removeHeld(baseFd, name, folderFd, id)) ++removed;
+      if (ours && ::flock(ownerFd, LOCK_EX | LOCK_NB) == 0 && removeHeld(baseFd, name, folderFd, id, &ownerFd)) ++removed;
       if (ownerFd >= 0) ::close(ownerFd);
       ::close(folderFd);
     }
@@ -614,12 +674,12 @@ int RunTempFolder::sweepAbandonedIn(const std::string& base, bool withMakingLock
   // program that opened it meanwhile finds it gone once it holds it, and makes it again). Kept
   // by the sweeps before a folder is made, which would only make it again.
   if (making >= 0 && withMakingLock) {
-    dropMakingLock(runFolderBase(base), making);
+    dropMakingLock(place, making);
   } else if (making >= 0) {
     ::close(making);
   }
   std::lock_guard guard(gMutex);
-  gLockedBases.insert(runFolderBase(base));
+  rememberLockPlace(runFolderBase(base), place);
   return removed;
 }
 

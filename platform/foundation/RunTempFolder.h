@@ -59,15 +59,18 @@ class RunTempFolder {
   // A refusal's reason as the user reads it: the system's words for an errno, ours for
   // kOthersCanRename.
   static std::string reasonText(int error);
-  // What the user can do about a temporary folder refused for `error` before scanning again, as
-  // one sentence: advice that fits the cause and that needs nothing the program does not offer
-  // (a missing folder made again, a full disk given room, the folder's own rights, TMPDIR at the
-  // program's start for a path too long or a read-only disk).
-  static std::string adviceText(int error);
+  // What the user can do about the temporary folder `folder`, refused for `error`, before scanning
+  // again, as one sentence: advice that fits the cause (a missing folder made again, a full disk
+  // given room, the folder's own rights, a shorter path, a disk that can be written, a file system
+  // that can hold the working files) and that needs nothing the program does not offer. TMPDIR is
+  // named only for the folder the run reads it for (Paths::tempDir); any other folder is one the
+  // user or a request chose, and another is chosen the same way.
+  static std::string adviceText(int error, const std::string& folder);
   // The same for a reason as reasonText() words it (the system's words for an errno).
-  static std::string adviceForReason(const std::string& reason);
-  // What would let a folder given up for `error` be used at the next start, as one sentence.
-  static std::string nextStartAdviceText(int error);
+  static std::string adviceForReason(const std::string& reason, const std::string& folder);
+  // What would let the folder `folder`, given up for `error`, be used at the next start, as one
+  // sentence; TMPDIR named as above.
+  static std::string nextStartAdviceText(int error, const std::string& folder);
   // Why no working folder may be made in `base` as it stands: kOthersCanRename for a folder in
   // which another account can rename entries, an errno when it cannot be opened as a folder, 0
   // when it may (whether it can be written is found by trying).

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/FileManager.h"
 #include "foundation/PrivateFolder.h"
 #include "foundation/RunTempFolder.h"
 #include "scanmodule/ScanBitmap.h"
@@ -146,7 +147,8 @@ bool TempFileCreate::makeWorkingFile(const char* suffix, WorkingFile* file) cons
 }
 
 bool TempFileCreate::finish(const WorkingFile& file) {
-  return ::renameat2(file.folderFd, file.part().c_str(), file.folderFd, file.name.c_str(), RENAME_NOREPLACE) == 0;
+  // The run's own folder: on a file system whose rename takes no flags, a check then a rename.
+  return fnd::FileManager::renameWithoutReplacing(file.folderFd, file.part(), file.name) == 0;
 }
 
 void TempFileCreate::abandon(WorkingFile& file, bool finished) {

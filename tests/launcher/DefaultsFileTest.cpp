@@ -42,8 +42,10 @@ class DefaultsFileTest : public TransferTest {
     postSaveInfo(folder.string(), 0);
     return runTransfer() && log->finishStatuses == std::vector<std::int32_t>{0} && !namesIn(folder).empty();
   }
-  static std::string noticeText(const char* key, const std::string& where, const std::string& reason) {
-    return fnd::formatString(fnd::Bundle::main().localizedString(key, "", "Message"), {where, reason});
+  static std::string noticeText(const char* key, const std::string& where, const std::string& reason,
+                                const char* advice) {
+    return fnd::formatString(fnd::Bundle::main().localizedString(key, "", "Message"),
+                             {where, reason, advice ? fnd::Bundle::main().localizedString(advice, "", "UserInterface") : ""});
   }
 };
 
@@ -55,13 +57,15 @@ TEST_F(DefaultsFileTest, ADefaultsFileThatCannotBeWrittenIsToldOnceARunAndLosesN
     const char* key;  // the message; none: the file is written
     bool folder;      // the message names the settings folder rather than the file
     int reason;
+    const char* advice;  // what the folder's message advises, by its cause
   };
   const Case cases[] = {
-      {"a folder in the file's place", Place::FolderInTheFilesPlace, "IDS_MSG_1622", false, EISDIR},
-      {"a file in the settings folder's place", Place::FileInTheFoldersPlace, "IDS_MSG_1619", true, EEXIST},
-      {"a read-only settings folder", Place::ReadOnlyDisk, "IDS_MSG_1619", true, EROFS},
-      {"a full disk", Place::FullDisk, "IDS_MSG_1619", true, ENOSPC},
-      {"a FIFO in the file's place", Place::Fifo, nullptr, false, 0},
+      {"a folder in the file's place", Place::FolderInTheFilesPlace, "IDS_MSG_1622", false, EISDIR, nullptr},
+      {"a file in the settings folder's place", Place::FileInTheFoldersPlace, "IDS_MSG_1619", true, EEXIST,
+       "IDS_SETTINGS_ADVICE_TAKEN"},
+      {"a read-only settings folder", Place::ReadOnlyDisk, "IDS_MSG_1619", true, EROFS, "IDS_SETTINGS_ADVICE_READ_ONLY"},
+      {"a full disk", Place::FullDisk, "IDS_MSG_1619", true, ENOSPC, "IDS_SETTINGS_ADVICE_FULL"},
+      {"a FIFO in the file's place, left as it is", Place::Fifo, "IDS_MSG_1622", false, 0, nullptr},
   };
   const fs::path settings = fnd::Paths::configDir();
   const fs::path file = fnd::UserDefaults::standard().path();
@@ -98,7 +102,11 @@ TEST_F(DefaultsFileTest, ADefaultsFileThatCannotBeWrittenIsToldOnceARunAndLosesN
     relaunched();
     const std::string where = c.folder ? settings.string() + "/" : file.string();
     const std::vector<std::string> told =
-        c.key ? std::vector<std::string>{noticeText(c.key, where, std::strerror(c.reason))} : std::vector<std::string>{};
+        c.key ? std::vector<std::string>{noticeText(c.key, where,
+                                                    c.place == Place::Fifo ? "a FIFO stands in the file's place and is left as it is"
+                                                                           : std::strerror(c.reason),
+                                                    c.advice)}
+              : std::vector<std::string>{};
     if (c.key) {
       EXPECT_TRUE(runUntil([&] { return !messages.empty(); }, 100));
     }
@@ -109,6 +117,9 @@ TEST_F(DefaultsFileTest, ADefaultsFileThatCannotBeWrittenIsToldOnceARunAndLosesN
     EXPECT_TRUE(scanAJpegInto(pictures));
     runUntil([] { return false; }, 10);
     EXPECT_EQ(messages, told) << "once a run";
+    if (c.place == Place::Fifo) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file))) << "left as it is";
+    }
 
     // Mended, the next write keeps the scanner chosen at the start and the last save's bookmark.
     disk.reset();

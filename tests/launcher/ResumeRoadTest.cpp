@@ -1,7 +1,11 @@
 // The preview kept at a Close and asked back at the next start, in the real program: when it is
 // gone the last state comes back without it, when it is there but cannot be read the defaults
 // stand and the last state is kept aside for the user; in no case is the settings file lost.
+#include <fstream>
+
 #include "BasicModeRoadSupport.h"
+#include "foundation/KeptFolder.h"
+#include "foundation/PrivateFolder.h"
 
 namespace launchertest {
 namespace {
@@ -91,6 +95,79 @@ TEST_F(BasicModeRoad, AStoredPreviewGoneKeepsTheLastStateAndOneUnreadableIsSetAs
     kit::Application::shared().resetTerminated();
     withoutLastSettings();
     fs::remove(settings + "InitSetting.xml.unreadable");
+  }
+}
+
+// The preferences' temporary folder on a disk that fills after the preview: the Close cannot keep
+// the preview there, keeps it in the cache folder where that has room and says so once; where the
+// cache has no room either, it says that the preview is not kept and why. No empty kept folder is
+// left. The next start resumes the preview from the cache, or opens in the last state without it.
+TEST_F(BasicModeRoad, APreviewItsDiskCannotKeepGoesToTheCacheAndTheNextStartResumesIt) {
+  const struct Case {
+    const char* what;
+    bool cacheFull;
+  } cases[] = {{"room in the cache", false}, {"no room in the cache either", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    // A folder of its own for each case: what the Close tells, it tells once in the process.
+    const fs::path temp = testenv::freshFolder(std::string("kept-full-") + (k.cacheFull ? "both" : "temp"));
+    fs::create_directories(settings);
+    std::ofstream(settings + "Preference.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>PreviewWhenStart</key>\n\t<integer>1</integer>\n\t<key>TempFilePath</key>\n\t<string>"
+        << temp.string() << "/</string>\n</dict>\n</plist>\n";
+    const std::string cache = fnd::KeptFolder::cacheBase();
+    fs::create_directories(temp);
+    fs::create_directories(cache);
+    fs::remove_all(fnd::PrivateFolder::keptName(cache));
+    testenv::SmallDisk disk(temp, "size=1m");
+    std::optional<testenv::SmallDisk> cacheDisk;
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    if (k.cacheFull) {
+      cacheDisk.emplace(cache, "size=64k");
+      ASSERT_TRUE(cacheDisk->mounted());
+      testenv::fillDisk(cache);
+    }
+    std::vector<std::string> texts;
+    collectMessages(texts);
+    RoadPosts posts({"Preview_Scan"});
+    openToTheBasicTab();
+    preview(posts);
+    controller()->getPreferenceInfo()->setPrevStart(1);
+    testenv::fillDisk(temp);
+    const fnd::Dictionary closed = closeAndReadLastSettings();
+    const std::string kept = fnd::PrivateFolder::keptName(temp.string());
+    const std::string told =
+        k.cacheFull
+            ? fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1620", "", "Message"),
+                                {kept, std::strerror(ENOSPC)})
+            : fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1637", "", "Message"),
+                                {kept, std::strerror(ENOSPC),
+                                 fnd::Bundle::main().localizedString("IDS_KEPT_ADVICE_FULL", "", "UserInterface")});
+    EXPECT_EQ(texts, std::vector<std::string>{told});
+    EXPECT_EQ(closed.dictionary("StandardMode").boolean("HasPreview"), !k.cacheFull);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(kept))) << "no empty kept folder left";
+    EXPECT_EQ(fs::exists(fs::path(fnd::PrivateFolder::keptName(cache)) / "PreviewBackup.sm"), !k.cacheFull);
+    fnd::RunTempFolder::remove();
+
+    // The next start, the disk as full as it was.
+    texts.clear();
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+    openToTheBasicTab();
+    runUntil([] { return false; }, 20);
+    EXPECT_EQ(mode()->getHasPreview(), !k.cacheFull) << "resumed from the cache";
+    EXPECT_TRUE(texts.empty() || k.cacheFull) << testing::PrintToString(texts);
+    closeProgram();
+    fnd::RunTempFolder::remove();
+    beforeAnswer = nullptr;
+    kit::Application::shared().setDelegate(nullptr);
+    delegate.reset();
+    kit::Application::shared().resetTerminated();
+    withoutLastSettings();
+    cacheDisk.reset();
+    fs::remove_all(fnd::PrivateFolder::keptName(cache));
   }
 }
 

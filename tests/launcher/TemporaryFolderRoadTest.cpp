@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "BasicModeRoadSupport.h"
+#include "FlaglessFileSystem.h"
 #include "TestFiles.h"
 #include "RequestRoadSupport.h"
 #include "foundation/Bundle.h"
@@ -32,7 +33,7 @@ std::string notUsedText(const fs::path& given, int why = fnd::RunTempFolder::kOt
                         const std::string& instead = fnd::Paths::configDir() + "/temp") {
   return fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1645", "", "Message"),
                            {given.string(), fnd::RunTempFolder::reasonText(why), instead,
-                            fnd::RunTempFolder::nextStartAdviceText(why)});
+                            fnd::RunTempFolder::nextStartAdviceText(why, given.string())});
 }
 
 // A team folder: one all can write to, without the sticky bit.
@@ -265,6 +266,51 @@ TEST_F(FullChosenFolderRequest, TheFramesAreSavedAndOneLineSaysSo) {
   EXPECT_EQ(occurrences(said, notUsedText(chosen, ENOSPC)), 1u) << said;
   EXPECT_TRUE(saved) << "the frames were saved";
   EXPECT_EQ(delegate->exitStatus(), 0);
+}
+
+// The preferences' folder on a file system whose rename takes no flags and that has no hard links
+// (NFS, SMB, most FUSE ones): the run works there, the scans are saved, no one is told anything,
+// and the end leaves nothing there but the preview kept for the next start.
+class FlaglessChosenFolderWindow : public BasicModeRoad {};
+
+TEST_F(FlaglessChosenFolderWindow, TheRunWorksThereAndLeavesNothing) {
+  const fs::path chosen = testenv::freshFolder("chosen-flagless");
+  testenv::FlaglessFileSystem flagless(chosen);
+  preferencesNaming(chosen);
+  std::vector<std::string> texts;
+  collectMessages(texts);
+  openToTheBasicTab();
+  RoadPosts posts({"Preview_Scan"});
+  preview(posts);
+  freshSaveFolder("chosen-flagless-scan");
+  scan();
+  ASSERT_EQ(runFoldersBeside(chosen).size(), 1u);
+  EXPECT_EQ(runFoldersBeside(chosen)[0].parent_path(), chosen);
+  scan();
+  EXPECT_EQ(filesIn(saveFolder()), 2u) << testing::PrintToString(texts);
+  closeProgram();
+  // The program's end, as main() ends it.
+  fnd::RunTempFolder::remove();
+  EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
+  const fs::path kept = fnd::PrivateFolder::keptName(chosen.string());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(chosen)) left.push_back(entry.path().string());
+  EXPECT_EQ(left, (std::vector<std::string>{kept.string(), (kept / "PreviewBackup.sm").string()}));
+}
+
+class FlaglessChosenFolderRequest : public TemporaryFolderRequest {};
+
+TEST_F(FlaglessChosenFolderRequest, TheFramesAreSavedAndNothingIsLeft) {
+  const fs::path chosen = testenv::freshFolder("request-chosen-flagless");
+  testenv::FlaglessFileSystem flagless(chosen);
+  preferencesNaming(chosen);
+  ASSERT_NO_FATAL_FAILURE(runTheShippedRequest());
+  EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
+  EXPECT_EQ(said.find("trivolan:"), std::string::npos) << said;
+  EXPECT_TRUE(saved) << "the frames were saved";
+  EXPECT_EQ(delegate->exitStatus(), 0);
+  fnd::RunTempFolder::remove();
+  EXPECT_TRUE(fs::is_empty(chosen)) << testing::PrintToString(runFoldersBeside(chosen));
 }
 
 }  // namespace

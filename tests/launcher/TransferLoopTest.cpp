@@ -327,6 +327,8 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
       ASSERT_EQ(::mount(nullptr, temp.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     }
     ::setenv("TMPDIR", temp.c_str(), 1);
+    // The folder the run reads TMPDIR for: another is named through TMPDIR.
+    const std::string advice = fnd::RunTempFolder::adviceText(c.reason, temp.string());
     fnd::RunTempFolder::remove();
     fnd::RunTempFolder::path();  // the program's own folder, made there where it can be
     launched();
@@ -345,7 +347,7 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     const std::string named = temp.string();
     // With advice that fits the cause, and nothing the window does not offer.
     EXPECT_EQ(messages[0], fnd::formatString(text("PVTO_ERROR_TEMP", "PictavoTrivo"),
-                                             {named, std::string(std::strerror(c.reason)), fnd::RunTempFolder::adviceText(c.reason)}));
+                                             {named, std::string(std::strerror(c.reason)), advice}));
     EXPECT_EQ(messages[0].find("Preferences"), std::string::npos);
     EXPECT_NE(messages[0].find(named), std::string::npos);
     EXPECT_TRUE(namesIn(folder).empty());

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 
 std::optional<Quirel_SettingsNotKept> Quirel_SettingsNotKept::ofFolder(const std::string& folder, int message) {
@@ -13,7 +14,14 @@ std::optional<Quirel_SettingsNotKept> Quirel_SettingsNotKept::ofFolder(const std
   std::optional<std::string> reason =
       made ? std::optional<std::string>(made.message()) : fnd::FileManager::whyFolderTakesNoFiles(folder);
   if (!reason) return std::nullopt;
-  return Quirel_SettingsNotKept{message, folder, std::move(*reason)};
+  std::string advice = adviceFor(*reason);
+  return Quirel_SettingsNotKept{message, folder, std::move(*reason), std::move(advice)};
+}
+
+std::string Quirel_SettingsNotKept::adviceFor(const std::string& reason) {
+  return fnd::Bundle::main().localizedString(
+      std::string("IDS_SETTINGS_ADVICE_") + fnd::FileManager::causeOf(fnd::FileManager::errorOf(reason)), "",
+      "UserInterface");
 }
 
 Quirel_SettingsNotKept Quirel_SettingsNotKept::ofFile(const std::string& file, const std::string& error) {
@@ -25,5 +33,5 @@ Quirel_SettingsNotKept Quirel_SettingsNotKept::ofFile(const std::string& file, c
   const std::string reason = std::filesystem::is_directory(std::filesystem::symlink_status(file, ec)) ? std::string(std::strerror(EISDIR))
                              : colon == std::string::npos         ? error
                                                                   : error.substr(colon + 2);
-  return Quirel_SettingsNotKept{kFileMessage, file, reason};
+  return Quirel_SettingsNotKept{kFileMessage, file, reason, {}};
 }

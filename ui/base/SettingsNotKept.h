@@ -20,6 +20,8 @@ struct Quirel_SettingsNotKept {
   int message = kFolderMessage;
   std::string where;
   std::string reason;
+  // What would let the folder keep them, as fits the reason (a folder's message only).
+  std::string advice;
 
   // The folder (made first when missing) when it cannot take files, told with `message`;
   // nothing when it takes them.
@@ -27,4 +29,8 @@ struct Quirel_SettingsNotKept {
   // A settings file whose write failed with `error` (what failed, ending in ": " and the
   // system's reason): its folder when that takes no files, else the file with its own reason.
   static Quirel_SettingsNotKept ofFile(const std::string& file, const std::string& error);
+  // What would let the settings folder keep them, for a reason in the system's words: room on its
+  // disk, the right to write, the folder made again, or (a path too long, a file system that cannot
+  // hold the files) another settings folder through XDG_CONFIG_HOME, which the program reads for it.
+  static std::string adviceFor(const std::string& reason);
 };

@@ -78,7 +78,8 @@ std::vector<Quirel_SettingsNotices::Message> Quirel_SettingsNotices::take(bool w
     return n.message != Quirel_SettingsNotKept::kFileMessage;
   });
   if (folder != taken.notKept.end()) {
-    messages.push_back({folder->message, "%@%@", fnd::Array{fnd::Value(folder->where), fnd::Value(folder->reason)}});
+    messages.push_back({folder->message, "%@%@%@",
+                        fnd::Array{fnd::Value(folder->where), fnd::Value(folder->reason), fnd::Value(folder->advice)}});
   } else if (taken.notKept.size() == 1) {
     const Quirel_SettingsNotKept& file = taken.notKept.front();
     messages.push_back({file.message, "%@%@", fnd::Array{fnd::Value(file.where), fnd::Value(file.reason)}});

@@ -260,12 +260,12 @@ void Quirel_UserInterfaceModule::closeMainWindowNow() {
   } else if (mCallBackUpToSM && single && single->getHasPreview() && mPreferenceInfo &&
              mPreferenceInfo->getPrevStart() == 1) {
     // Where the scan module kept the preview, as it did it: when not where it was asked to (a
-    // folder in which another account can rename entries, or its name there taken), the user
-    // hears where and why, once.
+    // folder in which another account can rename entries, its name there taken, a full disk), the
+    // user hears where and why, once, and whether the cache folder kept it instead.
     fnd::KeptFolder::takeLastWritten();
     if (call_SMBackupAndResume(1, keptPreviewBase()) != 0) keep = false;
     const fnd::KeptFolder::Kept kept = fnd::KeptFolder::takeLastWritten();
-    if (!kept.why.empty()) tellPreviewKeptElsewhere(kept.notThere, kept.why, keep && kept.written);
+    if (!kept.why.empty()) tellPreviewKeptElsewhere(kept, keep && kept.written);
   }
 
   // Without a usable preview backup the stored state is kept all the same, only without its
@@ -287,12 +287,16 @@ void Quirel_UserInterfaceModule::closeMainWindowNow() {
   // The hold lets go of the four locks in the order they were taken.
 }
 
-void Quirel_UserInterfaceModule::tellPreviewKeptElsewhere(const std::string& where, const std::string& why, bool kept) {
+void Quirel_UserInterfaceModule::tellPreviewKeptElsewhere(const fnd::KeptFolder::Kept& where, bool kept) {
   // Once in the program's run: each later Close would only say it again.
   static std::set<std::string> told;
-  if (!told.insert(where).second) return;
-  const Quirel_SettingsNotices::Message message{kept ? kPreviewKeptElsewhereMessage : kPreviewNotKeptMessage, "%@%@",
-                                                fnd::Array{fnd::Value(where), fnd::Value(why)}};
+  if (!told.insert(where.notThere).second) return;
+  const Quirel_SettingsNotices::Message message =
+      kept ? Quirel_SettingsNotices::Message{kPreviewKeptElsewhereMessage, "%@%@%@",
+                                             fnd::Array{fnd::Value(where.notThere), fnd::Value(where.why),
+                                                        fnd::Value(where.advice)}}
+           : Quirel_SettingsNotices::Message{kPreviewNotKeptMessage, "%@%@",
+                                             fnd::Array{fnd::Value(where.notThere), fnd::Value(where.why)}};
   if (mMode == 3) {
     // A request's run has no window to say it in: whoever started it reads this.
     std::fprintf(stderr, "trivolan: %s\n", Quirel_SettingsNotices::text(message).c_str());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/KeptFolder.h"
 #include "foundation/Geometry.h"
 #include "foundation/Lock.h"
 #include "foundation/Locale.h"
@@ -305,9 +306,11 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // file. The program goes on. Without `now`, the box comes up from the main loop once the
   // start-up has returned; a run with no window (a request's) writes it on the error output.
   void tellSettingsNotices(bool now);
-  // The preview's own folder `where` in the temporary folder is taken (`why`): the user hears it
-  // once in the program's run, and whether the preview was `kept` in the user's own place.
-  void tellPreviewKeptElsewhere(const std::string& where, const std::string& why, bool kept);
+  // The preview could not be kept in its own folder in the temporary folder (its name taken, a
+  // full disk: `where` says which and why): the user hears it once in the program's run, and
+  // whether the preview was `kept` in the user's cache folder instead (with what would let it go
+  // back), or not at all.
+  void tellPreviewKeptElsewhere(const fnd::KeptFolder::Kept& where, bool kept);
   // Chooses the run's one temporary folder from the preferences (the folder the user chose, else
   // the temporary folder), once in the run, and tells once, whenever that is found, when it is not
   // the one used.

@@ -238,7 +238,7 @@ std::optional<Quirel_SettingsNotices::Message> Quirel_UserInterfaceModule::tempo
   return Quirel_SettingsNotices::Message{
       kTemporaryFolderNotUsedMessage, "%@%@%@%@",
       fnd::Array{fnd::Value(notUsed.folder), fnd::Value(fnd::RunTempFolder::reasonText(notUsed.error)),
-                 fnd::Value(notUsed.instead), fnd::Value(fnd::RunTempFolder::nextStartAdviceText(notUsed.error))}};
+                 fnd::Value(notUsed.instead), fnd::Value(fnd::RunTempFolder::nextStartAdviceText(notUsed.error, notUsed.folder))}};
 }
 
 void Quirel_UserInterfaceModule::tellSettingsNotices(bool now) {

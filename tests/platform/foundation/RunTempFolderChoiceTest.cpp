@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "EntriesMade.h"
 #include "TestEnvironment.h"
@@ -183,18 +184,47 @@ TEST(RunTempFolderChoice, WhenNoFolderCanBeHadEachUseTriesAgain) {
 
 // Every cause a refusal is told for has advice of its own, for scanning again and for the next
 // start, that sends the user nowhere the program does not offer (its Preferences name no temporary
-// folder); the advice for a reason in the system's words is the advice for its cause.
+// folder); the advice for a reason in the system's words is the advice for its cause. Another
+// folder is named the way the folder refused was: TMPDIR only for the folder the run reads it for,
+// "TempFilePath" for the preferences' folder, a request's "TemporaryPath" for the folder it names.
 TEST(RunTempFolderChoice, EveryCauseHasAdviceTheUserCanFollow) {
-  for (const int error : {ENOENT, ENOTDIR, ENAMETOOLONG, ELOOP, fnd::RunTempFolder::kOthersCanRename, ENOSPC, EDQUOT, EROFS,
-                          EACCES, EPERM, EIO}) {
-    SCOPED_TRACE(fnd::RunTempFolder::reasonText(error));
-    for (const std::string& advice : {fnd::RunTempFolder::adviceText(error), fnd::RunTempFolder::nextStartAdviceText(error)}) {
-      EXPECT_FALSE(advice.empty());
-      EXPECT_EQ(advice.find("Preferences"), std::string::npos) << advice;
+  const std::string chosen = testenv::freshFolder("advice-chosen").string();
+  fnd::RunTempFolder::choose(chosen, false);
+  struct Folder {
+    std::string path;
+    const char* namedBy;
+    std::vector<const char*> namedNowhere;
+  };
+  const std::vector<Folder> folders{
+      {fnd::Paths::tempDir(), "TMPDIR", {"TempFilePath", "TemporaryPath"}},
+      {chosen, "TempFilePath", {"TMPDIR", "TemporaryPath"}},
+      {fnd::Paths::configDir() + "/temp", "TempFilePath", {"TMPDIR", "TemporaryPath"}},
+      {testenv::freshFolder("advice-request").string(), "TemporaryPath", {"TMPDIR", "TempFilePath"}}};
+  for (const Folder& folder : folders) {
+    for (const int error : {ENOENT, ENOTDIR, ENAMETOOLONG, ELOOP, fnd::RunTempFolder::kOthersCanRename, ENOSPC, EDQUOT,
+                            EROFS, EACCES, EPERM, EINVAL, ENOSYS, EOPNOTSUPP, ENOLCK, EIO}) {
+      SCOPED_TRACE(folder.path + ": " + fnd::RunTempFolder::reasonText(error));
+      const std::string now = fnd::RunTempFolder::adviceText(error, folder.path);
+      for (const std::string& advice : {now, fnd::RunTempFolder::nextStartAdviceText(error, folder.path)}) {
+        EXPECT_FALSE(advice.empty());
+        EXPECT_EQ(advice.find("Preferences"), std::string::npos) << advice;
+        for (const char* elsewhere : folder.namedNowhere) EXPECT_EQ(advice.find(elsewhere), std::string::npos) << advice;
+      }
+      EXPECT_EQ(fnd::RunTempFolder::adviceForReason(fnd::RunTempFolder::reasonText(error), folder.path), now);
     }
-    EXPECT_EQ(fnd::RunTempFolder::adviceForReason(fnd::RunTempFolder::reasonText(error)), fnd::RunTempFolder::adviceText(error));
+    // Another folder is the way out for a path too long, a read-only disk, a file system that
+    // cannot hold the files: named where the folder was named.
+    for (const int error : {ENAMETOOLONG, EROFS, EINVAL})
+      EXPECT_NE(fnd::RunTempFolder::adviceText(error, folder.path).find(folder.namedBy), std::string::npos)
+          << fnd::RunTempFolder::adviceText(error, folder.path);
+    // Each cause its own: a full disk is not told to give itself rights, nor an odd file system
+    // to make room.
+    const std::string full = fnd::RunTempFolder::adviceText(ENOSPC, folder.path);
+    EXPECT_NE(full, fnd::RunTempFolder::adviceText(ENOENT, folder.path));
+    EXPECT_EQ(full.find("right"), std::string::npos) << full;
+    const std::string flagless = fnd::RunTempFolder::adviceText(EINVAL, folder.path);
+    EXPECT_EQ(flagless.find("room"), std::string::npos) << flagless;
+    EXPECT_EQ(flagless.find("right"), std::string::npos) << flagless;
   }
-  EXPECT_NE(fnd::RunTempFolder::adviceText(ENOSPC), fnd::RunTempFolder::adviceText(ENOENT));
-  EXPECT_NE(fnd::RunTempFolder::adviceText(EROFS).find("TMPDIR"), std::string::npos);
-  EXPECT_NE(fnd::RunTempFolder::adviceText(ENAMETOOLONG).find("TMPDIR"), std::string::npos);
+  fnd::RunTempFolder::remove();
 }

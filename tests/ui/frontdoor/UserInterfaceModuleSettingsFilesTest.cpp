@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "EntriesMade.h"
 #include "LinkTargets.h"
@@ -75,8 +78,11 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
     const char* what;
     Where where;
     int reason;
+    const char* advice;  // what the settings folder's message advises, by its cause
   };
-  const Case cases[] = {{"folder", Where::Folder, EROFS}, {"temp", Where::Temp, EROFS}, {"close", Where::FullByTheClose, ENOSPC}};
+  const Case cases[] = {{"folder", Where::Folder, EROFS, "IDS_SETTINGS_ADVICE_READ_ONLY"},
+                        {"temp", Where::Temp, EROFS, nullptr},
+                        {"close", Where::FullByTheClose, ENOSPC, "IDS_SETTINGS_ADVICE_FULL"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fnd::RunTempFolder::remove();
@@ -92,7 +98,7 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
     // What the user hears of the run's temporary folder, temp/ given up.
     const std::string temp = folder + "temp";
     const std::vector<std::string> tempNotUsed{temp, std::strerror(c.reason), fnd::RunTempFolder::fallbackFor(temp),
-                                               fnd::RunTempFolder::nextStartAdviceText(c.reason)};
+                                               fnd::RunTempFolder::nextStartAdviceText(c.reason, temp)};
     {
       // Gone however the case ends.
       struct Unmount {
@@ -128,7 +134,8 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
       EXPECT_EQ(last, std::make_pair(Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage, tempNotUsed));
     } else {
       EXPECT_EQ(last, std::make_pair(Quirel_UserInterfaceModule::kSettingsNotKeptMessage,
-                                     std::vector<std::string>{mounted, std::strerror(c.reason)}));
+                                     std::vector<std::string>{mounted, std::strerror(c.reason),
+                                                              fnd::Bundle::main().localizedString(c.advice, "", "UserInterface")}));
     }
   }
   fnd::RunTempFolder::remove();
@@ -161,7 +168,7 @@ TEST(UserInterfaceModuleStartUp, ASettingsTempThatIsALinkToAnotherAccountsFolder
               std::make_pair(Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage,
                              std::vector<std::string>{temp, fnd::RunTempFolder::reasonText(fnd::RunTempFolder::kOthersCanRename),
                                                       fnd::RunTempFolder::fallbackFor(temp),
-                                                      fnd::RunTempFolder::nextStartAdviceText(fnd::RunTempFolder::kOthersCanRename)}));
+                                                      fnd::RunTempFolder::nextStartAdviceText(fnd::RunTempFolder::kOthersCanRename, temp)}));
     char* working = Quirel_PreviewInfo::newTemporaryPath(ui->getPreferenceInfo());
     ASSERT_NE(working, nullptr);
     EXPECT_EQ(fs::path(working).parent_path().string(), fnd::RunTempFolder::fallbackFor(temp));
@@ -175,53 +182,78 @@ TEST(UserInterfaceModuleStartUp, ASettingsTempThatIsALinkToAnotherAccountsFolder
   fnd::RunTempFolder::remove();
 }
 
-// A FIFO in a settings file's place is never waited on: the start takes the defaults and the close
-// writes a file there, without a word. A folder in its place: the start takes the defaults, and
-// the close says once which file cannot be kept and why.
-TEST(UserInterfaceModuleStartUp, AFifoOrAFolderInASettingsFilesPlace) {
+// Something other than a plain file in a settings file's place (a FIFO, never waited on; a socket;
+// a folder) is the user's and is left as it is, at every start and every close; the start takes
+// the defaults, and the user hears once a run which file cannot be kept and why: a FIFO or a socket
+// as soon as the start is over, a folder when the close finds it. The next start the same.
+TEST(UserInterfaceModuleStartUp, AFifoASocketOrAFolderInASettingsFilesPlace) {
+  enum class Kind { Fifo, Socket, Folder };
+  const struct Case {
+    const char* what;
+    Kind kind;
+    const char* reason;  // our words; none: the system's for EISDIR
+  } kinds[] = {{"FIFO", Kind::Fifo, ": a FIFO stands in the file's place and is left as it is"},
+               {"socket", Kind::Socket, ": a socket stands in the file's place and is left as it is"},
+               {"folder", Kind::Folder, nullptr}};
   for (const char* file : {"Preference.xml", "InitSetting.xml"}) {
-    for (const bool fifo : {true, false}) {
-      SCOPED_TRACE(std::string(file) + (fifo ? ", FIFO" : ", folder"));
-      DataSourceStandIn ds;
-      SettingsMessages messages;
-      const std::string folder = freshSettingsFolder(std::string("in-the-place-") + file + (fifo ? "-fifo" : "-folder"));
+    for (const Case& k : kinds) {
+      SCOPED_TRACE(std::string(file) + ", " + k.what);
+      const std::string folder = freshSettingsFolder(std::string("in-the-place-") + file + "-" + k.what);
       const std::string path = folder + file;
       std::optional<testenv::WaitingFifo> waiting;
-      if (fifo) {
+      int socketFd = -1;
+      if (k.kind == Kind::Fifo) {
         waiting.emplace(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>");
         ASSERT_TRUE(waiting->made());
+      } else if (k.kind == Kind::Socket) {
+        fs::create_directories(folder);
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
       } else {
         fs::create_directories(fs::path(path) / "inside");
       }
-      {
-        Controller ui(modelInitSetting(folder));
-        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
-        EXPECT_TRUE(messages.shown.empty()) << "nothing to say at the start";
-        ui->getPreferenceInfo()->setLampTime(43);
-        ui->showMainWindowMainThreadMode();
-        ui->closeMainWindowMainThreadMode();
-        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
-        EXPECT_FALSE(ui->isTerminated());
+      const std::string reason = k.reason ? std::string(k.reason).substr(2) : std::strerror(EISDIR);
+      const std::pair<int, std::vector<std::string>> told{Quirel_UserInterfaceModule::kSettingsFileNotKeptMessage,
+                                                          {path, reason}};
+      for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "next start");
+        DataSourceStandIn ds;
+        SettingsMessages messages;
+        {
+          Controller ui(modelInitSetting(folder));
+          for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+          if (k.kind == Kind::Folder) {
+            EXPECT_TRUE(messages.shown.empty()) << "nothing to say at the start";
+          } else {
+            EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{told})) << "said at the start";
+          }
+          if (std::string(file) == "Preference.xml") {
+            EXPECT_NE(ui->getPreferenceInfo()->getLampTime(), 43) << "the defaults";
+          }
+          ui->getPreferenceInfo()->setLampTime(43);
+          ui->showMainWindowMainThreadMode();
+          ui->closeMainWindowMainThreadMode();
+          for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+          EXPECT_FALSE(ui->isTerminated());
+        }
+        EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{told})) << "said once";
+        const fs::file_status status = fs::symlink_status(path);
+        EXPECT_TRUE(k.kind == Kind::Fifo     ? fs::is_fifo(status)
+                    : k.kind == Kind::Socket ? fs::is_socket(status)
+                                             : fs::is_directory(status))
+            << "what the user put there stays";
+        const std::string other = folder + (std::string(file) == "Preference.xml" ? "InitSetting.xml" : "Preference.xml");
+        EXPECT_TRUE(readPlist(other)) << "the other file is kept as usual";
       }
       if (waiting) {
-        EXPECT_FALSE(waiting->readerWaited()) << "the start or the close waited on the FIFO";
+        EXPECT_FALSE(waiting->readerWaited()) << "a start or a close waited on the FIFO";
       }
       waiting.reset();
-      if (fifo) {
-        EXPECT_TRUE(messages.shown.empty()) << testing::PrintToString(messages.shown);
-        EXPECT_TRUE(fs::is_regular_file(path)) << "the close wrote the file in the FIFO's place";
-        ASSERT_TRUE(readPlist(path));
-      } else {
-        ASSERT_EQ(messages.shown.size(), 1u) << "said once";
-        EXPECT_EQ(messages.shown[0].first, Quirel_UserInterfaceModule::kSettingsFileNotKeptMessage);
-        EXPECT_EQ(messages.shown[0].second, (std::vector<std::string>{path, std::strerror(EISDIR)}));
-        EXPECT_TRUE(fs::is_directory(path)) << "what the user put there stays";
-      }
-      const std::string other = folder + (std::string(file) == "Preference.xml" ? "InitSetting.xml" : "Preference.xml");
-      EXPECT_TRUE(readPlist(other)) << "the other file is kept as usual";
-      if (std::string(file) == "Preference.xml" && fifo) {
-        EXPECT_EQ(Quirel_PreferenceInfo(*readPlist(path)).getLampTime(), 43);
-      }
+      if (socketFd >= 0) ::close(socketFd);
     }
   }
 }
@@ -538,43 +570,60 @@ TEST(UserInterfaceModuleStartUp, ALinkedSettingsFileLeavesEveryTargetAsItWas) {
 namespace uim_test {
 namespace {
 
-// The preview's folder in the temporary folder taken (a link in its place, a FIFO): Close tells
-// the user why, once in the run however often the window closes, and whether the preview was kept
-// in the user's own place instead or (that place taken too) is made again at the next start: what
-// the keeper did, as it did it.
+// The preview's folder in the temporary folder taken (a link in its place, a FIFO), or its disk
+// full by the close: Close tells the user why, once in the run however often the window closes,
+// and whether the preview was kept in the user's cache folder instead (with what would let it go
+// back) or (no room there either) is made again at the next start: what the keeper did, as it did
+// it. No empty kept folder stays behind.
 TEST(UserInterfaceModuleClose, APreviewThatCannotBeKeptWhereItLivesIsToldOnce) {
+  enum class Place { Link, Fifo, FullDisk, FullDiskAndCache };
   const struct Case {
     const char* what;
-    bool fifo;
-    int backupAnswer;  // the scan module's: 0 kept elsewhere, 1 not kept
+    Place place;
     int message;
-    const char* reasonKey;
-  } cases[] = {{"a link in its place, kept elsewhere", false, 0, Quirel_UserInterfaceModule::kPreviewKeptElsewhereMessage,
-                "IDS_KEPT_TAKEN_LINK"},
-               {"a FIFO in its place, not kept", true, 1, Quirel_UserInterfaceModule::kPreviewNotKeptMessage,
-                "IDS_KEPT_TAKEN_NOT_FOLDER"}};
+    const char* reasonKey;  // our words for the reason; none: the system's for `reason`
+    int reason;
+    const char* adviceKey;  // kept elsewhere: what would let it go back
+  } cases[] = {{"a link in its place, kept elsewhere", Place::Link, Quirel_UserInterfaceModule::kPreviewKeptElsewhereMessage,
+                "IDS_KEPT_TAKEN_LINK", 0, "IDS_KEPT_ADVICE_NAME_TAKEN"},
+               {"a FIFO in its place, not kept", Place::Fifo, Quirel_UserInterfaceModule::kPreviewNotKeptMessage,
+                "IDS_KEPT_TAKEN_NOT_FOLDER", 0, nullptr},
+               {"a full disk, kept in the cache", Place::FullDisk, Quirel_UserInterfaceModule::kPreviewKeptElsewhereMessage,
+                nullptr, ENOSPC, "IDS_KEPT_ADVICE_FULL"},
+               {"a full disk and a full cache, not kept", Place::FullDiskAndCache,
+                Quirel_UserInterfaceModule::kPreviewNotKeptMessage, nullptr, ENOSPC, nullptr}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    const std::string folder = freshSettingsFolder(std::string("kept-taken-") + (k.fifo ? "fifo" : "link"));
+    const bool full = k.place == Place::FullDisk || k.place == Place::FullDiskAndCache;
+    const std::string folder = freshSettingsFolder(std::string("kept-") + std::to_string(static_cast<int>(k.place)));
     fs::create_directories(folder + "temp");
     const std::string name = fnd::PrivateFolder::keptName(folder + "temp/");
-    if (k.fifo) {
-      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
-    } else {
-      fs::create_directory_symlink(testenv::freshFolder("kept-taken-target"), name);
-    }
     const std::string cached = fnd::PrivateFolder::keptName(fnd::KeptFolder::cacheBase());
     fs::create_directories(fnd::KeptFolder::cacheBase());
     fs::remove_all(cached);
-    if (k.fifo) {
+    std::optional<testenv::SmallDisk> disk, cacheDisk;
+    if (k.place == Place::Fifo) {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
       ASSERT_EQ(::mkfifo(cached.c_str(), 0600), 0);
+    } else if (k.place == Place::Link) {
+      fs::create_directory_symlink(testenv::freshFolder("kept-taken-target"), name);
+    } else {
+      disk.emplace(folder + "temp", "size=64k");
+      if (!disk->mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+      if (k.place == Place::FullDiskAndCache) {
+        cacheDisk.emplace(fnd::KeptFolder::cacheBase(), "size=64k");
+        ASSERT_TRUE(cacheDisk->mounted());
+      }
     }
     SettingsMessages messages;
     for (int close = 0; close < 2; ++close) {
       DataSourceStandIn ds;
-      ds.backupAnswer = k.backupAnswer;
-      // Kept as the scan module keeps it.
-      ds.onBackup = [&] { fnd::KeptFolder::write(folder + "temp/", "PreviewBackup.sm", "preview"); };
+      // Kept as the scan module keeps it, answering as it does; the disks fill after the preview.
+      ds.onBackup = [&] {
+        if (full) testenv::fillDisk(folder + "temp");
+        if (k.place == Place::FullDiskAndCache) testenv::fillDisk(fnd::KeptFolder::cacheBase());
+        ds.backupAnswer = fnd::KeptFolder::write(folder + "temp/", "PreviewBackup.sm", std::string(16384, 'p')).written ? 0 : 1;
+      };
       Quirel_PreferenceInfo preferences;
       preferences.setPrevStart(1);
       preferences.setTempPath(folder + "temp/");
@@ -588,9 +637,28 @@ TEST(UserInterfaceModuleClose, APreviewThatCannotBeKeptWhereItLivesIsToldOnce) {
       for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
       EXPECT_EQ(ds.count(Quirel_UserInterfaceModule::kBackupPost), 1);
     }
-    EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{
-                                  {k.message, {name, fnd::Bundle::main().localizedString(k.reasonKey, "", "UserInterface")}}}));
-    EXPECT_TRUE(k.fifo ? fs::is_fifo(fs::symlink_status(name)) : fs::is_symlink(name)) << "left as it is";
+    const std::string reason =
+        k.reasonKey ? fnd::Bundle::main().localizedString(k.reasonKey, "", "UserInterface") : std::strerror(k.reason);
+    std::vector<std::string> told{name, reason};
+    if (k.adviceKey) told.push_back(fnd::Bundle::main().localizedString(k.adviceKey, "", "UserInterface"));
+    EXPECT_EQ(messages.shown, (std::vector<std::pair<int, std::vector<std::string>>>{{k.message, told}}));
+    if (k.place == Place::Link) {
+      EXPECT_TRUE(fs::is_symlink(name)) << "left as it is";
+    }
+    if (k.place == Place::Fifo) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(name))) << "left as it is";
+    }
+    if (full) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << "no empty kept folder left";
+    }
+    if (k.place == Place::FullDiskAndCache) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(cached))) << "nor in the cache";
+    }
+    if (k.message == Quirel_UserInterfaceModule::kPreviewKeptElsewhereMessage) {
+      EXPECT_TRUE(fs::is_regular_file(fs::path(cached) / "PreviewBackup.sm"));
+    }
+    cacheDisk.reset();
+    disk.reset();
     fs::remove_all(cached);
   }
 }
