@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "kit/AccessibleView.h"
@@ -117,6 +118,7 @@ void AccessibleChanges::take(QAccessibleEvent& event) {
       !widget->hasFocus())
     return;
   if (isTextEvent(event.type()) && widget && !widget->window()->isVisible()) return;
+  if (event.type() == QAccessible::Focus && widget && focusWaitsForShowing(*element, *widget->window())) return;
   // A window told active or inactive as it already was: nothing to tell. Told at once, never at
   // the end of the turn: a reader takes the focus events that follow as the new window's.
   if (event.type() == QAccessible::StateChanged) {
@@ -131,6 +133,9 @@ void AccessibleChanges::take(QAccessibleEvent& event) {
     }
   }
   if (!waits(event)) forward(event);
+  // The window the keyboard went into is shown: it is told so, then the keyboard's move.
+  if (event.type() == QAccessible::ObjectShow && heldFocusWindow_ && widget == heldFocusWindow_.data())
+    tellShowingThenFocus(*widget);
 }
 
 bool AccessibleChanges::waits(QAccessibleEvent& event) {
@@ -205,6 +210,11 @@ void AccessibleChanges::tellChanges() {
     auto* w = element ? qobject_cast<QWidget*>(element->object()) : nullptr;
     if (w && w->isWindow() && p.shown && !p.wasShown && w->isVisible()) newWindows.insert(w);
   }
+  // A keyboard's move into a window that was not shown after all: told as it stands.
+  if (heldFocus_) tellHeldFocus();
+  for (const QPointer<QWidget>& w : shownEarly_)
+    if (w && w->isVisible()) newWindows.insert(w.data());
+  shownEarly_.clear();
   for (auto& [id, p] : now) {
     QAccessibleInterface* element = QAccessible::accessibleInterface(id);
     if (!element || !element->isValid()) continue;
@@ -233,6 +243,45 @@ void AccessibleChanges::tellChanges() {
   }
   if (heard_.size() > 4096) forgetGone();
   telling_ = false;
+}
+
+bool AccessibleChanges::focusWaitsForShowing(QAccessibleInterface& element, QWidget& top) {
+  // A newer move of the keyboard stands for one still held.
+  heldFocus_.reset();
+  heldFocusWindow_.clear();
+  if (!top.isVisible()) {
+    heldFocus_ = QAccessible::uniqueId(&element);
+    heldFocusWindow_ = &top;
+    return true;
+  }
+  tellShowingThenFocus(top);
+  return false;
+}
+
+void AccessibleChanges::tellShowingThenFocus(QWidget& top) {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&top);
+  if (window && top.isVisible()) {
+    const auto it = pending_.find(QAccessible::uniqueId(window));
+    if (it != pending_.end() && it->second.shown && !it->second.wasShown) {
+      Pending shown;
+      shown.shown = true;
+      // Its other changes (a name given before it showed) stay for the end of the turn.
+      it->second.shown = false;
+      shownEarly_.push_back(&top);
+      tell(*window, shown);
+    }
+  }
+  if (heldFocusWindow_ == &top) tellHeldFocus();
+}
+
+void AccessibleChanges::tellHeldFocus() {
+  const std::optional<QAccessible::Id> id = std::exchange(heldFocus_, std::nullopt);
+  heldFocusWindow_.clear();
+  QAccessibleInterface* element = id ? QAccessible::accessibleInterface(*id) : nullptr;
+  // A newer move would have taken its place: this one still stands, unless the control went.
+  if (!element || !element->isValid() || element->state().invisible) return;
+  QAccessibleEvent focus(element, QAccessible::Focus);
+  forward(focus);
 }
 
 bool AccessibleChanges::holdsBack(QWidget& control, QAccessibleInterface& element, Pending& what) {

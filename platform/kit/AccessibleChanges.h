@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -91,6 +92,13 @@ class AccessibleChanges : public QObject {
   bool waits(QAccessibleEvent& event);
   void tell(QAccessibleInterface& element, Pending& what);
   void forgetGone();
+  // The keyboard moves into `top` before its showing is told (Qt hands a box's button the
+  // keyboard before it tells the box shown, and the showing waits for the end of the turn): the
+  // window is told shown first (an alert with its words), then the control that has the keyboard.
+  // True when the focus is to wait for the window's showing (heldFocus_).
+  bool focusWaitsForShowing(QAccessibleInterface& element, QWidget& top);
+  void tellShowingThenFocus(QWidget& top);
+  void tellHeldFocus();
   std::map<QAccessible::Id, Pending> pending_;
   std::map<QAccessible::Id, Heard> heard_;
   std::vector<QAccessible::Id> announcements_;
@@ -98,6 +106,11 @@ class AccessibleChanges : public QObject {
   bool installed_ = false;
   bool telling_ = false;
   bool wakeAsked_ = false;  // a wake for held dimmings is on its way
+  // Windows shown in this turn and told so before its end: met whole, as the others shown in it.
+  std::vector<QPointer<QWidget>> shownEarly_;
+  // The keyboard's move into a window not yet told shown, and that window.
+  std::optional<QAccessible::Id> heldFocus_;
+  QPointer<QWidget> heldFocusWindow_;
 };
 
 }  // namespace kit
