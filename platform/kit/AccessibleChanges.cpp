@@ -132,10 +132,11 @@ void AccessibleChanges::take(QAccessibleEvent& event) {
       heard.active = active;
     }
   }
+  // A window told shown already, as the keyboard moved into it, is not told again.
+  if (event.type() == QAccessible::ObjectShow && widget && widget->isWindow() &&
+      std::find(shownEarly_.begin(), shownEarly_.end(), widget) != shownEarly_.end())
+    return;
   if (!waits(event)) forward(event);
-  // The window the keyboard went into is shown: it is told so, then the keyboard's move.
-  if (event.type() == QAccessible::ObjectShow && heldFocusWindow_ && widget == heldFocusWindow_.data())
-    tellShowingThenFocus(*widget);
 }
 
 bool AccessibleChanges::waits(QAccessibleEvent& event) {
@@ -184,6 +185,17 @@ bool AccessibleChanges::waits(QAccessibleEvent& event) {
 }
 
 bool AccessibleChanges::eventFilter(QObject* target, QEvent* event) {
+  // The window the keyboard moved into before it showed is showing: it is told so, then the move.
+  if (event->type() == QEvent::Show && heldFocusWindow_ && target == heldFocusWindow_.data()) {
+    QWidget& window = *heldFocusWindow_;
+    if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&window)) {
+      shownEarly_.push_back(&window);
+      QAccessibleEvent shown(element, QAccessible::ObjectShow);
+      forward(shown);
+    }
+    tellHeldFocus();
+    return false;
+  }
   if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate) return false;
   auto* window = qobject_cast<QWidget*>(target);
   if (!window || !window->isWindow()) return false;
@@ -254,13 +266,13 @@ bool AccessibleChanges::focusWaitsForShowing(QAccessibleInterface& element, QWid
     heldFocusWindow_ = &top;
     return true;
   }
-  tellShowingThenFocus(top);
+  tellShowingNow(top);
   return false;
 }
 
-void AccessibleChanges::tellShowingThenFocus(QWidget& top) {
+void AccessibleChanges::tellShowingNow(QWidget& top) {
   QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&top);
-  if (window && top.isVisible()) {
+  if (window) {
     const auto it = pending_.find(QAccessible::uniqueId(window));
     if (it != pending_.end() && it->second.shown && !it->second.wasShown) {
       Pending shown;
@@ -271,7 +283,6 @@ void AccessibleChanges::tellShowingThenFocus(QWidget& top) {
       tell(*window, shown);
     }
   }
-  if (heldFocusWindow_ == &top) tellHeldFocus();
 }
 
 void AccessibleChanges::tellHeldFocus() {
@@ -279,7 +290,7 @@ void AccessibleChanges::tellHeldFocus() {
   heldFocusWindow_.clear();
   QAccessibleInterface* element = id ? QAccessible::accessibleInterface(*id) : nullptr;
   // A newer move would have taken its place: this one still stands, unless the control went.
-  if (!element || !element->isValid() || element->state().invisible) return;
+  if (!element || !element->isValid()) return;
   QAccessibleEvent focus(element, QAccessible::Focus);
   forward(focus);
 }
