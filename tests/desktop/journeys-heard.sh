@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Desktop journeys of what a screen reader hears and meets: the end of a preview, a cancelled scan
 # and a scan's end heard through few events, the preferences' colour options as Tab stops, and
-# the colour patterns read and chosen. On the screen-reader journeys' own bus, with their reader
-# and steps.
+# the colour patterns read and chosen, the boxes at the start and the multi-scan tab's scan on a
+# temporary folder that fills (its controls found and its boxes read through the reader). On the
+# screen-reader journeys' own bus, with their reader and steps.
 # Usage: journeys-heard.sh NAME [WM]   (NAME: a11y_heard, a11y_color_tab, a11y_color_pattern,
-# a11y_start_temp or a11y_start_settings;
+# a11y_start_temp, a11y_start_settings or multiscan_temp_fills;
 # WM openbox, icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 here=$(cd "$(dirname "$0")" && pwd)
@@ -324,12 +325,86 @@ journey_a11y_start_box() {
   close_now
 }
 
+# window_gone ID: no shown window of the program has that id (another box may have come since).
+window_gone() { ! windows | grep -q "^$1 "; }
+
+# box_words FILE: the words of the box that has the keyboard, as a reader reads them (its labels).
+box_words() {
+  read_tree --active "$1"
+  awk -F'\t' '$1 > 0 && $2 == "label" && $4 ~ /showing/ { printf "%s ", $3 }' "$1"
+}
+
+# The TS-500's multi-scan tab, whose temporary folder (the preferences', on a small disk of its own)
+# fills after the start: its scan is made in the fallback, with no box while the pages come (a box
+# then would hold them until answered); the message that the folder is not used comes once after
+# the scan, and every page is saved.
+journey_multiscan_temp_fills() {
+  sed '7,42d' "$here/../../resources/devices/VirtualDevices.plist" >"$home/ts500.plist"
+  grep -q '<string>TS500</string>' "$home/ts500.plist" && ! grep -q TS800 "$home/ts500.plist" ||
+    fail "the TS-500 alone could not be taken from the shipped device file"
+  # The window opens on the multi-scan tab, as the last one left it.
+  mkdir -p "$home/config/trivolan"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<!DOCTYPE plist>' '<plist version="1.0">' \
+    '<dict><key>Mode</key><integer>2</integer><key>BeforeMode</key><integer>0</integer></dict>' '</plist>' \
+    >"$home/config/trivolan/InitSetting.xml"
+  small_disk "$home/chosen" size=1m
+  temp_folder_preference "$home/chosen" no-start-preview
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$home/ts500.plist" start_app
+  main_window >/dev/null
+  local scan x y w h shown=0 words
+  read -r x y w h < <(extents_of Scanner "push button" Scan)
+  find_box Scanner 2 >/dev/null && fail "a message at the start, while the folder takes files"
+  fill "$home/chosen"
+  xdo mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  # Until the progress window has come and gone, no box: the pages come meanwhile.
+  local seen=0
+  for _ in $(seq 600); do
+    if find_window Pictavo 0 >/dev/null; then
+      seen=1
+    elif [ "$seen" -eq 1 ]; then
+      break
+    fi
+    if find_box Scanner 0 >/dev/null; then
+      screenshot box-while-scanning
+      fail "a box came while the scan ran ($(count_files 'IMG_*') pictures saved by then)"
+    fi
+    shown=$((shown + 1))
+    sleep 0.2
+  done
+  [ "$seen" -eq 1 ] && ! find_window Pictavo 0 >/dev/null || fail "the scan's progress window did not come and go"
+  echo "the progress window was looked at $shown times; $(count_files 'IMG_*') pictures saved when it went" >&2
+  # After it, the save notice and the message, each once, in either order.
+  local told_notice=0 told_message=0 box
+  for _ in 1 2; do
+    box=$(find_box Scanner 60) || break
+    opened Scanner box
+    words=$(box_words "$JOURNEY_OUT/tree-box.txt")
+    screenshot after-scan-box
+    case "$words" in
+      *"$home/chosen"*) told_message=$((told_message + 1)) ;;
+      *) told_notice=$((told_notice + 1)) ;;
+    esac
+    key Return
+    wait_until 10 window_gone "${box%% *}" || fail "Return left the box open: $words"
+  done
+  [ "$told_message" -eq 1 ] || fail "the message that the folder is not used came $told_message times"
+  find_box Scanner 3 >/dev/null && fail "a box more after the scan"
+  files_counted 'IMG_*'
+  # The documents the TS-500 finds on its platen, one picture each.
+  [ "$files_count" -eq 6 ] || fail "$files_count pictures saved, not 6"
+  [ "$(ls -A "$home/chosen")" = filler ] || fail "made in the full folder: $(ls -A "$home/chosen")"
+  do_a11y Scanner "push button" Close Press
+  wait_app_end 20
+}
+
 case "$JOURNEY" in
   a11y_heard) journey_a11y_heard ;;
   a11y_color_tab) journey_a11y_color_tab ;;
   a11y_color_pattern) journey_a11y_color_pattern ;;
   a11y_start_temp) journey_a11y_start_box start-temp ;;
   a11y_start_settings) journey_a11y_start_box start-settings ;;
+  multiscan_temp_fills) journey_multiscan_temp_fills ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"
