@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "kit/AccessibleView.h"
@@ -117,6 +118,7 @@ void AccessibleChanges::take(QAccessibleEvent& event) {
       !widget->hasFocus())
     return;
   if (isTextEvent(event.type()) && widget && !widget->window()->isVisible()) return;
+  if (event.type() == QAccessible::Focus && widget && focusWaitsForShowing(*element, *widget->window())) return;
   // A window told active or inactive as it already was: nothing to tell. Told at once, never at
   // the end of the turn: a reader takes the focus events that follow as the new window's.
   if (event.type() == QAccessible::StateChanged) {
@@ -130,6 +132,10 @@ void AccessibleChanges::take(QAccessibleEvent& event) {
       heard.active = active;
     }
   }
+  // A window told shown already, as the keyboard moved into it, is not told again.
+  if (event.type() == QAccessible::ObjectShow && widget && widget->isWindow() &&
+      std::find(shownEarly_.begin(), shownEarly_.end(), widget) != shownEarly_.end())
+    return;
   if (!waits(event)) forward(event);
 }
 
@@ -179,6 +185,17 @@ bool AccessibleChanges::waits(QAccessibleEvent& event) {
 }
 
 bool AccessibleChanges::eventFilter(QObject* target, QEvent* event) {
+  // The window the keyboard moved into before it showed is showing: it is told so, then the move.
+  if (event->type() == QEvent::Show && heldFocusWindow_ && target == heldFocusWindow_.data()) {
+    QWidget& window = *heldFocusWindow_;
+    if (QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&window)) {
+      shownEarly_.push_back(&window);
+      QAccessibleEvent shown(element, QAccessible::ObjectShow);
+      forward(shown);
+    }
+    tellHeldFocus();
+    return false;
+  }
   if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate) return false;
   auto* window = qobject_cast<QWidget*>(target);
   if (!window || !window->isWindow()) return false;
@@ -205,6 +222,11 @@ void AccessibleChanges::tellChanges() {
     auto* w = element ? qobject_cast<QWidget*>(element->object()) : nullptr;
     if (w && w->isWindow() && p.shown && !p.wasShown && w->isVisible()) newWindows.insert(w);
   }
+  // A keyboard's move into a window that was not shown after all: told as it stands.
+  if (heldFocus_) tellHeldFocus();
+  for (const QPointer<QWidget>& w : shownEarly_)
+    if (w && w->isVisible()) newWindows.insert(w.data());
+  shownEarly_.clear();
   for (auto& [id, p] : now) {
     QAccessibleInterface* element = QAccessible::accessibleInterface(id);
     if (!element || !element->isValid()) continue;
@@ -233,6 +255,44 @@ void AccessibleChanges::tellChanges() {
   }
   if (heard_.size() > 4096) forgetGone();
   telling_ = false;
+}
+
+bool AccessibleChanges::focusWaitsForShowing(QAccessibleInterface& element, QWidget& top) {
+  // A newer move of the keyboard stands for one still held.
+  heldFocus_.reset();
+  heldFocusWindow_.clear();
+  if (!top.isVisible()) {
+    heldFocus_ = QAccessible::uniqueId(&element);
+    heldFocusWindow_ = &top;
+    return true;
+  }
+  tellShowingNow(top);
+  return false;
+}
+
+void AccessibleChanges::tellShowingNow(QWidget& top) {
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&top);
+  if (window) {
+    const auto it = pending_.find(QAccessible::uniqueId(window));
+    if (it != pending_.end() && it->second.shown && !it->second.wasShown) {
+      Pending shown;
+      shown.shown = true;
+      // Its other changes (a name given before it showed) stay for the end of the turn.
+      it->second.shown = false;
+      shownEarly_.push_back(&top);
+      tell(*window, shown);
+    }
+  }
+}
+
+void AccessibleChanges::tellHeldFocus() {
+  const std::optional<QAccessible::Id> id = std::exchange(heldFocus_, std::nullopt);
+  heldFocusWindow_.clear();
+  QAccessibleInterface* element = id ? QAccessible::accessibleInterface(*id) : nullptr;
+  // A newer move would have taken its place: this one still stands, unless the control went.
+  if (!element || !element->isValid()) return;
+  QAccessibleEvent focus(element, QAccessible::Focus);
+  forward(focus);
 }
 
 bool AccessibleChanges::holdsBack(QWidget& control, QAccessibleInterface& element, Pending& what) {

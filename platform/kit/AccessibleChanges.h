@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <chrono>
@@ -60,7 +61,8 @@ class AccessibleChanges : public QObject {
   void setObserver(std::function<void(QAccessibleEvent&)> observer) { observer_ = std::move(observer); }
   bool hasObserver() const { return static_cast<bool>(observer_); }
   // Notes a window's activation or deactivation, which Qt's bridge tells the reader itself: the
-  // same told again through Qt's accessibility events is not told.
+  // same told again through Qt's accessibility events is not told. Tells a window's showing that a
+  // keyboard's move into it waits for.
   bool eventFilter(QObject* target, QEvent* event) override;
 
  private:
@@ -91,6 +93,14 @@ class AccessibleChanges : public QObject {
   bool waits(QAccessibleEvent& event);
   void tell(QAccessibleInterface& element, Pending& what);
   void forgetGone();
+  // The keyboard moves into `top` before its showing is told (a box's button is handed the
+  // keyboard before the box is shown, and a showing waits for the end of the turn): the window is
+  // told shown first (an alert with its words), then the control that has the keyboard. True when
+  // the move is to wait for the window's showing (heldFocus_, told at its Show event).
+  bool focusWaitsForShowing(QAccessibleInterface& element, QWidget& top);
+  // A shown window whose showing waits for the end of the turn is told shown now.
+  void tellShowingNow(QWidget& top);
+  void tellHeldFocus();
   std::map<QAccessible::Id, Pending> pending_;
   std::map<QAccessible::Id, Heard> heard_;
   std::vector<QAccessible::Id> announcements_;
@@ -98,6 +108,11 @@ class AccessibleChanges : public QObject {
   bool installed_ = false;
   bool telling_ = false;
   bool wakeAsked_ = false;  // a wake for held dimmings is on its way
+  // Windows shown in this turn and told so before its end: met whole, as the others shown in it.
+  std::vector<QPointer<QWidget>> shownEarly_;
+  // The keyboard's move into a window not yet told shown, and that window.
+  std::optional<QAccessible::Id> heldFocus_;
+  QPointer<QWidget> heldFocusWindow_;
 };
 
 }  // namespace kit

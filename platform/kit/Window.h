@@ -165,6 +165,10 @@ class Window : public Responder {
   // --- Key and main state, responders
   bool isKeyWindow() const;
   bool isMainWindow() const;
+  // Shown and key, but not yet made active by the window system: the window manager's activation
+  // of it is still to come (it may come late, or more than once, on a busy machine). A window that
+  // waits quietly while another program has the keyboard awaits nothing; offscreen, nothing does.
+  bool awaitsActivationOnScreen() const;
   // Key windows take keyboard input; the default allows titled or resizable windows.
   virtual bool canBecomeKeyWindow() const;
   virtual bool canBecomeMainWindow() const;

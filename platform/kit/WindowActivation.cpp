@@ -123,6 +123,18 @@ bool Window::anotherProgramIsActive() {
   return heldByAnotherProgram(c, active);
 }
 
+bool Window::awaitsActivationOnScreen() const {
+  QWidget* w = d_->widget;
+  if (!bridge::hasWindowSystem() || !w || !d_->visible || !isKeyWindow() || d_->shownQuietly) return false;
+  if (anotherProgramIsActive()) return false;
+  if (!w->isActiveWindow()) return true;
+  // The keyboard is here; a manager that names the active window has had its say once it names
+  // this one (fluxbox names it after the focus has moved).
+  xcb_connection_t* c = bridge::x11Connection();
+  const xcb_window_t active = c ? activeWindow(c) : 0;
+  return active != 0 && active != static_cast<xcb_window_t>(w->internalWinId());
+}
+
 void Window::showNativeWindow() {
   QWidget* w = d_->widget;
   // Shown while the user works in another program: it waits there without the keyboard, its

@@ -29,13 +29,15 @@
 #                              the whole text of the shown element of that role and name in the
 #                              window titled TITLE (AT-SPI Text), as a reader reads a field out.
 #                              Exit status 3 when none is shown.
-#   a11y.py listen PID FILE ROLE NAME SECONDS
+#   a11y.py listen PID FILE ROLE NAME SECONDS [AFTER]
 #                              a listener as a screen reader is one: every event the program sends
 #                              on the bus written to FILE as it comes ("ready" first), one a line:
 #                              when (seconds, monotonic), type, detail, the source's role, its
-#                              name, its place (path), the event's text. Ends once it hears what a reader speaks of an element
+#                              name, its place (path), the event's text (an alert's: the words it
+#                              shows, read when the event comes, as a reader reads them then). Ends once it hears what a reader speaks of an element
 #                              of that role and name (NAME "*": any): the element shown, focused,
-#                              activated or renamed so; then "heard" and the time are the last line. Exit
+#                              activated or renamed so; then "heard" and the time are the last line
+#                              (with AFTER, the events of AFTER seconds more follow it). Exit
 #                              status 1 when SECONDS pass first.
 #   a11y.py serve FOLDER PID   answers the requests above for as long as process PID lives, one
 #                              process for a whole journey (each request costs a reader's start
@@ -484,7 +486,22 @@ SPOKEN = ("object:state-changed:showing", "object:state-changed:focused", "focus
           "object:property-change:accessible-name")
 
 
-def listen(pid, path, role, name, seconds):
+def words_of(acc):
+    # The words an element shows: the names of the shown labels in it, in reading order.
+    out = []
+    walk(acc, 0, out)
+    words = []
+    for element, _ in out[1:]:
+        try:
+            if element.get_role_name() in ("label", "static text") and \
+                    element.get_state_set().contains(Atspi.StateType.SHOWING) and element.get_name():
+                words.append(element.get_name())
+        except Exception:
+            continue
+    return " ".join(words)
+
+
+def listen(pid, path, role, name, seconds, after=0.0):
     out = open(path, "w", encoding="utf-8", buffering=1)
     loop = GLib.MainLoop()
     outcome = {"heard": False}
@@ -509,12 +526,20 @@ def listen(pid, path, role, name, seconds):
                 except Exception:
                     pass
             src_name = data
+        if src_role == "alert" and not data:
+            try:
+                data = words_of(source)
+            except Exception:
+                pass
         out.write("\t".join(["%.3f" % time.monotonic(), event.type, str(event.detail1), src_role, clean(src_name), where, clean(data)]) + "\n")
         told = event.type.startswith(SPOKEN) and (event.detail1 == 1 or not event.type.startswith("object:state-changed"))
-        if told and src_role == role and (name == "*" or src_name == name):
+        if told and src_role == role and (name == "*" or src_name == name) and not outcome["heard"]:
             outcome["heard"] = True
             out.write("heard %.3f\n" % time.monotonic())
-            loop.quit()
+            if after > 0:
+                GLib.timeout_add(int(after * 1000), loop.quit)
+            else:
+                loop.quit()
 
     listener = Atspi.EventListener.new(on_event)
     for kind in ("object:", "window:", "focus:"):
@@ -584,9 +609,10 @@ def serve(folder, watched):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 7 and sys.argv[1] == "listen":
+    if len(sys.argv) in (7, 8) and sys.argv[1] == "listen":
         init()
-        sys.exit(listen(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], float(sys.argv[6])))
+        sys.exit(listen(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], float(sys.argv[6]),
+                        float(sys.argv[7]) if len(sys.argv) == 8 else 0.0))
     if len(sys.argv) == 4 and sys.argv[1] == "serve":
         sys.exit(serve(sys.argv[2], int(sys.argv[3])))
     sys.exit(main())

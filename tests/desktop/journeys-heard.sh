@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Desktop journeys of what a screen reader hears and meets: the end of a preview, a cancelled scan
 # and a scan's end heard through few events, the preferences' colour options as Tab stops, and
-# the colour patterns read and chosen. On the screen-reader journeys' own bus, with their reader
-# and steps.
-# Usage: journeys-heard.sh NAME [WM]   (NAME: a11y_heard, a11y_color_tab or a11y_color_pattern;
+# the colour patterns read and chosen, the boxes at the start and the multi-scan tab's scan on a
+# temporary folder that fills (its controls found and its boxes read through the reader). On the
+# screen-reader journeys' own bus, with their reader and steps.
+# Usage: journeys-heard.sh NAME [WM]   (NAME: a11y_heard, a11y_color_tab, a11y_color_pattern,
+# a11y_start_temp, a11y_start_settings or multiscan_temp_fills;
 # WM openbox, icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 here=$(cd "$(dirname "$0")" && pwd)
@@ -238,11 +240,171 @@ journey_a11y_color_pattern() {
   echo "journey files: $JOURNEY_OUT"
 }
 
+# A window of the program's titled Scanner is made (its X window; the held manager has not mapped
+# it), or, with "2", a second one, a box over the first.
+scanner_windows_made() { [ "$(xdotool search --pid "$app_pid" --name '^Scanner$' 2>/dev/null | wc -l)" -ge "${1:-1}" ]; }
+
+# heard_box_first NAME PATTERN: what the listener wrote in heard-NAME.txt, in the order it came:
+# the alert is shown, and its words (read then, as a reader reads them) hold PATTERN, before any
+# focus of its OK; the main window was activated (or the keyboard moved in it) before the alert,
+# and not once after it (each activation after it would take the reader's attention back from
+# the box).
+heard_box_first() {
+  local out
+  out=$(PATTERN=$2 awk -F'\t' '
+    BEGIN { p = ENVIRON["PATTERN"] }
+    $0 == "ready" || /^heard / { next }
+    {
+      n++
+      shown = ($2 ~ /^object:state-changed:showing/ && $3 == 1) || $2 ~ /^window:(create|activate)/
+      if (!alert && $4 == "alert" && shown) { alert = n; words = $7 }
+      focus = ($2 ~ /^object:state-changed:focused/ && $3 == 1) || $2 ~ /^focus:/
+      if (!ok && $4 == "push button" && $5 == "OK" && focus) ok = n
+      # The main window activated, or the keyboard in it (a manager that tells no activation).
+      main = $4 == "frame" && $5 == "Scanner" && ($2 ~ /^window:activate/ || ($2 ~ /^object:state-changed:active/ && $3 == 1))
+      if (focus && $4 != "alert" && !($4 == "push button" && $5 == "OK")) main = 1
+      if (main) { if (alert) after++; else before++ }
+    }
+    END {
+      printf "events %d: alert at %d (\"%s\"), its OK focused at %d, the main window activated %d times before it, %d after\n", n, alert, words, ok, before, after
+      if (!alert) bad = bad "\n  the alert was never shown"
+      if (!ok) bad = bad "\n  its OK was never focused"
+      if (alert && ok && ok < alert) bad = bad "\n  its OK was focused before the alert was shown"
+      if (alert && index(words, p) == 0) bad = bad "\n  the alert did not read \"" p "\" when it was shown"
+      if (!before) bad = bad "\n  the main window was not activated before the alert"
+      if (after) bad = bad "\n  the main window was activated after the alert was shown"
+      if (bad != "") { printf "%s\n", bad; exit 1 }
+    }' "$JOURNEY_OUT/heard-$1.txt") || fail "$1: $out (heard-$1.txt)"
+  echo "$1: $out" | tee -a "$JOURNEY_OUT/counts.txt"
+}
+
+# A box at the start (the preferences' temporary folder refused, or InitSetting.xml unreadable)
+# as a screen reader meets it, with the window manager held still from before the start until the
+# main window is made and a box that does not wait for its activation is made too: the box comes
+# once the main window is active, the alert and its words are heard before its OK, and the main
+# window is not activated again behind it. Return closes it.
+journey_a11y_start_box() {
+  local name=$1 pattern file listener
+  mkdir -p "$home/config/trivolan"
+  if [ "$name" = start-temp ]; then
+    small_disk "$home/chosen" ro,size=64k
+    temp_folder_preference "$home/chosen" no-start-preview
+    pattern=$home/chosen
+  else
+    temp_folder_preference "$home/config/trivolan/temp" no-start-preview
+    echo "not a property list" >"$home/config/trivolan/InitSetting.xml"
+    pattern=InitSetting.xml.unreadable
+  fi
+  start_display wm
+  kill -STOP "$wm_pid"
+  # Let go by a process of its own, at the latest after a minute, whatever becomes of the journey.
+  (sleep 60; kill -CONT "$wm_pid" 2>/dev/null) &
+  local letgo=$!
+  start_app
+  file="$JOURNEY_OUT/heard-$name.txt"
+  rm -f "$file"
+  /usr/bin/python3 "$here/a11y.py" listen "$app_pid" "$file" "push button" OK 120 3 2>>"$JOURNEY_OUT/reader.log" &
+  listener=$!
+  helper_pids+=("$listener")
+  wait_until 30 listener_ready "$file" || fail "$name: the listener did not get ready"
+  wait_until 60 scanner_windows_made || fail "$name: no main window was made"
+  # A box that does not wait for the window comes at once: it is given some seconds to.
+  wait_until 5 scanner_windows_made 2 || true
+  kill -CONT "$wm_pid"
+  kill "$letgo" 2>/dev/null || true
+  wait "$listener" || fail "$name: the listener never heard the box's OK focused ($file)"
+  heard_box_first "$name" "$pattern"
+  find_box Scanner 10 >/dev/null || fail "$name: no box over the main window"
+  opened Scanner box
+  read_tree --active "$JOURNEY_OUT/tree-$name.txt"
+  alert_reads_once "$name" "${pattern##*/}" || fail "$name: the box does not read its words once"
+  screenshot "$name"
+  key Return
+  box_gone Scanner 10 || fail "$name: Return left the box open"
+  find_box Scanner 3 >/dev/null && fail "$name: a second box"
+  close_now
+}
+
+# window_gone ID: no shown window of the program has that id (another box may have come since).
+window_gone() { ! windows | grep -q "^$1 "; }
+
+# box_words FILE: the words of the box that has the keyboard, as a reader reads them (its labels).
+box_words() {
+  read_tree --active "$1"
+  awk -F'\t' '$1 > 0 && $2 == "label" && $4 ~ /showing/ { printf "%s ", $3 }' "$1"
+}
+
+# The TS-500's multi-scan tab, whose temporary folder (the preferences', on a small disk of its own)
+# fills after the start: its scan is made in the fallback, with no box while the pages come (a box
+# then would hold them until answered); the message that the folder is not used comes once after
+# the scan, and every page is saved.
+journey_multiscan_temp_fills() {
+  sed '7,42d' "$here/../../resources/devices/VirtualDevices.plist" >"$home/ts500.plist"
+  grep -q '<string>TS500</string>' "$home/ts500.plist" && ! grep -q TS800 "$home/ts500.plist" ||
+    fail "the TS-500 alone could not be taken from the shipped device file"
+  # The window opens on the multi-scan tab, as the last one left it.
+  mkdir -p "$home/config/trivolan"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<!DOCTYPE plist>' '<plist version="1.0">' \
+    '<dict><key>Mode</key><integer>2</integer><key>BeforeMode</key><integer>0</integer></dict>' '</plist>' \
+    >"$home/config/trivolan/InitSetting.xml"
+  small_disk "$home/chosen" size=1m
+  temp_folder_preference "$home/chosen" no-start-preview
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$home/ts500.plist" start_app
+  main_window >/dev/null
+  local scan x y w h shown=0 words
+  read -r x y w h < <(extents_of Scanner "push button" Scan)
+  find_box Scanner 2 >/dev/null && fail "a message at the start, while the folder takes files"
+  fill "$home/chosen"
+  xdo mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  # Until the progress window has come and gone, no box: the pages come meanwhile.
+  local seen=0
+  for _ in $(seq 600); do
+    if find_window Pictavo 0 >/dev/null; then
+      seen=1
+    elif [ "$seen" -eq 1 ]; then
+      break
+    fi
+    if find_box Scanner 0 >/dev/null; then
+      screenshot box-while-scanning
+      fail "a box came while the scan ran ($(count_files 'IMG_*') pictures saved by then)"
+    fi
+    shown=$((shown + 1))
+    sleep 0.2
+  done
+  [ "$seen" -eq 1 ] && ! find_window Pictavo 0 >/dev/null || fail "the scan's progress window did not come and go"
+  echo "the progress window was looked at $shown times; $(count_files 'IMG_*') pictures saved when it went" >&2
+  # After it, the save notice and the message, each once, in either order.
+  local told_notice=0 told_message=0 box
+  for _ in 1 2; do
+    box=$(find_box Scanner 60) || break
+    opened Scanner box
+    words=$(box_words "$JOURNEY_OUT/tree-box.txt")
+    screenshot after-scan-box
+    case "$words" in
+      *"$home/chosen"*) told_message=$((told_message + 1)) ;;
+      *) told_notice=$((told_notice + 1)) ;;
+    esac
+    key Return
+    wait_until 10 window_gone "${box%% *}" || fail "Return left the box open: $words"
+  done
+  [ "$told_message" -eq 1 ] || fail "the message that the folder is not used came $told_message times"
+  find_box Scanner 3 >/dev/null && fail "a box more after the scan"
+  files_counted 'IMG_*'
+  # The documents the TS-500 finds on its platen, one picture each.
+  [ "$files_count" -eq 6 ] || fail "$files_count pictures saved, not 6"
+  [ "$(ls -A "$home/chosen")" = filler ] || fail "made in the full folder: $(ls -A "$home/chosen")"
+  do_a11y Scanner "push button" Close Press
+  wait_app_end 20
+}
 
 case "$JOURNEY" in
   a11y_heard) journey_a11y_heard ;;
   a11y_color_tab) journey_a11y_color_tab ;;
   a11y_color_pattern) journey_a11y_color_pattern ;;
+  a11y_start_temp) journey_a11y_start_box start-temp ;;
+  a11y_start_settings) journey_a11y_start_box start-settings ;;
+  multiscan_temp_fills) journey_multiscan_temp_fills ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

@@ -186,6 +186,7 @@ void Quirel_UserInterfaceModule::showMainWindowMainThreadMode() {
   }
 
   window->makeKeyAndOrderFront();
+  mNotices.windowShown();
 
   if (effectiveSingleMode() == 1) {
     if (mExtendMode) mExtendMode->didShowWindow(mMode != 2);
@@ -237,6 +238,10 @@ void Quirel_UserInterfaceModule::closeMainWindowMainThreadMode() {
 
 void Quirel_UserInterfaceModule::closeMainWindowNow() {
   Quirel_LockHold hold{mScanResultLock.get(), mCloseSelectLock.get(), mMessageLock.get(), mEndScanLock.get()};
+  // What still waited to be said over the window is said before it goes; the box's run may
+  // have let a terminate in.
+  mNotices.tellNow();
+  if (!mMainWindow || mTerminated) return;
   Quirel_MainWindow* window = mMainWindow->getWindow();
   window->setCloseFlg(true);
   if (mAppObserved) {
@@ -355,6 +360,9 @@ void Quirel_UserInterfaceModule::terminateMainWindowMainThreadMode() {
     return;
   }
   mdsBundleURL.reset();
+  // The window goes: what waited to be said over it is dropped with it.
+  mNotices.clear();
+  mNotices.setWindow(nullptr, nullptr);
   // An end-of-page dialog, or an after-scan window, still open would outlive the window it is
   // attached to: they go with it, not only with the controller.
   mMultiPDFDialog.reset();

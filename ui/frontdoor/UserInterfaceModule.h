@@ -28,7 +28,9 @@
 #include "ui/windows/CloseSavePathtDialog.h"
 #include "ui/windows/CloseSelectDialog.h"
 #include "ui/windows/DisplayManager.h"
+#include "ui/windows/MainWindowNotices.h"
 #include "ui/windows/MultiPDFDialog.h"
+#include "ui/windows/PreviewScanBusy.h"
 #include "ui/windows/ScanResultDialog.h"
 
 class Quirel_CTRLS_MainWindow;
@@ -63,7 +65,8 @@ class Quirel_UIScannerInfo;
 // Main thread only, except the two enabling notifications, which may come from any thread.
 class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
                                    public kit::WindowDelegate,
-                                   public kit::TabViewDelegate {
+                                   public kit::TabViewDelegate,
+                                   public Quirel_PreviewScanBusy {
  public:
   static constexpr const char* kInitSettingFile = Quirel_InitSettingFile::kFileName;
   static constexpr const char* kPreferenceFile = Quirel_PreferenceInfo::kFileName;
@@ -320,10 +323,10 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // `covered` is a folder whose giving-up the user heard of already (its settings folder takes no
   // files): handed out, never told.
   static std::optional<Quirel_SettingsNotices::Message> temporaryFolderNotUsed(const std::string& covered);
-  // Shows that message in the window, once the window is no longer busy with a preview or a scan.
-  void showTemporaryFolderNotUsed(const std::string& covered);
-  bool mainWindowBusy() const;
-  static constexpr double kBusyWindowRecheckSeconds = 0.25;
+  // A preview or a scan runs in any mode (basic, advanced or multi-scan), as each mode says.
+  bool previewOrScanRuns() const override;
+  // The notices waiting to be shown over the main window (tests).
+  const Quirel_MainWindowNotices& mainWindowNotices() const { return mNotices; }
   // Where the preview is kept for the next start and looked for at it: the base of the run's one
   // temporary folder.
   std::optional<std::string> keptPreviewBase() const;
@@ -590,6 +593,8 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   std::unique_ptr<Quirel_CloseSelectDialog> mCloseSelDlg;
   std::unique_ptr<Quirel_CloseSavePathtDialog> mCloseSaveDlg;
   std::unique_ptr<Quirel_ScanEndSound> mScanSound;
+  // The start's notices and the temporary folder's, shown once the window is the user's.
+  Quirel_MainWindowNotices mNotices;
   // Shared with a deferred close, which runs only while the controller lives.
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
   // ---- The advanced mode.

@@ -21,6 +21,9 @@
 #include "ui/model/ProfileCMList.h"
 #include "ui/model/SettingsDictionaryFile.h"
 #include "ui/model/UIScannerInfo.h"
+#include "ui/modes/advanced/ExtendMode.h"
+#include "ui/modes/basic/StandardMode.h"
+#include "ui/modes/multiscan/MultiScanMode.h"
 #include "ui/windows/MessagePort.h"
 
 namespace {
@@ -195,10 +198,12 @@ void Quirel_UserInterfaceModule::chooseTemporaryFolder() {
       std::fflush(stderr);
       return;
     }
-    // The box waits for the main loop, as the start's other notices do.
+    // Told by the road of the start's other notices, from the main loop.
     fnd::RunLoop::performOnMainThread([this, alive, covered] {
       const std::shared_ptr<bool> live = alive.lock();
-      if (live && *live) showTemporaryFolderNotUsed(covered);
+      if (!live || !*live) return;
+      if (std::optional<Quirel_SettingsNotices::Message> message = temporaryFolderNotUsed(covered))
+        mNotices.tell(std::move(*message));
     });
   };
   fnd::NotificationCenter& center = fnd::NotificationCenter::defaultCenter();
@@ -210,25 +215,13 @@ void Quirel_UserInterfaceModule::chooseTemporaryFolder() {
   tell();
 }
 
-void Quirel_UserInterfaceModule::showTemporaryFolderNotUsed(const std::string& covered) {
-  // Never in the middle of a preview or a scan, whose waits serve the loop: a box there would
-  // hold the page's hand-over. Shown once the window is the user's again.
-  if (mainWindowBusy()) {
-    std::weak_ptr<bool> alive = mAlive;
-    fnd::RunLoop::main().performAfterDelay(kBusyWindowRecheckSeconds, [this, alive, covered] {
-      const std::shared_ptr<bool> live = alive.lock();
-      if (live && *live) showTemporaryFolderNotUsed(covered);
-    });
-    return;
-  }
-  if (const std::optional<Quirel_SettingsNotices::Message> message = temporaryFolderNotUsed(covered))
-    Quirel_MessagePort::show(message->number, message->argTypes, message->args);
-}
-
-bool Quirel_UserInterfaceModule::mainWindowBusy() const {
-  // A preview or a scan lays its mask over the window until the controls come back.
-  const Quirel_BaseScanMode* mode = mMode == 0 || mMode == 1 ? singleMode(mMode) : nullptr;
-  return mode && mode->getWindowMaskView();
+bool Quirel_UserInterfaceModule::previewOrScanRuns() const {
+  // The mode shown answers for its tab (the multi-scan tab's scan is its own, not the basic mode's).
+  const Quirel_PreviewScanBusy* mode = nullptr;
+  if (mMode == 0) mode = mStandardMode.get();
+  if (mMode == 1) mode = mExtendMode.get();
+  if (mMode == 2) mode = mMultiMode.get();
+  return mode && mode->previewOrScanRuns();
 }
 
 std::optional<Quirel_SettingsNotices::Message> Quirel_UserInterfaceModule::temporaryFolderNotUsed(const std::string& covered) {
@@ -262,15 +255,9 @@ void Quirel_UserInterfaceModule::tellSettingsNotices(bool now) {
       Quirel_MessagePort::show(message.number, message.argTypes, message.args);
     return;
   }
-  // At the start the box waits for the main loop: a modal run in the middle of the start-up
-  // would let the data source's next steps in before the window is ready for them.
-  std::weak_ptr<bool> alive = mAlive;
-  fnd::RunLoop::main().performAfterDelay(0, [alive, messages] {
-    for (const Quirel_SettingsNotices::Message& message : messages) {
-      const std::shared_ptr<bool> live = alive.lock();
-      if (live && *live) Quirel_MessagePort::show(message.number, message.argTypes, message.args);
-    }
-  });
+  // Never in the middle of the start-up: a modal run there would let the data source's next
+  // steps in before the window is ready for them.
+  mNotices.tell(messages);
 }
 
 bool Quirel_UserInterfaceModule::saveSettingsNow() {

@@ -74,6 +74,8 @@ fnd::Rect uimIntegralRect(const fnd::Rect& r) {
 void Quirel_UserInterfaceModule::setUIInitSetting(const fnd::Dictionary* initSetting) {
   // The settings are the window's: without one there is nothing to set up.
   if (!mMainWindow) return;
+  // What the start has to tell waits for the window.
+  mNotices.setWindow(mMainWindow->getWindow(), this);
   // The model's parameters and the scanner's record.
   mUIParameterDic = getUIParameterDictionaryAtInitSettingData(initSetting);
   const fnd::Dictionary* parameters = mUIParameterDic ? &*mUIParameterDic : nullptr;

@@ -107,7 +107,7 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
       } unmount{mounted};
       Controller ui(modelInitSetting(folder));
       EXPECT_TRUE(messages.shown.empty()) << "not in the middle of the start-up";
-      for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+      showAndTurn(ui);
       if (full) {
         EXPECT_TRUE(messages.shown.empty());
         ASSERT_TRUE(testenv::fillDisk(mounted));
@@ -124,7 +124,6 @@ TEST(UserInterfaceModuleStartUp, ASettingsFolderThatCannotTakeFilesIsNamedWithIt
         ASSERT_EQ(messages.shown.size(), 1u) << "temp/ filled since the start: told at its first use";
         EXPECT_EQ(messages.shown[0], std::make_pair(Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage, tempNotUsed));
       }
-      ui->showMainWindowMainThreadMode();
       ui->closeMainWindowMainThreadMode();
       EXPECT_FALSE(ui->isTerminated());
     }
@@ -161,7 +160,7 @@ TEST(UserInterfaceModuleStartUp, ASettingsTempThatIsALinkToAnotherAccountsFolder
   {
     Controller ui(modelInitSetting(folder));
     EXPECT_TRUE(messages.shown.empty()) << "not in the middle of the start-up";
-    for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+    showAndTurn(ui);
     const std::string temp = folder + "temp";
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0],
@@ -173,7 +172,6 @@ TEST(UserInterfaceModuleStartUp, ASettingsTempThatIsALinkToAnotherAccountsFolder
     ASSERT_NE(working, nullptr);
     EXPECT_EQ(fs::path(working).parent_path().string(), fnd::RunTempFolder::fallbackFor(temp));
     std::free(working);
-    ui->showMainWindowMainThreadMode();
     ui->closeMainWindowMainThreadMode();
   }
   EXPECT_EQ(messages.shown.size(), 1u) << "told once";
@@ -315,7 +313,7 @@ TEST(UserInterfaceModuleStartUp, AStoredPreviewGoneKeepsTheLastStateAndOneUnread
     {
       Controller c(initSetting);
       ASSERT_EQ(ds.count(Quirel_UserInterfaceModule::kResumePost), 1);
-      for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+      showAndTurn(c);
       // While the window is up.
       EXPECT_EQ(fs::exists(path), k.restored);
       EXPECT_EQ(c->getStandardMode()->getImageSource(), k.restored ? 1 : 0);
@@ -389,7 +387,7 @@ TEST(UserInterfaceModuleStartUp, TheOldestSettingsFileSetAsideIsKeptWhateverItsN
       SettingsMessages messages;
       {
         Controller ui(modelInitSetting(folder));
-        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+        showAndTurn(ui);
         ASSERT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.shown);
         const std::vector<std::string>& values = messages.shown[0].second;
         ASSERT_FALSE(values.empty());
@@ -461,7 +459,7 @@ TEST(UserInterfaceModuleStartUp, BrokenSettingsFilesAreKeptAsideAndNamedInOneMes
       {
         Controller ui(modelInitSetting(folder));
         EXPECT_TRUE(messages.shown.empty()) << "not in the middle of the start-up";
-        for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+        showAndTurn(ui);
         ASSERT_EQ(messages.shown.size(), 1u) << testing::PrintToString(messages.shown);
         if (c.fifoLinks) {
           EXPECT_EQ(messages.shown[0].first, Quirel_SettingsNotices::kFilesNotKeptMessage);
@@ -490,7 +488,6 @@ TEST(UserInterfaceModuleStartUp, BrokenSettingsFilesAreKeptAsideAndNamedInOneMes
           EXPECT_NE(text.find("removed"), std::string::npos) << text;
           EXPECT_EQ(ui->getPreferenceInfo()->getLampTime(), Quirel_PreferenceInfo().getLampTime()) << "the defaults";
         }
-        ui->showMainWindowMainThreadMode();
         ui->closeMainWindowMainThreadMode();
         for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
       }

@@ -16,6 +16,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
+#include "foundation/RunLoop.h"
 #include "foundation/PropertyList.h"
 #include "kit/Application.h"
 #include "ui/base/PVLocalizedBundle.h"
@@ -165,6 +166,13 @@ struct Controller {
   int dataSourceObject = 0;
   std::unique_ptr<Quirel_UserInterfaceModule> uim;
 };
+
+// The window shown as the data source shows it, and the loop turned a few times: what the start
+// has to tell comes once the window is up.
+inline void showAndTurn(const Controller& c) {
+  c->showMainWindowMainThreadMode();
+  for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+}
 
 // The initial settings for a model of the generation before the two newest, or, without
 // `ver1500`, of one older than 1500.

@@ -18,6 +18,7 @@
 #include "scanrecord/ScanInfo.h"
 #include "ui/model/ScanModeLink.h"
 #include "ui/model/Units.h"
+#include "ui/windows/PreviewScanBusy.h"
 
 class Quirel_CTRLS_MainWindow;
 class Quirel_CTRLS_NextThumbnailButton;
@@ -57,7 +58,7 @@ enum class Quirel_DataSizeUnit { GiB = 0, MiB = 1, Byte = 2 };
 //
 // The subclasses create the template crop and the window's controls; what they refine is
 // virtual.
-class Quirel_BaseScanMode : public virtual ScanModeLink {
+class Quirel_BaseScanMode : public virtual ScanModeLink, public Quirel_PreviewScanBusy {
  public:
   static constexpr int kPaperSizeCount = 24;
   static constexpr int kOutputSizeCount = 25;
@@ -246,6 +247,8 @@ class Quirel_BaseScanMode : public virtual ScanModeLink {
   int convEnableResolution(int resolution) const;
   void setEnabledMainWindow(bool enable);
   Quirel_DisabledView* getWindowMaskView() const { return mWindowMaskView.get(); }
+  // A preview or a scan lays the mask over the window until its controls come back.
+  bool previewOrScanRuns() const override { return mWindowMaskView != nullptr; }
 
   // ---- Crop geometry: view points of the preview image view against preview pixels.
   // Rotated by angle degrees first, then moved into (width, height), then mirrored (x -> width - x).

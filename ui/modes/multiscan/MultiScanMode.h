@@ -12,6 +12,7 @@
 #include "kit/Image.h"
 #include "ui/model/MultiScanModeLink.h"
 #include "ui/windows/DisplayManager.h"
+#include "ui/windows/PreviewScanBusy.h"
 
 class Quirel_CTRLS_CheckBox;
 class Quirel_CTRLS_MainWindow;
@@ -46,7 +47,7 @@ class View;
 //
 // The tab's controls are built and laid out by the MultiScanModeItem half of the class
 // (MultiScanModeItem.cpp); every operation skips a control its form did not create.
-class Quirel_MultiScanMode : public MultiScanModeLink {
+class Quirel_MultiScanMode : public MultiScanModeLink, public Quirel_PreviewScanBusy {
  public:
   static constexpr const char* kLastSettingKey = "MultiScanMode";
   static constexpr const char* kImageSourceChangePost = "MsImageSourceChangePost";
@@ -188,6 +189,9 @@ class Quirel_MultiScanMode : public MultiScanModeLink {
   Quirel_CTRLS_MSImageSourceView* getImgSrcView() const { return mImgSrcView.get(); }
   Quirel_CTRLS_MSDestinationView* getDstView() const { return mDstView.get(); }
   Quirel_DisabledView* getDisabledView() const { return mDisabledView.get(); }
+  // A scan takes the tab's controls away (its own cover over them, or the window's mask) until
+  // they come back at its end.
+  bool previewOrScanRuns() const override { return mDisabledView != nullptr || mWindowMaskView != nullptr; }
   // The rows of the column, top to bottom as they are laid out (nil rows left out).
   std::vector<kit::View*> rowsInLayoutOrder() const;
   const std::vector<std::unique_ptr<Quirel_NoFocusImageView>>& getImageViewList() const { return mImageViewList; }
