@@ -13,6 +13,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/Paths.h"
 #include "foundation/RunTempFolder.h"
 #include "scanmodule/ErrorInformation.h"
 
@@ -409,19 +410,21 @@ TEST_F(ErrorChecksTest, ATemporaryFolderThatFailsTheScanIsNamedAndEndsItAsACance
   };
   const Case cases[] = {
       {"main window, full", false, ENOSPC, "/scan/temp"},
-      {"main window, read-only", false, EROFS, "/scan/temp"},
+      {"main window, read-only, the folder TMPDIR names", false, EROFS, fnd::Paths::tempDir()},
       {"request, full", true, ENOSPC, "/scan/temp"},
       {"no folder in the report", false, ENOSPC, ""},
       {"request, the folder missing", true, ENOENT, "/scan/temp"},
       {"request, a name too long", true, ENAMETOOLONG, "/scan/temp"},
       {"request, a folder others can rename in", true, fnd::RunTempFolder::kOthersCanRename, "/scan/team"},
   };
-  // The advice each cause gets: a missing folder and a long name are not sent to make room.
+  // The advice each cause gets: a missing folder and a long name are not sent to make room; another
+  // folder is named through TMPDIR only for the folder the run reads it for, else as a request
+  // names it.
   auto adviceFor = [](int reason) {
     const char* key = reason == ENOSPC         ? "IDS_TEMP_ADVICE_FULL"
-                      : reason == EROFS        ? "IDS_TEMP_ADVICE_READ_ONLY"
+                      : reason == EROFS        ? "IDS_TEMP_ADVICE_READ_ONLY_TMPDIR"
                       : reason == ENOENT       ? "IDS_TEMP_ADVICE_MISSING"
-                      : reason == ENAMETOOLONG ? "IDS_TEMP_ADVICE_NAME_TOO_LONG"
+                      : reason == ENAMETOOLONG ? "IDS_TEMP_ADVICE_NAME_TOO_LONG_REQUEST"
                                                : "IDS_TEMP_ADVICE_OTHERS_CAN_RENAME";
     return fnd::Bundle::main().localizedString(key, "", "UserInterface");
   };

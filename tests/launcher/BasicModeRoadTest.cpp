@@ -3,6 +3,8 @@
 // a frame on the area the automatic crop found (enclosing every document), Scan leaves a file in the save folder; closing keeps the
 // last settings for the next start.
 #include "BasicModeRoadSupport.h"
+#include "foundation/KeptFolder.h"
+#include "foundation/PrivateFolder.h"
 
 namespace launchertest {
 namespace {
@@ -394,11 +396,26 @@ TEST_F(BasicModeRoad, ClosingKeepsTheBasicModesSettingsAndTheNextStartRestoresTh
   EXPECT_EQ(again.dictionary("Template").intValue("Resolution"), templateResolution);
 }
 
-// A close whose preview backup cannot be written (its temporary folder read-only, or full)
-// keeps the settings all the same, only without the stored preview: nothing the user set is lost.
+// A close whose preview backup cannot be written in its temporary folder (read-only, or full)
+// keeps it in the cache folder instead; where the cache cannot take it either, the settings are
+// kept all the same, only without the stored preview: nothing the user set is lost.
 TEST_F(BasicModeRoad, AClosingWhosePreviewBackupFailsKeepsTheSettingsWithoutThePreview) {
-  for (const std::string folderIs : {"unwritable", "full"}) {
+  const struct Case {
+    const char* folderIs;
+    bool cacheFull;
+  } cases[] = {{"unwritable", false}, {"full", false}, {"full, and the cache too", true}};
+  for (const Case& k : cases) {
+    const std::string folderIs = k.folderIs;
     SCOPED_TRACE(folderIs);
+    const std::string cache = fnd::KeptFolder::cacheBase();
+    fs::create_directories(cache);
+    fs::remove_all(fnd::PrivateFolder::keptName(cache));
+    std::optional<testenv::SmallDisk> cacheDisk;
+    if (k.cacheFull) {
+      cacheDisk.emplace(cache, "size=16k");
+      if (!cacheDisk->mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+      testenv::fillDisk(cache);
+    }
     RoadPosts posts({"Preview_Scan"});
     openToTheBasicTab();
     preview(posts);
@@ -424,12 +441,13 @@ TEST_F(BasicModeRoad, AClosingWhosePreviewBackupFailsKeepsTheSettingsWithoutTheP
       close();
       ::umount2(temp.c_str(), MNT_DETACH);
     }
+    cacheDisk.reset();
     const fnd::PropertyList::Result written = fnd::PropertyList::readFile(settings + "InitSetting.xml");
     ASSERT_TRUE(written.ok()) << "the settings were kept";
     const fnd::Dictionary init = written.value->toDictionary();
     EXPECT_EQ(init.intValue("Mode"), 0);
     ASSERT_FALSE(init.dictionary("StandardMode").empty());
-    EXPECT_FALSE(init.dictionary("StandardMode").boolean("HasPreview"));
+    EXPECT_EQ(init.dictionary("StandardMode").boolean("HasPreview"), !k.cacheFull) << "kept in the cache folder";
     EXPECT_TRUE(init.dictionary("MainWindow").find("width"));
     const fnd::PropertyList::Result preferences = fnd::PropertyList::readFile(settings + "Preference.xml");
     ASSERT_TRUE(preferences.ok());
@@ -438,6 +456,7 @@ TEST_F(BasicModeRoad, AClosingWhosePreviewBackupFailsKeepsTheSettingsWithoutTheP
     delegate.reset();
     kit::Application::shared().resetTerminated();
     withoutLastSettings();
+    fs::remove_all(fnd::PrivateFolder::keptName(cache));
   }
 }
 

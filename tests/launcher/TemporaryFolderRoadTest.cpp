@@ -199,6 +199,9 @@ TEST_F(ChosenFolderWindow, ARunHasOneWorkingFolderInAll) {
   std::vector<std::string> texts;
   collectMessages(texts);
   openToTheBasicTab();
+  runUntil([] { return false; }, 20);
+  EXPECT_TRUE(runFoldersBeside(chosen).empty()) << "made at its first use, not at the start: "
+                                                << testing::PrintToString(runFoldersBeside(chosen));
   RoadPosts posts({"Preview_Scan"});
   preview(posts);
   freshSaveFolder("chosen-own-scan");

@@ -56,6 +56,17 @@ bool refuse(int error) {
 
 bool tmpfile(int flags) { return (flags & O_TMPFILE) == O_TMPFILE; }
 
+// The mode an open() is given after its flags, only when they ask for one.
+#define MODE_ARGUMENT(flags, mode)                   \
+  do {                                               \
+    if (((flags) & O_CREAT) || tmpfile(flags)) {     \
+      va_list args;                                  \
+      va_start(args, flags);                         \
+      (mode) = static_cast<mode_t>(va_arg(args, int)); \
+      va_end(args);                                  \
+    }                                                \
+  } while (false)
+
 // Files removed while open, kept under a hidden name until their last descriptor is closed, as
 // an NFS client does (".nfsXXXX"): the folder holding one cannot be removed meanwhile.
 struct Hidden {
@@ -162,12 +173,7 @@ int link(const char* oldPath, const char* newPath) noexcept { return linkat(AT_F
 
 int openat(int dirFd, const char* path, int flags, ...) {
   mode_t mode = 0;
-  if ((flags & O_CREAT) || tmpfile(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+  MODE_ARGUMENT(flags, mode);
   if (tmpfile(flags) && inFolder(dirFd, path) && refuse(EOPNOTSUPP)) return -1;
   using Fn = int (*)(int, const char*, int, ...);
   static const Fn real = next<Fn>("openat");
@@ -176,34 +182,19 @@ int openat(int dirFd, const char* path, int flags, ...) {
 
 int openat64(int dirFd, const char* path, int flags, ...) {
   mode_t mode = 0;
-  if ((flags & O_CREAT) || tmpfile(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+  MODE_ARGUMENT(flags, mode);
   return openat(dirFd, path, flags, mode);
 }
 
 int open(const char* path, int flags, ...) {
   mode_t mode = 0;
-  if ((flags & O_CREAT) || tmpfile(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+  MODE_ARGUMENT(flags, mode);
   return openat(AT_FDCWD, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
   mode_t mode = 0;
-  if ((flags & O_CREAT) || tmpfile(flags)) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
+  MODE_ARGUMENT(flags, mode);
   return openat(AT_FDCWD, path, flags, mode);
 }
 

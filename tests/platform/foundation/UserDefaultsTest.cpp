@@ -223,19 +223,19 @@ TEST(UserDefaults, TwoWritersOfOneFileKeepEachOthersChanges) {
 // A write that fails leaves the file as it was and the changes pending, and says so on the
 // notification centre (with the file and the reason) for whoever may tell the user; once the
 // place is mended, the next write carries every change, the failed ones too. A FIFO in the file's
-// place is no one's settings: it is replaced without waiting on it.
+// place is the user's: it is never waited on nor written over, and is said the same way.
 TEST(UserDefaults, AFailedWriteIsReportedAndTheNextWriteKeepsEveryChange) {
   enum class Place { FolderInTheFilesPlace, FileInTheFoldersPlace, ReadOnlyDisk, FullDisk, Fifo };
   struct Case {
     const char* what;
     Place place;
-    int reason;  // the system's reason the report ends in; 0: the write succeeds
+    int reason;  // the system's reason the report ends in; 0: ours (what stands in the file's place)
   };
   const Case cases[] = {{"a folder in the file's place", Place::FolderInTheFilesPlace, EISDIR},
                         {"a file in the folder's place", Place::FileInTheFoldersPlace, ENOTDIR},
                         {"a read-only disk", Place::ReadOnlyDisk, EROFS},
                         {"a full disk", Place::FullDisk, ENOSPC},
-                        {"a FIFO in the file's place", Place::Fifo, 0}};
+                        {"a FIFO in the file's place, left as it is", Place::Fifo, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path folder = testenv::freshFolder("defaults-fail") / "settings";
@@ -277,18 +277,16 @@ TEST(UserDefaults, AFailedWriteIsReportedAndTheNextWriteKeepsEveryChange) {
         UserDefaults::kWriteFailedNotification, &d, [&](const Notification& n) { reports.push_back(*n.userInfo); });
     ASSERT_TRUE(d.set("Changed", 2));
     std::string error;
-    EXPECT_EQ(d.synchronize(&error), c.reason == 0) << error;
-    if (c.reason == 0) {
-      EXPECT_TRUE(reports.empty());
-      EXPECT_TRUE(fs::is_regular_file(file)) << "the FIFO was replaced";
+    EXPECT_FALSE(d.synchronize(&error));
+    if (c.place == Place::Fifo) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(file))) << "left as it is";
       EXPECT_FALSE(fs::exists(file.string() + ".unreadable"));
-      EXPECT_EQ(*PropertyList::readFile(file.string()).value, Value(Dictionary{{"Stored", 1}, {"Changed", 2}}));
-      continue;
     }
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].string("Path"), file.string());
     EXPECT_EQ(reports[0].string("Error"), error);
-    const std::string reason = std::strerror(c.reason);
+    const std::string reason =
+        c.reason ? std::string(std::strerror(c.reason)) : std::string("a FIFO stands in the file's place and is left as it is");
     EXPECT_EQ(error.substr(error.size() - std::min(error.size(), reason.size())), reason) << error;
 
     // Mended, the next write carries the failed change and a new one over what was stored.
@@ -307,6 +305,7 @@ TEST(UserDefaults, AFailedWriteIsReportedAndTheNextWriteKeepsEveryChange) {
         ASSERT_EQ(::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT, "size=16k"), 0) << std::strerror(errno);
         break;
       case Place::Fifo:
+        fs::remove(file);
         break;
     }
     ASSERT_TRUE(d.synchronize(&error)) << error;

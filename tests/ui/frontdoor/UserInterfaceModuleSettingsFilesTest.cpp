@@ -5,6 +5,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -181,17 +182,18 @@ TEST(UserInterfaceModuleStartUp, ASettingsTempThatIsALinkToAnotherAccountsFolder
 }
 
 // Something other than a plain file in a settings file's place (a FIFO, never waited on; a socket;
-// a folder) is the user's and is left as it is, at every start and every close; the start takes
+// a device, never opened; a folder) is the user's and is left as it is, at every start and every close; the start takes
 // the defaults, and the user hears once a run which file cannot be kept and why: a FIFO or a socket
 // as soon as the start is over, a folder when the close finds it. The next start the same.
 TEST(UserInterfaceModuleStartUp, AFifoASocketOrAFolderInASettingsFilesPlace) {
-  enum class Kind { Fifo, Socket, Folder };
+  enum class Kind { Fifo, Socket, Device, Folder };
   const struct Case {
     const char* what;
     Kind kind;
     const char* reason;  // our words; none: the system's for EISDIR
   } kinds[] = {{"FIFO", Kind::Fifo, ": a FIFO stands in the file's place and is left as it is"},
                {"socket", Kind::Socket, ": a socket stands in the file's place and is left as it is"},
+               {"device", Kind::Device, ": a device stands in the file's place and is left as it is"},
                {"folder", Kind::Folder, nullptr}};
   for (const char* file : {"Preference.xml", "InitSetting.xml"}) {
     for (const Case& k : kinds) {
@@ -211,6 +213,10 @@ TEST(UserInterfaceModuleStartUp, AFifoASocketOrAFolderInASettingsFilesPlace) {
         ASSERT_LT(path.size(), sizeof address.sun_path);
         std::strcpy(address.sun_path, path.c_str());
         ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+      } else if (k.kind == Kind::Device) {
+        // The same device as /dev/null: made only where the test may make devices.
+        fs::create_directories(folder);
+        if (::mknod(path.c_str(), S_IFCHR | 0600, ::makedev(1, 3)) != 0) continue;
       } else {
         fs::create_directories(fs::path(path) / "inside");
       }
@@ -242,6 +248,7 @@ TEST(UserInterfaceModuleStartUp, AFifoASocketOrAFolderInASettingsFilesPlace) {
         const fs::file_status status = fs::symlink_status(path);
         EXPECT_TRUE(k.kind == Kind::Fifo     ? fs::is_fifo(status)
                     : k.kind == Kind::Socket ? fs::is_socket(status)
+                    : k.kind == Kind::Device ? fs::is_character_file(status)
                                              : fs::is_directory(status))
             << "what the user put there stays";
         const std::string other = folder + (std::string(file) == "Preference.xml" ? "InitSetting.xml" : "Preference.xml");
