@@ -200,6 +200,12 @@ void Zorvik_AppDelegate::xferReady() {
   bool imageLost = false;        // an image's final pass failed; the others were saved
   bool deviceEnded = false;      // the data source ended the document on a device error
   std::int32_t pending = 0;
+  // The open image dropped: a file of it already put elsewhere than its name is gone with it,
+  // and nothing of it is told.
+  auto dropImage = [&] {
+    mSaveModule.CancelXformImage();
+    mPlacedFiles.take();
+  };
   auto cancelRest = [&] {
     if (!cancelledRest) ds.dtScannerPendingTransfers(Zorvik_DataSourcePort::kGiveUpRest);
     cancelledRest = true;
@@ -227,7 +233,7 @@ void Zorvik_AppDelegate::xferReady() {
   // An image that cannot be set up, written or closed: dropped, the rest given up, and the
   // user told that the image could not be saved.
   auto endWithError = [&] {
-    mSaveModule.CancelXformImage();
+    dropImage();
     cancelRest();
     if (!showCodecModuleMissing()) showLauncherMessage("IDS_ERROR_08", kTransferMessages);
     mLostASave = true;
@@ -239,7 +245,7 @@ void Zorvik_AppDelegate::xferReady() {
   auto endForTheFolder = [&](CMResult code) {
     // The working folder filled in the middle of a write: named as such, not as the save folder.
     if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(tempText)) {
-      mSaveModule.CancelXformImage();
+      dropImage();
       cancelRestForTheUser();
       showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*working),
                                                                 fnd::Value(fnd::RunTempFolder::adviceForReason(*working, tempShown))});
@@ -249,7 +255,7 @@ void Zorvik_AppDelegate::xferReady() {
     }
     const std::optional<std::string> why = whySaveFolderLostTheImage(code);
     if (!why) return false;
-    mSaveModule.CancelXformImage();
+    dropImage();
     cancelRestForTheUser();
     showLauncherMessage("PVTO_ERROR_SAVE", kTransferStrings,
                         {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*why)});
@@ -271,7 +277,7 @@ void Zorvik_AppDelegate::xferReady() {
     // Every image passes through the temporary folder: the user hears which folder and why,
     // rather than only that the image could not be saved, and keeps the main window to make
     // room and scan again.
-    mSaveModule.CancelXformImage();
+    dropImage();
     cancelRestForTheUser();
     showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*tempRefused),
                                                               fnd::Value(fnd::RunTempFolder::adviceForReason(*tempRefused, tempShown))});
@@ -309,7 +315,7 @@ void Zorvik_AppDelegate::xferReady() {
       }
 
       if (mFileIndexOver) {
-        mSaveModule.CancelXformImage();
+        dropImage();
         cancelRest();
         showLauncherMessage("PVTO_ERROR_10", kTransferStrings, {fnd::Value(m_SaveFileName)});
         // The application closes the data source and ends once the run has told it, rather than
@@ -415,7 +421,7 @@ void Zorvik_AppDelegate::xferReady() {
           // image is asked for only after, so the files keep their numbers in order.
           runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
         } else {
-          mSaveModule.CancelXformImage();
+          dropImage();
         }
         if (rc == CM_OK && mSaveFileFormat == 0) {
           rc = mSaveModule.StartFinalPass();
@@ -433,7 +439,7 @@ void Zorvik_AppDelegate::xferReady() {
           mSavedAFile = true;
         }
       } else {
-        mSaveModule.CancelXformImage();
+        dropImage();
         cancelRest();
         failed = true;
       }

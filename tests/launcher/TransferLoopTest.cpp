@@ -226,10 +226,11 @@ TEST_F(TransferTest, AFailedOrCancelledFirstImageLeavesNoFile) {
   }
 }
 
-TEST_F(TransferTest, AFileThatTakesTheImagesNameDuringTheScanStaysWhole) {
+TEST_F(TransferTest, AFileThatTakesTheImagesNameDuringTheScanStaysWholeAndTheImageTakesTheNextNumber) {
   // Another program saves under the number this image was given while its blocks come in: the
-  // image must neither replace that file nor, when dropped, delete it. Without that file, an
-  // image dropped after its last line leaves nothing either.
+  // image must neither replace that file nor, when dropped, delete it; whole, it goes to the next
+  // number and the user hears so. Without that file, an image dropped after its last line leaves
+  // nothing either.
   struct Case {
     std::int64_t format;
     bool cancelAfterLastBlock;  // every line came, then the data source fails the image
@@ -254,15 +255,24 @@ TEST_F(TransferTest, AFileThatTakesTheImagesNameDuringTheScanStaysWhole) {
     postSaveInfo(folder.string(), c.format);
     answerNextMessage();
     ASSERT_TRUE(runTransfer());
+    const bool saved = c.foreign && !c.cancelAfterLastBlock;
+    const std::string next = c.format == 0 ? "IMG_20170325_0002.jpg" : "IMG_20170325_0002.tif";
     if (c.foreign) {
       std::ifstream in(taken);
       const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       EXPECT_TRUE(content == "someone else's") << "replaced by " << content.size() << " bytes";
-      EXPECT_EQ(namesIn(folder), std::vector<std::string>{taken.filename().string()});
+      std::vector<std::string> left{taken.filename().string()};
+      if (saved) left.push_back(next);
+      EXPECT_EQ(namesIn(folder), left);
     } else {
       EXPECT_EQ(namesIn(folder), std::vector<std::string>{});
     }
-    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+    if (saved) {
+      ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "nothing was said";
+      EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_RENAMED"),
+                                                                     {taken.filename().string(), next})});
+    }
+    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{saved ? 0 : 2});
     EXPECT_FALSE(anyTemporaryFileLeft());
     TearDown();
     SetUp();
