@@ -13,6 +13,8 @@
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/Timer.h"
+#include "kit/Alert.h"
+#include "kit/Application.h"
 #include "kit/TabView.h"
 #include "kit/TextField.h"
 #include "kit/Window.h"
@@ -135,6 +137,56 @@ TEST_F(AdvancedModeRoad, ATypedResolutionIsKeptWhenASignalEndsTheProgram) {
     delegate.reset();
     app.resetTerminated();
   }
+}
+
+// Close pressed while a question is up is refused (the question stays, the program with it); a
+// signal then still ends the program, the question given up, and the settings are written as
+// Close writes them: the resolution typed before is there at the next start.
+TEST_F(AdvancedModeRoad, ASignalAfterARefusedCloseStillEndsTheProgram) {
+  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
+                                           settings + "InitSetting.xml"));
+  launchProgram();
+  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+  Quirel_ExtendMode* mode = controller()->getExtendMode();
+  ASSERT_NE(mode, nullptr);
+  ASSERT_TRUE(runUntil([&] { return window()->isEnabled() && !mode->hasDisabledOverlay(); }, 1200));
+  kit::TextField* resolution = mode->getResolutionComboBox()->getNumberTxtF();
+  window()->makeFirstResponder(resolution);
+  ASSERT_TRUE(resolution->replaceText("175"));
+  kit::Application& app = kit::Application::shared();
+  // While the question is up: Close, refused; then the signal.
+  bool asked = false, refused = false, answered = false;
+  app.onNextModalWindow([&](kit::Window&) {
+    asked = true;
+    delegate->terminatePVTO();
+    refused = !app.isTerminated() && app.modalWindow() != nullptr;
+    delegate->endOnSignal(SIGTERM);
+  });
+  const auto question = fnd::Timer::scheduled(0.01, false, [&](fnd::Timer&) {
+    kit::Alert alert;
+    alert.setMessageText("A question nobody answers.");
+    alert.addButtonWithTitle("OK");
+    alert.runModal();
+    answered = true;
+  });
+  ASSERT_TRUE(runUntil([&] { return asked; })) << "no question came up";
+  EXPECT_TRUE(refused) << "the close was not refused";
+  ASSERT_TRUE(runUntil([&] { return app.isTerminated() && answered; })) << "the signal did not end the program";
+
+  // The next start.
+  app.setDelegate(nullptr);
+  delegate.reset();
+  app.resetTerminated();
+  launchProgram();
+  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+  mode = controller()->getExtendMode();
+  ASSERT_NE(mode, nullptr);
+  EXPECT_EQ(mode->getTemplateCrop()->getResolution(), 175);
+  closeProgram();
+  ASSERT_TRUE(app.isTerminated());
+  app.setDelegate(nullptr);
+  delegate.reset();
+  app.resetTerminated();
 }
 
 }  // namespace
