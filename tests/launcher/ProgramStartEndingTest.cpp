@@ -59,19 +59,6 @@ std::string describe(int status) {
   return "exited " + std::to_string(WEXITSTATUS(status));
 }
 
-// Waits (bounded) until the started program runs its own code: its main has set its handler for
-// SIGPIPE, which it does among its first steps (the dynamic loader's work before it is the
-// system's, and takes a while when many programs start at once on a loaded machine).
-bool runsItsOwnCode(pid_t pid) {
-  for (int round = 0; round < 30000; ++round) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (SIGPIPE - 1)) & 1) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
 int rounds() {
   const char* asked = std::getenv("TRIVOLAN_SIGNAL_ROUNDS");
   return asked ? std::max(1, std::atoi(asked)) : 1;
@@ -83,7 +70,7 @@ struct Start {
   std::chrono::milliseconds after;
 };
 
-// Every signal at every moment of the table (counted from the program's main), the starts of a
+// Every signal at every moment of the table (counted from the program's start), the starts of a
 // round side by side (a loaded machine is where the moments spread), each the shipped program
 // with the stand-in's slow search: each
 // ends through exit with the signal's status (the window: as its Close does, 0, once its run was
@@ -125,7 +112,7 @@ void expectEverySignalEndsIt(bool request) {
       env.push_back("QT_QPA_PLATFORM=offscreen");
       run.pid = startShippedProgram(arguments, env, run.folders.root / "program.log");
       ASSERT_GT(run.pid, 0);
-      ASSERT_TRUE(runsItsOwnCode(run.pid)) << "the program never ran";
+      // From the start as a person makes it: the libraries' loading included.
       run.began = std::chrono::steady_clock::now();
       runs.push_back(std::move(run));
     }
