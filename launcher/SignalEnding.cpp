@@ -113,6 +113,12 @@ void Zorvik_SignalEnding::installHandlers() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (const int s : kSignals) ::sigaction(s, &action, nullptr);
+  // The program's start (launcher/start.c) held them while the libraries loaded: one that came
+  // meanwhile is handled now.
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int s : kSignals) sigaddset(&held, s);
+  ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 void Zorvik_SignalEnding::install() {

@@ -108,8 +108,13 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
     else
       single.removeFromAnyThread();
   };
-  // A start held in one of its steps after a signal is ended by the watchdog, with the same.
+  // A start held in one of its steps after a signal is ended by the watchdog, with the same. The
+  // calls go before what they use, whichever way the start ends.
   endingSignals.setUnanswered([&removeWhatTheRunMade](int) { removeWhatTheRunMade(); });
+  struct WithdrawnAtTheEnd {
+    Zorvik_SignalEnding& endings;
+    ~WithdrawnAtTheEnd() { endings.withdraw(); }
+  } withdrawn{endingSignals};
   // Between two steps of the start, a signal ends it here, with what it made removed.
   const auto endedBySignal = [&] {
     if (!signalled()) return false;

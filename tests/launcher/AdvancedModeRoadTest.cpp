@@ -13,6 +13,8 @@
 #include "foundation/Paths.h"
 #include "foundation/PropertyList.h"
 #include "foundation/Timer.h"
+#include "kit/Alert.h"
+#include "kit/Application.h"
 #include "kit/TabView.h"
 #include "kit/TextField.h"
 #include "kit/Window.h"
@@ -40,6 +42,36 @@ class AdvancedModeRoad : public ProgramRoadTest {
   void SetUp() override {
     ProgramRoadTest::SetUp();
     withoutLastSettings();
+  }
+  // The program started on the advanced tab, its controls given to the user: the tab's mode, or
+  // null (a failure said) when it did not get there.
+  Quirel_ExtendMode* startOnTheAdvancedTab() {
+    EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
+                                             settings + "InitSetting.xml"));
+    launchProgram();
+    if (!runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); })) return nullptr;
+    Quirel_ExtendMode* mode = controller()->getExtendMode();
+    EXPECT_NE(mode, nullptr);
+    if (!mode || !runUntil([&] { return window()->isEnabled() && !mode->hasDisabledOverlay(); }, 1200)) return nullptr;
+    return mode;
+  }
+  // The program ended: the next start shows `resolution` on the advanced tab, then closes.
+  void expectAtTheNextStart(int resolution) {
+    kit::Application& app = kit::Application::shared();
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
+    launchProgram();
+    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
+    Quirel_ExtendMode* mode = controller()->getExtendMode();
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->getTemplateCrop()->getResolution(), resolution);
+    EXPECT_EQ(mode->getResolutionComboBox()->getNumberTxtF()->stringValue(), std::to_string(resolution));
+    closeProgram();
+    ASSERT_TRUE(app.isTerminated());
+    app.setDelegate(nullptr);
+    delegate.reset();
+    app.resetTerminated();
   }
 };
 
@@ -79,13 +111,8 @@ TEST_F(AdvancedModeRoad, ALastAdvancedSettingOpensTheAdvancedTabAndTheCloseKeeps
 // Preview from the advanced tab: the window goes off while the scanner works and comes back with
 // the platen's picture and a frame on the first document found.
 TEST_F(AdvancedModeRoad, PreviewShowsThePlatenAndGivesTheControlsBack) {
-  ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
-                                           settings + "InitSetting.xml"));
-  launchProgram();
-  ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
-  Quirel_ExtendMode* mode = controller()->getExtendMode();
+  Quirel_ExtendMode* mode = startOnTheAdvancedTab();
   ASSERT_NE(mode, nullptr);
-  ASSERT_TRUE(runUntil([&] { return window()->isEnabled() && !mode->hasDisabledOverlay(); }, 1200));
   mode->ntf_previewStart(fnd::Notification{"", nullptr});
   EXPECT_FALSE(window()->isEnabled());
   ASSERT_TRUE(runUntil([&] { return window()->isEnabled() && !mode->hasDisabledOverlay() && mode->getHasPreview(); },
@@ -104,13 +131,8 @@ TEST_F(AdvancedModeRoad, PreviewShowsThePlatenAndGivesTheControlsBack) {
 TEST_F(AdvancedModeRoad, ATypedResolutionIsKeptWhenASignalEndsTheProgram) {
   for (const int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(::strsignal(sig));
-    ASSERT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 1}, {"BeforeMode", 0}}),
-                                             settings + "InitSetting.xml"));
-    launchProgram();
-    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
-    Quirel_ExtendMode* mode = controller()->getExtendMode();
+    Quirel_ExtendMode* mode = startOnTheAdvancedTab();
     ASSERT_NE(mode, nullptr);
-    ASSERT_TRUE(runUntil([&] { return window()->isEnabled() && !mode->hasDisabledOverlay(); }, 1200));
     ASSERT_NE(mode->getTemplateCrop()->getResolution(), 175);
     kit::TextField* resolution = mode->getResolutionComboBox()->getNumberTxtF();
     window()->makeFirstResponder(resolution);
@@ -118,23 +140,40 @@ TEST_F(AdvancedModeRoad, ATypedResolutionIsKeptWhenASignalEndsTheProgram) {
     delegate->endOnSignal(sig);
     kit::Application& app = kit::Application::shared();
     ASSERT_TRUE(runUntil([&] { return app.isTerminated(); }, 400)) << "the signal ended the program";
-
-    // The next start.
-    app.setDelegate(nullptr);
-    delegate.reset();
-    app.resetTerminated();
-    launchProgram();
-    ASSERT_TRUE(runUntil([&] { return delegate->uiNotOpen() == 0 && window() && window()->isVisible(); }));
-    mode = controller()->getExtendMode();
-    ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(mode->getTemplateCrop()->getResolution(), 175);
-    EXPECT_EQ(mode->getResolutionComboBox()->getNumberTxtF()->stringValue(), "175");
-    closeProgram();
-    ASSERT_TRUE(app.isTerminated());
-    app.setDelegate(nullptr);
-    delegate.reset();
-    app.resetTerminated();
+    expectAtTheNextStart(175);
+    if (HasFatalFailure()) return;
   }
+}
+
+// Close pressed while a question is up is refused (the question stays, the program with it); a
+// signal then still ends the program, the question given up, and the settings are written as
+// Close writes them: the resolution typed before is there at the next start.
+TEST_F(AdvancedModeRoad, ASignalAfterARefusedCloseStillEndsTheProgram) {
+  Quirel_ExtendMode* mode = startOnTheAdvancedTab();
+  ASSERT_NE(mode, nullptr);
+  kit::TextField* resolution = mode->getResolutionComboBox()->getNumberTxtF();
+  window()->makeFirstResponder(resolution);
+  ASSERT_TRUE(resolution->replaceText("175"));
+  kit::Application& app = kit::Application::shared();
+  // While the question is up: Close, refused; then the signal.
+  bool asked = false, refused = false, answered = false;
+  app.onNextModalWindow([&](kit::Window&) {
+    asked = true;
+    delegate->terminatePVTO();
+    refused = !app.isTerminated() && app.modalWindow() != nullptr;
+    delegate->endOnSignal(SIGTERM);
+  });
+  const auto question = fnd::Timer::scheduled(0.01, false, [&](fnd::Timer&) {
+    kit::Alert alert;
+    alert.setMessageText("A question nobody answers.");
+    alert.addButtonWithTitle("OK");
+    alert.runModal();
+    answered = true;
+  });
+  ASSERT_TRUE(runUntil([&] { return asked; })) << "no question came up";
+  EXPECT_TRUE(refused) << "the close was not refused";
+  ASSERT_TRUE(runUntil([&] { return app.isTerminated() && answered; })) << "the signal did not end the program";
+  expectAtTheNextStart(175);
 }
 
 }  // namespace

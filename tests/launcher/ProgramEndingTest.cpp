@@ -358,7 +358,7 @@ TEST_F(ProgramEndings, AClosedStandardDescriptorCostsNothing) {
 // library hangs in the cancel the signal presses): the program ends all the same once the loop
 // has not answered for the bound, with the signal's status; a second SIGTERM meanwhile changes
 // nothing. The picture being written is not left half under a name of its own or beside it, and
-// the working folders are gone.
+// the working folders, the lock and the socket are gone.
 TEST_F(ProgramEndings, ASignalEndsARequestWhoseMainLoopIsHeld) {
   ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
   const ProgramFolders folders("signal-held-loop");
@@ -375,8 +375,10 @@ TEST_F(ProgramEndings, ASignalEndsARequestWhoseMainLoopIsHeld) {
   }
   const fs::path request = folders.root / "request.plist";
   ASSERT_TRUE(writeRequest(request, folders, {.resolution = 150}));
-  const pid_t pid = startShippedProgram({"--request", request.string()}, programEnvironment(folders, temp, devices),
-                                        folders.root / "program.log");
+  std::vector<std::string> env = programEnvironment(folders, temp, devices);
+  const fs::path runtime = privateFolder(folders.root);
+  env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+  const pid_t pid = startShippedProgram({"--request", request.string()}, env, folders.root / "program.log");
   ASSERT_GT(pid, 0);
   // The picture is being written: its partial file is in the save folder.
   for (int round = 0; round < 6000 && hiddenIn(folders.pictures).empty(); ++round)
@@ -390,8 +392,8 @@ TEST_F(ProgramEndings, ASignalEndsARequestWhoseMainLoopIsHeld) {
       << "(-1: it did not end, or the second signal ended it)";
   EXPECT_EQ(hiddenIn(folders.pictures), std::vector<std::string>{}) << "a part file was left";
   EXPECT_EQ(picturesIn(folders.pictures), 0u) << "a picture cut short was saved";
-  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
-  EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{});
+  // The watchdog's ending removes the lock and the socket too.
+  EXPECT_EQ(whatTheRunLeft(folders, temp, runtime), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +247,29 @@ inline std::vector<std::string> leftovers(const fs::path& folder) {
     if (left) found.push_back(it->path().string());
   }
   return found;
+}
+
+// A folder only this user enters, as a session's runtime folder is (where the program's socket
+// goes).
+inline fs::path privateFolder(const fs::path& under) {
+  const fs::path folder = under / "runtime";
+  fs::create_directories(folder);
+  ::chmod(folder.c_str(), 0700);
+  return folder;
+}
+
+// Everything a run leaves that is no longer anyone's: working folders and partial files, the lock
+// file and the socket (in the settings folder's own folder or the runtime folder).
+inline std::vector<std::string> whatTheRunLeft(const ProgramFolders& folders, const fs::path& temp, const fs::path& runtime) {
+  std::vector<std::string> left = leftovers(temp);
+  for (const std::string& path : leftovers(folders.config)) left.push_back(path);
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folders.config, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->path().filename().string().rfind(".trivolan", 0) == 0) left.push_back(it->path().string());
+  for (auto it = fs::directory_iterator(runtime, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    left.push_back(it->path().string());
+  return left;
 }
 
 // The shipped program, started with `arguments` and the environment changed by `settings`

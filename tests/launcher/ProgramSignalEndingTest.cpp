@@ -104,15 +104,18 @@ class ProgramSignalEndings : public ::testing::Test {};
 // program ends with `status`, the picture whose rows were all in is whole on its name, and no
 // partial file nor working folder is left. With `taken`, another program's file took the
 // picture's name as the hold began: the picture is whole under the next number, the other file
-// as it was, and the error output says where the picture went.
-void expectTheHeldSaveKept(const char* at, int seconds, int status, bool taken = false) {
+// as it was, and the error output says where the picture went. `environment`: more for the helper
+// ("NAME=value").
+void expectTheHeldSaveKept(const char* at, int seconds, int status, bool taken = false,
+                           const std::vector<std::string>& environment = {}) {
   SCOPED_TRACE(std::string("held at ") + at + " for " + std::to_string(seconds) + " s" + (taken ? ", name taken" : ""));
   const ProgramFolders folders(std::string("signal-hold-") + at + (taken ? "-taken" : ""));
   const fs::path temp = folders.root / "tmp";
   fs::create_directories(temp);
-  Program run(folders, temp, feederWithSheets(1, 0), -1, "ProgramSignal.HoldsItsSave",
-              {std::string(kHoldAt) + "=" + at, std::string(kHoldSeconds) + "=" + std::to_string(seconds),
-               std::string(kHoldTakes) + "=" + (taken ? "1" : "0")});
+  std::vector<std::string> env{std::string(kHoldAt) + "=" + at, std::string(kHoldSeconds) + "=" + std::to_string(seconds),
+                               std::string(kHoldTakes) + "=" + (taken ? "1" : "0")};
+  env.insert(env.end(), environment.begin(), environment.end());
+  Program run(folders, temp, feederWithSheets(1, 0), -1, "ProgramSignal.HoldsItsSave", env);
   ASSERT_TRUE(run.started());
   for (int round = 0; round < 12000 && !run.reached("held"); ++round)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -148,6 +151,16 @@ void expectTheHeldSaveKept(const char* at, int seconds, int status, bool taken =
 // asked for is then saved as asked, which its status says.
 TEST_F(ProgramSignalEndings, ASaveInItsFlushIsWaitedForAndKept) {
   expectTheHeldSaveKept("flushing", 90, Zorvik_AppDelegate::kExitSaved);
+}
+
+// A flush that never ends (a save folder whose file system stopped answering) counts as work only
+// for its bound (shortened here to 5 s): then the run is a stuck one, ended with the signal's
+// status, the picture written whole put on its name all the same (its flush left to the system).
+class ProgramStuckFlush : public ::testing::Test {};
+
+TEST_F(ProgramStuckFlush, AFlushHeldPastItsBoundEndsTheRunWithTheSignal) {
+  expectTheHeldSaveKept("flushing", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM, false,
+                        {"TRIVOLAN_FLUSH_BOUND_SECONDS=5"});
 }
 
 // A save stuck with every byte written but no flush begun, and nothing moving: the watchdog ends

@@ -36,29 +36,6 @@ fs::path slowSearchConfiguration() {
   return folder;
 }
 
-// A folder only this user enters, as a session's runtime folder is (where the program's socket
-// goes).
-fs::path privateFolder(const fs::path& under) {
-  const fs::path folder = under / "runtime";
-  fs::create_directories(folder);
-  ::chmod(folder.c_str(), 0700);
-  return folder;
-}
-
-// Everything a run leaves that is no longer anyone's: working folders and partial files, the lock
-// file and the socket (in the settings folder's own folder or the runtime folder).
-std::vector<std::string> whatTheRunLeft(const ProgramFolders& folders, const fs::path& temp, const fs::path& runtime) {
-  std::vector<std::string> left = leftovers(temp);
-  for (const std::string& path : leftovers(folders.config)) left.push_back(path);
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folders.config, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    if (it->path().filename().string().rfind(".trivolan", 0) == 0) left.push_back(it->path().string());
-  for (auto it = fs::directory_iterator(runtime, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-    left.push_back(it->path().string());
-  return left;
-}
-
 // Waits (bounded) for a started program's end: its wait status, or -1 when it did not end (then
 // it is killed).
 int waitStatusOf(pid_t pid, std::chrono::seconds bound) {
@@ -82,19 +59,6 @@ std::string describe(int status) {
   return "exited " + std::to_string(WEXITSTATUS(status));
 }
 
-// Waits (bounded) until the started program runs its own code: its main has set its handler for
-// SIGPIPE, which it does among its first steps (the dynamic loader's work before it is the
-// system's, and takes a while when many programs start at once on a loaded machine).
-bool runsItsOwnCode(pid_t pid) {
-  for (int round = 0; round < 30000; ++round) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (SIGPIPE - 1)) & 1) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
 int rounds() {
   const char* asked = std::getenv("TRIVOLAN_SIGNAL_ROUNDS");
   return asked ? std::max(1, std::atoi(asked)) : 1;
@@ -106,7 +70,7 @@ struct Start {
   std::chrono::milliseconds after;
 };
 
-// Every signal at every moment of the table (counted from the program's main), the starts of a
+// Every signal at every moment of the table (counted from the program's start), the starts of a
 // round side by side (a loaded machine is where the moments spread), each the shipped program
 // with the stand-in's slow search: each
 // ends through exit with the signal's status (the window: as its Close does, 0, once its run was
@@ -148,7 +112,7 @@ void expectEverySignalEndsIt(bool request) {
       env.push_back("QT_QPA_PLATFORM=offscreen");
       run.pid = startShippedProgram(arguments, env, run.folders.root / "program.log");
       ASSERT_GT(run.pid, 0);
-      ASSERT_TRUE(runsItsOwnCode(run.pid)) << "the program never ran";
+      // From the start as a person makes it: the libraries' loading included.
       run.began = std::chrono::steady_clock::now();
       runs.push_back(std::move(run));
     }
@@ -188,6 +152,35 @@ std::vector<std::string> linesOf(const fs::path& log) {
   return lines;
 }
 
+// A start that cannot reach a display, a request or the window, with `settings` ("NAME=value")
+// added to its environment: it ends with the failed status and one line on its error output that
+// says `named`, having made nothing.
+void expectOneLineNaming(const std::string& named, bool request, const std::vector<std::string>& settings) {
+  SCOPED_TRACE(request ? "a request" : "the window");
+  const ProgramFolders folders("no-display-reached");
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  const fs::path runtime = privateFolder(folders.root);
+  std::vector<std::string> arguments;
+  if (request) {
+    ASSERT_TRUE(writeRequest(folders.root / "request.plist", folders, {}));
+    arguments = {"--request", (folders.root / "request.plist").string()};
+  }
+  std::vector<std::string> env = programEnvironment(folders, temp, scannerFile(0));
+  env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+  env.insert(env.end(), settings.begin(), settings.end());
+  const fs::path log = folders.root / "program.log";
+  const pid_t pid = startShippedProgram(arguments, env, log);
+  ASSERT_GT(pid, 0);
+  const int status = waitStatusOf(pid, std::chrono::seconds(60));
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == Zorvik_AppDelegate::kExitFailed)
+      << describe(status);
+  const std::vector<std::string> lines = linesOf(log);
+  ASSERT_EQ(lines.size(), 1u) << "one line on the error output";
+  EXPECT_NE(lines[0].find(named), std::string::npos) << lines[0];
+  EXPECT_EQ(whatTheRunLeft(folders, temp, runtime), std::vector<std::string>{});
+}
+
 // A display that accepts the connection and never answers (a hung X server, a dead forwarded
 // display): a listening socket at a display number of this test's own, in the abstract namespace
 // where the X library looks first. A request and the window each end with the failed status and
@@ -208,32 +201,9 @@ TEST(ProgramStartDisplays, ADisplayThatNeverAnswersIsSaidInOneLine) {
   }
   ASSERT_NE(number, 0) << "no display number of our own";
   ASSERT_EQ(::listen(listener, 16), 0);
-  for (const bool request : {true, false}) {
-    SCOPED_TRACE(request ? "a request" : "the window");
-    const ProgramFolders folders("silent-display");
-    const fs::path temp = folders.root / "tmp";
-    fs::create_directories(temp);
-    std::vector<std::string> arguments;
-    if (request) {
-      ASSERT_TRUE(writeRequest(folders.root / "request.plist", folders, {}));
-      arguments = {"--request", (folders.root / "request.plist").string()};
-    }
-    std::vector<std::string> env = programEnvironment(folders, temp, scannerFile(0));
-    env.push_back("DISPLAY=:" + std::to_string(number));
-    env.push_back("QT_QPA_PLATFORM=xcb");
-    env.push_back("WAYLAND_DISPLAY=");
-    const fs::path log = folders.root / "program.log";
-    const pid_t pid = startShippedProgram(arguments, env, log);
-    ASSERT_GT(pid, 0);
-    const int status = waitStatusOf(pid, std::chrono::seconds(60));
-    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == Zorvik_AppDelegate::kExitFailed)
-        << describe(status);
-    const std::vector<std::string> lines = linesOf(log);
-    ASSERT_EQ(lines.size(), 1u) << "one line on the error output";
-    EXPECT_NE(lines[0].find("DISPLAY=:" + std::to_string(number)), std::string::npos) << lines[0];
-    EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
-    EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{});
-  }
+  for (const bool request : {true, false})
+    expectOneLineNaming("DISPLAY=:" + std::to_string(number), request,
+                        {"DISPLAY=:" + std::to_string(number), "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY="});
   ::close(listener);
 }
 
@@ -244,31 +214,10 @@ TEST(ProgramStartDisplays, APlatformThatCannotStartIsSaidInOneLine) {
   ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
   for (const char* platform : {"wayland", "no-such-platform"})
     for (const bool request : {true, false}) {
-      SCOPED_TRACE(testing::Message() << platform << (request ? ", a request" : ", the window"));
-      const ProgramFolders folders("platform-cannot-start");
-      const fs::path temp = folders.root / "tmp";
-      fs::create_directories(temp);
-      const fs::path runtime = privateFolder(folders.root);
-      std::vector<std::string> arguments;
-      if (request) {
-        ASSERT_TRUE(writeRequest(folders.root / "request.plist", folders, {}));
-        arguments = {"--request", (folders.root / "request.plist").string()};
-      }
-      std::vector<std::string> env = programEnvironment(folders, temp, scannerFile(0));
-      env.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+      SCOPED_TRACE(platform);
       // A compositor's socket that nobody made.
-      env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
-      env.push_back("WAYLAND_DISPLAY=wayland-none");
-      const fs::path log = folders.root / "program.log";
-      const pid_t pid = startShippedProgram(arguments, env, log);
-      ASSERT_GT(pid, 0);
-      const int status = waitStatusOf(pid, std::chrono::seconds(60));
-      EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == Zorvik_AppDelegate::kExitFailed)
-          << describe(status);
-      const std::vector<std::string> lines = linesOf(log);
-      ASSERT_EQ(lines.size(), 1u) << "one line on the error output";
-      EXPECT_NE(lines[0].find(std::string("QT_QPA_PLATFORM=") + platform), std::string::npos) << lines[0];
-      EXPECT_EQ(whatTheRunLeft(folders, temp, runtime), std::vector<std::string>{});
+      expectOneLineNaming(std::string("QT_QPA_PLATFORM=") + platform, request,
+                          {std::string("QT_QPA_PLATFORM=") + platform, "WAYLAND_DISPLAY=wayland-none"});
     }
 }
 
