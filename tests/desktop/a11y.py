@@ -265,14 +265,22 @@ class Drawn:
         self.how = ""
 
 
-def drawn_in(win):
+def shown_in(acc):
+    # The shown elements under acc, in reading order.
     out = []
-    walk(win, 0, out)
-    items = []
-    for acc, _ in out[1:]:
+    walk(acc, 0, out)
+    for element, _ in out[1:]:
         try:
-            if not acc.get_state_set().contains(Atspi.StateType.SHOWING):
-                continue
+            if element.get_state_set().contains(Atspi.StateType.SHOWING):
+                yield element
+        except Exception:
+            continue
+
+
+def drawn_in(win):
+    items = []
+    for acc in shown_in(win):
+        try:
             role = acc.get_role_name()
             # A group of radio buttons is named by the heading over it, as a field is.
             if role == "panel" and any(c.get_role_name() == "radio button" for c in children(acc)):
@@ -488,13 +496,10 @@ SPOKEN = ("object:state-changed:showing", "object:state-changed:focused", "focus
 
 def words_of(acc):
     # The words an element shows: the names of the shown labels in it, in reading order.
-    out = []
-    walk(acc, 0, out)
     words = []
-    for element, _ in out[1:]:
+    for element in shown_in(acc):
         try:
-            if element.get_role_name() in ("label", "static text") and \
-                    element.get_state_set().contains(Atspi.StateType.SHOWING) and element.get_name():
+            if element.get_role_name() in ("label", "static text") and element.get_name():
                 words.append(element.get_name())
         except Exception:
             continue

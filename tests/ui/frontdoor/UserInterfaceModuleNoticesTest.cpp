@@ -9,34 +9,9 @@
 #include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
 #include "ui/model/PreferenceInfo.h"
-#include "ui/windows/MessagePort.h"
 
 namespace uim_test {
 namespace {
-
-// Records the numbered messages shown.
-class ShownMessages : public Quirel_MessagePort {
- public:
-  ShownMessages() : previous_(Quirel_MessagePort::install(this)) {}
-  ~ShownMessages() override { Quirel_MessagePort::install(previous_); }
-  std::vector<int> shown;
-
-  std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
-    shown.push_back(m);
-    return 1;
-  }
-  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
-    shown.push_back(m);
-    return 1;
-  }
-  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
-    shown.push_back(m);
-    return 1;
-  }
-
- private:
-  Quirel_MessagePort* previous_;
-};
 
 void turn() {
   for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
@@ -44,7 +19,7 @@ void turn() {
 
 // The loop turned until something is shown, a few seconds at most (the notices look again at
 // their own pace while they wait).
-void turnUntilShown(const ShownMessages& messages) {
+void turnUntilShown(const SettingsMessages& messages) {
   for (int i = 0; i < 300 && messages.shown.empty(); ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
 }
 
@@ -61,7 +36,7 @@ TEST(UserInterfaceModuleNotices, EveryTabSaysARunGoesOnAndTheTemporaryFolderMess
     SCOPED_TRACE(tab.name);
     fnd::RunTempFolder::remove();
     DataSourceStandIn ds;
-    ShownMessages messages;
+    SettingsMessages messages;
     const std::string folder = freshSettingsFolder(std::string("uim-notices-") + tab.name);
     const std::string shared = (fs::path(folder).parent_path().parent_path() / "shared").string();
     fs::create_directories(shared);
@@ -85,7 +60,8 @@ TEST(UserInterfaceModuleNotices, EveryTabSaysARunGoesOnAndTheTemporaryFolderMess
       EXPECT_FALSE(c->previewOrScanRuns());
       turnUntilShown(messages);
       turn();
-      EXPECT_EQ(messages.shown, std::vector<int>{Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage});
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].first, Quirel_UserInterfaceModule::kTemporaryFolderNotUsedMessage);
       c->closeMainWindowMainThreadMode();
     }
     EXPECT_EQ(messages.shown.size(), 1u) << "told once";
@@ -100,7 +76,7 @@ TEST(UserInterfaceModuleNotices, ANoticeWaitsForTheWindowAndIsSaidAtTheCloseAtTh
     SCOPED_TRACE(shown ? "shown" : "closed before");
     fnd::RunTempFolder::remove();
     DataSourceStandIn ds;
-    ShownMessages messages;
+    SettingsMessages messages;
     const std::string folder = freshSettingsFolder(std::string("uim-notices-wait-") + (shown ? "shown" : "closed"));
     fs::create_directories(folder);
     testenv::writeFile(folder + "InitSetting.xml", "not a property list");
