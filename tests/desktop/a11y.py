@@ -30,6 +30,8 @@
 #                              window titled TITLE (AT-SPI Text), as a reader reads a field out.
 #                              Exit status 3 when none is shown.
 #   a11y.py listen PID FILE ROLE NAME SECONDS [AFTER]
+#                              (PID "@PIDFILE": the number that file holds, once it is there, so
+#                              that the listener is there before the program starts)
 #                              a listener as a screen reader is one: every event the program sends
 #                              on the bus written to FILE as it comes ("ready" first), one a line:
 #                              when (seconds, monotonic), type, detail, the source's role, its
@@ -265,14 +267,22 @@ class Drawn:
         self.how = ""
 
 
-def drawn_in(win):
+def shown_in(acc):
+    # The shown elements under acc, in reading order.
     out = []
-    walk(win, 0, out)
-    items = []
-    for acc, _ in out[1:]:
+    walk(acc, 0, out)
+    for element, _ in out[1:]:
         try:
-            if not acc.get_state_set().contains(Atspi.StateType.SHOWING):
-                continue
+            if element.get_state_set().contains(Atspi.StateType.SHOWING):
+                yield element
+        except Exception:
+            continue
+
+
+def drawn_in(win):
+    items = []
+    for acc in shown_in(win):
+        try:
             role = acc.get_role_name()
             # A group of radio buttons is named by the heading over it, as a field is.
             if role == "panel" and any(c.get_role_name() == "radio button" for c in children(acc)):
@@ -488,13 +498,10 @@ SPOKEN = ("object:state-changed:showing", "object:state-changed:focused", "focus
 
 def words_of(acc):
     # The words an element shows: the names of the shown labels in it, in reading order.
-    out = []
-    walk(acc, 0, out)
     words = []
-    for element, _ in out[1:]:
+    for element in shown_in(acc):
         try:
-            if element.get_role_name() in ("label", "static text") and \
-                    element.get_state_set().contains(Atspi.StateType.SHOWING) and element.get_name():
+            if element.get_role_name() in ("label", "static text") and element.get_name():
                 words.append(element.get_name())
         except Exception:
             continue
@@ -505,11 +512,22 @@ def listen(pid, path, role, name, seconds, after=0.0):
     out = open(path, "w", encoding="utf-8", buffering=1)
     loop = GLib.MainLoop()
     outcome = {"heard": False}
+    program = {"pid": pid if isinstance(pid, int) else None}
+
+    def program_pid():
+        # A program started after the listener: its number once its file is written.
+        if program["pid"] is None:
+            try:
+                with open(pid, encoding="utf-8") as f:
+                    program["pid"] = int(f.read().strip())
+            except (OSError, ValueError):
+                return None
+        return program["pid"]
 
     def on_event(event):
         try:
             source = event.source
-            if source is None or source.get_process_id() != pid:
+            if source is None or program_pid() is None or source.get_process_id() != program_pid():
                 return
             src_role = source.get_role_name() or ""
             src_name = source.get_name() or ""
@@ -611,7 +629,8 @@ def serve(folder, watched):
 if __name__ == "__main__":
     if len(sys.argv) in (7, 8) and sys.argv[1] == "listen":
         init()
-        sys.exit(listen(int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], float(sys.argv[6]),
+        sys.exit(listen(sys.argv[2][1:] if sys.argv[2].startswith("@") else int(sys.argv[2]), sys.argv[3], sys.argv[4],
+                        sys.argv[5], float(sys.argv[6]),
                         float(sys.argv[7]) if len(sys.argv) == 8 else 0.0))
     if len(sys.argv) == 4 and sys.argv[1] == "serve":
         sys.exit(serve(sys.argv[2], int(sys.argv[3])))

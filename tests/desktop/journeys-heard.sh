@@ -300,13 +300,16 @@ journey_a11y_start_box() {
   # Let go by a process of its own, at the latest after a minute, whatever becomes of the journey.
   (sleep 60; kill -CONT "$wm_pid" 2>/dev/null) &
   local letgo=$!
-  start_app
+  # The listener is there before the program: a program asks which events are listened for as
+  # it joins the bus, and one that asked while the listener was joining would send it nothing.
   file="$JOURNEY_OUT/heard-$name.txt"
-  rm -f "$file"
-  /usr/bin/python3 "$here/a11y.py" listen "$app_pid" "$file" "push button" OK 120 3 2>>"$JOURNEY_OUT/reader.log" &
+  rm -f "$file" "$home/app.pid"
+  /usr/bin/python3 "$here/a11y.py" listen "@$home/app.pid" "$file" "push button" OK 120 3 2>>"$JOURNEY_OUT/reader.log" &
   listener=$!
   helper_pids+=("$listener")
   wait_until 30 listener_ready "$file" || fail "$name: the listener did not get ready"
+  start_app
+  echo "$app_pid" >"$home/app.pid"
   wait_until 60 scanner_windows_made || fail "$name: no main window was made"
   # A box that does not wait for the window comes at once: it is given some seconds to.
   wait_until 5 scanner_windows_made 2 || true

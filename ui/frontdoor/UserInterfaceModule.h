@@ -306,8 +306,9 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   void tellSettingsFileNotKept(const std::string& file, const std::string& error, bool now);
   // Tells what the settings notices hold (the launcher's defaults file among them): the files
   // set aside, and once a run that settings are not kept, one message of each naming every
-  // file. The program goes on. Without `now`, the box comes up from the main loop once the
-  // start-up has returned; a run with no window (a request's) writes it on the error output.
+  // file. The program goes on. Without `now`, the box waits with the window's other notices
+  // (mNotices): once the window is up and no preview or scan runs; a run with no window (a
+  // request's) writes it on the error output.
   void tellSettingsNotices(bool now);
   // The preview could not be kept in its own folder in the temporary folder (its name taken, a
   // full disk: `where` says which and why): the user hears it once in the program's run, and
@@ -323,7 +324,7 @@ class Quirel_UserInterfaceModule : public Quirel_MainWindowControllerPort,
   // `covered` is a folder whose giving-up the user heard of already (its settings folder takes no
   // files): handed out, never told.
   static std::optional<Quirel_SettingsNotices::Message> temporaryFolderNotUsed(const std::string& covered);
-  // A preview or a scan runs in any mode (basic, advanced or multi-scan), as each mode says.
+  // A preview or a scan runs in the tab shown (basic, advanced or multi-scan), as its mode says.
   bool previewOrScanRuns() const override;
   // The notices waiting to be shown over the main window (tests).
   const Quirel_MainWindowNotices& mainWindowNotices() const { return mNotices; }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/RunLoop.h"
+#include "kit/Application.h"
 #include "kit/Window.h"
 #include "ui/windows/MessagePort.h"
 #include "ui/windows/PreviewScanBusy.h"
@@ -74,6 +75,24 @@ void Quirel_MainWindowNotices::lookAfter(double seconds) {
   });
 }
 
+bool Quirel_MainWindowNotices::comingUp(const kit::Window& window) {
+  return window.isVisible() && window.awaitsActivationOnScreen();
+}
+
+void Quirel_MainWindowNotices::waitWhileComingUp(const kit::Window& window) {
+  if (!comingUp(window)) return;
+  const Clock::time_point since = Clock::now();
+  const kit::Window* watched = &window;
+  // Looked at through the application's list: a handler the wait ran may have closed it.
+  const auto live = [watched] {
+    for (const kit::Window* w : kit::Application::shared().windows())
+      if (w == watched) return true;
+    return false;
+  };
+  while (live() && comingUp(*watched) && secondsSince(since, Clock::now()) < kActivationWaitSeconds)
+    fnd::RunLoop::main().runOnce(fnd::RunLoopMode::ModalPanel, kLookSeconds);
+}
+
 bool Quirel_MainWindowNotices::windowIsUp(Clock::time_point now) {
   if (!mWindow) return true;
   if (!mWindow->isVisible()) {
@@ -81,7 +100,7 @@ bool Quirel_MainWindowNotices::windowIsUp(Clock::time_point now) {
     return mWaitingSince && secondsSince(*mWaitingSince, now) >= kShownWaitSeconds;
   }
   if (!mShownSince) mShownSince = now;
-  return !mWindow->awaitsActivationOnScreen() || secondsSince(*mShownSince, now) >= kActivationWaitSeconds;
+  return !comingUp(*mWindow) || secondsSince(*mShownSince, now) >= kActivationWaitSeconds;
 }
 
 void Quirel_MainWindowNotices::look() {

@@ -53,6 +53,14 @@ class Quirel_MainWindowNotices {
   void clear();
   std::size_t pending() const { return mPending.size(); }
 
+  // Whether `window` is shown but its activation by the window system is still to come.
+  static bool comingUp(const kit::Window& window);
+  // A box that cannot wait for the loop (a question, an error in the middle of a run) about to
+  // stand over `window` while it comes up: the window system's events are served (in the modal
+  // mode, so that nothing of the default mode's runs) until the window is active, at most
+  // kActivationWaitSeconds. The window may be gone after it: the caller looks again.
+  static void waitWhileComingUp(const kit::Window& window);
+
  private:
   using Clock = std::chrono::steady_clock;
   void lookAfter(double seconds);

@@ -13,6 +13,7 @@
 #include "ui/base/MessageCatalogue.h"
 #include "ui/windows/GetMainWindowObj.h"
 #include "ui/windows/KModal.h"
+#include "ui/windows/MainWindowNotices.h"
 #include "ui/windows/MessageThreadHop.h"
 
 namespace {
@@ -30,6 +31,12 @@ std::int32_t showNumberedMessage(std::int32_t messageNumber, std::int32_t errNum
                                  std::int32_t errNum3, const std::optional<std::string>& argTypes,
                                  const fnd::Array& args) {
   Quirel_KModal runner;
+  // Over a main window still coming up, the box waits for the window's activation (the notices
+  // of the start come the same way): a window manager's activation of it after the box would take
+  // the keyboard back, and a screen reader would hear the box's button without the box. The wait
+  // serves the loop: the window is asked for again after it.
+  if (const kit::Window* comingUp = Quirel_GetMainWindowObj::ask()->getMainWindowObject())
+    Quirel_MainWindowNotices::waitWhileComingUp(*comingUp);
   const std::shared_ptr<Quirel_GetMainWindowObj> carrier = Quirel_GetMainWindowObj::ask();
   kit::Window* mainWindow = carrier->getMainWindowObject();
   // While the box shows, no scan ends and the main window does not close. Locks an enclosing

@@ -159,6 +159,31 @@ TEST_F(AccessibleFocus, AnAlertTellsItsDefaultButtonAsFocusedAndItsTextOnce) {
   EXPECT_EQ(tellings, 1);
 }
 
+// The keyboard is handed to an alert's button before the alert is shown: a reader is told the
+// alert shown first (with its words), then the button focused, never the button alone before.
+TEST_F(AccessibleFocus, AnAlertIsToldShownBeforeItsButtonIsToldFocused) {
+  std::vector<std::pair<QAccessible::Event, QAccessibleInterface*>> told;
+  kit::accessibility::setEventObserver([&told](QAccessibleEvent& e) {
+    if (e.type() == QAccessible::Focus || e.type() == QAccessible::ObjectShow) told.push_back({e.type(), e.accessibleInterface()});
+  });
+  add(kit::TextField::labelWithString("Settings could not be read.", Rect(20, 60, 360, 40)));
+  kit::Button* ok = button("OK", Rect(290, 10, 90, 32));
+  window->setDefaultButton(ok);
+  window->setAlertText("Settings could not be read.");
+  window->makeKeyAndOrderFront();
+  kit::accessibility::tellChanges();
+  QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(window->nativeWidget());
+  const auto at = [&told](QAccessible::Event type, QAccessibleInterface* element) {
+    return std::find(told.begin(), told.end(), std::make_pair(type, element)) - told.begin();
+  };
+  const auto shown = at(QAccessible::ObjectShow, alert);
+  const auto focused = at(QAccessible::Focus, interfaceOf(ok));
+  ASSERT_LT(shown, static_cast<std::ptrdiff_t>(told.size())) << "the alert was never told shown";
+  ASSERT_LT(focused, static_cast<std::ptrdiff_t>(told.size())) << "its button was never told focused";
+  EXPECT_LT(shown, focused);
+  EXPECT_EQ(std::count(told.begin(), told.end(), std::make_pair(QAccessible::ObjectShow, alert)), 1) << "told shown once";
+}
+
 TEST_F(AccessibleFocus, TheMainWindowStaysAFrameWhileAnotherWindowIsInFront) {
   kit::Window main(Rect(50, 50, 600, 500), kit::kTitledWindowMask | kit::kClosableWindowMask |
                                                 kit::kMiniaturizableWindowMask | kit::kResizableWindowMask);

@@ -36,37 +36,6 @@
 namespace uim_test {
 namespace {
 
-// Records the numbered messages with their values.
-class SettingsMessages : public Quirel_MessagePort {
- public:
-  SettingsMessages() : previous_(Quirel_MessagePort::install(this)) {}
-  ~SettingsMessages() override { Quirel_MessagePort::install(previous_); }
-  std::vector<std::pair<int, std::vector<std::string>>> shown;
-
-  std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
-    shown.push_back({m, {}});
-    return 1;
-  }
-  std::int32_t MES_ShowMessageAndNumberWithArguments(std::int32_t m, std::int32_t, std::int32_t, std::int32_t,
-                                                     const std::string&, const fnd::Array& args) override {
-    std::vector<std::string> values;
-    for (const fnd::Value& v : args) values.push_back(v.toString());
-    shown.push_back({m, values});
-    return 1;
-  }
-  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
-    shown.push_back({m, {}});
-    return 1;
-  }
-  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
-    shown.push_back({m, {}});
-    return 1;
-  }
-
- private:
-  Quirel_MessagePort* previous_;
-};
-
 // A settings folder that cannot take files at the start (a read-only disk), or by the close (a
 // full one): one message naming the folder, the system's reason and that the settings are lost,
 // the window opens and closes as usual, and the scan's working folder is one that takes files.

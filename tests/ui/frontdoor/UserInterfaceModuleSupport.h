@@ -17,6 +17,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLoop.h"
+#include "ui/windows/MessagePort.h"
 #include "foundation/PropertyList.h"
 #include "kit/Application.h"
 #include "ui/base/PVLocalizedBundle.h"
@@ -165,6 +166,37 @@ struct Controller {
 
   int dataSourceObject = 0;
   std::unique_ptr<Quirel_UserInterfaceModule> uim;
+};
+
+// Records the numbered messages with their values.
+class SettingsMessages : public Quirel_MessagePort {
+ public:
+  SettingsMessages() : previous_(Quirel_MessagePort::install(this)) {}
+  ~SettingsMessages() override { Quirel_MessagePort::install(previous_); }
+  std::vector<std::pair<int, std::vector<std::string>>> shown;
+
+  std::int32_t MES_ShowMessageAndNumberMainThreadMode(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
+    shown.push_back({m, {}});
+    return 1;
+  }
+  std::int32_t MES_ShowMessageAndNumberWithArguments(std::int32_t m, std::int32_t, std::int32_t, std::int32_t,
+                                                     const std::string&, const fnd::Array& args) override {
+    std::vector<std::string> values;
+    for (const fnd::Value& v : args) values.push_back(v.toString());
+    shown.push_back({m, values});
+    return 1;
+  }
+  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
+    shown.push_back({m, {}});
+    return 1;
+  }
+  std::int32_t MES_NetworkErrorMessageAndNumberMainThreadMode2(std::int32_t m, std::int32_t, std::int32_t, std::int32_t) override {
+    shown.push_back({m, {}});
+    return 1;
+  }
+
+ private:
+  Quirel_MessagePort* previous_;
 };
 
 // The window shown as the data source shows it, and the loop turned a few times: what the start
