@@ -20,6 +20,7 @@
 
 #include "foundation/AccountGroups.h"
 #include "foundation/HeldFolder.h"
+#include "foundation/NoReplaceRename.h"
 #include "foundation/PrivateFolder.h"
 
 namespace fnd {
@@ -85,10 +86,14 @@ void removeAbandonedSiblings(const fs::path& target) {
 // renameat() within the folder open as `folderFd` (AT_FDCWD: paths) that refuses to replace an
 // existing destination.
 int renameNoReplace(int folderFd, const std::string& from, const std::string& to) {
+  struct stat st;
+  // Anything but a folder by the road the saved pictures take: never over a name taken meanwhile.
+  if (::fstatat(folderFd, from.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
+    return placeWithoutReplacing(folderFd, from.c_str(), folderFd, to.c_str()) ? 0 : -1;
   if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
-  // A file system without the flag: check, then rename (a small race we accept there).
-  struct stat st;
+  // A folder, on a file system without the flag: check, then rename (its callers hold a lock of
+  // their own for the name).
   if (::fstatat(folderFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return -1;

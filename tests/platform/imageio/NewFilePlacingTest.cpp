@@ -18,6 +18,7 @@
 
 #include "TestEnvironment.h"
 #include "imageio/AtomicFile.h"
+#include "foundation/NoReplaceRename.h"
 #include "imageio/NoReplacePlacing.h"
 
 namespace {
@@ -52,7 +53,7 @@ struct OtherProgram {
 // many FUSE file systems are: both calls answer as theirs do.
 struct NoFlagsNoLinks {
   NoFlagsNoLinks() {
-    imageio::NoReplaceCalls calls;
+    fnd::NoReplaceCalls calls;
     calls.renameat2 = [](int, const char*, int, const char*, unsigned) {
       errno = EINVAL;
       return -1;
@@ -61,9 +62,9 @@ struct NoFlagsNoLinks {
       errno = EPERM;
       return -1;
     };
-    imageio::setNoReplaceCalls(std::move(calls));
+    fnd::setNoReplaceCalls(std::move(calls));
   }
-  ~NoFlagsNoLinks() { imageio::setNoReplaceCalls({}); }
+  ~NoFlagsNoLinks() { fnd::setNoReplaceCalls({}); }
 };
 
 struct PlacingCase {
