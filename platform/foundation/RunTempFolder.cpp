@@ -67,9 +67,11 @@ struct LockPlace {
   std::string name;
 };
 
-// The base folders whose making lock this program used, with the folder that holds each: the end
-// removes their lock files through them.
-std::map<std::string, LockPlace> gLockedBases;
+// The making locks this program used, each with the folder that holds it, keyed by the base and
+// the lock's name: the end removes their lock files through them. One base may have had two (its
+// lock lies elsewhere while the base is missing or others may write there, in the base once it is
+// the user's alone).
+std::map<std::pair<std::string, std::string>, LockPlace> gLockedBases;
 
 // While a program makes a folder in a base folder, it holds that base's making lock shared; a
 // sweep removes half-made folders only while it holds it alone, so never one that is being made.
@@ -141,11 +143,11 @@ void dropMakingLock(const LockPlace& place, int fd) {
   ::close(fd);
 }
 
-// Keeps `place` as where the making lock of `base` lies, for the end; the first one found stays.
-// Called with gMutex held.
+// Keeps `place` as where a making lock of `base` lies, for the end; of one name the first one
+// found stays. Called with gMutex held.
 void rememberLockPlace(const std::string& base, LockPlace& place) {
   if (place.folderFd < 0) return;
-  if (gLockedBases.emplace(base, place).second) {
+  if (gLockedBases.emplace(std::make_pair(base, place.name), place).second) {
     place.folderFd = -1;
     return;
   }
@@ -608,7 +610,7 @@ void RunTempFolder::remove() {
   for (auto& [base, made] : gFolders) removeMade(made);
   // The making locks too, through the folders that held them, unless another program is at work
   // in that base now.
-  for (auto& [base, place] : gLockedBases) {
+  for (auto& [key, place] : gLockedBases) {
     dropMakingLock(place, takeMakingLock(place, LOCK_EX | LOCK_NB));
     closePlace(place);
   }

@@ -138,10 +138,11 @@ int unlinkat(int dirFd, const char* path, int flags) noexcept {
       if (slot.ino != 0) continue;
       slot.dev = st.st_dev;
       slot.ino = st.st_ino;
-      if (renamed[0] == '/' || n <= 0)
-        ::snprintf(slot.path, sizeof slot.path, "%s", renamed);
-      else
-        ::snprintf(slot.path, sizeof slot.path, "%.*s/%s", static_cast<int>(n), dir, renamed);
+      // A path too long to keep is not kept (its hidden file then stays unnamed here).
+      const int length = renamed[0] == '/' || n <= 0
+                             ? ::snprintf(slot.path, sizeof slot.path, "%s", renamed)
+                             : ::snprintf(slot.path, sizeof slot.path, "%.*s/%s", static_cast<int>(n), dir, renamed);
+      if (length < 0 || length >= int(sizeof slot.path)) slot.path[0] = '\0';
       break;
     }
     return 0;

@@ -1,5 +1,6 @@
 // What the user hears when the settings files or their folder cannot be read or written, and
 // what stands in a settings file's place (a FIFO, a folder) at the start and at the close.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
@@ -177,11 +178,19 @@ TEST(UserInterfaceModuleStartUp, AFifoASocketOrAFolderInASettingsFilesPlace) {
       } else if (k.kind == Kind::Socket) {
         fs::create_directories(folder);
         socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Bound through the folder held open: the test's folders may be deeper than a socket's
+        // address can name.
+        const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folderFd, 0);
+        const std::string held = "/proc/self/fd/" + std::to_string(folderFd) + "/" + file;
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        ASSERT_LT(path.size(), sizeof address.sun_path);
-        std::strcpy(address.sun_path, path.c_str());
-        ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+        ASSERT_LT(held.size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, held.c_str());
+        const int bound = ::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        const int error = errno;
+        ::close(folderFd);
+        ASSERT_EQ(bound, 0) << std::strerror(error);
       } else if (k.kind == Kind::Device) {
         // The same device as /dev/null: made only where the test may make devices.
         fs::create_directories(folder);
@@ -198,7 +207,7 @@ TEST(UserInterfaceModuleStartUp, AFifoASocketOrAFolderInASettingsFilesPlace) {
         SettingsMessages messages;
         {
           Controller ui(modelInitSetting(folder));
-          for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
+          showAndTurn(ui);
           if (k.kind == Kind::Folder) {
             EXPECT_TRUE(messages.shown.empty()) << "nothing to say at the start";
           } else {
@@ -208,7 +217,6 @@ TEST(UserInterfaceModuleStartUp, AFifoASocketOrAFolderInASettingsFilesPlace) {
             EXPECT_NE(ui->getPreferenceInfo()->getLampTime(), 43) << "the defaults";
           }
           ui->getPreferenceInfo()->setLampTime(43);
-          ui->showMainWindowMainThreadMode();
           ui->closeMainWindowMainThreadMode();
           for (int i = 0; i < 5; ++i) fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0.01);
           EXPECT_FALSE(ui->isTerminated());
