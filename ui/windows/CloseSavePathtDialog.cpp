@@ -117,6 +117,8 @@ void Quirel_CloseSavePathtDialog::createDialog() {
   mExplainTextF = static_cast<kit::TextField*>(content->addSubview(std::move(explain)));
 
   std::string savePath = mPreferenceInfo ? mPreferenceInfo->getSavePath().value_or("") : "";
+  // No folder chosen: the pictures were saved in the pictures folder, as the save does it.
+  if (savePath.empty()) savePath = fnd::Paths::picturesDir();
   const std::string shown = displaySavePath(savePath);
   if (savePath.size() > 1 && savePath.back() == '/') savePath.pop_back();
   // A folder shown by its desktop name ("Pictures") gets the path it stands for on a second

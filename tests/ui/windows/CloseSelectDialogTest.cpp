@@ -134,6 +134,19 @@ TEST(CloseSavePathtDialog, PicturesFolderShowsByItsName) {
   EXPECT_EQ(Quirel_CloseSavePathtDialog::displaySavePath((link / "Scans").string() + "/"), name + "/Scans");
 }
 
+// No folder chosen in the preferences (a fresh account): the pictures went to the pictures folder,
+// and the notice names it.
+TEST(CloseSavePathtDialog, NoFolderChosenNamesThePicturesFolder) {
+  auto prefs = std::make_shared<Quirel_PreferenceInfo>();
+  Quirel_CloseSavePathtDialog notice;
+  notice.setPreferenceInfo(prefs);
+  notice.createDialog();
+  EXPECT_EQ(notice.savePathField()->toolTip(), fnd::Paths::picturesDir());
+  EXPECT_EQ(notice.savePathField()->stringValue(),
+            fs::path(fnd::Paths::picturesDir()).filename().string() + "\n" + fnd::Paths::picturesDir());
+  notice.closeDialog();
+}
+
 TEST(CloseSavePathtDialog, NonModalAnswersOutwardModalEndsItsRun) {
   CloseSelectOutward outward;
   auto prefs = std::make_shared<Quirel_PreferenceInfo>();
