@@ -157,6 +157,22 @@ $start
 EOF
 }
 
+# The slow scanner started with the preferences' temporary folder FOLDER (made by the caller), its
+# start's preview over, and Scan clicked: returns once the save writes its working file there, the
+# rows still coming for a while.
+scan_slowly_into_temp_folder() {
+  temp_folder_preference "$1"
+  start_display wm
+  # The slow scanner hands its rows over as they come (no page file of its own), so that the
+  # save's working file is still being written for a while, however busy the machine.
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  # Preferences without "PreviewWhenStart": the start previews, and the scan waits for it.
+  start_preview_ended
+  click_in "$(main_window)" "${SCAN[@]}"
+  wait_until 120 sh -c "find '$1' -path '*/trivolan-run-*' -type f ! -name .owner -size +0 | grep -q ." ||
+    fail "no working file of the save in the temporary folder"
+}
+
 # start_ready_on_a_small_chosen_folder: the preferences name a folder on a 1 MiB disk of its
 # own, "$home/chosen", the start previews nothing, and the program is started under the window
 # manager and waits, ready for a preview.

@@ -67,14 +67,8 @@ window_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 # beside the save notice.
 journey_name_taken() {
   mkdir -p "$home/scan-temp"
-  temp_folder_preference "$home/scan-temp"
-  start_display wm
-  # The slow scanner: the rows come for a while after the name is chosen.
-  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
-  start_preview_ended
-  click_in "$(main_window)" "${SCAN[@]}"
-  wait_until 120 sh -c "find '$home/scan-temp' -path '*/trivolan-run-*' -type f ! -name .owner -size +0 | grep -q ." ||
-    fail "no working file of the save in the temporary folder"
+  # The rows come for a while after the name is chosen.
+  scan_slowly_into_temp_folder "$home/scan-temp"
   local day taken picture
   day=$(date +%Y%m%d)
   taken="$home/pictures/IMG_${day}_0001.jpg"

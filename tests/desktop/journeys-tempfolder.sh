@@ -64,16 +64,7 @@ journey_scan_temp_fills() {
 # the next scan saves.
 journey_working_folder_full() {
   small_disk "$home/scan-temp" size=96m
-  temp_folder_preference "$home/scan-temp"
-  start_display wm
-  # The slow scanner hands its rows over as they come (no page file of its own), so that the
-  # save's working file is still being written when the disk fills, however busy the machine.
-  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
-  # Preferences without "PreviewWhenStart": the start previews, and the scan waits for it.
-  start_preview_ended
-  click_in "$(main_window)" "${SCAN[@]}"
-  wait_until 120 sh -c "find '$home/scan-temp' -path '*/trivolan-run-*' -type f ! -name .owner -size +0 | grep -q ." ||
-    fail "no working file of the save in the temporary folder"
+  scan_slowly_into_temp_folder "$home/scan-temp"
   fill "$home/scan-temp"
   message_then_next_scan_saves working-folder-message "$home/scan-temp"
 }
