@@ -387,7 +387,9 @@ TEST_F(SaneControllerTest, CancelMidPageEndsTheReadAndTheDeviceScansAgain) {
     c.smStartScanEvent(simtest::request(temp, 2, 8, 300, 0, 0, 600, 600));
     ASSERT_TRUE(log.waitFor(report::kImageInfo));
     c.smStartScan();
-    ASSERT_EQ(readSaneRows(c, 2, 1800).size(), 2u);
+    // Some sixty slow reads of the backend's, each after its pause: on a machine loaded many times
+    // over, under the thread checker, they once took more than the usual bound.
+    ASSERT_EQ(readSaneRows(c, 2, 1800, 180).size(), 2u);
     c.smCancelScan();
     ASSERT_TRUE(log.waitFor(report::kDocumentEnd, 1, 10));
     EXPECT_EQ(log.last(report::kDocumentEnd).info.intValue("STATUS"), report::kStatusCancelled);
