@@ -1,21 +1,19 @@
 #include "launcher/SaveWorkWatch.h"
 
-#include <cstdlib>
-
 #include "imageio/AtomicFile.h"
 #include "imageio/RowReader.h"
+#include "launcher/EnvironmentBound.h"
 #include "launcher/save/SaveModuleCore.h"
 
 Zorvik_SaveWorkWatch::Zorvik_SaveWorkWatch(const SaveModuleCore& save)
-    : mSave(save), mSeen(mark()), mLastMove(std::chrono::steady_clock::now()) {}
+    : mSave(save), mSeen(mark()), mLastMove(std::chrono::steady_clock::now()) {
+  // Read here, on the thread that makes the watch, not on the one that asks it.
+  flushBound();
+}
 
 std::chrono::steady_clock::duration Zorvik_SaveWorkWatch::flushBound() {
-  static const std::chrono::steady_clock::duration bound = [] {
-    const char* asked = std::getenv("TRIVOLAN_FLUSH_BOUND_SECONDS");
-    const long seconds = asked ? std::strtol(asked, nullptr, 10) : 0;
-    return seconds > 0 ? std::chrono::steady_clock::duration(std::chrono::seconds(seconds))
-                       : std::chrono::steady_clock::duration(kFlushBound);
-  }();
+  static const std::chrono::steady_clock::duration bound =
+      boundFromEnvironment("TRIVOLAN_FLUSH_BOUND_SECONDS", kFlushBound);
   return bound;
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Timer.h"
 #include "launcher/DisplayLossEnding.h"
+#include "launcher/EnvironmentBound.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void watch() {
   const int signal = gFirst.load();
   if (signal == 0) return;
   const std::int64_t silence = std::chrono::nanoseconds(Zorvik_SignalEnding::kSilenceBound).count();
-  const std::int64_t whole = std::chrono::nanoseconds(Zorvik_SignalEnding::kEndBound).count();
+  const std::int64_t whole = std::chrono::nanoseconds(Zorvik_SignalEnding::endBound()).count();
   // Steady time: a machine that sleeps, or a clock set back, changes nothing here.
   std::int64_t saved = steadyNanoseconds();
   for (;;) {
@@ -126,6 +127,8 @@ void Zorvik_SignalEnding::install() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (!gWakeMade) return;
+    // Read here, before the watchdog's thread: nothing reads the environment beside it.
+    endBound();
     try {
       std::thread(watch).detach();
     } catch (const std::system_error&) {
@@ -135,6 +138,11 @@ void Zorvik_SignalEnding::install() {
 }
 
 int Zorvik_SignalEnding::received() { return gFirst.load(); }
+
+std::chrono::steady_clock::duration Zorvik_SignalEnding::endBound() {
+  static const std::chrono::steady_clock::duration bound = boundFromEnvironment("TRIVOLAN_END_BOUND_SECONDS", kEndBound);
+  return bound;
+}
 
 Zorvik_SignalEnding::Zorvik_SignalEnding(std::function<void(int)> onUnanswered) {
   install();

@@ -28,7 +28,7 @@ class Timer;
 // second, on the watchdog's thread) whether the saving of pictures still moves. A run counts as
 // stuck when neither has been heard of for kSilenceBound (the main loop held in a call that does
 // not return, or a start held in one of its steps, and no save that moves), or when its loop
-// turns but nothing has been saved for kEndBound (an end that never comes): then the watchdog
+// turns but nothing has been saved for endBound() (an end that never comes): then the watchdog
 // ends it from its own thread: `onUnanswered` runs there (what can be finished or removed without
 // the main loop; kUnansweredBound at most, a file system that does not answer included), and the
 // process ends with 128 and the signal's number. A save that moves is never cut.
@@ -71,6 +71,8 @@ class Zorvik_SignalEnding {
   // end may go on with nothing saved.
   static constexpr std::chrono::seconds kSilenceBound{10};
   static constexpr std::chrono::seconds kEndBound{60};
+  // kEndBound, or the whole seconds of TRIVOLAN_END_BOUND_SECONDS (the tests' shorter one).
+  static std::chrono::steady_clock::duration endBound();
   // How long the watchdog's own ending may take before the process ends all the same.
   static constexpr std::chrono::seconds kUnansweredBound{30};
 

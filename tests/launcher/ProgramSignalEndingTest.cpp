@@ -38,6 +38,8 @@ constexpr const char* kHoldAt = "TRIVOLAN_PROCESS_HOLD_AT";
 constexpr const char* kHoldSeconds = "TRIVOLAN_PROCESS_HOLD_SECONDS";
 // With "1", another program takes the picture's name as the hold begins.
 constexpr const char* kHoldTakes = "TRIVOLAN_PROCESS_HOLD_TAKES";
+// The end's bound with nothing saved, shortened from a minute so that a stuck run ends sooner.
+constexpr const char* kShortEnd = "TRIVOLAN_END_BOUND_SECONDS=20";
 
 // The feeder scanner of the shipped device file alone with `sheets` sheets, `lineDelay` s a row.
 std::string feederWithSheets(int sheets, double lineDelay) {
@@ -146,11 +148,11 @@ void expectTheHeldSaveKept(const char* at, int seconds, int status, bool taken =
   EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
 }
 
-// A flush that goes on for 90 s after SIGTERM (a slow disk) is work, not a stuck run: the
-// watchdog waits for it as long as it goes on, and the picture is saved. Every image the request
-// asked for is then saved as asked, which its status says.
+// A flush that goes on after SIGTERM (a slow disk) for twice the end's bound (shortened here to
+// 20 s) is work, not a stuck run: the watchdog waits for it as long as it goes on, and the picture
+// is saved. Every image the request asked for is then saved as asked, which its status says.
 TEST_F(ProgramSignalEndings, ASaveInItsFlushIsWaitedForAndKept) {
-  expectTheHeldSaveKept("flushing", 90, Zorvik_AppDelegate::kExitSaved);
+  expectTheHeldSaveKept("flushing", 40, Zorvik_AppDelegate::kExitSaved, false, {kShortEnd});
 }
 
 // A flush that never ends (a save folder whose file system stopped answering) counts as work only
@@ -160,20 +162,20 @@ class ProgramStuckFlush : public ::testing::Test {};
 
 TEST_F(ProgramStuckFlush, AFlushHeldPastItsBoundEndsTheRunWithTheSignal) {
   expectTheHeldSaveKept("flushing", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM, false,
-                        {"TRIVOLAN_FLUSH_BOUND_SECONDS=5"});
+                        {"TRIVOLAN_FLUSH_BOUND_SECONDS=5", kShortEnd});
 }
 
 // A save stuck with every byte written but no flush begun, and nothing moving: the watchdog ends
 // the run once neither the main loop nor the save has moved for its bound, and the picture,
 // whole, is put on its name rather than removed.
 TEST_F(ProgramSignalEndings, AStuckSaveWrittenWholeIsPutOnItsName) {
-  expectTheHeldSaveKept("written", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM);
+  expectTheHeldSaveKept("written", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM, false, {kShortEnd});
 }
 
 // The same, with another program's file put at the picture's name while it is stuck: the ending
 // puts the picture under the next number rather than removing it, and says so.
 TEST_F(ProgramSignalEndings, AStuckSaveWhoseNameIsTakenGoesToTheNextNumber) {
-  expectTheHeldSaveKept("written", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM, true);
+  expectTheHeldSaveKept("written", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM, true, {kShortEnd});
 }
 
 // Waits (bounded) until a file is renamed into `folder` (a picture put on its name).
