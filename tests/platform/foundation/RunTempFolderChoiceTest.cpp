@@ -18,6 +18,7 @@
 #include "EntriesMade.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Paths.h"
@@ -182,6 +183,20 @@ TEST(RunTempFolderChoice, WhenNoFolderCanBeHadEachUseTriesAgain) {
   fnd::RunTempFolder::remove();
 }
 
+// The advice for the kept preview and for the settings is looked up by the cause's name too:
+// every cause has words in each, never a bare key on the screen.
+TEST(RunTempFolderChoice, EveryCauseHasWordsInEveryFamilyOfAdvice) {
+  for (const int error : {ENOENT, EEXIST, ENOTDIR, ENAMETOOLONG, ELOOP, ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EINVAL,
+                          ENOSYS, EOPNOTSUPP, ENOLCK, EXDEV, EIO}) {
+    for (const char* family : {"IDS_KEPT_ADVICE_", "IDS_SETTINGS_ADVICE_"}) {
+      const std::string key = family + std::string(fnd::FileManager::causeOf(error));
+      EXPECT_NE(fnd::Bundle::main().localizedString(key, "", "UserInterface"), key) << "no words for " << key;
+    }
+  }
+  EXPECT_NE(fnd::Bundle::main().localizedString("IDS_KEPT_ADVICE_NAME_TAKEN", "", "UserInterface"),
+            "IDS_KEPT_ADVICE_NAME_TAKEN");
+}
+
 // Every cause a refusal is told for has advice of its own, for scanning again and for the next
 // start, that sends the user nowhere the program does not offer (its Preferences name no temporary
 // folder); the advice for a reason in the system's words is the advice for its cause. Another
@@ -207,6 +222,7 @@ TEST(RunTempFolderChoice, EveryCauseHasAdviceTheUserCanFollow) {
       const std::string now = fnd::RunTempFolder::adviceText(error, folder.path);
       for (const std::string& advice : {now, fnd::RunTempFolder::nextStartAdviceText(error, folder.path)}) {
         EXPECT_FALSE(advice.empty());
+        EXPECT_EQ(advice.find("IDS_"), std::string::npos) << "a key with no text: " << advice;
         EXPECT_EQ(advice.find("Preferences"), std::string::npos) << advice;
         for (const char* elsewhere : folder.namedNowhere) EXPECT_EQ(advice.find(elsewhere), std::string::npos) << advice;
       }
