@@ -136,8 +136,22 @@ struct Zorvik_SingleProgram::Impl {
   ino_t socketInode = 0;
   bool socketInOwnFolder = false;
   std::atomic<bool> given{false};
+  // The settings folder that held the lock when it was taken: the lock and the socket's own
+  // folder go through it, never through a path another account may have moved meanwhile.
+  int lockFolderFd = -1;
 
   std::string lockPath() const { return folder + "/" + kLockName; }
+
+  // The socket's own folder (with `socketFolder`) and the lock's file go, the lock's file only
+  // while its name in the held folder still holds the file this program locked.
+  void removeThroughLockFolder(bool socketFolder) const {
+    if (lockFolderFd < 0) return;
+    if (socketFolder) ::unlinkat(lockFolderFd, kSocketFolder, AT_REMOVEDIR);
+    struct stat held {}, named {};
+    if (lockFd >= 0 && ::fstat(lockFd, &held) == 0 &&
+        ::fstatat(lockFolderFd, kLockName, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(held, named))
+      ::unlinkat(lockFolderFd, kLockName, 0);
+  }
 
   // A socket's place: its folder and its name there.
   struct Place {
@@ -202,6 +216,9 @@ struct Zorvik_SingleProgram::Impl {
       struct stat named {};
       if (::lstat(lockPath().c_str(), &named) == 0 && sameEntry(held, named)) {
         lockFd = fd;
+        // The folder held as it is now; one moved since the check above holds the lock no more,
+        // and its file is then left where it went rather than removed by name.
+        lockFolderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         return 1;
       }
       ::close(fd);
@@ -344,13 +361,10 @@ void Zorvik_SingleProgram::removeFromAnyThread() {
       ::fstatat(d_->endingFolderFd, d_->endingName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
       st.st_dev == d_->socketDevice && st.st_ino == d_->socketInode) {
     ::unlinkat(d_->endingFolderFd, d_->endingName.c_str(), 0);
-    if (d_->socketInOwnFolder) ::rmdir((d_->folder + "/" + kSocketFolder).c_str());
+    d_->removeThroughLockFolder(d_->socketInOwnFolder);
+    return;
   }
-  // Only while the name still holds the file this program locked.
-  struct stat held {}, named {};
-  if (d_->lockFd >= 0 && ::fstat(d_->lockFd, &held) == 0 && ::lstat(d_->lockPath().c_str(), &named) == 0 &&
-      sameEntry(held, named))
-    ::unlink(d_->lockPath().c_str());
+  d_->removeThroughLockFolder(false);
 }
 
 void Zorvik_SingleProgram::release() {
@@ -363,16 +377,19 @@ void Zorvik_SingleProgram::release() {
   // The socket goes before the lock: a start that takes the lock next can listen at once. Nothing
   // stays behind: the socket's own folder goes, and the lock's file while it is still held (a
   // start that opened it meanwhile finds it gone once it holds it, and makes it again).
+  bool socketFolder = false;
   if (d_->server) {
-    const std::string inside = d_->folder + "/" + kSocketFolder;
-    const bool ownFolder = d_->socketPath.rfind(inside + "/", 0) == 0;
+    socketFolder = d_->socketPath.rfind(d_->folder + "/" + kSocketFolder + "/", 0) == 0;
     d_->closePlace();
-    if (ownFolder) ::rmdir(inside.c_str());
   }
   if (d_->lockFd >= 0) {
-    if (!given) ::unlink(d_->lockPath().c_str());
+    if (!given) d_->removeThroughLockFolder(socketFolder);
     ::close(d_->lockFd);
     d_->lockFd = -1;
+  }
+  if (!given && d_->lockFolderFd >= 0) {
+    ::close(d_->lockFolderFd);
+    d_->lockFolderFd = -1;
   }
 }
 

@@ -150,7 +150,10 @@ CMResult CMFILE_CLASS::Close() {
     } else if (rc == CM_OK && !imageio::renameInto(m_tempPath, m_path, false)) {
       rc = CM_ERR_SYSTEM;
     }
-    if (rc != CM_OK && !kept) ::unlink(m_tempPath.c_str());
+    if (rc != CM_OK && !kept) {
+      imageio::removePartialFile(m_lockFd);
+      m_lockFd = -1;
+    }
   }
   imageio::releasePartialFile(m_lockFd);
   m_lockFd = -1;

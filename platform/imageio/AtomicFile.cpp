@@ -280,6 +280,31 @@ void releasePartialFile(int lockFd) {
   if (folderFd >= 0) ::close(folderFd);
 }
 
+void removePartialFile(int lockFd) {
+  if (lockFd < 0) return;
+  int folderFd = -1;
+  std::string name;
+  dev_t device = 0;
+  ino_t inode = 0;
+  {
+    std::lock_guard registry(gPartsMutex);
+    for (const Part& part : gParts)
+      if (part.lockFd == lockFd) {
+        folderFd = part.folderFd;
+        name = part.name;
+        device = part.device;
+        inode = part.inode;
+        break;
+      }
+  }
+  // Outside the registry's lock: the descriptors are the writer's until it releases them below.
+  struct stat named {};
+  if (folderFd >= 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      named.st_dev == device && named.st_ino == inode)
+    ::unlinkat(folderFd, name.c_str(), 0);
+  releasePartialFile(lockFd);
+}
+
 int endUnfinishedFiles() {
   // Taken from the registry with descriptors of their own, which a writer that places or removes
   // its file meanwhile does not close: the file system is asked outside the registry's lock.
@@ -369,8 +394,10 @@ void AtomicFile::setFreeNames(FreeNames names) {
 
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
-  releasePartialFile(lockFd_);
+  if (!committed_ && !temp_.empty())
+    removePartialFile(lockFd_);
+  else
+    releasePartialFile(lockFd_);
 }
 
 bool AtomicFile::open() {

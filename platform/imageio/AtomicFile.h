@@ -53,6 +53,10 @@ void setPartialFileFreeNames(int lockFd, FreeNames names);
 // The writer is done with the partial file of `lockFd` (placed on its name or removed): its lock
 // and its folder's descriptor go.
 void releasePartialFile(int lockFd);
+// The writer gives up its partial file of `lockFd`: the file goes, through the folder held since
+// its making and only while its name there still holds that file (never a file another account
+// put under the name, nor one in a folder renamed meanwhile), then as releasePartialFile.
+void removePartialFile(int lockFd);
 // For an ending that cannot wait for the writers any longer, through the folders held since their
 // making: a partial file whose writer wrote it whole (its flush begun: see syncFile) is put on
 // its name, never over a name taken meanwhile (a new file then goes by its free names, kept aside

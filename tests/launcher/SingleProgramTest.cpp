@@ -278,6 +278,25 @@ bool stop(Start& program, const fs::path& folder) {
   return ended;
 }
 
+// The settings folder renamed while the program runs (by the user, or another account where the
+// folder above lets it) and another folder made at its name: the end removes its lock and its
+// socket's folder from the folder it held, never what now stands at the old name.
+TEST(SingleProgram, ItsEndRemovesFromTheFolderItHeldNotFromAnotherAtItsOldName) {
+  const fs::path root = testFolder();
+  const fs::path settings = root / "trivolan", moved = root / "moved";
+  Start program(settings, root / "program", {.env = {"XDG_RUNTIME_DIR="}});
+  ASSERT_TRUE(program.waitFor("run"));
+  ASSERT_TRUE(fs::exists(settings / ".trivolan-socket"));
+  fs::rename(settings, moved);
+  fs::create_directories(settings / ".trivolan-socket");
+  std::ofstream(settings / Zorvik_SingleProgram::kLockName) << "another program's lock";
+  EXPECT_TRUE(stop(program, settings));
+  EXPECT_TRUE(fs::exists(settings / ".trivolan-socket")) << "the other folder's was removed";
+  EXPECT_EQ(testenv::readFile(settings / Zorvik_SingleProgram::kLockName), "another program's lock");
+  EXPECT_FALSE(fs::exists(moved / Zorvik_SingleProgram::kLockName)) << "its own lock stayed";
+  EXPECT_FALSE(fs::exists(moved / ".trivolan-socket")) << "its own socket's folder stayed";
+}
+
 // Killed at any point of its start (before, while and after it takes the lock and listens): the
 // next start runs, and the start after that hands over to it.
 TEST(SingleProgram, AKillAtAnyPointOfTheStartLeavesTheFolderToTheNextStart) {
