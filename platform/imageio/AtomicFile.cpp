@@ -129,11 +129,22 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
     errno = EXDEV;
     return false;
   }
-  const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return false;
   const std::size_t slash = from.rfind('/');
-  const bool placed =
-      placeNewFileAt(folderFd, slash == std::string::npos ? from : from.substr(slash + 1), to, names, placing);
+  const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
+  // A partial file goes through the folder held since its making, wherever that folder was
+  // renamed meanwhile; any other file through its folder as named now.
+  int folderFd = -1;
+  {
+    std::lock_guard registry(gPartsMutex);
+    for (const Part& part : gParts)
+      if (part.folder == folder && part.name == name) {
+        folderFd = ::fcntl(part.folderFd, F_DUPFD_CLOEXEC, 0);
+        break;
+      }
+  }
+  if (folderFd < 0) folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return false;
+  const bool placed = placeNewFileAt(folderFd, name, to, names, placing);
   const int saved = errno;
   ::close(folderFd);
   if (placed) {

@@ -64,4 +64,21 @@ TEST(PartialFileRemoval, AGivenUpFileGoesFromItsOwnFolderAndNothingElseDoes) {
   }
 }
 
+// A new file whose folder was renamed while it was written is placed in that folder, where its
+// bytes are: never removed because its folder's old name no longer leads to it.
+TEST(PartialFileRemoval, ANewFileIsPlacedInTheFolderItWasMadeInWhateverItsNameBecame) {
+  const fs::path root = testenv::freshFolder("partial-placing");
+  const fs::path folder = root / "shared", moved = root / "moved";
+  fs::create_directory(folder);
+  {
+    imageio::AtomicFile file((folder / "scan_0001.jpg").string());
+    ASSERT_TRUE(file.open()) << file.errorMessage();
+    ASSERT_EQ(::write(file.fd(), "whole", 5), 5);
+    fs::rename(folder, moved);
+    EXPECT_TRUE(file.commitNew()) << file.errorMessage();
+  }
+  EXPECT_EQ(readAll(moved / "scan_0001.jpg"), "whole");
+  EXPECT_FALSE(fs::exists(folder));
+}
+
 }  // namespace
