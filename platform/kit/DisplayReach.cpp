@@ -10,16 +10,11 @@
 #include <system_error>
 #include <thread>
 
+#include "kit/ToolkitArguments.h"
+
 namespace kit {
 
 namespace {
-// The value after `option` among the arguments, or null.
-const char* argumentAfter(int argc, char** argv, const char* option) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], option) == 0) return argv[i + 1];
-  return nullptr;
-}
-
 enum class Reach { Answered, Refused, Silent };
 
 // Opens and closes a connection to `display`, waiting for its answer at most the bound. The
@@ -57,11 +52,10 @@ Reach reach(const std::string& display) {
 }  // namespace
 
 std::string whyNoDisplay(int argc, char** argv) {
-  const char* platform = argumentAfter(argc, argv, "-platform");
+  const char* platform = toolkitArgument(argc, argv, "-platform");
   if (!platform) platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return {};
-  const char* display = argumentAfter(argc, argv, "-display");
-  if (!display) display = std::getenv("DISPLAY");
+  const char* display = displayNamed(argc, argv);
   if (!display || !*display) return "no display could be opened: DISPLAY is not set";
   switch (reach(display)) {
     case Reach::Answered:

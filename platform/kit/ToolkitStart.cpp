@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/ToolkitArguments.h"
+
 namespace kit {
 
 namespace {
@@ -29,24 +31,16 @@ void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
   gHeld.emplace_back(type, text);
 }
 
-// The value after `option` among the arguments, or null.
-const char* argumentAfter(int argc, char** argv, const char* option) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], option) == 0) return argv[i + 1];
-  return nullptr;
-}
-
 // Why a start that did not happen did not, in one line.
 std::string whyNotStarted(int argc, char** argv) {
-  if (const char* platform = argumentAfter(argc, argv, "-platform"))
+  if (const char* platform = toolkitArgument(argc, argv, "-platform"))
     return std::string("no display could be opened: \"-platform ") + platform +
            "\" names a platform that cannot start here";
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0)
     return std::string("no display could be opened: QT_QPA_PLATFORM=") + platform +
            " names a platform that cannot start here";
-  const char* display = argumentAfter(argc, argv, "-display");
-  if (!display) display = std::getenv("DISPLAY");
+  const char* display = displayNamed(argc, argv);
   return std::string("no display could be opened at DISPLAY=") + (display ? display : "");
 }
 
