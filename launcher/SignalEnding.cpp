@@ -113,7 +113,13 @@ void Zorvik_SignalEnding::installHandlers() {
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (const int s : kSignals) ::sigaction(s, &action, nullptr);
+  for (const int s : kSignals) {
+    // One that came ignored stays ignored (SIGHUP under nohup, SIGINT in a script's background
+    // job): it never ends the run, nor does the watchdog ever hear of it.
+    struct sigaction given {};
+    if (::sigaction(s, nullptr, &given) == 0 && given.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
   // The program's start (launcher/start.c) held them while the libraries loaded: one that came
   // meanwhile is handled now.
   sigset_t held;

@@ -15,7 +15,8 @@ class Timer;
 // terminal, SIGHUP from a closed terminal) into the program's own end, from the first instant of
 // the process to its last. The handler only notes the first signal, writes its number to a pipe and
 // wakes a watchdog (nothing else is safe there). A later signal, of any of the three kinds,
-// changes nothing.
+// changes nothing. One the program was started with ignored (nohup, a background job) stays
+// ignored: no handler is set for it.
 //
 // install() is the first thing the program does: from then on no signal ends it by its default
 // action. Until the run is handed over (handOver), the start looks at received() between its

@@ -77,19 +77,28 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
     qputenv("QT_QPA_PLATFORM", "xcb");
   // Without a display (DISPLAY unset, as under cron, or one that does not answer) the toolkit's
   // start would abort the process or wait for ever: one line says why, and the run ends as a
-  // failed one, before anything is made.
-  if (const std::string why = kit::whyNoDisplay(argc, argv); !why.empty()) {
+  // failed one, before anything is made. A signal while it waits ends the start at once.
+  const std::string why = kit::whyNoDisplay(argc, argv, [&signalled] { return signalled() != 0; });
+  if (signalled()) return signalStatus();
+  if (!why.empty()) {
     std::fprintf(stderr, "trivolan: %s\n", why.c_str());
     return Zorvik_AppDelegate::kExitFailed;
   }
-  if (signalled()) return signalStatus();
   // A platform named that cannot start (no compositor, no such plugin) is said in one line too,
-  // where the toolkit would abort.
-  const std::unique_ptr<QApplication> qtApp = kit::startToolkit(argc, argv, [](const std::string& why) {
-    std::fprintf(stderr, "trivolan: %s\n", why.c_str());
-    std::fflush(nullptr);
-    std::_Exit(Zorvik_AppDelegate::kExitFailed);
-  });
+  // where the toolkit would abort, and so is a start held by a display that stops answering. A
+  // signal meanwhile ends it at once (nothing is made yet), from the thread that watches it.
+  const std::unique_ptr<QApplication> qtApp = kit::startToolkit(
+      argc, argv,
+      [](const std::string& why) {
+        std::fprintf(stderr, "trivolan: %s\n", why.c_str());
+        std::fflush(nullptr);
+        std::_Exit(Zorvik_AppDelegate::kExitFailed);
+      },
+      [&signalled, &signalStatus] {
+        if (!signalled()) return;
+        std::fflush(nullptr);
+        std::_Exit(signalStatus());
+      });
   // The toolkit's start leaves the upper vector state dirty, which slows every plain SSE
   // instruction after it, on this thread and on the threads it starts: cleared here.
   fnd::VectorState::clearUpper();

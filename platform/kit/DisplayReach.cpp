@@ -2,7 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,12 +17,13 @@
 namespace kit {
 
 namespace {
-enum class Reach { Answered, Refused, Silent };
+enum class Reach { Answered, Refused, Silent, Interrupted };
+constexpr std::chrono::milliseconds kInterruptLook{10};
 
 // Opens and closes a connection to `display`, waiting for its answer at most the bound. The
 // library's connect has no bound of its own (a server that accepts and never answers holds it
 // for ever): it runs on a thread that is left behind when the bound passes.
-Reach reach(const std::string& display) {
+Reach reach(const std::string& display, const std::function<bool()>& interrupted) {
   struct State {
     std::mutex mutex;
     std::condition_variable done;
@@ -45,20 +48,29 @@ Reach reach(const std::string& display) {
     // No thread to be had: the connection is tried here, as the toolkit's own would be.
     attempt();
   }
+  // Looked at between short waits: what interrupts the start ends this wait at once.
+  const auto until = std::chrono::steady_clock::now() + kDisplayAnswerBound;
   std::unique_lock lock(state->mutex);
-  if (!state->done.wait_for(lock, kDisplayAnswerBound, [&] { return state->answered; })) return Reach::Silent;
+  while (!state->answered) {
+    if (interrupted && interrupted()) return Reach::Interrupted;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return Reach::Silent;
+    state->done.wait_for(lock, std::min<std::chrono::steady_clock::duration>(until - now, kInterruptLook));
+  }
   return state->failed ? Reach::Refused : Reach::Answered;
 }
 }  // namespace
 
-std::string whyNoDisplay(int argc, char** argv) {
-  const char* platform = toolkitArgument(argc, argv, "-platform");
-  if (!platform) platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return {};
+std::string whyNoDisplay(int argc, char** argv, const std::function<bool()>& interrupted) {
+  // A list that tries another platform first reaches X11 only if that one cannot start: the
+  // toolkit's start is bounded for it instead (startToolkit), so that a desktop whose first
+  // platform works is never refused for an X display it does not use.
+  if (!x11First(argc, argv)) return {};
   const char* display = displayNamed(argc, argv);
   if (!display || !*display) return "no display could be opened: DISPLAY is not set";
-  switch (reach(display)) {
+  switch (reach(display, interrupted)) {
     case Reach::Answered:
+    case Reach::Interrupted:
       return {};
     case Reach::Refused:
       return std::string("no display could be opened at DISPLAY=") + display;

@@ -1,18 +1,21 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace kit {
 
 // Why the program's windows cannot reach a display, asked before the toolkit starts (which ends
 // the process with an abort when it cannot connect): empty when they can, and when the toolkit
-// is told to draw elsewhere than on X11 (QT_QPA_PLATFORM or "-platform" naming another
-// platform: see ToolkitStart). The display is the one "-display" names, else DISPLAY. A display
-// that accepts and never answers (a hung server, a dead forwarded display) is given up after
-// kDisplayAnswerBound: its connection is tried on a thread of its own, which is then left behind
-// (the caller ends the process, without destructors, when it gets an answer here).
-std::string whyNoDisplay(int argc, char** argv);
+// tries another platform than X11 first (QT_QPA_PLATFORM or "-platform" naming another platform
+// or a list that begins with one: see ToolkitStart, whose start is bounded). The display is the
+// one "-display" names, else DISPLAY. A display that accepts and never answers (a hung server, a
+// dead forwarded display) is given up after kDisplayAnswerBound: its connection is tried on a
+// thread of its own, which is then left behind (the caller ends the process, without
+// destructors, when it gets an answer here). `interrupted`, looked at every few milliseconds
+// while it waits, ends the wait at once when it says so (empty then: the caller looks at why).
+std::string whyNoDisplay(int argc, char** argv, const std::function<bool()>& interrupted = {});
 
 // How long a display has to answer the connection's opening.
 inline constexpr std::chrono::seconds kDisplayAnswerBound{5};

@@ -1,13 +1,22 @@
 #include "kit/ToolkitStart.h"
 
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <QApplication>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "kit/DisplayReach.h"
 #include "kit/ToolkitArguments.h"
 
 namespace kit {
@@ -21,37 +30,115 @@ std::vector<std::pair<QtMsgType, QString>> gHeld;
 QtMessageHandler gPrevious = nullptr;
 const std::function<void(const std::string&)>* gCannotStart = nullptr;
 std::string gWhy;
+std::string gWhyHeld;
+// The toolkit's abort and the watching thread may both find the start failed: one line only,
+// from whichever comes first; the other waits for the process's end it brings.
+std::atomic<bool> gSaid{false};
+
+void sayOnce(const std::string& why) {
+  if (gSaid.exchange(true)) {
+    for (;;) ::pause();
+  }
+  if (gCannotStart && *gCannotStart) (*gCannotStart)(why);
+}
 
 void holdMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
   if (type == QtFatalMsg) {
-    if (gCannotStart && *gCannotStart) (*gCannotStart)(gWhy);
+    sayOnce(gWhy);
     return;  // the toolkit aborts after this
   }
   std::lock_guard lock(gHeldMutex);
   gHeld.emplace_back(type, text);
 }
 
-// Why a start that did not happen did not, in one line.
-std::string whyNotStarted(int argc, char** argv) {
-  if (const char* platform = toolkitArgument(argc, argv, "-platform"))
-    return std::string("no display could be opened: \"-platform ") + platform +
-           "\" names a platform that cannot start here";
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0)
-    return std::string("no display could be opened: QT_QPA_PLATFORM=") + platform +
-           " names a platform that cannot start here";
-  const char* display = displayNamed(argc, argv);
-  return std::string("no display could be opened at DISPLAY=") + (display ? display : "");
+// Why a start that did not happen did not, in one line; `held`: the start waited past the bound.
+std::string whyNotStarted(int argc, char** argv, bool held) {
+  const std::string bound = "within " + std::to_string(kDisplayAnswerBound.count()) + " seconds";
+  if (x11Tried(argc, argv)) {
+    const char* display = displayNamed(argc, argv);
+    if (!display || !*display) return "no display could be opened: DISPLAY is not set";
+    return std::string("no display could be opened at DISPLAY=") + display +
+           (held ? ": it did not answer " + bound : std::string());
+  }
+  const std::string naming = platformNaming(argc, argv);
+  return "no display could be opened: " + naming +
+         (held ? " did not answer " + bound : " names a platform that cannot start here");
 }
+
+// The start's thread's processor time, in nanoseconds: it stands still only while that thread
+// waits.
+std::int64_t processorTime(clockid_t clock) {
+  timespec at{};
+  if (::clock_gettime(clock, &at) != 0) return -1;
+  return std::int64_t(at.tv_sec) * 1000000000 + at.tv_nsec;
+}
+
+// Watches a start from a thread of its own, as long as the object lives.
+class StartWatch {
+ public:
+  explicit StartWatch(const std::function<void()>& whileWaiting) {
+    clockid_t clock{};
+    if (::pthread_getcpuclockid(::pthread_self(), &clock) != 0) return;
+    try {
+      mThread = std::thread([this, clock, whileWaiting] { watch(clock, whileWaiting); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the start goes unwatched, as the toolkit's own.
+    }
+  }
+  ~StartWatch() {
+    {
+      std::lock_guard lock(mMutex);
+      mDone = true;
+    }
+    mWake.notify_all();
+    if (mThread.joinable()) mThread.join();
+  }
+  StartWatch(const StartWatch&) = delete;
+  StartWatch& operator=(const StartWatch&) = delete;
+
+ private:
+  void watch(clockid_t clock, const std::function<void()>& whileWaiting) {
+    std::int64_t used = processorTime(clock);
+    auto still = std::chrono::steady_clock::now();
+    std::unique_lock lock(mMutex);
+    while (!mDone) {
+      mWake.wait_for(lock, std::chrono::milliseconds(10));
+      if (mDone) break;
+      lock.unlock();
+      if (whileWaiting) whileWaiting();
+      const auto now = std::chrono::steady_clock::now();
+      const std::int64_t usedNow = processorTime(clock);
+      if (usedNow != used) {
+        used = usedNow;
+        still = now;
+      } else if (now - still >= kDisplayAnswerBound) {
+        sayOnce(gWhyHeld);
+      }
+      lock.lock();
+    }
+  }
+
+  std::mutex mMutex;
+  std::condition_variable mWake;
+  bool mDone = false;
+  std::thread mThread;
+};
 
 }  // namespace
 
 std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
-                                           const std::function<void(const std::string&)>& cannotStart) {
-  gWhy = whyNotStarted(argc, argv);
+                                           const std::function<void(const std::string&)>& cannotStart,
+                                           const std::function<void()>& whileWaiting) {
+  gWhy = whyNotStarted(argc, argv, false);
+  gWhyHeld = whyNotStarted(argc, argv, true);
   gCannotStart = &cannotStart;
+  gSaid = false;
   gPrevious = qInstallMessageHandler(holdMessage);
-  auto app = std::make_unique<QApplication>(argc, argv);
+  std::unique_ptr<QApplication> app;
+  {
+    const StartWatch watch(whileWaiting);
+    app = std::make_unique<QApplication>(argc, argv);
+  }
   qInstallMessageHandler(gPrevious);
   gCannotStart = nullptr;
   std::vector<std::pair<QtMsgType, QString>> held;

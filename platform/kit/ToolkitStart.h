@@ -15,7 +15,16 @@ namespace kit {
 // instead `cannotStart` is called with one line saying why, naming the variable to look at, and
 // must end the process (it runs inside the toolkit's start, which cannot go on). Whatever the
 // toolkit said during a start that succeeds is passed on as it would have been.
+//
+// The start is bounded: the toolkit's own connection has no bound (a display that answered
+// whyNoDisplay and then went silent, or one tried after another platform of a list failed, holds
+// it for ever). When the start's thread has waited, doing nothing, for kDisplayAnswerBound (a
+// start that works, however slowly on a loaded machine, keeps using the processor), `cannotStart`
+// is called from a watching thread with the same kind of line. `whileWaiting` is called there
+// every few milliseconds while the start goes on, and may end the process (a signal meanwhile).
+// The watching thread ends with the start.
 std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
-                                           const std::function<void(const std::string& why)>& cannotStart);
+                                           const std::function<void(const std::string& why)>& cannotStart,
+                                           const std::function<void()>& whileWaiting = {});
 
 }  // namespace kit

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ProgramRoadSupport.h"
@@ -275,13 +276,14 @@ inline std::vector<std::string> whatTheRunLeft(const ProgramFolders& folders, co
 // The shipped program, started with `arguments` and the environment changed by `settings`
 // ("NAME=value" each, replacing any of that name), its standard error into `log` (or onto
 // `errorFd` when one is given), with the standard descriptors `closed` closed (as `2>&-` starts
-// it), SIGPIPE at the system's default whatever this process does with it; -1 when it did not
-// start.
+// it), SIGPIPE at the system's default whatever this process does with it, and the signals
+// `ignored` ignored (as nohup or a script's background job starts it); -1 when it did not start.
 inline fs::path shippedProgram() {
   return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "launcher" / "trivolan";
 }
 inline pid_t startShippedProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
-                                 const fs::path& log, int errorFd = -1, const std::vector<int>& closed = {}) {
+                                 const fs::path& log, int errorFd = -1, const std::vector<int>& closed = {},
+                                 const std::vector<int>& ignored = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -314,8 +316,18 @@ inline pid_t startShippedProgram(const std::vector<std::string>& arguments, cons
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // An ignored signal is kept across the spawn and the exec (a handled one is not): ignored here
+  // for that moment.
+  std::vector<std::pair<int, struct sigaction>> given;
+  for (const int s : ignored) {
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (::sigaction(s, &ignore, &before) == 0) given.emplace_back(s, before);
+  }
   pid_t pid = -1;
   if (::posix_spawn(&pid, exe.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+  for (const auto& [s, before] : given) ::sigaction(s, &before, nullptr);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return pid;

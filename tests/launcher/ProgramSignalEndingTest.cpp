@@ -234,6 +234,40 @@ TEST_F(ProgramSignalEndings, ASignalAsASheetIsPutInPlaceClosesOnce) {
       }
 }
 
+// A feeder batch started with a signal ignored (SIGHUP under nohup, SIGINT in a script's
+// background job), that signal sent once two sheets are put in place: the batch goes on, every
+// sheet is saved whole, and the run ends as done (0), leaving nothing behind.
+TEST_F(ProgramSignalEndings, ASignalThatCameIgnoredStaysIgnored) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  constexpr int kSheets = 6;
+  const std::string devices = feederWithSheets(kSheets, 0.001);
+  for (const int signal : {SIGHUP, SIGINT}) {
+    SCOPED_TRACE(testing::Message() << "signal " << signal);
+    const ProgramFolders folders("signal-ignored");
+    const fs::path temp = folders.root / "tmp";
+    fs::create_directories(temp);
+    const fs::path request = folders.root / "request.plist";
+    ASSERT_TRUE(writeRequest(request, folders, {.format = 1, .source = 1, .resolution = 100}));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ::inotify_add_watch(watch, folders.pictures.c_str(), IN_MOVED_TO);
+    const pid_t pid = startShippedProgram({"--request", request.string()}, programEnvironment(folders, temp, devices),
+                                          folders.root / "program.log", -1, {}, {signal});
+    ASSERT_GT(pid, 0);
+    const bool placed = waitForAPlacedFile(watch, std::chrono::seconds(120)) &&
+                        waitForAPlacedFile(watch, std::chrono::seconds(120));
+    ::close(watch);
+    ::kill(pid, signal);
+    ASSERT_TRUE(placed) << "two sheets were not put in place";
+    EXPECT_EQ(exitStatusOf(pid, std::chrono::seconds(180)), 0) << "(-1: it was killed or did not end)";
+    EXPECT_EQ(picturesIn(folders.pictures), std::size_t(kSheets));
+    expectWholePictures(folders.pictures);
+    EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(folders.config), std::vector<std::string>{});
+  }
+}
+
 // No display to open (DISPLAY unset, as under cron): a start with a good request, with one that
 // cannot be read and with none ends at once with the failed status and one line naming DISPLAY;
 // never an abort and its core.

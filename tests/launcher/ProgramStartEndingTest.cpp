@@ -2,6 +2,7 @@
 // scanner search that takes seconds (a SANE backend of our own, loaded by SANE's loader, whose
 // search and exit take their time); a display that accepts and never answers; a platform named
 // that cannot start. Each program is the shipped one, started as a script or a desktop starts it.
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -181,30 +184,143 @@ void expectOneLineNaming(const std::string& named, bool request, const std::vect
   EXPECT_EQ(whatTheRunLeft(folders, temp, runtime), std::vector<std::string>{});
 }
 
-// A display that accepts the connection and never answers (a hung X server, a dead forwarded
-// display): a listening socket at a display number of this test's own, in the abstract namespace
-// where the X library looks first. A request and the window each end with the failed status and
-// one line naming DISPLAY, before anything is made.
+// A display of this test's own (a listening socket at a display number nobody uses, in the
+// abstract namespace where the X library looks first): it accepts every connection, answers the
+// first `answered` of them with an acceptance of the connection (a server with no screen), and
+// then says nothing more, as a hung X server or a dead forwarded display.
+class SilentDisplay {
+ public:
+  explicit SilentDisplay(int answered) : answered_(answered) {
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    for (int attempt = 0; listener_ >= 0 && attempt < 50 && number_ == 0; ++attempt) {
+      const int candidate = 5000 + (int(::getpid()) + attempt * 7) % 4000;
+      const std::string name = "/tmp/.X11-unix/X" + std::to_string(candidate);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path + 1, name.data(), name.size());
+      const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+      if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) == 0) number_ = candidate;
+    }
+    if (number_ != 0 && ::listen(listener_, 16) == 0) thread_ = std::thread([this] { serve(); });
+  }
+  ~SilentDisplay() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (const int fd : accepted_) ::close(fd);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  bool ready() const { return thread_.joinable(); }
+  std::string name() const { return ":" + std::to_string(number_); }
+  // Waits (bounded) until `count` connections came: false when they did not.
+  bool waitForConnections(int count) const {
+    for (int round = 0; round < 12000; ++round) {
+      if (connections_ >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd wait{listener_, POLLIN, 0};
+      if (::poll(&wait, 1, 20) <= 0) continue;
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      // Held open: a connection closed would end the client's wait with an error.
+      accepted_.push_back(fd);
+      if (int(accepted_.size()) <= answered_) {
+        // The connection's acceptance: the 8 bytes of its head and 32 of the server's setup,
+        // in the client's byte order (this machine's), with no vendor, format or screen.
+        unsigned char reply[40] = {};
+        reply[0] = 1;
+        const std::uint16_t major = 11, words = 8;
+        std::memcpy(reply + 2, &major, 2);
+        std::memcpy(reply + 6, &words, 2);
+        const std::uint32_t base = 0x00200000, mask = 0x001fffff;
+        std::memcpy(reply + 12, &base, 4);
+        std::memcpy(reply + 16, &mask, 4);
+        [[maybe_unused]] const ssize_t n = ::write(fd, reply, sizeof reply);
+      }
+      ++connections_;
+    }
+  }
+  int answered_;
+  int listener_ = -1;
+  int number_ = 0;
+  std::vector<int> accepted_;
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A display that accepts the connection and never answers: a request and the window each end
+// with the failed status and one line naming DISPLAY, before anything is made; the same with the
+// toolkit told to try Wayland first and X11 after (a list, as desktop sessions set it), where no
+// compositor answers.
 TEST(ProgramStartDisplays, ADisplayThatNeverAnswersIsSaidInOneLine) {
   ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  int number = 0;
-  for (int attempt = 0; attempt < 50 && number == 0; ++attempt) {
-    const int candidate = 5000 + (int(::getpid()) + attempt * 7) % 4000;
-    const std::string name = "/tmp/.X11-unix/X" + std::to_string(candidate);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path + 1, name.data(), name.size());
-    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0) number = candidate;
+  const SilentDisplay display(0);
+  ASSERT_TRUE(display.ready()) << "no display number of our own";
+  for (const char* platform : {"xcb", "wayland;xcb"})
+    for (const bool request : {true, false}) {
+      SCOPED_TRACE(platform);
+      expectOneLineNaming("DISPLAY=" + display.name(), request,
+                          {"DISPLAY=" + display.name(), std::string("QT_QPA_PLATFORM=") + platform,
+                           "WAYLAND_DISPLAY=wayland-none"});
+    }
+}
+
+// A display that answers the start's first connection (the check that a display is there) and
+// then goes silent, as a server that freezes or a forwarder that dies: the toolkit's own
+// connection is given up as the check's is, with the failed status and one line naming DISPLAY.
+TEST(ProgramStartDisplays, ADisplayThatAnswersOnceThenGoesSilentIsSaidInOneLine) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  for (const bool request : {true, false}) {
+    const SilentDisplay display(1);
+    ASSERT_TRUE(display.ready()) << "no display number of our own";
+    expectOneLineNaming("DISPLAY=" + display.name(), request,
+                        {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY="});
   }
-  ASSERT_NE(number, 0) << "no display number of our own";
-  ASSERT_EQ(::listen(listener, 16), 0);
-  for (const bool request : {true, false})
-    expectOneLineNaming("DISPLAY=:" + std::to_string(number), request,
-                        {"DISPLAY=:" + std::to_string(number), "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY="});
-  ::close(listener);
+}
+
+// A signal while the start waits for a display that does not answer (the check's connection, or
+// the toolkit's own after the check was answered): the start ends with 128 + the signal's
+// number, saying nothing of the display, and leaves nothing behind.
+TEST(ProgramStartDisplays, ASignalWhileTheStartWaitsForADisplayEndsIt) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  struct Case {
+    const char* what;
+    int answered;
+    int signal;
+  };
+  for (const Case& c : {Case{"the check's wait", 0, SIGTERM}, Case{"the check's wait", 0, SIGHUP},
+                        Case{"the toolkit's wait", 1, SIGTERM}, Case{"the toolkit's wait", 1, SIGINT}}) {
+    SCOPED_TRACE(testing::Message() << c.what << ", signal " << c.signal);
+    const SilentDisplay display(c.answered);
+    ASSERT_TRUE(display.ready()) << "no display number of our own";
+    const ProgramFolders folders("display-wait-signal");
+    const fs::path temp = folders.root / "tmp";
+    fs::create_directories(temp);
+    const fs::path runtime = privateFolder(folders.root);
+    ASSERT_TRUE(writeRequest(folders.root / "request.plist", folders, {}));
+    std::vector<std::string> env = programEnvironment(folders, temp, scannerFile(0));
+    env.insert(env.end(), {"XDG_RUNTIME_DIR=" + runtime.string(), "DISPLAY=" + display.name(),
+                           "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY="});
+    const fs::path log = folders.root / "program.log";
+    const pid_t pid = startShippedProgram({"--request", (folders.root / "request.plist").string()}, env, log);
+    ASSERT_GT(pid, 0);
+    // The wait has begun once the connection it waits on came.
+    const bool waiting = display.waitForConnections(c.answered + 1);
+    ::kill(pid, c.signal);
+    ASSERT_TRUE(waiting) << "the start never connected";
+    const int status = waitStatusOf(pid, std::chrono::seconds(60));
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) &&
+                WEXITSTATUS(status) == Zorvik_AppDelegate::kExitSignalBase + c.signal)
+        << describe(status);
+    EXPECT_EQ(linesOf(log), std::vector<std::string>{}) << "nothing said of the display";
+    EXPECT_EQ(whatTheRunLeft(folders, temp, runtime), std::vector<std::string>{});
+  }
 }
 
 // QT_QPA_PLATFORM naming a platform that cannot start here (one with no compositor to reach, one

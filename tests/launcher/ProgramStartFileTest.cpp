@@ -1,0 +1,236 @@
+// The program a person starts runs only the program proper installed with it: copies of the
+// shipped start program and program proper laid out as installed, started from a path too long
+// for the start program to read whole, from a file removed since, and with a program proper (or
+// a folder on its way) that another account can change. Each start has no display, so a program
+// proper that runs says so in its one line; a start refused says that nothing was started.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramProcessSupport.h"
+#include "launcher/AppDelegate.h"
+
+extern char** environ;
+
+namespace launchertest {
+namespace {
+
+// The program proper's place from the start program's folder, as this build installs it.
+constexpr const char* kPlace = TRIVOLAN_PROGRAM_PLACE;
+
+fs::path builtProgramProper() { return (shippedProgram().parent_path() / kPlace).lexically_normal(); }
+
+// An install of the shipped programs under `root`: the start program in `bin` (a folder named
+// so, or `binName`), the program proper at its place from there, the libraries found through a
+// link to the build's own: the start program's path.
+fs::path installUnder(const fs::path& root, const std::string& binName = "bin") {
+  const fs::path bin = root / binName;
+  fs::create_directories(bin);
+  fs::copy_file(shippedProgram(), bin / "trivolan");
+  const fs::path proper = (bin / kPlace).lexically_normal();
+  fs::create_directories(proper.parent_path());
+  fs::copy_file(builtProgramProper(), proper);
+  // The program proper finds its libraries from its own folder as the build's does.
+  const fs::path builtLibraries = shippedProgram().parent_path().parent_path() / "lib";
+  const fs::path libraries =
+      (proper.parent_path() / fs::relative(builtLibraries, builtProgramProper().parent_path())).lexically_normal();
+  if (!fs::exists(libraries)) {
+    fs::create_directories(libraries.parent_path());
+    fs::create_directory_symlink(builtLibraries, libraries);
+  }
+  return bin / "trivolan";
+}
+
+// Runs the program held by `program` (a descriptor, the path `name` from it, or the whole file
+// when `name` is empty) with no display, its error output in `log`: its wait status, or -1 when
+// it did not end.
+int runHeld(int program, const char* name, const fs::path& log) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
+        entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+      env.push_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string zero = "trivolan";
+  char* argv[] = {zero.data(), nullptr};
+  const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out, STDERR_FILENO);
+    ::syscall(SYS_execveat, program, name ? name : "", argv, envp.data(), name ? 0 : AT_EMPTY_PATH);
+    ::_exit(126);
+  }
+  ::close(out);
+  if (pid < 0) return -1;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() >= until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status;
+}
+
+int runAt(const fs::path& program, const fs::path& log) {
+  const int folder = ::open(program.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::string name = program.filename().string();
+  const int status = runHeld(folder, name.c_str(), log);
+  ::close(folder);
+  return status;
+}
+
+std::vector<std::string> errorLinesOf(const fs::path& log) {
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The start ended with the failed status and one line, holding `said`.
+void expectOneLine(int status, const fs::path& log, const std::string& said) {
+  EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == Zorvik_AppDelegate::kExitFailed)
+      << (status == -1 ? std::string("did not end") : "status " + std::to_string(status));
+  const std::vector<std::string> lines = errorLinesOf(log);
+  ASSERT_EQ(lines.size(), 1u) << "one line on the error output: " << testing::PrintToString(lines);
+  EXPECT_NE(lines[0].find(said), std::string::npos) << lines[0];
+}
+
+constexpr const char* kRefused = "nothing was started";
+// What the program proper says with no display: it ran.
+constexpr const char* kRan = "DISPLAY is not set";
+
+// A start program whose file was removed once it was held (its path now reads "... (deleted)",
+// and whatever lies at its old name is not its own): refused. Another file put at its name
+// changes nothing.
+TEST(ProgramStartFile, AStartProgramWhoseFileWasRemovedIsRefused) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "another file at its name" : "its name gone");
+    const fs::path root = testenv::freshFolder("start-removed");
+    const fs::path start = installUnder(root);
+    const int held = ::open(start.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::unlink(start.c_str()), 0);
+    if (replaced) fs::copy_file(shippedProgram(), start);
+    const fs::path log = root / "start.log";
+    expectOneLine(runHeld(held, nullptr, log), log, kRefused);
+    ::close(held);
+  }
+}
+
+// A folder chain under `root` that puts the start program's path at `length` bytes, its last
+// folder long-named: that folder.
+fs::path folderForAPathOf(const fs::path& root, std::size_t length) {
+  fs::path folder = root;
+  const std::size_t own = std::string("/bin-").size() + 200 + std::string("/trivolan").size();
+  while (folder.string().size() + 202 < length - own) folder /= std::string(200, 'd');
+  const std::size_t filler = length - own - folder.string().size() - 1;
+  if (filler > 0) folder /= std::string(filler, 'f');
+  return folder;
+}
+
+// The start program at the longest path it reads whole (past the length a cut text would have
+// kept, one folder named long where a cut would fall), and one byte past its buffer: the first
+// starts the program proper beside it (never one found by a cut path: a decoy waits there); the
+// second is refused, never run cut.
+TEST(ProgramStartFile, AStartProgramAtAPathPastItsBufferIsRefused) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  {
+    SCOPED_TRACE("the longest path read whole");
+    const fs::path root = testenv::freshFolder("start-long");
+    const fs::path above = folderForAPathOf(root, PATH_MAX - 1);
+    const fs::path start = installUnder(above, "bin-" + std::string(200, 'b'));
+    ASSERT_EQ(start.string().size(), std::size_t(PATH_MAX - 1)) << start;
+    // Where a path cut inside the long folder's name would lead.
+    const fs::path decoy = (above / kPlace).lexically_normal();
+    fs::create_directories(decoy.parent_path());
+    std::ofstream(decoy) << "#!/bin/sh\necho 'the decoy ran' >&2\nexit 7\n";
+    fs::permissions(decoy, fs::perms::owner_all);
+    const fs::path log = root / "start.log";
+    expectOneLine(runAt(start, log), log, kRan);
+  }
+  {
+    SCOPED_TRACE("a path one byte past the buffer");
+    const fs::path root = testenv::freshFolder("start-too-long");
+    const fs::path folder = folderForAPathOf(root, PATH_MAX) / ("bin-" + std::string(200, 'b'));
+    fs::create_directories(folder);
+    const int into = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(into, 0);
+    ASSERT_EQ(folder.string().size() + std::string("/trivolan").size(), std::size_t(PATH_MAX));
+    {
+      std::ifstream from(shippedProgram(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(from)), {});
+      const int file = ::openat(into, "trivolan", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
+      ASSERT_GE(file, 0);
+      ASSERT_EQ(::write(file, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+      ::close(file);
+    }
+    const fs::path log = root / "start.log";
+    expectOneLine(runHeld(into, "trivolan", log), log, kRefused);
+    ::close(into);
+  }
+}
+
+// The program proper, or a folder on its way, that another account can change: refused. A
+// folder others may write in but that is sticky and ours lets it run, as does the layout as
+// installed.
+TEST(ProgramStartFile, AProgramProperAnotherAccountCanChangeIsRefused) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  struct Case {
+    const char* what;
+    bool folder;  // the program proper's folder, else the program proper
+    fs::perms mode;
+    bool another;  // owned by another account
+    const char* said;
+  };
+  const fs::perms folderMode = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec;
+  const fs::perms fileMode = folderMode;
+  const Case cases[] = {
+      {"as installed", false, fileMode, false, kRan},
+      {"a program proper others can write", false, fileMode | fs::perms::others_write, false, kRefused},
+      {"a program proper its group can write", false, fileMode | fs::perms::group_write, false, kRefused},
+      {"a folder others can write", true, folderMode | fs::perms::others_write, false, kRefused},
+      {"a folder others can write, sticky", true, folderMode | fs::perms::others_write | fs::perms::sticky_bit,
+       false, kRan},
+      {"a folder of another account", true, folderMode, true, kRefused},
+      {"a program proper of another account", false, fileMode, true, kRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.another && ::geteuid() != 0) {
+      std::cout << "(" << c.what << ": only root can give a file to another account here)\n";
+      continue;
+    }
+    const fs::path root = testenv::freshFolder("start-owner");
+    const fs::path start = installUnder(root);
+    const fs::path proper = (start.parent_path() / kPlace).lexically_normal();
+    const fs::path changed = c.folder ? proper.parent_path() : proper;
+    fs::permissions(changed, c.mode);
+    if (c.another) {
+      ASSERT_EQ(::chown(changed.c_str(), 65534, 65534), 0);
+    }
+    const fs::path log = root / "start.log";
+    expectOneLine(runAt(start, log), log, c.said);
+  }
+}
+
+}  // namespace
+}  // namespace launchertest
