@@ -6,16 +6,18 @@
 # Usage: install-layout.sh SOURCE-DIR BUILD-DIR
 set -euo pipefail
 source_dir=$1 build_dir=$2
-work="$build_dir/install-layout"
+# Beside the build tree, at its depth: the compile lines' relative paths are the same, and the
+# shared compiler cache answers them.
+work="$(dirname "$build_dir")/$(basename "$build_dir")-install-layout"
 rm -rf "$work/prefix"
 mkdir -p "$work"
-# The same compile lines as the release tree's (the shared compiler cache answers most of them).
-cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# The same compile flags as the release tree's.
+cmake -S "$source_dir" -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DTRIVOLAN_WITH_TESTS=OFF -DCMAKE_INSTALL_LIBEXECDIR=lib/trivolan-programs >"$work/configure.log" 2>&1 ||
   { cat "$work/configure.log"; echo "FAILED: configure"; exit 1; }
-cmake --build "$work/build" -j4 >"$work/build.log" 2>&1 || { tail -50 "$work/build.log"; echo "FAILED: build"; exit 1; }
-cmake --install "$work/build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+cmake --build "$work" -j4 >"$work/build.log" 2>&1 || { tail -50 "$work/build.log"; echo "FAILED: build"; exit 1; }
+cmake --install "$work" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; echo "FAILED: install"; exit 1; }
 [ -x "$work/prefix/lib/trivolan-programs/trivolan/trivolan" ] || { echo "FAILED: no program proper in its folder"; exit 1; }
 [ ! -e "$work/prefix/libexec" ] || { echo "FAILED: a libexec folder was installed"; exit 1; }
