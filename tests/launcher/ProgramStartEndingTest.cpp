@@ -210,6 +210,7 @@ class SilentDisplay {
     if (listener_ >= 0) ::close(listener_);
   }
   bool ready() const { return thread_.joinable(); }
+  int connections() const { return connections_; }
   std::string name() const { return ":" + std::to_string(number_); }
   // Waits (bounded) until `count` connections came: false when they did not.
   bool waitForConnections(int count) const {
@@ -229,21 +230,42 @@ class SilentDisplay {
       if (fd < 0) continue;
       // Held open: a connection closed would end the client's wait with an error.
       accepted_.push_back(fd);
-      if (int(accepted_.size()) <= answered_) {
-        // The connection's acceptance: the 8 bytes of its head and 32 of the server's setup,
-        // in the client's byte order (this machine's), with no vendor, format or screen.
-        unsigned char reply[40] = {};
-        reply[0] = 1;
-        const std::uint16_t major = 11, words = 8;
-        std::memcpy(reply + 2, &major, 2);
-        std::memcpy(reply + 6, &words, 2);
-        const std::uint32_t base = 0x00200000, mask = 0x001fffff;
-        std::memcpy(reply + 12, &base, 4);
-        std::memcpy(reply + 16, &mask, 4);
-        [[maybe_unused]] const ssize_t n = ::write(fd, reply, sizeof reply);
+      // As a server does, the answer waits for the client's opening (its head, then the names
+      // and data of its authorisation): one that came before it would be read as a reply.
+      unsigned char head[12] = {};
+      if (int(accepted_.size()) <= answered_ && readWhole(fd, head, sizeof head)) {
+        std::uint16_t nameLength = 0, dataLength = 0;
+        std::memcpy(&nameLength, head + 6, 2);
+        std::memcpy(&dataLength, head + 8, 2);
+        std::vector<unsigned char> rest(((nameLength + 3u) & ~3u) + ((dataLength + 3u) & ~3u));
+        if (rest.empty() || readWhole(fd, rest.data(), rest.size())) answer(fd);
       }
       ++connections_;
     }
+  }
+  // The connection's acceptance: the 8 bytes of its head and 32 of the server's setup, in the
+  // client's byte order (this machine's), with no vendor, format or screen.
+  static void answer(int fd) {
+    unsigned char reply[40] = {};
+    reply[0] = 1;
+    const std::uint16_t major = 11, words = 8;
+    std::memcpy(reply + 2, &major, 2);
+    std::memcpy(reply + 6, &words, 2);
+    const std::uint32_t base = 0x00200000, mask = 0x001fffff;
+    std::memcpy(reply + 12, &base, 4);
+    std::memcpy(reply + 16, &mask, 4);
+    [[maybe_unused]] const ssize_t n = ::write(fd, reply, sizeof reply);
+  }
+  // Reads `size` bytes from `fd`, waiting a few seconds at most for each part.
+  static bool readWhole(int fd, unsigned char* into, std::size_t size) {
+    for (std::size_t got = 0; got < size;) {
+      pollfd wait{fd, POLLIN, 0};
+      if (::poll(&wait, 1, 5000) <= 0) return false;
+      const ssize_t n = ::read(fd, into + got, size - got);
+      if (n <= 0) return false;
+      got += std::size_t(n);
+    }
+    return true;
   }
   int answered_;
   int listener_ = -1;
@@ -281,6 +303,7 @@ TEST(ProgramStartDisplays, ADisplayThatAnswersOnceThenGoesSilentIsSaidInOneLine)
     ASSERT_TRUE(display.ready()) << "no display number of our own";
     expectOneLineNaming("DISPLAY=" + display.name(), request,
                         {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(display.connections(), 2) << "the check's connection, answered, then the toolkit's own";
   }
 }
 
