@@ -1,22 +1,17 @@
 #include "kit/ToolkitStart.h"
 
-#include <pthread.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QApplication>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "kit/DisplayReach.h"
+#include "kit/StartWatch.h"
 #include "kit/ToolkitArguments.h"
 
 namespace kit {
@@ -65,65 +60,6 @@ std::string whyNotStarted(int argc, char** argv, bool held) {
          (held ? " did not answer " + bound : " names a platform that cannot start here");
 }
 
-// The start's thread's processor time, in nanoseconds: it stands still only while that thread
-// waits.
-std::int64_t processorTime(clockid_t clock) {
-  timespec at{};
-  if (::clock_gettime(clock, &at) != 0) return -1;
-  return std::int64_t(at.tv_sec) * 1000000000 + at.tv_nsec;
-}
-
-// Watches a start from a thread of its own, as long as the object lives.
-class StartWatch {
- public:
-  explicit StartWatch(const std::function<void()>& whileWaiting) {
-    clockid_t clock{};
-    if (::pthread_getcpuclockid(::pthread_self(), &clock) != 0) return;
-    try {
-      mThread = std::thread([this, clock, whileWaiting] { watch(clock, whileWaiting); });
-    } catch (const std::system_error&) {
-      // No thread to be had: the start goes unwatched, as the toolkit's own.
-    }
-  }
-  ~StartWatch() {
-    {
-      std::lock_guard lock(mMutex);
-      mDone = true;
-    }
-    mWake.notify_all();
-    if (mThread.joinable()) mThread.join();
-  }
-  StartWatch(const StartWatch&) = delete;
-  StartWatch& operator=(const StartWatch&) = delete;
-
- private:
-  void watch(clockid_t clock, const std::function<void()>& whileWaiting) {
-    std::int64_t used = processorTime(clock);
-    auto still = std::chrono::steady_clock::now();
-    std::unique_lock lock(mMutex);
-    while (!mDone) {
-      mWake.wait_for(lock, std::chrono::milliseconds(10));
-      if (mDone) break;
-      lock.unlock();
-      if (whileWaiting) whileWaiting();
-      const auto now = std::chrono::steady_clock::now();
-      const std::int64_t usedNow = processorTime(clock);
-      if (usedNow != used) {
-        used = usedNow;
-        still = now;
-      } else if (now - still >= kDisplayAnswerBound) {
-        sayOnce(gWhyHeld);
-      }
-      lock.lock();
-    }
-  }
-
-  std::mutex mMutex;
-  std::condition_variable mWake;
-  bool mDone = false;
-  std::thread mThread;
-};
-
 }  // namespace
 
 std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
@@ -136,7 +72,7 @@ std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
   gPrevious = qInstallMessageHandler(holdMessage);
   std::unique_ptr<QApplication> app;
   {
-    const StartWatch watch(whileWaiting);
+    const StartWatch watch(kDisplayAnswerBound, whileWaiting, [] { sayOnce(gWhyHeld); });
     app = std::make_unique<QApplication>(argc, argv);
   }
   qInstallMessageHandler(gPrevious);

@@ -1,0 +1,64 @@
+#include "kit/StartWatch.h"
+
+#include <pthread.h>
+#include <time.h>
+
+#include <cstdint>
+#include <system_error>
+#include <utility>
+
+namespace kit {
+
+namespace {
+// The watched thread's processor time, in nanoseconds: it stands still only while that thread
+// waits.
+std::int64_t processorTime(clockid_t clock) {
+  timespec at{};
+  if (::clock_gettime(clock, &at) != 0) return -1;
+  return std::int64_t(at.tv_sec) * 1000000000 + at.tv_nsec;
+}
+}  // namespace
+
+StartWatch::StartWatch(std::chrono::steady_clock::duration bound, std::function<void()> whileWaiting,
+                       std::function<void()> held)
+    : mBound(bound), mWhileWaiting(std::move(whileWaiting)), mHeld(std::move(held)) {
+  clockid_t clock{};
+  if (::pthread_getcpuclockid(::pthread_self(), &clock) != 0) return;
+  try {
+    mThread = std::thread([this, clock] { watch(clock); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the step goes unwatched.
+  }
+}
+
+StartWatch::~StartWatch() {
+  {
+    std::lock_guard lock(mMutex);
+    mDone = true;
+  }
+  mWake.notify_all();
+  if (mThread.joinable()) mThread.join();
+}
+
+void StartWatch::watch(clockid_t clock) {
+  std::int64_t used = processorTime(clock);
+  auto still = std::chrono::steady_clock::now();
+  std::unique_lock lock(mMutex);
+  while (!mDone) {
+    mWake.wait_for(lock, std::chrono::milliseconds(10));
+    if (mDone) break;
+    lock.unlock();
+    if (mWhileWaiting) mWhileWaiting();
+    const auto now = std::chrono::steady_clock::now();
+    const std::int64_t usedNow = processorTime(clock);
+    if (usedNow != used) {
+      used = usedNow;
+      still = now;
+    } else if (now - still >= mBound && mHeld) {
+      mHeld();
+    }
+    lock.lock();
+  }
+}
+
+}  // namespace kit
