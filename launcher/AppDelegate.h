@@ -457,6 +457,16 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void sayPlacingsAtTheEnd();
   // The text that tells where a picture went.
   static std::string placingText(const imageio::Placing& placing);
+  // One line on the error output, for whoever started the program.
+  static void sayOnErrorOutput(const std::string& text);
+  // After a wait for the save that gave up (its flush not back within its bound): the pictures
+  // written whole take their names (or the next, or are kept aside visibly) for their writers,
+  // within a bound. False when a working file is still left (see sayUnkeptPictures).
+  bool keepWrittenPictures();
+  // Says on the error output each picture written whole that the run could not put in place, and
+  // where its bytes are; with cutShortToo, each one cut short too (its folder stopped answering).
+  // Any thread.
+  static void sayUnkeptPictures(bool cutShortToo);
   Zorvik_PlacedFiles mPlacedFiles;
   std::vector<imageio::Placing> mPlacingsToTell;
 
