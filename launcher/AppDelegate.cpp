@@ -538,6 +538,16 @@ void Zorvik_AppDelegate::endWithoutDisplay() { endWithoutLoop(fnd::RunLoop::isMa
 
 void Zorvik_AppDelegate::endUnanswered() { endWithoutLoop(false); }
 
+void Zorvik_AppDelegate::endStuck(const std::function<void()>& removeElsewhere) {
+  // What the run made on other folders first (each step in its own bound): a save folder that
+  // stopped answering cannot keep them.
+  removeElsewhere();
+  // Then the pictures, on the save folder, within a bound of their own (the end's steps' bounds
+  // and a margin): a picture that could not be kept is said, with where its bytes are.
+  const auto bound = std::chrono::milliseconds(kEndingWaitMs + 2 * kEndingStopWaitMs + kEndingStopWaitMs);
+  if (!Zorvik_DisplayLossEnding::runWithin(bound, [this] { endUnanswered(); })) sayUnkeptPictures(true);
+}
+
 std::function<bool()> Zorvik_AppDelegate::saveWorkProbe() const {
   return [watch = std::make_shared<Zorvik_SaveWorkWatch>(mSaveModule)] { return watch->moved(); };
 }

@@ -1,6 +1,7 @@
 // Pictures that did not take the name the save gave them: another program took it between the
 // name's choice and the picture's placing, so the picture went to the next number (or, with no
 // number left, was kept aside). The user hears where each went.
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -103,6 +104,9 @@ bool Zorvik_AppDelegate::keepWrittenPictures() {
 }
 
 void Zorvik_AppDelegate::sayUnkeptPictures(bool cutShortToo) {
+  // Once: an ending that gave up may be given up on in its turn.
+  static std::atomic<bool> said{false};
+  if (imageio::unfinishedFileCount() == 0 || said.exchange(true)) return;
   // Any thread: the registry of working files only, never the file system.
   for (const imageio::UnfinishedFile& file : imageio::unfinishedFiles()) {
     const std::string name = std::filesystem::path(file.target).filename().string();

@@ -1,0 +1,128 @@
+// A run stuck after a signal on a save folder that stopped answering (its picture held in its
+// flush, every rename there never coming back): the watchdog's ending removes what the run made
+// elsewhere first, each step within its bound, and says in one line which picture could not be
+// kept and where its bytes are. The program is this test binary run again with the helper below,
+// which runs the program as its own main does.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramProcessSupport.h"
+#include "TakenName.h"
+#include "foundation/Bundle.h"
+#include "foundation/NoReplaceRename.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RunTempFolder.h"
+#include "foundation/StringFormat.h"
+#include "imageio/AtomicFile.h"
+#include "kit/Application.h"
+#include "launcher/SignalEnding.h"
+
+namespace launchertest {
+namespace {
+
+// The shortened bounds of the tests: a flush counts as work for 5 s, the end's for 20 s.
+constexpr const char* kHungShortFlush = "TRIVOLAN_FLUSH_BOUND_SECONDS=5";
+constexpr const char* kHungShortEnd = "TRIVOLAN_END_BOUND_SECONDS=20";
+// The picture's format for the helper ("SaveFileFormat").
+constexpr const char* kFormat = "TRIVOLAN_PROCESS_HUNG_FORMAT";
+
+// Nothing comes back for this long: longer than any bound of the program.
+constexpr auto kHungFor = std::chrono::minutes(10);
+
+class ProgramHungFolder : public ProgramHelperTest {};
+
+// The helper: a one-sheet feeder request saved in the pictures folder, run as the program's main
+// runs it, its save folder hung: the picture's flush, and every rename onto a visible name there,
+// never come back. It says "held" when the flush is held and ends with the program's status.
+TEST_F(ProgramHungFolder, SavesIntoAHungFolder) {
+  const fs::path pictures = std::getenv(kPictures);
+  imageio::setSyncWatcher([this, pictures](const char* step, const std::string& path) {
+    if (std::string(step) != "flushing" || fs::path(path).parent_path() != pictures) return;
+    say("held");
+    std::this_thread::sleep_for(kHungFor);
+  });
+  // A rename onto a picture's visible name hangs; the one to its whole working name is let by (it
+  // comes before the flush that the test holds).
+  const auto hangs = [](const char* to) {
+    const std::string name = to;
+    return name.size() < 6 || name.compare(name.size() - 6, 6, ".whole") != 0;
+  };
+  fnd::NoReplaceCalls calls;
+  calls.renameat2 = [hangs](int, const char*, int, const char* to, unsigned) {
+    if (hangs(to)) std::this_thread::sleep_for(kHungFor);
+    errno = EINVAL;
+    return -1;
+  };
+  calls.linkat = [hangs](int fromDir, const char* from, int toDir, const char* to, int flags) {
+    if (hangs(to)) std::this_thread::sleep_for(kHungFor);
+    return ::linkat(fromDir, from, toDir, to, flags);
+  };
+  fnd::setNoReplaceCalls(std::move(calls));
+  const std::int64_t format = std::atoi(std::getenv(kFormat));
+  const fnd::Dictionary request{
+      {"UILessMode", 1},
+      {"SaveInfo",
+       fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", format}, {"SaveFilePath", pictures.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", 1},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 150}}}}}}};
+  delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
+  delegate->setRequest(request);
+  // As the program's main hands its ending over: what the run made elsewhere is its working
+  // folder here.
+  Zorvik_SignalEnding endings([this](int signal) { delegate->endOnSignal(signal); },
+                              [this](int) { delegate->endStuck([] { fnd::RunTempFolder::remove(); }); },
+                              delegate->saveWorkProbe());
+  kit::Application& app = kit::Application::shared();
+  app.setDelegate(delegate.get());
+  launch();
+  runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 4800);
+  say("ended");
+  fnd::RunTempFolder::remove();
+  std::_Exit(delegate->exitStatus());
+}
+
+class ProgramHungFolderEndings : public ::testing::Test {};
+
+// SIGTERM while the picture's flush is held in a hung save folder, for a JPEG and a TIFF: the run
+// ends with the signal's status, its working folder is gone, and one line says the picture could
+// not be put in place and names the hidden file that holds its bytes, which is whole and still
+// there.
+TEST_F(ProgramHungFolderEndings, TheRunsOwnFoldersGoAndThePictureNotKeptIsSaid) {
+  for (const int format : {0, 1}) {
+    SCOPED_TRACE(format == 0 ? "JPEG" : "TIFF");
+    const ProgramFolders folders(std::string("hung-folder-") + std::to_string(format));
+    const fs::path temp = folders.root / "tmp";
+    fs::create_directories(temp);
+    const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1);
+    Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
+                {std::string(kFormat) + "=" + std::to_string(format), kHungShortFlush, kHungShortEnd});
+    ASSERT_TRUE(run.started());
+    for (int round = 0; round < 12000 && !run.reached("held"); ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(run.reached("held")) << "the save was never held";
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSignalBase + SIGTERM) << "(-1: it crashed or did not end)";
+    EXPECT_EQ(leftovers(temp), std::vector<std::string>{}) << "the run's working folder was left";
+    std::vector<fs::path> hidden;
+    for (const auto& e : fs::directory_iterator(folders.pictures)) hidden.push_back(e.path());
+    ASSERT_EQ(hidden.size(), 1u) << "the picture's bytes, and nothing else";
+    const std::string name = targetOfPart(hidden[0]).filename().string();
+    const std::string said =
+        "trivolan: " + fnd::formatString(fnd::Bundle::main().localizedString("PVTO_NOTICE_NOT_PLACED", "", "PictavoTrivo"),
+                                         {name, hidden[0].string()});
+    const std::string output = run.output();
+    const std::size_t at = output.find(said);
+    EXPECT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.find(said, at + 1), std::string::npos) << "said more than once: " << output;
+  }
+}
+
+}  // namespace
+}  // namespace launchertest
