@@ -17,7 +17,9 @@
 #include "foundation/Bundle.h"
 #include "foundation/NoReplaceRename.h"
 #include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
+#include "TestFiles.h"
 #include "foundation/StringFormat.h"
 #include "imageio/AtomicFile.h"
 #include "kit/Application.h"
@@ -31,20 +33,29 @@ constexpr const char* kHungShortFlush = "TRIVOLAN_FLUSH_BOUND_SECONDS=5";
 constexpr const char* kHungShortEnd = "TRIVOLAN_END_BOUND_SECONDS=20";
 // The picture's format for the helper ("SaveFileFormat").
 constexpr const char* kFormat = "TRIVOLAN_PROCESS_HUNG_FORMAT";
+// "1": renames onto a visible name in the save folder hang too (else only the flush).
+constexpr const char* kRenamesHang = "TRIVOLAN_PROCESS_HUNG_RENAMES";
+// "1": Close is pressed as the flush is held.
+constexpr const char* kClosePressed = "TRIVOLAN_PROCESS_HUNG_CLOSE";
 
 // Nothing comes back for this long: longer than any bound of the program.
 constexpr auto kHungFor = std::chrono::minutes(10);
 
 class ProgramHungFolder : public ProgramHelperTest {};
 
+bool environmentSays(const char* name) { return std::getenv(name) && std::string(std::getenv(name)) == "1"; }
+
 // The helper: a one-sheet feeder request saved in the pictures folder, run as the program's main
-// runs it, its save folder hung: the picture's flush, and every rename onto a visible name there,
-// never come back. It says "held" when the flush is held and ends with the program's status.
+// runs it, its save folder hung: the picture's flush (and, when asked, every rename onto a visible
+// name there) never comes back. It says "held" when the flush is held and ends with the program's
+// status.
 TEST_F(ProgramHungFolder, SavesIntoAHungFolder) {
   const fs::path pictures = std::getenv(kPictures);
-  imageio::setSyncWatcher([this, pictures](const char* step, const std::string& path) {
+  const bool close = environmentSays(kClosePressed);
+  imageio::setSyncWatcher([this, pictures, close](const char* step, const std::string& path) {
     if (std::string(step) != "flushing" || fs::path(path).parent_path() != pictures) return;
     say("held");
+    if (close) fnd::RunLoop::performOnMainThread([this] { delegate->closeRequest(); }, fnd::kCommonModes);
     std::this_thread::sleep_for(kHungFor);
   });
   // A rename onto a picture's visible name hangs; the one to its whole working name is let by (it
@@ -63,7 +74,7 @@ TEST_F(ProgramHungFolder, SavesIntoAHungFolder) {
     if (hangs(to)) std::this_thread::sleep_for(kHungFor);
     return ::linkat(fromDir, from, toDir, to, flags);
   };
-  fnd::setNoReplaceCalls(std::move(calls));
+  if (environmentSays(kRenamesHang)) fnd::setNoReplaceCalls(std::move(calls));
   const std::int64_t format = std::atoi(std::getenv(kFormat));
   const fnd::Dictionary request{
       {"UILessMode", 1},
@@ -102,7 +113,8 @@ TEST_F(ProgramHungFolderEndings, TheRunsOwnFoldersGoAndThePictureNotKeptIsSaid) 
     fs::create_directories(temp);
     const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1);
     Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
-                {std::string(kFormat) + "=" + std::to_string(format), kHungShortFlush, kHungShortEnd});
+                {std::string(kFormat) + "=" + std::to_string(format), std::string(kRenamesHang) + "=1",
+                 kHungShortFlush, kHungShortEnd});
     ASSERT_TRUE(run.started());
     for (int round = 0; round < 12000 && !run.reached("held"); ++round)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -123,6 +135,47 @@ TEST_F(ProgramHungFolderEndings, TheRunsOwnFoldersGoAndThePictureNotKeptIsSaid) 
     EXPECT_EQ(output.find(said, at + 1), std::string::npos) << "said more than once: " << output;
   }
 }
+
+struct HeldFlushCase {
+  const char* name;
+  int format;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
+  bool close;  // Close pressed as the flush is held
+};
+
+void PrintTo(const HeldFlushCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramHeldFlush : public ::testing::TestWithParam<HeldFlushCase> {};
+
+// A flush held past its bound (shortened to 5 s) with no signal: the request's wait gives up on
+// it, the picture written whole is put on its name all the same and counts as saved (status 0, no
+// message of a picture lost), and no hidden working file is left; whether the run ends as the
+// scan's end closes it or in a Close pressed meanwhile.
+TEST_P(ProgramHeldFlush, DISABLED_APictureWrittenWholeIsSavedWhenItsFlushDoesNotComeBack) {
+  const HeldFlushCase& c = GetParam();
+  const ProgramFolders folders(std::string("held-flush-") + c.name);
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1);
+  Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
+              {std::string(kFormat) + "=" + std::to_string(c.format), std::string(kClosePressed) + (c.close ? "=1" : "=0"),
+               kHungShortFlush, kHungShortEnd});
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
+  ASSERT_TRUE(run.reached("held")) << "the save was never held";
+  EXPECT_EQ(picturesIn(folders.pictures), 1u) << "the picture written whole was not put on its name";
+  for (const auto& e : fs::directory_iterator(folders.pictures))
+    EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
+  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a hidden working file was left";
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+  EXPECT_EQ(run.output().find("could not be saved"), std::string::npos) << run.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ProgramHeldFlush,
+                         ::testing::Values(HeldFlushCase{"Jpeg", 0, false}, HeldFlushCase{"Tiff", 1, false},
+                                           HeldFlushCase{"LargeTiff", 2, false}, HeldFlushCase{"JpegClosed", 0, true},
+                                           HeldFlushCase{"TiffClosed", 1, true},
+                                           HeldFlushCase{"LargeTiffClosed", 2, true}),
+                         [](const ::testing::TestParamInfo<HeldFlushCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace launchertest
