@@ -37,6 +37,8 @@ constexpr const char* kFormat = "TRIVOLAN_PROCESS_HUNG_FORMAT";
 constexpr const char* kRenamesHang = "TRIVOLAN_PROCESS_HUNG_RENAMES";
 // "1": Close is pressed as the flush is held.
 constexpr const char* kClosePressed = "TRIVOLAN_PROCESS_HUNG_CLOSE";
+// How many seconds the flush is held (else longer than any bound of the program).
+constexpr const char* kHeldSeconds = "TRIVOLAN_PROCESS_HUNG_SECONDS";
 
 // Nothing comes back for this long: longer than any bound of the program.
 constexpr auto kHungFor = std::chrono::minutes(10);
@@ -52,11 +54,15 @@ bool environmentSays(const char* name) { return std::getenv(name) && std::string
 TEST_F(ProgramHungFolder, SavesIntoAHungFolder) {
   const fs::path pictures = std::getenv(kPictures);
   const bool close = environmentSays(kClosePressed);
-  imageio::setSyncWatcher([this, pictures, close](const char* step, const std::string& path) {
+  const std::chrono::seconds held =
+      std::getenv(kHeldSeconds) ? std::chrono::seconds(std::atoi(std::getenv(kHeldSeconds)))
+                                : std::chrono::duration_cast<std::chrono::seconds>(kHungFor);
+  imageio::setSyncWatcher([this, pictures, close, held](const char* step, const std::string& path) {
     if (std::string(step) != "flushing" || fs::path(path).parent_path() != pictures) return;
     say("held");
     if (close) fnd::RunLoop::performOnMainThread([this] { delegate->closeRequest(); }, fnd::kCommonModes);
-    std::this_thread::sleep_for(kHungFor);
+    std::this_thread::sleep_for(held);
+    say("released");
   });
   // A rename onto a picture's visible name hangs; the one to its whole working name is let by (it
   // comes before the flush that the test holds).
@@ -146,10 +152,11 @@ void PrintTo(const HeldFlushCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgramHeldFlush : public ::testing::TestWithParam<HeldFlushCase> {};
 
-// A flush held past its bound (shortened to 5 s) with no signal: the request's wait gives up on
-// it, the picture written whole is put on its name all the same and counts as saved (status 0, no
-// message of a picture lost), and no hidden working file is left; whether the run ends as the
-// scan's end closes it or in a Close pressed meanwhile.
+// A flush held past its bound (shortened to 5 s) with no signal: once the bound has passed, the
+// picture written whole is on its name while its flush is still held, and counts as saved
+// (status 0, no message of a picture lost); its writer, should it come back, keeps that placing;
+// no hidden working file is left; whether the run ends as the scan's end closes it or in a Close
+// pressed meanwhile.
 TEST_P(ProgramHeldFlush, DISABLED_APictureWrittenWholeIsSavedWhenItsFlushDoesNotComeBack) {
   const HeldFlushCase& c = GetParam();
   const ProgramFolders folders(std::string("held-flush-") + c.name);
@@ -158,8 +165,20 @@ TEST_P(ProgramHeldFlush, DISABLED_APictureWrittenWholeIsSavedWhenItsFlushDoesNot
   const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1);
   Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
               {std::string(kFormat) + "=" + std::to_string(c.format), std::string(kClosePressed) + (c.close ? "=1" : "=0"),
-               kHungShortFlush, kHungShortEnd});
+               std::string(kHeldSeconds) + "=25", kHungShortFlush, kHungShortEnd});
   ASSERT_TRUE(run.started());
+  // Seen on its name before the flush is let go.
+  bool placedWhileHeld = false;
+  for (int round = 0; round < 12000; ++round) {
+    const bool released = run.reached("released");
+    if (!released && run.reached("held") && picturesIn(folders.pictures) == 1) {
+      placedWhileHeld = true;
+      break;
+    }
+    if (released || run.reached("ended")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(placedWhileHeld) << "the picture written whole stayed hidden while its flush was held";
   EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
   ASSERT_TRUE(run.reached("held")) << "the save was never held";
   EXPECT_EQ(picturesIn(folders.pictures), 1u) << "the picture written whole was not put on its name";
