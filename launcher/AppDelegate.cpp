@@ -538,14 +538,20 @@ void Zorvik_AppDelegate::endWithoutDisplay() { endWithoutLoop(fnd::RunLoop::isMa
 
 void Zorvik_AppDelegate::endUnanswered() { endWithoutLoop(false); }
 
-void Zorvik_AppDelegate::endStuck(const std::function<void()>& removeElsewhere) {
-  // What the run made on other folders first (each step in its own bound): a save folder that
-  // stopped answering cannot keep them.
-  removeElsewhere();
+void Zorvik_AppDelegate::endStuck(const std::function<void()>& releaseTheProgram,
+                                  const std::function<void()>& removeWorkingFolders) {
+  const auto step = std::chrono::milliseconds(kEndingStopWaitMs);
+  // The lock and the socket first, in a bound of their own: a save folder that stopped answering
+  // cannot keep them (a later start's sweep leaves this run's working files alone: they are held
+  // until the process ends).
+  Zorvik_DisplayLossEnding::runWithin(step, releaseTheProgram);
   // Then the pictures, on the save folder, within a bound of their own (the end's steps' bounds
   // and a margin): a picture that could not be kept is said, with where its bytes are.
-  const auto bound = std::chrono::milliseconds(kEndingWaitMs + 2 * kEndingStopWaitMs + kEndingStopWaitMs);
-  if (!Zorvik_DisplayLossEnding::runWithin(bound, [this] { endUnanswered(); })) sayUnkeptPictures(true);
+  const auto pictures = std::chrono::milliseconds(kEndingWaitMs + 3 * kEndingStopWaitMs);
+  if (!Zorvik_DisplayLossEnding::runWithin(pictures, [this] { endUnanswered(); })) sayUnkeptPictures(true);
+  // The working folders last (a JPEG's final pass reads its rows there), whatever the save
+  // folder did.
+  Zorvik_DisplayLossEnding::runWithin(step, removeWorkingFolders);
 }
 
 std::function<bool()> Zorvik_AppDelegate::saveWorkProbe() const {

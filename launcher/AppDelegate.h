@@ -122,10 +122,11 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // The same for a signal the main loop did not answer, from another thread: what the held main
   // thread would do is not done here (a picture not yet closed is dropped).
   void endUnanswered();
-  // The watchdog's ending of a run stuck after a signal: removeElsewhere (what the run made on
-  // folders other than the save's, each step in its own bound) first, then endUnanswered within
-  // a bound of its own; a picture that could not be kept is said on the error output.
-  void endStuck(const std::function<void()>& removeElsewhere);
+  // The watchdog's ending of a run stuck after a signal, each step in a bound of its own, so that
+  // a save folder that stopped answering keeps nothing on other folders: releaseTheProgram (the
+  // single-program lock and socket), then endUnanswered (a picture that could not be kept is said
+  // on the error output, with where its bytes are), then removeWorkingFolders.
+  void endStuck(const std::function<void()>& releaseTheProgram, const std::function<void()>& removeWorkingFolders);
   // Whether the saving of pictures moved since the probe's last call (Zorvik_SaveWorkWatch): for
   // the signals' watchdog, on its own thread.
   std::function<bool()> saveWorkProbe() const;

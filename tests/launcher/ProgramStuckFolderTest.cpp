@@ -91,10 +91,10 @@ TEST_F(ProgramHungFolder, SavesIntoAHungFolder) {
                                   {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 150}}}}}}};
   delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
   delegate->setRequest(request);
-  // As the program's main hands its ending over: what the run made elsewhere is its working
-  // folder here.
+  // As the program's main hands its ending over: no lock nor socket here, only the working
+  // folder.
   Zorvik_SignalEnding endings([this](int signal) { delegate->endOnSignal(signal); },
-                              [this](int) { delegate->endStuck([] { fnd::RunTempFolder::remove(); }); },
+                              [this](int) { delegate->endStuck([] {}, [] { fnd::RunTempFolder::remove(); }); },
                               delegate->saveWorkProbe());
   kit::Application& app = kit::Application::shared();
   app.setDelegate(delegate.get());
