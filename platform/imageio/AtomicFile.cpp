@@ -587,6 +587,7 @@ int removeAbandonedSiblings(const std::string& folder, const FreeNames& names) {
         FreeNames quiet{names.next, {}};
         const bool placed = placeNewFileAt(folderFd, name, inFolder(folder, targetOfPart(name)), quiet, &placing);
         if ((placed || placing.keptAside) && names.placed) {
+          placing.wanted = inFolder(folder, name);
           placing.found = true;
           names.placed(placing);
         }
