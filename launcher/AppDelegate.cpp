@@ -538,6 +538,22 @@ void Zorvik_AppDelegate::endWithoutDisplay() { endWithoutLoop(fnd::RunLoop::isMa
 
 void Zorvik_AppDelegate::endUnanswered() { endWithoutLoop(false); }
 
+void Zorvik_AppDelegate::endStuck(const std::function<void()>& releaseTheProgram,
+                                  const std::function<void()>& removeWorkingFolders) {
+  const auto step = std::chrono::milliseconds(kEndingStopWaitMs);
+  // The lock and the socket first, in a bound of their own: a save folder that stopped answering
+  // cannot keep them (a later start's sweep leaves this run's working files alone: they are held
+  // until the process ends).
+  Zorvik_DisplayLossEnding::runWithin(step, releaseTheProgram);
+  // Then the pictures, on the save folder, within a bound of their own (the end's steps' bounds
+  // and a margin): a picture that could not be kept is said, with where its bytes are.
+  const auto pictures = std::chrono::milliseconds(kEndingWaitMs + 3 * kEndingStopWaitMs);
+  if (!Zorvik_DisplayLossEnding::runWithin(pictures, [this] { endUnanswered(); })) sayUnkeptPictures(true);
+  // The working folders last (a JPEG's final pass reads its rows there), whatever the save
+  // folder did.
+  Zorvik_DisplayLossEnding::runWithin(step, removeWorkingFolders);
+}
+
 std::function<bool()> Zorvik_AppDelegate::saveWorkProbe() const {
   return [watch = std::make_shared<Zorvik_SaveWorkWatch>(mSaveModule)] { return watch->moved(); };
 }
@@ -611,9 +627,14 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
   // A picture written whole takes its name, though its flush has not ended; whatever else is
   // unfinished goes: no partial file stays, none cut short takes a picture's name.
   mSaveModule.AbandonReceivingImage();
-  imageio::endUnfinishedFiles();
-  // No window can say it any more: whoever started the program reads where the pictures went.
+  // Within a bound of its own: a save folder that stopped answering holds every call on it, and
+  // what the run made elsewhere goes after this.
+  const bool ended = Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs),
+                                                         [] { imageio::endUnfinishedFiles(); });
+  // No window can say it any more: whoever started the program reads where the pictures went,
+  // and which could not be kept (where their bytes are, when they were written whole).
   sayPlacingsAtTheEnd();
+  sayUnkeptPictures(!ended);
 }
 
 void Zorvik_AppDelegate::endAsClose() {
@@ -670,6 +691,11 @@ void Zorvik_AppDelegate::applicationWillTerminate(kit::Application&) {
   fnd::NotificationCenter::defaultCenter().removeObserver(this);
   // A worker still writing a final file finishes it first: quitting never leaves half a file.
   waitForSaveWorkers(false);
+  // A wait that gave up on a flush not back (a folder that stopped answering): each picture
+  // written whole takes its name all the same, and what could not be kept is said, with where
+  // its bytes are.
+  if (!keepWrittenPictures()) sayUnkeptPictures(true);
+  sayPlacingsAtTheEnd();
   // What the exit status tells, kept beyond the data source.
   mScanCancelled = mDirectTWAIN && mDirectTWAIN->dtScannerScanCancelled();
   // An ending on another thread reaches nothing of it from here on.

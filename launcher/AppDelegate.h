@@ -122,6 +122,11 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // The same for a signal the main loop did not answer, from another thread: what the held main
   // thread would do is not done here (a picture not yet closed is dropped).
   void endUnanswered();
+  // The watchdog's ending of a run stuck after a signal, each step in a bound of its own, so that
+  // a save folder that stopped answering keeps nothing on other folders: releaseTheProgram (the
+  // single-program lock and socket), then endUnanswered (a picture that could not be kept is said
+  // on the error output, with where its bytes are), then removeWorkingFolders.
+  void endStuck(const std::function<void()>& releaseTheProgram, const std::function<void()>& removeWorkingFolders);
   // Whether the saving of pictures moved since the probe's last call (Zorvik_SaveWorkWatch): for
   // the signals' watchdog, on its own thread.
   std::function<bool()> saveWorkProbe() const;
@@ -457,6 +462,16 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void sayPlacingsAtTheEnd();
   // The text that tells where a picture went.
   static std::string placingText(const imageio::Placing& placing);
+  // One line on the error output, for whoever started the program.
+  static void sayOnErrorOutput(const std::string& text);
+  // After a wait for the save that gave up (its flush not back within its bound): the pictures
+  // written whole take their names (or the next, or are kept aside visibly) for their writers,
+  // within a bound. False when a working file is still left (see sayUnkeptPictures).
+  bool keepWrittenPictures();
+  // Says on the error output each picture written whole that the run could not put in place, and
+  // where its bytes are; with cutShortToo, each one cut short too (its folder stopped answering).
+  // Any thread.
+  static void sayUnkeptPictures(bool cutShortToo);
   Zorvik_PlacedFiles mPlacedFiles;
   std::vector<imageio::Placing> mPlacingsToTell;
 

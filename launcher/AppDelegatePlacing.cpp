@@ -1,30 +1,48 @@
 // Pictures that did not take the name the save gave them: another program took it between the
 // name's choice and the picture's placing, so the picture went to the next number (or, with no
 // number left, was kept aside). The user hears where each went.
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
 
+#include "imageio/AtomicFile.h"
 #include "launcher/AppDelegate.h"
+#include "launcher/DisplayLossEnding.h"
 #include "launcher/LauncherMessage.h"
 
 namespace {
 
 constexpr const char* kPlacingTable = "PictavoTrivo";
 
+// The message of a placing and its two words: what was wanted, where it is.
+struct PlacingWords {
+  const char* key;
+  std::string wanted;
+  std::string where;
+};
+PlacingWords wordsOf(const imageio::Placing& placing) {
+  const std::string wanted = std::filesystem::path(placing.wanted).filename().string();
+  const std::string placed = std::filesystem::path(placing.placed).filename().string();
+  // A name of the folder's own is said bare; a file left under a hidden name is said in full.
+  const bool hidden = placed.rfind('.', 0) == 0;
+  if (placing.found) return {"PVTO_NOTICE_FOUND", wanted, hidden ? placing.placed : placed};
+  if (placing.keptAside) return {"PVTO_NOTICE_KEPT", wanted, placing.placed};
+  return {"PVTO_NOTICE_RENAMED", wanted, placed};
+}
+
 }  // namespace
 
 std::string Zorvik_AppDelegate::placingText(const imageio::Placing& placing) {
-  const std::string wanted = std::filesystem::path(placing.wanted).filename().string();
-  if (placing.keptAside)
-    return MES_LauncherMessageText("PVTO_NOTICE_KEPT", kPlacingTable, {fnd::Value(wanted), fnd::Value(placing.placed)});
-  const std::string placed = std::filesystem::path(placing.placed).filename().string();
-  return MES_LauncherMessageText("PVTO_NOTICE_RENAMED", kPlacingTable, {fnd::Value(wanted), fnd::Value(placed)});
+  const PlacingWords words = wordsOf(placing);
+  return MES_LauncherMessageText(words.key, kPlacingTable, {fnd::Value(words.wanted), fnd::Value(words.where)});
 }
 
 void Zorvik_AppDelegate::notePlacings() {
   for (imageio::Placing& placing : mPlacedFiles.take()) {
-    if (placing.keptAside) {
+    if (placing.found) {
+      // An earlier run's picture: nothing of this run's.
+    } else if (placing.keptAside) {
       // Whole, but not under a name of the save's: not saved as asked.
       mLostASave = true;
     } else if (placing.wanted == m_SaveFilePath) {
@@ -49,13 +67,54 @@ void Zorvik_AppDelegate::tellPlacings() {
   // Once the run is over (a box in the middle of it would let the data source's next steps in),
   // one message for each.
   for (imageio::Placing& placing : std::exchange(mPlacingsToTell, {})) {
-    const std::string wanted = std::filesystem::path(placing.wanted).filename().string();
-    const std::string where =
-        placing.keptAside ? placing.placed : std::filesystem::path(placing.placed).filename().string();
-    const char* key = placing.keptAside ? "PVTO_NOTICE_KEPT" : "PVTO_NOTICE_RENAMED";
-    performLater(0, [this, key, wanted, where] {
-      if (!isTerminating()) showLauncherMessage(key, kPlacingTable, {fnd::Value(wanted), fnd::Value(where)});
-    });
+    const PlacingWords words = wordsOf(placing);
+    const fnd::Array args{fnd::Value(words.wanted), fnd::Value(words.where)};
+    const char* key = words.key;
+    if (mEndSignal != 0 || isTerminating()) {
+      // No window is left to say it in (or the ending takes every box down at once).
+      sayOnErrorOutput(MES_LauncherMessageText(key, kPlacingTable, args));
+    } else if (mCloseAfterRun) {
+      // The run ends in a close: said now, before the window goes, as the start's notices are.
+      showLauncherMessage(key, kPlacingTable, args);
+    } else {
+      performLater(0, [this, key, args] {
+        if (isTerminating())
+          sayOnErrorOutput(MES_LauncherMessageText(key, kPlacingTable, args));
+        else
+          showLauncherMessage(key, kPlacingTable, args);
+      });
+    }
+  }
+}
+
+void Zorvik_AppDelegate::sayOnErrorOutput(const std::string& text) {
+  std::fprintf(stderr, "trivolan: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+bool Zorvik_AppDelegate::keepWrittenPictures() {
+  if (imageio::unfinishedFileCount() == 0) return true;
+  // A wait for the save gave up while a flush goes on (a file system that stopped answering):
+  // each picture written whole takes its name now, as the signal's ending gives it, and its
+  // writer, should it come back, finds it placed. Within a bound: the folder may not answer
+  // a rename either.
+  Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs),
+                                      [] { imageio::placeWrittenFiles(); });
+  return imageio::unfinishedFileCount() == 0;
+}
+
+void Zorvik_AppDelegate::sayUnkeptPictures(bool cutShortToo) {
+  // Once: an ending that gave up may be given up on in its turn.
+  static std::atomic<bool> said{false};
+  if (imageio::unfinishedFileCount() == 0 || said.exchange(true)) return;
+  // Any thread: the registry of working files only, never the file system.
+  for (const imageio::UnfinishedFile& file : imageio::unfinishedFiles()) {
+    const std::string name = std::filesystem::path(file.target).filename().string();
+    if (file.whole)
+      sayOnErrorOutput(MES_LauncherMessageText("PVTO_NOTICE_NOT_PLACED", kPlacingTable,
+                                               {fnd::Value(name), fnd::Value(file.where)}));
+    else if (cutShortToo)
+      sayOnErrorOutput(MES_LauncherMessageText("PVTO_NOTICE_NOT_WRITTEN", kPlacingTable, {fnd::Value(name)}));
   }
 }
 

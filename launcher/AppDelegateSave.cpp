@@ -236,6 +236,9 @@ void Zorvik_AppDelegate::setFileFormat(ISM_XFORM_INFO* xform) const {
 // --- Folder checks
 
 CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::uint32_t format) {
+  // A picture put whole on its name is saved, wherever its folder was moved since (it was placed
+  // through the folder held since its working file was made).
+  if (format == 0 && !IsFile(path) && imageio::placedWhole(path)) return CM_OK;
   // The saved file's bookmark, for the next start; it exists only once the file does.
   if (std::optional<fnd::Data> bookmark = fnd::Bookmark::create(path)) {
     fnd::UserDefaults& defaults = fnd::UserDefaults::standard();
@@ -388,8 +391,10 @@ bool Zorvik_AppDelegate::nameFitsFolder(const std::string& path) {
   long limit = ::pathconf(folder.empty() ? "/" : folder.c_str(), _PC_NAME_MAX);
   // A folder that is not there (yet) is refused by the folder checks; its limit is the usual one.
   if (limit <= 0) limit = NAME_MAX;
-  // The file is written under its temporary sibling's longer name first.
-  const std::size_t sibling = imageio::temporarySiblingName(lastComponentOf(path), kLongestSiblingSerial).size();
+  // The file is written under its temporary sibling's longer names first (the working one, then
+  // the whole one).
+  const std::size_t sibling =
+      imageio::wholeSiblingName(imageio::temporarySiblingName(lastComponentOf(path), kLongestSiblingSerial)).size();
   return sibling <= static_cast<std::size_t>(limit);
 }
 

@@ -32,3 +32,7 @@ bool Zorvik_SaveWorkWatch::moved() {
   }
   return imageio::flushUnderWay() && at - mLastMove < flushBound();
 }
+
+bool Zorvik_SaveWorkWatch::flushStuck() const {
+  return imageio::flushUnderWay() && std::chrono::steady_clock::now() - mLastMove >= flushBound();
+}

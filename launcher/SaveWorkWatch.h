@@ -18,6 +18,10 @@ class Zorvik_SaveWorkWatch {
   // True when the work moved since the last look (or the watch's making), or a flush goes on
   // and the work last moved less than flushBound() ago.
   bool moved();
+  // A flush is under way and nothing else has moved for flushBound() (as of the last look): a
+  // file system that stopped answering. An ordinary wait gives up at once then, and puts the
+  // pictures written whole in place (imageio::placeWrittenFiles) rather than call them lost.
+  bool flushStuck() const;
 
   // How long a flush under way counts as work with nothing else moving: kFlushBound, or the
   // whole seconds of TRIVOLAN_FLUSH_BOUND_SECONDS (the tests' shorter one).

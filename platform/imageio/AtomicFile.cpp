@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +24,11 @@ namespace imageio {
 
 namespace {
 constexpr const char* kPartSuffix = ".part";
+// A new file's working name once every byte is in (its flush begins): the mark, on the disk
+// itself, that a file nobody holds any more is a whole picture, never to be removed. A rename is
+// the one mark every file system the program saves to keeps (no extended attributes, no modes,
+// no second links needed): the save's own placing relies on it already.
+constexpr const char* kWholeSuffix = ".whole";
 // Between the target's name and the serial: what makes a temporary sibling this program's.
 constexpr const char* kPartMark = ".trivolan-";
 
@@ -32,24 +39,45 @@ SyncWatcher gWatcher;
 // folder: what an ending removes when it cannot wait for their writers. The registry's lock is
 // never held across a call that reaches the file system (a hung network share or user-space file
 // system would hold it for ever, and an ending waits for it): the file's identity is kept here.
+// Where a partial file is between its writer and an ending that places it for the writer.
+enum class Stage {
+  Writing,        // bytes still to come
+  Marking,        // every byte in: its writer renames it to its whole name
+  Written,        // every byte in, under its whole name (a new file) or its own
+  WriterPlacing,  // its writer puts it on its name
+  EndingPlacing,  // an ending puts it on its name for its writer, who waits for that
+  Placed,         // an ending put it somewhere (placing, placedOk): its writer takes that as its own
+};
 struct Part {
+  std::uint64_t id;
   int lockFd;
   int folderFd;
+  // Its name in its folder now; madeName as made, the one its writer knows it by.
   std::string name;
+  std::string madeName;
   dev_t device;
   ino_t inode;
-  // Every byte is in (its writer flushes it, or is about to): an ending puts it on its name.
-  bool written = false;
+  // From Written on, every byte is in (its writer flushes it, or is about to): an ending puts it
+  // on its name.
+  Stage stage = Stage::Writing;
   // The folder's path as made, for the names asked of a new file's caller.
   std::string folder;
   // A new file (setPartialFileFreeNames): a name taken goes by these, and once whole it is never
   // removed.
   bool newFile = false;
   FreeNames names;
+  // What an ending did with it for its writer.
+  Placing placing;
+  bool placedOk = false;
 };
 std::mutex gPartsMutex;
+// Told whenever a part's stage changes: a writer waits there for an ending placing its file.
+std::condition_variable gPartsChanged;
 std::vector<Part> gParts;
 bool gPartsClosed = false;
+std::uint64_t gNextPartId = 1;
+// The paths (as named when their working files were made) where this process put new files whole.
+std::set<std::string> gPlacedWhole;
 // Counts what the writers say they did (files made, written into, flushes begun, placed,
 // removed): read by a watch on any thread without a lock and without asking the file system.
 std::atomic<std::uint64_t> gProgress{0};
@@ -77,14 +105,21 @@ void syncFolderOf(const std::string& path) {
 
 bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// A hidden "<name>.trivolan-<serial>.part".
-bool ourPartName(const std::string& name) {
-  const std::size_t suffix = std::strlen(kPartSuffix);
-  if (name.size() <= suffix + 1 || name[0] != '.' || name.compare(name.size() - suffix, suffix, kPartSuffix) != 0)
-    return false;
+bool endsWith(const std::string& name, const char* suffix) {
+  const std::size_t n = std::strlen(suffix);
+  return name.size() > n && name.compare(name.size() - n, n, suffix) == 0;
+}
+
+// A hidden "<name>.trivolan-<serial>.part", or its whole name "<...>.whole" when `whole`.
+bool ourSiblingName(const std::string& name, bool whole) {
+  const char* suffixText = whole ? kWholeSuffix : kPartSuffix;
+  const std::size_t suffix = std::strlen(suffixText);
+  if (name.size() <= suffix + 1 || name[0] != '.' || !endsWith(name, suffixText)) return false;
   const std::size_t mark = name.rfind(kPartMark);
   return mark != std::string::npos && mark > 1 && mark + std::strlen(kPartMark) < name.size() - suffix;
 }
+
+bool ourPartName(const std::string& name) { return ourSiblingName(name, false) || ourSiblingName(name, true); }
 
 // The name a temporary sibling is written for: "<name>" of ".<name>.trivolan-<serial>.part".
 std::string targetOfPart(const std::string& part) {
@@ -92,18 +127,63 @@ std::string targetOfPart(const std::string& part) {
   return part.substr(1, part.rfind(kPartMark) - 1);
 }
 
-// The partial file `fd` (or, with fd < 0, the one at `path`) has all its bytes: marked so.
+std::string folderOfPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+  return (folder == "/" ? folder : folder + "/") + name;
+}
+
+// An ending put it on a visible name for its writer: nothing of it is unfinished.
+bool placedForWriter(const Part& part) { return part.stage == Stage::Placed && part.placedOk; }
+
+Part* partWithId(std::uint64_t id) {
+  for (Part& part : gParts)
+    if (part.id == id) return &part;
+  return nullptr;
+}
+
+// The partial file `fd` (or, with fd < 0, the one at `path`) has all its bytes: marked so, in the
+// registry and, for a new file, on the disk under its whole name.
 void markWritten(int fd, const std::string& path) {
   struct stat file {};
   if ((fd >= 0 ? ::fstat(fd, &file) : ::lstat(path.c_str(), &file)) != 0) return;
-  std::lock_guard registry(gPartsMutex);
-  for (Part& part : gParts) {
-    if (part.device == file.st_dev && part.inode == file.st_ino) {
-      part.written = true;
+  std::uint64_t id = 0;
+  int folderFd = -1;
+  std::string from;
+  {
+    std::lock_guard registry(gPartsMutex);
+    for (Part& part : gParts) {
+      if (part.device != file.st_dev || part.inode != file.st_ino || part.stage != Stage::Writing) continue;
       gProgress.fetch_add(1);
-      return;
+      // A file that replaces another (settings) is never left for a later run to find.
+      if (!part.newFile) {
+        part.stage = Stage::Written;
+        gPartsChanged.notify_all();
+        return;
+      }
+      part.stage = Stage::Marking;
+      id = part.id;
+      folderFd = ::fcntl(part.folderFd, F_DUPFD_CLOEXEC, 0);
+      from = part.name;
+      break;
     }
   }
+  if (id == 0) return;
+  // Outside the registry's lock: the folder may be slow to answer. Refused (an odd file system),
+  // the file keeps its working name: this process still places it, only a later run's sweep
+  // cannot tell it whole.
+  const std::string to = wholeSiblingName(from);
+  const bool renamed = folderFd >= 0 && placeWithoutReplacing(folderFd, from.c_str(), folderFd, to.c_str());
+  if (folderFd >= 0) ::close(folderFd);
+  std::lock_guard registry(gPartsMutex);
+  if (Part* part = partWithId(id)) {
+    if (renamed) part->name = to;
+    if (part->stage == Stage::Marking) part->stage = Stage::Written;
+  }
+  gPartsChanged.notify_all();
 }
 
 // Moves the part at `name` onto `target` in the same folder, never over a name that is taken.
@@ -111,10 +191,6 @@ bool placeAt(int folderFd, const std::string& name, const std::string& target) {
   return placeWithoutReplacing(folderFd, name.c_str(), folderFd, target.c_str());
 }
 
-std::string folderOfPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 }  // namespace
 
 bool renameOntoFreeName(const std::string& from, const std::string& to) {
@@ -130,17 +206,37 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
     return false;
   }
   const std::size_t slash = from.rfind('/');
-  const std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
+  std::string name = slash == std::string::npos ? from : from.substr(slash + 1);
   // A partial file goes through the folder held since its making, wherever that folder was
-  // renamed meanwhile; any other file through its folder as named now.
+  // renamed meanwhile, under its name now (its whole one); any other file through its folder as
+  // named now.
   int folderFd = -1;
+  std::uint64_t id = 0;
   {
-    std::lock_guard registry(gPartsMutex);
+    std::unique_lock registry(gPartsMutex);
     for (const Part& part : gParts)
-      if (part.folder == folder && part.name == name) {
-        folderFd = ::fcntl(part.folderFd, F_DUPFD_CLOEXEC, 0);
+      if (part.folder == folder && (part.madeName == name || part.name == name)) {
+        id = part.id;
         break;
       }
+    if (id != 0) {
+      // An ending placing it for its writer: the writer takes what the ending did.
+      gPartsChanged.wait(registry, [id] {
+        const Part* part = partWithId(id);
+        return !part || (part->stage != Stage::EndingPlacing && part->stage != Stage::Marking);
+      });
+      Part* part = partWithId(id);
+      if (part && part->stage == Stage::Placed && (part->placedOk || part->placing.keptAside)) {
+        *placing = part->placing;
+        if (!part->placedOk) errno = EEXIST;
+        return part->placedOk;
+      }
+      if (part) {
+        part->stage = Stage::WriterPlacing;
+        name = part->name;
+        folderFd = ::fcntl(part->folderFd, F_DUPFD_CLOEXEC, 0);
+      }
+    }
   }
   if (folderFd < 0) folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return false;
@@ -148,6 +244,10 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
   const int saved = errno;
   ::close(folderFd);
   if (placed) {
+    {
+      std::lock_guard registry(gPartsMutex);
+      gPlacedWhole.insert(placing->placed);
+    }
     tell("rename", placing->placed);
     gProgress.fetch_add(1);
     if (!fnd::RunTempFolder::holds(placing->placed)) syncFolderOf(placing->placed);
@@ -168,11 +268,12 @@ bool renameInto(const std::string& from, const std::string& to, bool keepExistin
 bool syncFile(int fd, const std::string& path) {
   // A working file in this program's own folder is gone by its end, whatever happens: no flush.
   if (fnd::RunTempFolder::holds(path)) return true;
-  // Flushed before its rename: its writer has written it whole.
-  markWritten(fd, path);
-  tell("written", path);
+  // Opened first: a new file marked written takes its whole name.
   const int own = fd < 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
   const int which = fd < 0 ? own : fd;
+  // Flushed before its rename: its writer has written it whole.
+  markWritten(which, path);
+  tell("written", path);
   bool synced = which >= 0;
   gFlushes.fetch_add(1);
   gProgress.fetch_add(1);
@@ -242,7 +343,9 @@ int createPartialFile(const std::string& path, int flags, int* lockFd) {
       sameEntry(written, locked) && sameEntry(written, named)) {
     registry.lock();
     if (!gPartsClosed) {
-      gParts.push_back(Part{lock, folderFd, name, written.st_dev, written.st_ino, false, folder, false, {}});
+      Part part{gNextPartId++, lock, folderFd, name, name, written.st_dev, written.st_ino};
+      part.folder = folder;
+      gParts.push_back(std::move(part));
       gProgress.fetch_add(1);
       *lockFd = lock;
       return fd;
@@ -301,6 +404,8 @@ void removePartialFile(int lockFd) {
     std::lock_guard registry(gPartsMutex);
     for (const Part& part : gParts)
       if (part.lockFd == lockFd) {
+        // Put in place by an ending: whole on its name, never removed.
+        if (part.stage == Stage::Placed && part.placedOk) break;
         folderFd = part.folderFd;
         name = part.name;
         device = part.device;
@@ -316,53 +421,123 @@ void removePartialFile(int lockFd) {
   releasePartialFile(lockFd);
 }
 
-int endUnfinishedFiles() {
+namespace {
+
+// Puts every partial file written whole (its flush begun) on its name for its writer, as its
+// writer would (a new file by its free names, kept aside when none is left), and, when `closing`,
+// removes the rest and refuses new ones: the one mechanism of every ending. A writer that comes
+// back from its flush later takes what was done as its own placing. The file system is asked with
+// no lock held. How many were placed and removed.
+struct Taken {
+  int placed = 0;
+  int removed = 0;
+};
+Taken takeOverFiles(bool closing) {
   // Taken from the registry with descriptors of their own, which a writer that places or removes
-  // its file meanwhile does not close: the file system is asked outside the registry's lock.
-  std::vector<Part> parts;
+  // its file meanwhile does not close.
+  std::vector<Part> toPlace;
+  std::vector<Part> toRemove;
   {
-    std::lock_guard registry(gPartsMutex);
-    gPartsClosed = true;
-    for (const Part& part : gParts) {
+    std::unique_lock registry(gPartsMutex);
+    if (closing) gPartsClosed = true;
+    // At a closing, a writer renaming its file to its whole name is let finish (the closing runs
+    // within its caller's bound): the file is then found by that name. An ordinary end, on the
+    // main thread, leaves it to its writer.
+    if (closing) gPartsChanged.wait(registry, [] {
+      for (const Part& part : gParts)
+        if (part.stage == Stage::Marking) return false;
+      return true;
+    });
+    for (Part& part : gParts) {
+      const bool place = part.stage == Stage::Written && (closing || part.newFile);
+      const bool remove = closing && part.stage == Stage::Writing;
+      if (!place && !remove) continue;
       Part own = part;
       own.lockFd = ::fcntl(part.lockFd, F_DUPFD_CLOEXEC, 0);
       own.folderFd = ::fcntl(part.folderFd, F_DUPFD_CLOEXEC, 0);
-      if (own.lockFd >= 0 && own.folderFd >= 0) {
-        parts.push_back(std::move(own));
+      if (own.lockFd < 0 || own.folderFd < 0) {
+        if (own.lockFd >= 0) ::close(own.lockFd);
+        if (own.folderFd >= 0) ::close(own.folderFd);
         continue;
       }
-      if (own.lockFd >= 0) ::close(own.lockFd);
-      if (own.folderFd >= 0) ::close(own.folderFd);
+      if (place) part.stage = Stage::EndingPlacing;
+      (place ? toPlace : toRemove).push_back(std::move(own));
     }
   }
-  int removed = 0;
-  for (const Part& part : parts) {
+  Taken taken;
+  for (const Part& part : toPlace) {
     struct stat held {};
     struct stat named {};
-    // Only while the name still holds the file being written: one placed meanwhile is whole.
-    if (::fstat(part.lockFd, &held) != 0 ||
-        ::fstatat(part.folderFd, part.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameEntry(held, named))
-      continue;
-    // Whole, only its flush unfinished: its bytes are the system's, which keeps them after the
-    // process ends, so it takes its name as its writer would have given it.
-    const std::string target = targetOfPart(part.name);
-    if (part.written && !target.empty() && part.newFile) {
-      // A new picture whose name was taken meanwhile goes to the next one its writer's caller
-      // gives, or is kept aside: whole, it is never removed.
-      Placing placing;
-      const std::string path = (part.folder == "/" ? part.folder : part.folder + "/") + target;
-      if (placeNewFileAt(part.folderFd, part.name, path, part.names, &placing) || placing.keptAside) continue;
-    } else if (part.written && !target.empty() && placeAt(part.folderFd, part.name, target)) {
-      continue;
+    Placing placing{std::string(), std::string(), false};
+    bool placed = false;
+    // Only while the name still holds the file being written.
+    if (::fstat(part.lockFd, &held) == 0 &&
+        ::fstatat(part.folderFd, part.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(held, named)) {
+      // Whole, only its flush unfinished: its bytes are the system's, which keeps them after the
+      // process ends, so it takes its name as its writer would have given it.
+      const std::string target = targetOfPart(part.name);
+      const std::string path = inFolder(part.folder, target);
+      if (target.empty()) {
+      } else if (part.newFile) {
+        // A new picture whose name was taken meanwhile goes to the next one its writer's caller
+        // gives, or is kept aside: whole, it is never removed.
+        placed = placeNewFileAt(part.folderFd, part.name, path, part.names, &placing);
+      } else if (placeAt(part.folderFd, part.name, target)) {
+        placing = Placing{path, path, false};
+        placed = true;
+      }
     }
-    if (::unlinkat(part.folderFd, part.name.c_str(), 0) == 0) ++removed;
+    if (placed) {
+      ++taken.placed;
+    } else if (closing && !part.newFile && !placing.keptAside) {
+      // A file that replaces another, its name taken meanwhile by someone else's: the end of its
+      // writing goes, as a failed one's would.
+      if (::fstat(part.lockFd, &held) == 0 &&
+          ::fstatat(part.folderFd, part.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(held, named) &&
+          ::unlinkat(part.folderFd, part.name.c_str(), 0) == 0)
+        ++taken.removed;
+    }
+    std::lock_guard registry(gPartsMutex);
+    if (placed) gPlacedWhole.insert(placing.placed);
+    if (Part* own = partWithId(part.id)) {
+      // Not put anywhere: its writer goes on as before (or, at a closing, it stays as it is).
+      own->stage = placed || placing.keptAside ? Stage::Placed : Stage::Written;
+      own->placing = placing;
+      own->placedOk = placed;
+    }
+    gPartsChanged.notify_all();
   }
-  for (const Part& part : parts) {
-    ::close(part.lockFd);
-    ::close(part.folderFd);
+  for (const Part& part : toRemove) {
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(part.lockFd, &held) == 0 &&
+        ::fstatat(part.folderFd, part.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameEntry(held, named) &&
+        ::unlinkat(part.folderFd, part.name.c_str(), 0) == 0)
+      ++taken.removed;
   }
+  for (const std::vector<Part>* list : {&toPlace, &toRemove})
+    for (const Part& part : *list) {
+      ::close(part.lockFd);
+      ::close(part.folderFd);
+    }
   gProgress.fetch_add(1);
-  return removed;
+  return taken;
+}
+
+}  // namespace
+
+int endUnfinishedFiles() { return takeOverFiles(true).removed; }
+
+int placeWrittenFiles() { return takeOverFiles(false).placed; }
+
+bool placedWhole(const std::string& path) {
+  std::lock_guard registry(gPartsMutex);
+  return gPlacedWhole.count(path) > 0;
+}
+
+std::string wholeSiblingName(const std::string& part) {
+  if (!endsWith(part, kPartSuffix)) return part;
+  return part.substr(0, part.size() - std::strlen(kPartSuffix)) + kWholeSuffix;
 }
 
 bool flushUnderWay() { return gFlushes.load() > 0; }
@@ -373,25 +548,56 @@ std::uint64_t unfinishedFilesProgress() { return gProgress.load(); }
 
 std::size_t unfinishedFileCount() {
   std::lock_guard registry(gPartsMutex);
-  return gParts.size();
+  std::size_t count = 0;
+  for (const Part& part : gParts)
+    if (!placedForWriter(part)) ++count;
+  return count;
 }
 
-int removeAbandonedSiblings(const std::string& folder) {
+std::vector<UnfinishedFile> unfinishedFiles() {
+  std::lock_guard registry(gPartsMutex);
+  std::vector<UnfinishedFile> files;
+  for (const Part& part : gParts)
+    if (!placedForWriter(part))
+      files.push_back(UnfinishedFile{inFolder(part.folder, targetOfPart(part.madeName)), inFolder(part.folder, part.name),
+                                     part.stage != Stage::Writing});
+  return files;
+}
+
+int removeAbandonedSiblings(const std::string& folder, const FreeNames& names) {
   int removed = 0;
+  const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return 0;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!ourPartName(it->path().filename().string())) continue;
-    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const std::string name = it->path().filename().string();
+    if (!ourPartName(name)) continue;
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat held {};
     struct stat named {};
-    // Only a plain file of this user's that no writer holds, removed while still the same file.
+    // Only a plain file of this user's that no writer holds, while still the same file.
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(it->path().c_str(), &named) == 0 && sameEntry(held, named) &&
-        ::unlink(it->path().c_str()) == 0)
-      ++removed;
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameEntry(held, named)) {
+      if (ourSiblingName(name, true)) {
+        // Written whole by a run that ended in its flush: a picture, never removed. It takes its
+        // name, else the next free one, else a visible one of its own, and its caller says where.
+        Placing placing;
+        FreeNames quiet{names.next, {}};
+        const bool placed = placeNewFileAt(folderFd, name, inFolder(folder, targetOfPart(name)), quiet, &placing);
+        if ((placed || placing.keptAside) && names.placed) {
+          placing.wanted = inFolder(folder, name);
+          placing.found = true;
+          names.placed(placing);
+        }
+      } else if (::unlinkat(folderFd, name.c_str(), 0) == 0) {
+        ++removed;
+      }
+    }
     ::close(fd);
   }
+  ::close(folderFd);
   return removed;
 }
 
@@ -467,7 +673,7 @@ bool AtomicFile::place(bool keepExisting) {
     // Still at its temporary name: whole, it stays there.
     committed_ = placing.keptAside;
     if (placing.keptAside) placed_ = placing.placed;
-    error_ = placing.keptAside ? "no free name for " + target_ + ": the file stays at " + temp_
+    error_ = placing.keptAside ? "no free name for " + target_ + ": the file stays at " + placing.placed
                                : "cannot rename onto " + target_ + ": " + std::strerror(errno);
     return false;
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "imageio/FreeNames.h"
 
@@ -66,6 +67,19 @@ void removePartialFile(int lockFd);
 // may still block there: a caller that must end on time runs it within a bound). How many were
 // removed.
 int endUnfinishedFiles();
+// For an ordinary end whose wait for the save gave up while a flush still goes on (a file system
+// that stopped answering): every new file written whole (its flush begun) is put on its name for
+// its writer, as endUnfinishedFiles does, with nothing removed and nothing refused after. A writer
+// that comes back from its flush later finds its file placed and answers that placing as its own
+// (never a failure, never a second placing, never a removal). How many were placed.
+int placeWrittenFiles();
+// Whether this process put a new file whole at `path` (named as when its working file was made):
+// saved, wherever its folder was moved since.
+bool placedWhole(const std::string& path);
+// The working name a new file takes once every byte is in, before its flush: ".<name>.trivolan-
+// <serial>.whole" for the temporary sibling `part`. What tells a later run's sweep, from the disk
+// alone, that the file nobody holds is a whole picture.
+std::string wholeSiblingName(const std::string& part);
 // Whether a flush of syncFile is going on now (a slow disk's, or one on a file system that no
 // longer answers: how long it may count as work is the watcher's to bound).
 bool flushUnderWay();
@@ -77,12 +91,23 @@ void noteBytesWritten(std::size_t bytes);
 // sees that writing still goes on. Reads only counters: it never blocks, whatever the file
 // system does. Any thread.
 std::uint64_t unfinishedFilesProgress();
-// How many partial files this process writes now.
+// How many partial files this process writes now (not those an ending placed for their writers).
 std::size_t unfinishedFileCount();
+// One of them: the name it is written for, where its bytes are now (its folder as made), and
+// whether they are all in (its flush begun).
+struct UnfinishedFile {
+  std::string target;
+  std::string where;
+  bool whole = false;
+};
+// What an ending that gave up on them says: reads the registry only, never the file system.
+std::vector<UnfinishedFile> unfinishedFiles();
 // Removes from `folder` this program's temporary siblings that no writer holds any more (one
 // killed between a write and its rename): never a live writer's, whatever process or machine it
-// runs in, nor another program's file. Answers how many went.
-int removeAbandonedSiblings(const std::string& folder);
+// runs in, nor another program's file. One written whole (under its whole name) is never removed:
+// it takes its name, else the next of `names`, else a visible name of its own, and is told to
+// names.placed (found set). Answers how many went.
+int removeAbandonedSiblings(const std::string& folder, const FreeNames& names = {});
 
 // A file written under a temporary name in the target's folder and renamed over the target
 // only when complete, so a failed or interrupted write never leaves half a file behind.

@@ -12,6 +12,9 @@ struct Placing {
   // No other free name could be had: it is kept beside under a visible name of its own (placed),
   // or, where even that rename is refused, under its temporary name.
   bool keptAside = false;
+  // Found by a sweep of the folder: written whole by an earlier run that ended before it was put
+  // in place (wanted: the hidden name it was found under).
+  bool found = false;
 };
 
 // The caller's rule for naming a new file, which this layer never knows. `next` is asked, on the

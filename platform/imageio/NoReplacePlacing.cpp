@@ -21,6 +21,8 @@ namespace {
 // Between a name and the serial, in a temporary sibling's name and in a kept-aside one.
 constexpr const char* kSerialMark = ".trivolan-";
 constexpr const char* kSiblingSuffix = ".part";
+// A temporary sibling written whole (see AtomicFile.cpp).
+constexpr const char* kWholeSiblingSuffix = ".whole";
 // Names asked of the caller before the file is kept aside: a rule that never ends stops here.
 constexpr int kMostNames = 100000;
 
@@ -37,9 +39,14 @@ std::string lastNameOf(const std::string& path) {
 // The serial of a temporary sibling's name (".<name>.trivolan-<serial>.part"), or a fresh one.
 std::string serialFor(const std::string& name, int attempt) {
   const std::size_t mark = name.rfind(kSerialMark);
-  const std::size_t suffix = std::char_traits<char>::length(kSiblingSuffix);
-  if (attempt == 0 && mark != std::string::npos && name.size() > suffix &&
-      name.compare(name.size() - suffix, suffix, kSiblingSuffix) == 0) {
+  const auto endsWith = [&name](const char* text) {
+    const std::size_t n = std::char_traits<char>::length(text);
+    return name.size() > n && name.compare(name.size() - n, n, text) == 0;
+  };
+  const std::size_t suffix = endsWith(kSiblingSuffix) ? std::char_traits<char>::length(kSiblingSuffix)
+                             : endsWith(kWholeSiblingSuffix) ? std::char_traits<char>::length(kWholeSiblingSuffix)
+                                                             : 0;
+  if (attempt == 0 && mark != std::string::npos && suffix > 0) {
     const std::size_t from = mark + std::char_traits<char>::length(kSerialMark);
     if (from < name.size() - suffix) return name.substr(from, name.size() - suffix - from);
   }

@@ -239,10 +239,11 @@ inline std::vector<std::string> leftovers(const fs::path& folder) {
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    // A settings file's or a picture's temporary sibling.
+    // A settings file's or a picture's temporary sibling (a whole picture's too, never placed).
     bool left = name.rfind('.', 0) == 0 &&
                 (name.find(".tmp-") != std::string::npos ||
-                 (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0));
+                 (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) ||
+                 (name.size() > 6 && name.compare(name.size() - 6, 6, ".whole") == 0));
     for (const char* prefix : {fnd::RunTempFolder::kPrefix, "trivolan-new-", "PVTO_tmp", "velmor-"})
       left = left || name.rfind(prefix, 0) == 0;
     if (left) found.push_back(it->path().string());

@@ -62,6 +62,37 @@ TEST_P(TransferPlacingTest, APictureWhoseNameIsTakenAtItsPlacingGoesToTheNextNum
   EXPECT_FALSE(anyTemporaryFileLeft());
 }
 
+// The same with Close pressed while the picture is saved: the run ends in the close, and the
+// message saying where the picture went is shown before the window goes, not lost with the loop.
+TEST_P(TransferPlacingTest, WhereThePictureWentIsSaidBeforeTheWindowGoesAtAClose) {
+  const PlacingCase& c = GetParam();
+  launched();
+  const fs::path folder = testenv::freshFolder(std::string("placing-close-") + c.name);
+  const std::string partsHere = folder.string() + "/.";
+  std::atomic<bool> took{false};
+  imageio::setSyncWatcher([&](const char* step, const std::string& path) {
+    if (std::string(step) != "file" || path.rfind(partsHere, 0) != 0 || took.exchange(true)) return;
+    std::ofstream(targetOfPart(path)) << kOtherProgramsFile;
+    // Close, pressed meanwhile.
+    fnd::RunLoop::performOnMainThread([this] { delegate->closeRequest(); }, fnd::kCommonModes);
+  });
+  struct Unwatch {
+    ~Unwatch() { imageio::setSyncWatcher({}); }
+  } unwatch;
+  answerNextMessage();
+  log->images = {image(300, 200, c.bits)};
+  postSaveInfo(folder.string(), c.format);
+  ASSERT_TRUE(runTransfer());
+  imageio::setSyncWatcher({});
+  ASSERT_TRUE(runUntil([&] { return kit::Application::shared().isTerminated(); })) << "the close did not end it";
+  const std::string taken = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
+  const std::string next = fnd::stringWithFormat("IMG_20170325_0002.%s", c.extension);
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{taken, next}));
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_RENAMED"), {taken, next})})
+      << "where the picture went was not said";
+  EXPECT_FALSE(anyTemporaryFileLeft());
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, TransferPlacingTest,
                          ::testing::Values(PlacingCase{"Jpeg", 0, 24, "jpg"}, PlacingCase{"GreyJpeg", 0, 8, "jpg"},
                                            PlacingCase{"Tiff", 1, 24, "tif"}, PlacingCase{"LargeTiff", 2, 24, "tif"}),

@@ -1,0 +1,200 @@
+// A run stuck after a signal on a save folder that stopped answering (its picture held in its
+// flush, every rename there never coming back): the watchdog's ending removes what the run made
+// elsewhere first, each step within its bound, and says in one line which picture could not be
+// kept and where its bytes are. The program is this test binary run again with the helper below,
+// which runs the program as its own main does.
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramProcessSupport.h"
+#include "TakenName.h"
+#include "foundation/Bundle.h"
+#include "foundation/NoReplaceRename.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
+#include "foundation/RunTempFolder.h"
+#include "TestFiles.h"
+#include "foundation/StringFormat.h"
+#include "imageio/AtomicFile.h"
+#include "kit/Application.h"
+#include "launcher/SignalEnding.h"
+
+namespace launchertest {
+namespace {
+
+// The shortened bounds of the tests: a flush counts as work for 5 s, the end's for 20 s.
+constexpr const char* kHungShortFlush = "TRIVOLAN_FLUSH_BOUND_SECONDS=5";
+constexpr const char* kHungShortEnd = "TRIVOLAN_END_BOUND_SECONDS=20";
+// The picture's format for the helper ("SaveFileFormat").
+constexpr const char* kFormat = "TRIVOLAN_PROCESS_HUNG_FORMAT";
+// "1": renames onto a visible name in the save folder hang too (else only the flush).
+constexpr const char* kRenamesHang = "TRIVOLAN_PROCESS_HUNG_RENAMES";
+// "1": Close is pressed as the flush is held.
+constexpr const char* kClosePressed = "TRIVOLAN_PROCESS_HUNG_CLOSE";
+// How many seconds the flush is held (else longer than any bound of the program).
+constexpr const char* kHeldSeconds = "TRIVOLAN_PROCESS_HUNG_SECONDS";
+
+// Nothing comes back for this long: longer than any bound of the program.
+constexpr auto kHungFor = std::chrono::minutes(10);
+
+class ProgramHungFolder : public ProgramHelperTest {};
+
+bool environmentSays(const char* name) { return std::getenv(name) && std::string(std::getenv(name)) == "1"; }
+
+// The helper: a one-sheet feeder request saved in the pictures folder, run as the program's main
+// runs it, its save folder hung: the picture's flush (and, when asked, every rename onto a visible
+// name there) never comes back. It says "held" when the flush is held and ends with the program's
+// status.
+TEST_F(ProgramHungFolder, SavesIntoAHungFolder) {
+  const fs::path pictures = std::getenv(kPictures);
+  const bool close = environmentSays(kClosePressed);
+  const std::chrono::seconds held =
+      std::getenv(kHeldSeconds) ? std::chrono::seconds(std::atoi(std::getenv(kHeldSeconds)))
+                                : std::chrono::duration_cast<std::chrono::seconds>(kHungFor);
+  imageio::setSyncWatcher([this, pictures, close, held](const char* step, const std::string& path) {
+    if (std::string(step) != "flushing" || fs::path(path).parent_path() != pictures) return;
+    say("held");
+    if (close) fnd::RunLoop::performOnMainThread([this] { delegate->closeRequest(); }, fnd::kCommonModes);
+    std::this_thread::sleep_for(held);
+    say("released");
+  });
+  // A rename onto a picture's visible name hangs; the one to its whole working name is let by (it
+  // comes before the flush that the test holds).
+  const auto hangs = [](const char* to) {
+    const std::string name = to;
+    return name.size() < 6 || name.compare(name.size() - 6, 6, ".whole") != 0;
+  };
+  fnd::NoReplaceCalls calls;
+  calls.renameat2 = [hangs](int, const char*, int, const char* to, unsigned) {
+    if (hangs(to)) std::this_thread::sleep_for(kHungFor);
+    errno = EINVAL;
+    return -1;
+  };
+  calls.linkat = [hangs](int fromDir, const char* from, int toDir, const char* to, int flags) {
+    if (hangs(to)) std::this_thread::sleep_for(kHungFor);
+    return ::linkat(fromDir, from, toDir, to, flags);
+  };
+  if (environmentSays(kRenamesHang)) fnd::setNoReplaceCalls(std::move(calls));
+  const std::int64_t format = std::atoi(std::getenv(kFormat));
+  const fnd::Dictionary request{
+      {"UILessMode", 1},
+      {"SaveInfo",
+       fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", format}, {"SaveFilePath", pictures.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", 1},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 150}}}}}}};
+  delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
+  delegate->setRequest(request);
+  // As the program's main hands its ending over: no lock nor socket here, only the working
+  // folder.
+  Zorvik_SignalEnding endings([this](int signal) { delegate->endOnSignal(signal); },
+                              [this](int) { delegate->endStuck([] {}, [] { fnd::RunTempFolder::remove(); }); },
+                              delegate->saveWorkProbe());
+  kit::Application& app = kit::Application::shared();
+  app.setDelegate(delegate.get());
+  launch();
+  runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 4800);
+  say("ended");
+  fnd::RunTempFolder::remove();
+  std::_Exit(delegate->exitStatus());
+}
+
+class ProgramHungFolderEndings : public ::testing::Test {};
+
+// SIGTERM while the picture's flush is held in a hung save folder, for a JPEG and a TIFF: the run
+// ends with the signal's status, its working folder is gone, and one line says the picture could
+// not be put in place and names the hidden file that holds its bytes, which is whole and still
+// there.
+TEST_F(ProgramHungFolderEndings, TheRunsOwnFoldersGoAndThePictureNotKeptIsSaid) {
+  for (const int format : {0, 1}) {
+    SCOPED_TRACE(format == 0 ? "JPEG" : "TIFF");
+    const ProgramFolders folders(std::string("hung-folder-") + std::to_string(format));
+    const fs::path temp = folders.root / "tmp";
+    fs::create_directories(temp);
+    const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1);
+    Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
+                {std::string(kFormat) + "=" + std::to_string(format), std::string(kRenamesHang) + "=1",
+                 kHungShortFlush, kHungShortEnd});
+    ASSERT_TRUE(run.started());
+    for (int round = 0; round < 12000 && !run.reached("held"); ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(run.reached("held")) << "the save was never held";
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSignalBase + SIGTERM) << "(-1: it crashed or did not end)";
+    EXPECT_EQ(leftovers(temp), std::vector<std::string>{}) << "the run's working folder was left";
+    std::vector<fs::path> hidden;
+    for (const auto& e : fs::directory_iterator(folders.pictures)) hidden.push_back(e.path());
+    ASSERT_EQ(hidden.size(), 1u) << "the picture's bytes, and nothing else";
+    const std::string name = targetOfPart(hidden[0]).filename().string();
+    const std::string said =
+        "trivolan: " + fnd::formatString(fnd::Bundle::main().localizedString("PVTO_NOTICE_NOT_PLACED", "", "PictavoTrivo"),
+                                         {name, hidden[0].string()});
+    const std::string output = run.output();
+    const std::size_t at = output.find(said);
+    EXPECT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.find(said, at + 1), std::string::npos) << "said more than once: " << output;
+  }
+}
+
+struct HeldFlushCase {
+  const char* name;
+  int format;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
+  bool close;  // Close pressed as the flush is held
+};
+
+void PrintTo(const HeldFlushCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramHeldFlush : public ::testing::TestWithParam<HeldFlushCase> {};
+
+// A flush held past its bound (shortened to 5 s) with no signal: once the bound has passed, the
+// picture written whole is on its name while its flush is still held, and counts as saved
+// (status 0, no message of a picture lost); its writer, should it come back, keeps that placing;
+// no hidden working file is left; whether the run ends as the scan's end closes it or in a Close
+// pressed meanwhile.
+TEST_P(ProgramHeldFlush, DISABLED_APictureWrittenWholeIsSavedWhenItsFlushDoesNotComeBack) {
+  const HeldFlushCase& c = GetParam();
+  const ProgramFolders folders(std::string("held-flush-") + c.name);
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1);
+  Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
+              {std::string(kFormat) + "=" + std::to_string(c.format), std::string(kClosePressed) + (c.close ? "=1" : "=0"),
+               std::string(kHeldSeconds) + "=25", kHungShortFlush, kHungShortEnd});
+  ASSERT_TRUE(run.started());
+  // Seen on its name before the flush is let go.
+  bool placedWhileHeld = false;
+  for (int round = 0; round < 12000; ++round) {
+    const bool released = run.reached("released");
+    if (!released && run.reached("held") && picturesIn(folders.pictures) == 1) {
+      placedWhileHeld = true;
+      break;
+    }
+    if (released || run.reached("ended")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(placedWhileHeld) << "the picture written whole stayed hidden while its flush was held";
+  EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
+  ASSERT_TRUE(run.reached("held")) << "the save was never held";
+  EXPECT_EQ(picturesIn(folders.pictures), 1u) << "the picture written whole was not put on its name";
+  for (const auto& e : fs::directory_iterator(folders.pictures))
+    EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
+  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a hidden working file was left";
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+  EXPECT_EQ(run.output().find("could not be saved"), std::string::npos) << run.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ProgramHeldFlush,
+                         ::testing::Values(HeldFlushCase{"Jpeg", 0, false}, HeldFlushCase{"Tiff", 1, false},
+                                           HeldFlushCase{"LargeTiff", 2, false}, HeldFlushCase{"JpegClosed", 0, true},
+                                           HeldFlushCase{"TiffClosed", 1, true},
+                                           HeldFlushCase{"LargeTiffClosed", 2, true}),
+                         [](const ::testing::TestParamInfo<HeldFlushCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace launchertest

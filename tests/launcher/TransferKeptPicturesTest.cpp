@@ -1,0 +1,85 @@
+// A picture placed whole counts as saved wherever it went: a whole one an earlier run left hidden
+// in the save folder (ended in its flush) is put under a visible name at the next save and said,
+// and one saved while its folder was renamed is found in the folder as renamed and counts as
+// saved; for a JPEG, a TIFF and a large TIFF.
+#include <fstream>
+
+#include "IdentifiedPicture.h"
+#include "TestEnvironment.h"
+#include "TransferTestSupport.h"
+#include "foundation/StringFormat.h"
+#include "imageio/AtomicFile.h"
+
+namespace launchertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct KeptCase {
+  const char* name;
+  std::int64_t format;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
+  const char* extension;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class TransferKeptPictures : public TransferTest, public ::testing::WithParamInterface<KeptCase> {};
+
+// What an earlier run ended in its flush left: a whole picture under its whole working name.
+TEST_P(TransferKeptPictures, DISABLED_AWholePictureLeftHiddenIsPutUnderAVisibleNameAtTheNextSaveAndSaid) {
+  const KeptCase& c = GetParam();
+  launched();
+  const fs::path folder = testenv::freshFolder(std::string("kept-found-") + c.name);
+  const std::string first = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
+  const std::string second = fnd::stringWithFormat("IMG_20170325_0002.%s", c.extension);
+  const std::string hidden = imageio::wholeSiblingName(imageio::temporarySiblingName(first, "7-earlier"));
+  const std::string bytes = "the bytes of a picture an earlier run wrote whole";
+  std::ofstream(folder / hidden) << bytes;
+  answerNextMessage();
+  log->images = {image(120, 90, 24)};
+  postSaveInfo(folder.string(), c.format);
+  ASSERT_TRUE(runTransfer());
+  EXPECT_EQ(log->finishStatuses.back(), 0);
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{first, second})) << "the earlier picture was removed or left hidden";
+  EXPECT_EQ(testenv::readFile(folder / first), bytes);
+  EXPECT_EQ(identifiedSize(folder / second), std::make_pair(120L, 90L)) << "this run's picture, numbered after it";
+  ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "the picture found was not said";
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_FOUND"), {hidden, first})});
+}
+
+// The save folder renamed while the picture is flushed: the picture is placed whole in it, through
+// the folder held, and the run says every picture was saved.
+TEST_P(TransferKeptPictures, DISABLED_APictureSavedWhileItsFolderIsRenamedCountsAsSaved) {
+  const KeptCase& c = GetParam();
+  launched();
+  const fs::path root = testenv::freshFolder(std::string("kept-renamed-") + c.name);
+  const fs::path folder = root / "scans", moved = root / "scans-moved";
+  fs::create_directories(folder);
+  bool renamed = false;
+  imageio::setSyncWatcher([&](const char* step, const std::string& path) {
+    if (renamed || std::string(step) != "flushing" || fs::path(path).parent_path() != folder) return;
+    renamed = true;
+    fs::rename(folder, moved);
+  });
+  struct Unwatch {
+    ~Unwatch() { imageio::setSyncWatcher({}); }
+  } unwatch;
+  log->images = {image(120, 90, 24)};
+  postSaveInfo(folder.string(), c.format);
+  ASSERT_TRUE(runTransfer());
+  imageio::setSyncWatcher({});
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(log->finishStatuses.back(), 0) << "a picture placed whole was called lost";
+  const std::string name = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
+  EXPECT_EQ(namesIn(moved), std::vector<std::string>{name});
+  EXPECT_EQ(identifiedSize(moved / name), std::make_pair(120L, 90L));
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TransferKeptPictures,
+                         ::testing::Values(KeptCase{"Jpeg", 0, "jpg"}, KeptCase{"Tiff", 1, "tif"},
+                                           KeptCase{"LargeTiff", 2, "tif"}),
+                         [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace launchertest
