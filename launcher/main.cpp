@@ -194,9 +194,11 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   // that came since the last look, as soon as the loop runs); when the main loop does not answer,
   // it ends all the same, with the signal's status.
   endingSignals.handOver([&delegate](int signal) { delegate.endOnSignal(signal); },
-                         [&delegate, &removeWhatTheRunMade](int) {
-                           delegate.endUnanswered();
-                           removeWhatTheRunMade();
+                         [&delegate, &single](int) {
+                           // Each step in a bound of its own: a save folder that stopped
+                           // answering keeps neither the lock, the socket nor the working folders.
+                           delegate.endStuck([&single] { single.removeFromAnyThread(); },
+                                             [] { fnd::RunTempFolder::remove(); });
                          },
                          delegate.saveWorkProbe());
   // A lost display ends it at once, the scan stopped and the working folders, the socket and the
