@@ -460,7 +460,7 @@ bool holdsFolderIn(const std::string& base) {
 }
 
 // Why the folder of ours held in `base` takes no file now (its disk filled, it was made
-// read-only, it went); 0 when it takes them, or when none is held there. Nothing of it is
+// read-only); 0 when it takes them, or when none is held there. Nothing of it is
 // removed: files of the run may still be read from it, and the end removes it.
 int whyHeldFolderInTakesNoFiles(const std::string& base) {
   int folderFd = -1;
@@ -468,7 +468,8 @@ int whyHeldFolderInTakesNoFiles(const std::string& base) {
     std::lock_guard guard(gMutex);
     const auto found = gFolders.find(base);
     if (found == gFolders.end() || found->second.path.empty() || found->second.folderFd < 0) return 0;
-    if (!HeldFolder::isSame(found->second.baseFd, found->second.name, found->second.id)) return ENOENT;
+    // One gone or replaced is made again there (madeIn), as the base allows.
+    if (!HeldFolder::isSame(found->second.baseFd, found->second.name, found->second.id)) return 0;
     folderFd = ::fcntl(found->second.folderFd, F_DUPFD_CLOEXEC, 0);
   }
   if (folderFd < 0) return errno;

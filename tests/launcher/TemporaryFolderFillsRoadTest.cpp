@@ -56,11 +56,13 @@ fnd::Dictionary feederRequest(const fs::path& folder, const std::string& tempora
                                   {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 100}}}}}}};
 }
 
-// Fills every disk of `folders` as the scan reports its second page, before a row of it comes:
+// Fills every disk of `folders` as the scan reports `report` of its second page: its image (before
+// the data source weighs the room it needs) or its first rows (once the working file is begun):
 // free room ends after the first page. The scan module's thread posts the reports.
-fnd::NotificationCenter::Token fillAtTheSecondPage(std::vector<fs::path> folders, std::atomic<int>& pages) {
+fnd::NotificationCenter::Token fillAtTheSecondPage(const char* report, std::vector<fs::path> folders,
+                                                   std::atomic<int>& pages) {
   return fnd::NotificationCenter::defaultCenter().observe(
-      velmor::report::kImageInfo, nullptr, [folders, &pages](const fnd::Notification&) {
+      report, nullptr, [folders, &pages](const fnd::Notification&) {
         if (++pages != 2) return;
         for (const fs::path& folder : folders) testenv::fillDisk(folder);
       });
@@ -73,10 +75,16 @@ TEST_F(TemporaryFolderFills, AFeederRequestGoesOnInTheFallbackOrStopsSayingWhyOn
     const char* what;
     bool named;         // the request names the folder ("TemporaryPath"), else the preferences do
     bool fallbackFull;  // "temp" in the settings folder fills too
+    const char* when;   // the second page's report the disks fill at
   };
-  const Case cases[] = {{"the preferences' folder", false, false},
-                        {"the preferences' folder and the fallback", false, true},
-                        {"the request's folder", true, false}};
+  const char* image = velmor::report::kImageInfo;
+  const char* rows = velmor::report::kPageStartObject;
+  const Case cases[] = {{"the preferences' folder, before a page", false, false, image},
+                        {"the preferences' folder, during a page", false, false, rows},
+                        {"the preferences' folder and the fallback, before a page", false, true, image},
+                        {"the preferences' folder and the fallback, during a page", false, true, rows},
+                        {"the request's folder, before a page", true, false, image},
+                        {"the request's folder, during a page", true, false, rows}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path chosen = testenv::freshFolder("fills-chosen");
@@ -96,7 +104,7 @@ TEST_F(TemporaryFolderFills, AFeederRequestGoesOnInTheFallbackOrStopsSayingWhyOn
     std::vector<fs::path> filling{chosen};
     if (c.fallbackFull) filling.push_back(fallback);
     std::atomic<int> pages{0};
-    const fnd::NotificationCenter::Token filler = fillAtTheSecondPage(filling, pages);
+    const fnd::NotificationCenter::Token filler = fillAtTheSecondPage(c.when, filling, pages);
     std::vector<std::string> texts;
     collectEveryMessage(texts);
     std::string said;
