@@ -541,6 +541,14 @@ void Zorvik_AppDelegate::xferReady() {
         if (lostFolderWhy) {
           showLauncherMessage("PVTO_ERROR_SAVE", kTransferStrings,
                               {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*lostFolderWhy)});
+        } else if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(workingFolder)) {
+          // Lost to the working folder: named with its cause, unless the data source, which
+          // stopped the scan for that same folder, has said so already.
+          const std::string shown = fnd::RunTempFolder::givenFor(workingFolder);
+          if (!failed)
+            showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings,
+                                {fnd::Value(shown), fnd::Value(*working),
+                                 fnd::Value(fnd::RunTempFolder::adviceForReason(*working, shown))});
         } else {
           showLauncherMessage("IDS_ERROR_08", kTransferMessages);
         }
