@@ -387,7 +387,8 @@ void Zorvik_AppDelegate::xferReady() {
       std::int32_t code = TWRC_FAILURE;
       bool writeFailed = false;
       CMResult written = CM_OK;
-      kept.begin();
+      // Kept while a fallback could still take the image's working file.
+      kept.begin(mSaveFileFormat == 0 && fnd::RunTempFolder::mayGiveUp(workingFolder));
       const auto pullBlocks = [&] {
         int emptyBlocks = 0;
         for (;;) {

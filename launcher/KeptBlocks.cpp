@@ -3,10 +3,10 @@
 #include <cstring>
 #include <new>
 
-void Zorvik_KeptBlocks::begin() {
+void Zorvik_KeptBlocks::begin(bool keeping) {
   mBlocks.clear();
   mBytes = 0;
-  mWhole = true;
+  mWhole = keeping;
 }
 
 void Zorvik_KeptBlocks::keep(std::uint32_t yOffset, std::uint32_t rows, std::uint32_t bytesPerRow,
@@ -15,14 +15,12 @@ void Zorvik_KeptBlocks::keep(std::uint32_t yOffset, std::uint32_t rows, std::uin
   const std::uint64_t used = std::uint64_t(rows) * bytesPerRow;
   if (!block || used > blockSize || mBytes + blockSize > kBound) {
     // Past the bound (or a block the driver would refuse anyway): nothing of it is kept.
-    begin();
-    mWhole = false;
+    begin(false);
     return;
   }
   Block kept{yOffset, rows, bytesPerRow, blockSize, std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[blockSize])};
   if (!kept.bytes) {
-    begin();
-    mWhole = false;
+    begin(false);
     return;
   }
   if (used != 0) std::memcpy(kept.bytes.get(), block, used);

@@ -14,8 +14,9 @@ class Zorvik_KeptBlocks {
  public:
   static constexpr std::uint64_t kBound = std::uint64_t(512) << 20;
 
-  // A new image: what was kept of the last one goes.
-  void begin();
+  // A new image: what was kept of the last one goes. Nothing of it is kept unless `keeping`
+  // (its working file lies where no fallback is left to take it, or there is none).
+  void begin(bool keeping = true);
   // A copy of the `rows` rows at `yOffset` in `block` (of `blockSize` bytes), unless the image
   // went past kBound.
   void keep(std::uint32_t yOffset, std::uint32_t rows, std::uint32_t bytesPerRow, const std::uint8_t* block,

@@ -604,17 +604,24 @@ bool RunTempFolder::isFolderCause(int error) {
   return error == ENOSPC || error == EDQUOT || error == EROFS || error == ENOENT || error == ESTALE;
 }
 
-std::string RunTempFolder::giveUp(const std::string& folder, int error) {
-  if (!isFolderCause(error)) return {};
+bool RunTempFolder::mayGiveUp(const std::string& folder) {
+  if (folder.empty()) return false;
   const std::string base = givenFor(runFolderBase(folder));
+  std::lock_guard choosing(gChoiceMutex);
+  {
+    std::lock_guard guard(gMutex);
+    if (gNamed.count(base) != 0) return false;
+  }
+  return gChoice.made && base == gChoice.wanted && RunTempFolder::fallbackFor(gChoice.wanted) != gChoice.wanted;
+}
+
+std::string RunTempFolder::giveUp(const std::string& folder, int error) {
+  if (!isFolderCause(error) || !mayGiveUp(folder)) return {};
   std::string made;
   {
     std::lock_guard choosing(gChoiceMutex);
-    {
-      std::lock_guard guard(gMutex);
-      if (gNamed.count(base) != 0) return {};
-    }
-    if (!gChoice.made || base != gChoice.wanted) return {};
+    // Chosen anew meanwhile: nothing of this folder is given up.
+    if (!gChoice.made || givenFor(runFolderBase(folder)) != gChoice.wanted) return {};
     if (gChoice.base != gChoice.wanted && !gChoice.base.empty()) {
       // Given up already (by another writer of the run): the fallback's folder.
       RunTempFolder::Refusal why;

@@ -63,6 +63,9 @@ class RunTempFolder {
   // for the work to go on in. "" when `folder` is a folder a request named (never given up), the
   // fallback itself, or when the fallback cannot take the run's folder either.
   static std::string giveUp(const std::string& folder, int error);
+  // Whether giveUp() would send a writer of `folder` to the fallback: `folder` lies in the folder
+  // chosen from the preferences (given up already or not), not in one a request named.
+  static bool mayGiveUp(const std::string& folder);
   // Whether `error` is the folder's own cause, one a write meets there whatever it writes.
   static bool isFolderCause(int error);
   // A refusal's reason as the user reads it: the system's words for an errno, ours for

@@ -290,6 +290,8 @@ TEST(RunTempFolderChoice, AFolderARequestNamedIsNeverGivenUp) {
   const std::string inside = fnd::RunTempFolder::privateFor(named.string());
   ASSERT_EQ(fs::path(inside).parent_path(), named);
   NotUsedPosts posts;
+  EXPECT_FALSE(fnd::RunTempFolder::mayGiveUp(inside));
+  EXPECT_TRUE(fnd::RunTempFolder::mayGiveUp(fnd::RunTempFolder::path()));
   for (const int error : {ENOSPC, EDQUOT, EROFS, ENOENT}) EXPECT_EQ(fnd::RunTempFolder::giveUp(inside, error), "") << error;
   // Nor for a cause that is not the folder's.
   EXPECT_EQ(fnd::RunTempFolder::giveUp(fnd::RunTempFolder::path(), EIO), "");
