@@ -13,7 +13,7 @@ void Zorvik_KeptBlocks::keep(std::uint32_t yOffset, std::uint32_t rows, std::uin
                              const std::uint8_t* block, std::uint64_t blockSize) {
   if (!mWhole) return;
   const std::uint64_t used = std::uint64_t(rows) * bytesPerRow;
-  if (!block || used > blockSize || mBytes + blockSize > kBound) {
+  if (!block || used > blockSize || mBytes + blockSize > mBound) {
     // Past the bound (or a block the driver would refuse anyway): nothing of it is kept.
     begin(false);
     return;

@@ -8,11 +8,12 @@
 // The blocks of the image being written, copied as the data source gave them until the image is
 // closed: when its working file cannot be written where it was begun (the temporary folder
 // filled, went read-only or went), the image is written again from them in the fallback, the
-// data source never asked twice. Bounded: an image larger than kBound is no longer kept, and only
+// data source never asked twice. Bounded: an image larger than the bound (kBound) is no longer kept, and only
 // it is lost should its working folder fail. One image at a time; the transfer loop's own.
 class Zorvik_KeptBlocks {
  public:
   static constexpr std::uint64_t kBound = std::uint64_t(512) << 20;
+  explicit Zorvik_KeptBlocks(std::uint64_t bound = kBound) : mBound(bound) {}
 
   // A new image: what was kept of the last one goes. Nothing of it is kept unless `keeping`
   // (its working file lies where no fallback is left to take it, or there is none).
@@ -38,6 +39,7 @@ class Zorvik_KeptBlocks {
     std::uint64_t size = 0;
     std::unique_ptr<std::uint8_t[]> bytes;
   };
+  const std::uint64_t mBound;
   std::vector<Block> mBlocks;
   std::uint64_t mBytes = 0;
   bool mWhole = true;
