@@ -292,7 +292,10 @@ TEST_F(MultiScanRoad, ATemporaryFolderThatFillsMidRunCostsNoDocumentAndIsToldOnc
     if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) text = message->textView()->stringValue();
     if (text.empty()) return;
     texts.push_back(text);
-    if (delegate->isTransferring() || images.load() < 2 || namesIn(folder).size() < documents) duringTheRun.push_back(text);
+    if (delegate->isTransferring() || images.load() < 2 || namesIn(folder).size() < documents)
+      duringTheRun.push_back(text + " [transferring " + std::to_string(delegate->isTransferring()) + ", images " +
+                             std::to_string(images.load()) + ", saved " + std::to_string(namesIn(folder).size()) +
+                             ", scanning " + std::to_string(c->previewOrScanRuns()) + "]");
   };
   ms->getScanBtn()->ScanBTAction();
   ASSERT_TRUE(runUntil([&] { return namesIn(folder).size() >= documents && !delegate->isTransferring() && !texts.empty(); },
