@@ -178,21 +178,36 @@ std::int32_t Dravon_DirectTWAIN::dsCheckPaper(std::int32_t* error) {
 
 // --- free space --------------------------------------------------------------------------------
 
+namespace {
+int whyTheTempFolderRefuses(const std::string& folder);
+}  // namespace
+
 std::int32_t Dravon_DirectTWAIN::dsCheckVolumeInfo(std::uint64_t imageSize) {
   const std::optional<std::uint64_t> startup = fnd::FileManager::freeSpace("/");
   if (!startup || *startup < kMinimumFreeSpace) return kVolumeRefused;
-  std::uint64_t available = *startup;
-  const std::string folder = tempPath();
-  if (!folder.empty()) {
-    const std::optional<std::uint64_t> temporary = fnd::FileManager::freeSpace(folder);
-    if (!temporary) return kVolumeRefused;
-    available = *temporary;
-  }
   // What the scan writes there: a turned image set aside while it turns, and the result
   // window's copy when one is shown. (The launcher's own working files go to another folder.)
   const std::uint64_t copies = mNeedResultWindow.load() ? 2 : 1;
   if (imageSize > std::numeric_limits<std::uint64_t>::max() / copies) return kVolumeRefused;
-  return imageSize * copies <= available ? kVolumeOK : kVolumeRefused;
+  const auto fits = [&](const std::string& folder) {
+    std::uint64_t available = *startup;
+    if (!folder.empty()) {
+      const std::optional<std::uint64_t> temporary = fnd::FileManager::freeSpace(folder);
+      if (!temporary) return false;
+      available = *temporary;
+    }
+    return imageSize * copies <= available;
+  };
+  const std::string folder = tempPath();
+  if (fits(folder)) return kVolumeOK;
+  // The folder chosen from the preferences filled during the run: the scan goes on in the
+  // fallback, as when that is found at its first use (the user hears it once the run is over). A
+  // folder a request named is never given up: the page is refused, naming it.
+  if (folder.empty()) return kVolumeRefused;
+  const std::string instead = fnd::RunTempFolder::giveUp(folder, whyTheTempFolderRefuses(folder));
+  if (instead.empty() || !fits(instead)) return kVolumeRefused;
+  setTempPath(instead);
+  return kVolumeOK;
 }
 
 namespace {

@@ -136,6 +136,8 @@ std::int32_t Dravon_DirectTWAIN::dtScannerPendingTransfers(std::int32_t mode) {
     // after asking the user to act (choose another folder), the window stays for that.
     if (mode == 1 && deviceError() == 0) mGaveUpTransfers = true;
     dsEndScan(1);
+    // What the launcher says of it comes once the scan's progress window is gone.
+    uimCloseProgress();
     {
       std::lock_guard guard(DS_NTC_XFERCOUNT_LOCK);
       mXferCount = 0;

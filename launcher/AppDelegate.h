@@ -40,6 +40,7 @@ class ScrollView;
 class Window;
 }  // namespace kit
 class Zorvik_ProcessImageDialog;
+class Zorvik_KeptBlocks;
 class ISM_XFORM_INFO;
 
 // The launcher: finds the user's scanner, lets the user choose one when there are several,
@@ -222,6 +223,17 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // it was the cause: it takes no files, or, on a disk of its own, it has less room than the
   // image's working file (a write that met the full disk took its part away again).
   std::optional<std::string> whyWorkingFolderLostTheImage(const std::string& folder) const;
+  // What became of an image whose working file its temporary folder stopped taking.
+  enum class WorkingFolderEnd {
+    NotTheFolder,  // the folder takes files and has room: not its cause
+    WrittenAgain,  // begun again in the fallback from the blocks kept: the image goes on there
+    ImageLost,     // the fallback took the folder's place, but this image could not be written again
+    Refused,       // not given up (a request's folder, or the fallback too takes no files)
+  };
+  // The open image's working file in `*workingFolder` could not be written: when the folder is
+  // the cause and can be given up for the fallback, the image is begun again there and written
+  // from `kept`; *workingFolder then names the folder the run works in.
+  WorkingFolderEnd goOnInTheFallback(std::string* workingFolder, Zorvik_KeptBlocks& kept);
   // Whether the file name of `path` (and the longer name it is written under first) fits the
   // name limit of its folder's file system.
   static bool nameFitsFolder(const std::string& path);

@@ -17,6 +17,7 @@
 #include "imageio/AtomicFile.h"
 #include "launcher/SaveWorkWatch.h"
 #include "launcher/AppDelegate.h"
+#include "launcher/KeptBlocks.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/save/ICMSTR_CLASS.h"
 #include "launcher/save/ISM_IMAGE_INFO.h"
@@ -185,6 +186,9 @@ void Zorvik_AppDelegate::xferReady() {
   ds.dtScannerSetupMemorySize(kBlockSize);
   std::unique_ptr<ICMSTR_CLASS> tempFolder;
   const std::string tempText = fnd::RunTempFolder::path();
+  // Where the working files go now: the fallback once the folder above was given up.
+  std::string workingFolder = tempText;
+  Zorvik_KeptBlocks kept;
   // No working folder of its own to be had: the user hears where none could be made, and why.
   const fnd::RunTempFolder::Refusal noTemp = fnd::RunTempFolder::refusal();
   // Named as the user gave it: the program's own folder inside is gone by its end.
@@ -239,6 +243,8 @@ void Zorvik_AppDelegate::xferReady() {
     mLostASave = true;
     broken = true;
   };
+  // The working folder's message, for the run's end: the folder, why and what to do.
+  std::optional<fnd::Array> workingFolderLost;
   // An image whose file its folder did not take (full, read-only, gone): the user hears which
   // folder and why, and keeps the main window to make room or choose another. False when the
   // folder is not the cause.
@@ -247,8 +253,10 @@ void Zorvik_AppDelegate::xferReady() {
     if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(tempText)) {
       dropImage();
       cancelRestForTheUser();
-      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*working),
-                                                                fnd::Value(fnd::RunTempFolder::adviceForReason(*working, tempShown))});
+      // Said once the progress window is gone, never over the scan.
+      if (!workingFolderLost)
+        workingFolderLost = fnd::Array{fnd::Value(tempShown), fnd::Value(*working),
+                                       fnd::Value(fnd::RunTempFolder::adviceForReason(*working, tempShown))};
       mLostASave = true;
       broken = true;
       return true;
@@ -379,7 +387,9 @@ void Zorvik_AppDelegate::xferReady() {
       std::int32_t code = TWRC_FAILURE;
       bool writeFailed = false;
       CMResult written = CM_OK;
-      runBesideTheLoop([&] {
+      // Kept while a fallback could still take the image's working file.
+      kept.begin(mSaveFileFormat == 0 && fnd::RunTempFolder::mayGiveUp(workingFolder));
+      const auto pullBlocks = [&] {
         int emptyBlocks = 0;
         for (;;) {
           // The save driver keeps a block it can write as it lies and gives back the one it has
@@ -387,6 +397,7 @@ void Zorvik_AppDelegate::xferReady() {
           xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, mTransferBlock.get()};
           code = ds.dtScannerImageMemoryTransfer(&xfer);
           if (code != TWRC_SUCCESS && code != TWRC_XFERDONE) break;
+          kept.keep(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, mTransferBlock.get(), kBlockSize);
           written = mSaveModule.WriteImageBlock(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, kBlockSize, mTransferBlock);
           if (written != CM_OK) {
             writeFailed = true;
@@ -399,8 +410,35 @@ void Zorvik_AppDelegate::xferReady() {
             break;
           }
         }
-      });
+      };
+      runBesideTheLoop(pullBlocks);
       image.reset();
+      // The working folder stopped taking files: the image is written again in the fallback and
+      // the rest of it pulled there; or only this image is lost, said at the run's end.
+      if (writeFailed && mSaveFileFormat == 0) {
+        const WorkingFolderEnd end = goOnInTheFallback(&workingFolder, kept);
+        if (end == WorkingFolderEnd::WrittenAgain) {
+          writeFailed = false;
+          if (code != TWRC_XFERDONE) runBesideTheLoop(pullBlocks);
+        } else if (end == WorkingFolderEnd::ImageLost) {
+          runBesideTheLoop([&] {
+            while (code == TWRC_SUCCESS) {
+              xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, mTransferBlock.get()};
+              code = ds.dtScannerImageMemoryTransfer(&xfer);
+            }
+          });
+          if (code == TWRC_XFERDONE) {
+            writeFailed = false;
+            imageLost = true;
+            mLostASave = true;
+            pending = ds.dtScannerPendingTransfers(0);
+            if (pending < 0) deviceEnded = true;
+            if (pending <= 0) m_ProcDlg->showProcessImageDialog("PVTO_ERROR_14", kTransferStrings);
+            copy.reset();
+            continue;
+          }
+        }
+      }
 
       if (writeFailed) {
         // Even the last block: an image with a failed write is never counted as saved.
@@ -420,6 +458,10 @@ void Zorvik_AppDelegate::xferReady() {
           // folder flushed): beside the loop, so the windows never wait on the disk. The next
           // image is asked for only after, so the files keep their numbers in order.
           runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
+          // Its working file's last rows met a folder that had stopped taking files.
+          if (rc != CM_OK && mSaveFileFormat == 0 &&
+              goOnInTheFallback(&workingFolder, kept) == WorkingFolderEnd::WrittenAgain)
+            runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
         } else {
           dropImage();
         }
@@ -491,12 +533,23 @@ void Zorvik_AppDelegate::xferReady() {
   if (!told) {
     if (broken || imageLost) {
       m_SerchDeviceDlg->closeProcessImageDialog();
+      // The working folder that stopped the run, said now the progress window is gone.
+      if (workingFolderLost && !isTerminating())
+        showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, *workingFolderLost);
       // Images lost on their own while the others were saved: one message for the run, naming
       // the folder and why when the folder was the cause.
       if (imageLost && !broken && !isTerminating()) {
         if (lostFolderWhy) {
           showLauncherMessage("PVTO_ERROR_SAVE", kTransferStrings,
                               {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*lostFolderWhy)});
+        } else if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(workingFolder)) {
+          // Lost to the working folder: named with its cause, unless the data source, which
+          // stopped the scan for that same folder, has said so already.
+          const std::string shown = fnd::RunTempFolder::givenFor(workingFolder);
+          if (!failed)
+            showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings,
+                                {fnd::Value(shown), fnd::Value(*working),
+                                 fnd::Value(fnd::RunTempFolder::adviceForReason(*working, shown))});
         } else {
           showLauncherMessage("IDS_ERROR_08", kTransferMessages);
         }

@@ -292,6 +292,9 @@ Made makeFolderHoldingTheMakingLock(const std::string& base, const char* prefix)
 // Why the last path() found no folder to hand out.
 RunTempFolder::Refusal gRefusal;
 
+// The folders a request named for its working files (privateFor): never given up.
+std::set<std::string> gNamed;
+
 // This program's folder in `base`, or "" when it cannot be made (the reason in *refusal).
 std::string folderIn(const std::string& base, RunTempFolder::Refusal* refusal) {
   std::lock_guard guard(gMutex);
@@ -456,6 +459,25 @@ bool holdsFolderIn(const std::string& base) {
   return found != gFolders.end() && !found->second.path.empty();
 }
 
+// Why the folder of ours held in `base` takes no file now (its disk filled, it was made
+// read-only); 0 when it takes them, or when none is held there. Nothing of it is
+// removed: files of the run may still be read from it, and the end removes it.
+int whyHeldFolderInTakesNoFiles(const std::string& base) {
+  int folderFd = -1;
+  {
+    std::lock_guard guard(gMutex);
+    const auto found = gFolders.find(base);
+    if (found == gFolders.end() || found->second.path.empty() || found->second.folderFd < 0) return 0;
+    // One gone or replaced is made again there (madeIn), as the base allows.
+    if (!HeldFolder::isSame(found->second.baseFd, found->second.name, found->second.id)) return 0;
+    folderFd = ::fcntl(found->second.folderFd, F_DUPFD_CLOEXEC, 0);
+  }
+  if (folderFd < 0) return errno;
+  const int why = FileManager::whyHeldFolderTakesNoFiles(folderFd);
+  ::close(folderFd);
+  return why;
+}
+
 // Why `base` cannot hold the run's folder as it stands: refused by the rule every folder meets
 // (whyNotInHeld), or, held, it takes no file (read-only, full). 0 when it may.
 int whyNotUsable(const std::string& base) {
@@ -485,7 +507,12 @@ namespace {
 // ours is held there) takes no file: then nothing of ours is made in it, not even a sweep. "" and
 // `why` set when none is had.
 std::string madeInUsable(const std::string& base, RunTempFolder::Refusal* why) {
-  if (const int refused = holdsFolderIn(base) ? RunTempFolder::whyNotIn(base) : whyNotUsable(base); refused != 0) {
+  // A folder of ours held there is asked whether it still takes files too: a disk that filled
+  // during the run gives it up as one found full at its first use.
+  const bool held = holdsFolderIn(base);
+  int refused = held ? RunTempFolder::whyNotIn(base) : whyNotUsable(base);
+  if (refused == 0 && held) refused = whyHeldFolderInTakesNoFiles(base);
+  if (refused != 0) {
     *why = RunTempFolder::Refusal{base, refused};
     return {};
   }
@@ -573,6 +600,53 @@ RunTempFolder::Refusal RunTempFolder::takeNotUsedToTell() {
   return gChoice.notUsed;
 }
 
+bool RunTempFolder::isFolderCause(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EROFS || error == ENOENT || error == ESTALE;
+}
+
+bool RunTempFolder::mayGiveUp(const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::string base = givenFor(runFolderBase(folder));
+  std::lock_guard choosing(gChoiceMutex);
+  {
+    std::lock_guard guard(gMutex);
+    if (gNamed.count(base) != 0) return false;
+  }
+  return gChoice.made && base == gChoice.wanted && RunTempFolder::fallbackFor(gChoice.wanted) != gChoice.wanted;
+}
+
+std::string RunTempFolder::giveUp(const std::string& folder, int error) {
+  if (!isFolderCause(error) || !mayGiveUp(folder)) return {};
+  std::string made;
+  {
+    std::lock_guard choosing(gChoiceMutex);
+    // Chosen anew meanwhile: nothing of this folder is given up.
+    if (!gChoice.made || givenFor(runFolderBase(folder)) != gChoice.wanted) return {};
+    if (gChoice.base != gChoice.wanted && !gChoice.base.empty()) {
+      // Given up already (by another writer of the run): the fallback's folder.
+      RunTempFolder::Refusal why;
+      made = madeInUsable(gChoice.base, &why);
+    } else {
+      const std::string fallback = RunTempFolder::fallbackFor(gChoice.wanted);
+      std::error_code ignored;
+      fs::create_directories(fs::path(fallback).parent_path(), ignored);
+      ::mkdir(fallback.c_str(), 0700);
+      RunTempFolder::Refusal why;
+      if (fallback != gChoice.wanted) made = madeInUsable(fallback, &why);
+      if (!made.empty()) {
+        gChoice.base = fallback;
+        gChoice.notUsed = RunTempFolder::Refusal{gChoice.wanted, error, fallback};
+        gChoice.toPost = true;
+      } else {
+        // Neither takes the run's folder: the run stops naming the folder chosen and why.
+        setRefusal(RunTempFolder::Refusal{gChoice.wanted, error});
+      }
+    }
+  }
+  postNotUsed();
+  return made;
+}
+
 std::string RunTempFolder::pathIn(const std::string& base) {
   const std::string folder = runFolderBase(base);
   if (folder.empty()) return path();
@@ -589,6 +663,7 @@ std::string RunTempFolder::privateFor(const std::string& given) {
     std::lock_guard guard(gMutex);
     for (const auto& [base, made] : gFolders)
       if (made.path == folder) return folder;
+    gNamed.insert(folder);
   }
   return madeIn(folder, &gRefusal);
 }
@@ -616,6 +691,7 @@ void RunTempFolder::remove() {
   }
   gLockedBases.clear();
   gFolders.clear();
+  gNamed.clear();
 }
 
 int RunTempFolder::sweepAbandoned() { return sweepAbandonedIn(Paths::tempDir(), true); }

@@ -56,6 +56,18 @@ class RunTempFolder {
   // in the run: what the user is to be told, once (error 0 when it is used, or was handed out
   // already, even when it is given up again later).
   static Refusal takeNotUsedToTell();
+  // The run's folder `folder` stopped taking files during the run for `error` (a full disk, a
+  // quota, a read-only remount, the folder removed: isFolderCause): when it is the one made for
+  // the folder chosen from the preferences, that folder is given up for the fallback as when that
+  // is found at the first use (told the same way, once), and the run's folder there is answered,
+  // for the work to go on in. "" when `folder` is a folder a request named (never given up), the
+  // fallback itself, or when the fallback cannot take the run's folder either.
+  static std::string giveUp(const std::string& folder, int error);
+  // Whether giveUp() would send a writer of `folder` to the fallback: `folder` lies in the folder
+  // chosen from the preferences (given up already or not), not in one a request named.
+  static bool mayGiveUp(const std::string& folder);
+  // Whether `error` is the folder's own cause, one a write meets there whatever it writes.
+  static bool isFolderCause(int error);
   // A refusal's reason as the user reads it: the system's words for an errno, ours for
   // kOthersCanRename.
   static std::string reasonText(int error);

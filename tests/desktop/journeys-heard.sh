@@ -5,7 +5,7 @@
 # temporary folder that fills (its controls found and its boxes read through the reader). On the
 # screen-reader journeys' own bus, with their reader and steps.
 # Usage: journeys-heard.sh NAME [WM]   (NAME: a11y_heard, a11y_color_tab, a11y_color_pattern,
-# a11y_start_temp, a11y_start_settings or multiscan_temp_fills;
+# a11y_start_temp, a11y_start_settings, multiscan_temp_fills or multiscan_temp_fills_mid_run;
 # WM openbox, icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 here=$(cd "$(dirname "$0")" && pwd)
@@ -401,8 +401,82 @@ journey_multiscan_temp_fills() {
   wait_app_end 20
 }
 
+# The TS-500's multi-scan tab, whose temporary folder (the preferences', on a small disk of its own)
+# fills in the middle of the scan, once the first document is saved (another program writing
+# there): the rest of the scan goes on in the fallback, no box comes while the pages do, every
+# document is saved, and one message after the scan says the folder is not used, and why.
+journey_multiscan_temp_fills_mid_run() {
+  sed '7,42d' "$here/../../resources/devices/VirtualDevices.plist" >"$home/ts500.plist"
+  grep -q '<string>TS500</string>' "$home/ts500.plist" && ! grep -q TS800 "$home/ts500.plist" ||
+    fail "the TS-500 alone could not be taken from the shipped device file"
+  # Its rows slowed, so that documents are still to come once the first is saved, however busy
+  # the machine.
+  sed -i 's|<real>0.0002</real>|<real>0.004</real>|' "$home/ts500.plist"
+  grep -q '<real>0.004</real>' "$home/ts500.plist" || fail "the TS-500's line delay was not found to slow it"
+  mkdir -p "$home/config/trivolan"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<!DOCTYPE plist>' '<plist version="1.0">' \
+    '<dict><key>Mode</key><integer>2</integer><key>BeforeMode</key><integer>0</integer></dict>' '</plist>' \
+    >"$home/config/trivolan/InitSetting.xml"
+  small_disk "$home/chosen" size=96m
+  temp_folder_preference "$home/chosen" no-start-preview
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$home/ts500.plist" start_app
+  main_window >/dev/null
+  local x y w h words filled=0 seen=0 saved_at_fill=0
+  read -r x y w h < <(extents_of Scanner "push button" Scan)
+  find_box Scanner 2 >/dev/null && fail "a message at the start, while the folder takes files"
+  xdo mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  # The first document saved, the disk fills; until the progress window has gone, no box.
+  for _ in $(seq 1500); do
+    if find_window Pictavo 0 >/dev/null; then
+      seen=1
+    elif [ "$seen" -eq 1 ]; then
+      break
+    fi
+    if [ "$filled" -eq 0 ] && [ "$(count_files 'IMG_*')" -ge 1 ]; then
+      fill "$home/chosen"
+      filled=1
+      saved_at_fill=$(count_files 'IMG_*')
+      screenshot filled-mid-run
+    fi
+    if find_box Scanner 0 >/dev/null; then
+      screenshot box-while-scanning
+      fail "a box came while the scan ran ($(count_files 'IMG_*') pictures saved by then)"
+    fi
+    sleep 0.2
+  done
+  [ "$filled" -eq 1 ] || fail "no document was saved while the scan ran"
+  [ "$saved_at_fill" -lt 6 ] || fail "every document was saved before the disk filled"
+  [ "$seen" -eq 1 ] && ! find_window Pictavo 0 >/dev/null || fail "the scan's progress window did not come and go"
+  # After it, the save notice and the message, each once, in either order.
+  local told_notice=0 told_message=0 box
+  for _ in 1 2; do
+    box=$(find_box Scanner 60) || break
+    opened Scanner box
+    words=$(box_words "$JOURNEY_OUT/tree-box.txt")
+    screenshot after-scan-box
+    case "$words" in
+      *"$home/chosen"*)
+        told_message=$((told_message + 1))
+        case "$words" in *"No space left on device"*"$home/config/trivolan/temp"*) ;; *) fail "the message does not say why and where instead: $words" ;; esac
+        ;;
+      *) told_notice=$((told_notice + 1)) ;;
+    esac
+    key Return
+    wait_until 10 window_gone "${box%% *}" || fail "Return left the box open: $words"
+  done
+  [ "$told_message" -eq 1 ] || fail "the message that the folder is not used came $told_message times"
+  find_box Scanner 3 >/dev/null && fail "a box more after the scan"
+  files_counted 'IMG_*'
+  [ "$files_count" -eq 6 ] || fail "$files_count pictures saved, not 6 ($saved_at_fill when the disk filled)"
+  [ -n "$(find "$home/config/trivolan/temp" -maxdepth 1 -name 'trivolan-run-*')" ] || fail "the scan did not go on in the fallback"
+  do_a11y Scanner "push button" Close Press
+  wait_app_end 20
+}
+
 case "$JOURNEY" in
   a11y_heard) journey_a11y_heard ;;
+  multiscan_temp_fills_mid_run) journey_multiscan_temp_fills_mid_run ;;
   a11y_color_tab) journey_a11y_color_tab ;;
   a11y_color_pattern) journey_a11y_color_pattern ;;
   a11y_start_temp) journey_a11y_start_box start-temp ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Desktop journeys of the run's temporary folder: it fills while the scan writes its page there,
-# while the save pipeline writes the image there, or before its first use.
+# while the save pipeline writes the image there (which goes on in the fallback), or before its
+# first use.
 # Usage: journeys-tempfolder.sh NAME [WM]   (NAME as listed at the end; WM openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots), TRIVOLAN_RESOURCE_DIR (optional).
 JOURNEY=$1
@@ -59,14 +60,43 @@ journey_scan_temp_fills() {
   [ -z "$(find "$home/scan-temp" -type f ! -name .owner)" ] || fail "files left in the temporary folder: $(find "$home/scan-temp" -type f)"
 }
 
-# The run's temporary folder, where the save pipeline works too, fills while the save writes the
-# scanned image there: the message names the folder and the reason, and once the disk has room
-# the next scan saves.
+# The run's temporary folder (the preferences'), where the save pipeline works too, fills while the
+# save writes the scanned image there: the image is written again in the fallback and saved, no box
+# comes while the rows do, and after the scan come the save notice and one message that the folder
+# is not used, each once.
 journey_working_folder_full() {
   small_disk "$home/scan-temp" size=96m
   scan_slowly_into_temp_folder "$home/scan-temp"
   fill "$home/scan-temp"
-  message_then_next_scan_saves working-folder-message "$home/scan-temp"
+  # The slowed scanner's page takes about two minutes whatever the load (its delay is per line).
+  local waited=0
+  while [ "$(count_files 'IMG_*')" -eq 0 ]; do
+    find_box Scanner 0 >/dev/null && { screenshot box-while-scanning; fail "a box came while the rows came"; }
+    waited=$((waited + 1))
+    [ "$waited" -lt 1500 ] || fail "the picture was not saved"
+    sleep 0.2
+  done
+  local boxes=0 box
+  for _ in 1 2; do
+    box=$(find_box Scanner 60) || break
+    boxes=$((boxes + 1))
+    screenshot "after-the-scan-$boxes"
+    key Return
+    # The next box may come at once, under the same title: this one is gone.
+    local gone=0
+    for _ in $(seq 50); do
+      windows | grep -q "^${box%% *} " || { gone=1; break; }
+      sleep 0.2
+    done
+    [ "$gone" -eq 1 ] || fail "the box stayed after Return"
+  done
+  [ "$boxes" -eq 2 ] || fail "$boxes boxes after the scan, not the notice and the message"
+  find_box Scanner 3 >/dev/null && fail "a box more after the scan"
+  [ "$(count_files 'IMG_*')" -eq 1 ] || fail "$(count_files 'IMG_*') pictures saved, not 1"
+  [ -n "$(find "$home/config/trivolan/temp" -maxdepth 1 -name 'trivolan-run-*')" ] || fail "the save did not go on in the fallback"
+  [ "$(ls -A "$home/scan-temp" | grep -v '^trivolan-run-' | tr '\n' ' ')" = "filler " ] ||
+    fail "left in the full folder: $(ls -A "$home/scan-temp")"
+  close_now
 }
 
 # The preferences' folder takes files at the start, and its disk fills before the first preview:

@@ -3,7 +3,11 @@
 // the reason, and its window stays for the next scan.
 #include "BasicModeRoadSupport.h"
 #include "capture/Constants.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
+#include "foundation/Paths.h"
+#include "foundation/RunTempFolder.h"
+#include "foundation/StringFormat.h"
 
 namespace launchertest {
 namespace {
@@ -92,6 +96,8 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
 // scan or only when a file there is written in its middle (the folder filled after the room was
 // checked): the message names the folder and the reason (never an internal error), nothing is
 // left half-written, the program and its window stay, and the next scan with room saves its file.
+// Found before the page, the preferences' folder is given up for the fallback instead: the page is
+// saved there, and the message, once the scan is over, says which folder was given up and why.
 TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
   struct Case {
     const char* what;
@@ -99,11 +105,12 @@ TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
     fnd::Value value;
     bool turned;           // the frame turned a quarter
     bool roomSaidBefore;   // the room check is told of plenty: the disk fills during the scan
+    bool goesOn;           // the scan goes on in the fallback
   };
   const Case cases[] = {
-      {"no room before the scan", nullptr, fnd::Value(), false, false},
-      {"full during a quarter turn's spill", "TurnMemory", fnd::Value(0), true, true},
-      {"full during the page's file", "PageDelivery", fnd::Value("File"), false, true},
+      {"no room before the scan", nullptr, fnd::Value(), false, false, true},
+      {"full during a quarter turn's spill", "TurnMemory", fnd::Value(0), true, true, false},
+      {"full during the page's file", "PageDelivery", fnd::Value("File"), false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,12 +147,18 @@ TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
     EXPECT_EQ(texts[0].find("internal error"), std::string::npos) << texts[0];
     ASSERT_TRUE(window() && window()->isVisible());
     EXPECT_TRUE(runUntil([&] { return controlsEnabled(); }, 400));
-    EXPECT_EQ(filesIn(saveFolder()), 0u);
+    if (c.goesOn) {
+      EXPECT_EQ(texts[0], fnd::formatString(fnd::Bundle::main().localizedString("IDS_MSG_1645", "", "Message"),
+                                            {temp.string(), fnd::RunTempFolder::reasonText(ENOSPC),
+                                             fnd::Paths::configDir() + "/temp",
+                                             fnd::RunTempFolder::nextStartAdviceText(ENOSPC, temp.string())}));
+    }
+    EXPECT_EQ(filesIn(saveFolder()), c.goesOn ? 1u : 0u);
     EXPECT_EQ(scanFilesBelow(temp), std::vector<std::string>{}) << "nothing half-written is left";
 
     preferences.setTempPath(roomy);
     scan();
-    EXPECT_EQ(filesIn(saveFolder()), 1u);
+    EXPECT_EQ(filesIn(saveFolder()), c.goesOn ? 2u : 1u);
     EXPECT_EQ(texts.size(), 1u) << "no further message";
     EXPECT_FALSE(app.isTerminated()) << "the program ended after the next scan";
     beforeAnswer = nullptr;

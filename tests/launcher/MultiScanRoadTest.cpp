@@ -9,13 +9,20 @@
 #include <optional>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "ProgramRoadSupport.h"
 #include "datasource/DirectTWAIN.h"
 #include "datasource/windows/QuirelRoot.h"
+#include "foundation/Bundle.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/PropertyList.h"
+#include "foundation/RunTempFolder.h"
+#include "foundation/StringFormat.h"
 #include "foundation/Timer.h"
 #include "launcher/DirectTWAINPort.h"
+#include "launcher/ShowMessageDialog.h"
 #include "scanmodule/DeviceModel.h"
+#include "scanmodule/ScanReports.h"
 #include "scanmodule/Scene.h"
 #include "ui/controls/CTRLS_CheckBox.h"
 #include "ui/controls/CTRLS_MainWindow.h"
@@ -26,6 +33,7 @@
 #include "ui/model/PreferenceInfo.h"
 #include "ui/modes/multiscan/MultiScanMode.h"
 #include "ui/windows/CloseSavePathtDialog.h"
+#include "ui/windows/MessageBoxWindow.h"
 #include "ui/windows/ScanResultDialog.h"
 
 namespace launchertest {
@@ -84,10 +92,18 @@ class MultiScanRoad : public ProgramRoadTest {
     fs::create_directories(settings_);
     fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Mode", 2}, {"BeforeMode", 0}}), settings_ + "InitSetting.xml");
   }
+  // The preferences naming `folder` as the temporary folder.
+  void preferencesNamingTheTemporaryFolder(const fs::path& folder) {
+    std::ofstream(settings_ + "Preference.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>TempFilePath</key>\n\t<string>"
+        << folder.string() << "</string>\n</dict>\n</plist>\n";
+  }
   void TearDown() override {
     ProgramRoadTest::TearDown();
     std::error_code ec;
     fs::remove(settings_ + "InitSetting.xml", ec);
+    fs::remove(settings_ + "Preference.xml", ec);
   }
 
  private:
@@ -237,6 +253,66 @@ TEST_F(MultiScanRoad, BothSidesOfFeederPagesSavesEachSheetsFrontThenItsBack) {
     delegate.reset();
     app.resetTerminated();
   }
+}
+
+// The preferences' temporary folder fills on its disk as the second document comes (another
+// program writing there): the run goes on in "temp" in the settings folder, every document is
+// saved, no box comes while the pages do, and one box after the run says which folder was given
+// up and why.
+TEST_F(MultiScanRoad, ATemporaryFolderThatFillsMidRunCostsNoDocumentAndIsToldOnceAfter) {
+  const fs::path chosen = testenv::freshFolder("multiscan-fills");
+  testenv::SmallDisk disk(chosen, "size=48m");
+  if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  preferencesNamingTheTemporaryFolder(chosen);
+  std::atomic<int> images{0};
+  // The scan module's thread posts the reports: the disk is full before the second document's
+  // rows come.
+  const fnd::NotificationCenter::Token filler = fnd::NotificationCenter::defaultCenter().observe(
+      velmor::report::kImageInfo, nullptr, [&chosen, &images](const fnd::Notification&) {
+        if (++images == 2) testenv::fillDisk(chosen);
+      });
+  Quirel_UserInterfaceModule* c = nullptr;
+  Quirel_MultiScanMode* ms = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openOnTheMultiScanTab(c, ms));
+  const fs::path folder = testenv::freshFolder("multiscan-fills-saved");
+  c->getPreferenceInfo()->setSavePath(folder.string());
+  if (ms->getResultCbx() && ms->getResultCbx()->isChecked()) ms->getResultCbx()->getCheckBox()->performClick();
+  const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kRoadScanner}});
+  const std::size_t documents = velmor::Scene::platen(model.platenWidth, model.platenHeight).documents().size();
+  ASSERT_GE(documents, 2u);
+
+  std::vector<std::string> texts;
+  std::vector<std::string> duringTheRun;
+  beforeAnswer = [&](kit::Window& box) {
+    if (dynamic_cast<Quirel_CloseSavePathtDialog*>(c->getCloseSavePathDialog()) &&
+        c->getCloseSavePathDialog()->getWindow() == &box)
+      return;
+    std::string text;
+    if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) text = message->textField()->stringValue();
+    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) text = message->textView()->stringValue();
+    if (text.empty()) return;
+    texts.push_back(text);
+    if (delegate->isTransferring() || images.load() < 2 || namesIn(folder).size() < documents)
+      duringTheRun.push_back(text + " [transferring " + std::to_string(delegate->isTransferring()) + ", images " +
+                             std::to_string(images.load()) + ", saved " + std::to_string(namesIn(folder).size()) +
+                             ", scanning " + std::to_string(c->previewOrScanRuns()) + "]");
+  };
+  ms->getScanBtn()->ScanBTAction();
+  ASSERT_TRUE(runUntil([&] { return namesIn(folder).size() >= documents && !delegate->isTransferring() && !texts.empty(); },
+                       2400))
+      << namesIn(folder).size() << " files; " << testing::PrintToString(texts);
+  runUntil([] { return false; }, 20);
+  beforeAnswer = nullptr;
+  ASSERT_GE(images.load(), 2) << "the disk filled during the run";
+  EXPECT_EQ(namesIn(folder).size(), documents);
+  for (const std::string& name : namesIn(folder)) EXPECT_TRUE(readSavedImage(folder / name).ok) << name;
+  EXPECT_TRUE(duringTheRun.empty()) << testing::PrintToString(duringTheRun);
+  const std::string told = fnd::formatString(
+      fnd::Bundle::main().localizedString("IDS_MSG_1645", "", "Message"),
+      {chosen.string(), fnd::RunTempFolder::reasonText(ENOSPC), fnd::Paths::configDir() + "/temp",
+       fnd::RunTempFolder::nextStartAdviceText(ENOSPC, chosen.string())});
+  EXPECT_EQ(texts, std::vector<std::string>{told});
+  EXPECT_FALSE(anyTemporaryFileLeft());
 }
 
 }  // namespace

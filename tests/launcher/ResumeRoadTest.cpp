@@ -4,8 +4,12 @@
 #include <fstream>
 
 #include "BasicModeRoadSupport.h"
+#include "foundation/Bundle.h"
 #include "foundation/KeptFolder.h"
+#include "foundation/Paths.h"
 #include "foundation/PrivateFolder.h"
+#include "foundation/RunTempFolder.h"
+#include "foundation/StringFormat.h"
 
 namespace launchertest {
 namespace {
@@ -158,7 +162,13 @@ TEST_F(BasicModeRoad, APreviewItsDiskCannotKeepGoesToTheCacheAndTheNextStartResu
     openToTheBasicTab();
     runUntil([] { return false; }, 20);
     EXPECT_EQ(mode()->getHasPreview(), !k.cacheFull) << "resumed from the cache";
-    EXPECT_TRUE(texts.empty() || k.cacheFull) << testing::PrintToString(texts);
+    // At most the word that the full folder is not used for the run: its disk takes no file.
+    const std::string notUsed = fnd::formatString(
+        fnd::Bundle::main().localizedString("IDS_MSG_1645", "", "Message"),
+        {temp.string(), fnd::RunTempFolder::reasonText(ENOSPC), fnd::Paths::configDir() + "/temp",
+         fnd::RunTempFolder::nextStartAdviceText(ENOSPC, temp.string())});
+    EXPECT_TRUE(texts.empty() || texts == std::vector<std::string>{notUsed} || k.cacheFull)
+        << testing::PrintToString(texts);
     closeProgram();
     fnd::RunTempFolder::remove();
     beforeAnswer = nullptr;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "BasicModeRoadSupport.h"
+#include "ErrorOutput.h"
 #include "FlaglessFileSystem.h"
 #include "TestFiles.h"
 #include "RequestRoadSupport.h"
@@ -77,43 +78,6 @@ std::vector<fs::path> runFoldersBeside(const fs::path& chosen) {
   }
   return found;
 }
-
-std::size_t occurrences(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
-
-// The error output of this process, kept in a file while it lives.
-class ErrorOutput {
- public:
-  ErrorOutput() : file_(testenv::freshFolder("error-output") / "stderr") {
-    std::fflush(stderr);
-    saved_ = ::dup(2);
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ::dup2(fd, 2);
-    ::close(fd);
-  }
-  ~ErrorOutput() { restore(); }
-  std::string text() {
-    restore();
-    std::ifstream in(file_);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    ::dup2(saved_, 2);
-    ::close(saved_);
-    saved_ = -1;
-  }
-  fs::path file_;
-  int saved_ = -1;
-};
 
 // A request's road: the shipped film request run to its end, with what it said on the error
 // output and in boxes, and whether it saved frames.

@@ -244,3 +244,58 @@ TEST(RunTempFolderChoice, EveryCauseHasAdviceTheUserCanFollow) {
   }
   fnd::RunTempFolder::remove();
 }
+
+// The chosen folder's disk fills while the run's folder is held there (another program writing):
+// the next use, and a writer that met the full disk, have the run's folder in the fallback, told
+// once. A folder a request named is never given up, nor the fallback itself.
+TEST(RunTempFolderChoice, AFolderThatFillsDuringTheRunIsGivenUpForTheFallback) {
+  struct Case {
+    const char* what;
+    bool byTheWriter;  // the writer that met the full disk gives it up, else the next use finds it
+  };
+  for (const Case c : {Case{"found at the next use", false}, Case{"given up by the writer", true}}) {
+    SCOPED_TRACE(c.what);
+    fnd::RunTempFolder::remove();
+    const fs::path wanted = testenv::freshFolder("fills-during-the-run");
+    testenv::SmallDisk disk(wanted, "size=256k");
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    const fs::path fallback = fnd::RunTempFolder::fallbackFor(wanted.string());
+    NotUsedPosts posts;
+    const std::string held = fnd::RunTempFolder::choose(wanted.string());
+    ASSERT_EQ(fs::path(held).parent_path(), wanted);
+    EXPECT_EQ(fnd::RunTempFolder::path(), held) << "kept while it takes files";
+    ASSERT_TRUE(testenv::fillDisk(wanted));
+    const std::string instead = c.byTheWriter ? fnd::RunTempFolder::giveUp(held, ENOSPC) : fnd::RunTempFolder::path();
+    EXPECT_EQ(fs::path(instead).parent_path(), fallback);
+    EXPECT_EQ(fnd::RunTempFolder::path(), instead);
+    EXPECT_EQ(fnd::RunTempFolder::giveUp(held, ENOSPC), instead) << "a second writer is sent there too";
+    EXPECT_EQ(posts.count, 1);
+    const fnd::RunTempFolder::Refusal told = fnd::RunTempFolder::takeNotUsedToTell();
+    EXPECT_EQ(told.folder, wanted.string());
+    EXPECT_EQ(told.error, ENOSPC);
+    EXPECT_EQ(told.instead, fallback.string());
+    EXPECT_EQ(fnd::RunTempFolder::takeNotUsedToTell().error, 0) << "told once";
+    EXPECT_EQ(fnd::RunTempFolder::giveUp(instead, ENOSPC), "") << "the fallback has none behind it";
+    EXPECT_TRUE(fs::is_directory(held)) << "what the run wrote there stays until its end";
+    fs::remove(wanted / "filler");
+  }
+  fnd::RunTempFolder::remove();
+}
+
+TEST(RunTempFolderChoice, AFolderARequestNamedIsNeverGivenUp) {
+  fnd::RunTempFolder::remove();
+  const fs::path preferences = testenv::freshFolder("preferences-own");
+  const fs::path named = testenv::freshFolder("request-named");
+  fnd::RunTempFolder::choose(preferences.string(), false);
+  const std::string inside = fnd::RunTempFolder::privateFor(named.string());
+  ASSERT_EQ(fs::path(inside).parent_path(), named);
+  NotUsedPosts posts;
+  EXPECT_FALSE(fnd::RunTempFolder::mayGiveUp(inside));
+  EXPECT_TRUE(fnd::RunTempFolder::mayGiveUp(fnd::RunTempFolder::path()));
+  for (const int error : {ENOSPC, EDQUOT, EROFS, ENOENT}) EXPECT_EQ(fnd::RunTempFolder::giveUp(inside, error), "") << error;
+  // Nor for a cause that is not the folder's.
+  EXPECT_EQ(fnd::RunTempFolder::giveUp(fnd::RunTempFolder::path(), EIO), "");
+  EXPECT_EQ(posts.count, 0);
+  EXPECT_EQ(fs::path(fnd::RunTempFolder::path()).parent_path(), preferences);
+  fnd::RunTempFolder::remove();
+}
