@@ -89,7 +89,12 @@ void Zorvik_AppDelegate::waitForSaveWorkers(bool turnLoop) {
     }
     const auto now = Clock::now();
     if (work.moved()) lastMove = now;
-    if (now - lastMove >= std::chrono::milliseconds(kWorkerWaitMs)) return;
+    // A flush held past its bound (a folder that stopped answering), or work that stopped: given
+    // up, the pictures written whole put in place for their writers rather than left hidden.
+    if (work.flushStuck() || now - lastMove >= std::chrono::milliseconds(kWorkerWaitMs)) {
+      keepWrittenPictures();
+      return;
+    }
   }
 }
 
@@ -123,8 +128,20 @@ void Zorvik_AppDelegate::runBesideTheLoop(const std::function<void()>& work) {
     ended();
     return;
   }
-  // Woken as soon as the work ends; the poll interval only bounds a look.
-  while (!done.load()) waitMainThreadForEvent(kPollSeconds);
+  // Woken as soon as the work ends; the poll interval only bounds a look. A file's flush held past
+  // its bound (a folder that stopped answering) is not waited for to put the picture written
+  // whole on its name: its writer, back, keeps that placing.
+  Zorvik_SaveWorkWatch saving(mSaveModule);
+  bool kept = false;
+  while (!done.load()) {
+    waitMainThreadForEvent(kPollSeconds);
+    saving.moved();
+    // Once: a folder that does not answer the placing either holds that attempt, not the next.
+    if (!kept && saving.flushStuck()) {
+      keepWrittenPictures();
+      kept = true;
+    }
+  }
   worker.join();
 }
 
@@ -153,7 +170,7 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
       // Not there yet. With every image done and no worker left, it never will be.
       const bool idle = mSaveModule.GetRunningWorkerCount() == 0 &&
                         mSaveModule.GetFinishedImgCount() == mSaveModule.GetTotalImgCount();
-      if (idle && !IsFile(m_SaveFilePath)) return JpegWaitEnd::Failed;
+      if (idle && !IsFile(m_SaveFilePath) && !imageio::placedWhole(m_SaveFilePath)) return JpegWaitEnd::Failed;
     } else if (mSaveModule.GetErrorMessage() != CM_OK) {
       // A pass that failed because its folder went away or filled up says so, whichever of its
       // error and its end the loop saw first.
@@ -163,7 +180,15 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
     }
     const auto now = std::chrono::steady_clock::now();
     if (work.moved()) lastMove = now;
-    if (isTerminating() || now - lastMove >= std::chrono::milliseconds(kWorkerWaitMs)) return JpegWaitEnd::Failed;
+    if (isTerminating()) return JpegWaitEnd::Failed;
+    if (work.flushStuck() || now - lastMove >= std::chrono::milliseconds(kWorkerWaitMs)) {
+      // Its flush does not come back (or its pass stopped): a picture written whole takes its
+      // name all the same, and is saved wherever it went; its writer keeps that placing.
+      keepWrittenPictures();
+      notePlacings();
+      return IsFile(m_SaveFilePath) || imageio::placedWhole(m_SaveFilePath) ? JpegWaitEnd::Saved
+                                                                             : JpegWaitEnd::Failed;
+    }
     // The save driver wakes the loop when its end flag or an error is set.
     waitMainThreadForEvent(kPollSeconds);
   }
@@ -298,7 +323,11 @@ void Zorvik_AppDelegate::xferReady() {
     broken = true;
   } else {
     // Temporary files of runs killed between a write and its rename go at the next save here.
-    imageio::removeAbandonedSiblings(fs::path(m_SaveFilePath).parent_path().string());
+    // One written whole (its run ended in its flush) is never removed: it is put under a visible
+    // name, said as any picture put elsewhere is.
+    imageio::removeAbandonedSiblings(fs::path(m_SaveFilePath).parent_path().string(),
+                                     mPlacedFiles.freeNames(&Zorvik_AppDelegate::nextFreeName));
+    notePlacings();
     do {
       // The program is ending on a signal: no further image is begun, whether or not a Cancel
       // could be pressed for the one before.
@@ -557,7 +586,7 @@ void Zorvik_AppDelegate::xferReady() {
       tellOnce(2);
     } else if (cancelledBefore) {
       tellOnce(1);
-    } else if (!IsFile(m_SaveFilePath) && mSaveModule.GetEndXformFlag()) {
+    } else if (!IsFile(m_SaveFilePath) && !imageio::placedWhole(m_SaveFilePath) && mSaveModule.GetEndXformFlag()) {
       cancelRest();
       tellOnce(2);
     } else if (mSaveModule.GetErrorMessage() != CM_OK) {

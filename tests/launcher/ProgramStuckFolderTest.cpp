@@ -157,7 +157,7 @@ class ProgramHeldFlush : public ::testing::TestWithParam<HeldFlushCase> {};
 // (status 0, no message of a picture lost); its writer, should it come back, keeps that placing;
 // no hidden working file is left; whether the run ends as the scan's end closes it or in a Close
 // pressed meanwhile.
-TEST_P(ProgramHeldFlush, DISABLED_APictureWrittenWholeIsSavedWhenItsFlushDoesNotComeBack) {
+TEST_P(ProgramHeldFlush, APictureWrittenWholeIsSavedWhenItsFlushDoesNotComeBack) {
   const HeldFlushCase& c = GetParam();
   const ProgramFolders folders(std::string("held-flush-") + c.name);
   const fs::path temp = folders.root / "tmp";

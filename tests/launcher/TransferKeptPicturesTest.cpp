@@ -26,7 +26,7 @@ void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
 class TransferKeptPictures : public TransferTest, public ::testing::WithParamInterface<KeptCase> {};
 
 // What an earlier run ended in its flush left: a whole picture under its whole working name.
-TEST_P(TransferKeptPictures, DISABLED_AWholePictureLeftHiddenIsPutUnderAVisibleNameAtTheNextSaveAndSaid) {
+TEST_P(TransferKeptPictures, AWholePictureLeftHiddenIsPutUnderAVisibleNameAtTheNextSaveAndSaid) {
   const KeptCase& c = GetParam();
   launched();
   const fs::path folder = testenv::freshFolder(std::string("kept-found-") + c.name);
@@ -49,7 +49,7 @@ TEST_P(TransferKeptPictures, DISABLED_AWholePictureLeftHiddenIsPutUnderAVisibleN
 
 // The save folder renamed while the picture is flushed: the picture is placed whole in it, through
 // the folder held, and the run says every picture was saved.
-TEST_P(TransferKeptPictures, DISABLED_APictureSavedWhileItsFolderIsRenamedCountsAsSaved) {
+TEST_P(TransferKeptPictures, APictureSavedWhileItsFolderIsRenamedCountsAsSaved) {
   const KeptCase& c = GetParam();
   launched();
   const fs::path root = testenv::freshFolder(std::string("kept-renamed-") + c.name);
