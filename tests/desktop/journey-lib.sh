@@ -413,6 +413,8 @@ x_server_state() {
 }
 
 # start_app [args]: the program with its settings, pictures and temporary folders in this journey's home,
+# its session's signals at their default (a background job of a script gets SIGINT and SIGQUIT
+# ignored, which the program keeps),
 # and SANE's configuration in it too (SANE_CONFIG_DIR, when the journey sets none: an empty folder,
 # so the machine's scanners stay out). The resources are the program's own, but the virtual
 # scanner is the TS-800 alone (with the shipped two the program would ask which); a journey may
@@ -424,7 +426,8 @@ start_app() {
   TRIVOLAN_RESOURCE_DIR="$home/resources" \
   SANE_CONFIG_DIR="${SANE_CONFIG_DIR:-$home/sane}" \
   XDG_CONFIG_HOME="$home/config" TRIVOLAN_PICTURES_DIR="${JOURNEY_PICTURES_DIR-$home/pictures}" TMPDIR="$home/tmp" \
-    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$home/tmp" without_look "$TRIVOLAN_BIN" "$@" >>"$home/app.log" 2>&1 &
+    QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$home/tmp" without_look env --default-signal=HUP,INT,QUIT,TERM \
+    "$TRIVOLAN_BIN" "$@" >>"$home/app.log" 2>&1 &
   app_pid=$!
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <system_error>
+#include <signal.h>
 #include <unistd.h>
 
 namespace testenv {
@@ -86,6 +87,11 @@ fs::path buildDir() {
 }
 
 void setUp() {
+  // A script's background job (CI's lanes, a shell loop with &) starts this program with SIGINT
+  // and SIGQUIT ignored, and the program under test keeps a signal that came ignored: the tests
+  // that send them, and the programs they start, get them at their default, as from a terminal.
+  // A test that wants one ignored sets it for that start.
+  for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) ::signal(s, SIG_DFL);
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/trivolan-test-XXXXXX";
   char* made = ::mkdtemp(pattern.data());
