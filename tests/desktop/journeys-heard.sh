@@ -311,8 +311,10 @@ journey_a11y_start_box() {
   start_app
   echo "$app_pid" >"$home/app.pid"
   wait_until 60 scanner_windows_made || fail "$name: no main window was made"
-  # A box that does not wait for the window comes at once: it is given some seconds to.
-  wait_until 5 scanner_windows_made 2 || true
+  # A box that does not wait for the window comes at once: it is given some seconds to, well
+  # inside the program's own bound for an activation that never comes (10 s from the window's
+  # showing, which a loaded machine may let this journey see some seconds late).
+  wait_until 2 scanner_windows_made 2 || true
   kill -CONT "$wm_pid"
   kill "$letgo" 2>/dev/null || true
   wait "$listener" || fail "$name: the listener never heard the box's OK focused ($file)"
