@@ -156,12 +156,13 @@ TEST_F(ProgramSignalEndings, ASaveInItsFlushIsWaitedForAndKept) {
 }
 
 // A flush that never ends (a save folder whose file system stopped answering) counts as work only
-// for its bound (shortened here to 5 s): then the run is a stuck one, ended with the signal's
-// status, the picture written whole put on its name all the same (its flush left to the system).
+// for its bound (shortened here to 5 s): then the end's wait for the save puts the picture written
+// whole on its name all the same (its flush left to the system) and the run ends; every image the
+// request asked for is then saved, which its status says, signal or not.
 class ProgramStuckFlush : public ::testing::Test {};
 
-TEST_F(ProgramStuckFlush, AFlushHeldPastItsBoundEndsTheRunWithTheSignal) {
-  expectTheHeldSaveKept("flushing", 600, Zorvik_AppDelegate::kExitSignalBase + SIGTERM, false,
+TEST_F(ProgramStuckFlush, AFlushHeldPastItsBoundEndsTheRunWithThePictureSaved) {
+  expectTheHeldSaveKept("flushing", 600, Zorvik_AppDelegate::kExitSaved, false,
                         {"TRIVOLAN_FLUSH_BOUND_SECONDS=5", kShortEnd});
 }
 
