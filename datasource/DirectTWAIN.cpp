@@ -41,6 +41,7 @@ void Dravon_DirectTWAIN::dsSet() {
   mShowingResWin = 0;
   mCalledCloseDSReq = false;
   mControlMainWindow = 0;
+  mSavingEndToCome = false;
   mCreatedProgressWin = 0;
   mClosedProgressWin = 0;
   mStartedScan = false;
@@ -218,6 +219,9 @@ void Dravon_DirectTWAIN::dsMainWindowControl(std::int32_t disable) {
     std::int16_t expected = 0;
     if (mControlMainWindow.compare_exchange_strong(expected, 1)) myUICtrl->uiControlMethod(nullptr, 11);
   } else if (disable == 0) {
+    // The application still saves the images it was offered (its saving notice up): the controls
+    // come back when it says the saving is over, as they do when the scan's end is heard earlier.
+    if (mSavingEndToCome.load()) return;
     std::int16_t expected = 1;
     if (mControlMainWindow.compare_exchange_strong(expected, 0)) myUICtrl->uiControlMethod(nullptr, 10);
   }
@@ -254,6 +258,7 @@ std::int32_t Dravon_DirectTWAIN::dsPerformCloseDSReq(std::int32_t mode) {
 std::int32_t Dravon_DirectTWAIN::dsInvokeXferReady() {
   mCurrentState = kStateXferReady;
   mXferReady = true;
+  mSavingEndToCome = true;
   fnd::NotificationCenter::defaultCenter().post(kXferReadyNotification, this);
   mXferReadyPosted = true;
   return 0;

@@ -393,6 +393,7 @@ class Dravon_DirectTWAIN {
   std::atomic<std::int16_t> mShowingResWin{0};      // 0 none, 1 shown, 2 waiting for it
   std::atomic<bool> mCalledCloseDSReq{false};       // the close request was made
   std::atomic<std::int16_t> mControlMainWindow{0};  // 1: this object disabled the controls
+  std::atomic<bool> mSavingEndToCome{false};       // images were offered; their saving's end not yet told
   std::atomic<std::int16_t> mCreatedProgressWin{0};
   std::atomic<std::int16_t> mClosedProgressWin{0};
   std::atomic<bool> mStartedScan{false};            // a document started and not yet waited for

@@ -278,6 +278,7 @@ void Dravon_DirectTWAIN::smRelease() {
 void Dravon_DirectTWAIN::dsClear() {
   mCancelSent = false;
   mControlMainWindow = 0;
+  mSavingEndToCome = false;
   mMainLoopCount = 0;
   setDeviceError(0, {0, 0, 0});
   {

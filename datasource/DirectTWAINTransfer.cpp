@@ -220,6 +220,7 @@ std::int32_t Dravon_DirectTWAIN::pendingCount() {
 }
 
 std::int32_t Dravon_DirectTWAIN::dtScannerNotifyDidFinishSaving(std::int32_t status) {
+  mSavingEndToCome = false;
   settleLateHandOver();
   if ((status == 0 || status == 1) && myUICtrl) myUICtrl->uiControlMessage(fnd::makeShared(), 305);
   const std::int16_t cls = dsGetErrorInfo();

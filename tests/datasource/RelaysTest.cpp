@@ -199,6 +199,28 @@ TEST(Relays, EndOfScanGivesTheControlsBackUnlessTheDriverIsClosing) {
   }
 }
 
+// The scan's end heard only after the last image was handed over, while the launcher still saves
+// it under its saving notice: the controls stay off until the launcher says the saving is over,
+// as when the end is heard before the last image.
+TEST(Relays, EndOfScanHeardWhileTheLauncherStillSavesLeavesTheControlsToTheSavingsEnd) {
+  OpenedOnDoubles o;
+  o.report("createProgressWindowPost");
+  ASSERT_TRUE(pumpUntil([&] { return o.factory.log->contains("setDisableMainWindowControl"); }));
+  // The scan's images said the window stays open after the scan.
+  o.ds.mClosePictavoUI = 0;
+  o.ds.dsInvokeXferReady();
+  // The last image asked for: no more to come, the data source's user interface open again.
+  o.ds.mCurrentState = Dravon_DirectTWAIN::kStateUIOpen;
+  // Its report has queued every call it makes by the time it returns.
+  o.report("endScanPost");
+  ASSERT_TRUE(pumpUntil([&] { return o.ds.uiController()->pendingCount() == 0; }));
+  ASSERT_TRUE(o.factory.log->contains("endScan"));
+  EXPECT_FALSE(o.factory.log->contains("setEnableMainWindowControl"));
+  EXPECT_EQ(o.ds.dtScannerNotifyDidFinishSaving(0), 0);
+  ASSERT_TRUE(pumpUntil([&] { return o.ds.uiController()->pendingCount() == 0; }));
+  EXPECT_EQ(o.factory.log->count("setEnableMainWindowControl"), 1);
+}
+
 TEST(Relays, PreviewDataAfterTheProgramAnnouncedItsEndIsDropped) {
   OpenedOnDoubles o;
   ASSERT_EQ(o.opened, 0);
