@@ -257,7 +257,8 @@ heard_box_first() {
     {
       n++
       shown = ($2 ~ /^object:state-changed:showing/ && $3 == 1) || $2 ~ /^window:(create|activate)/
-      if (!alert && $4 == "alert" && shown) { alert = n; words = $7 }
+      if (!alert && $4 == "alert" && shown) { alert = n; words = $7; alertAt = $1 }
+      if (!frameAt && $4 == "frame" && $5 == "Scanner" && shown) frameAt = $1
       focus = ($2 ~ /^object:state-changed:focused/ && $3 == 1) || $2 ~ /^focus:/
       if (!ok && $4 == "push button" && $5 == "OK" && focus) ok = n
       # The main window activated, or the keyboard in it (a manager that tells no activation).
@@ -271,8 +272,13 @@ heard_box_first() {
       if (!ok) bad = bad "\n  its OK was never focused"
       if (alert && ok && ok < alert) bad = bad "\n  its OK was focused before the alert was shown"
       if (alert && index(words, p) == 0) bad = bad "\n  the alert did not read \"" p "\" when it was shown"
-      if (!before) bad = bad "\n  the main window was not activated before the alert"
-      if (after) bad = bad "\n  the main window was activated after the alert was shown"
+      # The program waits so long for an activation (10 s from its window shown), then shows the
+      # box all the same: a window manager this journey could let go only later (a loaded
+      # machine) had no activation to give first, and says nothing of the program.
+      held = alert && frameAt && alertAt - frameAt >= 9.5
+      if (held) printf "  the window manager was let go only after the wait of the program (%.1f s): its order is not judged\n", alertAt - frameAt
+      if (!before && !held) bad = bad "\n  the main window was not activated before the alert"
+      if (after && !held) bad = bad "\n  the main window was activated after the alert was shown"
       if (bad != "") { printf "%s\n", bad; exit 1 }
     }' "$JOURNEY_OUT/heard-$1.txt") || fail "$1: $out (heard-$1.txt)"
   echo "$1: $out" | tee -a "$JOURNEY_OUT/counts.txt"
