@@ -55,6 +55,16 @@ fail() {
   if [ -n "$wm_pid" ] && ! kill -0 "$wm_pid" 2>/dev/null; then
     echo "FAILED ($JOURNEY): the window manager $wm_name had ended (its log: $home/$wm_name.log)" >&2
   fi
+  # What the program showed and said by then, in the test's own output: a failure on another
+  # machine leaves nothing else to read.
+  if [ -n "$app_pid" ] && [ -n "${DISPLAY:-}" ]; then
+    if app_running; then
+      echo "the program's shown windows: $(windows 2>/dev/null | tr '\n' ';' || true)" >&2
+    else
+      echo "the program had ended" >&2
+    fi
+  fi
+  [ ! -s "$home/app.log" ] || { echo "the program's last output:" >&2; tail -n 15 "$home/app.log" >&2 || true; }
   screenshot "failure" || true
   exit 1
 }
