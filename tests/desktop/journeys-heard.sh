@@ -345,6 +345,30 @@ box_words() {
   awk -F'\t' '$1 > 0 && $2 == "label" && $4 ~ /showing/ { printf "%s ", $3 }' "$1"
 }
 
+# boxes_after_the_scan [PATTERN]: after the scan, the save notice and the message that the chosen
+# temporary folder is not used, each once, in either order, each heard whole and answered with
+# Return; the message's words match PATTERN (a glob) when one is given. No box comes after.
+boxes_after_the_scan() {
+  local told_message=0 box words
+  for _ in 1 2; do
+    box=$(find_box Scanner 60) || break
+    opened Scanner box
+    words=$(box_words "$JOURNEY_OUT/tree-box.txt")
+    screenshot after-scan-box
+    case "$words" in
+      *"$home/chosen"*)
+        told_message=$((told_message + 1))
+        # shellcheck disable=SC2053
+        [ -z "${1:-}" ] || [[ "$words" == $1 ]] || fail "the message does not say why and where instead: $words"
+        ;;
+    esac
+    key Return
+    wait_until 10 window_gone "${box%% *}" || fail "Return left the box open: $words"
+  done
+  [ "$told_message" -eq 1 ] || fail "the message that the folder is not used came $told_message times"
+  if find_box Scanner 3 >/dev/null; then fail "a box more after the scan"; fi
+}
+
 # The TS-500's multi-scan tab, whose temporary folder (the preferences', on a small disk of its own)
 # fills after the start: its scan is made in the fallback, with no box while the pages come (a box
 # then would hold them until answered); the message that the folder is not used comes once after
@@ -385,22 +409,7 @@ journey_multiscan_temp_fills() {
   done
   [ "$seen" -eq 1 ] && ! find_window Pictavo 0 >/dev/null || fail "the scan's progress window did not come and go"
   echo "the progress window was looked at $shown times; $(count_files 'IMG_*') pictures saved when it went" >&2
-  # After it, the save notice and the message, each once, in either order.
-  local told_notice=0 told_message=0 box
-  for _ in 1 2; do
-    box=$(find_box Scanner 60) || break
-    opened Scanner box
-    words=$(box_words "$JOURNEY_OUT/tree-box.txt")
-    screenshot after-scan-box
-    case "$words" in
-      *"$home/chosen"*) told_message=$((told_message + 1)) ;;
-      *) told_notice=$((told_notice + 1)) ;;
-    esac
-    key Return
-    wait_until 10 window_gone "${box%% *}" || fail "Return left the box open: $words"
-  done
-  [ "$told_message" -eq 1 ] || fail "the message that the folder is not used came $told_message times"
-  find_box Scanner 3 >/dev/null && fail "a box more after the scan"
+  boxes_after_the_scan
   files_counted 'IMG_*'
   # The documents the TS-500 finds on its platen, one picture each.
   [ "$files_count" -eq 6 ] || fail "$files_count pictures saved, not 6"
@@ -456,25 +465,7 @@ journey_multiscan_temp_fills_mid_run() {
   [ "$filled" -eq 1 ] || fail "no document was saved while the scan ran"
   [ "$saved_at_fill" -lt 6 ] || fail "every document was saved before the disk filled"
   [ "$seen" -eq 1 ] && ! find_window Pictavo 0 >/dev/null || fail "the scan's progress window did not come and go"
-  # After it, the save notice and the message, each once, in either order.
-  local told_notice=0 told_message=0 box
-  for _ in 1 2; do
-    box=$(find_box Scanner 60) || break
-    opened Scanner box
-    words=$(box_words "$JOURNEY_OUT/tree-box.txt")
-    screenshot after-scan-box
-    case "$words" in
-      *"$home/chosen"*)
-        told_message=$((told_message + 1))
-        case "$words" in *"No space left on device"*"$home/config/trivolan/temp"*) ;; *) fail "the message does not say why and where instead: $words" ;; esac
-        ;;
-      *) told_notice=$((told_notice + 1)) ;;
-    esac
-    key Return
-    wait_until 10 window_gone "${box%% *}" || fail "Return left the box open: $words"
-  done
-  [ "$told_message" -eq 1 ] || fail "the message that the folder is not used came $told_message times"
-  find_box Scanner 3 >/dev/null && fail "a box more after the scan"
+  boxes_after_the_scan "*No space left on device*$home/config/trivolan/temp*"
   files_counted 'IMG_*'
   [ "$files_count" -eq 6 ] || fail "$files_count pictures saved, not 6 ($saved_at_fill when the disk filled)"
   [ -n "$(find "$home/config/trivolan/temp" -maxdepth 1 -name 'trivolan-run-*')" ] || fail "the scan did not go on in the fallback"

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -27,6 +28,8 @@
 #include "TestEnvironment.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunTempFolder.h"
+#include "kit/Application.h"
+#include "launcher/SignalEnding.h"
 #include "ui/modes/basic/StandardMode.h"
 
 extern char** environ;
@@ -88,6 +91,31 @@ class ProgramHelperTest : public ProgramRoadTest {
   // A moment and when it was reached, on a line of its own.
   void say(const std::string& moment) {
     std::ofstream(std::getenv(kProcessReport), std::ios::app) << moment << ' ' << now() << std::endl;
+  }
+  // A one-sheet colour feeder request of `format` ("SaveFileFormat") at `resolution`, saved into
+  // `pictures`, run as the program's main runs it: the signals' watchdog watches the save, and
+  // `stuck` is its ending when the main loop does not answer. It says "ended" and ends the
+  // process with the program's status.
+  [[noreturn]] void runFeederRequest(const fs::path& pictures, std::int64_t format, int resolution,
+                                     std::function<void()> stuck) {
+    const fnd::Dictionary request{
+        {"UILessMode", 1},
+        {"SaveInfo",
+         fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", format}, {"SaveFilePath", pictures.string()}}},
+        {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                    {"InputSource", 1},
+                                    {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", resolution}}}}}}};
+    delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
+    delegate->setRequest(request);
+    Zorvik_SignalEnding endings([this](int signal) { delegate->endOnSignal(signal); },
+                                [stuck = std::move(stuck)](int) { stuck(); }, delegate->saveWorkProbe());
+    kit::Application& app = kit::Application::shared();
+    app.setDelegate(delegate.get());
+    launch();
+    runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 4800);
+    say("ended");
+    fnd::RunTempFolder::remove();
+    std::_Exit(delegate->exitStatus());
   }
 };
 
@@ -362,21 +390,23 @@ inline bool writeRequest(const fs::path& path, const ProgramFolders& folders, co
   return fnd::PropertyList::writeFile(fnd::Value(asked), path.string());
 }
 
-// Waits (bounded, 60 s unless told) for a started program's end: its exit status, or -1 when it
-// was killed by a signal or did not end (then killed).
-inline int exitStatusOf(pid_t pid, std::chrono::milliseconds bound = std::chrono::seconds(60)) {
+// Waits (bounded, 60 s unless told; counted in rounds of 10 ms, so a loaded machine waits longer)
+// for a started program's end: its wait status, or -1 when it did not end (then it is killed).
+inline int waitStatusOf(pid_t pid, std::chrono::milliseconds bound = std::chrono::seconds(60)) {
   int status = 0;
-  bool ended = false;
-  for (std::int64_t round = 0; round < bound.count() / 10 && !ended; ++round) {
-    ended = ::waitpid(pid, &status, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (std::int64_t round = 0; round < bound.count() / 10; ++round) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+// The same, its exit status: -1 when it was killed by a signal or did not end (then killed).
+inline int exitStatusOf(pid_t pid, std::chrono::milliseconds bound = std::chrono::seconds(60)) {
+  const int status = waitStatusOf(pid, bound);
+  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace launchertest

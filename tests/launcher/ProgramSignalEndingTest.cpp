@@ -77,27 +77,10 @@ TEST_F(ProgramSignal, HoldsItsSave) {
     say("held");
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
   });
-  const fnd::Dictionary request{
-      {"UILessMode", 1},
-      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 0}, {"SaveFilePath", pictures.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", 1},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 300}}}}}}};
-  delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
-  delegate->setRequest(request);
-  Zorvik_SignalEnding endings([this](int signal) { delegate->endOnSignal(signal); },
-                              [this](int) {
-                                delegate->endUnanswered();
-                                fnd::RunTempFolder::remove();
-                              },
-                              delegate->saveWorkProbe());
-  kit::Application& app = kit::Application::shared();
-  app.setDelegate(delegate.get());
-  launch();
-  runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 4800);
-  say("ended");
-  fnd::RunTempFolder::remove();
-  std::_Exit(delegate->exitStatus());
+  runFeederRequest(pictures, 0, 300, [this] {
+    delegate->endUnanswered();
+    fnd::RunTempFolder::remove();
+  });
 }
 
 class ProgramSignalEndings : public ::testing::Test {};

@@ -39,22 +39,6 @@ fs::path slowSearchConfiguration() {
   return folder;
 }
 
-// Waits (bounded) for a started program's end: its wait status, or -1 when it did not end (then
-// it is killed).
-int waitStatusOf(pid_t pid, std::chrono::seconds bound) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() >= until) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return status;
-}
-
 std::string describe(int status) {
   if (status == -1) return "did not end";
   if (WIFSIGNALED(status))

@@ -75,17 +75,7 @@ int runHeld(int program, const char* name, const fs::path& log) {
   }
   ::close(out);
   if (pid < 0) return -1;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) != pid) {
-    if (std::chrono::steady_clock::now() >= until) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return status;
+  return waitStatusOf(pid);
 }
 
 int runAt(const fs::path& program, const fs::path& log) {

@@ -81,28 +81,10 @@ TEST_F(ProgramHungFolder, SavesIntoAHungFolder) {
     return ::linkat(fromDir, from, toDir, to, flags);
   };
   if (environmentSays(kRenamesHang)) fnd::setNoReplaceCalls(std::move(calls));
-  const std::int64_t format = std::atoi(std::getenv(kFormat));
-  const fnd::Dictionary request{
-      {"UILessMode", 1},
-      {"SaveInfo",
-       fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", format}, {"SaveFilePath", pictures.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", 1},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 150}}}}}}};
-  delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
-  delegate->setRequest(request);
   // As the program's main hands its ending over: no lock nor socket here, only the working
   // folder.
-  Zorvik_SignalEnding endings([this](int signal) { delegate->endOnSignal(signal); },
-                              [this](int) { delegate->endStuck([] {}, [] { fnd::RunTempFolder::remove(); }); },
-                              delegate->saveWorkProbe());
-  kit::Application& app = kit::Application::shared();
-  app.setDelegate(delegate.get());
-  launch();
-  runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 4800);
-  say("ended");
-  fnd::RunTempFolder::remove();
-  std::_Exit(delegate->exitStatus());
+  runFeederRequest(pictures, std::atoi(std::getenv(kFormat)), 150,
+                   [this] { delegate->endStuck([] {}, [] { fnd::RunTempFolder::remove(); }); });
 }
 
 class ProgramHungFolderEndings : public ::testing::Test {};

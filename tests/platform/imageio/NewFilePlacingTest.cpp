@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "imageio/AtomicFile.h"
 #include "foundation/NoReplaceRename.h"
 #include "imageio/NoReplacePlacing.h"
@@ -24,18 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytesOfFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Stands in for another program: files made at these names once the new file is flushed.
 struct OtherProgram {
@@ -112,14 +101,14 @@ TEST_P(NewFilePlacing, TakesTheNextFreeNameOrIsKeptAsideAndNeverTouchesTheOtherF
     }
   }
   for (const fs::path& p : taken)
-    EXPECT_EQ(bytesOfFile(p), "another program's " + p.filename().string()) << "the other file is untouched";
+    EXPECT_EQ(testenv::readFile(p), "another program's " + p.filename().string()) << "the other file is untouched";
   std::vector<std::string> expected;
   for (const fs::path& p : taken) expected.push_back(p.filename().string());
   if (*c.placed) {
-    EXPECT_EQ(bytesOfFile(folder / c.placed), picture);
+    EXPECT_EQ(testenv::readFile(folder / c.placed), picture);
     expected.push_back(c.placed);
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(entriesOf(folder), expected) << "nothing else is left";
+    EXPECT_EQ(testenv::sortedNamesIn(folder), expected) << "nothing else is left";
     ASSERT_EQ(told.size(), c.takenAtTheEnd > 0 ? 1u : 0u);
     if (!told.empty()) {
       EXPECT_EQ(told[0].wanted, nameOf(1).string());
@@ -135,10 +124,10 @@ TEST_P(NewFilePlacing, TakesTheNextFreeNameOrIsKeptAsideAndNeverTouchesTheOtherF
   EXPECT_EQ(kept.parent_path(), folder);
   EXPECT_NE(kept.filename().string()[0], '.');
   EXPECT_EQ(kept.extension(), ".jpg");
-  EXPECT_EQ(bytesOfFile(kept), picture);
+  EXPECT_EQ(testenv::readFile(kept), picture);
   expected.push_back(kept.filename().string());
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(entriesOf(folder), expected) << "nothing else is left";
+  EXPECT_EQ(testenv::sortedNamesIn(folder), expected) << "nothing else is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -164,8 +153,8 @@ TEST(NewFilePlacingWithoutFlagsOrLinks, AFileThatIsNotNewReplacesItsNameAsBefore
   ASSERT_TRUE(file.open());
   ASSERT_EQ(::write(file.fd(), "new", 3), 3);
   ASSERT_TRUE(file.commit()) << file.errorMessage();
-  EXPECT_EQ(bytesOfFile(target), "new");
-  EXPECT_EQ(entriesOf(folder), std::vector<std::string>{"settings.xml"});
+  EXPECT_EQ(testenv::readFile(target), "new");
+  EXPECT_EQ(testenv::sortedNamesIn(folder), std::vector<std::string>{"settings.xml"});
 }
 
 }  // namespace

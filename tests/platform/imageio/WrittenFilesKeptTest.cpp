@@ -23,23 +23,12 @@
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "imageio/AtomicFile.h"
 
 namespace writtenkept {
 
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Holds every writer of `folder` in its flush until released, as a file system that stopped
 // answering would.
@@ -113,11 +102,11 @@ TEST_P(WrittenFilesAtAnEnd, AFileInAFlushThatDoesNotComeBackTakesItsNameForItsWr
   std::thread writer([&] { committed = file.commitNew(); });
   ASSERT_TRUE(held.waitUntilHeld());
   // Marked whole on the disk itself, before its flush.
-  EXPECT_EQ(entriesOf(folder), std::vector<std::string>{imageio::wholeSiblingName(part)});
+  EXPECT_EQ(testenv::sortedNamesIn(folder), std::vector<std::string>{imageio::wholeSiblingName(part)});
   if (c.nameTaken) std::ofstream(target) << "another program's file";
   EXPECT_EQ(imageio::placeWrittenFiles(), 1);
   std::vector<std::string> visible;
-  for (const std::string& name : entriesOf(folder))
+  for (const std::string& name : testenv::sortedNamesIn(folder))
     if (name[0] != '.' && !(c.nameTaken && name == "scan_0001.jpg")) visible.push_back(name);
   ASSERT_EQ(visible.size(), 1u) << "the picture is on one visible name, before its writer is back";
   if (c.keptAside) {
@@ -126,7 +115,7 @@ TEST_P(WrittenFilesAtAnEnd, AFileInAFlushThatDoesNotComeBackTakesItsNameForItsWr
     EXPECT_EQ(visible[0], c.placed);
   }
   const fs::path placed = folder / visible[0];
-  EXPECT_EQ(contentsOf(placed), bytes) << "the picture is not whole at " << placed;
+  EXPECT_EQ(testenv::readFile(placed), bytes) << "the picture is not whole at " << placed;
   held.release();
   writer.join();
   EXPECT_TRUE(committed.load()) << file.errorMessage() << ": the writer called a placed picture failed";
@@ -136,9 +125,9 @@ TEST_P(WrittenFilesAtAnEnd, AFileInAFlushThatDoesNotComeBackTakesItsNameForItsWr
   std::vector<std::string> expected{visible[0]};
   if (c.nameTaken) expected.push_back("scan_0001.jpg");
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(entriesOf(folder), expected) << "a picture placed twice, removed, or a working file left";
+  EXPECT_EQ(testenv::sortedNamesIn(folder), expected) << "a picture placed twice, removed, or a working file left";
   if (c.nameTaken) {
-    EXPECT_EQ(contentsOf(target), "another program's file");
+    EXPECT_EQ(testenv::readFile(target), "another program's file");
     ASSERT_EQ(told.size(), 1u) << "the placing elsewhere is told once";
     EXPECT_EQ(told[0].placed, placed.string());
   } else {
@@ -204,7 +193,7 @@ TEST_P(WrittenFilesAtASweep, AWholeWorkingFileIsKeptAndSaidOneCutShortGoes) {
   const bool whole = std::string(c.killedAt) == "flushing";
   EXPECT_EQ(imageio::removeAbandonedSiblings(folder.string(), names), whole ? 0 : 1);
   std::vector<std::string> left;
-  for (const std::string& name : entriesOf(folder))
+  for (const std::string& name : testenv::sortedNamesIn(folder))
     if (!(c.nameTaken && name == "scan_0001.jpg")) left.push_back(name);
   if (!whole) {
     EXPECT_TRUE(left.empty()) << "a working file cut short was left";
@@ -220,9 +209,9 @@ TEST_P(WrittenFilesAtASweep, AWholeWorkingFileIsKeptAndSaidOneCutShortGoes) {
   if (*c.keptPrefix) {
     EXPECT_EQ(kept.rfind(c.keptPrefix, 0), 0u) << kept;
   }
-  EXPECT_EQ(contentsOf(folder / kept), bytes);
+  EXPECT_EQ(testenv::readFile(folder / kept), bytes);
   if (c.nameTaken) {
-    EXPECT_EQ(contentsOf(folder / "scan_0001.jpg"), "another program's file");
+    EXPECT_EQ(testenv::readFile(folder / "scan_0001.jpg"), "another program's file");
   }
   ASSERT_EQ(told.size(), 1u) << "the picture found is said";
   EXPECT_TRUE(told[0].found);
@@ -251,7 +240,7 @@ TEST(WrittenFilesAtASweep, AHeldWholeFileIsLeftToItsWriter) {
   names.placed = [&](const imageio::Placing& p) { told.push_back(p); };
   EXPECT_EQ(imageio::removeAbandonedSiblings(folder.string(), names), 0);
   ::close(lock);
-  EXPECT_EQ(entriesOf(folder), std::vector<std::string>{whole.filename().string()});
+  EXPECT_EQ(testenv::sortedNamesIn(folder), std::vector<std::string>{whole.filename().string()});
   EXPECT_TRUE(told.empty());
 }
 
