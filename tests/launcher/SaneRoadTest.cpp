@@ -216,7 +216,7 @@ class SaneRoad : public AdvancedRoadTest {
                   "scanimage -d test:0 --mode %s --depth %d --resolution %d -l %.6f -t %.6f -x %.6f -y %.6f "
                   "--format=pnm > %s 2>/dev/null",
                   modeName, depth, res, l, t, r - std::round(l), b - std::round(t), pnm.c_str());
-    EXPECT_EQ(testenv::runScanimage(cmd), 0) << cmd;
+    EXPECT_EQ(testenv::runScanimage(cmd, pnm), 0) << cmd;
     return readPnm(pnm);
   }
 
@@ -346,7 +346,7 @@ void SaneRoad::typedAreasReadAsScanimage(bool millimetreSteps, const std::vector
                   "scanimage -d test:0 --mode Color --depth 8 --resolution %d -l %.6f -t %.6f -x %.6f -y %.6f "
                   "--format=pnm > %s 2>/dev/null",
                   a.resolution, a.leftMm, a.topMm, mm(a.width), mm(a.height), pnm.c_str());
-    ASSERT_EQ(testenv::runScanimage(cmd), 0) << cmd;
+    ASSERT_EQ(testenv::runScanimage(cmd, pnm), 0) << cmd;
     const SanePicture read = readPnm(pnm);
     const double widthPixels = mm(a.width) * a.resolution / 25.4, heightPixels = mm(a.height) * a.resolution / 25.4;
     const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };

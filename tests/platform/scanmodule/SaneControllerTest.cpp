@@ -47,7 +47,7 @@ using testenv::readPnm;
 // pixels when it fails.
 Picture scanimageRead(const std::string& options, const std::string& pnm) {
   const std::string cmd = "scanimage -d test:0 " + options + " --format=pnm > " + pnm + " 2>/dev/null";
-  if (testenv::runScanimage(cmd.c_str()) != 0) return Picture{};
+  if (testenv::runScanimage(cmd, pnm) != 0) return Picture{};
   return readPnm(pnm);
 }
 
@@ -476,8 +476,9 @@ TEST_F(SaneControllerTest, TheModelComesFromTheOptionDescriptors) {
 TEST_F(SaneControllerTest, ThePreviewIsALowResolutionScanOfTheWholeArea) {
   testenv::SaneTestBackend sane("test-picture \"Color pattern\"\n");
   const std::string pnm = temp + "/preview.pnm";
-  ASSERT_EQ(testenv::runScanimage(("scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 0 -t 0 -x 200 -y 200 "
-                         "--format=pnm > " + pnm + " 2>/dev/null").c_str()),
+  ASSERT_EQ(testenv::runScanimage("scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 0 -t 0 -x 200 -y 200 "
+                                  "--format=pnm > " + pnm + " 2>/dev/null",
+                                  pnm),
             0);
   const Picture expected = readPnm(pnm);
 
@@ -546,7 +547,7 @@ TEST_F(SaneControllerTest, AFourCornerFrameIsWhiteOutsideItsCorners) {
   cmd << "scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 25.4 -t 25.4 -x "
       << (75 + width) * 25.4 / 75 - 25 << " -y " << (75 + height) * 25.4 / 75 - 25 << " --format=pnm > " << pnm
       << " 2>/dev/null";
-  ASSERT_EQ(testenv::runScanimage(cmd.str()), 0);
+  ASSERT_EQ(testenv::runScanimage(cmd.str(), pnm), 0);
   const Picture expected = readPnm(pnm);
   ASSERT_EQ(got.values.size(), expected.values.size());
   std::size_t white = 0, kept = 0;
@@ -605,8 +606,9 @@ TEST_F(SaneControllerTest, AnAreaOfPartPixelsGivesTheWholePixelsScanimageReads) 
 TEST_F(SaneControllerTest, ACorrectionThatNeedsALookAtTheAreaTakesItFromThePreview) {
   testenv::SaneTestBackend sane("test-picture \"Color pattern\"\n");
   const std::string pnm = temp + "/area.pnm";
-  ASSERT_EQ(testenv::runScanimage(("scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 25.4 -t 25.4 -x 51.2 -y 25.8 "
-                         "--format=pnm > " + pnm + " 2>/dev/null").c_str()),
+  ASSERT_EQ(testenv::runScanimage("scanimage -d test:0 --mode Color --depth 8 --resolution 75 -l 25.4 -t 25.4 "
+                                  "-x 51.2 -y 25.8 --format=pnm > " + pnm + " 2>/dev/null",
+                                  pnm),
             0);
   const Picture read = readPnm(pnm);
   fnd::Dictionary request = simtest::request(temp, 2, 8, 75, 75, 75, 150, 75);
@@ -693,7 +695,7 @@ TEST_F(SaneControllerTest, OddAreasGiveScanimagesPixelsAndSize) {
     std::ostringstream cmd;
     cmd << "scanimage -d test:0 --mode Color --depth 8 --resolution " << a.resolution << " -l " << a.left << " -t "
         << a.top << " -x " << a.width << " -y " << a.height << " --format=pnm > " << pnm << " 2>/dev/null";
-    ASSERT_EQ(testenv::runScanimage(cmd.str()), 0);
+    ASSERT_EQ(testenv::runScanimage(cmd.str(), pnm), 0);
     const Picture expected = readPnm(pnm);
     ASSERT_EQ(expected.width, pixels(a.width)) << "scanimage's size is the area's pixels";
     ASSERT_EQ(expected.height, pixels(a.height));
