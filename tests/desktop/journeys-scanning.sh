@@ -301,10 +301,14 @@ journey_favorites() {
   open_menu "$w" "${IMAGE_TYPE_POPUP[@]}"
   key Down Return  # from the current kind, lit, to the second
   wait_until 20 region_is_not "$w" "${IMAGE_TYPE_VALUE[@]}" "$color" || fail "the image type did not change"
+  # Another image type draws the preview again, the window held meanwhile (a click then opens
+  # nothing): the next click waits for Preview to be drawn enabled, as a person sees it.
+  wait_blue_button "$w" "${ADV_PREVIEW[@]}" 30 || fail "the advanced tab stayed disabled after the image type changed"
   open_menu "$w" "${FAVORITES_POPUP[@]}"
   screenshot favorites-menu-with-journey
   key Down Down Return  # from "Custom Settings", lit: "Default Settings", then the favourite
   wait_until 20 region_is "$w" "${IMAGE_TYPE_VALUE[@]}" "$color" || fail "picking the favourite did not bring its image type back"
+  wait_blue_button "$w" "${ADV_PREVIEW[@]}" 30 || fail "the advanced tab stayed disabled after the favourite was picked"
   screenshot favorite-picked
   # Deleted: its row chosen in the dialog, Delete, Save.
   open_menu "$w" "${FAVORITES_POPUP[@]}"
