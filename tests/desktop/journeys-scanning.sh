@@ -72,6 +72,9 @@ to_advanced_tab() {
   click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"
   box_gone Scanner 10 || fail "the question stayed after OK"
   wait_until 20 tab_selected "$(main_window)" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
+  # The tab takes over the preview and draws it again, the window held meanwhile (a click then
+  # opens nothing): it is ready once Preview is drawn enabled, as a person sees it.
+  wait_blue_button "$(main_window)" "${ADV_PREVIEW[@]}" 30 || fail "the advanced tab stayed disabled"
 }
 
 # (b) the advanced tab: each floating adjustment dialog from the panel's buttons, a slider
@@ -279,7 +282,6 @@ journey_favorites() {
   scan_and_answer_notice 1 click
   to_advanced_tab
   local w f color; w=$(main_window)
-  wait_blue_button "$w" "${ADV_PREVIEW[@]}" 30 || fail "the advanced tab stayed disabled after the scan"
   screenshot advanced-after-scan
   color=$(region_sum "$w" "${IMAGE_TYPE_VALUE[@]}")
   # Saved: Add/Delete... from the menu, a name typed, Add, Save.
