@@ -72,8 +72,7 @@ to_advanced_tab() {
   click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"
   box_gone Scanner 10 || fail "the question stayed after OK"
   wait_until 20 tab_selected "$(main_window)" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
-  # The tab takes over the preview and draws it again, the window held meanwhile (a click then
-  # opens nothing): it is ready once Preview is drawn enabled, as a person sees it.
+  # After a scan its controls come once the picture is saved: ready once Preview is drawn enabled.
   wait_blue_button "$(main_window)" "${ADV_PREVIEW[@]}" 30 || fail "the advanced tab stayed disabled"
 }
 
@@ -300,17 +299,21 @@ journey_favorites() {
   wait_gone "Favorite Settings" 10 || fail "the favourites dialog stayed after Save"
   grep -q '<string>Journey</string>' "$home/config/trivolan/Favorite.xml" || fail "the favourite was not written"
   # Picked: the image type changed to the second kind, then the favourite brings colour back.
+  # Each draws the preview again, the window held meanwhile (a click then opens nothing, and the
+  # window looks no different): the next click waits until the preview shows the change, as a
+  # person sees it.
+  local shown
+  shown=$(preview_picture "$w")
   open_menu "$w" "${IMAGE_TYPE_POPUP[@]}"
   key Down Return  # from the current kind, lit, to the second
   wait_until 20 region_is_not "$w" "${IMAGE_TYPE_VALUE[@]}" "$color" || fail "the image type did not change"
-  # Another image type draws the preview again, the window held meanwhile (a click then opens
-  # nothing): the next click waits for Preview to be drawn enabled, as a person sees it.
-  wait_blue_button "$w" "${ADV_PREVIEW[@]}" 30 || fail "the advanced tab stayed disabled after the image type changed"
+  wait_preview "$w" "$shown" 60 || fail "the preview was not drawn again in the other image type: $preview_unended"
+  shown=$(preview_picture "$w")
   open_menu "$w" "${FAVORITES_POPUP[@]}"
   screenshot favorites-menu-with-journey
   key Down Down Return  # from "Custom Settings", lit: "Default Settings", then the favourite
   wait_until 20 region_is "$w" "${IMAGE_TYPE_VALUE[@]}" "$color" || fail "picking the favourite did not bring its image type back"
-  wait_blue_button "$w" "${ADV_PREVIEW[@]}" 30 || fail "the advanced tab stayed disabled after the favourite was picked"
+  wait_preview "$w" "$shown" 60 || fail "the preview was not drawn again for the favourite: $preview_unended"
   screenshot favorite-picked
   # Deleted: its row chosen in the dialog, Delete, Save.
   open_menu "$w" "${FAVORITES_POPUP[@]}"
