@@ -345,6 +345,21 @@ box_words() {
   awk -F'\t' '$1 > 0 && $2 == "label" && $4 ~ /showing/ { printf "%s ", $3 }' "$1"
 }
 
+# start_multiscan_on_small_folder SIZE: the program on the TS-500 of $home/ts500.plist, its
+# window opening on the multi-scan tab (as the last one left it), its temporary folder the
+# preferences' $home/chosen on a small disk of SIZE; its main window shown.
+start_multiscan_on_small_folder() {
+  mkdir -p "$home/config/trivolan"
+  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<!DOCTYPE plist>' '<plist version="1.0">' \
+    '<dict><key>Mode</key><integer>2</integer><key>BeforeMode</key><integer>0</integer></dict>' '</plist>' \
+    >"$home/config/trivolan/InitSetting.xml"
+  small_disk "$home/chosen" size="$1"
+  temp_folder_preference "$home/chosen" no-start-preview
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$home/ts500.plist" start_app
+  main_window >/dev/null
+}
+
 # boxes_after_the_scan [PATTERN]: after the scan, the save notice and the message that the chosen
 # temporary folder is not used, each once, in either order, each heard whole and answered with
 # Return; the message's words match PATTERN (a glob) when one is given. No box comes after.
@@ -377,16 +392,7 @@ journey_multiscan_temp_fills() {
   sed '7,42d' "$here/../../resources/devices/VirtualDevices.plist" >"$home/ts500.plist"
   grep -q '<string>TS500</string>' "$home/ts500.plist" && ! grep -q TS800 "$home/ts500.plist" ||
     fail "the TS-500 alone could not be taken from the shipped device file"
-  # The window opens on the multi-scan tab, as the last one left it.
-  mkdir -p "$home/config/trivolan"
-  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<!DOCTYPE plist>' '<plist version="1.0">' \
-    '<dict><key>Mode</key><integer>2</integer><key>BeforeMode</key><integer>0</integer></dict>' '</plist>' \
-    >"$home/config/trivolan/InitSetting.xml"
-  small_disk "$home/chosen" size=1m
-  temp_folder_preference "$home/chosen" no-start-preview
-  start_display wm
-  TRIVOLAN_DEVICE_FILE="$home/ts500.plist" start_app
-  main_window >/dev/null
+  start_multiscan_on_small_folder 1m
   local scan x y w h shown=0 words
   read -r x y w h < <(extents_of Scanner "push button" Scan)
   find_box Scanner 2 >/dev/null && fail "a message at the start, while the folder takes files"
@@ -430,15 +436,7 @@ journey_multiscan_temp_fills_mid_run() {
   # the machine.
   sed -i 's|<real>0.0002</real>|<real>0.004</real>|' "$home/ts500.plist"
   grep -q '<real>0.004</real>' "$home/ts500.plist" || fail "the TS-500's line delay was not found to slow it"
-  mkdir -p "$home/config/trivolan"
-  printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<!DOCTYPE plist>' '<plist version="1.0">' \
-    '<dict><key>Mode</key><integer>2</integer><key>BeforeMode</key><integer>0</integer></dict>' '</plist>' \
-    >"$home/config/trivolan/InitSetting.xml"
-  small_disk "$home/chosen" size=96m
-  temp_folder_preference "$home/chosen" no-start-preview
-  start_display wm
-  TRIVOLAN_DEVICE_FILE="$home/ts500.plist" start_app
-  main_window >/dev/null
+  start_multiscan_on_small_folder 96m
   local x y w h words filled=0 seen=0 saved_at_fill=0
   read -r x y w h < <(extents_of Scanner "push button" Scan)
   find_box Scanner 2 >/dev/null && fail "a message at the start, while the folder takes files"
