@@ -22,6 +22,9 @@ journey_notice_first_click() {
   preview
   for n in $(seq "$REPEATS"); do
     click_in "$(main_window)" "${SCAN[@]}"
+    # The user goes to the other program once the scan shows its progress: a window manager held
+    # by a loaded machine would otherwise show it, with the keyboard, after the click there.
+    find_window "$PROGRESS_TITLE" 30 >/dev/null || fail "round $n: no progress window after Scan"
     type_into_other a
     wait_files "$n" 'IMG_*' 120
     notice=$(find_box Scanner 30) || fail "no save notice after scan $n"
