@@ -1,10 +1,17 @@
 #include "kit/DisplayReach.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,13 +24,14 @@
 namespace kit {
 
 namespace {
-enum class Reach { Answered, Refused, Silent, Interrupted };
+using Reach = DisplayAnswer;
 constexpr std::chrono::milliseconds kInterruptLook{10};
 
-// Opens and closes a connection to `display`, waiting for its answer at most the bound. The
-// library's connect has no bound of its own (a server that accepts and never answers holds it
-// for ever): it runs on a thread that is left behind when the bound passes.
-Reach reach(const std::string& display, const std::function<bool()>& interrupted) {
+// Opens and closes a connection to `display`, waiting for its answer (to the opening, and with
+// `roundTrip` to one request after it) at most the bound. The library's connect has no bound of
+// its own (a server that accepts and never answers holds it for ever): it runs on a thread that
+// is left behind when the bound passes.
+Reach reach(const std::string& display, bool roundTrip, const std::function<bool()>& interrupted) {
   struct State {
     std::mutex mutex;
     std::condition_variable done;
@@ -31,9 +39,15 @@ Reach reach(const std::string& display, const std::function<bool()>& interrupted
     bool failed = false;
   };
   const auto state = std::make_shared<State>();
-  const auto attempt = [state, display] {
+  const auto attempt = [state, display, roundTrip] {
     xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
+    bool failed = xcb_connection_has_error(connection) != 0;
+    if (!failed && roundTrip) {
+      xcb_get_input_focus_reply_t* reply =
+          xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+      failed = reply == nullptr;
+      std::free(reply);
+    }
     xcb_disconnect(connection);
     {
       std::lock_guard lock(state->mutex);
@@ -59,7 +73,61 @@ Reach reach(const std::string& display, const std::function<bool()>& interrupted
   }
   return state->failed ? Reach::Refused : Reach::Answered;
 }
+// Where the toolkit's Wayland platform connects, as the library it uses finds it.
+std::string waylandSocket() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  const std::string display = name && *name ? name : "wayland-0";
+  if (display.front() == '/') return display;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && *runtime ? std::string(runtime) + "/" + display : std::string();
+}
 }  // namespace
+
+DisplayAnswer askX11Display(const std::string& display, const std::function<bool()>& interrupted) {
+  return reach(display, true, interrupted);
+}
+
+DisplayAnswer askWaylandDisplay(const std::function<bool()>& interrupted) {
+  const std::string path = waylandSocket();
+  sockaddr_un address{};
+  if (path.empty() || path.size() >= sizeof address.sun_path) return Reach::Refused;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return Reach::Refused;
+  struct Closed {
+    int fd;
+    ~Closed() { ::close(fd); }
+  } closed{fd};
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS &&
+      errno != EAGAIN)
+    return Reach::Refused;
+  // The display's sync request (object 1, request 0, 12 bytes) for a callback of id 2: a
+  // compositor that answers says it is done, on that callback.
+  const std::uint32_t sync[3] = {1, (12u << 16) | 0u, 2};
+  std::size_t sent = 0;
+  const auto until = std::chrono::steady_clock::now() + kDisplayAnswerBound;
+  for (;;) {
+    if (interrupted && interrupted()) return Reach::Interrupted;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= until) return Reach::Silent;
+    pollfd wait{fd, short(sent < sizeof sync ? POLLOUT : POLLIN), 0};
+    const int ready = ::poll(&wait, 1, int(kInterruptLook.count()));
+    if (ready < 0 && errno != EINTR) return Reach::Refused;
+    if (ready <= 0) continue;
+    if ((wait.revents & (POLLERR | POLLNVAL)) != 0) return Reach::Refused;
+    if (sent < sizeof sync) {
+      const ssize_t n = ::send(fd, reinterpret_cast<const char*>(sync) + sent, sizeof sync - sent, MSG_NOSIGNAL);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return Reach::Refused;
+      if (n > 0) sent += std::size_t(n);
+      continue;
+    }
+    char answer[64];
+    const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
+    if (n > 0) return Reach::Answered;
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) return Reach::Refused;
+  }
+}
 
 std::string whyNoDisplay(int argc, char** argv, const std::function<bool()>& interrupted) {
   // A list that tries another platform first reaches X11 only if that one cannot start: the
@@ -68,7 +136,7 @@ std::string whyNoDisplay(int argc, char** argv, const std::function<bool()>& int
   if (!x11First(argc, argv)) return {};
   const char* display = displayNamed(argc, argv);
   if (!display || !*display) return "no display could be opened: DISPLAY is not set";
-  switch (reach(display, interrupted)) {
+  switch (reach(display, false, interrupted)) {
     case Reach::Answered:
     case Reach::Interrupted:
       return {};

@@ -20,4 +20,17 @@ std::string whyNoDisplay(int argc, char** argv, const std::function<bool()>& int
 // How long a display has to answer the connection's opening.
 inline constexpr std::chrono::seconds kDisplayAnswerBound{5};
 
+// What a display said to a fresh connection of its own.
+enum class DisplayAnswer { Answered, Refused, Silent, Interrupted };
+
+// Asks the X display `display` on a fresh connection: its opening and one request answered
+// within kDisplayAnswerBound. The connection is tried on a thread of its own, left behind when
+// the display is silent (the caller then ends the process). `interrupted` as for whyNoDisplay.
+DisplayAnswer askX11Display(const std::string& display, const std::function<bool()>& interrupted = {});
+
+// Asks the Wayland compositor the toolkit would reach (WAYLAND_DISPLAY, a name in
+// XDG_RUNTIME_DIR or a path; "wayland-0" when unset) on a fresh connection: one round trip
+// answered within kDisplayAnswerBound.
+DisplayAnswer askWaylandDisplay(const std::function<bool()>& interrupted = {});
+
 }  // namespace kit

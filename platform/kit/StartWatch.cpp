@@ -1,7 +1,9 @@
 #include "kit/StartWatch.h"
 
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <system_error>
@@ -19,9 +21,11 @@ std::int64_t processorTime(clockid_t clock) {
 }
 }  // namespace
 
-StartWatch::StartWatch(std::chrono::steady_clock::duration bound, std::function<void()> whileWaiting,
-                       std::function<void()> held)
-    : mBound(bound), mWhileWaiting(std::move(whileWaiting)), mHeld(std::move(held)) {
+StartWatch::StartWatch(std::chrono::steady_clock::duration bound, std::function<void()> whileWaiting, Still still)
+    : mBound(bound),
+      mWhileWaiting(std::move(whileWaiting)),
+      mStill(std::move(still)),
+      mWatched(pid_t(::syscall(SYS_gettid))) {
   clockid_t clock{};
   if (::pthread_getcpuclockid(::pthread_self(), &clock) != 0) return;
   try {
@@ -42,7 +46,9 @@ StartWatch::~StartWatch() {
 
 void StartWatch::watch(clockid_t clock) {
   std::int64_t used = processorTime(clock);
-  auto still = std::chrono::steady_clock::now();
+  // Since when the thread stands still, and when `still` is next due.
+  auto since = std::chrono::steady_clock::now();
+  auto due = since + mBound;
   std::unique_lock lock(mMutex);
   while (!mDone) {
     mWake.wait_for(lock, std::chrono::milliseconds(10));
@@ -53,9 +59,12 @@ void StartWatch::watch(clockid_t clock) {
     const std::int64_t usedNow = processorTime(clock);
     if (usedNow != used) {
       used = usedNow;
-      still = now;
-    } else if (now - still >= mBound && mHeld) {
-      mHeld();
+      since = now;
+      due = now + mBound;
+    } else if (now >= due && mStill) {
+      // What `still` asks may take a while: the next call a bound after it came back.
+      mStill(now - since, mWatched);
+      due = std::chrono::steady_clock::now() + mBound;
     }
     lock.lock();
   }

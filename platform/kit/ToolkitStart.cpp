@@ -1,5 +1,6 @@
 #include "kit/ToolkitStart.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 
 #include "kit/DisplayReach.h"
 #include "kit/StartWatch.h"
+#include "kit/ThreadWait.h"
 #include "kit/ToolkitArguments.h"
 
 namespace kit {
@@ -60,11 +62,59 @@ std::string whyNotStarted(int argc, char** argv, bool held) {
          (held ? " did not answer " + bound : " names a platform that cannot start here");
 }
 
+// Whether the displays the toolkit may be waiting on answer, each asked on a fresh connection
+// of its own: any platform tried that has one to ask (X11, Wayland) answering, or one tried
+// that has none (a platform that draws off the screen), lets the start wait on; every one silent
+// or gone ends it. `whileWaiting` goes on meanwhile.
+bool aDisplayAnswers(int argc, char** argv, const std::function<void()>& whileWaiting) {
+  const auto interrupted = [&whileWaiting] {
+    if (whileWaiting) whileWaiting();
+    return false;
+  };
+  std::vector<std::string> platforms = platformsNamed(argc, argv);
+  if (platforms.empty()) platforms.push_back("xcb");
+  for (const std::string& platform : platforms) {
+    if (platform == "xcb") {
+      const char* display = displayNamed(argc, argv);
+      if (display && *display && askX11Display(display, interrupted) == DisplayAnswer::Answered) return true;
+    } else if (platform.rfind("wayland", 0) == 0) {
+      if (askWaylandDisplay(interrupted) == DisplayAnswer::Answered) return true;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A start that waited past kToolkitWaitBound with its display answering, in one line: what it
+// waited on, as the kernel shows the thread's wait.
+std::string whyWaitedTooLong(std::chrono::steady_clock::duration stillFor, pid_t watched) {
+  const std::string what = whatThreadWaitsOn(watched);
+  return "the windows' toolkit did not start: it waited " +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(stillFor).count()) + " seconds on " +
+         (what.empty() ? std::string("something outside the program") : what) + ", the display answering";
+}
+
+// Without a session bus to reach (no address given, none at the runtime folder's usual place,
+// as under cron), the toolkit's bus library would launch one through the X display, a helper
+// program that waits for ever on a display that does not answer, and the start with it: the
+// toolkit is told there is none (an address no library connects to), and does without.
+void withoutLaunchedBus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat bus {};
+  if (runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode))
+    return;
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 }  // namespace
 
 std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
                                            const std::function<void(const std::string&)>& cannotStart,
                                            const std::function<void()>& whileWaiting) {
+  withoutLaunchedBus();
   gWhy = whyNotStarted(argc, argv, false);
   gWhyHeld = whyNotStarted(argc, argv, true);
   gCannotStart = &cannotStart;
@@ -72,7 +122,14 @@ std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
   gPrevious = qInstallMessageHandler(holdMessage);
   std::unique_ptr<QApplication> app;
   {
-    const StartWatch watch(kDisplayAnswerBound, whileWaiting, [] { sayOnce(gWhyHeld); });
+    // Standing still is blamed on the display only when the display itself does not answer; a
+    // start that waits on something else (a disk waking, a network mount, a service) is waited
+    // for, within a bound of its own.
+    const StartWatch watch(kDisplayAnswerBound, whileWaiting,
+                           [&](std::chrono::steady_clock::duration stillFor, pid_t watched) {
+                             if (!aDisplayAnswers(argc, argv, whileWaiting)) sayOnce(gWhyHeld);
+                             if (stillFor >= kToolkitWaitBound) sayOnce(whyWaitedTooLong(stillFor, watched));
+                           });
     app = std::make_unique<QApplication>(argc, argv);
   }
   qInstallMessageHandler(gPrevious);

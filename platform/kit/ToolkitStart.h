@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,10 +20,17 @@ namespace kit {
 // The start is bounded: the toolkit's own connection has no bound (a display that answered
 // whyNoDisplay and then went silent, or one tried after another platform of a list failed, holds
 // it for ever). When the start's thread has waited, doing nothing, for kDisplayAnswerBound (a
-// start that works, however slowly on a loaded machine, keeps using the processor), `cannotStart`
-// is called from a watching thread with the same kind of line. `whileWaiting` is called there
-// every few milliseconds while the start goes on, and may end the process (a signal meanwhile).
-// The watching thread ends with the start.
+// start that works, however slowly on a loaded machine, keeps using the processor), the displays
+// it may be waiting on are asked on fresh connections of their own: when none answers,
+// `cannotStart` is called from a watching thread with the same kind of line. A display that
+// answers is waited on (the wait is elsewhere: a disk, a service, a slow link), asked again after
+// each further kDisplayAnswerBound, until the start has waited kToolkitWaitBound at a stretch:
+// then `cannotStart` is called with a line that says what it waited on. `whileWaiting` is called
+// there every few milliseconds while the start goes on, and may end the process (a signal
+// meanwhile). The watching thread ends with the start.
+// How long the toolkit's start may wait at a stretch, its display answering.
+inline constexpr std::chrono::seconds kToolkitWaitBound{120};
+
 std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
                                            const std::function<void(const std::string& why)>& cannotStart,
                                            const std::function<void()>& whileWaiting = {});
