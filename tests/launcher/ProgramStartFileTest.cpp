@@ -1,8 +1,9 @@
 // The program a person starts runs only the program proper installed with it: copies of the
 // shipped start program and program proper laid out as installed, started from a path too long
-// for the start program to read whole, from a file removed since, and with a program proper (or
-// a folder on its way) that another account can change. Each start has no display, so a program
-// proper that runs says so in its one line; a start refused says that nothing was started.
+// for the start program to read whole, from a file removed since, with a program proper (or a
+// folder on its way) that another account can change, and with something else in the program
+// proper's place. Each start has no display, so a program proper that runs says so in its one
+// line; a start refused says that nothing was started, and why.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -12,10 +13,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "OwnAccountDatabase.h"
 #include "ProgramProcessSupport.h"
 #include "launcher/AppDelegate.h"
 
@@ -195,13 +198,14 @@ TEST(ProgramStartFile, AProgramProperAnotherAccountCanChangeIsRefused) {
   const fs::perms fileMode = folderMode;
   const Case cases[] = {
       {"as installed", false, fileMode, false, kRan},
-      {"a program proper others can write", false, fileMode | fs::perms::others_write, false, kRefused},
-      {"a program proper its group can write", false, fileMode | fs::perms::group_write, false, kRefused},
-      {"a folder others can write", true, folderMode | fs::perms::others_write, false, kRefused},
+      {"a program proper others can write", false, fileMode | fs::perms::others_write, false,
+       "can be changed by every account"},
+      {"a folder others can write", true, folderMode | fs::perms::others_write, false,
+       "can be changed by every account"},
       {"a folder others can write, sticky", true, folderMode | fs::perms::others_write | fs::perms::sticky_bit,
        false, kRan},
-      {"a folder of another account", true, folderMode, true, kRefused},
-      {"a program proper of another account", false, fileMode, true, kRefused},
+      {"a folder of another account", true, folderMode, true, "can be changed by the account nobody"},
+      {"a program proper of another account", false, fileMode, true, "can be changed by the account nobody"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,6 +223,138 @@ TEST(ProgramStartFile, AProgramProperAnotherAccountCanChangeIsRefused) {
     }
     const fs::path log = root / "start.log";
     expectOneLine(runAt(start, log), log, c.said);
+  }
+}
+
+// A folder on the program proper's way (the install's libexec folder, or the program proper's
+// own), or the program proper itself, that its group may write to: started when that group holds
+// no account but the user's (the private group each account gets under a umask of 002, a group
+// nobody is in), refused, the group and the account named, when it holds another, by name in any
+// entry with its number or as that account's primary group. The accounts and groups are the
+// test's own, in a copy of the databases that only this test process sees.
+TEST(ProgramStartFile, AProgramProperItsGroupCanWriteRunsWhenTheGroupIsTheUsersAlone) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  testenv::OwnAccountDatabase db(testenv::freshFolder("start-accounts"));
+  if (!db.made()) GTEST_SKIP() << "no accounts and groups of the test's own here: " << db.why();
+  const std::string me = testenv::OwnAccountDatabase::userName();
+  const unsigned other = db.freeNumber();
+  db.addAccount("trivolan-test-other", other, other);
+  db.addGroup("trivolan-test-other", other, {});
+  const unsigned own = db.freeNumber();
+  db.addGroup("trivolan-test-own", own, {me});
+  const unsigned empty = db.freeNumber();
+  db.addGroup("trivolan-test-empty", empty, {});
+  const unsigned team = db.freeNumber();
+  db.addGroup("trivolan-test-team", team, {me, "trivolan-test-other"});
+  const unsigned twice = db.freeNumber();
+  db.addGroup("trivolan-test-local", twice, {me});
+  db.addGroup("trivolan-test-directory", twice, {"trivolan-test-other"});
+  ASSERT_TRUE(db.install()) << db.why();
+  enum class Changed { Libexec, ProgramFolder, ProgramProper };
+  struct Case {
+    const char* what;
+    unsigned group;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"the user's own group", own, kRan},
+      {"a group nobody is in", empty, kRan},
+      {"a group that lists another account", team,
+       "can be changed by the group trivolan-test-team, which holds the account trivolan-test-other"},
+      {"another account's primary group", other,
+       "can be changed by the group trivolan-test-other, which holds the account trivolan-test-other"},
+      {"a number given twice, the second entry listing another account", twice,
+       "which holds the account trivolan-test-other"},
+  };
+  for (const Changed changed : {Changed::Libexec, Changed::ProgramFolder, Changed::ProgramProper})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", "
+                                      << (changed == Changed::Libexec         ? "the libexec folder"
+                                          : changed == Changed::ProgramFolder ? "the program proper's folder"
+                                                                              : "the program proper"));
+      const fs::path root = testenv::freshFolder("start-group");
+      const fs::path start = installUnder(root);
+      const fs::path proper = (start.parent_path() / kPlace).lexically_normal();
+      const fs::path path = changed == Changed::Libexec         ? proper.parent_path().parent_path()
+                            : changed == Changed::ProgramFolder ? proper.parent_path()
+                                                                : proper;
+      ASSERT_EQ(::chown(path.c_str(), ::geteuid(), c.group), 0);
+      ASSERT_EQ(::chmod(path.c_str(), changed == Changed::ProgramProper ? 0775 : 02775), 0);
+      const fs::path log = root / "start.log";
+      expectOneLine(runAt(start, log), log, c.said);
+      if (c.said != kRan) {
+        const std::vector<std::string> lines = errorLinesOf(log);
+        EXPECT_TRUE(!lines.empty() && lines.front().find("/" + path.filename().string() + " can be changed by the group") !=
+                                          std::string::npos)
+            << "the line names the folder or file";
+      }
+    }
+}
+
+// Something else than the program proper at its place, or than a folder on its way: refused for
+// what it is, in one line naming it: missing, a link (to the program proper itself, or to
+// nothing), a folder, a file that is no regular file.
+TEST(ProgramStartFile, SomethingElseInTheProgramPropersPlaceIsRefusedForWhatItIs) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& proper)> make;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"no program proper", [](const fs::path& proper) { fs::remove(proper); }, "is missing"},
+      {"a link to the program proper",
+       [](const fs::path& proper) {
+         fs::rename(proper, proper.parent_path() / "real");
+         fs::create_symlink("real", proper);
+       },
+       "is a symbolic link"},
+      {"a link to nothing",
+       [](const fs::path& proper) {
+         fs::remove(proper);
+         fs::create_symlink("nothing-here", proper);
+       },
+       "is a symbolic link"},
+      {"a folder",
+       [](const fs::path& proper) {
+         fs::remove(proper);
+         fs::create_directory(proper);
+       },
+       "is a folder"},
+      {"a named pipe",
+       [](const fs::path& proper) {
+         fs::remove(proper);
+         ASSERT_EQ(::mkfifo(proper.c_str(), 0755), 0);
+       },
+       "is not a regular file"},
+      {"a link in place of its folder",
+       [](const fs::path& proper) {
+         const fs::path folder = proper.parent_path();
+         fs::rename(folder, folder.parent_path() / "real");
+         fs::create_directory_symlink("real", folder);
+       },
+       "is a symbolic link"},
+      {"a file in place of its folder",
+       [](const fs::path& proper) {
+         const fs::path folder = proper.parent_path();
+         fs::remove_all(folder);
+         std::ofstream(folder) << "not a folder";
+       },
+       "is not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path root = testenv::freshFolder("start-other-kind");
+    const fs::path start = installUnder(root);
+    const fs::path proper = (start.parent_path() / kPlace).lexically_normal();
+    c.make(proper);
+    const fs::path log = root / "start.log";
+    expectOneLine(runAt(start, log), log, c.said);
+    const std::vector<std::string> lines = errorLinesOf(log);
+    if (!lines.empty()) {
+      EXPECT_NE(lines.front().find(kRefused), std::string::npos) << lines.front();
+      EXPECT_EQ(lines.front().find("another account"), std::string::npos) << "blamed on an account";
+    }
   }
 }
 
