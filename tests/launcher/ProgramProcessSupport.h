@@ -313,15 +313,18 @@ inline fs::path shippedProgram() {
 inline pid_t startShippedProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
                                  const fs::path& log, int errorFd = -1, const std::vector<int>& closed = {},
                                  const std::vector<int>& ignored = {}) {
+  // A setting "NAME=value" replaces NAME; one without '=' removes it.
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const bool replaced = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
-      return entry.compare(0, s.find('=') + 1, s, 0, s.find('=') + 1) == 0;
+      const std::string name = s.substr(0, s.find('=')) + "=";
+      return entry.rfind(name, 0) == 0;
     });
     if (!replaced) env.push_back(entry);
   }
-  env.insert(env.end(), settings.begin(), settings.end());
+  for (const std::string& s : settings)
+    if (s.find('=') != std::string::npos) env.push_back(s);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -344,7 +347,12 @@ inline pid_t startShippedProgram(const std::vector<std::string>& arguments, cons
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // Started with no signal held, as a desktop or a shell starts it: whatever the test's thread
+  // holds stays its own.
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   // An ignored signal is kept across the spawn and the exec (a handled one is not): ignored here
   // for that moment.
   std::vector<std::pair<int, struct sigaction>> given;

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "PrivateDisplay.h"
 #include "ProgramProcessSupport.h"
 #include "launcher/AppDelegate.h"
 
@@ -31,6 +33,10 @@ namespace {
 
 // The folder SANE's loader finds the stand-in backend in.
 fs::path standInFolder() { return testenv::buildDir() / "launcher" / "standin"; }
+
+// A file the windows' toolkit reads while it starts on an X display, named as the stand-in that
+// holds its opening matches it.
+constexpr const char* kReadInTheToolkitStart = "X11/locale";
 
 // A SANE configuration folder naming the stand-in alone.
 fs::path slowSearchConfiguration() {
@@ -51,15 +57,33 @@ int rounds() {
   return asked ? std::max(1, std::atoi(asked)) : 1;
 }
 
+// Whether the started program has taken its first step: the start program holds the signals that
+// end a session, or the program proper has its handlers for them (the same process, after its
+// start program). Before that step a signal ends it by its default action, as README.md says;
+// from it on, at any load, it ends through exit. True too once the process has ended (its end is
+// what the test then looks at).
+bool firstStepTaken(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long ending = (1ull << (SIGHUP - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+  bool seen = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) return true;
+    if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigCgt:", 0) == 0)
+      seen = seen || (std::strtoull(line.c_str() + 7, nullptr, 16) & ending) == ending;
+  }
+  return seen || !in.is_open();
+}
+
 // One start of the table: the request or the window, the signal, when after the start.
 struct Start {
   int signal;
   std::chrono::milliseconds after;
 };
 
-// Every signal at every moment of the table (counted from the program's start), the starts of a
-// round side by side (a loaded machine is where the moments spread), each the shipped program
-// with the stand-in's slow search: each
+// Every signal at every moment of the table (counted from the program's first step, seen from
+// outside: however long a loaded machine takes to get there), the starts of a round side by side
+// (a loaded machine is where the moments spread), each the shipped program with the stand-in's
+// slow search: each
 // ends through exit with the signal's status (the window: as its Close does, 0, once its run was
 // handed to the main loop), never killed by a signal, and leaves nothing behind.
 void expectEverySignalEndsIt(bool request) {
@@ -99,10 +123,20 @@ void expectEverySignalEndsIt(bool request) {
       env.push_back("QT_QPA_PLATFORM=offscreen");
       run.pid = startShippedProgram(arguments, env, run.folders.root / "program.log");
       ASSERT_GT(run.pid, 0);
-      // From the start as a person makes it: the libraries' loading included.
-      run.began = std::chrono::steady_clock::now();
       runs.push_back(std::move(run));
     }
+    // Each counted from its first step, which the system may give it late on a loaded machine:
+    // the program proper's libraries' loading is counted, the moment before it is not.
+    std::size_t seen = 0;
+    for (int look = 0; look < 60000 && seen < runs.size(); ++look) {
+      for (Run& run : runs)
+        if (run.began == std::chrono::steady_clock::time_point{} && firstStepTaken(run.pid)) {
+          run.began = std::chrono::steady_clock::now();
+          ++seen;
+        }
+      if (seen < runs.size()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(seen, runs.size()) << "a start never took its first step";
     // Each signalled at its moment after its own start.
     std::vector<Run*> byMoment;
     for (Run& run : runs) byMoment.push_back(&run);
@@ -260,6 +294,81 @@ class SilentDisplay {
   std::thread thread_;
 };
 
+// A display of this test's own whose first connection is relayed to a real server's (`server`,
+// ":N") and whose later connections are accepted and held silent.
+class RelayedOnceDisplay {
+ public:
+  explicit RelayedOnceDisplay(const std::string& server) : server_(server.substr(1)) {
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    for (int attempt = 0; listener_ >= 0 && attempt < 50 && number_ == 0; ++attempt) {
+      const int candidate = 5000 + (int(::getpid()) + 3 + attempt * 11) % 4000;
+      const std::string name = "/tmp/.X11-unix/X" + std::to_string(candidate);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::memcpy(address.sun_path + 1, name.data(), name.size());
+      const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+      if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) == 0) number_ = candidate;
+    }
+    if (number_ != 0 && ::listen(listener_, 16) == 0) thread_ = std::thread([this] { serve(); });
+  }
+  ~RelayedOnceDisplay() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    for (const int fd : held_) ::close(fd);
+    if (listener_ >= 0) ::close(listener_);
+  }
+  bool ready() const { return thread_.joinable(); }
+  int connections() const { return connections_; }
+  std::string name() const { return ":" + std::to_string(number_); }
+
+ private:
+  void serve() {
+    int client = -1, relayed = -1;
+    while (!stop_) {
+      std::vector<pollfd> wait{{listener_, POLLIN, 0}};
+      if (client >= 0) wait.insert(wait.end(), {{client, POLLIN, 0}, {relayed, POLLIN, 0}});
+      if (::poll(wait.data(), nfds_t(wait.size()), 20) <= 0) continue;
+      if (wait[0].revents & POLLIN) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        ++connections_;
+        held_.push_back(fd);
+        if (connections_ == 1) {
+          client = fd;
+          relayed = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+          sockaddr_un address{};
+          address.sun_family = AF_UNIX;
+          const std::string path = "/tmp/.X11-unix/X" + server_;
+          std::memcpy(address.sun_path, path.data(), path.size());
+          if (::connect(relayed, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+          held_.push_back(relayed);
+        }
+        continue;
+      }
+      // Bytes of the relayed connection, each way; its end ends the relay.
+      for (std::size_t i = 1; i < wait.size(); ++i) {
+        if (!(wait[i].revents & (POLLIN | POLLHUP))) continue;
+        char bytes[65536];
+        const ssize_t n = ::read(wait[i].fd, bytes, sizeof bytes);
+        if (n <= 0) return;
+        const int to = wait[i].fd == client ? relayed : client;
+        for (ssize_t sent = 0; sent < n;) {
+          const ssize_t m = ::write(to, bytes + sent, std::size_t(n - sent));
+          if (m <= 0) return;
+          sent += m;
+        }
+      }
+    }
+  }
+  std::string server_;
+  int listener_ = -1;
+  int number_ = 0;
+  std::vector<int> held_;
+  std::atomic<int> connections_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 // A display that accepts the connection and never answers: a request and the window each end
 // with the failed status and one line naming DISPLAY, before anything is made; the same with the
 // toolkit told to try Wayland first and X11 after (a list, as desktop sessions set it), where no
@@ -277,17 +386,144 @@ TEST(ProgramStartDisplays, ADisplayThatNeverAnswersIsSaidInOneLine) {
     }
 }
 
+// Whether a window shows on `display` (mapped and viewable, as a person sees it).
+bool aWindowShows(const std::string& display) {
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  bool shows = false;
+  if (!xcb_connection_has_error(connection)) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (tree) {
+      const xcb_window_t* children = xcb_query_tree_children(tree);
+      for (int i = 0; i < xcb_query_tree_children_length(tree) && !shows; ++i) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+        shows = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+      }
+      std::free(tree);
+    }
+  }
+  xcb_disconnect(connection);
+  return shows;
+}
+
+// A folder whose session bus launcher does what the usual one does first: it connects to the
+// display (which holds it as long as the display is silent), whatever this machine has installed.
+fs::path busLauncherFolder() {
+  const fs::path folder = testenv::freshFolder("bus-launcher");
+  const fs::path launcher = folder / "dbus-launch";
+  std::ofstream(launcher) << "#!/bin/sh\nexec xprop -root >/dev/null 2>&1\n";
+  fs::permissions(launcher, fs::perms::owner_all);
+  return folder;
+}
+
 // A display that answers the start's first connection (the check that a display is there) and
 // then goes silent, as a server that freezes or a forwarder that dies: the toolkit's own
-// connection is given up as the check's is, with the failed status and one line naming DISPLAY.
+// connection is given up once a fresh connection finds the display silent too, with the failed
+// status and one line naming DISPLAY; without a session bus (as under cron), no bus is launched
+// through it.
 TEST(ProgramStartDisplays, ADisplayThatAnswersOnceThenGoesSilentIsSaidInOneLine) {
   ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
   for (const bool request : {true, false}) {
     const SilentDisplay display(1);
     ASSERT_TRUE(display.ready()) << "no display number of our own";
+    const char* path = std::getenv("PATH");
     expectOneLineNaming("DISPLAY=" + display.name(), request,
-                        {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY="});
-    EXPECT_EQ(display.connections(), 2) << "the check's connection, answered, then the toolkit's own";
+                        {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=",
+                         "DBUS_SESSION_BUS_ADDRESS",
+                         "PATH=" + busLauncherFolder().string() + (path ? std::string(":") + path : std::string())});
+    EXPECT_EQ(display.connections(), 3) << "the check's connection, answered, the toolkit's own, and the one that asks";
+  }
+}
+
+// A display that serves the program's first connection (a private X server behind it) and holds
+// every later one silent, as a display that stops answering once the program is on it: the
+// toolkit told to try Wayland first (no compositor answers) and X11 after, without a session bus
+// (as under cron), whose library would launch one through the display and wait on it for ever.
+// No bus is launched: the window shows, and a signal then ends it through its own exit.
+TEST(ProgramStartDisplays, NoSessionBusIsLaunchedThroughTheDisplay) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  const PrivateDisplay server;
+  ASSERT_FALSE(server.name().empty()) << "no private X server (Xvfb) could be started";
+  const RelayedOnceDisplay display(server.name());
+  ASSERT_TRUE(display.ready()) << "no display number of our own";
+  const ProgramFolders folders("no-bus-launched");
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  const fs::path runtime = privateFolder(folders.root);
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> env = programEnvironment(folders, temp, scannerFile(0));
+  env.insert(env.end(), {"XDG_RUNTIME_DIR=" + runtime.string(), "DISPLAY=" + display.name(),
+                         "QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=wayland-none", "DBUS_SESSION_BUS_ADDRESS",
+                         "PATH=" + busLauncherFolder().string() + (path ? std::string(":") + path : std::string())});
+  const fs::path log = folders.root / "program.log";
+  const pid_t pid = startShippedProgram({}, env, log);
+  ASSERT_GT(pid, 0);
+  bool shows = false;
+  int status = 0;
+  bool ended = false;
+  for (int round = 0; round < 6000 && !shows && !ended; ++round) {
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    shows = !ended && aWindowShows(server.name());
+    if (!shows) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(shows) << (ended ? describe(status) : std::string("still starting")) << ": "
+                     << testing::PrintToString(linesOf(log));
+  EXPECT_EQ(display.connections(), 1) << "the toolkit's own alone: no bus launched through the display";
+  if (!ended) {
+    ::kill(pid, SIGTERM);
+    status = waitStatusOf(pid, std::chrono::seconds(60));
+    // Ended through its own exit: as its Close does, or, the run not yet handed to its main
+    // loop, with the signal's status.
+    if (shows) {
+      EXPECT_TRUE(status != -1 && WIFEXITED(status) &&
+                  (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == Zorvik_AppDelegate::kExitSignalBase + SIGTERM))
+          << describe(status);
+    }
+  }
+  EXPECT_EQ(whatTheRunLeft(folders, temp, runtime), std::vector<std::string>{});
+}
+
+// The toolkit's start held 6 seconds in the opening of a file it reads (a disk that wakes, a
+// home or /usr on a network mount that answers late), on a display that answers throughout: the
+// start waits for it, and the window shows; a signal then ends it through its own exit.
+TEST(ProgramStartDisplays, AToolkitStartHeldInAFileReadOnALiveDisplayIsWaitedFor) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  const fs::path slowOpen = standInFolder() / "libslow-open.so";
+  ASSERT_TRUE(fs::exists(slowOpen)) << slowOpen;
+  const PrivateDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "no private X server (Xvfb) could be started";
+  {
+    const ProgramFolders folders("toolkit-held-file");
+    const fs::path temp = folders.root / "tmp";
+    fs::create_directories(temp);
+    const fs::path runtime = privateFolder(folders.root);
+    std::vector<std::string> env = programEnvironment(folders, temp, scannerFile(0));
+    env.insert(env.end(), {"XDG_RUNTIME_DIR=" + runtime.string(), "DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb",
+                           "WAYLAND_DISPLAY", "LD_PRELOAD=" + slowOpen.string(),
+                           std::string("TRIVOLAN_SLOW_OPEN=") + kReadInTheToolkitStart});
+    const fs::path log = folders.root / "program.log";
+    const pid_t pid = startShippedProgram({}, env, log);
+    ASSERT_GT(pid, 0);
+    bool shows = false;
+    int status = 0;
+    for (int round = 0; round < 12000 && !shows; ++round) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) break;
+      shows = aWindowShows(display.name());
+      if (!shows) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(shows) << "no window showed: " << testing::PrintToString(linesOf(log));
+    if (!shows) {
+      if (::waitpid(pid, &status, WNOHANG) != pid) waitStatusOf(pid, std::chrono::milliseconds(10));
+      return;
+    }
+    ::kill(pid, SIGTERM);
+    status = waitStatusOf(pid, std::chrono::seconds(60));
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) &&
+                (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == Zorvik_AppDelegate::kExitSignalBase + SIGTERM))
+        << describe(status);
+    EXPECT_EQ(whatTheRunLeft(folders, temp, runtime), std::vector<std::string>{});
   }
 }
 
