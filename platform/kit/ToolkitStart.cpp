@@ -62,11 +62,12 @@ std::string whyNotStarted(int argc, char** argv, bool held) {
          (held ? " did not answer " + bound : " names a platform that cannot start here");
 }
 
-// Whether the displays the toolkit may be waiting on answer, each asked on a fresh connection
-// of its own: any platform tried that has one to ask (X11, Wayland) answering, or one tried
-// that has none (a platform that draws off the screen), lets the start wait on; every one silent
-// or gone ends it. `whileWaiting` goes on meanwhile.
-bool aDisplayAnswers(int argc, char** argv, const std::function<void()>& whileWaiting) {
+// What the displays the toolkit may be waiting on say, each asked on a fresh connection of its
+// own: any platform tried that has one to ask (X11, Wayland) answering, or one tried that has
+// none (a platform that draws off the screen), lets the start wait on; every one silent or gone
+// ends it. `whileWaiting` goes on meanwhile.
+enum class Displays { Answer, NoneToAsk, Silent };
+Displays askDisplays(int argc, char** argv, const std::function<void()>& whileWaiting) {
   const auto interrupted = [&whileWaiting] {
     if (whileWaiting) whileWaiting();
     return false;
@@ -76,23 +77,25 @@ bool aDisplayAnswers(int argc, char** argv, const std::function<void()>& whileWa
   for (const std::string& platform : platforms) {
     if (platform == "xcb") {
       const char* display = displayNamed(argc, argv);
-      if (display && *display && askX11Display(display, interrupted) == DisplayAnswer::Answered) return true;
+      if (display && *display && askX11Display(display, interrupted) == DisplayAnswer::Answered)
+        return Displays::Answer;
     } else if (platform.rfind("wayland", 0) == 0) {
-      if (askWaylandDisplay(interrupted) == DisplayAnswer::Answered) return true;
+      if (askWaylandDisplay(interrupted) == DisplayAnswer::Answered) return Displays::Answer;
     } else {
-      return true;
+      return Displays::NoneToAsk;
     }
   }
-  return false;
+  return Displays::Silent;
 }
 
 // A start that waited past kToolkitWaitBound with its display answering, in one line: what it
 // waited on, as the kernel shows the thread's wait.
-std::string whyWaitedTooLong(std::chrono::steady_clock::duration stillFor, pid_t watched) {
+std::string whyWaitedTooLong(std::chrono::steady_clock::duration stillFor, pid_t watched, bool displayAnswers) {
   const std::string what = whatThreadWaitsOn(watched);
   return "the windows' toolkit did not start: it waited " +
          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(stillFor).count()) + " seconds on " +
-         (what.empty() ? std::string("something outside the program") : what) + ", the display answering";
+         (what.empty() ? std::string("something outside the program") : what) +
+         (displayAnswers ? ", the display answering" : "");
 }
 
 // Without a session bus to reach (no address given, none at the runtime folder's usual place,
@@ -127,8 +130,10 @@ std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
     // for, within a bound of its own.
     const StartWatch watch(kDisplayAnswerBound, whileWaiting,
                            [&](std::chrono::steady_clock::duration stillFor, pid_t watched) {
-                             if (!aDisplayAnswers(argc, argv, whileWaiting)) sayOnce(gWhyHeld);
-                             if (stillFor >= kToolkitWaitBound) sayOnce(whyWaitedTooLong(stillFor, watched));
+                             const Displays displays = askDisplays(argc, argv, whileWaiting);
+                             if (displays == Displays::Silent) sayOnce(gWhyHeld);
+                             if (stillFor >= kToolkitWaitBound)
+                               sayOnce(whyWaitedTooLong(stillFor, watched, displays == Displays::Answer));
                            });
     app = std::make_unique<QApplication>(argc, argv);
   }
