@@ -1,0 +1,126 @@
+#pragma once
+
+// The check on a file another program wrote, read by the format's own library (libjpeg-turbo,
+// libtiff) rather than by the code that wrote it: the file decodes whole, every row (or every
+// strip or tile), at the size it names. For the programs that link JPEG::JPEG and TIFF::TIFF.
+
+#include <jpeglib.h>
+#include <tiffio.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+
+namespace benchsupport {
+
+struct Decoded {
+  bool whole = false;
+  std::size_t width = 0, height = 0;
+  std::string why;  // why not, when not whole
+};
+
+namespace readback {
+struct JpegError {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+inline void jpegFailed(j_common_ptr info) {
+  auto* e = reinterpret_cast<JpegError*>(info->err);
+  (*info->err->format_message)(info, e->message);
+  std::longjmp(e->jump, 1);
+}
+// Warnings (a corrupt stream the library goes on past) count as failures.
+inline void jpegWarned(j_common_ptr info, int level) {
+  if (level < 0) jpegFailed(info);
+}
+}  // namespace readback
+
+// Decodes every scan line of an opened JPEG (libjpeg's errors jump back here); its size in *width
+// and *height. Nothing this function's caller holds changes between the jump's setting and the
+// jump, so no value is lost to it.
+inline bool decodeJpegLines(std::FILE* file, jpeg_decompress_struct* info, readback::JpegError* error,
+                            std::size_t* width, std::size_t* height) {
+  if (setjmp(error->jump) != 0) return false;
+  jpeg_create_decompress(info);
+  jpeg_stdio_src(info, file);
+  jpeg_read_header(info, TRUE);
+  jpeg_start_decompress(info);
+  *width = info->output_width;
+  *height = info->output_height;
+  // The row from the library's own pool: a jump skips no destructor.
+  JSAMPARRAY rows = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                               info->output_width * JDIMENSION(info->output_components), 1);
+  while (info->output_scanline < info->output_height)
+    if (jpeg_read_scanlines(info, rows, 1) != 1) return false;
+  jpeg_finish_decompress(info);
+  return true;
+}
+
+// Every scan line of the JPEG at path decoded by libjpeg-turbo.
+inline Decoded decodeJpeg(const std::string& path) {
+  Decoded d;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    d.why = "cannot be opened";
+    return d;
+  }
+  jpeg_decompress_struct info{};
+  readback::JpegError error{};
+  info.err = jpeg_std_error(&error.manager);
+  error.manager.error_exit = readback::jpegFailed;
+  error.manager.emit_message = readback::jpegWarned;
+  d.whole = decodeJpegLines(file, &info, &error, &d.width, &d.height);
+  if (!d.whole) d.why = error.message[0] ? std::string("libjpeg: ") + error.message : "libjpeg: rows missing";
+  jpeg_destroy_decompress(&info);
+  std::fclose(file);
+  return d;
+}
+
+// Every strip (or tile) of the TIFF at path decoded by libtiff; its first image only.
+inline Decoded decodeTiff(const std::string& path) {
+  Decoded d;
+  TIFFErrorHandler before = TIFFSetErrorHandler(nullptr);
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  TIFFSetErrorHandler(before);
+  if (!tiff) {
+    d.why = "libtiff cannot open it";
+    return d;
+  }
+  std::uint32_t width = 0, height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  d.width = width;
+  d.height = height;
+  const bool tiled = TIFFIsTiled(tiff) != 0;
+  const tmsize_t size = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
+  const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+  std::vector<std::uint8_t> buffer(std::size_t(size > 0 ? size : 0));
+  d.whole = size > 0 && pieces > 0 && width > 0 && height > 0;
+  for (std::uint32_t i = 0; d.whole && i < pieces; ++i) {
+    const tmsize_t got = tiled ? TIFFReadEncodedTile(tiff, i, buffer.data(), size)
+                               : TIFFReadEncodedStrip(tiff, i, buffer.data(), size);
+    if (got < 0) {
+      d.whole = false;
+      d.why = "libtiff: " + std::string(tiled ? "tile " : "strip ") + std::to_string(i) + " does not decode";
+    }
+  }
+  if (!d.whole && d.why.empty()) d.why = "libtiff: no image data";
+  TIFFClose(tiff);
+  return d;
+}
+
+// The file at path decoded whole by its format's library, chosen by its ending (.jpg or .tif);
+// a failure is counted and says why.
+inline Decoded decodedWhole(const std::string& path) {
+  const bool jpeg = path.size() > 4 && path.compare(path.size() - 4, 4, ".jpg") == 0;
+  Decoded d = jpeg ? decodeJpeg(path) : decodeTiff(path);
+  if (!d.whole) fail(path + ": " + d.why);
+  return d;
+}
+
+}  // namespace benchsupport
