@@ -83,6 +83,7 @@ struct Setup {
   std::string base, program, devices, log;
   benchsupport::XvfbDisplay display;
   int runs = 0;
+  double floorMiB = 0;  // the largest the benchmark itself was at a program's start
 };
 Setup& setup() {
   static Setup s;
@@ -241,9 +242,10 @@ void BM_Request(benchmark::State& state, Request r, Format f) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!writeRequest(requestFile, r, f, folder)) return state.SkipWithError("the request could not be written");
+    double startFloor = 0;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = benchsupport::startChild(s.program, {"--request", requestFile},
-                                               {"QT_QPA_PLATFORM=xcb", "TRIVOLAN_DEVICE_FILE=" + s.devices}, s.log);
+                                               {"QT_QPA_PLATFORM=xcb", "TRIVOLAN_DEVICE_FILE=" + s.devices}, s.log, &startFloor);
     if (pid < 0) return state.SkipWithError("the program did not start");
     std::unique_ptr<FrameSelectAnswer> answer;
     if (r.source != 1) answer = std::make_unique<FrameSelectAnswer>(s.display.name(), pid);
@@ -267,6 +269,10 @@ void BM_Request(benchmark::State& state, Request r, Format f) {
                                     " pixels, not an A4 sheet").c_str());
     }
     fs::remove_all(folder, ec);
+    // A peak at the floor would be the floor's, not the program's.
+    if (run.peakMiB <= startFloor + 1)
+      return state.SkipWithError((what + ": its peak is no more than the benchmark's own size at its start").c_str());
+    s.floorMiB = std::max(s.floorMiB, startFloor);
     Figures& fig = figures()[what];
     fig.peak.push_back(run.peakMiB);
     fig.processor.push_back(run.processorSeconds);
@@ -327,6 +333,8 @@ void printSummary() {
                 "picture's size)\n",
                 high->first, low->first, high->second - low->second);
   }
+  std::printf("the benchmark's own resident size at a program's start, at most %.1f MiB (the least a peak can read)\n",
+              setup().floorMiB);
   std::printf("load: %s\n", benchsupport::loadAverage().c_str());
 }
 

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
+
 extern char** environ;
 
 namespace benchsupport {
@@ -34,9 +36,14 @@ struct ChildAccount {
 
 // Starts program with arguments, its environment this process's with settings ("NAME=value",
 // each replacing any of that name), its output and error output into log; -1 when it did not
-// start.
+// start. The kernel counts the memory the child starts from (this process's, until its exec) in
+// the child's peak: this process's own peak is first brought down to its present size, which
+// *floorMiB (when given) receives, the least the child's peak can read.
 inline pid_t startChild(const std::string& program, const std::vector<std::string>& arguments,
-                        const std::vector<std::string>& settings, const std::string& log) {
+                        const std::vector<std::string>& settings, const std::string& log,
+                        double* floorMiB = nullptr) {
+  resetPeakMemory();
+  if (floorMiB) *floorMiB = peakMemoryMiB();
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;

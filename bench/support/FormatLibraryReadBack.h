@@ -2,7 +2,7 @@
 
 // The check on a file another program wrote, read by the format's own library (libjpeg-turbo,
 // libtiff) rather than by the code that wrote it: the file decodes whole, every row (or every
-// strip or tile), at the size it names. For the programs that link JPEG::JPEG and TIFF::TIFF.
+// tile), at the size it names. For the programs that link JPEG::JPEG and TIFF::TIFF.
 
 #include <jpeglib.h>
 #include <tiffio.h>
@@ -81,7 +81,9 @@ inline Decoded decodeJpeg(const std::string& path) {
   return d;
 }
 
-// Every strip (or tile) of the TIFF at path decoded by libtiff; its first image only.
+// Every row (or tile) of the TIFF at path decoded by libtiff, a row or a tile at a time (a strip
+// may hold the whole picture: a buffer that large would weigh on the reader's own memory); its
+// first image only.
 inline Decoded decodeTiff(const std::string& path) {
   Decoded d;
   TIFFErrorHandler before = TIFFSetErrorHandler(nullptr);
@@ -92,24 +94,30 @@ inline Decoded decodeTiff(const std::string& path) {
     return d;
   }
   std::uint32_t width = 0, height = 0;
+  std::uint16_t planes = 1;
   TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planes);
   d.width = width;
   d.height = height;
   const bool tiled = TIFFIsTiled(tiff) != 0;
-  const tmsize_t size = tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
-  const std::uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+  const tmsize_t size = tiled ? TIFFTileSize(tiff) : TIFFScanlineSize(tiff);
   std::vector<std::uint8_t> buffer(std::size_t(size > 0 ? size : 0));
-  d.whole = size > 0 && pieces > 0 && width > 0 && height > 0;
-  for (std::uint32_t i = 0; d.whole && i < pieces; ++i) {
-    const tmsize_t got = tiled ? TIFFReadEncodedTile(tiff, i, buffer.data(), size)
-                               : TIFFReadEncodedStrip(tiff, i, buffer.data(), size);
-    if (got < 0) {
-      d.whole = false;
-      d.why = "libtiff: " + std::string(tiled ? "tile " : "strip ") + std::to_string(i) + " does not decode";
-    }
+  d.whole = size > 0 && width > 0 && height > 0 && (tiled || planes == PLANARCONFIG_CONTIG);
+  if (tiled) {
+    for (std::uint32_t i = 0; d.whole && i < TIFFNumberOfTiles(tiff); ++i)
+      if (TIFFReadEncodedTile(tiff, i, buffer.data(), size) < 0) {
+        d.whole = false;
+        d.why = "libtiff: tile " + std::to_string(i) + " does not decode";
+      }
+  } else {
+    for (std::uint32_t y = 0; d.whole && y < height; ++y)
+      if (TIFFReadScanline(tiff, buffer.data(), y, 0) < 0) {
+        d.whole = false;
+        d.why = "libtiff: row " + std::to_string(y) + " does not decode";
+      }
   }
-  if (!d.whole && d.why.empty()) d.why = "libtiff: no image data";
+  if (!d.whole && d.why.empty()) d.why = "libtiff: no image data it can read";
   TIFFClose(tiff);
   return d;
 }
