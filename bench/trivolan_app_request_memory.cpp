@@ -156,17 +156,21 @@ class FrameSelectAnswer {
   FrameSelectAnswer(const FrameSelectAnswer&) = delete;
   FrameSelectAnswer& operator=(const FrameSelectAnswer&) = delete;
 
-  // One look, about every 20 ms while the program runs.
-  void look() {
-    if (answered_ || !c_ || xcb_connection_has_error(c_)) return;
+  // One look, about every 20 ms while the program runs: false once the dialog has stood through
+  // every click it was given (the button is not where it was), or the X server cannot be reached.
+  bool look() {
+    if (answered_) return true;
+    if (!c_ || xcb_connection_has_error(c_)) return false;
     const xcb_window_t shown = dialog();
     if (dialog_ != 0 && shown == 0) {
       answered_ = true;  // it went: the scan started
-      return;
+      return true;
     }
     dialog_ = shown;
     const auto now = std::chrono::steady_clock::now();
-    if (dialog_ == 0 || now - lastClick_ < std::chrono::seconds(3)) return;
+    if (now - lastClick_ < std::chrono::seconds(3)) return true;
+    if (clicks_ >= kMostClicks) return false;
+    if (dialog_ == 0) return true;
     xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, dialog_), nullptr);
     const int width = g ? g->width : 0;
     std::free(g);
@@ -176,6 +180,7 @@ class FrameSelectAnswer {
       lastClick_ = now;
       ++clicks_;
     }
+    return true;
   }
   bool answered() const { return answered_; }
   int clicks() const { return clicks_; }
@@ -218,6 +223,8 @@ class FrameSelectAnswer {
   xcb_window_t root_ = 0, dialog_ = 0;
   xcb_atom_t clients_ = 0, pidAtom_ = 0, nameAtom_ = 0;
   static constexpr int kScanFromRight = 147, kScanFromTop = 254;
+  // A minute of clicks, three seconds apart, while the preview may still run.
+  static constexpr int kMostClicks = 20;
   benchsupport::XTestPointer pointer_;
   std::chrono::steady_clock::time_point lastClick_{};
   int clicks_ = 0;
@@ -250,8 +257,11 @@ void BM_Request(benchmark::State& state, Request r, Format f) {
     std::unique_ptr<FrameSelectAnswer> answer;
     if (r.source != 1) answer = std::make_unique<FrameSelectAnswer>(s.display.name(), pid);
     const benchsupport::ChildAccount run =
-        benchsupport::awaitChild(pid, start, kRunLimit, [&] { if (answer) answer->look(); });
+        benchsupport::awaitChild(pid, start, kRunLimit, [&] { return !answer || answer->look(); });
     const std::string what = label(r, f);
+    if (answer && !answer->answered())
+      return state.SkipWithError((what + ": the frame-select dialog's Scan was not taken in " +
+                                  std::to_string(answer->clicks()) + " clicks" + tailOf(s.log)).c_str());
     if (!run.ended) return state.SkipWithError((what + ": the program did not end in time" + tailOf(s.log)).c_str());
     if (run.exitStatus != 0)
       return state.SkipWithError((what + ": exit status " + std::to_string(run.exitStatus) + tailOf(s.log)).c_str());

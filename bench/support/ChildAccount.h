@@ -72,9 +72,10 @@ inline pid_t startChild(const std::string& program, const std::vector<std::strin
 }
 
 // Waits for pid (started at `started`) to end, calling meanwhile about every 20 ms while it runs;
-// past limitSeconds it is killed (ended false). Its account from wait4().
+// past limitSeconds, or once meanwhile answers false, it is killed (ended false). Its account from
+// wait4().
 inline ChildAccount awaitChild(pid_t pid, std::chrono::steady_clock::time_point started, double limitSeconds,
-                               const std::function<void()>& meanwhile = {}) {
+                               const std::function<bool()>& meanwhile = {}) {
   ChildAccount account;
   const auto deadline = started + std::chrono::duration<double>(limitSeconds);
   int status = 0;
@@ -86,12 +87,11 @@ inline ChildAccount awaitChild(pid_t pid, std::chrono::steady_clock::time_point 
       break;
     }
     if (got < 0) return account;
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (std::chrono::steady_clock::now() >= deadline || (meanwhile && !meanwhile())) {
       ::kill(pid, SIGKILL);  // only our own child
       ::wait4(pid, &status, 0, &usage);
       break;
     }
-    if (meanwhile) meanwhile();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   account.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -4,14 +4,16 @@
 // libtiff) rather than by the code that wrote it: the file decodes whole, every row (or every
 // tile), at the size it names. For the programs that link JPEG::JPEG and TIFF::TIFF.
 
-#include <jpeglib.h>
-#include <tiffio.h>
-
 #include <csetjmp>
-#include <cstdio>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jpeglib.h>
+#include <tiffio.h>
 
 #include "BenchSupport.h"
 
