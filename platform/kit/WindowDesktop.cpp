@@ -205,10 +205,16 @@ View* Window::cancelButton() const {
 }
 
 void Window::qtCloseRequested() {
+  d_->closeKept = false;
   if (!d_->visible) return;
   Application& app = Application::shared();
   Window* modal = app.modalWindow();
   if (!acceptsWindowManagerClose() || (modal && !app.allowedWhileModal(this, modal))) {
+    if (keepsRefusedWindowManagerClose()) {
+      d_->closeKept = true;
+      app.d_->needsUpdate = true;
+      return;
+    }
     refuseWindowManagerClose();
     return;
   }
@@ -221,6 +227,16 @@ void Window::qtCloseRequested() {
     return;
   }
   refuseWindowManagerClose();
+}
+
+bool Window::performKeptClose() {
+  if (!d_->closeKept) return false;
+  Application& app = Application::shared();
+  Window* modal = app.modalWindow();
+  if (d_->visible && (!acceptsWindowManagerClose() || (modal && !app.allowedWhileModal(this, modal)))) return true;
+  const std::weak_ptr<bool> alive = d_->alive;
+  qtCloseRequested();
+  return !alive.expired() && d_->closeKept;
 }
 
 void Window::refuseWindowManagerClose() {
