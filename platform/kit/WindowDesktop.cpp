@@ -209,8 +209,11 @@ void Window::qtCloseRequested() {
   if (!d_->visible) return;
   Application& app = Application::shared();
   Window* modal = app.modalWindow();
-  if (!acceptsWindowManagerClose() || (modal && !app.allowedWhileModal(this, modal))) {
-    if (keepsRefusedWindowManagerClose()) {
+  const bool heldByModal = modal && !app.allowedWhileModal(this, modal);
+  if (!acceptsWindowManagerClose() || heldByModal) {
+    // A dialog in front says why by itself; the window's own busy state says nothing, and the
+    // close that meets it is kept where the window keeps one.
+    if (!heldByModal && keepsRefusedWindowManagerClose()) {
       d_->closeKept = true;
       app.d_->needsUpdate = true;
       return;
