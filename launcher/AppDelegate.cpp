@@ -497,7 +497,11 @@ void Zorvik_AppDelegate::closeRequest() {
   // One close for the run: the scan's own end, Close, a signal and the program's end may each
   // ask for one, even from inside this one (its waits serve events); the first one ends it.
   if (mClosing || isTerminating()) return;
-  if (kit::Application::shared().modalWindow()) return;
+  // A box that came up meanwhile is answered first; the close, asked only once, is not lost.
+  if (kit::Application::shared().modalWindow()) {
+    performLater(0.1, [this] { closeRequest(); });
+    return;
+  }
   // Closing the data source under a running transfer would pull it from under the run, and
   // leave a worker's file half written: the run ends first, then closes.
   if (mTransferring) {

@@ -76,6 +76,7 @@ void Application::attachToQtApplication() {
     // Nobody else took the keyboard: it went to a window of ours already withdrawn, and the key
     // window has to be asked for again, or no window would have the keyboard.
     Application& app = Application::shared();
+    if (Window* modal = app.modalWindow()) modal->keyboardWentTo(focus);
     Window* key = app.d_->key;
     if (!key || !key->isVisible()) return;
     if (!focus)
@@ -305,6 +306,13 @@ void Application::updateWindows() {
   for (Window* w : list) {
     if (std::find(d_->windows.begin(), d_->windows.end(), w) == d_->windows.end()) continue;
     if (w->isVisible()) w->update();
+  }
+  // A close kept while its window was busy is done now if the window takes it, as a click on
+  // its close would be; else the next pass looks again.
+  list = d_->windows;
+  for (Window* w : list) {
+    if (std::find(d_->windows.begin(), d_->windows.end(), w) == d_->windows.end()) continue;
+    if (w->performKeptClose()) d_->needsUpdate = true;
   }
   fnd::NotificationCenter::defaultCenter().post(kDidUpdateNotification, this);
 }

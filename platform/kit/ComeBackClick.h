@@ -28,6 +28,13 @@ class ComeBackClick {
   static bool over(std::uint64_t presses, std::uint64_t releases, bool held) {
     return presses > 0 && releases >= presses && !held;
   }
+  // Once the looks are over: whether the window becomes modal on screen now. Back by the
+  // keyboard alone (no press came, the keyboard on the window: the window manager handed it over
+  // as another program closed, or the user switched to it), the user may be typing into it
+  // already, and the withdrawal would take their keys: it waits until the keyboard goes to
+  // another window of ours.
+  static bool modalNow(std::uint64_t presses, bool keyboardHere) { return presses > 0 || !keyboardHere; }
+
   static bool looksAgain(std::uint64_t presses, std::uint64_t releases, bool held, int looks, bool ended) {
     if (looks >= kEndLooks) return false;
     // An ended click is given one look more, so that what it pressed has answered first.

@@ -11,6 +11,7 @@
 #include "kit/Responder.h"
 
 class QWidget;
+class QWindow;
 
 namespace kit {
 
@@ -181,6 +182,11 @@ class Window : public Responder {
   // a close asked through the window manager is refused, and a move or a resize made there is
   // undone, as a click on our own title bar or buttons would be refused.
   virtual bool acceptsWindowManagerClose() const { return true; }
+  // Whether such a close refused for the window's own busy state (no modal dialog over it) stays
+  // asked for, and is performed on the loop's first pass that finds the window taking it (a
+  // window whose close ends the run: the user's close is not lost to a moment the window was
+  // busy); otherwise it is refused outright.
+  virtual bool keepsRefusedWindowManagerClose() const { return false; }
   virtual bool acceptsWindowManagerMove() const { return true; }
   Responder* firstResponder() const;
   // False when the current first responder refuses to resign or r refuses to become it.
@@ -310,6 +316,9 @@ class Window : public Responder {
   // A modal run's window shown quietly becomes modal on screen, once the click that brought the
   // user back is over (LOOKS: the looks for it so far; ENDED: the last one found it over).
   void becomeModalOnScreenAfterClick(int looks, bool ended);
+  // The keyboard went to FOCUS: a modal run's window still waiting to be modal on screen becomes
+  // so when that is another window of ours the run holds.
+  void keyboardWentTo(QWindow* focus);
   // A window shown quietly is on the screen, the window manager having left the keyboard where
   // it was: from now on it accepts the keyboard, so that the manager can hand it over when the
   // other program closes.
@@ -332,6 +341,9 @@ class Window : public Responder {
   bool sizeIsOwn();
   void applySizeLimits();
   void qtCloseRequested();
+  // A close kept while the window was busy (keepsRefusedWindowManagerClose), performed once the
+  // window takes it; whether one is still kept.
+  bool performKeptClose();
   void qtMoved(int x, int top);
 };
 

@@ -281,7 +281,23 @@ void Window::becomeModalOnScreenAfterClick(int looks, bool ended) {
     });
     return;
   }
+  QWindow* focus = QGuiApplication::focusWindow();
+  const bool keyboardHere = focus && focus == d_->widget->windowHandle();
+  if (!ComeBackClick::modalNow(presses, keyboardHere)) return;
   setPlatformModality(true, d_->modalOver);
+}
+
+void Window::keyboardWentTo(QWindow* focus) {
+  Application& app = Application::shared();
+  if (!focus || !d_->modalityDeferred || d_->shownQuietly || !d_->visible || app.modalWindow() != this) return;
+  if (focus == d_->widget->windowHandle()) return;
+  // Only another window of ours that the run holds: the user turned to it (a click on the main
+  // window), and no key of theirs is on its way to this one.
+  for (Window* other : app.windows()) {
+    if (other == this || other->d_->widget->windowHandle() != focus) continue;
+    if (!app.allowedWhileModal(other, this)) setPlatformModality(true, d_->modalOver);
+    return;
+  }
 }
 
 void Window::mappedQuietly() {

@@ -205,10 +205,19 @@ View* Window::cancelButton() const {
 }
 
 void Window::qtCloseRequested() {
+  d_->closeKept = false;
   if (!d_->visible) return;
   Application& app = Application::shared();
   Window* modal = app.modalWindow();
-  if (!acceptsWindowManagerClose() || (modal && !app.allowedWhileModal(this, modal))) {
+  const bool heldByModal = modal && !app.allowedWhileModal(this, modal);
+  if (!acceptsWindowManagerClose() || heldByModal) {
+    // A dialog in front says why by itself; the window's own busy state says nothing, and the
+    // close that meets it is kept where the window keeps one.
+    if (!heldByModal && keepsRefusedWindowManagerClose()) {
+      d_->closeKept = true;
+      app.d_->needsUpdate = true;
+      return;
+    }
     refuseWindowManagerClose();
     return;
   }
@@ -221,6 +230,16 @@ void Window::qtCloseRequested() {
     return;
   }
   refuseWindowManagerClose();
+}
+
+bool Window::performKeptClose() {
+  if (!d_->closeKept) return false;
+  Application& app = Application::shared();
+  Window* modal = app.modalWindow();
+  if (d_->visible && (!acceptsWindowManagerClose() || (modal && !app.allowedWhileModal(this, modal)))) return true;
+  const std::weak_ptr<bool> alive = d_->alive;
+  qtCloseRequested();
+  return !alive.expired() && d_->closeKept;
 }
 
 void Window::refuseWindowManagerClose() {

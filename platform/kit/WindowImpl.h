@@ -128,6 +128,7 @@ struct Window::Impl {
   bool justShown = false;   // shown since the last pass of the loop: it may ask for activation
   bool shownQuietly = false;  // shown while another program was active: it asks for nothing
   View* cancelButton = nullptr;
+  bool closeKept = false;  // the window manager's close, refused while busy, still to be performed
   bool platformModal = false;
   Window* modalOver = nullptr;  // the window a modal run keeps this one above
   bool modalityDeferred = false;  // modal in kit, on screen once the user comes back

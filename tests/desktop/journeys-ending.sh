@@ -208,12 +208,69 @@ journey_signals_typed() {
   done
 }
 
+# thread_stacks PID: every thread's stack of the running program, on the journey's output, for a
+# run that outlived its bound (where gdb is installed).
+thread_stacks() {
+  command -v gdb >/dev/null || { echo "journey: no gdb here to show the program's threads" >&2; return 0; }
+  echo "journey: the program's threads (process $1):" >&2
+  timeout 60 gdb -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' -p "$1" </dev/null 2>&1 |
+    grep -v '^\[New LWP\|^\[Thread debugging\|^Using host libthread' >&2 || true
+}
+
+# (f) The window manager's close sent the moment the main window is first listed, start after
+# start: the run ends as Close ends it, status 0, its settings written. The first start is a
+# fresh account's; the later ones read the settings the one before wrote, every second one set
+# to preview at the start (the close comes while that preview holds the window). A start that
+# shows no window, or a run that does not end, within its bound fails with every thread's stack.
+# JOURNEY_CLOSE_ROUNDS: how many starts (4).
+journey_close_at_first_instant() {
+  start_display wm
+  local round status deadline
+  for ((round = 1; round <= ${JOURNEY_CLOSE_ROUNDS:-4}; round++)); do
+    rm -f "$settings/InitSetting.xml"
+    if [ -e "$settings/Preference.xml" ]; then
+      [ $((round % 2)) -eq 1 ] ||
+        sed -i -e '/<key>PreviewWhenStart<\/key>/{n;s/<integer>[0-9]*</<integer>0</}' "$settings/Preference.xml"
+      touch -d '2001-01-01' "$settings/Preference.xml"
+    fi
+    : >"$home/round-start"
+    start_app
+    deadline=$((SECONDS + 120))
+    # wmctrl answers 1 while the window manager lists no window of that title.
+    until wmctrl -c Scanner 2>/dev/null; do
+      app_running || fail "round $round: the program ended before its window showed"
+      if [ "$SECONDS" -ge "$deadline" ]; then
+        thread_stacks "$app_pid"
+        fail "round $round: no main window within 120 s"
+      fi
+      sleep 0.02
+    done
+    deadline=$((SECONDS + 60))
+    while app_running; do
+      if [ "$SECONDS" -ge "$deadline" ]; then
+        thread_stacks "$app_pid"
+        fail "round $round: the close sent as the main window showed did not end the program within 60 s"
+      fi
+      sleep 0.1
+    done
+    wait "$app_pid" && status=0 || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "round $round: the close ended the program with status $status, not 0"
+    grep -q '</plist>' "$settings/InitSetting.xml" 2>/dev/null || fail "round $round: InitSetting.xml was not written"
+    [ "$settings/Preference.xml" -nt "$home/round-start" ] && grep -q '</plist>' "$settings/Preference.xml" ||
+      fail "round $round: Preference.xml was not written"
+    [ -z "$(left_behind)" ] || fail "round $round: left behind: $(left_behind)"
+    echo "round $round: the close ended the run"
+  done
+}
+
 case "$JOURNEY" in
   signals) journey_signals ;;
   signals_typed) journey_signals_typed ;;
   killed_scan) journey_killed_scan ;;
   lost_display) journey_lost_display ;;
   lost_display_moments) journey_lost_display_moments ;;
+  close_at_first_instant) journey_close_at_first_instant ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

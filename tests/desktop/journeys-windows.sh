@@ -28,6 +28,27 @@ modal_when_active() {
   [[ "$state" == *_NET_WM_STATE_MODAL* ]] || fail "the save notice took the keyboard before it was modal on screen ($state)"
 }
 
+# stays_shown WINDOW-ID: the save notice, handed the keyboard by the window manager with no click,
+# stays on the screen as it is for some seconds while the user reads it, as a key may come at any
+# of them: withdrawn and shown again (to become modal on screen), it would lose a key typed then.
+# The window manager frames a window anew when it comes again, so a withdrawal between two looks
+# shows too.
+stays_shown() {
+  local i frame now
+  frame=$(frame_of "$1")
+  for ((i = 0; i < 30; i++)); do
+    now=$(frame_of "$1")
+    [[ "$(xwininfo -id "$1" 2>/dev/null)" == *IsViewable* && "$now" = "$frame" ]] ||
+      fail "the save notice, with the keyboard, was withdrawn and shown again under the user's keys"
+    sleep 0.2
+  done
+}
+
+# frame_of WINDOW-ID: the window the window manager framed it in (its parent).
+frame_of() { xwininfo -tree -id "$1" 2>/dev/null | awk '/Parent window id:/ { print $4 }'; }
+
+# active_and_modal WINDOW-ID: the window is active and modal on screen.
+active_and_modal() { active_is "$1" && [[ "$(prop "$1" _NET_WM_STATE)" == *_NET_WM_STATE_MODAL* ]]; }
 
 # from_right WINDOW-LINE X: X, a point of the main window's right-hand panel measured at its width
 # on the journeys' usual screen (1520), at the window's present width: the panel keeps to the right.
@@ -88,6 +109,12 @@ journey_scan_ends_beside_other() {
     wait_until 10 eval '! xdotool search --onlyvisible --name "^Event Tester$" >/dev/null 2>&1' || fail "the other program did not close"
     wait_until 10 active_is "$nid" ||
       fail "the save notice did not take the keyboard when the other program closed (active: $(xdotool getactivewindow 2>/dev/null), focus: $(xdotool getwindowfocus 2>/dev/null))"
+    stays_shown "$nid"
+    # The user turns to the main window: the notice, modal to the program, takes the keyboard
+    # back, now modal on screen too.
+    click_title "$(main_window)"
+    wait_until 10 active_and_modal "$nid" ||
+      fail "the save notice did not take the keyboard back from the main window, modal on screen (active: $(xdotool getactivewindow 2>/dev/null), its state: $(prop "$nid" _NET_WM_STATE))"
   else
     # The user comes back by a click on the main window's title bar: the notice takes the keyboard.
     click_title "$(main_window)"

@@ -30,6 +30,9 @@ class Quirel_MainWindow : public kit::Window {
   void setCanBecomeKeyWindow(bool on) { mCanBecomeKey = on; }
   bool canBecomeKeyWindow() const override;
   bool acceptsWindowManagerClose() const override { return mEnabled && mEnabledSystemBtn && !mCloseFlg; }
+  // Its close ends the run: one asked while a preview or a scan holds the window is done once
+  // the window is free again.
+  bool keepsRefusedWindowManagerClose() const override { return !mCloseFlg; }
   bool acceptsWindowManagerMove() const override { return mTitleDownOnOff && !mCloseFlg; }
   void setBaseWindowLevel(std::int32_t level) { mBaseWindowLevel = level; }
   std::int32_t baseWindowLevel() const { return mBaseWindowLevel; }

@@ -58,5 +58,24 @@ TEST(ComeBackClick, WaitsOnlyWhereAClickMayBeOnItsWay) {
   }
 }
 
+// Once the looks are over, the window becomes modal on screen (withdrawn and shown again) only
+// where no key of the user's can be on its way to it.
+TEST(ComeBackClick, StaysAsItIsUnderTheKeyboardWhenNoClickCame) {
+  const struct {
+    const char* what;
+    std::uint64_t presses;
+    bool keyboardHere;
+    bool modalNow;
+  } table[] = {
+      {"the click that brought the user back was answered", 1, true, true},
+      {"the manager handed it the keyboard as another program closed", 0, true, false},
+      {"a click came, the keyboard went on to another window", 2, false, true},
+      {"no click came and the keyboard is elsewhere", 0, false, true},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(ComeBackClick::modalNow(row.presses, row.keyboardHere), row.modalNow) << row.what;
+  }
+}
+
 }  // namespace
 }  // namespace kit

@@ -264,6 +264,40 @@ TEST_F(WindowTest, ABusyWindowRefusesTheWindowManagersClose) {
   EXPECT_EQ(d.log, (std::vector<std::string>{"shouldClose", "willClose"}));
 }
 
+// A window whose close ends the run keeps the window manager's close it refused while busy, and
+// performs it, once, on the first pass of the loop that finds it free.
+TEST_F(WindowTest, AWindowThatKeepsARefusedCloseDoesItOnceFree) {
+  struct Keeping : Window {
+    using Window::Window;
+    bool busy = true;
+    bool acceptsWindowManagerClose() const override { return !busy; }
+    bool keepsRefusedWindowManagerClose() const override { return true; }
+  };
+  auto asked = [](const RecordingDelegate& d) {
+    std::vector<std::string> closes;
+    for (const std::string& entry : d.log)
+      if (entry != "update") closes.push_back(entry);
+    return closes;
+  };
+  for (const bool windowCloses : {true, false}) {
+    RecordingDelegate d;
+    d.allowClose = windowCloses;
+    Keeping w(Rect(0, 0, 100, 100), kit::kTitledWindowMask | kit::kClosableWindowMask);
+    w.setDelegate(&d);
+    w.orderFront();
+    w.nativeWidget()->close();
+    kit::Application::shared().updateWindows();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(asked(d).empty());
+    w.busy = false;
+    kit::Application::shared().updateWindows();
+    kit::Application::shared().updateWindows();
+    EXPECT_EQ(w.isVisible(), !windowCloses);
+    EXPECT_EQ(asked(d), windowCloses ? (std::vector<std::string>{"shouldClose", "willClose"})
+                                     : (std::vector<std::string>{"shouldClose"}));
+  }
+}
+
 // The window manager draws the minimise and maximise the style asks for, and no others; every
 // titled window has a close (the window's close, cancel or only button, or a visible refusal).
 TEST_F(WindowTest, TitleBarButtonsFollowTheStyle) {
