@@ -3,6 +3,7 @@
 // and one saved while its folder was renamed is found in the folder as renamed and counts as
 // saved; one left marked whole but cut short is kept under a name that says it may be incomplete;
 // for a JPEG, a TIFF and a large TIFF.
+#include <algorithm>
 #include <fstream>
 
 #include "IdentifiedPicture.h"
@@ -72,7 +73,9 @@ TEST_P(TransferKeptPictures, APictureLeftMarkedWholeButCutShortIsKeptAsMaybeInco
   postSaveInfo(folder.string(), c.format);
   ASSERT_TRUE(runTransfer());
   EXPECT_EQ(log->finishStatuses.back(), 0);
-  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{first, kept}));
+  std::vector<std::string> expected{first, kept};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(folder), expected);
   EXPECT_EQ(testenv::readFile(folder / kept), bytes);
   EXPECT_EQ(identifiedSize(folder / first), std::make_pair(120L, 90L)) << "this run's picture, on the first number";
   ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "the file kept was not said";
