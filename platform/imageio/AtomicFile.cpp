@@ -30,7 +30,7 @@ constexpr const char* kPartSuffix = ".part";
 // the one mark every file system the program saves to keeps (no extended attributes, no modes,
 // no second links needed): the save's own placing relies on it already.
 constexpr const char* kWholeSuffix = ".whole";
-// In the visible name of a file found marked whole whose bytes do not show it whole.
+// In the visible name of a working file found that may not be whole.
 constexpr const char* kIncompleteMark = ".may-be-incomplete";
 // Between the target's name and the serial: what makes a temporary sibling this program's.
 constexpr const char* kPartMark = ".trivolan-";
@@ -46,7 +46,7 @@ SyncWatcher gWatcher;
 enum class Stage {
   Writing,        // bytes still to come
   Marking,        // every byte flushed: its writer renames it to its whole name
-  Written,        // every byte in, under its whole name (a new file) or its own
+  Written,        // every byte in, under its working name (a new file's whole one once flushed)
   WriterPlacing,  // its writer puts it on its name
   EndingPlacing,  // an ending puts it on its name for its writer, who waits for that
   Placed,         // an ending put it somewhere (placing, placedOk): its writer takes that as its own
@@ -139,8 +139,8 @@ std::string inFolder(const std::string& folder, const std::string& name) {
   return (folder == "/" ? folder : folder + "/") + name;
 }
 
-// Where a working file marked whole whose bytes do not show it whole is kept: "<stem>.may-be-
-// incomplete<extension>" of its target, visible, and taking none of the save's numbers.
+// Where a working file found that may not be whole is kept: "<stem>.may-be-incomplete<extension>"
+// of its target, visible, and taking none of the save's numbers.
 std::string incompleteName(const std::string& target) {
   const std::size_t slash = target.rfind('/');
   const std::size_t dot = target.rfind('.');
@@ -178,8 +178,9 @@ std::uint64_t noteWritten(int fd, const std::string& path) {
 // The new file `id`, its bytes flushed, takes its whole name: the mark, on the disk itself, that
 // a later run's sweep may put it on a picture's name. Made only once the bytes are on the disk, so
 // that a lost write never leaves a name that calls an empty or cut file whole. Not when an ending
-// placed it meanwhile. The folder is not flushed for it: a mark the disk loses leaves a working
-// file the sweep removes, one its writer never said was saved; the placing flushes the folder.
+// placed it meanwhile. The folder is not flushed for it: a mark the disk loses leaves an unmarked
+// working file, which the sweep never puts on a picture's name (nor did its writer say it was
+// saved); the placing flushes the folder.
 void markWhole(std::uint64_t id) {
   int folderFd = -1;
   std::string from;
