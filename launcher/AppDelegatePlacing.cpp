@@ -26,6 +26,8 @@ PlacingWords wordsOf(const imageio::Placing& placing) {
   const std::string placed = std::filesystem::path(placing.placed).filename().string();
   // A name of the folder's own is said bare; a file left under a hidden name is said in full.
   const bool hidden = placed.rfind('.', 0) == 0;
+  if (placing.found && placing.incomplete)
+    return {"PVTO_NOTICE_FOUND_INCOMPLETE", wanted, hidden ? placing.placed : placed};
   if (placing.found) return {"PVTO_NOTICE_FOUND", wanted, hidden ? placing.placed : placed};
   if (placing.keptAside) return {"PVTO_NOTICE_KEPT", wanted, placing.placed};
   return {"PVTO_NOTICE_RENAMED", wanted, placed};

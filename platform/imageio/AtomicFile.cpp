@@ -19,16 +19,19 @@
 
 #include "foundation/RunTempFolder.h"
 #include "imageio/NoReplacePlacing.h"
+#include "imageio/WholeImageFile.h"
 
 namespace imageio {
 
 namespace {
 constexpr const char* kPartSuffix = ".part";
-// A new file's working name once every byte is in (its flush begins): the mark, on the disk
-// itself, that a file nobody holds any more is a whole picture, never to be removed. A rename is
+// A new file's working name once every byte is in and flushed: the mark, on the disk itself,
+// that a file nobody holds any more is a whole picture, never to be removed. A rename is
 // the one mark every file system the program saves to keeps (no extended attributes, no modes,
 // no second links needed): the save's own placing relies on it already.
 constexpr const char* kWholeSuffix = ".whole";
+// In the visible name of a working file found that may not be whole.
+constexpr const char* kIncompleteMark = ".may-be-incomplete";
 // Between the target's name and the serial: what makes a temporary sibling this program's.
 constexpr const char* kPartMark = ".trivolan-";
 
@@ -42,8 +45,8 @@ SyncWatcher gWatcher;
 // Where a partial file is between its writer and an ending that places it for the writer.
 enum class Stage {
   Writing,        // bytes still to come
-  Marking,        // every byte in: its writer renames it to its whole name
-  Written,        // every byte in, under its whole name (a new file) or its own
+  Marking,        // every byte flushed: its writer renames it to its whole name
+  Written,        // every byte in, under its working name (a new file's whole one once flushed)
   WriterPlacing,  // its writer puts it on its name
   EndingPlacing,  // an ending puts it on its name for its writer, who waits for that
   Placed,         // an ending put it somewhere (placing, placedOk): its writer takes that as its own
@@ -136,6 +139,15 @@ std::string inFolder(const std::string& folder, const std::string& name) {
   return (folder == "/" ? folder : folder + "/") + name;
 }
 
+// Where a working file found that may not be whole is kept: "<stem>.may-be-incomplete<extension>"
+// of its target, visible, and taking none of the save's numbers.
+std::string incompleteName(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::size_t dot = target.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return hasExtension ? target.substr(0, dot) + kIncompleteMark + target.substr(dot) : target + kIncompleteMark;
+}
+
 // An ending put it on a visible name for its writer: nothing of it is unfinished.
 bool placedForWriter(const Part& part) { return part.stage == Stage::Placed && part.placedOk; }
 
@@ -145,45 +157,58 @@ Part* partWithId(std::uint64_t id) {
   return nullptr;
 }
 
-// The partial file `fd` (or, with fd < 0, the one at `path`) has all its bytes: marked so, in the
-// registry and, for a new file, on the disk under its whole name.
-void markWritten(int fd, const std::string& path) {
+// The partial file `fd` (or, with fd < 0, the one at `path`) has all its bytes: marked so in the
+// registry, where an ending finds it to place. The id of a new file, to be marked whole on the
+// disk once flushed (markWhole); 0 otherwise.
+std::uint64_t noteWritten(int fd, const std::string& path) {
   struct stat file {};
-  if ((fd >= 0 ? ::fstat(fd, &file) : ::lstat(path.c_str(), &file)) != 0) return;
-  std::uint64_t id = 0;
+  if ((fd >= 0 ? ::fstat(fd, &file) : ::lstat(path.c_str(), &file)) != 0) return 0;
+  std::lock_guard registry(gPartsMutex);
+  for (Part& part : gParts) {
+    if (part.device != file.st_dev || part.inode != file.st_ino || part.stage != Stage::Writing) continue;
+    gProgress.fetch_add(1);
+    part.stage = Stage::Written;
+    gPartsChanged.notify_all();
+    // A file that replaces another (settings) is never left for a later run to find.
+    return part.newFile ? part.id : 0;
+  }
+  return 0;
+}
+
+// The new file `id`, its bytes flushed, takes its whole name: the mark, on the disk itself, that
+// a later run's sweep may put it on a picture's name. Made only once the bytes are on the disk, so
+// that a lost write never leaves a name that calls an empty or cut file whole. Not when an ending
+// placed it meanwhile. The folder is not flushed for it: a mark the disk loses leaves an unmarked
+// working file, which the sweep never puts on a picture's name (nor did its writer say it was
+// saved); the placing flushes the folder.
+void markWhole(std::uint64_t id) {
   int folderFd = -1;
   std::string from;
+  std::string folder;
   {
     std::lock_guard registry(gPartsMutex);
-    for (Part& part : gParts) {
-      if (part.device != file.st_dev || part.inode != file.st_ino || part.stage != Stage::Writing) continue;
-      gProgress.fetch_add(1);
-      // A file that replaces another (settings) is never left for a later run to find.
-      if (!part.newFile) {
-        part.stage = Stage::Written;
-        gPartsChanged.notify_all();
-        return;
-      }
-      part.stage = Stage::Marking;
-      id = part.id;
-      folderFd = ::fcntl(part.folderFd, F_DUPFD_CLOEXEC, 0);
-      from = part.name;
-      break;
-    }
+    Part* part = partWithId(id);
+    if (!part || part->stage != Stage::Written) return;
+    part->stage = Stage::Marking;
+    folderFd = ::fcntl(part->folderFd, F_DUPFD_CLOEXEC, 0);
+    from = part->name;
+    folder = part->folder;
   }
-  if (id == 0) return;
   // Outside the registry's lock: the folder may be slow to answer. Refused (an odd file system),
   // the file keeps its working name: this process still places it, only a later run's sweep
   // cannot tell it whole.
   const std::string to = wholeSiblingName(from);
   const bool renamed = folderFd >= 0 && placeWithoutReplacing(folderFd, from.c_str(), folderFd, to.c_str());
   if (folderFd >= 0) ::close(folderFd);
-  std::lock_guard registry(gPartsMutex);
-  if (Part* part = partWithId(id)) {
-    if (renamed) part->name = to;
-    if (part->stage == Stage::Marking) part->stage = Stage::Written;
+  {
+    std::lock_guard registry(gPartsMutex);
+    if (Part* part = partWithId(id)) {
+      if (renamed) part->name = to;
+      if (part->stage == Stage::Marking) part->stage = Stage::Written;
+    }
+    gPartsChanged.notify_all();
   }
-  gPartsChanged.notify_all();
+  if (renamed) tell("whole", inFolder(folder, to));
 }
 
 // Moves the part at `name` onto `target` in the same folder, never over a name that is taken.
@@ -268,11 +293,11 @@ bool renameInto(const std::string& from, const std::string& to, bool keepExistin
 bool syncFile(int fd, const std::string& path) {
   // A working file in this program's own folder is gone by its end, whatever happens: no flush.
   if (fnd::RunTempFolder::holds(path)) return true;
-  // Opened first: a new file marked written takes its whole name.
+  // Opened first: a new file marked written takes its whole name once flushed.
   const int own = fd < 0 ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW) : -1;
   const int which = fd < 0 ? own : fd;
-  // Flushed before its rename: its writer has written it whole.
-  markWritten(which, path);
+  // Every byte in: an ending may place it from here, whatever becomes of its flush.
+  const std::uint64_t newFile = noteWritten(which, path);
   tell("written", path);
   bool synced = which >= 0;
   gFlushes.fetch_add(1);
@@ -284,8 +309,9 @@ bool syncFile(int fd, const std::string& path) {
   gFlushes.fetch_sub(1);
   const int saved = errno;
   if (own >= 0) ::close(own);
-  errno = saved;
   if (synced) tell("file", path);
+  if (synced && newFile != 0) markWhole(newFile);
+  errno = saved;
   return synced;
 }
 
@@ -576,17 +602,34 @@ int removeAbandonedSiblings(const std::string& folder, const FreeNames& names) {
     if (fd < 0) continue;
     struct stat held {};
     struct stat named {};
-    // Only a plain file of this user's that no writer holds, while still the same file.
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+    // Only a plain file of this user's, its one name this one (a link another account made to a
+    // file of the user's is no working file), that no writer holds, while still the same file.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() && held.st_nlink == 1 &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         sameEntry(held, named)) {
-      if (ourSiblingName(name, true)) {
-        // Written whole by a run that ended in its flush: a picture, never removed. It takes its
-        // name, else the next free one, else a visible one of its own, and its caller says where.
+      // Marked whole by a run that ended before placing it: a picture, never removed. Its bytes
+      // were flushed before the mark, yet a disk may still lose them: only a file whose bytes show
+      // it whole takes its name (else the next free one, else a visible one of its own). A working
+      // file never marked whose bytes show it whole (its writer ended in its flush, an ending
+      // that gave up said where its bytes are) is kept too, as is a marked one whose bytes do
+      // not: under a visible name that says it may be incomplete. Its caller says where. Only a
+      // working file never marked, its bytes cut short, goes.
+      const bool marked = ourSiblingName(name, true);
+      const bool whole = imageBytesShowWhole(fd);
+      if (marked || whole) {
         Placing placing;
-        FreeNames quiet{names.next, {}};
-        const bool placed = placeNewFileAt(folderFd, name, inFolder(folder, targetOfPart(name)), quiet, &placing);
-        if ((placed || placing.keptAside) && names.placed) {
+        const std::string target = inFolder(folder, targetOfPart(name));
+        bool placed;
+        if (marked && whole) {
+          placed = placeNewFileAt(folderFd, name, target, FreeNames{names.next, {}}, &placing);
+        } else {
+          placed = placeNewFileAt(folderFd, name, incompleteName(target), FreeNames{}, &placing);
+          // Refused a visible name, it stays under its hidden one, which the message names.
+          if (!placed && placing.placed.empty()) placing.placed = inFolder(folder, name);
+          placing.keptAside = false;
+          placing.incomplete = true;
+        }
+        if ((placed || placing.keptAside || placing.incomplete) && names.placed) {
           placing.wanted = inFolder(folder, name);
           placing.found = true;
           names.placed(placing);

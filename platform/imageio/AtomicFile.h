@@ -17,7 +17,8 @@ namespace imageio {
 bool syncFile(int fd, const std::string& path);
 // What syncFile and renameInto did, in order, each with the path concerned: "written" (a file
 // about to be flushed, all its bytes in), "flushing" (its flush begins), "file" (its bytes
-// flushed), "rename" (a file placed at its name) and "folder" (the folder holding that name).
+// flushed), "whole" (a new file, flushed, under its whole name: the path is that name), "rename"
+// (a file placed at its name) and "folder" (the folder holding that name).
 // Tests watch it, and may hold the writer there; an empty function stops the watching.
 using SyncWatcher = std::function<void(const char* step, const std::string& path)>;
 void setSyncWatcher(SyncWatcher watcher);
@@ -76,9 +77,10 @@ int placeWrittenFiles();
 // Whether this process put a new file whole at `path` (named as when its working file was made):
 // saved, wherever its folder was moved since.
 bool placedWhole(const std::string& path);
-// The working name a new file takes once every byte is in, before its flush: ".<name>.trivolan-
+// The working name a new file takes once every byte is in and flushed: ".<name>.trivolan-
 // <serial>.whole" for the temporary sibling `part`. What tells a later run's sweep, from the disk
-// alone, that the file nobody holds is a whole picture.
+// alone, that the file nobody holds is a whole picture (its bytes still checked: see
+// removeAbandonedSiblings).
 std::string wholeSiblingName(const std::string& part);
 // Whether a flush of syncFile is going on now (a slow disk's, or one on a file system that no
 // longer answers: how long it may count as work is the watcher's to bound).
@@ -104,9 +106,11 @@ struct UnfinishedFile {
 std::vector<UnfinishedFile> unfinishedFiles();
 // Removes from `folder` this program's temporary siblings that no writer holds any more (one
 // killed between a write and its rename): never a live writer's, whatever process or machine it
-// runs in, nor another program's file. One written whole (under its whole name) is never removed:
-// it takes its name, else the next of `names`, else a visible name of its own, and is told to
-// names.placed (found set). Answers how many went.
+// runs in, nor another program's file: only this user's plain files with no other link are taken.
+// One written whole (under its whole name) is never removed: when its bytes show it whole
+// (WholeImageFile.h) it takes its name, else the next of `names`, else a visible name of its own;
+// otherwise it is kept under a visible name that says it may be incomplete (incomplete set). Either
+// is told to names.placed (found set). Answers how many went.
 int removeAbandonedSiblings(const std::string& folder, const FreeNames& names = {});
 
 // A file written under a temporary name in the target's folder and renamed over the target

@@ -10,8 +10,8 @@ namespace {
 
 // A module of another version may miss an entry: refused as a whole, not found out at a call.
 bool completeTable(const CodecModule& m) {
-  return m.openJpeg && m.openTiff && m.tiffImageCount && m.writeJpeg && m.writeTiff && m.makeGrayProfile &&
-         m.makeSRGBProfile && m.readProfile && m.makeTransform;
+  return m.openJpeg && m.openTiff && m.tiffImageCount && m.tiffWhole && m.writeJpeg && m.writeTiff &&
+         m.makeGrayProfile && m.makeSRGBProfile && m.readProfile && m.makeTransform;
 }
 
 struct LoadedCodecs {

@@ -20,6 +20,9 @@ struct CodecModule {
   std::unique_ptr<Decoder> (*openTiff)(const DecoderInput& input, int index);
   // Number of images in a TIFF, 0 when it is not one.
   int (*tiffImageCount)(const DecoderInput& input);
+  // Whether the TIFF open at fd is all there: its directory chain and every strip or tile within
+  // the file (read by offset; fd neither moved nor closed). False when it is not a TIFF.
+  bool (*tiffWhole)(int fd);
   // Encode image into fd, pulling its rows; false with a message. The TIFF writer takes over fd
   // (closed in every case) and names the file name in its messages.
   bool (*writeJpeg)(const Image& image, const fnd::Dictionary& properties, int fd, std::string& error);

@@ -15,6 +15,10 @@ struct Placing {
   // Found by a sweep of the folder: written whole by an earlier run that ended before it was put
   // in place (wanted: the hidden name it was found under).
   bool found = false;
+  // Found so, but either its bytes do not show it whole (cut short, emptied by a lost disk write)
+  // or it was never marked whole (its bytes all in, not known to be on the disk): kept under a
+  // visible name that says it may be incomplete (placed), never on a picture's name.
+  bool incomplete = false;
 };
 
 // The caller's rule for naming a new file, which this layer never knows. `next` is asked, on the

@@ -186,6 +186,19 @@ int killRuns() {
   return runs ? std::max(1, std::atoi(runs)) : 5;
 }
 
+// A picture's working files in a folder: hidden, named ".<name>.trivolan-<serial>.part" or ".whole".
+std::size_t workingFilesIn(const fs::path& folder) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const bool part = name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+    const bool whole = name.size() > 6 && name.compare(name.size() - 6, 6, ".whole") == 0;
+    n += name.rfind('.', 0) == 0 && name.find(".trivolan-") != std::string::npos && (part || whole);
+  }
+  return n;
+}
+
 class ProgramProcesses : public ::testing::Test {};
 
 // SIGKILL at a random point of each moment, one program after another on the same folders, as on
@@ -267,13 +280,19 @@ TEST_F(ProgramProcesses, AKillAtAnyMomentLosesNothingTheNextStartNeeds) {
 
     // The next start: it previews, scans and closes, and saves its own settings.
     const std::size_t before = picturesIn(folders.pictures);
+    // What the kill left of a picture under a working name: the next start's save keeps one whose
+    // bytes were all in under a visible name of its own (and removes one cut short). Kept, not
+    // extra.
+    const std::size_t working = workingFilesIn(folders.pictures);
     const int nextPlace = ++place;
     {
       Program next(folders, temp, fast, nextPlace);
       ASSERT_TRUE(next.started());
       EXPECT_EQ(next.wait(), 0) << "the next start previews, scans and closes";
     }
-    EXPECT_EQ(picturesIn(folders.pictures), before + 1);
+    const std::size_t after = picturesIn(folders.pictures);
+    EXPECT_GE(after, before + 1) << "the next start's picture";
+    EXPECT_LE(after, before + 1 + working) << "a picture more than the next start scanned and the kill left";
     // A picture killed between its write and its rename went at the next save into its folder.
     EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{});
     for (const auto& e : fs::directory_iterator(folders.pictures)) {

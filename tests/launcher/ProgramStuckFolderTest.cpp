@@ -65,7 +65,7 @@ TEST_F(ProgramHungFolder, SavesIntoAHungFolder) {
     say("released");
   });
   // A rename onto a picture's visible name hangs; the one to its whole working name is let by (it
-  // comes before the flush that the test holds).
+  // comes only once the flush that the test holds is back).
   const auto hangs = [](const char* to) {
     const std::string name = to;
     return name.size() < 6 || name.compare(name.size() - 6, 6, ".whole") != 0;

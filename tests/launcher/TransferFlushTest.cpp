@@ -76,10 +76,10 @@ TEST_P(TransferFlushTest, SavedFilesReachTheDiskOffTheMainThreadWhoseLoopKeepsTu
     order.push_back(s.what);
     if (s.what == "rename") placed.push_back(fs::path(s.path).filename().string());
   }
-  // Each file written whole, flushed, then put in place, then its folder flushed, in the images'
-  // order.
-  EXPECT_EQ(order, (std::vector<std::string>{"written", "flushing", "file", "rename", "folder", "written", "flushing",
-                                             "file", "rename", "folder"}));
+  // Each file written whole, flushed, marked whole only then, put in place, then its folder
+  // flushed, in the images' order.
+  EXPECT_EQ(order, (std::vector<std::string>{"written", "flushing", "file", "whole", "rename", "folder", "written",
+                                             "flushing", "file", "whole", "rename", "folder"}));
   EXPECT_EQ(placed, names);
   EXPECT_EQ(turns.load(), looks.load()) << "the main loop stood still while a file went to the disk";
   EXPECT_FALSE(anyTemporaryFileLeft());

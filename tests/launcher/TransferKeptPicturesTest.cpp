@@ -1,10 +1,13 @@
 // A picture placed whole counts as saved wherever it went: a whole one an earlier run left hidden
 // in the save folder (ended in its flush) is put under a visible name at the next save and said,
 // and one saved while its folder was renamed is found in the folder as renamed and counts as
-// saved; for a JPEG, a TIFF and a large TIFF.
+// saved; one left marked whole but cut short is kept under a name that says it may be incomplete;
+// for a JPEG, a TIFF and a large TIFF.
+#include <algorithm>
 #include <fstream>
 
 #include "IdentifiedPicture.h"
+#include "SmallPicture.h"
 #include "TestEnvironment.h"
 #include "TransferTestSupport.h"
 #include "foundation/StringFormat.h"
@@ -33,8 +36,11 @@ TEST_P(TransferKeptPictures, AWholePictureLeftHiddenIsPutUnderAVisibleNameAtTheN
   const std::string first = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
   const std::string second = fnd::stringWithFormat("IMG_20170325_0002.%s", c.extension);
   const std::string hidden = imageio::wholeSiblingName(imageio::temporarySiblingName(first, "7-earlier"));
-  const std::string bytes = "the bytes of a picture an earlier run wrote whole";
-  std::ofstream(folder / hidden) << bytes;
+  const std::vector<std::uint8_t> picture =
+      testenv::smallPictureBytes(c.format == 0 ? imageio::ImageType::JPEG : imageio::ImageType::TIFF);
+  ASSERT_FALSE(picture.empty());
+  const std::string bytes(picture.begin(), picture.end());
+  std::ofstream(folder / hidden, std::ios::binary) << bytes;
   answerNextMessage();
   log->images = {image(120, 90, 24)};
   postSaveInfo(folder.string(), c.format);
@@ -45,6 +51,36 @@ TEST_P(TransferKeptPictures, AWholePictureLeftHiddenIsPutUnderAVisibleNameAtTheN
   EXPECT_EQ(identifiedSize(folder / second), std::make_pair(120L, 90L)) << "this run's picture, numbered after it";
   ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "the picture found was not said";
   EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_FOUND"), {hidden, first})});
+}
+
+// What an earlier run left marked whole but cut short (a disk that lost its last writes at a power
+// cut): kept under a visible name that says it may be incomplete, never on a picture's name, and
+// said; this run's picture takes the first number.
+TEST_P(TransferKeptPictures, APictureLeftMarkedWholeButCutShortIsKeptAsMaybeIncompleteAndSaid) {
+  const KeptCase& c = GetParam();
+  launched();
+  const fs::path folder = testenv::freshFolder(std::string("kept-cut-") + c.name);
+  const std::string first = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
+  const std::string kept = fnd::stringWithFormat("IMG_20170325_0001.may-be-incomplete.%s", c.extension);
+  const std::string hidden = imageio::wholeSiblingName(imageio::temporarySiblingName(first, "7-earlier"));
+  const std::vector<std::uint8_t> picture =
+      testenv::smallPictureBytes(c.format == 0 ? imageio::ImageType::JPEG : imageio::ImageType::TIFF);
+  ASSERT_FALSE(picture.empty());
+  const std::string bytes(picture.begin(), picture.begin() + std::ptrdiff_t(picture.size() / 2));
+  std::ofstream(folder / hidden, std::ios::binary) << bytes;
+  answerNextMessage();
+  log->images = {image(120, 90, 24)};
+  postSaveInfo(folder.string(), c.format);
+  ASSERT_TRUE(runTransfer());
+  EXPECT_EQ(log->finishStatuses.back(), 0);
+  std::vector<std::string> expected{first, kept};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(namesIn(folder), expected);
+  EXPECT_EQ(testenv::readFile(folder / kept), bytes);
+  EXPECT_EQ(identifiedSize(folder / first), std::make_pair(120L, 90L)) << "this run's picture, on the first number";
+  ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "the file kept was not said";
+  EXPECT_EQ(messages,
+            std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_FOUND_INCOMPLETE"), {hidden, kept})});
 }
 
 // The save folder renamed while the picture is flushed: the picture is placed whole in it, through

@@ -5,6 +5,7 @@
 #include "imageio/codecs/LcmsProfiles.h"
 #include "imageio/codecs/LcmsTransform.h"
 #include "imageio/codecs/TiffDecoder.h"
+#include "imageio/codecs/TiffStructure.h"
 #include "imageio/codecs/TiffWriter.h"
 
 namespace {
@@ -20,6 +21,7 @@ const imageio::CodecModule kCodecs{
     &openJpeg,
     &openTiff,
     &imageio::TiffDecoder::count,
+    &imageio::TiffStructure::whole,
     &imageio::JpegWriter::write,
     &imageio::TiffWriter::write,
     &imageio::LcmsProfiles::makeGray,

@@ -546,10 +546,11 @@ TEST(SaveModuleCore, AFinishedPictureIsFlushedBeforeItsRenameAndItsFolderAfter) 
     for (std::size_t i = 0; i < steps.size(); ++i) {
       if (steps[i].what != "rename" || steps[i].path != final.string()) continue;
       ++placed;
-      ASSERT_GT(i, 0u);
-      EXPECT_EQ(steps[i - 1].what, "file") << "flushed just before";
-      EXPECT_EQ(fs::path(steps[i - 1].path).parent_path(), d.saveFolder) << "under its own name beside it";
-      EXPECT_NE(steps[i - 1].path, final.string());
+      ASSERT_GT(i, 1u);
+      EXPECT_EQ(steps[i - 2].what, "file") << "flushed before";
+      EXPECT_EQ(steps[i - 1].what, "whole") << "marked whole once flushed, just before";
+      EXPECT_EQ(fs::path(steps[i - 2].path).parent_path(), d.saveFolder) << "under its own name beside it";
+      EXPECT_NE(steps[i - 2].path, final.string());
       ASSERT_LT(i + 1, steps.size());
       EXPECT_EQ(steps[i + 1].what, "folder");
       EXPECT_EQ(fs::path(steps[i + 1].path), d.saveFolder);

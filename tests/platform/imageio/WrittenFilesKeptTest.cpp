@@ -1,8 +1,8 @@
 // A new file whose bytes are all written is a picture to keep, whatever becomes of its writer: an
 // ordinary end that gives up on a flush that does not come back puts it on its name (or the next,
 // or aside under a visible name) and the writer, back later, takes that placing as its own; a
-// later run's sweep of abandoned working files puts one its writer left whole under a visible name
-// and says so, and removes only those cut short.
+// later run's sweep of abandoned working files puts one its writer left marked whole (flushed)
+// under a visible name and says so, and removes those never marked.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "SmallPicture.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "imageio/AtomicFile.h"
@@ -101,8 +102,8 @@ TEST_P(WrittenFilesAtAnEnd, AFileInAFlushThatDoesNotComeBackTakesItsNameForItsWr
   std::atomic<bool> committed{false};
   std::thread writer([&] { committed = file.commitNew(); });
   ASSERT_TRUE(held.waitUntilHeld());
-  // Marked whole on the disk itself, before its flush.
-  EXPECT_EQ(testenv::sortedNamesIn(folder), std::vector<std::string>{imageio::wholeSiblingName(part)});
+  // Not marked whole on the disk while its bytes may still be lost: only once they are flushed.
+  EXPECT_EQ(testenv::sortedNamesIn(folder), std::vector<std::string>{part});
   if (c.nameTaken) std::ofstream(target) << "another program's file";
   EXPECT_EQ(imageio::placeWrittenFiles(), 1);
   std::vector<std::string> visible;
@@ -166,7 +167,9 @@ void leaveAWorkingFile(const fs::path& folder, const char* step, const std::stri
 
 struct SweepCase {
   const char* name;
-  const char* killedAt;   // "flushing": in its flush, every byte in; "none": before its last bytes
+  // "whole": flushed and marked whole; "file": flushed, not yet marked; "flushing": in its flush,
+  // every byte in; "none": before its last bytes
+  const char* killedAt;
   bool nameTaken;         // scan_0001.jpg is another file's
   bool nextGiven;         // the caller names scan_0002.jpg after it
   const char* kept;       // where the picture is after the sweep, "" when removed
@@ -177,10 +180,14 @@ void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 
 class WrittenFilesAtASweep : public ::testing::TestWithParam<SweepCase> {};
 
-TEST_P(WrittenFilesAtASweep, AWholeWorkingFileIsKeptAndSaidOneCutShortGoes) {
+TEST_P(WrittenFilesAtASweep, AWorkingFileWithAllItsBytesIsKeptAndSaidOneCutShortGoes) {
   const SweepCase& c = GetParam();
   const fs::path folder = testenv::freshFolder("written-at-a-sweep");
-  const std::string bytes = "every byte of a picture";
+  const std::vector<std::uint8_t> picture = testenv::smallPictureBytes(imageio::ImageType::JPEG);
+  ASSERT_FALSE(picture.empty());
+  const bool cutShort = std::string(c.killedAt) == "none";
+  // Killed before its last bytes: its first half.
+  const std::string bytes(picture.begin(), picture.begin() + std::ptrdiff_t(picture.size() / (cutShort ? 2 : 1)));
   leaveAWorkingFile(folder, c.killedAt, bytes);
   if (c.nameTaken) std::ofstream(folder / "scan_0001.jpg") << "another program's file";
   std::vector<imageio::Placing> told;
@@ -190,17 +197,19 @@ TEST_P(WrittenFilesAtASweep, AWholeWorkingFileIsKeptAndSaidOneCutShortGoes) {
       return taken == (folder / "scan_0001.jpg").string() ? (folder / "scan_0002.jpg").string() : std::string();
     };
   names.placed = [&](const imageio::Placing& p) { told.push_back(p); };
-  const bool whole = std::string(c.killedAt) == "flushing";
-  EXPECT_EQ(imageio::removeAbandonedSiblings(folder.string(), names), whole ? 0 : 1);
+  // Only a file marked whole (its bytes flushed) is a picture; one never marked whose bytes are all
+  // there is kept as one that may be incomplete; one cut short is no one's any more.
+  const bool marked = std::string(c.killedAt) == "whole";
+  EXPECT_EQ(imageio::removeAbandonedSiblings(folder.string(), names), cutShort ? 1 : 0);
   std::vector<std::string> left;
   for (const std::string& name : testenv::sortedNamesIn(folder))
     if (!(c.nameTaken && name == "scan_0001.jpg")) left.push_back(name);
-  if (!whole) {
+  if (cutShort) {
     EXPECT_TRUE(left.empty()) << "a working file cut short was left";
     EXPECT_TRUE(told.empty());
     return;
   }
-  ASSERT_EQ(left.size(), 1u) << "the whole picture is kept, once";
+  ASSERT_EQ(left.size(), 1u) << "the picture is kept, once";
   const std::string kept = left[0];
   EXPECT_NE(kept[0], '.') << "kept under a hidden name: " << kept;
   if (*c.kept) {
@@ -215,14 +224,19 @@ TEST_P(WrittenFilesAtASweep, AWholeWorkingFileIsKeptAndSaidOneCutShortGoes) {
   }
   ASSERT_EQ(told.size(), 1u) << "the picture found is said";
   EXPECT_TRUE(told[0].found);
+  EXPECT_EQ(told[0].incomplete, !marked) << "only a picture marked whole takes a picture's name";
   EXPECT_EQ(told[0].placed, (folder / kept).string());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrittenFilesAtASweep,
-    ::testing::Values(SweepCase{"WholeOnItsName", "flushing", false, true, "scan_0001.jpg", ""},
-                      SweepCase{"WholeUnderTheNextNumber", "flushing", true, true, "scan_0002.jpg", ""},
-                      SweepCase{"WholeKeptAsideWithNoNumberLeft", "flushing", true, false, "", "scan_0001.trivolan-"},
+    ::testing::Values(SweepCase{"WholeOnItsName", "whole", false, true, "scan_0001.jpg", ""},
+                      SweepCase{"WholeUnderTheNextNumber", "whole", true, true, "scan_0002.jpg", ""},
+                      SweepCase{"WholeKeptAsideWithNoNumberLeft", "whole", true, false, "", "scan_0001.trivolan-"},
+                      SweepCase{"FlushedNotMarkedMayBeIncomplete", "file", false, true,
+                                "scan_0001.may-be-incomplete.jpg", ""},
+                      SweepCase{"InItsFlushMayBeIncomplete", "flushing", false, true,
+                                "scan_0001.may-be-incomplete.jpg", ""},
                       SweepCase{"CutShortRemoved", "none", false, true, "", ""}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 

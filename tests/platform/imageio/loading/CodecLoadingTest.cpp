@@ -112,9 +112,9 @@ TEST(CodecModule, LoadsOnceFromBesideImageioWithEveryEntry) {
   EXPECT_EQ(codecModule(), codecs);
   // The same file loaded again is the same module, so the same table.
   EXPECT_EQ(loadCodecModule((imageioFolder() / kCodecModuleFile).string(), &why), codecs) << why;
-  EXPECT_TRUE(codecs->openJpeg && codecs->openTiff && codecs->tiffImageCount && codecs->writeJpeg &&
-              codecs->writeTiff && codecs->makeGrayProfile && codecs->makeSRGBProfile && codecs->readProfile &&
-              codecs->makeTransform);
+  EXPECT_TRUE(codecs->openJpeg && codecs->openTiff && codecs->tiffImageCount && codecs->tiffWhole &&
+              codecs->writeJpeg && codecs->writeTiff && codecs->makeGrayProfile && codecs->makeSRGBProfile &&
+              codecs->readProfile && codecs->makeTransform);
   // The table serves: a profile it makes reads back with its description.
   std::string description;
   EXPECT_TRUE(codecs->readProfile(codecs->makeGrayProfile(2.2, "A Grey"), description));

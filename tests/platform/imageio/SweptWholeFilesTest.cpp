@@ -1,0 +1,186 @@
+// What a later run's sweep does with a working file found under its whole name: one whose bytes
+// show it whole takes the picture's name; one cut short, emptied or not a picture at all (a disk
+// that lost the last writes before a power cut) is kept under a visible name that says it may be
+// incomplete, and said so; a link, or another account's file, under a working name is left as it
+// is.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "SmallPicture.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TiffBytes.h"
+#include "imageio/AtomicFile.h"
+#include "imageio/WholeImageFile.h"
+
+namespace sweptwhole {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+void writeBytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+const Bytes& jpeg() {
+  static const Bytes bytes = testenv::smallPictureBytes(imageio::ImageType::JPEG);
+  return bytes;
+}
+const Bytes& tiff() {
+  static const Bytes bytes = testenv::smallPictureBytes(imageio::ImageType::TIFF);
+  return bytes;
+}
+Bytes firstHalf(const Bytes& bytes) { return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2)); }
+// Its size kept, its last quarter zeros: what some file systems leave of writes lost at a power cut.
+Bytes lastQuarterZeroed(const Bytes& bytes) {
+  Bytes out = bytes;
+  std::fill(out.begin() + std::ptrdiff_t(out.size() * 3 / 4), out.end(), std::uint8_t(0));
+  return out;
+}
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+enum class Kind {
+  File,          // a plain file of the user's under the whole name, with the bytes
+  HardLink,      // the whole name a second link to the user's picture "mine.<ext>"
+  HardLinkPart,  // the same under a working name not yet whole
+  Symlink,       // the whole name a symbolic link to "mine.<ext>"
+  OtherAccount,  // a plain file of another account's
+};
+enum class Outcome { Placed, KeptIncomplete, LeftAlone };
+
+struct SweepCase {
+  const char* name;
+  const char* extension;
+  Bytes (*bytes)();
+  Kind kind;
+  Outcome outcome;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
+class SweptWholeFiles : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(SweptWholeFiles, OnlyAWholePictureOfTheUsersOwnTakesAPicturesName) {
+  const SweepCase& c = GetParam();
+  const Bytes bytes = c.bytes();
+  if (std::string(c.name) != "Empty") {
+    ASSERT_FALSE(bytes.empty()) << "the picture could not be made";
+  }
+  if (c.kind == Kind::OtherAccount && ::geteuid() != 0) GTEST_SKIP() << "gives a file to another account: root only";
+  const fs::path folder = testenv::freshFolder("swept-whole");
+  const std::string target = std::string("scan_0001.") + c.extension;
+  const std::string mine = std::string("mine.") + c.extension;
+  const std::string working = imageio::temporarySiblingName(target, "9-lost");
+  const std::string found = c.kind == Kind::HardLinkPart ? working : imageio::wholeSiblingName(working);
+  switch (c.kind) {
+    case Kind::File:
+      writeBytes(folder / found, bytes);
+      break;
+    case Kind::HardLink:
+    case Kind::HardLinkPart:
+      writeBytes(folder / mine, bytes);
+      fs::create_hard_link(folder / mine, folder / found);
+      break;
+    case Kind::Symlink:
+      writeBytes(folder / mine, bytes);
+      fs::create_symlink(mine, folder / found);
+      break;
+    case Kind::OtherAccount:
+      writeBytes(folder / found, bytes);
+      ASSERT_EQ(::chown((folder / found).c_str(), 4242, 4242), 0);
+      break;
+  }
+  const std::vector<std::string> before = testenv::sortedNamesIn(folder);
+  std::vector<imageio::Placing> told;
+  imageio::FreeNames names;
+  names.next = [&](const std::string& taken) {
+    return taken == (folder / target).string() ? (folder / (std::string("scan_0002.") + c.extension)).string()
+                                               : std::string();
+  };
+  names.placed = [&](const imageio::Placing& p) { told.push_back(p); };
+  EXPECT_EQ(imageio::removeAbandonedSiblings(folder.string(), names), 0) << "nothing is removed";
+
+  switch (c.outcome) {
+    case Outcome::Placed:
+      EXPECT_EQ(testenv::sortedNamesIn(folder), std::vector<std::string>{target});
+      EXPECT_EQ(testenv::readFile(folder / target), std::string(bytes.begin(), bytes.end()));
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_TRUE(told[0].found);
+      EXPECT_FALSE(told[0].incomplete);
+      EXPECT_EQ(told[0].placed, (folder / target).string());
+      break;
+    case Outcome::KeptIncomplete: {
+      const std::string kept = std::string("scan_0001.may-be-incomplete.") + c.extension;
+      EXPECT_EQ(testenv::sortedNamesIn(folder), std::vector<std::string>{kept}) << "on a picture's name, or removed";
+      EXPECT_EQ(testenv::readFile(folder / kept), std::string(bytes.begin(), bytes.end()));
+      ASSERT_EQ(told.size(), 1u) << "the file kept is not said";
+      EXPECT_TRUE(told[0].found);
+      EXPECT_TRUE(told[0].incomplete);
+      EXPECT_EQ(told[0].wanted, (folder / found).string());
+      EXPECT_EQ(told[0].placed, (folder / kept).string());
+      break;
+    }
+    case Outcome::LeftAlone:
+      EXPECT_EQ(testenv::sortedNamesIn(folder), before) << "a file not the user's own working file was taken";
+      EXPECT_TRUE(told.empty());
+      if (c.kind != Kind::OtherAccount) {
+        EXPECT_EQ(testenv::readFile(folder / mine), std::string(bytes.begin(), bytes.end()));
+      }
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SweptWholeFiles,
+    ::testing::Values(
+        SweepCase{"WholeJpeg", "jpg", [] { return jpeg(); }, Kind::File, Outcome::Placed},
+        SweepCase{"WholeTiff", "tif", [] { return tiff(); }, Kind::File, Outcome::Placed},
+        SweepCase{"WholeOneStripTiff", "tif",
+                  [] { return testtiff::GreyStrip(8, 8, 8, 64, Bytes(64, 0x80)); }, Kind::File, Outcome::Placed},
+        SweepCase{"JpegCutShort", "jpg", [] { return firstHalf(jpeg()); }, Kind::File, Outcome::KeptIncomplete},
+        SweepCase{"JpegWithoutItsEnd", "jpg", [] { return Bytes(jpeg().begin(), jpeg().end() - 2); }, Kind::File,
+                  Outcome::KeptIncomplete},
+        SweepCase{"JpegLastQuarterZeroed", "jpg", [] { return lastQuarterZeroed(jpeg()); }, Kind::File,
+                  Outcome::KeptIncomplete},
+        SweepCase{"TiffCutShort", "tif", [] { return firstHalf(tiff()); }, Kind::File, Outcome::KeptIncomplete},
+        SweepCase{"TiffStripPastItsEnd", "tif",
+                  [] { return testtiff::GreyStrip(8, 8, 8, 64, Bytes(10, 0x80)); }, Kind::File,
+                  Outcome::KeptIncomplete},
+        SweepCase{"Empty", "jpg", [] { return Bytes(); }, Kind::File, Outcome::KeptIncomplete},
+        SweepCase{"NotAPicture", "jpg", [] { return text("every byte of a picture"); }, Kind::File,
+                  Outcome::KeptIncomplete},
+        SweepCase{"HardLinkToTheUsersPicture", "jpg", [] { return jpeg(); }, Kind::HardLink, Outcome::LeftAlone},
+        SweepCase{"HardLinkUnderAWorkingName", "jpg", [] { return jpeg(); }, Kind::HardLinkPart, Outcome::LeftAlone},
+        SweepCase{"SymlinkToTheUsersPicture", "jpg", [] { return jpeg(); }, Kind::Symlink, Outcome::LeftAlone},
+        SweepCase{"AnotherAccountsFile", "jpg", [] { return jpeg(); }, Kind::OtherAccount, Outcome::LeftAlone}),
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+
+// A name taken for the file kept as incomplete: another visible name of its own, never over it.
+TEST(SweptWholeFiles, AnIncompleteFileWhoseNameIsTakenIsKeptBesideIt) {
+  const fs::path folder = testenv::freshFolder("swept-incomplete-taken");
+  const std::string found = imageio::wholeSiblingName(imageio::temporarySiblingName("scan_0001.jpg", "9-lost"));
+  const Bytes cut = firstHalf(jpeg());
+  writeBytes(folder / found, cut);
+  std::ofstream(folder / "scan_0001.may-be-incomplete.jpg") << "the user's own file";
+  std::vector<imageio::Placing> told;
+  imageio::FreeNames names;
+  names.placed = [&](const imageio::Placing& p) { told.push_back(p); };
+  imageio::removeAbandonedSiblings(folder.string(), names);
+  EXPECT_EQ(testenv::readFile(folder / "scan_0001.may-be-incomplete.jpg"), "the user's own file");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].incomplete);
+  const std::string kept = fs::path(told[0].placed).filename().string();
+  EXPECT_EQ(kept.rfind("scan_0001.may-be-incomplete.trivolan-", 0), 0u) << kept;
+  EXPECT_EQ(testenv::readFile(folder / kept), std::string(cut.begin(), cut.end()));
+  EXPECT_EQ(testenv::sortedNamesIn(folder).size(), 2u);
+}
+
+}  // namespace sweptwhole
