@@ -9,9 +9,11 @@ class SaveModuleCore;
 // partial file, a file made, placed or removed, a picture finished, or a flush to the disk going
 // on (a slow disk's flush is work, for flushBound() after the last sign of any other work: a
 // file system that stops answering holds a flush for ever). Each watch compares with what it saw
-// at its own last look. It reads counters only, never the file system, and takes no lock a writer
-// holds while it writes: it answers at once, however the disk is. Any thread; the save module
-// outlives the watch.
+// at its own last look; when the work last moved is one record for every watch of the process, so
+// that a wait begun after another gave up on a held flush (its picture put on its name) does not
+// give that flush a bound of its own again. It reads counters only, never the file system, and
+// takes no lock a writer holds while it writes: it answers at once, however the disk is. Any
+// thread; the save module outlives the watch.
 class Zorvik_SaveWorkWatch {
  public:
   explicit Zorvik_SaveWorkWatch(const SaveModuleCore& save);
@@ -30,8 +32,9 @@ class Zorvik_SaveWorkWatch {
 
  private:
   std::uint64_t mark() const;
+  // Notes the work's mark in the process's record (a change is a move now); when it last moved.
+  static std::chrono::steady_clock::time_point lastMoveWith(std::uint64_t mark, std::chrono::steady_clock::time_point at);
 
   const SaveModuleCore& mSave;
   std::uint64_t mSeen;
-  std::chrono::steady_clock::time_point mLastMove;
 };
