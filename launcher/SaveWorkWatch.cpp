@@ -48,10 +48,12 @@ std::chrono::steady_clock::duration Zorvik_SaveWorkWatch::flushBound() {
   return bound;
 }
 
-std::uint64_t Zorvik_SaveWorkWatch::mark() const {
-  return imageio::unfinishedFilesProgress() + imageio::RowReader::rowsReadInProcess() + mSave.GetFinishedImgCount() +
-         mSave.GetLinesWritten();
+std::uint64_t Zorvik_SaveWorkWatch::markOf(const SaveModuleCore& save) {
+  return imageio::unfinishedFilesProgress() + imageio::RowReader::rowsReadInProcess() + save.GetFinishedImgCount() +
+         save.GetLinesWritten();
 }
+
+std::uint64_t Zorvik_SaveWorkWatch::mark() const { return markOf(mSave); }
 
 bool Zorvik_SaveWorkWatch::moved() {
   const std::uint64_t now = mark();
@@ -62,6 +64,13 @@ bool Zorvik_SaveWorkWatch::moved() {
     return true;
   }
   return imageio::flushUnderWay() && at - last < flushBound();
+}
+
+void Zorvik_SaveWorkWatch::placedForTheWriters(const SaveModuleCore& save) {
+  const std::uint64_t now = markOf(save);
+  LastMove& record = lastMove();
+  std::lock_guard lock(record.mutex);
+  if (record.seen && std::chrono::steady_clock::now() - record.at >= flushBound()) record.mark = now;
 }
 
 bool Zorvik_SaveWorkWatch::flushStuck() const {

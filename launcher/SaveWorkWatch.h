@@ -29,9 +29,15 @@ class Zorvik_SaveWorkWatch {
   // whole seconds of TRIVOLAN_FLUSH_BOUND_SECONDS (the tests' shorter one).
   static constexpr std::chrono::minutes kFlushBound{5};
   static std::chrono::steady_clock::duration flushBound();
+  // A wait that found the flush stuck has put the pictures written whole on their names for
+  // their writers: that placing is the ending's, not the save's, and does not count as a move
+  // (the held flush is not given a new bound by it). Nothing changes when the save moved within
+  // the bound.
+  static void placedForTheWriters(const SaveModuleCore& save);
 
  private:
   std::uint64_t mark() const;
+  static std::uint64_t markOf(const SaveModuleCore& save);
   // Notes the work's mark in the process's record (a change is a move now); when it last moved.
   static std::chrono::steady_clock::time_point lastMoveWith(std::uint64_t mark, std::chrono::steady_clock::time_point at);
 
