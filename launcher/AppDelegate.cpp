@@ -562,6 +562,12 @@ std::function<bool()> Zorvik_AppDelegate::saveWorkProbe() const {
   return [watch = std::make_shared<Zorvik_SaveWorkWatch>(mSaveModule)] { return watch->moved(); };
 }
 
+bool Zorvik_AppDelegate::saveWorkLeftBehind() const {
+  if (mSaveModule.GetBusyWorkerCount() > 0) return true;
+  std::lock_guard lock(mBesideTheLoop->mutex);
+  return mBesideTheLoop->running > 0;
+}
+
 void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
   mTerminating = true;
   using Clock = std::chrono::steady_clock;

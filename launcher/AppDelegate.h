@@ -131,6 +131,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // Whether the saving of pictures moved since the probe's last call (Zorvik_SaveWorkWatch): for
   // the signals' watchdog, on its own thread.
   std::function<bool()> saveWorkProbe() const;
+  // After the run's end: save work has not ended (a worker, or a picture's close beside the
+  // loop, held in a flush the end's wait gave up on once its picture was put on its name). The
+  // delegate must then not be destroyed under it: the process ends with it left to the system.
+  bool saveWorkLeftBehind() const;
   ~Zorvik_AppDelegate() override;
   Zorvik_AppDelegate(const Zorvik_AppDelegate&) = delete;
   Zorvik_AppDelegate& operator=(const Zorvik_AppDelegate&) = delete;

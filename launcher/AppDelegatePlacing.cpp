@@ -10,6 +10,7 @@
 #include "launcher/AppDelegate.h"
 #include "launcher/DisplayLossEnding.h"
 #include "launcher/LauncherMessage.h"
+#include "launcher/SaveWorkWatch.h"
 
 namespace {
 
@@ -102,6 +103,9 @@ bool Zorvik_AppDelegate::keepWrittenPictures() {
   // a rename either.
   Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs),
                                       [] { imageio::placeWrittenFiles(); });
+  // The placing is the ending's own: the flush still held keeps the bound it has used up, so
+  // the waits after this one (the run's end, Close, Quit) do not give it another.
+  Zorvik_SaveWorkWatch::placedForTheWriters(mSaveModule);
   return imageio::unfinishedFileCount() == 0;
 }
 

@@ -1,14 +1,45 @@
 #include "launcher/SaveWorkWatch.h"
 
+#include <mutex>
+
 #include "imageio/AtomicFile.h"
 #include "imageio/RowReader.h"
 #include "launcher/EnvironmentBound.h"
 #include "launcher/save/SaveModuleCore.h"
 
-Zorvik_SaveWorkWatch::Zorvik_SaveWorkWatch(const SaveModuleCore& save)
-    : mSave(save), mSeen(mark()), mLastMove(std::chrono::steady_clock::now()) {
+namespace {
+
+// When the work last moved, as every watch of the process has seen it: the mark of the last look
+// and when it changed.
+struct LastMove {
+  std::mutex mutex;
+  bool seen = false;
+  std::uint64_t mark = 0;
+  std::chrono::steady_clock::time_point at;
+};
+LastMove& lastMove() {
+  static LastMove record;
+  return record;
+}
+
+}  // namespace
+
+Zorvik_SaveWorkWatch::Zorvik_SaveWorkWatch(const SaveModuleCore& save) : mSave(save), mSeen(mark()) {
   // Read here, on the thread that makes the watch, not on the one that asks it.
   flushBound();
+  lastMoveWith(mSeen, std::chrono::steady_clock::now());
+}
+
+std::chrono::steady_clock::time_point Zorvik_SaveWorkWatch::lastMoveWith(std::uint64_t mark,
+                                                                          std::chrono::steady_clock::time_point at) {
+  LastMove& record = lastMove();
+  std::lock_guard lock(record.mutex);
+  if (!record.seen || record.mark != mark) {
+    record.seen = true;
+    record.mark = mark;
+    record.at = at;
+  }
+  return record.at;
 }
 
 std::chrono::steady_clock::duration Zorvik_SaveWorkWatch::flushBound() {
@@ -17,22 +48,32 @@ std::chrono::steady_clock::duration Zorvik_SaveWorkWatch::flushBound() {
   return bound;
 }
 
-std::uint64_t Zorvik_SaveWorkWatch::mark() const {
-  return imageio::unfinishedFilesProgress() + imageio::RowReader::rowsReadInProcess() + mSave.GetFinishedImgCount() +
-         mSave.GetLinesWritten();
+std::uint64_t Zorvik_SaveWorkWatch::markOf(const SaveModuleCore& save) {
+  return imageio::unfinishedFilesProgress() + imageio::RowReader::rowsReadInProcess() + save.GetFinishedImgCount() +
+         save.GetLinesWritten();
 }
+
+std::uint64_t Zorvik_SaveWorkWatch::mark() const { return markOf(mSave); }
 
 bool Zorvik_SaveWorkWatch::moved() {
   const std::uint64_t now = mark();
   const auto at = std::chrono::steady_clock::now();
+  const auto last = lastMoveWith(now, at);
   if (now != mSeen) {
     mSeen = now;
-    mLastMove = at;
     return true;
   }
-  return imageio::flushUnderWay() && at - mLastMove < flushBound();
+  return imageio::flushUnderWay() && at - last < flushBound();
+}
+
+void Zorvik_SaveWorkWatch::placedForTheWriters(const SaveModuleCore& save) {
+  const std::uint64_t now = markOf(save);
+  LastMove& record = lastMove();
+  std::lock_guard lock(record.mutex);
+  if (record.seen && std::chrono::steady_clock::now() - record.at >= flushBound()) record.mark = now;
 }
 
 bool Zorvik_SaveWorkWatch::flushStuck() const {
-  return imageio::flushUnderWay() && std::chrono::steady_clock::now() - mLastMove >= flushBound();
+  const auto at = std::chrono::steady_clock::now();
+  return imageio::flushUnderWay() && at - lastMoveWith(mark(), at) >= flushBound();
 }

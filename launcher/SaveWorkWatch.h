@@ -9,9 +9,11 @@ class SaveModuleCore;
 // partial file, a file made, placed or removed, a picture finished, or a flush to the disk going
 // on (a slow disk's flush is work, for flushBound() after the last sign of any other work: a
 // file system that stops answering holds a flush for ever). Each watch compares with what it saw
-// at its own last look. It reads counters only, never the file system, and takes no lock a writer
-// holds while it writes: it answers at once, however the disk is. Any thread; the save module
-// outlives the watch.
+// at its own last look; when the work last moved is one record for every watch of the process, so
+// that a wait begun after another gave up on a held flush (its picture put on its name) does not
+// give that flush a bound of its own again. It reads counters only, never the file system, and
+// takes no lock a writer holds while it writes: it answers at once, however the disk is. Any
+// thread; the save module outlives the watch.
 class Zorvik_SaveWorkWatch {
  public:
   explicit Zorvik_SaveWorkWatch(const SaveModuleCore& save);
@@ -27,11 +29,18 @@ class Zorvik_SaveWorkWatch {
   // whole seconds of TRIVOLAN_FLUSH_BOUND_SECONDS (the tests' shorter one).
   static constexpr std::chrono::minutes kFlushBound{5};
   static std::chrono::steady_clock::duration flushBound();
+  // A wait that found the flush stuck has put the pictures written whole on their names for
+  // their writers: that placing is the ending's, not the save's, and does not count as a move
+  // (the held flush is not given a new bound by it). Nothing changes when the save moved within
+  // the bound.
+  static void placedForTheWriters(const SaveModuleCore& save);
 
  private:
   std::uint64_t mark() const;
+  static std::uint64_t markOf(const SaveModuleCore& save);
+  // Notes the work's mark in the process's record (a change is a move now); when it last moved.
+  static std::chrono::steady_clock::time_point lastMoveWith(std::uint64_t mark, std::chrono::steady_clock::time_point at);
 
   const SaveModuleCore& mSave;
   std::uint64_t mSeen;
-  std::chrono::steady_clock::time_point mLastMove;
 };

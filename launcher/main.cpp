@@ -105,17 +105,17 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   if (signalled()) return signalStatus();
   // A request is a job of its own: it does not hand over to a program already running.
   Zorvik_SingleProgram single(fnd::Paths::configDir());
-  // What an end without the main loop removes once the pictures are seen to: the working folders
-  // (through the descriptors held since their making, within a bound: the held main thread may
-  // hold what that needs), the socket and the lock (the main thread's own road, else the one
-  // that touches no toolkit object).
+  // What an end without the main loop removes once the pictures are seen to: the socket and the
+  // lock first (the main thread's own road, else the one that touches no toolkit object), then
+  // the working folders (through the descriptors held since their making, within a bound: the
+  // held main thread may hold what that needs).
   const auto removeWhatTheRunMade = [&single] {
-    Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(Zorvik_AppDelegate::kEndingStopWaitMs),
-                                        [] { fnd::RunTempFolder::remove(); });
     if (fnd::RunLoop::isMainThread())
       single.release();
     else
       single.removeFromAnyThread();
+    Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(Zorvik_AppDelegate::kEndingStopWaitMs),
+                                        [] { fnd::RunTempFolder::remove(); });
   };
   // A start held in one of its steps after a signal is ended by the watchdog, with the same. The
   // calls go before what they use, whichever way the start ends.
@@ -127,9 +127,9 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   // Between two steps of the start, a signal ends it here, with what it made removed.
   const auto endedBySignal = [&] {
     if (!signalled()) return false;
+    single.release();
     endingSignals.withdraw();
     fnd::RunTempFolder::remove();
-    single.release();
     return true;
   };
   const bool withRequest = QApplication::arguments().contains(QLatin1String("--request"));
@@ -211,12 +211,23 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
       Zorvik_AppDelegate::kExitFailed);
   const int result = app.run();
   app.setDelegate(nullptr);
+  // The socket and the lock before anything that may block (a save folder that stopped
+  // answering holds a flush for ever): no later step, nor the watchdog's ending, keeps them.
+  single.release();
   fnd::RunTempFolder::remove();
   // The signals' calls use what goes next: they go first (waiting for an end the watchdog has
   // begun).
   endingSignals.withdraw();
   // A request to scan tells whoever started the program how it ended.
-  return result != 0 ? result : delegate.exitStatus();
+  const int status = result != 0 ? result : delegate.exitStatus();
+  // Every picture is placed and counted, but a writer is still held in a flush the end gave up
+  // on: the flush is left to the system, as a stuck run's ending leaves it. The delegate it uses
+  // is not destroyed under it; the process ends here, by main's own end, with the run's status.
+  if (delegate.saveWorkLeftBehind()) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }
 
 }  // namespace

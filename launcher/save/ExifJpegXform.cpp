@@ -156,19 +156,33 @@ CMResult ExifJpegXform::EndExifXform() { return CM_OK; }
 
 CMResult ExifJpegXform::ExifXform() {
   if (!m_pImageInfo || !m_pXformInfo || !m_pOptionInfo || !m_wszTempFolderPath) return SM_ERR_NO_XFORM;
-  std::lock_guard<std::mutex> turn(thumbnailFilesMutex());
   std::unique_ptr<ICMSTR_CLASS> a, b;
   CMResult rc = CM_Guard([&]() -> CMResult {
     CM_ThrowIfError(CM_CreateString(&a, kPathCapacity));
     CM_ThrowIfError(CM_CreateString(&b, kPathCapacity));
     return RunPass(a.get(), b.get());
   });
-  // On every road: the temporary JPEG and the profiled thumbnail go.
-  for (ICMSTR_CLASS* s : {a.get(), b.get()}) {
-    if (!s || !s->GetNSString() || s->GetNSString()->empty()) continue;
-    const CMResult removed = CM_RemoveFile(s->GetNSString());
+  // On every road: the temporary JPEG goes (the thumbnail files went in their turn).
+  if (a && a->GetNSString() && !a->GetNSString()->empty()) {
+    const CMResult removed = CM_RemoveFile(a->GetNSString());
     if (rc == CM_OK) rc = removed;
   }
+  return rc;
+}
+
+CMResult ExifJpegXform::ThumbnailInTurn(const ICMSTR_CLASS* source, const ICMSTR_CLASS* target,
+                                        const SM_ExifInfo_Struct& record, std::vector<std::uint8_t>* bytes) {
+  std::lock_guard<std::mutex> turn(thumbnailFilesMutex());
+  CMResult rc = CM_Guard([&]() -> CMResult {
+    // A thumbnail left over from an earlier run is not this image's.
+    CM_ThrowIfError(CM_RemoveFile(target->GetNSString()));
+    if (!source) return CM_OK;
+    std::uint64_t length = 0;
+    CM_ThrowIfError(MakeFittingThumbnail(source, target, record, &length));
+    return SM_ReadThumbnailFile(target->GetNSString(), bytes);
+  });
+  const CMResult removed = CM_RemoveFile(target->GetNSString());
+  if (rc == CM_OK) rc = removed;
   return rc;
 }
 
@@ -178,8 +192,6 @@ CMResult ExifJpegXform::RunPass(ICMSTR_CLASS* a, ICMSTR_CLASS* b) {
   if (!input || input->empty() || !output || output->empty()) CM_ThrowIfError(SM_ERR_MALFORMED);
   CM_ThrowIfError(a->SetNSString(input));
   CM_ThrowIfError(b->FormatString("%@PVTO_tmpTH1.JPG", m_wszTempFolderPath->GetNSString()));
-  // A thumbnail left over from an earlier run is not this image's.
-  CM_ThrowIfError(CM_RemoveFile(b->GetNSString()));
   std::unique_ptr<ICMSTR_CLASS> c, d;
   CM_ThrowIfError(CM_CopyString(&c, a));
   CM_ThrowIfError(CM_CreateString(&d, kPathCapacity));
@@ -198,7 +210,10 @@ CMResult ExifJpegXform::RunPass(ICMSTR_CLASS* a, ICMSTR_CLASS* b) {
   std::uint64_t scanStart = 0;
   CM_ThrowIfError(SM_FindColourScanStart(file.get(), &scanStart));
   if (!m_mainImageJPEGInfomation || m_mainImageJPEGInfomation->ExifEnd == 0 || scanStart == 0) {
-    // Grey, or no encoder segment to replace: the JPEG goes to its final name as it is.
+    // Grey, or no encoder segment to replace: the JPEG goes to its final name as it is (a
+    // leftover thumbnail goes all the same).
+    std::vector<std::uint8_t> none;
+    CM_ThrowIfError(ThumbnailInTurn(nullptr, b, record, &none));
     CM_ThrowIfError(file->Close());
     CM_ThrowIfError(m_bKeepExistingOutput ? CM_CopyFileToFreeName(a->GetNSString(), &m_FinalPath, m_FreeNames, &m_FinalPath)
                                           : CM_CopyFile(a->GetNSString(), &m_FinalPath, 1));
@@ -213,14 +228,14 @@ CMResult ExifJpegXform::RunPass(ICMSTR_CLASS* a, ICMSTR_CLASS* b) {
 
   // The record first: how long a thumbnail may be depends on its texts.
   CM_ThrowIfError(SM_MakeExifInfo(m_pOptionInfo.get(), m_pImageInfo->GetProperty(), &record));
-  std::uint64_t thumbnailLength = 0;
-  CM_ThrowIfError(MakeFittingThumbnail(c.get(), b, record, &thumbnailLength));
+  std::vector<std::uint8_t> thumbnail;
+  CM_ThrowIfError(ThumbnailInTurn(c.get(), b, record, &thumbnail));
   CM_ThrowIfError(CM_FormatCString(record.ThumbnailLength, sizeof record.ThumbnailLength, "%lld",
-                                   static_cast<long long>(thumbnailLength)));
+                                   static_cast<long long>(thumbnail.size())));
   // The final file: built under a temporary name beside the final one and renamed into place
-  // when complete.
-  CM_ThrowIfError(SM_WriteExifSegmentFrom(file.get(), merged, scanStart, &m_FinalPath, b->GetNSString(), &record,
-                                          m_bKeepExistingOutput ? &m_FreeNames : nullptr, &m_FinalPath));
+  // when complete; its flush and placing hold no other picture's turn.
+  CM_ThrowIfError(SM_WriteExifSegmentWithThumbnail(file.get(), merged, scanStart, &m_FinalPath, thumbnail, &record,
+                                                   m_bKeepExistingOutput ? &m_FreeNames : nullptr, &m_FinalPath));
   return file->Close();
 }
 

@@ -14,13 +14,16 @@
 // Call order on a fresh object: SetTempFolderPath (and SetColorSetting), StartExifXform,
 // ExifXform, EndExifXform; Initialize before the next image. Every operation answers a
 // save-pipeline code (CMError.h) and throws nothing. Passes of several objects may run on
-// several threads: the thumbnail files have fixed names, so passes take turns.
+// several threads: the thumbnail files have fixed names, so passes take turns with them; the
+// final file is written and put on its name outside that turn, so that a flush held by a slow
+// or stalled disk never holds the next picture's pass.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "imageio/FreeNames.h"
 #include "launcher/save/CMError.h"
@@ -81,6 +84,10 @@ class ExifJpegXform {
 
  private:
   CMResult RunPass(ICMSTR_CLASS* a, ICMSTR_CLASS* b);
+  // In the thumbnail files' turn: a leftover target goes, the fitting thumbnail is made in
+  // target, read into bytes, and target goes again (on every road).
+  CMResult ThumbnailInTurn(const ICMSTR_CLASS* source, const ICMSTR_CLASS* target, const SM_ExifInfo_Struct& record,
+                           std::vector<std::uint8_t>* bytes);
   // A thumbnail that fits the record's APP1 segment: the profile is dropped when the segment
   // would pass 65535 bytes with it (a 160-pixel thumbnail alone always fits; should it not,
   // 0xACA01 rather than a segment whose length wraps).

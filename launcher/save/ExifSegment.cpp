@@ -477,24 +477,9 @@ CMResult SM_CopyFileTail(ICMFILE_CLASS* source, std::uint64_t from, int fd) {
   });
 }
 
-CMResult SM_WriteExifSegmentFrom(ICMFILE_CLASS* in, const std::vector<std::uint8_t>& head, std::uint64_t resumeAt,
-                                 const std::string* destination, const std::string* thumbnailPath,
-                                 const SM_ExifInfo_Struct* record, const imageio::FreeNames* newPicture,
-                                 std::string* placed) {
-  if (!in || !destination || !thumbnailPath || !record) return CM_ERR_BAD_ARGUMENT;
+CMResult SM_ReadThumbnailFile(const std::string* thumbnailPath, std::vector<std::uint8_t>* bytes) {
+  if (!thumbnailPath || !bytes) return CM_ERR_BAD_ARGUMENT;
   return CM_Guard([&]() -> CMResult {
-    std::uint64_t sourceSize = 0;
-    CM_ThrowIfError(in->GetSize(&sourceSize));
-    if (resumeAt > sourceSize) CM_ThrowIfError(SM_ERR_MALFORMED);
-    const std::uint64_t size = head.size() + (sourceSize - resumeAt);
-    const std::size_t point = insertPointIn(head);
-    if (point == std::string::npos) CM_ThrowIfError(SM_ERR_MALFORMED);
-    // The segment replaced is the APP1 at the insertion point; without one the new segment is
-    // inserted and nothing of the image is lost.
-    std::uint64_t tail = point;
-    if (point + 4 <= head.size() && head[point] == 0xFF && head[point + 1] == 0xE1)
-      tail = std::min<std::uint64_t>(point + 2 + be16(head.data() + point + 2), size);
-
     std::unique_ptr<ICMFILE_CLASS> thumb;
     CM_ThrowIfError(CM_CreateFile(&thumb));
     CM_ThrowIfError(thumb->Open(thumbnailPath, ICMFILE_CLASS::kRead));
@@ -508,6 +493,42 @@ CMResult SM_WriteExifSegmentFrom(ICMFILE_CLASS* in, const std::vector<std::uint8
       if (got != thumbnail.size()) CM_ThrowIfError(SM_ERR_JPEG_SEGMENT);
     }
     CM_ThrowIfError(thumb->Close());
+    *bytes = std::move(thumbnail);
+    return CM_OK;
+  });
+}
+
+CMResult SM_WriteExifSegmentFrom(ICMFILE_CLASS* in, const std::vector<std::uint8_t>& head, std::uint64_t resumeAt,
+                                 const std::string* destination, const std::string* thumbnailPath,
+                                 const SM_ExifInfo_Struct* record, const imageio::FreeNames* newPicture,
+                                 std::string* placed) {
+  if (!in || !destination || !thumbnailPath || !record) return CM_ERR_BAD_ARGUMENT;
+  return CM_Guard([&]() -> CMResult {
+    std::vector<std::uint8_t> thumbnail;
+    CM_ThrowIfError(SM_ReadThumbnailFile(thumbnailPath, &thumbnail));
+    return SM_WriteExifSegmentWithThumbnail(in, head, resumeAt, destination, thumbnail, record, newPicture, placed);
+  });
+}
+
+CMResult SM_WriteExifSegmentWithThumbnail(ICMFILE_CLASS* in, const std::vector<std::uint8_t>& head,
+                                          std::uint64_t resumeAt, const std::string* destination,
+                                          const std::vector<std::uint8_t>& thumbnail, const SM_ExifInfo_Struct* record,
+                                          const imageio::FreeNames* newPicture, std::string* placed) {
+  if (!in || !destination || !record) return CM_ERR_BAD_ARGUMENT;
+  return CM_Guard([&]() -> CMResult {
+    std::uint64_t sourceSize = 0;
+    CM_ThrowIfError(in->GetSize(&sourceSize));
+    if (resumeAt > sourceSize) CM_ThrowIfError(SM_ERR_MALFORMED);
+    const std::uint64_t size = head.size() + (sourceSize - resumeAt);
+    const std::size_t point = insertPointIn(head);
+    if (point == std::string::npos) CM_ThrowIfError(SM_ERR_MALFORMED);
+    // The segment replaced is the APP1 at the insertion point; without one the new segment is
+    // inserted and nothing of the image is lost.
+    std::uint64_t tail = point;
+    if (point + 4 <= head.size() && head[point] == 0xFF && head[point + 1] == 0xE1)
+      tail = std::min<std::uint64_t>(point + 2 + be16(head.data() + point + 2), size);
+
+    if (thumbnail.size() > SM_JPEG_SEGMENT_MAX) CM_ThrowIfError(SM_ERR_BAD_COUNT);
     std::vector<std::uint8_t> segment;
     CM_ThrowIfError(SM_BuildExifSegment(record, thumbnail.data(), thumbnail.size(), &segment));
 

@@ -117,6 +117,14 @@ CMResult SM_WriteExifSegmentFrom(ICMFILE_CLASS* in, const std::vector<std::uint8
                                  const std::string* destination, const std::string* thumbnailPath,
                                  const SM_ExifInfo_Struct* record, const imageio::FreeNames* newPicture = nullptr,
                                  std::string* placed = nullptr);
+// The same with the thumbnail's bytes already read (at most one segment's worth): no thumbnail
+// file is read while the final file is written and put on its name.
+CMResult SM_WriteExifSegmentWithThumbnail(ICMFILE_CLASS* in, const std::vector<std::uint8_t>& head,
+                                          std::uint64_t resumeAt, const std::string* destination,
+                                          const std::vector<std::uint8_t>& thumbnail, const SM_ExifInfo_Struct* record,
+                                          const imageio::FreeNames* newPicture = nullptr, std::string* placed = nullptr);
+// Reads a thumbnail file whole; 0xACA01 when it is longer than one segment holds.
+CMResult SM_ReadThumbnailFile(const std::string* thumbnailPath, std::vector<std::uint8_t>* bytes);
 // Rewrites target with the segment: SM_WriteExifSegmentTo(target, target, ...).
 CMResult SM_WriteExifSegment(const std::string* target, const std::string* thumbnailPath,
                              const SM_ExifInfo_Struct* record);

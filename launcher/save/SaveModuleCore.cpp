@@ -117,7 +117,9 @@ SaveModuleCore::~SaveModuleCore() {
   Terminate();
   if (!m_WorkerThreads.empty()) {
     // Terminate gave up on a worker still in a pass: it was asked to stop, and leaves at its
-    // next cancellation point. Nothing it uses may go before it has.
+    // next cancellation point. Nothing it uses may go before it has. (The program's end never
+    // comes here with a worker held in a flush that does not return: it ends the process
+    // instead, the worker left to the system.)
     m_bStopWorkers = true;
     Signal();
     for (CMThreadStruct* record : m_WorkerThreads) CM_CancelThread(record);

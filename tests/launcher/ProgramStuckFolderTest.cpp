@@ -178,5 +178,98 @@ INSTANTIATE_TEST_SUITE_P(Roads, ProgramHeldFlush,
                                            HeldFlushCase{"LargeTiffClosed", 2, true}),
                          [](const ::testing::TestParamInfo<HeldFlushCase>& info) { return std::string(info.param.name); });
 
+// A three-sheet JPEG feeder request, every picture's flush held far past its bound (shortened to
+// 5 s): a held flush never holds the next sheet's pass. Each sheet is scanned and put on its name
+// at the bound while the flushes before it are still held, none is called lost, and the status
+// says every sheet was saved.
+TEST(ProgramHeldFlushSheets, EverySheetIsSavedWhileTheFlushesBeforeItAreHeld) {
+  const ProgramFolders folders("held-flush-sheets");
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 3);
+  Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
+              {std::string(kFormat) + "=0", std::string(kClosePressed) + "=0", std::string(kHeldSeconds) + "=600",
+               kHungShortFlush, kHungShortEnd});
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
+  EXPECT_FALSE(run.reached("released")) << "a flush came back: nothing was held past its bound";
+  EXPECT_EQ(picturesIn(folders.pictures), 3u) << "a sheet was not saved";
+  for (const auto& e : fs::directory_iterator(folders.pictures))
+    EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
+  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a hidden working file was left";
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+  EXPECT_EQ(run.output().find("could not be saved"), std::string::npos) << run.output();
+}
+
+// The shipped program on a save folder whose flushes never come back, from outside the program
+// (standin/HeldFlush.cpp, preloaded: a network share whose server stalls holds them in the
+// kernel), with the flush bound shortened to 5 s.
+struct HeldFlushRun {
+  const char* name;
+  int sheets;
+  bool signal;  // SIGTERM once the first flush is held
+  int status;
+};
+
+void PrintTo(const HeldFlushRun& c, std::ostream* os) { *os << c.name; }
+
+class ShippedProgramHeldFlush : public ::testing::TestWithParam<HeldFlushRun> {};
+
+// Every picture is put on its name at the bound; then the request's end, signal or not, finishes
+// with the flushes still held (left to the system), with the status that tells what was saved, the
+// lock, the socket and the working folders gone, and no working file left in the save folder.
+TEST_P(ShippedProgramHeldFlush, TheEndDoesNotWaitForAFlushThatNeverComesBack) {
+  const HeldFlushRun& c = GetParam();
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  const fs::path shim = testenv::buildDir() / "launcher" / "standin" / "libheldflush.so";
+  ASSERT_TRUE(fs::exists(shim)) << shim;
+  const ProgramFolders folders(std::string("shipped-held-flush-") + c.name);
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  const fs::path request = folders.root / "request.plist";
+  ASSERT_TRUE(writeRequest(request, folders, {.format = 0, .source = 1, .resolution = 150}));
+  const fs::path held = folders.root / "held";
+  const fs::path runtime = privateFolder(folders.root);
+  std::vector<std::string> env =
+      programEnvironment(folders, temp, roadScannerAloneWithPages("Vantrel TS-500 Virtual", c.sheets));
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.insert(env.end(), {"XDG_RUNTIME_DIR=" + runtime.string(), "LD_PRELOAD=" + shim.string(),
+                         "HELDFLUSH_FOLDER=" + folders.pictures.string(), "HELDFLUSH_REPORT=" + held.string(),
+                         "HELDFLUSH_SECONDS=3600", kHungShortFlush, kHungShortEnd,
+                         // The preloaded library comes before the sanitizer's runtime, where a
+                         // sanitizer build has one.
+                         std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"});
+  const pid_t pid = startShippedProgram({"--request", request.string()}, env, folders.root / "program.log");
+  ASSERT_GT(pid, 0);
+  if (c.signal) {
+    for (int round = 0; round < 12000 && !fs::exists(held); ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(held)) << "no flush was held";
+    ::kill(pid, SIGTERM);
+  }
+  // Bounded far below the flushes' hold: a run whose end waits for them is killed and fails here.
+  EXPECT_EQ(exitStatusOf(pid, std::chrono::seconds(150)), c.status)
+      << "(-1: it crashed or did not end)\n" << testenv::readFile(folders.root / "program.log");
+  EXPECT_TRUE(fs::exists(held)) << "no flush was held";
+  const std::size_t saved = c.signal && c.sheets > 1 ? 1u : std::size_t(c.sheets);
+  EXPECT_EQ(picturesIn(folders.pictures), saved);
+  for (const auto& e : fs::directory_iterator(folders.pictures))
+    EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
+  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a working file was left";
+  EXPECT_EQ(whatTheRunLeft(folders, temp, runtime), std::vector<std::string>{})
+      << "the lock, the socket or a working folder was left";
+  EXPECT_EQ(testenv::readFile(folders.root / "program.log").find("could not be saved"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ShippedProgramHeldFlush,
+    ::testing::Values(HeldFlushRun{"OneSheet", 1, false, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"ThreeSheets", 3, false, Zorvik_AppDelegate::kExitSaved},
+                      // Every image asked for was saved before the end: the signal changes nothing.
+                      HeldFlushRun{"OneSheetSignalled", 1, true, Zorvik_AppDelegate::kExitSaved},
+                      // The sheets after the first are never scanned: the request was cut.
+                      HeldFlushRun{"ThreeSheetsSignalled", 3, true, Zorvik_AppDelegate::kExitSignalBase + SIGTERM}),
+    [](const ::testing::TestParamInfo<HeldFlushRun>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace launchertest

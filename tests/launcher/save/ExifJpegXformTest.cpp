@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "JpegTestSupport.h"
 #include "SaveTestSupport.h"
 #include "TestEnvironment.h"
+#include "imageio/AtomicFile.h"
 #include "imageio/ColorSpace.h"
 #include "imageio/ImageProperties.h"
 #include "launcher/save/ExifJpegXform.h"
@@ -432,6 +436,53 @@ TEST(ExifJpegXform, PassesOnTwoThreadsSharingATemporaryFolderEachGetTheirOwnThum
     ASSERT_TRUE(thumb.ok) << i;
     EXPECT_EQ(thumb.width, i < kRounds ? 160 : 100) << i;
     EXPECT_EQ(thumb.height, i < kRounds ? 100 : 160) << i;
+  }
+  EXPECT_TRUE(pipelineFiles(temp).empty());
+}
+
+TEST(ExifJpegXform, APassHeldInItsFinalFilesFlushDoesNotHoldTheNextPass) {
+  // A save folder that stalls holds the first picture's flush; the next picture's pass, on
+  // another worker, makes its thumbnail and puts its own file in place meanwhile.
+  auto temp = testenv::freshFolder("exifpass-held-temp");
+  auto save = testenv::freshFolder("exifpass-held-save");
+  const fs::path first = temporaryJpeg(temp / "PVTO_tmpEX001.JPG", 320, 200, 3);
+  const fs::path second = temporaryJpeg(temp / "PVTO_tmpEX002.JPG", 200, 320, 3);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false, secondDone = false, releasedBySecond = false;
+  imageio::setSyncWatcher([&](const char* step, const std::string& path) {
+    if (std::string(step) != "flushing" || path.find("first") == std::string::npos) return;
+    std::unique_lock lock(mutex);
+    held = true;
+    changed.notify_all();
+    // Bounded: a pass that waits for this one ends the hold by its time-out instead.
+    releasedBySecond = changed.wait_for(lock, std::chrono::seconds(30), [&] { return secondDone; });
+  });
+  struct Unwatch {
+    ~Unwatch() { imageio::setSyncWatcher({}); }
+  } unwatch;
+  CMResult firstResult = SM_ERR_IMAGE, secondResult = SM_ERR_IMAGE;
+  std::thread firstPass([&] { firstResult = runPass(temp, first, save / "first.jpg"); });
+  {
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return held; })) << "the flush was never held";
+  }
+  std::thread secondPass([&] {
+    secondResult = runPass(temp, second, save / "second.jpg");
+    std::lock_guard lock(mutex);
+    secondDone = true;
+    changed.notify_all();
+  });
+  secondPass.join();
+  firstPass.join();
+  EXPECT_TRUE(releasedBySecond) << "the second pass waited for the first one's flush";
+  ASSERT_EQ(firstResult, CM_OK);
+  ASSERT_EQ(secondResult, CM_OK);
+  for (const char* name : {"first.jpg", "second.jpg"}) {
+    const OurExif exif = readOurExif(readFile(save / name));
+    ASSERT_TRUE(exif.found) << name;
+    EXPECT_TRUE(decode(exif.thumbnail).ok) << name;
+    EXPECT_TRUE(decode(readFile(save / name)).ok) << name;
   }
   EXPECT_TRUE(pipelineFiles(temp).empty());
 }

@@ -1,0 +1,67 @@
+// A save folder whose file system stops answering a flush, for the shipped program, from outside
+// it: preloaded (LD_PRELOAD), this library holds every flush of a regular file in the folder
+// HELDFLUSH_FOLDER for HELDFLUSH_SECONDS (far longer than any bound of the program unless told),
+// as a network share whose server stalls holds it in the kernel. When a hold begins it appends a
+// line "held <path>" to the file HELDFLUSH_REPORT (when named). Every other flush goes through.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+using FlushCall = int (*)(int);
+
+bool heldHere(int fd) {
+  const char* folder = std::getenv("HELDFLUSH_FOLDER");
+  if (!folder || !*folder) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink(link, path, sizeof path - 1);
+  if (n <= 0) return false;
+  path[n] = '\0';
+  const std::string file(path);
+  const std::size_t slash = file.rfind('/');
+  return slash != std::string::npos && file.compare(0, slash, folder) == 0 && std::strlen(folder) == slash;
+}
+
+void hold(int fd) {
+  if (const char* report = std::getenv("HELDFLUSH_REPORT")) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink(link, path, sizeof path - 1);
+    path[n > 0 ? n : 0] = '\0';
+    const int out = ::open(report, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (out >= 0) {
+      const std::string line = std::string("held ") + path + "\n";
+      [[maybe_unused]] const ssize_t written = ::write(out, line.data(), line.size());
+      ::close(out);
+    }
+  }
+  const char* asked = std::getenv("HELDFLUSH_SECONDS");
+  const long seconds = asked && *asked ? std::atol(asked) : 3600;
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+int flushThrough(const char* name, int fd) {
+  const auto real = reinterpret_cast<FlushCall>(::dlsym(RTLD_NEXT, name));
+  if (heldHere(fd)) hold(fd);
+  return real ? real(fd) : 0;
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) { return flushThrough("fsync", fd); }
+extern "C" int fdatasync(int fd) { return flushThrough("fdatasync", fd); }
