@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/RunTempFolder.h"
+#include "foundation/WorkingFileSteps.h"
 #include "imageio/NoReplacePlacing.h"
 
 namespace imageio {
@@ -257,6 +258,7 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
 }
 
 bool renameInto(const std::string& from, const std::string& to, bool keepExisting) {
+  if (fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Rename, to) != 0) return false;
   if (!(keepExisting ? renameOntoFreeName(from, to) : ::rename(from.c_str(), to.c_str()) == 0)) return false;
   tell("rename", to);
   const int saved = errno;
@@ -325,6 +327,11 @@ int createPartialFile(const std::string& path, int flags, int* lockFd) {
   // A working file of the program's own folder is the user's alone; a file meant to stay gets
   // the ordinary permissions (the umask applies).
   const mode_t mode = fnd::RunTempFolder::holds(path) ? 0600 : 0666;
+  if (const int refused = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Open, path)) {
+    ::close(folderFd);
+    errno = refused;
+    return -1;
+  }
   const int fd = ::openat(folderFd, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     const int saved = errno;

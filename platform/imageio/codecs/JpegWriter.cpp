@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+
+#include "foundation/WorkingFileSteps.h"
 #include <jerror.h>
 
 #include "imageio/AtomicFile.h"
@@ -47,6 +49,10 @@ struct Destination {
 };
 
 bool writeAll(int fd, const JOCTET* p, std::size_t n, int& savedErrno) {
+  if (const int refused = fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, fd)) {
+    savedErrno = refused;
+    return false;
+  }
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
     if (w < 0) {
