@@ -6,6 +6,7 @@
 
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "launcher/save/CMCommon.h"
 #include "launcher/save/CMFileSystem.h"
 #include "launcher/save/ExifJpegXform.h"
@@ -211,8 +212,13 @@ bool SaveModuleCore::ParkForAnotherFolder(const WorkerStart& start, std::uint32_
   const std::string input = *m_wszTmpFileArray[slot]->GetNSString();
   bool whole = false;
   if (CM_FileExists(&input, &whole) != CM_OK || !whole) return false;
-  const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(*start.tempFolder->GetNSString());
-  const int why = refused ? fnd::FileManager::errorOf(*refused) : 0;
+  // Why its own file failed there, when the disk said; else what the folder says now.
+  const std::string& folder = *start.tempFolder->GetNSString();
+  int why = imageio::FailedWorkingFiles::lastErrorIn(folder);
+  if (!fnd::RunTempFolder::isFolderCause(why)) {
+    const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder);
+    why = refused ? fnd::FileManager::errorOf(*refused) : 0;
+  }
   if (!fnd::RunTempFolder::isFolderCause(why)) return false;
   auto parked = std::make_unique<Parked>();
   parked->slot = slot;

@@ -12,6 +12,8 @@ namespace {
 
 std::mutex gFailedMutex;
 std::map<std::string, FailedWorkingFiles::Taken> gFailedKept;
+std::string gLastFailedPath;
+int gLastFailedError = 0;
 
 }  // namespace
 
@@ -35,11 +37,25 @@ FailedWorkingFiles::Taken FailedWorkingFiles::take(const std::string& path) {
   return taken;
 }
 
+void FailedWorkingFiles::noteFailure(const std::string& path, int error) {
+  std::lock_guard lock(gFailedMutex);
+  gLastFailedPath = path;
+  gLastFailedError = error;
+}
+
+int FailedWorkingFiles::lastErrorIn(const std::string& folder) {
+  std::lock_guard lock(gFailedMutex);
+  if (folder.empty() || gLastFailedPath.compare(0, folder.size(), folder) != 0) return 0;
+  return gLastFailedError;
+}
+
 void FailedWorkingFiles::dropAll() {
   std::map<std::string, Taken> kept;
   {
     std::lock_guard lock(gFailedMutex);
     kept.swap(gFailedKept);
+    gLastFailedPath.clear();
+    gLastFailedError = 0;
   }
   for (const auto& [path, taken] : kept) ::close(taken.fd);
 }

@@ -17,6 +17,11 @@ class FailedWorkingFiles {
   // Keeps `fd` (taken over) for `path`, and why its writing failed; one kept before goes.
   static void keep(const std::string& path, int fd, int error);
   static Taken take(const std::string& path);
+  // A working file at `path` failed with `error` (kept or not): why the last one failed in a folder
+  // is what a pass that failed there weighs, since its own file is gone.
+  static void noteFailure(const std::string& path, int error);
+  // The errno of the last working file that failed in `folder` (0: none since dropAll).
+  static int lastErrorIn(const std::string& folder);
   static void dropAll();
 };
 

@@ -54,6 +54,7 @@ bool ImageDestination::finalize() {
   int failedWith = 0;
   if (type_ == ImageType::JPEG) {
     ok = codecs->writeJpeg(*image_, properties_, file.fd(), error_);
+    if (!ok) failedWith = errno;
   } else {
     int fd = file.fd();
     file.releaseFd();
@@ -69,6 +70,7 @@ bool ImageDestination::finalize() {
     failedWith = errno;
     ok = false;
   }
+  if (!ok && fnd::RunTempFolder::holds(path_)) FailedWorkingFiles::noteFailure(path_, failedWith);
   if (readBack >= 0) {
     if (ok) {
       ::close(readBack);

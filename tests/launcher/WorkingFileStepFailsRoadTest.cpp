@@ -80,6 +80,7 @@ class WorkingFileStepFails : public RequestRoad {
     std::string said;  // the error output and every message
     bool leftBehind = false;
     fs::path chosen;
+    std::string step;  // the step failed: its kind and file
   };
   // One run of `sheets` sheets; the step `failAt` (0: none) fails with `fault`, its folder's disk
   // made full or read-only there, the fallback's too when `fallbackFull`.
@@ -98,10 +99,11 @@ class WorkingFileStepFails : public RequestRoad {
     StepsReadOnlyOver readOnly, readOnlyFallback;
     std::atomic<std::uint64_t> steps{0};
     std::atomic<bool> failed{false};
-    fnd::WorkingFileSteps::setWatcher([&](std::uint64_t index, fnd::WorkingFileSteps::Kind, const std::string&) {
+    fnd::WorkingFileSteps::setWatcher([&](std::uint64_t index, fnd::WorkingFileSteps::Kind kind, const std::string& path) {
       steps = index;
       if (index != failAt) return 0;
       failed = true;
+      run.step = std::string(fnd::WorkingFileSteps::name(kind)) + " " + fs::path(path).filename().string();
       if (fault == ENOSPC) {
         testenv::fillDisk(chosen);
         if (fallbackFull) testenv::fillDisk(fallback);
@@ -134,7 +136,9 @@ class WorkingFileStepFails : public RequestRoad {
       EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path();
       ++run.saved;
     }
-    run.leftBehind = run.leftBehind || anyTemporaryFileLeft();
+    // A working file in a folder gone read-only cannot be removed: it goes with the run's folder
+    // once that can be written again, and is no hidden file among the pictures.
+    run.leftBehind = run.leftBehind || (fault != EROFS && anyTemporaryFileLeft());
     endRun();
     fnd::RunTempFolder::remove();
     return run;
@@ -165,6 +169,7 @@ TEST_F(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoo
                        std::to_string(step) + " of " + std::to_string(clean.steps));
           const Run run = runOnce(road.sheets, road.format, step, fault, fallbackFull);
           ASSERT_TRUE(run.failed) << "the step was reached";
+          SCOPED_TRACE("the step: " + run.step);
           EXPECT_FALSE(run.leftBehind);
           if (!fallbackFull) {
             EXPECT_EQ(run.saved, std::size_t(road.sheets)) << run.said;

@@ -129,6 +129,8 @@ bool JpegWriter::write(const Image& image, const fnd::Dictionary& properties, in
     jpeg_destroy_compress(&cinfo);
     error = err.message;
     if (dest.savedErrno) error += std::string(": ") + std::strerror(dest.savedErrno);
+    // Why the disk refused, for the caller to weigh.
+    if (dest.savedErrno) errno = dest.savedErrno;
     return false;
   }
   jpeg_create_compress(&cinfo);
