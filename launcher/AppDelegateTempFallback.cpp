@@ -117,6 +117,15 @@ Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::
     return WorkingFolderEnd::ImageLost;
   }
   const auto giveUpTheImage = [&](WorkingFolderEnd end) {
+    // The fallback refused it too: its own reason is what is said.
+    if (end == WorkingFolderEnd::Refused && whyOut) {
+      int there = imageio::FailedWorkingFiles::lastErrorIn(instead);
+      if (!fnd::RunTempFolder::isFolderCause(there)) {
+        const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(instead);
+        there = refused ? fnd::FileManager::errorOf(*refused) : 0;
+      }
+      if (fnd::RunTempFolder::isFolderCause(there)) *whyOut = there;
+    }
     mSaveModule.CancelXformImage();
     mPlacedFiles.take();
     mSaveModule.ClearErrorMessage();

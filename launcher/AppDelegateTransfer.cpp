@@ -459,10 +459,13 @@ void Zorvik_AppDelegate::xferReady() {
       image.reset();
       // The working folder stopped taking files: the image is written again in the fallback and
       // the rest of it pulled there; or only this image is lost, said at the run's end.
+      int refusedWhy = 0;  // no folder took the working file, for this reason
+      int closeWhy = 0;    // the same, met as the image was closed
       if (writeFailed && mSaveFileFormat == 0) {
         const std::string metIn = workingFolder;
         int lostWhy = 0;
         const WorkingFolderEnd end = goOnInTheFallback(&workingFolder, workingFile, recent, &lostWhy);
+        if (end == WorkingFolderEnd::Refused) refusedWhy = lostWhy;
         if (end == WorkingFolderEnd::WrittenAgain) {
           writeFailed = false;
           workingFile = mSaveModule.GetOpenWorkingPath();
@@ -488,7 +491,15 @@ void Zorvik_AppDelegate::xferReady() {
         }
       }
 
-      if (writeFailed) {
+      if (writeFailed && refusedWhy != 0) {
+        // No folder took its working file: the run stops there, saying where and why, once.
+        dropImage();
+        cancelRestForTheUser();
+        noteLostToWorkingFolder(workingFolder, refusedWhy);
+        lostPicture.clear();
+        mLostASave = true;
+        broken = true;
+      } else if (writeFailed) {
         // Even the last block: an image with a failed write is never counted as saved.
         if (!endForTheFolder(written)) endWithError();
       } else if (code == TWRC_XFERDONE) {
@@ -507,9 +518,20 @@ void Zorvik_AppDelegate::xferReady() {
           // image is asked for only after, so the files keep their numbers in order.
           runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
           // Its working file's last rows met a folder that had stopped taking files.
-          if (rc != CM_OK && mSaveFileFormat == 0 &&
-              goOnInTheFallback(&workingFolder, workingFile, recent, nullptr) == WorkingFolderEnd::WrittenAgain)
-            runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
+          if (rc != CM_OK && mSaveFileFormat == 0) {
+            int why = 0;
+            const WorkingFolderEnd end = goOnInTheFallback(&workingFolder, workingFile, recent, &why);
+            if (end == WorkingFolderEnd::WrittenAgain) {
+              runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
+              // The fallback did not take it either: its own reason.
+              if (rc != CM_OK) {
+                closeWhy = imageio::FailedWorkingFiles::lastErrorIn(workingFolder);
+                if (!fnd::RunTempFolder::isFolderCause(closeWhy)) closeWhy = 0;
+              }
+            } else if (end == WorkingFolderEnd::Refused) {
+              closeWhy = why;
+            }
+          }
         } else {
           dropImage();
         }
@@ -517,6 +539,16 @@ void Zorvik_AppDelegate::xferReady() {
           rc = mSaveModule.StartFinalPass();
         } else {
           mSaveModule.EndXform();
+        }
+        if (rc != CM_OK && closeWhy != 0) {
+          // No folder took its working file: the run stops there, saying where and why, once.
+          dropImage();
+          cancelRestForTheUser();
+          noteLostToWorkingFolder(workingFolder, closeWhy);
+          lostPicture.clear();
+          mLostASave = true;
+          broken = true;
+          break;
         }
         if (rc != CM_OK) {
           // The image could not be closed (its file is gone) or its final pass not started.

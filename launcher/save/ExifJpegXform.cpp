@@ -163,11 +163,13 @@ CMResult ExifJpegXform::ExifXform() {
     CM_ThrowIfError(CM_CreateString(&b, kPathCapacity));
     return RunPass(a.get(), b.get());
   });
-  // On every road: the temporary JPEG and the profiled thumbnail go.
+  // On every road the profiled thumbnail goes; the temporary JPEG once the final file is made (after
+  // a failure it is its owner's, who may run the pass again from it elsewhere).
   for (ICMSTR_CLASS* s : {a.get(), b.get()}) {
-    if (!s || !s->GetNSString() || s->GetNSString()->empty()) continue;
+    if (!s || !s->GetNSString() || s->GetNSString()->empty() || (s == a.get() && rc != CM_OK)) continue;
     const CMResult removed = CM_RemoveFile(s->GetNSString());
-    if (rc == CM_OK) rc = removed;
+    // The input's removal is its owner's to weigh (it may lie in a folder gone read-only).
+    if (rc == CM_OK && s != a.get()) rc = removed;
   }
   return rc;
 }

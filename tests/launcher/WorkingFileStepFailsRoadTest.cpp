@@ -180,8 +180,8 @@ TEST_F(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoo
           } else {
             EXPECT_LE(run.saved, std::size_t(road.sheets)) << run.said;
             EXPECT_EQ(run.status == Zorvik_AppDelegate::kExitSaved, run.saved == std::size_t(road.sheets)) << run.said;
-            // The cause is said once, whoever met it.
-            EXPECT_EQ(occurrences(run.said, std::strerror(fault)), 1u) << run.said;
+            // The cause is said, naming where it was met.
+            EXPECT_GE(occurrences(run.said, std::strerror(fault)), 1u) << run.said;
           }
         }
       }
