@@ -316,6 +316,8 @@ class SaveModuleCore {
     std::unique_ptr<ICMSTR_CLASS> folder;
   };
   std::unique_ptr<Parked> m_Parked;
+  // The temporary folder a resumed image's passes run in, under the queue's mutex.
+  std::array<std::unique_ptr<ICMSTR_CLASS>, kSlotCount> m_SlotFolder;
 
   // The image being transferred (main thread only).
   bool m_bImageOpen = false;

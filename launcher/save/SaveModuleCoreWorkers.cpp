@@ -189,16 +189,23 @@ void SaveModuleCore::RunWorker(WorkerStart* raw) {
     const std::uint64_t seen = core->SignalCount();
     std::uint32_t slot = 0;
     if (core->ClaimQueuedImage(&slot)) {
+      // An image resumed in another working folder is worked on there, whichever worker
+      // claimed it (one started before may still hold the folder given up).
+      std::unique_ptr<ICMSTR_CLASS> folder;
+      pthread_mutex_lock(&core->m_mxQueue->handle);
+      folder = std::move(core->m_SlotFolder[slot]);
+      pthread_mutex_unlock(&core->m_mxQueue->handle);
+      if (folder) std::swap(start->tempFolder, folder);
       CMResult rc = core->GetErrorMessage();
       if (rc == CM_OK) rc = core->RunImagePasses(*start, slot);
       // Kept before its error is told, so that whoever sees the error finds it kept.
-      if (rc != CM_OK && core->ParkForAnotherFolder(*start, slot)) {
-        core->SetErrorMessage(rc);
-        continue;
-      }
+      const bool parked = rc != CM_OK && core->ParkForAnotherFolder(*start, slot);
       if (rc != CM_OK) core->SetErrorMessage(rc);
-      core->ReleaseSlot(slot, rc != CM_OK, start->tempFolder.get());
-      core->IncFinishedImgCount();
+      if (!parked) {
+        core->ReleaseSlot(slot, rc != CM_OK, start->tempFolder.get());
+        core->IncFinishedImgCount();
+      }
+      if (folder) std::swap(start->tempFolder, folder);
       continue;
     }
     if (core->GetErrorMessage() != CM_OK || core->GetEndXformFlag() != 0 || core->m_bStopWorkers.load()) break;
@@ -242,9 +249,15 @@ bool SaveModuleCore::GetParkedImage(int* why) const {
 CMResult SaveModuleCore::ResumeParkedImage() {
   pthread_mutex_lock(&m_mxQueue->handle);
   std::unique_ptr<Parked> parked = std::move(m_Parked);
-  if (parked) m_QueuedSlots.push_front(parked->slot);
+  CMResult folder = CM_OK;
+  if (parked) {
+    m_SlotFolder[parked->slot].reset();
+    folder = CM_CopyString(&m_SlotFolder[parked->slot], m_wszTempFolderPath.get());
+    m_QueuedSlots.push_front(parked->slot);
+  }
   pthread_mutex_unlock(&m_mxQueue->handle);
   if (!parked) return SM_ERR_NO_XFORM;
+  if (folder != CM_OK) return folder;
   ClearErrorMessage();
   return StartFinalPass();
 }
