@@ -198,7 +198,12 @@ std::int32_t Dravon_DirectTWAIN::dsCheckVolumeInfo(std::uint64_t imageSize) {
     }
     return imageSize * copies <= available;
   };
-  const std::string folder = tempPath();
+  std::string folder = tempPath();
+  // Given up by another writer of the run (the save's working files): the pages follow it.
+  if (const std::string moved = fnd::RunTempFolder::movedTo(folder); !moved.empty()) {
+    setTempPath(moved);
+    folder = moved;
+  }
   if (fits(folder)) return kVolumeOK;
   // The folder chosen from the preferences filled during the run: the scan goes on in the
   // fallback, as when that is found at its first use (the user hears it once the run is over). A

@@ -40,7 +40,7 @@ class ScrollView;
 class Window;
 }  // namespace kit
 class Zorvik_ProcessImageDialog;
-class Zorvik_KeptBlocks;
+class Zorvik_RecentBlocks;
 class ISM_XFORM_INFO;
 
 // The launcher: finds the user's scanner, lets the user choose one when there are several,
@@ -230,14 +230,21 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // What became of an image whose working file its temporary folder stopped taking.
   enum class WorkingFolderEnd {
     NotTheFolder,  // the folder takes files and has room: not its cause
-    WrittenAgain,  // begun again in the fallback from the blocks kept: the image goes on there
+    WrittenAgain,  // begun again in the fallback from what was on the disk: the image goes on there
     ImageLost,     // the fallback took the folder's place, but this image could not be written again
     Refused,       // not given up (a request's folder, or the fallback too takes no files)
   };
-  // The open image's working file in `*workingFolder` could not be written: when the folder is
-  // the cause and can be given up for the fallback, the image is begun again there and written
-  // from `kept`; *workingFolder then names the folder the run works in.
-  WorkingFolderEnd goOnInTheFallback(std::string* workingFolder, Zorvik_KeptBlocks& kept);
+  // The open image's working file `workingFile` in `*workingFolder` could not be written: when
+  // the folder is the cause and can be given up for the fallback, the image is begun again there,
+  // its rows read back from the file through the descriptor kept of it, the last few from
+  // `recent`; *workingFolder then names the folder the run works in.
+  // `why` (when given) takes the folder's reason.
+  WorkingFolderEnd goOnInTheFallback(std::string* workingFolder, const std::string& workingFile,
+                                     const Zorvik_RecentBlocks& recent, int* why);
+  // The final passes of the image kept for another working folder go on in the fallback, reading
+  // its working file where it lies: true when they run again. Otherwise the image is given up
+  // (its files gone), *lostWhy the folder's reason.
+  bool finalPassInTheFallback(std::string* workingFolder, int* lostWhy);
   // Whether the file name of `path` (and the longer name it is written under first) fits the
   // name limit of its folder's file system.
   static bool nameFitsFolder(const std::string& path);
@@ -384,7 +391,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   std::shared_ptr<BesideTheLoop> mBesideTheLoop = std::make_shared<BesideTheLoop>();
   // How the wait for an image's final JPEG ended.
   // ImageFailed: the image's passes failed (shown, its files gone); the next image goes on.
-  enum class JpegWaitEnd { Saved, FolderRefused, ImageFailed, Failed };
+  // WorkingFolderStopped: its passes failed because the working folder stopped taking files, its
+  // working file whole there (SaveModuleCore::GetParkedImage).
+  enum class JpegWaitEnd { Saved, FolderRefused, ImageFailed, Failed, WorkingFolderStopped };
   JpegWaitEnd waitForFinalJpeg();
   std::string localizedDialogText(const fnd::Dictionary& strings, const char* key) const;
 

@@ -1,53 +1,112 @@
 // A temporary folder that stops taking the working files in the middle of a run (its disk filled,
 // a quota, a read-only remount, the folder removed): the run goes on in the fallback, the image
-// being written begun again there from the blocks kept.
+// being written begun again there from what is on the disk. The rows its working file took are
+// read back through the descriptor kept of that file (readable whatever became of its folder),
+// the few still on their way from the recent blocks.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "launcher/AppDelegate.h"
-#include "launcher/KeptBlocks.h"
+#include "launcher/RecentBlocks.h"
 #include "launcher/save/ICMSTR_CLASS.h"
 #include "launcher/save/ISM_IMAGE_INFO.h"
 
 namespace {
 
-// Bytes one row of the image takes at its own depth.
+// Bytes one row of the image takes in its working file.
 std::uint64_t workingRowBytes(const SM_ImageProperty_Struct& p) {
   const std::uint64_t bits = std::uint64_t(p.uiBitsPerSample) * p.uiSamplePerPixel;
   return bits == 1 ? (std::uint64_t(p.uiImageWidth) + 7) / 8 : bits / 8 * p.uiImageWidth;
 }
 
-// Why `folder` lost the working file, as an errno, when the folder is the cause: it takes no
-// files, or it has less room than the image's working file. 0 when it is not.
-int whyTheFolderLostIt(const std::string& folder, std::uint64_t imageBytes) {
-  if (const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder)) {
-    const int error = fnd::FileManager::errorOf(*refused);
-    return error != 0 ? error : ENOSPC;
+// Reads exactly `size` bytes at `at`; false on a read error or a short file.
+bool readBackAt(int fd, std::uint8_t* out, std::uint64_t size, std::uint64_t at) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, out, size, off_t(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    at += std::uint64_t(n);
+    size -= std::uint64_t(n);
   }
-  const std::optional<std::uint64_t> free = fnd::FileManager::freeSpace(folder);
-  return free && *free < imageBytes ? ENOSPC : 0;
+  return true;
 }
+
+// The rows a working TIFF holds whole: written as uncompressed strips one after the other, right
+// after the file's header (8 bytes, 16 for a large one), so the bytes past the header are the
+// picture's rows in order, however far its writing got.
+struct WorkingRowsOnDisk {
+  std::uint32_t rows = 0;
+  std::uint64_t firstByte = 0;
+};
+WorkingRowsOnDisk workingRowsOnDisk(int fd, std::uint64_t rowBytes, std::uint32_t imageRows) {
+  std::uint8_t header[4] = {};
+  struct stat status {};
+  if (fd < 0 || rowBytes == 0 || ::fstat(fd, &status) != 0 || !readBackAt(fd, header, sizeof header, 0)) return {};
+  const bool little = header[0] == 'I' && header[1] == 'I';
+  const int version = little ? header[2] | header[3] << 8 : header[2] << 8 | header[3];
+  const std::uint64_t first = version == 43 ? 16 : 8;
+  if ((version != 42 && version != 43) || std::uint64_t(status.st_size) <= first) return {0, first};
+  const std::uint64_t whole = (std::uint64_t(status.st_size) - first) / rowBytes;
+  return {std::uint32_t(std::min<std::uint64_t>(whole, imageRows)), first};
+}
+
+struct ReadBackDescriptor {
+  int fd;
+  ~ReadBackDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 }  // namespace
 
 Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::string* workingFolder,
-                                                                          Zorvik_KeptBlocks& kept) {
+                                                                          const std::string& workingFile,
+                                                                          const Zorvik_RecentBlocks& recent,
+                                                                          int* whyOut) {
   const SM_ImageProperty_Struct property = m_RawImageProperty;
-  const std::uint64_t raw = workingRowBytes(property) * property.uiImageLength;
-  const int why = whyTheFolderLostIt(*workingFolder, raw);
+  const imageio::FailedWorkingFiles::Taken failed = imageio::FailedWorkingFiles::take(workingFile);
+  const ReadBackDescriptor closed{failed.fd};
+  // The write's own reason when it was the folder's; else what the folder says now. A folder that
+  // still takes files is not given up, whatever the size of the picture.
+  int why = fnd::RunTempFolder::isFolderCause(failed.error) ? failed.error : 0;
+  if (why == 0) {
+    if (const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(*workingFolder)) {
+      why = fnd::FileManager::errorOf(*refused);
+      if (why == 0) why = ENOSPC;
+    }
+  }
   if (why == 0 || !fnd::RunTempFolder::isFolderCause(why)) return WorkingFolderEnd::NotTheFolder;
+  if (whyOut) *whyOut = why;
   const std::string instead = fnd::RunTempFolder::giveUp(*workingFolder, why);
   if (instead.empty()) return WorkingFolderEnd::Refused;
   *workingFolder = instead;
-  // The image's working file goes: what follows is written in the fallback.
+  // What is left of the image's working file goes (the descriptor kept still reads it): what
+  // follows is written in the fallback.
   mSaveModule.CancelXformImage();
   mPlacedFiles.take();
   mSaveModule.ClearErrorMessage();
   std::unique_ptr<ICMSTR_CLASS> folder;
   CM_CreateStringWithNSString(&folder, &instead, 1024);
-  if (!folder || mSaveModule.SetTempFolderPath(folder.get()) != CM_OK || !kept.whole()) return WorkingFolderEnd::ImageLost;
+  if (!folder || mSaveModule.SetTempFolderPath(folder.get()) != CM_OK) return WorkingFolderEnd::ImageLost;
+
+  // Every row must be had: those on the disk, then the recent ones from where the disk's end.
+  const std::uint64_t rowBytes = workingRowBytes(property);
+  const WorkingRowsOnDisk disk = workingRowsOnDisk(failed.fd, rowBytes, property.uiImageLength);
+  std::uint32_t firstRecent = 0;
+  const bool anyRecent = recent.firstRow(&firstRecent);
+  if (anyRecent ? firstRecent > disk.rows : disk.rows < property.uiImageLength) return WorkingFolderEnd::ImageLost;
+
   std::unique_ptr<ISM_IMAGE_INFO> image;
   SM_CreateImageInfo(&image);
   SM_ImageProperty_Struct again = property;
@@ -57,14 +116,53 @@ Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::
     mSaveModule.ClearErrorMessage();
     return WorkingFolderEnd::ImageLost;
   }
-  const long written = kept.replay([this](std::uint32_t yOffset, std::uint32_t rows, std::uint32_t bytesPerRow,
-                                          std::uint64_t blockSize, std::unique_ptr<std::uint8_t[]>& block) {
-    return static_cast<long>(mSaveModule.WriteImageBlock(yOffset, rows, bytesPerRow, blockSize, block));
-  });
-  if (written != 0) {
+  const auto giveUpTheImage = [&](WorkingFolderEnd end) {
+    // The fallback refused it too: its own reason is what is said.
+    if (end == WorkingFolderEnd::Refused && whyOut) {
+      int there = imageio::FailedWorkingFiles::lastErrorIn(instead);
+      if (!fnd::RunTempFolder::isFolderCause(there)) {
+        const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(instead);
+        there = refused ? fnd::FileManager::errorOf(*refused) : 0;
+      }
+      if (fnd::RunTempFolder::isFolderCause(there)) *whyOut = there;
+    }
     mSaveModule.CancelXformImage();
     mPlacedFiles.take();
-    return WorkingFolderEnd::Refused;
+    mSaveModule.ClearErrorMessage();
+    return end;
+  };
+  // Read back a block's worth of rows at a time.
+  const std::uint32_t perRead = std::uint32_t(std::max<std::uint64_t>(1, kBlockSize / rowBytes));
+  std::vector<std::uint8_t> rows(std::size_t(std::uint64_t(perRead) * rowBytes));
+  for (std::uint32_t y = 0; y < disk.rows;) {
+    const std::uint32_t n = std::min(perRead, disk.rows - y);
+    const std::uint64_t bytes = std::uint64_t(n) * rowBytes;
+    if (!readBackAt(failed.fd, rows.data(), bytes, disk.firstByte + std::uint64_t(y) * rowBytes))
+      return giveUpTheImage(WorkingFolderEnd::ImageLost);
+    if (mSaveModule.WriteImageLines(y, n, std::uint32_t(rowBytes), bytes, rows.data()) != CM_OK)
+      return giveUpTheImage(WorkingFolderEnd::Refused);
+    y += n;
   }
+  const long written = recent.replayFrom(
+      disk.rows, [this](std::uint32_t yOffset, std::uint32_t count, std::uint32_t bytesPerRow, const std::uint8_t* data) {
+        return static_cast<long>(mSaveModule.WriteImageLines(yOffset, count, bytesPerRow,
+                                                             std::uint64_t(count) * bytesPerRow, data));
+      });
+  if (written != 0) return giveUpTheImage(WorkingFolderEnd::Refused);
   return WorkingFolderEnd::WrittenAgain;
+}
+
+bool Zorvik_AppDelegate::finalPassInTheFallback(std::string* workingFolder, int* lostWhy) {
+  int why = 0;
+  if (!mSaveModule.GetParkedImage(&why)) return false;
+  const std::string instead = fnd::RunTempFolder::giveUp(*workingFolder, why);
+  std::unique_ptr<ICMSTR_CLASS> folder;
+  if (!instead.empty()) CM_CreateStringWithNSString(&folder, &instead, 1024);
+  if (!folder || mSaveModule.SetTempFolderPath(folder.get()) != CM_OK || mSaveModule.ResumeParkedImage() != CM_OK) {
+    mSaveModule.DropParkedImage();
+    *lostWhy = why;
+    return false;
+  }
+  *workingFolder = instead;
+  return true;
 }

@@ -15,9 +15,10 @@
 #include "foundation/RunLoop.h"
 #include "foundation/VectorState.h"
 #include "imageio/AtomicFile.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "launcher/SaveWorkWatch.h"
 #include "launcher/AppDelegate.h"
-#include "launcher/KeptBlocks.h"
+#include "launcher/RecentBlocks.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/save/ICMSTR_CLASS.h"
 #include "launcher/save/ISM_IMAGE_INFO.h"
@@ -153,6 +154,8 @@ bool Zorvik_AppDelegate::finalJpegPassEnded() {
 
 Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
   auto workerFailed = [this] {
+    // A pass that failed for its working folder is gone on with elsewhere, never shown as failed.
+    if (mSaveModule.GetParkedImage(nullptr)) return JpegWaitEnd::WorkingFolderStopped;
     m_SerchDeviceDlg->showProcessImageDialog("IDS_ERROR_01", kTransferMessages);
     return JpegWaitEnd::ImageFailed;
   };
@@ -172,6 +175,7 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
                         mSaveModule.GetFinishedImgCount() == mSaveModule.GetTotalImgCount();
       if (idle && !IsFile(m_SaveFilePath) && !imageio::placedWhole(m_SaveFilePath)) return JpegWaitEnd::Failed;
     } else if (mSaveModule.GetErrorMessage() != CM_OK) {
+      if (mSaveModule.GetParkedImage(nullptr)) return JpegWaitEnd::WorkingFolderStopped;
       // A pass that failed because its folder went away or filled up says so, whichever of its
       // error and its end the loop saw first.
       const CMResult check = checkSavePathAccess(m_SaveFilePath, 0);
@@ -213,7 +217,7 @@ void Zorvik_AppDelegate::xferReady() {
   const std::string tempText = fnd::RunTempFolder::path();
   // Where the working files go now: the fallback once the folder above was given up.
   std::string workingFolder = tempText;
-  Zorvik_KeptBlocks kept;
+  Zorvik_RecentBlocks recent;
   // No working folder of its own to be had: the user hears where none could be made, and why.
   const fnd::RunTempFolder::Refusal noTemp = fnd::RunTempFolder::refusal();
   // Named as the user gave it: the program's own folder inside is gone by its end.
@@ -270,6 +274,15 @@ void Zorvik_AppDelegate::xferReady() {
   };
   // The working folder's message, for the run's end: the folder, why and what to do.
   std::optional<fnd::Array> workingFolderLost;
+  // The picture lost to a working folder while the run went on: named in that message.
+  std::string lostPicture;
+  auto noteLostToWorkingFolder = [&](const std::string& folder, int why) {
+    if (workingFolderLost) return;
+    const std::string shown = fnd::RunTempFolder::givenFor(folder);
+    workingFolderLost = fnd::Array{fnd::Value(shown), fnd::Value(fnd::RunTempFolder::reasonText(why)),
+                                   fnd::Value(fnd::RunTempFolder::adviceText(why, shown))};
+    lostPicture = fs::path(m_SaveFilePath).filename().string();
+  };
   // An image whose file its folder did not take (full, read-only, gone): the user hears which
   // folder and why, and keeps the main window to make room or choose another. False when the
   // folder is not the cause.
@@ -416,8 +429,10 @@ void Zorvik_AppDelegate::xferReady() {
       std::int32_t code = TWRC_FAILURE;
       bool writeFailed = false;
       CMResult written = CM_OK;
-      // Kept while a fallback could still take the image's working file.
-      kept.begin(mSaveFileFormat == 0 && fnd::RunTempFolder::mayGiveUp(workingFolder));
+      // The image's working file, and its last few blocks while a fallback could still take its
+      // place: what a rescue reads back and writes again.
+      std::string workingFile = mSaveModule.GetOpenWorkingPath();
+      recent.begin(mSaveFileFormat == 0 && fnd::RunTempFolder::mayGiveUp(workingFolder));
       const auto pullBlocks = [&] {
         int emptyBlocks = 0;
         for (;;) {
@@ -426,7 +441,7 @@ void Zorvik_AppDelegate::xferReady() {
           xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, mTransferBlock.get()};
           code = ds.dtScannerImageMemoryTransfer(&xfer);
           if (code != TWRC_SUCCESS && code != TWRC_XFERDONE) break;
-          kept.keep(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, mTransferBlock.get(), kBlockSize);
+          recent.keep(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, mTransferBlock.get());
           written = mSaveModule.WriteImageBlock(xfer.YOffset, xfer.Rows, xfer.BytesPerRow, kBlockSize, mTransferBlock);
           if (written != CM_OK) {
             writeFailed = true;
@@ -444,10 +459,16 @@ void Zorvik_AppDelegate::xferReady() {
       image.reset();
       // The working folder stopped taking files: the image is written again in the fallback and
       // the rest of it pulled there; or only this image is lost, said at the run's end.
+      int refusedWhy = 0;  // no folder took the working file, for this reason
+      int closeWhy = 0;    // the same, met as the image was closed
       if (writeFailed && mSaveFileFormat == 0) {
-        const WorkingFolderEnd end = goOnInTheFallback(&workingFolder, kept);
+        const std::string metIn = workingFolder;
+        int lostWhy = 0;
+        const WorkingFolderEnd end = goOnInTheFallback(&workingFolder, workingFile, recent, &lostWhy);
+        if (end == WorkingFolderEnd::Refused) refusedWhy = lostWhy;
         if (end == WorkingFolderEnd::WrittenAgain) {
           writeFailed = false;
+          workingFile = mSaveModule.GetOpenWorkingPath();
           if (code != TWRC_XFERDONE) runBesideTheLoop(pullBlocks);
         } else if (end == WorkingFolderEnd::ImageLost) {
           runBesideTheLoop([&] {
@@ -458,6 +479,7 @@ void Zorvik_AppDelegate::xferReady() {
           });
           if (code == TWRC_XFERDONE) {
             writeFailed = false;
+            noteLostToWorkingFolder(metIn, lostWhy);
             imageLost = true;
             mLostASave = true;
             pending = ds.dtScannerPendingTransfers(0);
@@ -469,7 +491,15 @@ void Zorvik_AppDelegate::xferReady() {
         }
       }
 
-      if (writeFailed) {
+      if (writeFailed && refusedWhy != 0) {
+        // No folder took its working file: the run stops there, saying where and why, once.
+        dropImage();
+        cancelRestForTheUser();
+        noteLostToWorkingFolder(workingFolder, refusedWhy);
+        lostPicture.clear();
+        mLostASave = true;
+        broken = true;
+      } else if (writeFailed) {
         // Even the last block: an image with a failed write is never counted as saved.
         if (!endForTheFolder(written)) endWithError();
       } else if (code == TWRC_XFERDONE) {
@@ -488,9 +518,20 @@ void Zorvik_AppDelegate::xferReady() {
           // image is asked for only after, so the files keep their numbers in order.
           runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
           // Its working file's last rows met a folder that had stopped taking files.
-          if (rc != CM_OK && mSaveFileFormat == 0 &&
-              goOnInTheFallback(&workingFolder, kept) == WorkingFolderEnd::WrittenAgain)
-            runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
+          if (rc != CM_OK && mSaveFileFormat == 0) {
+            int why = 0;
+            const WorkingFolderEnd end = goOnInTheFallback(&workingFolder, workingFile, recent, &why);
+            if (end == WorkingFolderEnd::WrittenAgain) {
+              runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
+              // The fallback did not take it either: its own reason.
+              if (rc != CM_OK) {
+                closeWhy = imageio::FailedWorkingFiles::lastErrorIn(workingFolder);
+                if (!fnd::RunTempFolder::isFolderCause(closeWhy)) closeWhy = 0;
+              }
+            } else if (end == WorkingFolderEnd::Refused) {
+              closeWhy = why;
+            }
+          }
         } else {
           dropImage();
         }
@@ -498,6 +539,16 @@ void Zorvik_AppDelegate::xferReady() {
           rc = mSaveModule.StartFinalPass();
         } else {
           mSaveModule.EndXform();
+        }
+        if (rc != CM_OK && closeWhy != 0) {
+          // No folder took its working file: the run stops there, saying where and why, once.
+          dropImage();
+          cancelRestForTheUser();
+          noteLostToWorkingFolder(workingFolder, closeWhy);
+          lostPicture.clear();
+          mLostASave = true;
+          broken = true;
+          break;
         }
         if (rc != CM_OK) {
           // The image could not be closed (its file is gone) or its final pass not started.
@@ -518,7 +569,19 @@ void Zorvik_AppDelegate::xferReady() {
       if (failed || broken) break;
 
       if (mSaveFileFormat == 0) {
-        switch (waitForFinalJpeg()) {
+        JpegWaitEnd waited = waitForFinalJpeg();
+        // Its working folder stopped taking files during its final passes: they go on in the
+        // fallback from its working file; only when none takes them is the image lost.
+        int lostWhy = 0;
+        while (waited == JpegWaitEnd::WorkingFolderStopped) {
+          if (!finalPassInTheFallback(&workingFolder, &lostWhy)) {
+            waited = JpegWaitEnd::ImageFailed;
+            break;
+          }
+          waited = waitForFinalJpeg();
+        }
+        if (lostWhy != 0) noteLostToWorkingFolder(workingFolder, lostWhy);
+        switch (waited) {
           case JpegWaitEnd::Saved:
             mSavedAFile = true;
             break;
@@ -527,11 +590,12 @@ void Zorvik_AppDelegate::xferReady() {
             tellOnce(2);
             mLostASave = true;
             break;
+          case JpegWaitEnd::WorkingFolderStopped:
           case JpegWaitEnd::ImageFailed:
             // Only that image is lost: once its worker is done, its error is forgotten and the
             // next image is saved as usual. The user hears of it at the end of the run.
             waitForSaveWorkers(true);
-            if (!imageLost) lostFolderWhy = whySaveFolderLostTheImage(mSaveModule.GetErrorMessage());
+            if (!imageLost && lostWhy == 0) lostFolderWhy = whySaveFolderLostTheImage(mSaveModule.GetErrorMessage());
             mSaveModule.ClearErrorMessage();
             imageLost = true;
             mLostASave = true;
@@ -559,15 +623,27 @@ void Zorvik_AppDelegate::xferReady() {
   m_ProcDlg->closeProcessImageDialog();
   tempFolder.reset();
   waitForSaveWorkers(true);
+  // Failed working files nobody read back, and an image no folder took: their bytes go now.
+  imageio::FailedWorkingFiles::dropAll();
+  mSaveModule.DropParkedImage();
   if (!told) {
     if (broken || imageLost) {
       m_SerchDeviceDlg->closeProcessImageDialog();
       // The working folder that stopped the run, said now the progress window is gone.
-      if (workingFolderLost && !isTerminating())
-        showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, *workingFolderLost);
+      // The data source, refusing the next page for the same folder and cause, has said it.
+      const fnd::RunTempFolder::Refusal refused = fnd::RunTempFolder::refusal();
+      const bool saidByTheScan = workingFolderLost && cancelledBefore && refused.error != 0 &&
+                                 fnd::Value(refused.folder) == (*workingFolderLost)[0] &&
+                                 fnd::Value(fnd::RunTempFolder::reasonText(refused.error)) == (*workingFolderLost)[1];
+      if (workingFolderLost && !isTerminating() && !saidByTheScan) {
+        fnd::Array said = *workingFolderLost;
+        if (!lostPicture.empty()) said.insert(said.begin(), fnd::Value(lostPicture));
+        showLauncherMessage(lostPicture.empty() ? "PVTO_ERROR_TEMP" : "PVTO_ERROR_TEMP_LOST", kTransferStrings, said);
+      }
       // Images lost on their own while the others were saved: one message for the run, naming
       // the folder and why when the folder was the cause.
-      if (imageLost && !broken && !isTerminating()) {
+      // (One message per cause: an image lost to the working folder said above is not said again.)
+      if (imageLost && !broken && !isTerminating() && !workingFolderLost) {
         if (lostFolderWhy) {
           showLauncherMessage("PVTO_ERROR_SAVE", kTransferStrings,
                               {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*lostFolderWhy)});

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/WorkingFileSteps.h"
 #include "imageio/AtomicFile.h"
 #include "launcher/save/CMText.h"
 
@@ -225,6 +226,10 @@ CMResult CMFILE_CLASS::Seek(std::int64_t offset, std::int32_t origin) {
 
 CMResult CMFILE_CLASS::writeAll(const void* bytes, std::size_t length) {
   const char* p = static_cast<const char*>(bytes);
+  if (const int refused = fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, m_fd)) {
+    m_writeFailed = true;
+    return CM_WriteErrnoToResult(refused);
+  }
   while (length > 0) {
     ssize_t n = ::write(m_fd, p, length);
     if (n < 0) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/WorkingFileSteps.h"
 #include "imageio/AtomicFile.h"
 #include "launcher/save/CMText.h"
 
@@ -44,6 +45,7 @@ std::string siblingTempName(const std::string& target) {
 }
 
 bool writeAll(int fd, const char* data, std::size_t length) {
+  if (fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, fd) != 0) return false;
   while (length > 0) {
     ssize_t n = ::write(fd, data, length);
     if (n < 0) {

@@ -162,10 +162,11 @@ CMResult ExifJpegXform::ExifXform() {
     CM_ThrowIfError(CM_CreateString(&b, kPathCapacity));
     return RunPass(a.get(), b.get());
   });
-  // On every road: the temporary JPEG goes (the thumbnail files went in their turn).
-  if (a && a->GetNSString() && !a->GetNSString()->empty()) {
-    const CMResult removed = CM_RemoveFile(a->GetNSString());
-    if (rc == CM_OK) rc = removed;
+  // The thumbnail files went in their turn. The temporary JPEG goes once the final file is made:
+  // after a failure it is its owner's, who may run the pass again from it elsewhere, and its
+  // removal is the owner's to weigh (it may lie in a folder gone read-only).
+  if (rc == CM_OK && a && a->GetNSString() && !a->GetNSString()->empty()) {
+    (void)CM_RemoveFile(a->GetNSString());
   }
   return rc;
 }

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "foundation/WorkingFileSteps.h"
 #include "imageio/AtomicFile.h"
 #include "launcher/save/CMText.h"
 
@@ -448,6 +449,8 @@ CMResult SM_FindExifInsertPoint(ICMFILE_CLASS* file, std::uint64_t* point) {
 
 CMResult SM_WriteBytes(int fd, const void* bytes, std::size_t length) {
   const char* p = static_cast<const char*>(bytes);
+  if (const int refused = fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, fd))
+    return CM_WriteErrnoToResult(refused);
   while (length > 0) {
     const ssize_t n = ::write(fd, p, length);
     if (n < 0) {

@@ -170,6 +170,17 @@ class SaveModuleCore {
   // it. Main thread.
   CMResult StartFinalPass();
 
+  // A queued image whose later passes failed because its working folder stopped taking files (full,
+  // read-only, gone) while its working file there is whole: it is kept, neither counted finished
+  // nor removed, and its error recorded, for the transfer loop to go on with elsewhere. Whether one
+  // waits, and the folder's reason (an errno). Any thread.
+  bool GetParkedImage(int* why) const;
+  // Its passes run again in the temporary folder SetTempFolderPath named since, reading its working
+  // file where it lies; the error is cleared. Main thread.
+  CMResult ResumeParkedImage();
+  // It is given up: its files go and it counts as finished; the error stays. Main thread.
+  void DropParkedImage();
+
   // The image being written, as an ending sees it from any thread.
   enum class ImageStage : std::uint8_t {
     None,       // no image open
@@ -181,6 +192,11 @@ class SaveModuleCore {
   // Rows of the open image handed to its writer so far (any thread), and its height (main thread).
   std::uint32_t GetLinesWritten() const { return m_uiLinesWritten.load(); }
   std::uint32_t GetImageLength() const { return m_RawImageProperty.uiImageLength; }
+  // The open image's working file (a JPEG's temporary TIFF); "" when it is written straight to
+  // its final file or none is open. Main thread.
+  std::string GetOpenWorkingPath() const {
+    return m_bImageOpen && m_SlotRoute[m_uiOpenSlot] != Route::Final ? m_OpenOutputPath : std::string();
+  }
   // An ending that cannot wait for the rest of an image's rows (the scan is stopped): the open
   // image's writer gives up at once, its thread ends and its partial file goes, whichever thread
   // feeds it. Any thread; nothing else of the image changes.
@@ -219,6 +235,9 @@ class SaveModuleCore {
   void ReapEndedWorkers();
 
   bool ClaimQueuedImage(std::uint32_t* slot);
+  // Keeps the slot for another working folder (GetParkedImage) when start's folder stopped taking
+  // files and the slot's working file is still whole there.
+  bool ParkForAnotherFolder(const WorkerStart& start, std::uint32_t slot);
   CMResult RunImagePasses(const WorkerStart& start, std::uint32_t slot);
   CMResult RotationPass(const WorkerStart& start, std::uint32_t slot, const ISM_XFORM_INFO* xform);
   // The conversion's thumbnail (or null) comes back in thumbnail, for the final JPEG pass.
@@ -229,6 +248,9 @@ class SaveModuleCore {
   // Frees the slot's entries, after deleting its temporary files when asked (those in
   // tempFolder, or in the driver's temporary folder for null).
   void ReleaseSlot(std::uint32_t slot, bool deleteTemporaries, const ICMSTR_CLASS* tempFolder);
+  // Removes a pass's input once its output is made; a failure counts only for an input in the
+  // pass's own temporary folder `tempFolder` (raised).
+  static void RemoveInput(const ICMSTR_CLASS* tempFolder, const std::string& input);
   // Every slot, with every slot's temporary file left in the temporary folder.
   void ReleaseAllSlots();
   // The run's temporary folder, when no request named one yet: asked for at the first image.
@@ -287,6 +309,15 @@ class SaveModuleCore {
   std::array<Route, kSlotCount> m_SlotRoute{};
   // Slots between their image's start and the end of its passes.
   std::array<std::atomic<bool>, kSlotCount> m_SlotBusy{};
+  // The image kept for another working folder, under the queue's mutex.
+  struct Parked {
+    std::uint32_t slot = 0;
+    int why = 0;
+    std::unique_ptr<ICMSTR_CLASS> folder;
+  };
+  std::unique_ptr<Parked> m_Parked;
+  // The temporary folder a resumed image's passes run in, under the queue's mutex.
+  std::array<std::unique_ptr<ICMSTR_CLASS>, kSlotCount> m_SlotFolder;
 
   // The image being transferred (main thread only).
   bool m_bImageOpen = false;

@@ -4,6 +4,9 @@
 #include <chrono>
 #include <iterator>
 
+#include "foundation/FileManager.h"
+#include "foundation/RunTempFolder.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "launcher/save/CMCommon.h"
 #include "launcher/save/CMFileSystem.h"
 #include "launcher/save/ExifJpegXform.h"
@@ -17,6 +20,15 @@ namespace {
 constexpr std::uint32_t kPollMs = 50;
 
 }  // namespace
+
+void SaveModuleCore::RemoveInput(const ICMSTR_CLASS* tempFolder, const std::string& input) {
+  const std::string* folder = tempFolder ? tempFolder->GetNSString() : nullptr;
+  const bool here = folder && !folder->empty() && input.compare(0, folder->size(), *folder) == 0;
+  const CMResult removed = CM_RemoveFile(&input);
+  // One left in a folder given up (read-only, say) goes with the run's folder at the end; the
+  // picture made from it is whole.
+  if (removed != CM_OK && here) CM_ThrowIfError(removed);
+}
 
 // What a worker takes along when it starts: its own copies of everything the main thread may
 // change while it runs (the transform record, the temporary folder, the colour settings).
@@ -177,17 +189,87 @@ void SaveModuleCore::RunWorker(WorkerStart* raw) {
     const std::uint64_t seen = core->SignalCount();
     std::uint32_t slot = 0;
     if (core->ClaimQueuedImage(&slot)) {
+      // An image resumed in another working folder is worked on there, whichever worker
+      // claimed it (one started before may still hold the folder given up).
+      std::unique_ptr<ICMSTR_CLASS> folder;
+      pthread_mutex_lock(&core->m_mxQueue->handle);
+      folder = std::move(core->m_SlotFolder[slot]);
+      pthread_mutex_unlock(&core->m_mxQueue->handle);
+      if (folder) std::swap(start->tempFolder, folder);
       CMResult rc = core->GetErrorMessage();
       if (rc == CM_OK) rc = core->RunImagePasses(*start, slot);
+      // Kept before its error is told, so that whoever sees the error finds it kept.
+      const bool parked = rc != CM_OK && core->ParkForAnotherFolder(*start, slot);
       if (rc != CM_OK) core->SetErrorMessage(rc);
-      core->ReleaseSlot(slot, rc != CM_OK, start->tempFolder.get());
-      core->IncFinishedImgCount();
+      if (!parked) {
+        core->ReleaseSlot(slot, rc != CM_OK, start->tempFolder.get());
+        core->IncFinishedImgCount();
+      }
+      if (folder) std::swap(start->tempFolder, folder);
       continue;
     }
     if (core->GetErrorMessage() != CM_OK || core->GetEndXformFlag() != 0 || core->m_bStopWorkers.load()) break;
     // Until an image is queued or the driver says to stop; the time-out only bounds a look.
     core->WaitForSignal(seen, kPollMs);
   }
+}
+
+bool SaveModuleCore::ParkForAnotherFolder(const WorkerStart& start, std::uint32_t slot) {
+  if (!m_wszTmpFileArray[slot] || !start.tempFolder || !start.tempFolder->GetNSString()) return false;
+  const std::string input = *m_wszTmpFileArray[slot]->GetNSString();
+  bool whole = false;
+  if (CM_FileExists(&input, &whole) != CM_OK || !whole) return false;
+  // Why its own file failed there, when the disk said; else what the folder says now.
+  const std::string& folder = *start.tempFolder->GetNSString();
+  int why = imageio::FailedWorkingFiles::lastErrorIn(folder);
+  if (!fnd::RunTempFolder::isFolderCause(why)) {
+    const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder);
+    why = refused ? fnd::FileManager::errorOf(*refused) : 0;
+  }
+  if (!fnd::RunTempFolder::isFolderCause(why)) return false;
+  auto parked = std::make_unique<Parked>();
+  parked->slot = slot;
+  parked->why = why;
+  if (CM_CopyString(&parked->folder, start.tempFolder.get()) != CM_OK) return false;
+  pthread_mutex_lock(&m_mxQueue->handle);
+  const bool kept = !m_Parked;
+  if (kept) m_Parked = std::move(parked);
+  pthread_mutex_unlock(&m_mxQueue->handle);
+  return kept;
+}
+
+bool SaveModuleCore::GetParkedImage(int* why) const {
+  pthread_mutex_lock(&m_mxQueue->handle);
+  const bool parked = m_Parked != nullptr;
+  if (parked && why) *why = m_Parked->why;
+  pthread_mutex_unlock(&m_mxQueue->handle);
+  return parked;
+}
+
+CMResult SaveModuleCore::ResumeParkedImage() {
+  pthread_mutex_lock(&m_mxQueue->handle);
+  std::unique_ptr<Parked> parked = std::move(m_Parked);
+  CMResult folder = CM_OK;
+  if (parked) {
+    m_SlotFolder[parked->slot].reset();
+    folder = CM_CopyString(&m_SlotFolder[parked->slot], m_wszTempFolderPath.get());
+    m_QueuedSlots.push_front(parked->slot);
+  }
+  pthread_mutex_unlock(&m_mxQueue->handle);
+  if (!parked) return SM_ERR_NO_XFORM;
+  if (folder != CM_OK) return folder;
+  ClearErrorMessage();
+  return StartFinalPass();
+}
+
+void SaveModuleCore::DropParkedImage() {
+  pthread_mutex_lock(&m_mxQueue->handle);
+  std::unique_ptr<Parked> parked = std::move(m_Parked);
+  pthread_mutex_unlock(&m_mxQueue->handle);
+  if (!parked) return;
+  ReleaseSlot(parked->slot, true, parked->folder.get());
+  IncFinishedImgCount();
+  Signal();
 }
 
 CMResult SaveModuleCore::RunImagePasses(const WorkerStart& start, std::uint32_t slot) {
@@ -206,7 +288,11 @@ CMResult SaveModuleCore::RunImagePasses(const WorkerStart& start, std::uint32_t 
     }
     CM_ThrowIfError(xform->SetFormat(SM_FORMAT_TIFF, SM_FORMAT_JPEG_EXIF));
     std::shared_ptr<const SM_ThumbnailPixels> thumbnail;
-    if (route == Route::TiffToJpeg) CM_ThrowIfError(TmpToOutputPass(start, slot, xform.get(), &thumbnail));
+    if (route == Route::TiffToJpeg) {
+      CM_ThrowIfError(TmpToOutputPass(start, slot, xform.get(), &thumbnail));
+      // Its working file is the temporary JPEG from now on: a pass run again starts from there.
+      m_SlotRoute[slot] = Route::ExifOnly;
+    }
     CM_ThrowIfError(FinalJpegPass(start, slot, xform.get(), true, std::move(thumbnail)));
     return CM_OK;
   });
@@ -270,7 +356,7 @@ CMResult SaveModuleCore::TmpToOutputPass(const WorkerStart& start, std::uint32_t
     CM_ThrowIfError(writer.SetColorSetting(start.colorSetting, start.profilePath.get()));
     CM_ThrowIfError(start.convertPass ? start.convertPass(writer, pair.get(), image.get(), m_OptionInfoArray[slot].get())
                                       : SM_ERR_UNSUPPORTED);
-    CM_ThrowIfError(CM_RemoveFile(&input));
+    RemoveInput(start.tempFolder.get(), input);
     if (out == SM_FORMAT_JPEG_EXIF) CM_ThrowIfError(m_wszTmpFileArray[slot]->SetNSString(&output));
     *thumbnail = writer.GetThumbnail();
     return CM_OK;
@@ -287,7 +373,10 @@ CMResult SaveModuleCore::FinalJpegPass(const WorkerStart& start, std::uint32_t s
   CMResult rc = CM_Guard([&]() -> CMResult {
     // The image's own final path: the driver's current one may belong to a later image.
     if (!m_wszOutFileArray[slot] || !m_OptionInfoArray[slot]) CM_ThrowIfError(SM_ERR_CREATE);
-    const std::string input = SlotTempPath(start.tempFolder.get(), kTempExifName, slot);
+    // Where the image's working file lies: in another folder than this pass's when that one
+    // stopped taking files after the file was made.
+    const std::string input = m_wszTmpFileArray[slot] ? *m_wszTmpFileArray[slot]->GetNSString()
+                                                      : SlotTempPath(start.tempFolder.get(), kTempExifName, slot);
     std::unique_ptr<ICMSTR_CLASS> output;
     CM_ThrowIfError(CM_CopyString(&output, m_wszOutFileArray[slot].get()));
     const std::string jpg = "jpg";
@@ -310,10 +399,7 @@ CMResult SaveModuleCore::FinalJpegPass(const WorkerStart& start, std::uint32_t s
     // Without an EXIF pass the chain stops here: no final file is claimed.
     CM_ThrowIfError(start.exifJpegPass ? start.exifJpegPass(writer, pair.get(), image.get(), option.get())
                                        : SM_ERR_UNSUPPORTED);
-    if (removeInput && m_wszTmpFileArray[slot]) {
-      const std::string temporary = *m_wszTmpFileArray[slot]->GetNSString();
-      CM_ThrowIfError(CM_RemoveFile(&temporary));
-    }
+    if (removeInput && m_wszTmpFileArray[slot]) RemoveInput(start.tempFolder.get(), *m_wszTmpFileArray[slot]->GetNSString());
     return CM_OK;
   });
   CM_ReleaseAutoreleasePool(pool);

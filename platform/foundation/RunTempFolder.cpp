@@ -647,6 +647,15 @@ std::string RunTempFolder::giveUp(const std::string& folder, int error) {
   return made;
 }
 
+std::string RunTempFolder::movedTo(const std::string& folder) {
+  if (folder.empty() || !mayGiveUp(folder)) return {};
+  std::lock_guard choosing(gChoiceMutex);
+  if (!gChoice.made || givenFor(runFolderBase(folder)) != gChoice.wanted) return {};
+  if (gChoice.base == gChoice.wanted || gChoice.base.empty()) return {};
+  RunTempFolder::Refusal why;
+  return madeInUsable(gChoice.base, &why);
+}
+
 std::string RunTempFolder::pathIn(const std::string& base) {
   const std::string folder = runFolderBase(base);
   if (folder.empty()) return path();

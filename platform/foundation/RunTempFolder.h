@@ -63,6 +63,10 @@ class RunTempFolder {
   // for the work to go on in. "" when `folder` is a folder a request named (never given up), the
   // fallback itself, or when the fallback cannot take the run's folder either.
   static std::string giveUp(const std::string& folder, int error);
+  // When the run's folder `folder` lies in the folder chosen from the preferences and that one was
+  // given up meanwhile (by any writer of the run): the run's folder in the fallback, for a writer
+  // still holding the old one to follow. "" otherwise.
+  static std::string movedTo(const std::string& folder);
   // Whether giveUp() would send a writer of `folder` to the fallback: `folder` lies in the folder
   // chosen from the preferences (given up already or not), not in one a request named.
   static bool mayGiveUp(const std::string& folder);

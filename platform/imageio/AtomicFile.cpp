@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "foundation/RunTempFolder.h"
+#include "foundation/WorkingFileSteps.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "imageio/NoReplacePlacing.h"
 #include "imageio/WholeImageFile.h"
 
@@ -282,7 +284,14 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
 }
 
 bool renameInto(const std::string& from, const std::string& to, bool keepExisting) {
-  if (!(keepExisting ? renameOntoFreeName(from, to) : ::rename(from.c_str(), to.c_str()) == 0)) return false;
+  const bool renamed = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Rename, to) == 0 &&
+                       (keepExisting ? renameOntoFreeName(from, to) : ::rename(from.c_str(), to.c_str()) == 0);
+  if (!renamed) {
+    const int saved = errno;
+    if (fnd::RunTempFolder::holds(to)) FailedWorkingFiles::noteFailure(to, saved);
+    errno = saved;
+    return false;
+  }
   tell("rename", to);
   const int saved = errno;
   if (!fnd::RunTempFolder::holds(to)) syncFolderOf(to);
@@ -351,9 +360,17 @@ int createPartialFile(const std::string& path, int flags, int* lockFd) {
   // A working file of the program's own folder is the user's alone; a file meant to stay gets
   // the ordinary permissions (the umask applies).
   const mode_t mode = fnd::RunTempFolder::holds(path) ? 0600 : 0666;
+  if (const int refused = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Open, path)) {
+    ::close(folderFd);
+    FailedWorkingFiles::noteFailure(path, refused);
+    errno = refused;
+    return -1;
+  }
   const int fd = ::openat(folderFd, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     const int saved = errno;
+    // Why a working file could not be begun, for the one who weighs its folder.
+    if (fnd::RunTempFolder::holds(path)) FailedWorkingFiles::noteFailure(path, saved);
     ::close(folderFd);
     errno = saved;
     return -1;

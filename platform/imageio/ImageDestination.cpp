@@ -1,8 +1,14 @@
 #include "imageio/ImageDestination.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
+#include "foundation/RunTempFolder.h"
 #include "imageio/AtomicFile.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "imageio/CodecModule.h"
 
 namespace imageio {
@@ -44,16 +50,33 @@ bool ImageDestination::finalize() {
     return false;
   }
   bool ok;
+  int readBack = -1;
+  int failedWith = 0;
   if (type_ == ImageType::JPEG) {
     ok = codecs->writeJpeg(*image_, properties_, file.fd(), error_);
+    if (!ok) failedWith = errno;
   } else {
     int fd = file.fd();
     file.releaseFd();
+    // A working file of the run keeps a descriptor of its own while it is written: should the
+    // writing fail (its disk filled, went read-only, its folder went), the bytes it took can still
+    // be read back and written again elsewhere (FailedWorkingFiles).
+    if (fnd::RunTempFolder::holds(path_)) readBack = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     ok = codecs->writeTiff(*image_, properties_, fd, file.tempPath(), error_);
+    if (!ok) failedWith = errno;
   }
   if (ok && !(keepExisting_ ? file.commitNew() : file.commit())) {
     error_ = file.errorMessage();
+    failedWith = errno;
     ok = false;
+  }
+  if (!ok && fnd::RunTempFolder::holds(path_)) FailedWorkingFiles::noteFailure(path_, failedWith);
+  if (readBack >= 0) {
+    if (ok) {
+      ::close(readBack);
+    } else {
+      FailedWorkingFiles::keep(path_, readBack, failedWith);
+    }
   }
   if (ok) placed_ = file.placedPath();
   // The provider may hold large buffers or a decoder: let it go with the destination's work.

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <jpeglib.h>
+
+#include "foundation/WorkingFileSteps.h"
 #include <jerror.h>
 
 #include "imageio/AtomicFile.h"
@@ -47,6 +49,10 @@ struct Destination {
 };
 
 bool writeAll(int fd, const JOCTET* p, std::size_t n, int& savedErrno) {
+  if (const int refused = fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, fd)) {
+    savedErrno = refused;
+    return false;
+  }
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
     if (w < 0) {
@@ -123,6 +129,8 @@ bool JpegWriter::write(const Image& image, const fnd::Dictionary& properties, in
     jpeg_destroy_compress(&cinfo);
     error = err.message;
     if (dest.savedErrno) error += std::string(": ") + std::strerror(dest.savedErrno);
+    // Why the disk refused, for the caller to weigh.
+    if (dest.savedErrno) errno = dest.savedErrno;
     return false;
   }
   jpeg_create_compress(&cinfo);

@@ -10,6 +10,7 @@
 
 #include <tiffio.h>
 
+#include "foundation/WorkingFileSteps.h"
 #include "imageio/ImageProperties.h"
 #include "imageio/OutputSettings.h"
 #include "imageio/RowReader.h"
@@ -128,7 +129,8 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
         data = strip.data();
       }
       // A raw strip is written as it is: libtiff does not touch the bytes.
-      if (ok && TIFFWriteRawStrip(tif, s, const_cast<void*>(data), tmsize_t(bytes)) < 0) {
+      if (ok && (fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Write, name) != 0 ||
+                 TIFFWriteRawStrip(tif, s, const_cast<void*>(data), tmsize_t(bytes)) < 0)) {
         if (error.empty()) error = "cannot write strip " + std::to_string(s);
         ok = false;
       }
@@ -151,7 +153,8 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
       if (!data) {
         error = "the image data ended at row " + std::to_string(y) + " of " + std::to_string(h);
         ok = false;
-      } else if (TIFFWriteScanline(tif, data, y, 0) < 0) {
+      } else if (fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Write, name) != 0 ||
+                 TIFFWriteScanline(tif, data, y, 0) < 0) {
         if (error.empty()) error = "cannot write row " + std::to_string(y);
         ok = false;
       } else {

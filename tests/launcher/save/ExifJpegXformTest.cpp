@@ -379,14 +379,16 @@ TEST(ExifJpegXform, StartRefusesWrongPairsMissingInputAndASecondStart) {
   EXPECT_EQ(pass.EndExifXform(), CM_OK);
 }
 
-TEST(ExifJpegXform, AFailedPassLeavesNoFinalFileAndNoTemporaries) {
+TEST(ExifJpegXform, AFailedPassLeavesNoFinalFileAndNoTemporariesButItsInput) {
   auto temp = testenv::freshFolder("exifpass-fail-temp");
   auto input = temporaryJpeg(temp / "PVTO_tmpEX004.JPG", 64, 64, 3);
   // The save folder does not exist: the final file cannot be made.
   const fs::path save = temp / "gone" / "x.jpg";
   EXPECT_NE(runPass(temp, input, save), CM_OK);
   EXPECT_FALSE(fs::exists(save));
-  EXPECT_TRUE(pipelineFiles(temp).empty());
+  // The input is its owner's, who may run the pass again from it (the save driver removes it
+  // with the image it drops).
+  EXPECT_EQ(pipelineFiles(temp), std::vector<std::string>{"PVTO_tmpEX004.JPG"});
 }
 
 TEST(ProfiledCopy, ThumbnailIsTaggedByTheSettingsOrLeftUntagged) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace fnd {
+
+// Every step of the I/O on the run's working files (their opening, each write, their rename onto
+// their name) passes here first, so that a test can count the steps of a clean run and then act
+// at any one of them: fill the disk, make the step fail. Without a watcher a step costs one
+// atomic load. Any thread.
+class WorkingFileSteps {
+ public:
+  enum class Kind { Open, Write, Rename, Flush };
+  // Told the step's number in the run (from 1), its kind and the file's path; answers 0 to let
+  // the step go on, or the errno it fails with.
+  using Watcher = std::function<int(std::uint64_t index, Kind kind, const std::string& path)>;
+  // An empty watcher stops the watching; the count starts again from 1.
+  static void setWatcher(Watcher watcher);
+  // Before a step on `path`: 0, or the errno the step is to fail with (errno is set to it too).
+  static int before(Kind kind, const std::string& path);
+  // The same for the file open as `fd`.
+  static int beforeFd(Kind kind, int fd);
+  static const char* name(Kind kind);
+};
+
+}  // namespace fnd

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace imageio {
+
+// Working files of the run's temporary folder (fnd::RunTempFolder) whose writing failed (the disk
+// filled, went read-only, the folder went): each one's descriptor is kept, readable whatever has
+// become of its name, so that whoever began the file can read back the bytes it took and write
+// them again elsewhere. One per path, handed out once; what nobody takes goes with dropAll().
+class FailedWorkingFiles {
+ public:
+  struct Taken {
+    int fd = -1;    // the caller's to close; -1 when no failed file of that path is kept
+    int error = 0;  // the errno its writing failed with, 0 when none was seen
+  };
+  // Keeps `fd` (taken over) for `path`, and why its writing failed; one kept before goes.
+  static void keep(const std::string& path, int fd, int error);
+  static Taken take(const std::string& path);
+  // A working file at `path` failed with `error` (kept or not): why the last one failed in a folder
+  // is what a pass that failed there weighs, since its own file is gone.
+  static void noteFailure(const std::string& path, int error);
+  // The errno of the last working file that failed in `folder` (0: none since dropAll).
+  static int lastErrorIn(const std::string& folder);
+  static void dropAll();
+};
+
+}  // namespace imageio
