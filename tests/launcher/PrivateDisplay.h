@@ -26,10 +26,12 @@ class PrivateDisplay {
     // The server writes its display's number on descriptor 3 once it takes connections.
     posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // No reset when its last client goes, as a desktop's server: the test's own looks come and go
+    // beside the program's, and a connection made while the server resets is refused.
     std::string program = "Xvfb", fd = "-displayfd", three = "3", tcp = "-nolisten", none = "tcp", screen = "-screen",
-                zero = "0", size = "800x600x24";
+                zero = "0", size = "800x600x24", noReset = "-noreset";
     char* argv[] = {program.data(), fd.data(), three.data(), tcp.data(), none.data(), screen.data(), zero.data(),
-                    size.data(), nullptr};
+                    size.data(), noReset.data(), nullptr};
     if (::posix_spawnp(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(ready[1]);

@@ -202,6 +202,22 @@ void expectOneLineNaming(const std::string& named, bool request, const std::vect
   EXPECT_EQ(whatTheRunLeft(folders, temp, runtime), std::vector<std::string>{});
 }
 
+// Binds `listener` to a display number nobody uses (5000 and up), in the abstract namespace where
+// the X library looks first: that number, or 0 when none could be had. `offset` and `step` keep two
+// displays of one test apart.
+int bindUnusedDisplayNumber(int listener, int offset, int step) {
+  for (int attempt = 0; listener >= 0 && attempt < 50; ++attempt) {
+    const int candidate = 5000 + (int(::getpid()) + offset + attempt * step) % 4000;
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(candidate);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0) return candidate;
+  }
+  return 0;
+}
+
 // A display of this test's own (a listening socket at a display number nobody uses, in the
 // abstract namespace where the X library looks first): it accepts every connection, answers the
 // first `answered` of them with an acceptance of the connection (a server with no screen), and
@@ -210,15 +226,7 @@ class SilentDisplay {
  public:
   explicit SilentDisplay(int answered) : answered_(answered) {
     listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    for (int attempt = 0; listener_ >= 0 && attempt < 50 && number_ == 0; ++attempt) {
-      const int candidate = 5000 + (int(::getpid()) + attempt * 7) % 4000;
-      const std::string name = "/tmp/.X11-unix/X" + std::to_string(candidate);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::memcpy(address.sun_path + 1, name.data(), name.size());
-      const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-      if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) == 0) number_ = candidate;
-    }
+    number_ = bindUnusedDisplayNumber(listener_, 0, 7);
     if (number_ != 0 && ::listen(listener_, 16) == 0) thread_ = std::thread([this] { serve(); });
   }
   ~SilentDisplay() {
@@ -300,15 +308,7 @@ class RelayedOnceDisplay {
  public:
   explicit RelayedOnceDisplay(const std::string& server) : server_(server.substr(1)) {
     listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    for (int attempt = 0; listener_ >= 0 && attempt < 50 && number_ == 0; ++attempt) {
-      const int candidate = 5000 + (int(::getpid()) + 3 + attempt * 11) % 4000;
-      const std::string name = "/tmp/.X11-unix/X" + std::to_string(candidate);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::memcpy(address.sun_path + 1, name.data(), name.size());
-      const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-      if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) == 0) number_ = candidate;
-    }
+    number_ = bindUnusedDisplayNumber(listener_, 3, 11);
     if (number_ != 0 && ::listen(listener_, 16) == 0) thread_ = std::thread([this] { serve(); });
   }
   ~RelayedOnceDisplay() {
