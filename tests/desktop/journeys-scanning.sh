@@ -148,14 +148,10 @@ journey_cancel() {
   click_in "$w" "${SCAN[@]}"
   p=$(find_window Pictavo 20) || fail "no progress window"
   screenshot scanning
-  # The window manager's close button of the busy main window is refused, and so is a move: the
-  # program, its main window and the scan are all still there for the Cancel after it.
-  click_wm_close "$w"
-  p=$(find_window Pictavo 5) || fail "no progress window after the refused close"
   click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
   wait_gone Pictavo 20 || fail "the progress window stayed after Cancel"
-  app_running || fail "the program ended on a close while scanning"
-  main_window 2 >/dev/null || fail "the main window closed while scanning"
+  app_running || fail "the program ended on a Cancel"
+  main_window 2 >/dev/null || fail "the main window closed on a Cancel"
   # The keyboard back with the program: on the main window, or on a message over it.
   opened Scanner
   screenshot cancelled
@@ -167,6 +163,39 @@ journey_cancel() {
     fail "temporary files left after Cancel"
   scan_and_answer_notice 1 click
   close_main
+}
+
+# (i) The window manager's close of the main window while a long scan holds it is kept, not
+# refused: the scan goes on (its progress window stays); once it is cancelled the run ends as by
+# Close, status 0, its settings written, no file of the cancelled scan and no temporary file left.
+journey_close_while_scanning() {
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
+  local w p status; w=$(main_window)
+  preview
+  click_in "$w" "${SCAN[@]}"
+  p=$(find_window Pictavo 20) || fail "no progress window"
+  : >"$home/close-asked"
+  click_wm_close "$w"
+  p=$(find_window Pictavo 5) || fail "no progress window after the close: the close ended the scan"
+  app_running || fail "the program ended on a close while scanning"
+  screenshot close-kept
+  click_in "$p" $(($(cut -d' ' -f4 <<<"$p") / 2)) "$PROGRESS_CANCEL_TOP"
+  # Whatever the program says about the cancel, it is answered like a person would; then the kept
+  # close ends the run.
+  if find_box Scanner 5 >/dev/null; then screenshot cancel-message; key Return; fi
+  local deadline=$((SECONDS + 60))
+  while app_running; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the close kept while scanning did not end the run once the scan was over"
+    sleep 0.1
+  done
+  wait "$app_pid" && status=0 || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "the kept close ended the program with status $status, not 0"
+  [ "$home/config/trivolan/Preference.xml" -nt "$home/close-asked" ] || fail "Preference.xml was not written at the end"
+  [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was left by the cancelled scan"
+  [ -z "$(find "$home/tmp" -type f \( -name 'PVTO_tmp*' -o -path '*trivolan-run-*' ! -name .owner \) 2>/dev/null)" ] ||
+    fail "temporary files left after the run"
 }
 
 # (e) Help from the toolbar opens the help page in the browser (a recording stand-in here).

@@ -153,6 +153,7 @@ case "$JOURNEY" in
   advanced) journey_advanced ;;
   two_scanners) journey_two_scanners ;;
   cancel) journey_cancel ;;
+  close_while_scanning) journey_close_while_scanning ;;
   help) journey_help ;;
   preferences) journey_preferences ;;
   information) journey_information ;;
