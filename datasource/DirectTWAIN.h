@@ -68,6 +68,8 @@ class Dravon_DirectTWAIN {
 
   // The start-up volume must keep this much free, whatever the image.
   static constexpr std::uint64_t kMinimumFreeSpace = 10485760;
+  // Less room than this left in a temporary folder is a full one: no page of a scan fits there.
+  static constexpr std::uint64_t kLeastRoomOfAFolder = 1048576;
   // Answers of the free-space check.
   static constexpr std::int32_t kVolumeOK = 0;
   static constexpr std::int32_t kVolumeRefused = 255;
@@ -300,8 +302,19 @@ class Dravon_DirectTWAIN {
   // The scan module could not write a file of the scan in the temporary folder (it filled up
   // during the scan…): detail 1 is the system's error number.
   static constexpr std::int32_t kErrTempFolderWrite = 1244;
-  // Message 1623 naming `folder` and the system's reason for `systemError`, without waiting.
-  void tellTheTempFolder(const std::string& folder, int systemError);
+  // Message 1623 naming `folder` and the system's reason for `systemError` (else, when `roomShort`
+  // says so, that the page is larger than the room left there), without waiting.
+  struct TempRoomShort {
+    std::string folder;       // the folder the page was weighed in
+    int error = 0;            // the folder's own reason when it takes no file; 0 when only the page is too large
+    std::uint64_t need = 0;   // what the page needs there
+    std::uint64_t left = 0;   // the room left there
+  };
+  void tellTheTempFolder(const std::string& folder, int systemError, const TempRoomShort* roomShort = nullptr);
+  // A page larger than the room left in the temporary folder, which still takes files, goes on in
+  // the fallback: said once, naming both folders and the sizes.
+  static constexpr std::int32_t kPageInTheFallbackMessage = 1648;
+  void tellThePageInTheFallback(const TempRoomShort& shortOf, const std::string& instead);
   // A run without the main window (a request) has nobody to make room and scan again: after such
   // a message it ends as failed.
   void endARunWithoutTheWindow();
@@ -589,6 +602,7 @@ class Dravon_DirectTWAIN {
 
   mutable std::mutex mPathMutex;  // the strings and dictionaries below, and the image record
   std::string mTempPathStr;
+  TempRoomShort mTempRoomShort;  // why the last page was refused its room (dsCheckVolumeInfo)
   std::string mPrefPathStr;
   std::string mDSNameTitleStr;
   std::string mWebManualDevStr;

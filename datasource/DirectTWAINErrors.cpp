@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "datasource/DirectTWAIN.h"
 #include "datasource/Payload.h"
+#include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
 
@@ -189,15 +192,20 @@ std::int32_t Dravon_DirectTWAIN::dsCheckVolumeInfo(std::uint64_t imageSize) {
   // window's copy when one is shown. (The launcher's own working files go to another folder.)
   const std::uint64_t copies = mNeedResultWindow.load() ? 2 : 1;
   if (imageSize > std::numeric_limits<std::uint64_t>::max() / copies) return kVolumeRefused;
-  const auto fits = [&](const std::string& folder) {
-    std::uint64_t available = *startup;
-    if (!folder.empty()) {
-      const std::optional<std::uint64_t> temporary = fnd::FileManager::freeSpace(folder);
-      if (!temporary) return false;
-      available = *temporary;
-    }
-    return imageSize * copies <= available;
+  const std::uint64_t need = imageSize * copies;
+  const auto roomIn = [&](const std::string& folder) -> std::optional<std::uint64_t> {
+    return folder.empty() ? startup : fnd::FileManager::freeSpace(folder);
   };
+  const auto fits = [&](const std::string& folder) {
+    const std::optional<std::uint64_t> room = roomIn(folder);
+    return room && need <= *room;
+  };
+  const auto refuse = [&](TempRoomShort why) {
+    std::lock_guard guard(mPathMutex);
+    mTempRoomShort = std::move(why);
+    return kVolumeRefused;
+  };
+  refuse({});  // nothing said for a page before this one
   std::string folder = tempPath();
   // Given up by another writer of the run (the save's working files): the pages follow it.
   if (const std::string moved = fnd::RunTempFolder::movedTo(folder); !moved.empty()) {
@@ -205,35 +213,93 @@ std::int32_t Dravon_DirectTWAIN::dsCheckVolumeInfo(std::uint64_t imageSize) {
     folder = moved;
   }
   if (fits(folder)) return kVolumeOK;
-  // The folder chosen from the preferences filled during the run: the scan goes on in the
-  // fallback, as when that is found at its first use (the user hears it once the run is over). A
-  // folder a request named is never given up: the page is refused, naming it.
-  if (folder.empty()) return kVolumeRefused;
-  const std::string instead = fnd::RunTempFolder::giveUp(folder, whyTheTempFolderRefuses(folder));
-  if (instead.empty() || !fits(instead)) return kVolumeRefused;
-  setTempPath(instead);
+  if (folder.empty()) return refuse({});
+  const std::optional<std::uint64_t> left = roomIn(folder);
+  // A folder that takes no file (full, read-only, gone) is the folder's own fault; one that still
+  // has room, only less than this page needs, is not full and is never called so.
+  int full = whyTheTempFolderRefuses(folder);
+  if (full == 0 && (!left || *left < kLeastRoomOfAFolder)) full = ENOSPC;
+  // The fallback is weighed first: a folder is never given up for one that cannot take the page
+  // either, so the user hears one message, of the folder the scan was in.
+  const std::string fallback = fnd::RunTempFolder::fallbackPathFor(folder);
+  const bool fallbackTakesIt = !fallback.empty() && fits(fallback);
+  if (full != 0) {
+    // The folder chosen from the preferences filled during the run: the scan goes on in the
+    // fallback, as when that is found at its first use (the user hears it once the run is over). A
+    // folder a request named is never given up: the page is refused, naming it.
+    if (!fallbackTakesIt) return refuse({folder, full, need, left.value_or(0)});
+    const std::string instead = fnd::RunTempFolder::giveUp(folder, full);
+    if (instead.empty() || !fits(instead)) return refuse({folder, full, need, left.value_or(0)});
+    setTempPath(instead);
+    return kVolumeOK;
+  }
+  // Room left, only less than this page needs: the folder stays the one chosen (the next scan
+  // starts there again), and this document's pages go on in the fallback when it has the room.
+  const TempRoomShort shortOf{folder, 0, need, *left};
+  if (!fallbackTakesIt) return refuse(shortOf);
+  setTempPath(fallback);
+  tellThePageInTheFallback(shortOf, fallback);
   return kVolumeOK;
 }
 
 namespace {
 
-// Why the temporary folder takes no scan: gone, not a folder or not writable, said as such; else
-// it has no room.
+// Why the temporary folder takes no scan: gone, not a folder, not writable or full, said as such;
+// 0 when it takes files.
 int whyTheTempFolderRefuses(const std::string& folder) {
   if (folder.empty()) return ENOSPC;
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) return errno;
   if (!S_ISDIR(status.st_mode)) return ENOTDIR;
   if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
-  return ENOSPC;
+  const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder);
+  if (!refused) return 0;
+  const int error = fnd::FileManager::errorOf(*refused);
+  return error != 0 ? error : ENOSPC;
+}
+
+// Sizes as the user reads them, in whole megabytes: what is needed rounded up, what is left down,
+// so that the one never reads as fitting in the other.
+std::string megabytes(std::uint64_t bytes, bool up) {
+  constexpr std::uint64_t kMB = 1000 * 1000;
+  const std::uint64_t whole = bytes / kMB + (up && bytes % kMB != 0 ? 1 : 0);
+  return std::to_string(whole) + " MB";
+}
+
+// `text` with its two "%s" filled, in order.
+std::string withSizes(const std::string& text, const std::string& first, const std::string& second) {
+  std::string said;
+  const std::string* next[] = {&first, &second};
+  std::size_t filled = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (filled < 2 && text.compare(at, 2, "%s") == 0) {
+      said += *next[filled++];
+      ++at;
+    } else {
+      said += text[at];
+    }
+  }
+  return said;
 }
 
 }  // namespace
 
 std::int16_t Dravon_DirectTWAIN::refuseForTheTempFolder() {
   dsCancelScan();
-  // Named as the user or the request gave it, not the program's own folder made inside it.
-  tellTheTempFolder(fnd::RunTempFolder::givenFor(tempPath()), whyTheTempFolderRefuses(tempPath()));
+  TempRoomShort shortOf;
+  {
+    std::lock_guard guard(mPathMutex);
+    shortOf = std::exchange(mTempRoomShort, {});
+  }
+  // Named as the user or the request gave it, not the program's own folder made inside it: the
+  // folder the page was weighed in, and the reason found there.
+  if (shortOf.folder.empty()) {
+    const std::string folder = tempPath();
+    const int why = whyTheTempFolderRefuses(folder);
+    tellTheTempFolder(fnd::RunTempFolder::givenFor(folder), why != 0 ? why : ENOSPC);
+  } else {
+    tellTheTempFolder(fnd::RunTempFolder::givenFor(shortOf.folder), shortOf.error, shortOf.error == 0 ? &shortOf : nullptr);
+  }
   endARunWithoutTheWindow();
   setDeviceError(kErrCancel);
   return static_cast<std::int16_t>(kErrCancel);
@@ -245,16 +311,31 @@ void Dravon_DirectTWAIN::endARunWithoutTheWindow() {
   dsPerformCloseDSReq(2);
 }
 
-void Dravon_DirectTWAIN::tellTheTempFolder(const std::string& folder, int systemError) {
+void Dravon_DirectTWAIN::tellTheTempFolder(const std::string& folder, int systemError, const TempRoomShort* roomShort) {
   if (!myUICtrl) return;
   const int cause = systemError != 0 ? systemError : EIO;
-  // The reason in the system's words (ours for a folder others can rename in), and advice that
-  // fits it.
+  // The reason in the system's words (ours for a folder others can rename in, or for a page larger
+  // than the room left), and advice that fits it.
+  const std::string said =
+      roomShort ? withSizes(fnd::Bundle::main().localizedString("IDS_TEMP_PAGE_TOO_LARGE", "", "UserInterface"),
+                            megabytes(roomShort->need, true), megabytes(roomShort->left, false))
+                : fnd::RunTempFolder::reasonText(cause);
   myUICtrl->uiControlMessage(
       fnd::makeShared(fnd::Dictionary{{"ErrorID", kTempFolderFullMessage},
                                       {"ErrorArgs", fnd::Array{fnd::Value(folder.empty() ? std::string("/") : folder),
-                                                               fnd::Value(fnd::RunTempFolder::reasonText(cause)),
-                                                               fnd::Value(fnd::RunTempFolder::adviceText(cause, folder))}}}),
+                                                               fnd::Value(said),
+                                                               fnd::Value(fnd::RunTempFolder::adviceText(roomShort ? ENOSPC : cause, folder))}}}),
+      300);
+}
+
+void Dravon_DirectTWAIN::tellThePageInTheFallback(const TempRoomShort& shortOf, const std::string& instead) {
+  if (!myUICtrl) return;
+  myUICtrl->uiControlMessage(
+      fnd::makeShared(fnd::Dictionary{{"ErrorID", kPageInTheFallbackMessage},
+                                      {"ErrorArgs", fnd::Array{fnd::Value(megabytes(shortOf.need, true)),
+                                                               fnd::Value(megabytes(shortOf.left, false)),
+                                                               fnd::Value(fnd::RunTempFolder::givenFor(shortOf.folder)),
+                                                               fnd::Value(fnd::RunTempFolder::givenFor(instead))}}}),
       300);
 }
 

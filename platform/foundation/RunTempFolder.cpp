@@ -656,6 +656,19 @@ std::string RunTempFolder::movedTo(const std::string& folder) {
   return madeInUsable(gChoice.base, &why);
 }
 
+std::string RunTempFolder::fallbackPathFor(const std::string& folder) {
+  if (folder.empty() || !mayGiveUp(folder)) return {};
+  std::lock_guard choosing(gChoiceMutex);
+  if (!gChoice.made || givenFor(runFolderBase(folder)) != gChoice.wanted) return {};
+  const std::string fallback = RunTempFolder::fallbackFor(gChoice.wanted);
+  if (fallback == gChoice.wanted) return {};
+  std::error_code ignored;
+  fs::create_directories(fs::path(fallback).parent_path(), ignored);
+  ::mkdir(fallback.c_str(), 0700);
+  RunTempFolder::Refusal why;
+  return madeInUsable(fallback, &why);
+}
+
 std::string RunTempFolder::pathIn(const std::string& base) {
   const std::string folder = runFolderBase(base);
   if (folder.empty()) return path();

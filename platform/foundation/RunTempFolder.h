@@ -67,6 +67,11 @@ class RunTempFolder {
   // given up meanwhile (by any writer of the run): the run's folder in the fallback, for a writer
   // still holding the old one to follow. "" otherwise.
   static std::string movedTo(const std::string& folder);
+  // The run's folder in the fallback for a writer of `folder` that giveUp() would send there, made
+  // on first use, without giving `folder` up: for one piece of work larger than the room left in a
+  // folder that still takes files. "" when `folder` may not be given up, or when the fallback takes
+  // no file either.
+  static std::string fallbackPathFor(const std::string& folder);
   // Whether giveUp() would send a writer of `folder` to the fallback: `folder` lies in the folder
   // chosen from the preferences (given up already or not), not in one a request named.
   static bool mayGiveUp(const std::string& folder);
