@@ -213,7 +213,7 @@ journey_signals_typed() {
 thread_stacks() {
   command -v gdb >/dev/null || { echo "journey: no gdb here to show the program's threads" >&2; return 0; }
   echo "journey: the program's threads (process $1):" >&2
-  timeout 60 gdb -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' -p "$1" </dev/null 2>&1 |
+  timeout -k 5 60 gdb -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' -p "$1" </dev/null 2>&1 |
     grep -v '^\[New LWP\|^\[Thread debugging\|^Using host libthread' >&2 || true
 }
 

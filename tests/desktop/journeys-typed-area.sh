@@ -36,7 +36,7 @@ scanimage_size() {
   local pnm="$home/scanimage.pnm" size=""
   for _ in 1 2 3; do
     rm -f "$pnm"
-    SANE_CONFIG_DIR="$home/sane" timeout 30 scanimage -d test:0 --mode Color --depth 8 --resolution "$1" \
+    SANE_CONFIG_DIR="$home/sane" timeout -k 5 30 scanimage -d test:0 --mode Color --depth 8 --resolution "$1" \
       -l "$2" -t "$3" -x "$4" -y "$5" --format=pnm >"$pnm" 2>/dev/null || true
     size=$(identify -format '%w %h' "$pnm" 2>/dev/null) && [ -n "$size" ] && break
   done
