@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Desktop journeys of what a screen reader hears and meets: the end of a preview, a cancelled scan
 # and a scan's end heard through few events, the preferences' colour options as Tab stops, and
-# the colour patterns read and chosen, the boxes at the start and the multi-scan tab's scan on a
-# temporary folder that fills (its controls found and its boxes read through the reader). On the
-# screen-reader journeys' own bus, with their reader and steps.
+# the colour patterns read and chosen, the boxes at the start, and the multi-scan tab's and the
+# advanced tab's scans on a temporary folder that fills (their boxes read through the reader). On
+# the screen-reader journeys' own bus, with their reader and steps.
 # Usage: journeys-heard.sh NAME [WM]   (NAME: a11y_heard, a11y_color_tab, a11y_color_pattern,
-# a11y_start_temp, a11y_start_settings, multiscan_temp_fills or multiscan_temp_fills_mid_run;
-# WM openbox, icewm or fluxbox, openbox when not given)
+# a11y_start_temp, a11y_start_settings, multiscan_temp_fills, multiscan_temp_fills_mid_run or
+# final_pass_temp_fills; WM openbox, icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journeys-accessibility.sh
 . "$here/journeys-accessibility.sh"
+eval "$(grep -E '^ADV_RESOLUTION_FIELD=' "$here/journeys-typed-area.sh")"
+[ -n "${ADV_RESOLUTION_FIELD[*]:-}" ] || fail "the advanced tab's Resolution field was not found in journeys-typed-area.sh"
 
 listener_ready() { grep -qx ready "$1" 2>/dev/null; }
 
@@ -370,6 +372,7 @@ boxes_after_the_scan() {
     opened Scanner box
     words=$(box_words "$JOURNEY_OUT/tree-box.txt")
     screenshot after-scan-box
+    [[ "$words" != *"could not be saved"* ]] || fail "a box says a picture could not be saved: $words"
     case "$words" in
       *"$home/chosen"*)
         told_message=$((told_message + 1))
@@ -471,6 +474,127 @@ journey_multiscan_temp_fills_mid_run() {
   wait_app_end 20
 }
 
+# The stand-in preloaded into the program that fills a disk the moment the program makes a given
+# file (tests/launcher/standin/FillOnMake.c), from the build beside the program.
+fill_on_make_library() {
+  local d
+  d=$(dirname "$TRIVOLAN_BIN")
+  for _ in 1 2 3; do
+    [ -e "$d/tests/launcher/standin/libfill-on-make.so" ] && { echo "$d/tests/launcher/standin/libfill-on-make.so"; return 0; }
+    d=$(dirname "$d")
+  done
+  fail "no libfill-on-make.so built beside $TRIVOLAN_BIN"
+}
+
+# picture_reads FILE: "width height x-density y-density colour-space pixel-signature" of a saved
+# picture, read by another program (the signature is of its pixels alone).
+picture_reads() {
+  identify -regard-warnings -units PixelsPerInch -format '%w %h %x %y %[colorspace] %#' "$1" 2>/dev/null ||
+    fail "the saved $1 cannot be read as a whole picture"
+}
+
+# The advanced tab at 600 dpi, a colour JPEG of the default scanner, the temporary folder the
+# preferences' on a small disk of its own: the disk fills the moment the final pass makes its
+# working file, the scan's working TIFF whole beside it (another program takes the room just then;
+# a stand-in in the program fills it at that step, every run alike). The picture is made again
+# in the fallback from what the disk holds and saved, the same picture as a scan that met no full
+# disk; after the scan the save notice and one message naming the folder given up, why and the
+# folder used instead, no box saying the picture could not be saved; nothing hidden is left in
+# the pictures folder nor in the full one; Close ends the run with status 0, the settings written.
+journey_final_pass_temp_fills() {
+  local lib report="$home/filled.txt" since="$home/since" w q before status made room beside tiff first second a b
+  local width height xdpi ydpi space waited=0 f
+  lib=$(fill_on_make_library)
+  # The 600 dpi working TIFF of the area the preview finds (86 MB) and the preview's files, with
+  # room to spare.
+  small_disk "$home/chosen" size=128m
+  temp_folder_preference "$home/chosen" no-start-preview
+  start_display wm
+  : >"$since"
+  LD_PRELOAD=$lib TRIVOLAN_FILL_NAME='.PVTO_tmpEX*.part' TRIVOLAN_FILL_FOLDER="$home/chosen" \
+    TRIVOLAN_FILL_REPORT="$report" start_app
+  w=$(main_window)
+  opened Scanner window
+  click_in "$w" "${ADVANCED_TAB[@]}"
+  q=$(find_box Scanner 10) || fail "no question on the change of mode"
+  click_bottom "$q" "${QUESTION_OK_FROM_BOTTOM[@]}"
+  box_gone Scanner 10 || fail "the question stayed after OK"
+  opened Scanner window
+  w=$(main_window)
+  before=$(preview_picture "$w")
+  click_in "$w" "${ADV_PREVIEW[@]}"
+  wait_preview "$w" "$before" || fail "the preview did not end: $preview_unended"
+  click_in "$w" "${ADV_RESOLUTION_FIELD[@]}"
+  key ctrl+a
+  xdotool type --delay 80 600
+  key Tab
+  screenshot typed-600
+  [ ! -e "$report" ] || fail "the disk filled before the scan: $(cat "$report")"
+  click_in "$w" "${ADV_SCAN[@]}"
+  # The picture saved, or a box that comes with none saved says why not.
+  until files_counted 'IMG_*' && [ "$files_count" -ge 1 ]; do
+    if find_box Scanner 0 >/dev/null; then
+      files_counted 'IMG_*'
+      [ "$files_count" -ge 1 ] && break
+      screenshot box-with-no-picture
+      fail "a box came with no picture saved: $(box_words "$JOURNEY_OUT/tree-box.txt")"
+    fi
+    waited=$((waited + 1))
+    [ "$waited" -lt 1500 ] || fail "no picture saved and no box within 300 s of Scan"
+    sleep 0.2
+  done
+  # The moment was met: the file made was the final pass's working file in the run's folder on
+  # the small disk, the scan's working TIFF beside it under its whole name, and nothing of the
+  # TIFF still being written.
+  [ -s "$report" ] || fail "the disk was not filled: the final pass made no working file there"
+  read -r _ made _ room _ beside <"$report"
+  echo "the stand-in: $(cat "$report")" >&2
+  [[ "$made" == "$home"/chosen/trivolan-run-*/.PVTO_tmpEX*.part ]] || fail "the disk filled as another file was made: $made"
+  [[ " $beside " =~ \ PVTO_tmpTF[0-9]+\.TIF\ ([1-9][0-9]*)\  ]] || fail "no whole working TIFF beside the final pass's file: $beside"
+  tiff=${BASH_REMATCH[1]}
+  [[ " $beside " != *" .PVTO_tmpTF"* ]] || fail "the working TIFF was still being written: $beside"
+  [ "$room" = 0 ] || fail "the small disk was left with $room bytes of room"
+  boxes_after_the_scan "*No space left on device*$home/config/trivolan/temp*"
+  files_counted 'IMG_*'
+  [ "$files_count" -eq 1 ] || fail "$files_count pictures saved, not 1"
+  first=$(find "$home/pictures" -maxdepth 1 -name 'IMG_*.jpg')
+  [ -n "$first" ] || fail "the picture was not saved as a JPEG: $(ls -A "$home/pictures")"
+  [ -n "$(find "$home/config/trivolan/temp" -maxdepth 1 -name 'trivolan-run-*')" ] || fail "the run did not go on in the fallback"
+  # The same area scanned again, the run in the fallback now with room: the picture a scan that
+  # met no full disk makes, to set the first beside.
+  click_in "$(main_window)" "${ADV_SCAN[@]}"
+  wait_files 2 'IMG_*' 300
+  answer_notice second-scan-saved
+  find_box Scanner 3 >/dev/null && fail "a box more after the second scan"
+  second=$(find "$home/pictures" -maxdepth 1 -name 'IMG_*.jpg' ! -path "$first")
+  a=$(picture_reads "$first")
+  b=$(picture_reads "$second")
+  echo "saved after the fill: $a; saved with room: $b" >&2
+  read -r width height xdpi ydpi space _ <<<"$a"
+  [ "${xdpi%.*}" = 600 ] && [ "${ydpi%.*}" = 600 ] || fail "the picture was saved at $xdpi x $ydpi dpi, not 600"
+  [ "$space" = sRGB ] || fail "the picture was saved in $space, not in colour"
+  # The area the preview finds on the default scanner's platen, 190.1 by 270.7 mm as the tab shows
+  # it, at 600 dpi (to the scanner's own steps).
+  awk -v w="$width" -v h="$height" 'function off(px, mm) { d = px - mm * 600 / 25.4; return d < 0 ? -d : d }
+    BEGIN { exit !(off(w, 190.1) <= 3 && off(h, 270.7) <= 3) }' ||
+    fail "the picture is $width x $height pixels, not 190.1 x 270.7 mm at 600 dpi"
+  # The working TIFF was whole when the disk filled: every row of the picture was in it.
+  [ "$tiff" -ge $((width * height * 3)) ] || fail "the working TIFF held $tiff bytes when the disk filled, not the $width x $height picture's rows"
+  [ "$a" = "$b" ] || fail "the picture made again in the fallback differs from the one scanned with room: $a, not $b"
+  [ -z "$(find "$home/pictures" -name '.*')" ] || fail "left hidden in the pictures folder: $(find "$home/pictures" -name '.*')"
+  click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"
+  for ((waited = 0; waited < 200; waited++)); do app_running || break; sleep 0.1; done
+  app_running && fail "Close did not end the program within 20 s"
+  wait "$app_pid" && status=0 || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "Close ended the run with status $status, not 0"
+  for f in InitSetting.xml Preference.xml; do
+    [ "$home/config/trivolan/$f" -nt "$since" ] && grep -q '</plist>' "$home/config/trivolan/$f" ||
+      fail "$f was not written at Close"
+  done
+  [ "$(ls -A "$home/chosen")" = filler ] || fail "left in the full folder: $(ls -A "$home/chosen")"
+}
+
 case "$JOURNEY" in
   a11y_heard) journey_a11y_heard ;;
   multiscan_temp_fills_mid_run) journey_multiscan_temp_fills_mid_run ;;
@@ -479,6 +603,7 @@ case "$JOURNEY" in
   a11y_start_temp) journey_a11y_start_box start-temp ;;
   a11y_start_settings) journey_a11y_start_box start-settings ;;
   multiscan_temp_fills) journey_multiscan_temp_fills ;;
+  final_pass_temp_fills) journey_final_pass_temp_fills ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"
