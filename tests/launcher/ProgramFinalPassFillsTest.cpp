@@ -96,8 +96,8 @@ TEST_P(ShippedProgramFinalPassFills, EverySheetIsSavedFromTheFallback) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, ShippedProgramFinalPassFills,
                          ::testing::Values(FinalPassFill{"OneSheetAt600", 1, 600},
-                                           // The sheets after the first are scanned into the
-                                           // fallback from the start.
+                                           // The next sheet's working file, begun in the full
+                                           // folder or the fallback, whichever the timing gives.
                                            FinalPassFill{"ThreeSheetsAt150", 3, 150}),
                          [](const ::testing::TestParamInfo<FinalPassFill>& info) { return std::string(info.param.name); });
 
