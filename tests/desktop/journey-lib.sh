@@ -6,6 +6,9 @@
 set -euo pipefail
 
 : "${TRIVOLAN_BIN:?TRIVOLAN_BIN names the trivolan program}"
+# Named from where the journey was started: the resources are linked from beside it into the
+# journey's own folder, where a relative path would lead nowhere.
+[[ "$TRIVOLAN_BIN" == /* ]] || TRIVOLAN_BIN="$PWD/$TRIVOLAN_BIN"
 : "${JOURNEY_OUT:?JOURNEY_OUT names the folder for screenshots}"
 # The program that reads boxes of the screen (tests/desktop/look.c), by default the one built
 # beside the program.
