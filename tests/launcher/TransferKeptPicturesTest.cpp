@@ -26,7 +26,23 @@ struct KeptCase {
 
 void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
 
-class TransferKeptPictures : public TransferTest, public ::testing::WithParamInterface<KeptCase> {};
+class TransferKeptPictures : public TransferTest, public ::testing::WithParamInterface<KeptCase> {
+ protected:
+  // What an earlier run left in `folder` under the whole working name of `first`: this format's
+  // small picture, whole or cut to its first half. Its bytes, as planted.
+  std::string plantEarlierPicture(const fs::path& folder, const std::string& first, bool cutShort) {
+    const std::vector<std::uint8_t> picture =
+        testenv::smallPictureBytes(GetParam().format == 0 ? imageio::ImageType::JPEG : imageio::ImageType::TIFF);
+    EXPECT_FALSE(picture.empty());
+    const std::size_t size = cutShort ? picture.size() / 2 : picture.size();
+    const std::string bytes(picture.begin(), picture.begin() + std::ptrdiff_t(size));
+    std::ofstream(folder / hiddenName(first), std::ios::binary) << bytes;
+    return bytes;
+  }
+  static std::string hiddenName(const std::string& first) {
+    return imageio::wholeSiblingName(imageio::temporarySiblingName(first, "7-earlier"));
+  }
+};
 
 // What an earlier run ended in its flush left: a whole picture under its whole working name.
 TEST_P(TransferKeptPictures, AWholePictureLeftHiddenIsPutUnderAVisibleNameAtTheNextSaveAndSaid) {
@@ -35,12 +51,9 @@ TEST_P(TransferKeptPictures, AWholePictureLeftHiddenIsPutUnderAVisibleNameAtTheN
   const fs::path folder = testenv::freshFolder(std::string("kept-found-") + c.name);
   const std::string first = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
   const std::string second = fnd::stringWithFormat("IMG_20170325_0002.%s", c.extension);
-  const std::string hidden = imageio::wholeSiblingName(imageio::temporarySiblingName(first, "7-earlier"));
-  const std::vector<std::uint8_t> picture =
-      testenv::smallPictureBytes(c.format == 0 ? imageio::ImageType::JPEG : imageio::ImageType::TIFF);
-  ASSERT_FALSE(picture.empty());
-  const std::string bytes(picture.begin(), picture.end());
-  std::ofstream(folder / hidden, std::ios::binary) << bytes;
+  const std::string hidden = hiddenName(first);
+  const std::string bytes = plantEarlierPicture(folder, first, false);
+  ASSERT_FALSE(bytes.empty());
   answerNextMessage();
   log->images = {image(120, 90, 24)};
   postSaveInfo(folder.string(), c.format);
@@ -62,12 +75,9 @@ TEST_P(TransferKeptPictures, APictureLeftMarkedWholeButCutShortIsKeptAsMaybeInco
   const fs::path folder = testenv::freshFolder(std::string("kept-cut-") + c.name);
   const std::string first = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
   const std::string kept = fnd::stringWithFormat("IMG_20170325_0001.may-be-incomplete.%s", c.extension);
-  const std::string hidden = imageio::wholeSiblingName(imageio::temporarySiblingName(first, "7-earlier"));
-  const std::vector<std::uint8_t> picture =
-      testenv::smallPictureBytes(c.format == 0 ? imageio::ImageType::JPEG : imageio::ImageType::TIFF);
-  ASSERT_FALSE(picture.empty());
-  const std::string bytes(picture.begin(), picture.begin() + std::ptrdiff_t(picture.size() / 2));
-  std::ofstream(folder / hidden, std::ios::binary) << bytes;
+  const std::string hidden = hiddenName(first);
+  const std::string bytes = plantEarlierPicture(folder, first, true);
+  ASSERT_FALSE(bytes.empty());
   answerNextMessage();
   log->images = {image(120, 90, 24)};
   postSaveInfo(folder.string(), c.format);
