@@ -2,6 +2,44 @@
 # Sourced by journeys.sh, whose points and steps they use; run through it (journeys.sh NAME WM).
 
 
+# Where the main window shows its controls: the toolbar along the top (MAIN_TOOLBAR_HEIGHT high)
+# and the panel along the right edge (MAIN_PANEL_WIDTH wide, kept to that edge whatever the
+# window's width). The preview area between them moves by itself while a crop frame is up (its
+# dashes shift five times a second), so a look for the ring's move watches these parts alone:
+# the whole window shows a change within a fifth of a second whether the key has been handled
+# yet or not, and on a busy machine the next Tab then took the ring past a control before the
+# journey had seen it there.
+MAIN_TOOLBAR_HEIGHT=50
+MAIN_PANEL_WIDTH=340
+
+# The main window's id, as the journey last found it (controls_of_main): the window whose ring is
+# watched in its controls' parts; any other window is watched whole.
+main_id=""
+
+# controls_of_main WINDOW-LINE: the window is the main window, watched in its controls' parts.
+controls_of_main() { read -r main_id _ <<<"$1"; }
+
+# ring_look WINDOW-LINE: what the parts of the window where the focus ring shows look like, one
+# checksum a line.
+ring_look() {
+  local id ww wh
+  read -r id _ _ ww wh <<<"$1"
+  if [ "$id" = "$main_id" ]; then
+    region_sums "$1" 0 0 $((ww - MAIN_PANEL_WIDTH)) "$MAIN_TOOLBAR_HEIGHT" $((ww - MAIN_PANEL_WIDTH)) 0 "$MAIN_PANEL_WIDTH" "$wh"
+  else
+    region_sum "$1" 0 0 "$ww" "$wh"
+  fi
+}
+
+# ring_moved WINDOW-LINE BEFORE: those parts show something other than BEFORE, and the same at
+# the next look. A repaint may reach the screen in more than one piece (the control the ring
+# leaves, then the one it comes to), and a look between the two would read neither.
+ring_moved() {
+  local now
+  now=$(ring_look "$1")
+  [ "$now" != "$2" ] && [ "$now" = "$(ring_look "$1")" ]
+}
+
 # tab_to WINDOW-LINE X Y W H: Tab until the control in that box of the window shows the focus ring
 # (what the box shows changes as the ring comes; nothing else moves while the mouse rests). The box
 # is read first once the window holds still: a window just shown may still be drawing its controls.
@@ -16,29 +54,29 @@ tab_to() {
   return 1
 }
 
-# window_still WINDOW-LINE: the window shows the same in two looks half a second apart (20 s at
-# most: a window that never holds still fails the step that needs it).
+# window_still WINDOW-LINE: where the window shows the focus ring (ring_look) it shows the same in
+# two looks half a second apart (20 s at most: a window that never holds still fails the step
+# that needs it).
 window_still() {
-  local ww wh now last=""
-  read -r _ _ _ ww wh <<<"$1"
+  local now last=""
   for _ in $(seq 40); do
-    now=$(region_sum "$1" 0 0 "$ww" "$wh")
+    now=$(ring_look "$1")
     [ "$now" = "$last" ] && return 0
     last=$now
     sleep 0.5
   done
 }
 
-# tab_shown WINDOW-LINE [KEY]: one Tab (or KEY), then the window watched until it shows a change
-# (the ring moved), for 3 s at most, as a stop drawn with no ring shows none. A look a fixed time
-# after the key reads a window that, on a busy machine, may not have drawn the move yet, and the
-# next Tab then takes the ring past a control before the journey has seen it there.
+# tab_shown WINDOW-LINE [KEY]: one Tab (or KEY), then the window watched where the ring shows
+# until the ring's move is drawn whole (ring_moved), for 3 s at most, as a stop drawn with no ring
+# shows none. A look a fixed time after the key reads a window that, on a busy machine, may not
+# have drawn the move yet, and the next Tab then takes the ring past a control before the journey
+# has seen it there.
 tab_shown() {
-  local ww wh before
-  read -r _ _ _ ww wh <<<"$1"
-  before=$(region_sum "$1" 0 0 "$ww" "$wh")
+  local before
+  before=$(ring_look "$1")
   xdo key "${2:-Tab}"
-  wait_until 3 region_is_not "$1" 0 0 "$ww" "$wh" "$before" || true
+  wait_until 3 ring_moved "$1" "$before" || true
 }
 
 # tab_lights WINDOW-LINE BOX BASE [STOP-BOX STOP-BASE]: Tab until the box shows something other than
@@ -217,6 +255,7 @@ journey_keyboard() {
   start_app
   local w p
   w=$(main_window)
+  controls_of_main "$w"
   opened Scanner window
   screenshot start
   tab_to "$w" "${PREVIEW_BOX[@]}" || fail "Tab did not reach Preview"
@@ -239,6 +278,7 @@ journey_keyboard() {
   screenshot save-notice
   key Return
   box_gone Scanner 10 || fail "Return left the save notice open"
+  opened Scanner window
   tab_to "$w" "${PREFS_BOX[@]}" || fail "Tab did not reach Preferences"
   key space
   p=$(find_window Preferences 10) || fail "Space on Preferences opened no dialog"
@@ -247,6 +287,7 @@ journey_keyboard() {
   screenshot preferences-focus
   key Escape
   wait_gone Preferences 10 || fail "Escape left the preferences dialog open"
+  opened Scanner window
   screenshot preferences-left
   tab_to "$w" "${CLOSE_BOX[@]}" || fail "Tab did not reach Close"
   key space
@@ -262,6 +303,7 @@ journey_keyboard_order() {
   start_app
   local w p
   w=$(main_window)
+  controls_of_main "$w"
   opened Scanner window
   tab_to "$w" "${PREFS_BOX[@]}" || fail "Tab did not reach Preferences"
   key space
@@ -272,6 +314,7 @@ journey_keyboard_order() {
     OK="${PREFS_OK_BOX[*]}"
   key Escape
   wait_gone Preferences 10 || fail "Escape left the preferences dialog open"
+  opened Scanner window
   # The advanced tab: Tab to the tabs, Right, and Return on the question about the other mode.
   tab_to "$w" "${TABS_BOX[@]}" || fail "Tab did not reach the tabs"
   key Right
@@ -281,6 +324,7 @@ journey_keyboard_order() {
   box_gone Scanner 10 || fail "Return left the question open"
   opened Scanner window
   w=$(main_window)
+  controls_of_main "$w"
   wait_until 10 tab_selected "$w" "${ADVANCED_TAB_EDGE[@]}" || fail "the advanced tab is not shown"
   # The typed fields are one run written by hand after the preview (the left column, read first);
   # then the panel's groups from the top, and the buttons at the bottom.
