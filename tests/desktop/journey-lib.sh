@@ -457,9 +457,6 @@ one_scanner_resources() {
     done
   fi
   [ -n "$shipped" ] || fail "no resources beside $TRIVOLAN_BIN"
-  # The links are read from $home/resources: a folder named from the current one (TRIVOLAN_BIN
-  # given as build/...) would leave every one of them dangling.
-  shipped=$(cd "$shipped" && pwd) || fail "the resources folder $shipped cannot be entered"
   mkdir -p "$home/resources/devices"
   # One process links them all (every journey starts here; a process an entry adds up on a busy machine).
   local entries=()
