@@ -22,6 +22,7 @@
 #include "capture/Constants.h"
 #include "foundation/Bundle.h"
 #include "foundation/Paths.h"
+#include "foundation/PropertyList.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/StringFormat.h"
 #include "foundation/WorkingFileSteps.h"
@@ -55,6 +56,20 @@ fnd::Dictionary stepsFeederRequest(const fs::path& folder, int format) {
                                   {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 50}}}}}}};
 }
 
+// The feeder scanner with `sheets` sheets, handing each page over in a file of the run's temporary
+// folder when `pagesInFiles` (else row by row): the device file's path.
+std::string stepsScanner(int sheets, bool pagesInFiles) {
+  const std::string path = roadScannerAloneWithPages("Vantrel TS-500 Virtual", sheets);
+  if (!pagesInFiles) return path;
+  const auto written = fnd::PropertyList::readFile(path);
+  EXPECT_TRUE(written.ok());
+  if (!written.ok()) return path;
+  fnd::Array devices = written.value->toDictionary().array("Devices");
+  setInEveryDevice(devices, "Behaviour", "PageDelivery", fnd::Value("File"));
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
+  return path;
+}
+
 // A read-only mount of the folder over itself: what is looked up there from now on is read-only,
 // as after a remount (one of the disk itself is refused while a file is open for writing).
 struct StepsReadOnlyOver {
@@ -84,7 +99,7 @@ class WorkingFileStepFails : public RequestRoad {
   };
   // One run of `sheets` sheets; the step `failAt` (0: none) fails with `fault`, its folder's disk
   // made full or read-only there, the fallback's too when `fallbackFull`.
-  Run runOnce(int sheets, int format, std::uint64_t failAt, int fault, bool fallbackFull) {
+  Run runOnce(int sheets, int format, bool pagesInFiles, std::uint64_t failAt, int fault, bool fallbackFull) {
     Run run;
     const fs::path chosen = testenv::freshFolder("steps-chosen");
     run.chosen = chosen;
@@ -94,7 +109,7 @@ class WorkingFileStepFails : public RequestRoad {
     fs::create_directories(fallback);
     testenv::SmallDisk fallbackDisk(fallback, "size=32m");
     preferencesNamingTheStepsFolder(chosen);
-    const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAloneWithPages("Vantrel TS-500 Virtual", sheets));
+    const testenv::ScopedEnv devices(capture::kDeviceFileVariable, stepsScanner(sheets, pagesInFiles));
     const fs::path folder = testenv::freshFolder("steps-saved");
     StepsReadOnlyOver readOnly, readOnlyFallback;
     std::atomic<std::uint64_t> steps{0};
@@ -150,8 +165,14 @@ TEST_F(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoo
     const char* what;
     int sheets;
     int format;
+    bool pagesInFiles;  // the scanner hands each page over in a file of the run's folder
   };
-  const Road roads[] = {{"a one-sheet JPEG", 1, 0}, {"a three-sheet JPEG feeder request", 3, 0}, {"a TIFF", 1, 1}};
+  const Road roads[] = {{"a one-sheet JPEG", 1, 0, false},
+                        {"a three-sheet JPEG feeder request", 3, 0, false},
+                        {"a TIFF", 1, 1, false},
+                        {"a one-sheet JPEG, the page handed over in a file", 1, 0, true},
+                        {"a three-sheet JPEG feeder request, each page handed over in a file", 3, 0, true},
+                        {"a TIFF, the page handed over in a file", 1, 1, true}};
   {
     const fs::path probe = testenv::freshFolder("steps-probe");
     testenv::SmallDisk disk(probe, "size=1m");
@@ -159,7 +180,7 @@ TEST_F(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoo
   }
   for (const Road& road : roads) {
     SCOPED_TRACE(road.what);
-    const Run clean = runOnce(road.sheets, road.format, 0, 0, false);
+    const Run clean = runOnce(road.sheets, road.format, road.pagesInFiles, 0, 0, false);
     ASSERT_EQ(clean.saved, std::size_t(road.sheets)) << clean.said;
     ASSERT_EQ(clean.status, Zorvik_AppDelegate::kExitSaved);
     for (const int fault : {ENOSPC, EROFS}) {
@@ -167,7 +188,7 @@ TEST_F(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoo
         for (std::uint64_t step = 1; step <= clean.steps; ++step) {
           SCOPED_TRACE(std::string(std::strerror(fault)) + (fallbackFull ? ", the fallback too" : "") + ", step " +
                        std::to_string(step) + " of " + std::to_string(clean.steps));
-          const Run run = runOnce(road.sheets, road.format, step, fault, fallbackFull);
+          const Run run = runOnce(road.sheets, road.format, road.pagesInFiles, step, fault, fallbackFull);
           ASSERT_TRUE(run.failed) << "the step was reached";
           SCOPED_TRACE("the step: " + run.step);
           EXPECT_FALSE(run.leftBehind);
