@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,17 @@ struct StepsReadOnlyOver {
   }
 };
 
-class WorkingFileStepFails : public RequestRoad {
+// One road a run takes: how many sheets, saved as what, the pages handed over how.
+struct StepsRoad {
+  const char* what;
+  int sheets;
+  int format;         // 0 JPEG, 1 TIFF
+  bool pagesInFiles;  // the scanner hands each page over in a file of the run's folder
+};
+
+void PrintTo(const StepsRoad& road, std::ostream* out) { *out << road.what; }
+
+class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterface<StepsRoad> {
  protected:
   struct Run {
     std::uint64_t steps = 0;  // the steps seen
@@ -160,26 +171,14 @@ class WorkingFileStepFails : public RequestRoad {
   }
 };
 
-TEST_F(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoom) {
-  struct Road {
-    const char* what;
-    int sheets;
-    int format;
-    bool pagesInFiles;  // the scanner hands each page over in a file of the run's folder
-  };
-  const Road roads[] = {{"a one-sheet JPEG", 1, 0, false},
-                        {"a three-sheet JPEG feeder request", 3, 0, false},
-                        {"a TIFF", 1, 1, false},
-                        {"a one-sheet JPEG, the page handed over in a file", 1, 0, true},
-                        {"a three-sheet JPEG feeder request, each page handed over in a file", 3, 0, true},
-                        {"a TIFF, the page handed over in a file", 1, 1, true}};
+TEST_P(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoom) {
+  const StepsRoad& road = GetParam();
   {
     const fs::path probe = testenv::freshFolder("steps-probe");
     testenv::SmallDisk disk(probe, "size=1m");
     if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
   }
-  for (const Road& road : roads) {
-    SCOPED_TRACE(road.what);
+  {
     const Run clean = runOnce(road.sheets, road.format, road.pagesInFiles, 0, 0, false);
     ASSERT_EQ(clean.saved, std::size_t(road.sheets)) << clean.said;
     ASSERT_EQ(clean.status, Zorvik_AppDelegate::kExitSaved);
@@ -209,6 +208,18 @@ TEST_F(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoo
     }
   }
 }
+
+// Each road is a suite of its own, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(RequestOneSheet, WorkingFileStepFails,
+                         testing::Values(StepsRoad{"a one-sheet JPEG", 1, 0, false}, StepsRoad{"a TIFF", 1, 1, false}));
+INSTANTIATE_TEST_SUITE_P(RequestFeeder, WorkingFileStepFails,
+                         testing::Values(StepsRoad{"a three-sheet JPEG feeder request", 3, 0, false}));
+INSTANTIATE_TEST_SUITE_P(RequestOneSheetInAFile, WorkingFileStepFails,
+                         testing::Values(StepsRoad{"a one-sheet JPEG, the page handed over in a file", 1, 0, true},
+                                         StepsRoad{"a TIFF, the page handed over in a file", 1, 1, true}));
+INSTANTIATE_TEST_SUITE_P(RequestFeederInFiles, WorkingFileStepFails,
+                         testing::Values(StepsRoad{
+                             "a three-sheet JPEG feeder request, each page handed over in a file", 3, 0, true}));
 
 }  // namespace
 }  // namespace launchertest
