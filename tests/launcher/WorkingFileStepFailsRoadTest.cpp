@@ -39,6 +39,9 @@ std::string givenUpOnAStepText(const fs::path& given, int why) {
                             fnd::RunTempFolder::nextStartAdviceText(why, given.string())});
 }
 
+// What is said of a picture lost for no named reason.
+std::string bareFailureText() { return fnd::Bundle::main().localizedString("IDS_ERROR_08", "", "Message"); }
+
 void preferencesNamingTheStepsFolder(const fs::path& folder) {
   fs::create_directories(fnd::Paths::configDir());
   std::ofstream(fs::path(fnd::Paths::configDir()) / "Preference.xml")
@@ -200,8 +203,9 @@ TEST_P(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoo
           } else {
             EXPECT_LE(run.saved, std::size_t(road.sheets)) << run.said;
             EXPECT_EQ(run.status == Zorvik_AppDelegate::kExitSaved, run.saved == std::size_t(road.sheets)) << run.said;
-            // The cause is said, naming where it was met.
+            // The cause is said, naming where it was met, never as a bare failure.
             EXPECT_GE(occurrences(run.said, std::strerror(fault)), 1u) << run.said;
+            EXPECT_EQ(occurrences(run.said, bareFailureText()), 0u) << run.said;
           }
         }
       }
