@@ -13,6 +13,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
+#include "foundation/WorkingFolderLoss.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ void Dravon_DirectTWAIN::dsCheckError(const fnd::SharedDictionary& /*report*/, s
       }
       if (folder.empty()) folder = tempPath();
       dsCancelScan();
-      tellTheTempFolder(folder, mErrNum[0].load());
+      // The launcher lost a picture to this same folder and cause: it says so at the run's end,
+      // naming the picture, once.
+      if (!fnd::WorkingFolderLoss::noted(folder, mErrNum[0].load())) tellTheTempFolder(folder, mErrNum[0].load());
       endARunWithoutTheWindow();
       e = kErrCancel;
       break;

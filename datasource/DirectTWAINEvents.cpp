@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "datasource/DirectTWAIN.h"
+#include "foundation/WorkingFolderLoss.h"
 #include "foundation/RunLoop.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/ScanReports.h"
@@ -161,6 +162,8 @@ void Dravon_DirectTWAIN::smDocumentStart(const fnd::Notification&) {
   mHandOverLate = false;
   mXferReadyPosted = false;
   mShowErrorDialog = 0;
+  // A new scan: no working folder's cause was said in it yet.
+  fnd::WorkingFolderLoss::clear();
   setDeviceError(0);
   setBits(kBitDocumentStart);
 }

@@ -12,6 +12,7 @@
 
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
+#include "foundation/WorkingFolderLoss.h"
 #include "foundation/RunLoop.h"
 #include "foundation/VectorState.h"
 #include "imageio/AtomicFile.h"
@@ -282,6 +283,8 @@ void Zorvik_AppDelegate::xferReady() {
     workingFolderLost = fnd::Array{fnd::Value(shown), fnd::Value(fnd::RunTempFolder::reasonText(why)),
                                    fnd::Value(fnd::RunTempFolder::adviceText(why, shown))};
     lostPicture = fs::path(m_SaveFilePath).filename().string();
+    // The scan, stopped afterwards for the same folder and cause, leaves it to this message.
+    fnd::WorkingFolderLoss::note(shown, why);
   };
   // An image whose file its folder did not take (full, read-only, gone): the user hears which
   // folder and why, and keeps the main window to make room or choose another. False when the
@@ -419,6 +422,21 @@ void Zorvik_AppDelegate::xferReady() {
       if (rc == CM_OK) rc = mSaveModule.StartXformThread();
       if (rc == CM_OK) rc = mSaveModule.StartXformImage(image.get());
       if (rc != CM_OK) {
+        // A working folder that takes no new file (read-only, full): said as the folder's, once
+        // for the run with the picture an earlier image lost to it, never as a bare failure.
+        if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(workingFolder)) {
+          dropImage();
+          cancelRestForTheUser();
+          if (!workingFolderLost) {
+            const std::string shown = fnd::RunTempFolder::givenFor(workingFolder);
+            workingFolderLost = fnd::Array{fnd::Value(shown), fnd::Value(*working),
+                                           fnd::Value(fnd::RunTempFolder::adviceForReason(*working, shown))};
+          }
+          mSaveModule.ClearErrorMessage();
+          mLostASave = true;
+          broken = true;
+          break;
+        }
         endWithError();
         break;
       }
@@ -495,8 +513,10 @@ void Zorvik_AppDelegate::xferReady() {
         // No folder took its working file: the run stops there, saying where and why, once.
         dropImage();
         cancelRestForTheUser();
-        noteLostToWorkingFolder(workingFolder, refusedWhy);
-        lostPicture.clear();
+        if (!workingFolderLost) {
+          noteLostToWorkingFolder(workingFolder, refusedWhy);
+          lostPicture.clear();
+        }
         mLostASave = true;
         broken = true;
       } else if (writeFailed) {
@@ -544,8 +564,10 @@ void Zorvik_AppDelegate::xferReady() {
           // No folder took its working file: the run stops there, saying where and why, once.
           dropImage();
           cancelRestForTheUser();
-          noteLostToWorkingFolder(workingFolder, closeWhy);
-          lostPicture.clear();
+          if (!workingFolderLost) {
+            noteLostToWorkingFolder(workingFolder, closeWhy);
+            lostPicture.clear();
+          }
           mLostASave = true;
           broken = true;
           break;
@@ -676,6 +698,7 @@ void Zorvik_AppDelegate::xferReady() {
   }
   // Pictures that went to another name than the one they were given, said now the run is over.
   tellPlacings();
+  fnd::WorkingFolderLoss::clear();
   mScanning = false;
   mTransferring = false;
   // The defaults file written during the run, told now that it is over, unless the program ends.

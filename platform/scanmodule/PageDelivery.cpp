@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "foundation/PrivateFolder.h"
 #include "scanmodule/ErrorInformation.h"
 #include "scanmodule/HandOver.h"
 #include "scanmodule/PageFile.h"
+#include "scanmodule/PageFileWriter.h"
 #include "scanmodule/PageMemory.h"
 #include "scanmodule/SaneDevice.h"
 #include "scanmodule/ScanReports.h"
@@ -138,42 +140,27 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
 
   SparePageBlock::Block block;
   std::vector<std::uint8_t> row;
-  std::FILE* out = nullptr;
   // Made, written, renamed and handed over through the descriptors of its folder and of itself:
-  // a folder renamed or replaced under the program meanwhile is never followed.
-  TempFileCreate::WorkingFile made;
+  // a folder renamed or replaced under the program meanwhile is never followed; one that stops
+  // taking files sends the page on to the fallback.
+  std::optional<PageFileWriter> out;
   if (toFile) {
-    TempFileCreate names;
-    names.SetTemporaryPath(folder);
-    errno = 0;
-    if (names.makeWorkingFile(".tmp", &made)) {
-      const int writeFd = ::fcntl(made.fd, F_DUPFD_CLOEXEC, 0);
-      out = writeFd < 0 ? nullptr : ::fdopen(writeFd, "w+b");
-      if (!out) {
-        const int error = errno;
-        if (writeFd >= 0) ::close(writeFd);
-        TempFileCreate::abandon(made);
-        errno = error;
-      }
+    out.emplace(folder);
+    if (!out->open()) {
+      reporter_.postFolderError(out->failedFolder(), out->error(), page + 1, 0);
+      return Outcome::Failed;
     }
     row.resize(rowBytes);
   } else {
     // The last page's block when the data source is done with it: no fresh memory to touch.
     block = spare_->take(total);
-  }
-  if (toFile && !out && errno != 0) {
-    reporter_.postFolderError(folder, errno, page + 1, 0);
-    return Outcome::Failed;
-  }
-  if ((toFile && !out) || (!toFile && !block.bytes)) {
-    reporter_.postError(errors::kNoMemory, page + 1, 0);
-    return Outcome::Failed;
+    if (!block.bytes) {
+      reporter_.postError(errors::kNoMemory, page + 1, 0);
+      return Outcome::Failed;
+    }
   }
   auto abandon = [&] {
-    if (out) {
-      std::fclose(out);
-      TempFileCreate::abandon(made);
-    }
+    out.reset();
     spare_->giveBack(std::move(block));
   };
 
@@ -187,14 +174,15 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
     }
     std::uint8_t* dest = toFile ? row.data() : block.bytes.get() + rowBytes * static_cast<std::size_t>(r);
     const bool produced = renderer.produceRow(r, dest);
-    if (!produced || (toFile && std::fwrite(dest, 1, rowBytes, out) != rowBytes)) {
-      const int written = errno;
+    if (!produced || (toFile && !out->append(dest, rowBytes))) {
+      const std::string failedFolder = toFile ? out->failedFolder() : std::string();
+      const int written = toFile ? out->error() : 0;
       abandon();
       if (renderer.cancelled()) return state_.stoppedOutcome();
       if (!produced && renderer.spillError() != 0) {
         reporter_.postFolderError(renderer.failedSpillFolder(), renderer.spillError(), page + 1, r);
       } else if (produced) {
-        reporter_.postFolderError(folder, written, page + 1, r);
+        reporter_.postFolderError(failedFolder, written, page + 1, r);
       } else {
         reporter_.postError(errors::kNoMemory, page + 1, r);
       }
@@ -220,23 +208,14 @@ PageDelivery::Outcome PageDelivery::deliverWhole(ImageStage& renderer, const Dev
 
   fnd::Dictionary info;
   if (toFile) {
-    // Not synced to the disk: the file lives only until the data source has read the page back
-    // (from the page cache) and is deleted then; no crash leaves it worth keeping, and the wait
-    // for the disk made the hand-over of a 12-megapixel page about a fifth longer.
-    const bool written = std::fflush(out) == 0;
-    int why = written ? 0 : errno;
-    const bool closed = std::fclose(out) == 0;
-    if (!closed && why == 0) why = errno;
-    if (!written || !closed || !TempFileCreate::finish(made)) {
-      if (why == 0) why = errno != 0 ? errno : EIO;
-      TempFileCreate::abandon(made);
-      reporter_.postFolderError(folder, why, page + 1, rows);
+    std::unique_ptr<PageFile> file = out->finish();
+    if (!file) {
+      reporter_.postFolderError(out->failedFolder(), out->error(), page + 1, rows);
+      abandon();
       return Outcome::Failed;
     }
-    // The page and its folder go with the file: read back through its own descriptor and removed
-    // through the folder's.
-    const std::string path = made.path;
-    auto file = std::make_unique<PageFile>(path, std::exchange(made.folderFd, -1), made.name, std::exchange(made.fd, -1));
+    out.reset();
+    const std::string path = file->path();
     info.set("File", path);
     info.set("object", fnd::Value::object(std::make_shared<HandOver<PageFile>>(std::move(file))));
   } else {

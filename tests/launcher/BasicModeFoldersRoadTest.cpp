@@ -96,8 +96,9 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
 // scan or only when a file there is written in its middle (the folder filled after the room was
 // checked): the message names the folder and the reason (never an internal error), nothing is
 // left half-written, the program and its window stay, and the next scan with room saves its file.
-// Found before the page, the preferences' folder is given up for the fallback instead: the page is
-// saved there, and the message, once the scan is over, says which folder was given up and why.
+// Found before the page, or while the scanner writes the page's own file, the preferences' folder
+// is given up for the fallback instead: the page is saved there, and the message, once the scan is
+// over, says which folder was given up and why.
 TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
   struct Case {
     const char* what;
@@ -110,7 +111,7 @@ TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
   const Case cases[] = {
       {"no room before the scan", nullptr, fnd::Value(), false, false, true},
       {"full during a quarter turn's spill", "TurnMemory", fnd::Value(0), true, true, false},
-      {"full during the page's file", "PageDelivery", fnd::Value("File"), false, true, false},
+      {"full during the page's file", "PageDelivery", fnd::Value("File"), false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,6 +167,8 @@ TEST_F(BasicModeRoad, ATemporaryFolderWithoutRoomIsNamedAndTheWindowStays) {
     kit::Application::shared().setDelegate(nullptr);
     delegate.reset();
     kit::Application::shared().resetTerminated();
+    // The run's end, as the program's: its folder goes, and the next start tells afresh.
+    fnd::RunTempFolder::remove();
     withoutLastSettings();
   }
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "capture/Constants.h"
 #include "foundation/Bundle.h"
 #include "foundation/Paths.h"
+#include "foundation/PropertyList.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/StringFormat.h"
 #include "foundation/WorkingFileSteps.h"
@@ -36,6 +38,9 @@ std::string givenUpOnAStepText(const fs::path& given, int why) {
                            {given.string(), fnd::RunTempFolder::reasonText(why), fnd::Paths::configDir() + "/temp",
                             fnd::RunTempFolder::nextStartAdviceText(why, given.string())});
 }
+
+// What is said of a picture lost for no named reason.
+std::string bareFailureText() { return fnd::Bundle::main().localizedString("IDS_ERROR_08", "", "Message"); }
 
 void preferencesNamingTheStepsFolder(const fs::path& folder) {
   fs::create_directories(fnd::Paths::configDir());
@@ -55,6 +60,20 @@ fnd::Dictionary stepsFeederRequest(const fs::path& folder, int format) {
                                   {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 50}}}}}}};
 }
 
+// The feeder scanner with `sheets` sheets, handing each page over in a file of the run's temporary
+// folder when `pagesInFiles` (else row by row): the device file's path.
+std::string stepsScanner(int sheets, bool pagesInFiles) {
+  const std::string path = roadScannerAloneWithPages("Vantrel TS-500 Virtual", sheets);
+  if (!pagesInFiles) return path;
+  const auto written = fnd::PropertyList::readFile(path);
+  EXPECT_TRUE(written.ok());
+  if (!written.ok()) return path;
+  fnd::Array devices = written.value->toDictionary().array("Devices");
+  setInEveryDevice(devices, "Behaviour", "PageDelivery", fnd::Value("File"));
+  EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
+  return path;
+}
+
 // A read-only mount of the folder over itself: what is looked up there from now on is read-only,
 // as after a remount (one of the disk itself is refused while a file is open for writing).
 struct StepsReadOnlyOver {
@@ -70,7 +89,17 @@ struct StepsReadOnlyOver {
   }
 };
 
-class WorkingFileStepFails : public RequestRoad {
+// One road a run takes: how many sheets, saved as what, the pages handed over how.
+struct StepsRoad {
+  const char* what;
+  int sheets;
+  int format;         // 0 JPEG, 1 TIFF
+  bool pagesInFiles;  // the scanner hands each page over in a file of the run's folder
+};
+
+void PrintTo(const StepsRoad& road, std::ostream* out) { *out << road.what; }
+
+class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterface<StepsRoad> {
  protected:
   struct Run {
     std::uint64_t steps = 0;  // the steps seen
@@ -84,7 +113,7 @@ class WorkingFileStepFails : public RequestRoad {
   };
   // One run of `sheets` sheets; the step `failAt` (0: none) fails with `fault`, its folder's disk
   // made full or read-only there, the fallback's too when `fallbackFull`.
-  Run runOnce(int sheets, int format, std::uint64_t failAt, int fault, bool fallbackFull) {
+  Run runOnce(int sheets, int format, bool pagesInFiles, std::uint64_t failAt, int fault, bool fallbackFull) {
     Run run;
     const fs::path chosen = testenv::freshFolder("steps-chosen");
     run.chosen = chosen;
@@ -94,7 +123,7 @@ class WorkingFileStepFails : public RequestRoad {
     fs::create_directories(fallback);
     testenv::SmallDisk fallbackDisk(fallback, "size=32m");
     preferencesNamingTheStepsFolder(chosen);
-    const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAloneWithPages("Vantrel TS-500 Virtual", sheets));
+    const testenv::ScopedEnv devices(capture::kDeviceFileVariable, stepsScanner(sheets, pagesInFiles));
     const fs::path folder = testenv::freshFolder("steps-saved");
     StepsReadOnlyOver readOnly, readOnlyFallback;
     std::atomic<std::uint64_t> steps{0};
@@ -145,21 +174,15 @@ class WorkingFileStepFails : public RequestRoad {
   }
 };
 
-TEST_F(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoom) {
-  struct Road {
-    const char* what;
-    int sheets;
-    int format;
-  };
-  const Road roads[] = {{"a one-sheet JPEG", 1, 0}, {"a three-sheet JPEG feeder request", 3, 0}, {"a TIFF", 1, 1}};
+TEST_P(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoom) {
+  const StepsRoad& road = GetParam();
   {
     const fs::path probe = testenv::freshFolder("steps-probe");
     testenv::SmallDisk disk(probe, "size=1m");
     if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
   }
-  for (const Road& road : roads) {
-    SCOPED_TRACE(road.what);
-    const Run clean = runOnce(road.sheets, road.format, 0, 0, false);
+  {
+    const Run clean = runOnce(road.sheets, road.format, road.pagesInFiles, 0, 0, false);
     ASSERT_EQ(clean.saved, std::size_t(road.sheets)) << clean.said;
     ASSERT_EQ(clean.status, Zorvik_AppDelegate::kExitSaved);
     for (const int fault : {ENOSPC, EROFS}) {
@@ -167,7 +190,7 @@ TEST_F(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoo
         for (std::uint64_t step = 1; step <= clean.steps; ++step) {
           SCOPED_TRACE(std::string(std::strerror(fault)) + (fallbackFull ? ", the fallback too" : "") + ", step " +
                        std::to_string(step) + " of " + std::to_string(clean.steps));
-          const Run run = runOnce(road.sheets, road.format, step, fault, fallbackFull);
+          const Run run = runOnce(road.sheets, road.format, road.pagesInFiles, step, fault, fallbackFull);
           ASSERT_TRUE(run.failed) << "the step was reached";
           SCOPED_TRACE("the step: " + run.step);
           EXPECT_FALSE(run.leftBehind);
@@ -180,14 +203,27 @@ TEST_F(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoo
           } else {
             EXPECT_LE(run.saved, std::size_t(road.sheets)) << run.said;
             EXPECT_EQ(run.status == Zorvik_AppDelegate::kExitSaved, run.saved == std::size_t(road.sheets)) << run.said;
-            // The cause is said, naming where it was met.
+            // The cause is said, naming where it was met, never as a bare failure.
             EXPECT_GE(occurrences(run.said, std::strerror(fault)), 1u) << run.said;
+            EXPECT_EQ(occurrences(run.said, bareFailureText()), 0u) << run.said;
           }
         }
       }
     }
   }
 }
+
+// Each road is a suite of its own, so that they run side by side.
+INSTANTIATE_TEST_SUITE_P(RequestOneSheet, WorkingFileStepFails,
+                         testing::Values(StepsRoad{"a one-sheet JPEG", 1, 0, false}, StepsRoad{"a TIFF", 1, 1, false}));
+INSTANTIATE_TEST_SUITE_P(RequestFeeder, WorkingFileStepFails,
+                         testing::Values(StepsRoad{"a three-sheet JPEG feeder request", 3, 0, false}));
+INSTANTIATE_TEST_SUITE_P(RequestOneSheetInAFile, WorkingFileStepFails,
+                         testing::Values(StepsRoad{"a one-sheet JPEG, the page handed over in a file", 1, 0, true},
+                                         StepsRoad{"a TIFF, the page handed over in a file", 1, 1, true}));
+INSTANTIATE_TEST_SUITE_P(RequestFeederInFiles, WorkingFileStepFails,
+                         testing::Values(StepsRoad{
+                             "a three-sheet JPEG feeder request, each page handed over in a file", 3, 0, true}));
 
 }  // namespace
 }  // namespace launchertest
