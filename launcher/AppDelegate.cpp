@@ -86,6 +86,9 @@ Zorvik_AppDelegate::Zorvik_AppDelegate(Zorvik_DataSourceFactory makeDataSource, 
   mSaveModule.Initialize();
   // A picture whose name another program took meanwhile goes to the next number.
   mSaveModule.SetFreeNames(mPlacedFiles.freeNames(&Zorvik_AppDelegate::nextFreeName));
+  // A TIFF's flush and placing run on the save's workers, as a JPEG's final pass does: a disk that
+  // holds a flush never holds the transfer loop, the next sheet or the end.
+  mSaveModule.SetPlacesOnWorkers(true);
   mStartTime = fnd::Date::now();
   m_ProcDlg = std::make_unique<Zorvik_ProcessImageDialog>();
   m_SerchDeviceDlg = std::make_unique<Zorvik_ProcessImageDialog>();
@@ -609,7 +612,11 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
       if (SM_CreateOptionInfo(&option) != CM_OK) return;
       option->SetRotation(SM_ROTATE_0);
       option->SetOptionSwitch(SM_SWITCH_4081);
-      if (save->EndXformImage(option.get()) == CM_OK && jpeg) save->StartFinalPass();
+      if (save->EndXformImage(option.get()) != CM_OK) return;
+      if (jpeg)
+        save->StartFinalPass();
+      else if (save->HasQueuedImages())
+        save->StartPlacing();
     });
     finalPassStarted = true;
   }
@@ -620,11 +627,15 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
   auto lastProgress = Clock::now();
   for (;;) {
     const Stage stage = mSaveModule.GetImageStage();
-    // A JPEG closed beside the loop waits for its final pass, which the held run would start.
-    if (mayClose && !finalPassStarted && mSaveFileFormat == 0 && stage == Stage::None && besideIdle() &&
-        mSaveModule.HasQueuedImages() && mSaveModule.GetBusyWorkerCount() == 0) {
+    // A picture closed beside the loop waits for its worker, which the held run would start: a
+    // JPEG's final pass, or a TIFF's placing (a worker held in an earlier one's flush takes none).
+    if (mayClose && !finalPassStarted && stage == Stage::None && besideIdle() && mSaveModule.HasQueuedImages() &&
+        (mSaveFileFormat != 0 || mSaveModule.GetBusyWorkerCount() == 0)) {
       finalPassStarted = true;
-      mSaveModule.StartFinalPass();
+      if (mSaveFileFormat == 0)
+        mSaveModule.StartFinalPass();
+      else
+        mSaveModule.StartPlacing();
     }
     const bool finishing = stage == Stage::Closing || mSaveModule.GetBusyWorkerCount() > 0 ||
                            (stage != Stage::Receiving && imageio::unfinishedFileCount() > 0);

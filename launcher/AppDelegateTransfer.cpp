@@ -537,6 +537,9 @@ void Zorvik_AppDelegate::xferReady() {
         }
         if (rc == CM_OK && mSaveFileFormat == 0) {
           rc = mSaveModule.StartFinalPass();
+        } else if (rc == CM_OK && mSaveModule.HasQueuedImages()) {
+          // A TIFF's flush and placing, on a worker: the loop waits for it below, bounded.
+          rc = mSaveModule.StartPlacing();
         } else {
           mSaveModule.EndXform();
         }
@@ -555,9 +558,14 @@ void Zorvik_AppDelegate::xferReady() {
           if (!endForTheFolder(rc)) endWithError();
           break;
         }
-        // A TIFF is whole in its file once closed; a JPEG once its final pass is over.
+        // A TIFF is saved once placed on its name; a JPEG once its final pass is over.
         if (mSaveFileFormat != 0) {
+          const CMResult placed = waitForPlacing();
           notePlacings();
+          if (placed != CM_OK) {
+            if (!endForTheFolder(placed)) endWithError();
+            break;
+          }
           mSavedAFile = true;
         }
       } else {

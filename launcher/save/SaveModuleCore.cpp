@@ -325,6 +325,8 @@ CMResult SaveModuleCore::StartXformImage(const ISM_IMAGE_INFO* image) {
     m_ImageXformer.SetKeepsExistingOutput(writesFinalFile);
     m_LargeTiffXformer.SetFreeNames(writesFinalFile ? m_FreeNames : imageio::FreeNames{});
     m_ImageXformer.SetFreeNames(writesFinalFile ? m_FreeNames : imageio::FreeNames{});
+    m_LargeTiffXformer.SetDefersPlacing(writesFinalFile && m_bPlacesOnWorkers);
+    m_ImageXformer.SetDefersPlacing(writesFinalFile && m_bPlacesOnWorkers);
     CM_ThrowIfError(large ? m_LargeTiffXformer.StartXform(xform.get(), copy.get())
                           : m_ImageXformer.StartXform(xform.get(), copy.get()));
     if (needsFinalName) {
@@ -433,7 +435,9 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
     if (rc == CM_OK && !m_OptionInfoArray[slot]) rc = SM_ERR_OPTION_COPY1;
     if (rc != CM_OK) SetErrorMessage(rc);
 
-    // Close the writer; an image with lines missing cannot be finished.
+    // Close the writer; an image with lines missing cannot be finished. A final file written
+    // whole whose placing is deferred comes back here, for a worker.
+    auto pending = std::make_unique<PendingPlacing>();
     if (m_uiLinesWritten != m_RawImageProperty.uiImageLength) {
       AbortOpenWriter();
       SetErrorMessage(SM_ERR_NO_LINES);
@@ -446,16 +450,28 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
       if (!withProfile) m_pfPath.reset();
       CMResult closed = m_LargeTiffXformer.EndXform(withProfile ? m_pfPath.get() : nullptr);
       if (closed != CM_OK) SetErrorMessage(closed);
+      pending->file = m_LargeTiffXformer.TakeWrittenFile();
     } else {
       CMResult closed = m_ImageXformer.EndXform();
       if (closed != CM_OK) SetErrorMessage(closed);
+      pending->atomic = m_ImageXformer.TakeWrittenFile();
     }
+    const bool deferred = pending->atomic || pending->file;
 
     const Route route = m_SlotRoute[slot];
     CMResult recorded = GetErrorMessage();
     if (recorded == CM_OK) {
       IncTotalImgCount();
-      if (route == Route::Final) {
+      m_uiLastClosedSlot = slot;
+      if (route == Route::Final && deferred) {
+        // Its flush and placing are a worker's: StartPlacing.
+        m_SlotRoute[slot] = Route::Place;
+        m_SlotPlacing[slot] = std::move(pending);
+        pthread_mutex_lock(&m_mxQueue->handle);
+        m_QueuedSlots.push_back(slot);
+        pthread_mutex_unlock(&m_mxQueue->handle);
+        Signal();
+      } else if (route == Route::Final) {
         // Nothing more to do for this image: its file is final.
         ReleaseSlot(slot, false, nullptr);
         IncFinishedImgCount();
@@ -469,6 +485,7 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
       // Nothing of a failed image stays: not its final file, not its temporary files. A file
       // at its final name that the image did not write (a JPEG's final file is written only
       // later) is someone else's and stays.
+      if (deferred) pending->Drop();
       RemoveOpenImageFile();
       ReleaseSlot(slot, true, nullptr);
     }
@@ -543,6 +560,12 @@ CMResult SaveModuleCore::StartFinalPass() {
   return rc != CM_OK ? rc : ended;
 }
 
+CMResult SaveModuleCore::StartPlacing() {
+  const CMResult rc = StartFinalXformThread();
+  const CMResult ended = EndXform();
+  return rc != CM_OK ? rc : ended;
+}
+
 void SaveModuleCore::CloseOpenImage() {
   m_ImageStage = ImageStage::None;
   m_bImageOpen = false;
@@ -564,7 +587,10 @@ void SaveModuleCore::ReleaseSlot(std::uint32_t slot, bool deleteTemporaries, con
   ReleaseOutFileName(slot);
   ReleaseTmpFileName(slot);
   ReleaseOptionInfo(slot);
-  if (slot < kSlotCount) m_SlotBusy[slot] = false;
+  if (slot < kSlotCount) {
+    m_SlotPlacing[slot].reset();
+    m_SlotBusy[slot] = false;
+  }
 }
 
 void SaveModuleCore::ReleaseAllSlots() {
