@@ -178,18 +178,28 @@ INSTANTIATE_TEST_SUITE_P(Roads, ProgramHeldFlush,
                                            HeldFlushCase{"LargeTiffClosed", 2, true}),
                          [](const ::testing::TestParamInfo<HeldFlushCase>& info) { return std::string(info.param.name); });
 
-// A three-sheet JPEG feeder request, every picture's flush held far past its bound (shortened to
-// 5 s): a held flush never holds the next sheet's pass. Each sheet is scanned and put on its name
-// at the bound while the flushes before it are still held, none is called lost, and the status
-// says every sheet was saved.
-TEST(ProgramHeldFlushSheets, EverySheetIsSavedWhileTheFlushesBeforeItAreHeld) {
-  const ProgramFolders folders("held-flush-sheets");
+struct HeldFlushFormat {
+  const char* name;
+  int format;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
+};
+
+void PrintTo(const HeldFlushFormat& c, std::ostream* os) { *os << c.name; }
+
+class ProgramHeldFlushSheets : public ::testing::TestWithParam<HeldFlushFormat> {};
+
+// A three-sheet feeder request, every picture's flush held far past its bound (shortened to 5 s):
+// a held flush never holds the next sheet (a JPEG's pass, a TIFF's close). Each sheet is scanned
+// and put on its name at the bound while the flushes before it are still held, none is called
+// lost, and the status says every sheet was saved.
+TEST_P(ProgramHeldFlushSheets, EverySheetIsSavedWhileTheFlushesBeforeItAreHeld) {
+  const HeldFlushFormat& c = GetParam();
+  const ProgramFolders folders(std::string("held-flush-sheets-") + c.name);
   const fs::path temp = folders.root / "tmp";
   fs::create_directories(temp);
   const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 3);
   Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
-              {std::string(kFormat) + "=0", std::string(kClosePressed) + "=0", std::string(kHeldSeconds) + "=600",
-               kHungShortFlush, kHungShortEnd});
+              {std::string(kFormat) + "=" + std::to_string(c.format), std::string(kClosePressed) + "=0",
+               std::string(kHeldSeconds) + "=600", kHungShortFlush, kHungShortEnd});
   ASSERT_TRUE(run.started());
   EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
   EXPECT_FALSE(run.reached("released")) << "a flush came back: nothing was held past its bound";
@@ -201,11 +211,17 @@ TEST(ProgramHeldFlushSheets, EverySheetIsSavedWhileTheFlushesBeforeItAreHeld) {
   EXPECT_EQ(run.output().find("could not be saved"), std::string::npos) << run.output();
 }
 
+INSTANTIATE_TEST_SUITE_P(Formats, ProgramHeldFlushSheets,
+                         ::testing::Values(HeldFlushFormat{"Jpeg", 0}, HeldFlushFormat{"Tiff", 1},
+                                           HeldFlushFormat{"LargeTiff", 2}),
+                         [](const ::testing::TestParamInfo<HeldFlushFormat>& info) { return std::string(info.param.name); });
+
 // The shipped program on a save folder whose flushes never come back, from outside the program
 // (standin/HeldFlush.cpp, preloaded: a network share whose server stalls holds them in the
 // kernel), with the flush bound shortened to 5 s.
 struct HeldFlushRun {
   const char* name;
+  int format;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
   int sheets;
   bool signal;  // SIGTERM once the first flush is held
   int status;
@@ -227,7 +243,7 @@ TEST_P(ShippedProgramHeldFlush, TheEndDoesNotWaitForAFlushThatNeverComesBack) {
   const fs::path temp = folders.root / "tmp";
   fs::create_directories(temp);
   const fs::path request = folders.root / "request.plist";
-  ASSERT_TRUE(writeRequest(request, folders, {.format = 0, .source = 1, .resolution = 150}));
+  ASSERT_TRUE(writeRequest(request, folders, {.format = c.format, .source = 1, .resolution = 150}));
   const fs::path held = folders.root / "held";
   const fs::path runtime = privateFolder(folders.root);
   std::vector<std::string> env =
@@ -263,12 +279,20 @@ TEST_P(ShippedProgramHeldFlush, TheEndDoesNotWaitForAFlushThatNeverComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, ShippedProgramHeldFlush,
-    ::testing::Values(HeldFlushRun{"OneSheet", 1, false, Zorvik_AppDelegate::kExitSaved},
-                      HeldFlushRun{"ThreeSheets", 3, false, Zorvik_AppDelegate::kExitSaved},
+    ::testing::Values(HeldFlushRun{"OneSheet", 0, 1, false, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"ThreeSheets", 0, 3, false, Zorvik_AppDelegate::kExitSaved},
                       // Every image asked for was saved before the end: the signal changes nothing.
-                      HeldFlushRun{"OneSheetSignalled", 1, true, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"OneSheetSignalled", 0, 1, true, Zorvik_AppDelegate::kExitSaved},
                       // The sheets after the first are never scanned: the request was cut.
-                      HeldFlushRun{"ThreeSheetsSignalled", 3, true, Zorvik_AppDelegate::kExitSignalBase + SIGTERM}),
+                      HeldFlushRun{"ThreeSheetsSignalled", 0, 3, true, Zorvik_AppDelegate::kExitSignalBase + SIGTERM},
+                      // A TIFF's close leaves its flush to a worker: neither the end nor a signal's
+                      // end waits for it.
+                      HeldFlushRun{"TiffOneSheet", 1, 1, false, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"TiffThreeSheets", 1, 3, false, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"TiffOneSheetSignalled", 1, 1, true, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"TiffThreeSheetsSignalled", 1, 3, true, Zorvik_AppDelegate::kExitSignalBase + SIGTERM},
+                      HeldFlushRun{"LargeTiffOneSheet", 2, 1, false, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"LargeTiffOneSheetSignalled", 2, 1, true, Zorvik_AppDelegate::kExitSaved}),
     [](const ::testing::TestParamInfo<HeldFlushRun>& info) { return std::string(info.param.name); });
 
 }  // namespace
