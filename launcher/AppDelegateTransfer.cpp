@@ -563,7 +563,14 @@ void Zorvik_AppDelegate::xferReady() {
           const CMResult placed = waitForPlacing();
           notePlacings();
           if (placed != CM_OK) {
-            if (!endForTheFolder(placed)) endWithError();
+            // Not placed: said as a failed close is, unless the program is ending anyway.
+            if (isTerminating()) {
+              cancelRest();
+              mLostASave = true;
+              broken = true;
+            } else if (!endForTheFolder(placed)) {
+              endWithError();
+            }
             break;
           }
           mSavedAFile = true;
