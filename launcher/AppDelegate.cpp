@@ -612,11 +612,7 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
       if (SM_CreateOptionInfo(&option) != CM_OK) return;
       option->SetRotation(SM_ROTATE_0);
       option->SetOptionSwitch(SM_SWITCH_4081);
-      if (save->EndXformImage(option.get()) != CM_OK) return;
-      if (jpeg)
-        save->StartFinalPass();
-      else if (save->HasQueuedImages())
-        save->StartPlacing();
+      if (save->EndXformImage(option.get()) == CM_OK && jpeg) save->StartFinalPass();
     });
     finalPassStarted = true;
   }
@@ -627,15 +623,11 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
   auto lastProgress = Clock::now();
   for (;;) {
     const Stage stage = mSaveModule.GetImageStage();
-    // A picture closed beside the loop waits for its worker, which the held run would start: a
-    // JPEG's final pass, or a TIFF's placing (a worker held in an earlier one's flush takes none).
-    if (mayClose && !finalPassStarted && stage == Stage::None && besideIdle() && mSaveModule.HasQueuedImages() &&
-        (mSaveFileFormat != 0 || mSaveModule.GetBusyWorkerCount() == 0)) {
+    // A JPEG closed beside the loop waits for its final pass, which the held run would start.
+    if (mayClose && !finalPassStarted && mSaveFileFormat == 0 && stage == Stage::None && besideIdle() &&
+        mSaveModule.HasQueuedImages() && mSaveModule.GetBusyWorkerCount() == 0) {
       finalPassStarted = true;
-      if (mSaveFileFormat == 0)
-        mSaveModule.StartFinalPass();
-      else
-        mSaveModule.StartPlacing();
+      mSaveModule.StartFinalPass();
     }
     const bool finishing = stage == Stage::Closing || mSaveModule.GetBusyWorkerCount() > 0 ||
                            (stage != Stage::Receiving && imageio::unfinishedFileCount() > 0);

@@ -537,9 +537,6 @@ void Zorvik_AppDelegate::xferReady() {
         }
         if (rc == CM_OK && mSaveFileFormat == 0) {
           rc = mSaveModule.StartFinalPass();
-        } else if (rc == CM_OK && mSaveModule.HasQueuedImages()) {
-          // A TIFF's flush and placing, on a worker: the loop waits for it below, bounded.
-          rc = mSaveModule.StartPlacing();
         } else {
           mSaveModule.EndXform();
         }

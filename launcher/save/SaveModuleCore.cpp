@@ -1,5 +1,6 @@
 #include "launcher/save/SaveModuleCore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 
@@ -112,14 +113,22 @@ SaveModuleCore::SaveModuleCore() {
 
 SaveModuleCore::~SaveModuleCore() {
   Terminate();
-  if (!m_WorkerThreads.empty()) {
+  bool left = false;
+  {
+    std::lock_guard lock(m_WorkersMutex);
+    left = !m_WorkerThreads.empty();
+  }
+  if (left) {
     // Terminate gave up on a worker still in a pass: it was asked to stop, and leaves at its
     // next cancellation point. Nothing it uses may go before it has. (The program's end never
     // comes here with a worker held in a flush that does not return: it ends the process
     // instead, the worker left to the system.)
     m_bStopWorkers = true;
     Signal();
-    for (CMThreadStruct* record : m_WorkerThreads) CM_CancelThread(record);
+    {
+      std::lock_guard lock(m_WorkersMutex);
+      for (CMThreadStruct* record : m_WorkerThreads) CM_CancelThread(record);
+    }
     WaitForWorkers(CM_WAIT_FOREVER);
   }
 }
@@ -159,6 +168,7 @@ CMResult SaveModuleCore::Terminate() {
     Signal();
     CMResult waited = WaitForWorkers(kWorkerWaitMs);
     if (waited != CM_OK) {
+      std::lock_guard lock(m_WorkersMutex);
       for (CMThreadStruct* record : m_WorkerThreads) CM_CancelThread(record);
       CM_ThrowIfError(waited);
     }
@@ -461,13 +471,15 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
       IncTotalImgCount();
       m_uiLastClosedSlot = slot;
       if (route == Route::Final && deferred) {
-        // Its flush and placing are a worker's: StartPlacing.
+        // Its flush and placing are a worker's, started here: they never wait for the thread
+        // that runs the transfer loop.
         m_SlotRoute[slot] = Route::Place;
         m_SlotPlacing[slot] = std::move(pending);
         pthread_mutex_lock(&m_mxQueue->handle);
         m_QueuedSlots.push_back(slot);
         pthread_mutex_unlock(&m_mxQueue->handle);
         Signal();
+        if (StartWorker(true) != CM_OK) PlaceHere(slot);
       } else if (route == Route::Final) {
         // Nothing more to do for this image: its file is final.
         ReleaseSlot(slot, false, nullptr);
@@ -557,10 +569,20 @@ CMResult SaveModuleCore::StartFinalPass() {
   return rc != CM_OK ? rc : ended;
 }
 
-CMResult SaveModuleCore::StartPlacing() {
-  const CMResult rc = StartFinalXformThread();
-  const CMResult ended = EndXform();
-  return rc != CM_OK ? rc : ended;
+void SaveModuleCore::PlaceHere(std::uint32_t slot) {
+  // No thread to be had: placed on this one, as a close places it without workers, unless a
+  // worker took it meanwhile.
+  pthread_mutex_lock(&m_mxQueue->handle);
+  const auto queued = std::find(m_QueuedSlots.begin(), m_QueuedSlots.end(), slot);
+  const bool mine = queued != m_QueuedSlots.end();
+  if (mine) m_QueuedSlots.erase(queued);
+  std::unique_ptr<PendingPlacing> placing = mine ? std::move(m_SlotPlacing[slot]) : nullptr;
+  pthread_mutex_unlock(&m_mxQueue->handle);
+  if (!mine) return;
+  const CMResult placed = placing ? placing->Place() : SM_ERR_CREATE;
+  if (placed != CM_OK) SetErrorMessage(placed);
+  ReleaseSlot(slot, false, nullptr);
+  IncFinishedImgCount();
 }
 
 void SaveModuleCore::CloseOpenImage() {

@@ -13,9 +13,10 @@
 //
 // Every operation answers a save-pipeline code (CMError.h) and throws nothing.
 //
-// Threads: every operation runs on the main thread except the worker bodies. Workers are
-// started only through StartXformThread / StartFinalXformThread, so the driver knows each of
-// them and waits for all before it is reinitialised, terminated or destroyed. Each queued
+// Threads: every operation runs on the main thread except the worker bodies (and an image's close,
+// which the transfer loop runs beside it). Workers are started only through StartXformThread /
+// StartFinalXformThread and by the close of a TIFF whose placing is a worker's, so the driver
+// knows each of them and waits for all before it is reinitialised, terminated or destroyed. Each queued
 // image is claimed by exactly one worker.
 
 #include <array>
@@ -125,10 +126,11 @@ class SaveModuleCore {
   void SetFreeNames(imageio::FreeNames names) { m_FreeNames = std::move(names); }
 
   // With set, a picture written straight into its final file (a TIFF) is closed once its bytes
-  // are all in, and its flush and placing are a worker's (StartPlacing), as a JPEG's final pass
-  // is: a disk that holds a flush holds that worker alone, never the close, the next image or
-  // the end. The image counts as finished once its file is placed (or its placing failed, its
-  // error recorded). Off by default: the close places the file itself. Set before the image starts.
+  // are all in, and its flush and placing are a worker's, started by the close itself (whichever
+  // thread closes it), as a JPEG's final pass is a worker's: a disk that holds a flush holds that
+  // worker alone, never the close, the next image or the end. The image counts as finished once
+  // its file is placed (or its placing failed, its error recorded). Off by default: the close
+  // places the file itself. Set before the image starts.
   void SetPlacesOnWorkers(bool onWorkers) { m_bPlacesOnWorkers = onWorkers; }
 
   // The passes of the JPEG chain (see FilePass); set before workers start.
@@ -178,9 +180,6 @@ class SaveModuleCore {
   // JPEG with EXIF data), the worker that runs it started, and the end flag set as EndXform sets
   // it. Main thread.
   CMResult StartFinalPass();
-  // After a TIFF's close with SetPlacesOnWorkers: the worker that flushes and places it started,
-  // and the end flag set as EndXform sets it. Main thread.
-  CMResult StartPlacing();
   // The image closed last still has work to come on a worker (its placing, its passes). Any thread.
   bool LastClosedImageUnfinished() const { return m_SlotBusy[m_uiLastClosedSlot.load()].load(); }
 
@@ -259,6 +258,8 @@ class SaveModuleCore {
   static void FinalXformThreadProc(void* argument);
   static void RunWorker(WorkerStart* start);
   CMResult StartWorker(bool final);
+  // A placing whose worker could not start: run on the calling thread.
+  void PlaceHere(std::uint32_t slot);
   // Waits for every registered worker, in rounds, for at most timeoutMs in all.
   CMResult WaitForWorkers(std::uint32_t timeoutMs);
   void ReapEndedWorkers();
@@ -305,8 +306,10 @@ class SaveModuleCore {
   LargeTiffXform m_LargeTiffXformer;
   std::unique_ptr<ISM_XFORM_INFO> m_pXformInfo;
   SM_ImageProperty_Struct m_RawImageProperty{};
-  // Thread records of every worker started and not yet waited for.
+  // Thread records of every worker started and not yet waited for, under m_WorkersMutex: a TIFF's
+  // close, beside the main thread, starts its placing's worker.
   std::list<CMThreadStruct*> m_WorkerThreads;
+  std::mutex m_WorkersMutex;
   std::array<std::unique_ptr<ICMSTR_CLASS>, kSlotCount + 1> m_wszOutFileArray;
   std::array<std::unique_ptr<ICMSTR_CLASS>, kSlotCount + 1> m_wszTmpFileArray;
   std::array<std::unique_ptr<ISM_OPTION_INFO>, kSlotCount + 1> m_OptionInfoArray;

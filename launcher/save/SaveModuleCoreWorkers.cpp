@@ -87,6 +87,7 @@ CMResult SaveModuleCore::StartWorker(bool final) {
     start->convertPass = m_ConvertPass;
     start->exifJpegPass = m_ExifJpegPass;
     start->freeNames = m_FreeNames;
+    std::lock_guard lock(m_WorkersMutex);
     m_WorkerThreads.push_back(nullptr);
     auto record = std::prev(m_WorkerThreads.end());
     ++m_uiBusyWorkers;
@@ -102,6 +103,7 @@ CMResult SaveModuleCore::StartWorker(bool final) {
 }
 
 void SaveModuleCore::ReapEndedWorkers() {
+  std::lock_guard lock(m_WorkersMutex);
   for (auto it = m_WorkerThreads.begin(); it != m_WorkerThreads.end();) {
     std::uint32_t result = 2;
     if (*it) CM_WaitThreadEnd(&*it, 0, &result);
@@ -128,6 +130,8 @@ bool SaveModuleCore::WaitForRunningWorkers(std::uint32_t timeoutMs) {
 }
 
 CMResult SaveModuleCore::WaitForWorkers(std::uint32_t timeoutMs) {
+  // Held across the waits: a close that starts a worker meanwhile waits for the list.
+  std::lock_guard lock(m_WorkersMutex);
   CMClock* clock = CM_GetClock();
   const std::uint64_t begin = clock->NowMs();
   for (auto it = m_WorkerThreads.begin(); it != m_WorkerThreads.end();) {

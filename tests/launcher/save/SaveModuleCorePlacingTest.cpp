@@ -72,16 +72,14 @@ TEST(SaveModuleCorePlacing, TheCloseReturnsWhileTheFlushIsHeldAndTheWorkerPlaces
     Options o;
     o.writerFormat = c.writerFormat;
     o.outFormat = c.outFormat;
-    // Closed with every byte in, its flush not begun: not on its name, not finished.
+    // Closed with every byte in while its worker holds its flush: not on its name, not finished.
     ASSERT_EQ(d.transfer(scan, file, o), CM_OK);
+    ASSERT_TRUE(hold.waitHeld());
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(hiddenIn(d.saveFolder).size(), 1u) << "its bytes, under its working name";
     EXPECT_TRUE(d.core.LastClosedImageUnfinished());
     EXPECT_EQ(d.core.GetTotalImgCount(), 1u);
     EXPECT_EQ(d.core.GetFinishedImgCount(), 0u);
-    // Its worker holds the flush; nothing else waits for it.
-    ASSERT_EQ(d.core.StartPlacing(), CM_OK);
-    ASSERT_TRUE(hold.waitHeld());
     EXPECT_EQ(d.core.GetBusyWorkerCount(), 1u);
     EXPECT_TRUE(d.core.LastClosedImageUnfinished());
     EXPECT_FALSE(fs::exists(file));
@@ -106,8 +104,7 @@ TEST(SaveModuleCorePlacing, APlacingTheFolderRefusesRecordsItsErrorAndLeavesNoFi
     Options o;
     o.writerFormat = c.writerFormat;
     o.outFormat = c.outFormat;
-    ASSERT_EQ(d.transfer(scan, file, o), CM_OK);
-    // The folder takes no name from now on (a disk gone bad).
+    // The folder takes no name (a disk gone bad).
     fnd::NoReplaceCalls refused;
     refused.renameat2 = [](int, const char*, int, const char*, unsigned) {
       errno = EIO;
@@ -118,9 +115,10 @@ TEST(SaveModuleCorePlacing, APlacingTheFolderRefusesRecordsItsErrorAndLeavesNoFi
       return -1;
     };
     fnd::setNoReplaceCalls(refused);
-    ASSERT_EQ(d.core.StartPlacing(), CM_OK);
+    const CMResult closed = d.transfer(scan, file, o);
     const bool settled = d.settle();
     fnd::setNoReplaceCalls({});
+    ASSERT_EQ(closed, CM_OK) << "the close itself is whole";
     ASSERT_TRUE(settled);
     EXPECT_NE(d.core.GetErrorMessage(), CM_OK) << "a picture not placed is never called saved";
     EXPECT_FALSE(d.core.LastClosedImageUnfinished());
