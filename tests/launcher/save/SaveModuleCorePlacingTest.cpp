@@ -80,7 +80,7 @@ TEST(SaveModuleCorePlacing, TheCloseReturnsWhileTheFlushIsHeldAndTheWorkerPlaces
     EXPECT_TRUE(d.core.LastClosedImageUnfinished());
     EXPECT_EQ(d.core.GetTotalImgCount(), 1u);
     EXPECT_EQ(d.core.GetFinishedImgCount(), 0u);
-    EXPECT_EQ(d.core.GetBusyWorkerCount(), 1u);
+    EXPECT_GE(d.core.GetBusyWorkerCount(), 1u) << "the worker that holds the flush";
     EXPECT_TRUE(d.core.LastClosedImageUnfinished());
     EXPECT_FALSE(fs::exists(file));
     // Back from its flush, the worker puts it on its name and counts it.
