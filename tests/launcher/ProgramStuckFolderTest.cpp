@@ -5,9 +5,11 @@
 // which runs the program as its own main does.
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +41,8 @@ constexpr const char* kRenamesHang = "TRIVOLAN_PROCESS_HUNG_RENAMES";
 constexpr const char* kClosePressed = "TRIVOLAN_PROCESS_HUNG_CLOSE";
 // How many seconds the flush is held (else longer than any bound of the program).
 constexpr const char* kHeldSeconds = "TRIVOLAN_PROCESS_HUNG_SECONDS";
+// The sheets of the request: only the first flush is held; every other flush goes through.
+constexpr const char* kFirstOnly = "TRIVOLAN_PROCESS_HUNG_FIRST_OF";
 
 // Nothing comes back for this long: longer than any bound of the program.
 constexpr auto kHungFor = std::chrono::minutes(10);
@@ -57,11 +61,27 @@ TEST_F(ProgramHungFolder, SavesIntoAHungFolder) {
   const std::chrono::seconds held =
       std::getenv(kHeldSeconds) ? std::chrono::seconds(std::atoi(std::getenv(kHeldSeconds)))
                                 : std::chrono::duration_cast<std::chrono::seconds>(kHungFor);
-  imageio::setSyncWatcher([this, pictures, close, held](const char* step, const std::string& path) {
+  const std::size_t sheets = std::getenv(kFirstOnly) ? std::size_t(std::atoi(std::getenv(kFirstOnly))) : 0;
+  const bool firstOnly = sheets > 0;
+  auto heldOne = std::make_shared<std::atomic<bool>>(false);
+  imageio::setSyncWatcher([this, pictures, close, held, sheets, firstOnly, heldOne](const char* step, const std::string& path) {
     if (std::string(step) != "flushing" || fs::path(path).parent_path() != pictures) return;
+    if (firstOnly && heldOne->exchange(true)) return;
     say("held");
     if (close) fnd::RunLoop::performOnMainThread([this] { delegate->closeRequest(); }, fnd::kCommonModes);
-    std::this_thread::sleep_for(held);
+    if (!firstOnly) {
+      std::this_thread::sleep_for(held);
+    } else {
+      // From the held picture on its name to the last sheet's, the save keeps moving elsewhere
+      // (bytes written into another working file now and then): a wait for the whole save to stop
+      // moving never ends meanwhile, only a wait that follows its own picture does.
+      const auto until = std::chrono::steady_clock::now() + held;
+      while (std::chrono::steady_clock::now() < until) {
+        const std::size_t placed = picturesIn(pictures);
+        if (placed > 0 && placed < sheets) imageio::noteBytesWritten(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
     say("released");
   });
   // A rename onto a picture's visible name hangs; the one to its whole working name is let by (it
@@ -215,6 +235,31 @@ INSTANTIATE_TEST_SUITE_P(Formats, ProgramHeldFlushSheets,
                          ::testing::Values(HeldFlushFormat{"Jpeg", 0}, HeldFlushFormat{"Tiff", 1},
                                            HeldFlushFormat{"LargeTiff", 2}),
                          [](const ::testing::TestParamInfo<HeldFlushFormat>& info) { return std::string(info.param.name); });
+
+// A three-sheet feeder request, only the first picture's flush held far past its bound (shortened to
+// 5 s): the first picture is put on its name at the bound; each later sheet, its own flush back at
+// once, is counted saved as soon as its own picture is on its name, without waiting for the held
+// flush or for the save to stop moving. The run ends with all three saved while the first flush is
+// still held, none is called lost, and the status says every sheet was saved.
+TEST(ProgramHeldFirstFlush, LaterSheetsAreSavedWhileTheFirstFlushIsHeld) {
+  const ProgramFolders folders("held-first-flush");
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 3);
+  Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
+              {std::string(kFormat) + "=0", std::string(kClosePressed) + "=0", std::string(kHeldSeconds) + "=120",
+               std::string(kFirstOnly) + "=3", kHungShortFlush, kHungShortEnd});
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
+  ASSERT_TRUE(run.reached("held")) << "the first flush was never held";
+  EXPECT_FALSE(run.reached("released")) << "a later sheet waited for the held flush to come back\n" << run.output();
+  EXPECT_EQ(picturesIn(folders.pictures), 3u) << "a sheet was not saved";
+  for (const auto& e : fs::directory_iterator(folders.pictures))
+    EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
+  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a hidden working file was left";
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+  EXPECT_EQ(run.output().find("could not be saved"), std::string::npos) << run.output();
+}
 
 // The shipped program on a save folder whose flushes never come back, from outside the program
 // (standin/HeldFlush.cpp, preloaded: a network share whose server stalls holds them in the
