@@ -86,6 +86,9 @@ Zorvik_AppDelegate::Zorvik_AppDelegate(Zorvik_DataSourceFactory makeDataSource, 
   mSaveModule.Initialize();
   // A picture whose name another program took meanwhile goes to the next number.
   mSaveModule.SetFreeNames(mPlacedFiles.freeNames(&Zorvik_AppDelegate::nextFreeName));
+  // A TIFF's flush and placing run on the save's workers, as a JPEG's final pass does: a disk that
+  // holds a flush never holds the transfer loop, the next sheet or the end.
+  mSaveModule.SetPlacesOnWorkers(true);
   mStartTime = fnd::Date::now();
   m_ProcDlg = std::make_unique<Zorvik_ProcessImageDialog>();
   m_SerchDeviceDlg = std::make_unique<Zorvik_ProcessImageDialog>();

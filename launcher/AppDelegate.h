@@ -395,6 +395,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // working file whole there (SaveModuleCore::GetParkedImage).
   enum class JpegWaitEnd { Saved, FolderRefused, ImageFailed, Failed, WorkingFolderStopped };
   JpegWaitEnd waitForFinalJpeg();
+  // After a TIFF's close: waits until its worker has flushed it and put it on its name, as long as
+  // that moves; a flush held past its bound puts it on its name for its writer. 0 when it is
+  // placed, else why not (the save driver's error).
+  CMResult waitForPlacing();
   std::string localizedDialogText(const fnd::Dictionary& strings, const char* key) const;
 
   // Shared only with the calls into it that serve events: whatever a nested turn of the loop

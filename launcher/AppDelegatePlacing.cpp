@@ -2,6 +2,7 @@
 // name's choice and the picture's placing, so the picture went to the next number (or, with no
 // number left, was kept aside). The user hears where each went.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "launcher/DisplayLossEnding.h"
 #include "launcher/LauncherMessage.h"
 #include "launcher/SaveWorkWatch.h"
+#include "launcher/save/CMError.h"
 
 namespace {
 
@@ -129,4 +131,25 @@ void Zorvik_AppDelegate::sayPlacingsAtTheEnd() {
   for (const imageio::Placing& placing : mPlacedFiles.take())
     std::fprintf(stderr, "trivolan: %s\n", placingText(placing).c_str());
   std::fflush(stderr);
+}
+
+CMResult Zorvik_AppDelegate::waitForPlacing() {
+  // Bounded as the wait for a JPEG's final pass: by work that stopped moving, never by its length.
+  Zorvik_SaveWorkWatch work(mSaveModule);
+  auto lastMove = std::chrono::steady_clock::now();
+  for (;;) {
+    // Placed, or its placing failed: the driver's error says which.
+    if (!mSaveModule.LastClosedImageUnfinished()) return mSaveModule.GetErrorMessage();
+    const auto now = std::chrono::steady_clock::now();
+    if (work.moved()) lastMove = now;
+    if (isTerminating() || work.flushStuck() || now - lastMove >= std::chrono::milliseconds(kWorkerWaitMs)) {
+      // Its flush does not come back (or the program ends meanwhile): written whole, it takes its
+      // name all the same, and its writer keeps that placing. One the folder did not take either
+      // is said with where its bytes are.
+      if (keepWrittenPictures()) return CM_OK;
+      return mSaveModule.LastClosedImageUnfinished() ? SM_ERR_IMAGE : mSaveModule.GetErrorMessage();
+    }
+    // The save driver wakes the loop when a worker ends.
+    waitMainThreadForEvent(kPollSeconds);
+  }
 }

@@ -149,8 +149,9 @@ void Zorvik_AppDelegate::runBesideTheLoop(const std::function<void()>& work) {
 
 bool Zorvik_AppDelegate::finalJpegPassEnded() {
   // The end flag alone is set by the request itself before the worker takes the image up; the
-  // image counts as finished only once its passes are over.
-  return mSaveModule.GetEndXformFlag() && mSaveModule.GetFinishedImgCount() >= mSaveModule.GetTotalImgCount();
+  // image counts as finished only once its own passes, flush and placing are over. An earlier
+  // image whose flush is held (already put on its name at the bound) does not hold this one.
+  return mSaveModule.GetEndXformFlag() && !mSaveModule.LastClosedImageUnfinished();
 }
 
 Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
@@ -171,10 +172,8 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
       if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) return JpegWaitEnd::FolderRefused;
       if (mSaveModule.GetErrorMessage() != CM_OK) return workerFailed();
       if (check == CM_OK) return JpegWaitEnd::Saved;
-      // Not there yet. With every image done and no worker left, it never will be.
-      const bool idle = mSaveModule.GetRunningWorkerCount() == 0 &&
-                        mSaveModule.GetFinishedImgCount() == mSaveModule.GetTotalImgCount();
-      if (idle && !IsFile(m_SaveFilePath) && !imageio::placedWhole(m_SaveFilePath)) return JpegWaitEnd::Failed;
+      // Not there: with its own work done, it never will be.
+      if (!IsFile(m_SaveFilePath) && !imageio::placedWhole(m_SaveFilePath)) return JpegWaitEnd::Failed;
     } else if (mSaveModule.GetErrorMessage() != CM_OK) {
       if (mSaveModule.GetParkedImage(nullptr)) return JpegWaitEnd::WorkingFolderStopped;
       // A pass that failed because its folder went away or filled up says so, whichever of its
@@ -577,9 +576,21 @@ void Zorvik_AppDelegate::xferReady() {
           if (!endForTheFolder(rc)) endWithError();
           break;
         }
-        // A TIFF is whole in its file once closed; a JPEG once its final pass is over.
+        // A TIFF is saved once placed on its name; a JPEG once its final pass is over.
         if (mSaveFileFormat != 0) {
+          const CMResult placed = waitForPlacing();
           notePlacings();
+          if (placed != CM_OK) {
+            // Not placed: said as a failed close is, unless the program is ending anyway.
+            if (isTerminating()) {
+              cancelRest();
+              mLostASave = true;
+              broken = true;
+            } else if (!endForTheFolder(placed)) {
+              endWithError();
+            }
+            break;
+          }
           mSavedAFile = true;
         }
       } else {

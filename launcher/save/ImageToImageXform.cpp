@@ -150,6 +150,7 @@ CMResult ImageToImageXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IM
     m_bWriterEnded = false;
     m_bOutputWritten = false;
     m_PlacedPath.clear();
+    m_WrittenFile.reset();
     CM_ThrowIfError(SM_CopyXformInfo(&m_pXformInfo, xform));
     CM_ThrowIfError(SM_CopyImageInfo(&m_pImageInfo, image));
 
@@ -273,6 +274,7 @@ CMResult ImageToImageXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IM
       if (!m_ImageDestination) CM_ThrowIfError(SM_ERR_IMAGE);
       m_ImageDestination->setKeepsExistingFile(m_bKeepExistingOutput);
       m_ImageDestination->setFreeNames(m_FreeNames);
+      m_ImageDestination->setDefersCommit(m_bDefersPlacing);
     }
 
     m_metaData.set(imageio::kCGImagePropertyDPIWidth, std::floor(property.fResolutionX));
@@ -461,8 +463,11 @@ void ImageToImageXform::WriterThreadProc(void* argument) {
   if (self->m_ImageDestination) {
     self->m_ImageDestination->addImage(self->m_Image, self->m_metaData);
     if (self->m_ImageDestination->finalize()) {
-      self->m_PlacedPath = self->m_ImageDestination->placedPath();
-      self->m_bOutputWritten = true;
+      self->m_WrittenFile = self->m_ImageDestination->takeWrittenFile();
+      if (!self->m_WrittenFile) {
+        self->m_PlacedPath = self->m_ImageDestination->placedPath();
+        self->m_bOutputWritten = true;
+      }
     }
     else
       self->SetErrorMessage(SM_ERR_IMAGE);
@@ -589,6 +594,8 @@ CMResult ImageToImageXform::AbortXform() {
       // Still running: its buffers and locks stay with it.
       if (rc != CM_OK || result != 0) CM_ThrowIfError(SM_ERR_IMAGE);
     }
+    // A file written whole and never handed on goes with the transform.
+    m_WrittenFile.reset();
     ReleaseTransform();
     return CM_OK;
   });

@@ -94,6 +94,13 @@ class ImageToImageXform {
   void SetKeepsExistingOutput(bool keep) { m_bKeepExistingOutput = keep; }
   void SetFreeNames(imageio::FreeNames names) { m_FreeNames = std::move(names); }
   const imageio::FreeNames& GetFreeNames() const { return m_FreeNames; }
+  // With defer set, the next transforms' files are written whole and left under their working
+  // names: EndXform returns once every byte is in, and TakeWrittenFile hands the file over for
+  // its owner to flush and place (imageio::AtomicFile). Off by default.
+  void SetDefersPlacing(bool defer) { m_bDefersPlacing = defer; }
+  // The last transform's file, written whole and not yet placed; null when there is none (not
+  // deferred, failed, or taken already). Once EndXform has returned.
+  std::unique_ptr<imageio::AtomicFile> TakeWrittenFile() { return std::move(m_WrittenFile); }
   // The open or last transform put its file in place (read once the writer ended), at
   // PlacedPath: the output path, or the free name it went to.
   bool OutputWritten() const { return m_bOutputWritten.load(); }
@@ -182,6 +189,9 @@ class ImageToImageXform {
   // The open transform writes a file (output "none" runs without one).
   bool m_bHasDestination = false;
   bool m_bKeepExistingOutput = false;
+  bool m_bDefersPlacing = false;
+  // Set by the writer thread when its file is written whole and its placing deferred.
+  std::unique_ptr<imageio::AtomicFile> m_WrittenFile;
   imageio::FreeNames m_FreeNames;
   // Where the writer thread put the file, set before OutputWritten.
   std::string m_PlacedPath;

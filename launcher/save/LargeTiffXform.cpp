@@ -67,6 +67,14 @@ bool LargeTiffXform::IsLargeTiffPair() const {
          m_pXformInfo->GetOutFormat() == SM_FORMAT_LARGE_TIFF;
 }
 
+void LargeTiffXform::DropWrittenFile() {
+  // Never handed on: not put in place, as a transform that did not end.
+  if (m_pWrittenFile) {
+    m_pWrittenFile->Discard();
+    CM_ReleaseFile(&m_pWrittenFile);
+  }
+}
+
 void LargeTiffXform::ReleaseOutput() {
   if (m_pOutFile) {
     // A new file that did not end whole is not put in place.
@@ -85,11 +93,13 @@ void LargeTiffXform::ReleaseOutput() {
 }
 
 CMResult LargeTiffXform::Initialize() {
+  DropWrittenFile();
   ReleaseOutput();
   return CM_OK;
 }
 
 CMResult LargeTiffXform::Terminate() {
+  DropWrittenFile();
   ReleaseOutput();
   m_wszTempFolderPath.reset();
   m_ColorSpace.reset();
@@ -98,6 +108,7 @@ CMResult LargeTiffXform::Terminate() {
 
 CMResult LargeTiffXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IMAGE_INFO* image) {
   if (!xform || !image) return SM_ERR_NO_XFORM;
+  DropWrittenFile();
   ReleaseOutput();
   m_bOutputWritten = false;
   m_PlacedPath.clear();
@@ -314,6 +325,12 @@ CMResult LargeTiffXform::EndXform(const std::string* profilePath) {
     // Strips that point past the data would make a file no reader accepts.
     if (m_LinesWritten != property->uiImageLength) CM_ThrowIfError(SM_ERR_NO_LINES);
     CM_ThrowIfError(WriteDirectory(profilePath));
+    if (m_bDefersPlacing && m_bOpenKeepsExisting) {
+      // Whole: its flush and placing are the taker's.
+      m_pWrittenFile = std::move(m_pOutFile);
+      m_bOpenKeepsExisting = false;
+      return CM_OK;
+    }
     CM_ThrowIfError(m_pOutFile->Close());
     if (m_bOpenKeepsExisting) m_PlacedPath = m_pOutFile->PlacedPath();
     m_bOutputWritten = true;
@@ -326,6 +343,7 @@ CMResult LargeTiffXform::EndXform(const std::string* profilePath) {
 CMResult LargeTiffXform::AbortXform() {
   if (!m_pXformInfo) return SM_ERR_NO_XFORM;
   if (!IsLargeTiffPair()) return SM_ERR_UNSUPPORTED;
+  DropWrittenFile();
   ReleaseOutput();
   return CM_OK;
 }

@@ -66,6 +66,12 @@ class LargeTiffXform {
   // partial file. Off by default.
   void SetKeepsExistingOutput(bool keep) { m_bKeepExistingOutput = keep; }
   void SetFreeNames(imageio::FreeNames names) { m_FreeNames = std::move(names); }
+  // With defer set, EndXform writes the directory and stops there: the file, whole under its
+  // working name, is TakeWrittenFile's, whose owner flushes and places it (Close) when it will.
+  // Off by default.
+  void SetDefersPlacing(bool defer) { m_bDefersPlacing = defer; }
+  // The last transform's file, written whole and still open; null when there is none.
+  std::unique_ptr<ICMFILE_CLASS> TakeWrittenFile() { return std::move(m_pWrittenFile); }
   // The last transform put its file in place, at PlacedPath: the output path, or the free name
   // it went to.
   bool OutputWritten() const { return m_bOutputWritten; }
@@ -80,6 +86,7 @@ class LargeTiffXform {
  private:
   bool IsLargeTiffPair() const;
   void ReleaseOutput();
+  void DropWrittenFile();
   CMResult FlushStaging();
   CMResult WriteDirectory(const std::string* profilePath);
 
@@ -102,6 +109,8 @@ class LargeTiffXform {
   bool m_bKeepExistingOutput = false;
   bool m_bOpenKeepsExisting = false;  // the open file was opened as a new file
   bool m_bOutputWritten = false;
+  bool m_bDefersPlacing = false;
+  std::unique_ptr<ICMFILE_CLASS> m_pWrittenFile;
   imageio::FreeNames m_FreeNames;
   std::string m_PlacedPath;
 };

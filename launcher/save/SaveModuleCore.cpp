@@ -1,10 +1,8 @@
 #include "launcher/save/SaveModuleCore.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <new>
-#include <vector>
 
 #include "foundation/Bookmark.h"
 #include "foundation/Paths.h"
@@ -115,14 +113,22 @@ SaveModuleCore::SaveModuleCore() {
 
 SaveModuleCore::~SaveModuleCore() {
   Terminate();
-  if (!m_WorkerThreads.empty()) {
+  bool left = false;
+  {
+    std::lock_guard lock(m_WorkersMutex);
+    left = !m_WorkerThreads.empty();
+  }
+  if (left) {
     // Terminate gave up on a worker still in a pass: it was asked to stop, and leaves at its
     // next cancellation point. Nothing it uses may go before it has. (The program's end never
     // comes here with a worker held in a flush that does not return: it ends the process
     // instead, the worker left to the system.)
     m_bStopWorkers = true;
     Signal();
-    for (CMThreadStruct* record : m_WorkerThreads) CM_CancelThread(record);
+    {
+      std::lock_guard lock(m_WorkersMutex);
+      for (CMThreadStruct* record : m_WorkerThreads) CM_CancelThread(record);
+    }
     WaitForWorkers(CM_WAIT_FOREVER);
   }
 }
@@ -162,6 +168,7 @@ CMResult SaveModuleCore::Terminate() {
     Signal();
     CMResult waited = WaitForWorkers(kWorkerWaitMs);
     if (waited != CM_OK) {
+      std::lock_guard lock(m_WorkersMutex);
       for (CMThreadStruct* record : m_WorkerThreads) CM_CancelThread(record);
       CM_ThrowIfError(waited);
     }
@@ -325,6 +332,8 @@ CMResult SaveModuleCore::StartXformImage(const ISM_IMAGE_INFO* image) {
     m_ImageXformer.SetKeepsExistingOutput(writesFinalFile);
     m_LargeTiffXformer.SetFreeNames(writesFinalFile ? m_FreeNames : imageio::FreeNames{});
     m_ImageXformer.SetFreeNames(writesFinalFile ? m_FreeNames : imageio::FreeNames{});
+    m_LargeTiffXformer.SetDefersPlacing(writesFinalFile && m_bPlacesOnWorkers);
+    m_ImageXformer.SetDefersPlacing(writesFinalFile && m_bPlacesOnWorkers);
     CM_ThrowIfError(large ? m_LargeTiffXformer.StartXform(xform.get(), copy.get())
                           : m_ImageXformer.StartXform(xform.get(), copy.get()));
     if (needsFinalName) {
@@ -433,7 +442,9 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
     if (rc == CM_OK && !m_OptionInfoArray[slot]) rc = SM_ERR_OPTION_COPY1;
     if (rc != CM_OK) SetErrorMessage(rc);
 
-    // Close the writer; an image with lines missing cannot be finished.
+    // Close the writer; an image with lines missing cannot be finished. A final file written
+    // whole whose placing is deferred comes back here, for a worker.
+    auto pending = std::make_unique<PendingPlacing>();
     if (m_uiLinesWritten != m_RawImageProperty.uiImageLength) {
       AbortOpenWriter();
       SetErrorMessage(SM_ERR_NO_LINES);
@@ -446,16 +457,30 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
       if (!withProfile) m_pfPath.reset();
       CMResult closed = m_LargeTiffXformer.EndXform(withProfile ? m_pfPath.get() : nullptr);
       if (closed != CM_OK) SetErrorMessage(closed);
+      pending->file = m_LargeTiffXformer.TakeWrittenFile();
     } else {
       CMResult closed = m_ImageXformer.EndXform();
       if (closed != CM_OK) SetErrorMessage(closed);
+      pending->atomic = m_ImageXformer.TakeWrittenFile();
     }
+    const bool deferred = pending->atomic || pending->file;
 
     const Route route = m_SlotRoute[slot];
     CMResult recorded = GetErrorMessage();
     if (recorded == CM_OK) {
       IncTotalImgCount();
-      if (route == Route::Final) {
+      m_uiLastClosedSlot = slot;
+      if (route == Route::Final && deferred) {
+        // Its flush and placing are a worker's, started here: they never wait for the thread
+        // that runs the transfer loop.
+        m_SlotRoute[slot] = Route::Place;
+        m_SlotPlacing[slot] = std::move(pending);
+        pthread_mutex_lock(&m_mxQueue->handle);
+        m_QueuedSlots.push_back(slot);
+        pthread_mutex_unlock(&m_mxQueue->handle);
+        Signal();
+        if (StartWorker(true) != CM_OK) PlaceHere(slot);
+      } else if (route == Route::Final) {
         // Nothing more to do for this image: its file is final.
         ReleaseSlot(slot, false, nullptr);
         IncFinishedImgCount();
@@ -469,6 +494,7 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
       // Nothing of a failed image stays: not its final file, not its temporary files. A file
       // at its final name that the image did not write (a JPEG's final file is written only
       // later) is someone else's and stays.
+      if (deferred) pending->Drop();
       RemoveOpenImageFile();
       ReleaseSlot(slot, true, nullptr);
     }
@@ -543,6 +569,22 @@ CMResult SaveModuleCore::StartFinalPass() {
   return rc != CM_OK ? rc : ended;
 }
 
+void SaveModuleCore::PlaceHere(std::uint32_t slot) {
+  // No thread to be had: placed on this one, as a close places it without workers, unless a
+  // worker took it meanwhile.
+  pthread_mutex_lock(&m_mxQueue->handle);
+  const auto queued = std::find(m_QueuedSlots.begin(), m_QueuedSlots.end(), slot);
+  const bool mine = queued != m_QueuedSlots.end();
+  if (mine) m_QueuedSlots.erase(queued);
+  std::unique_ptr<PendingPlacing> placing = mine ? std::move(m_SlotPlacing[slot]) : nullptr;
+  pthread_mutex_unlock(&m_mxQueue->handle);
+  if (!mine) return;
+  const CMResult placed = placing ? placing->Place() : SM_ERR_CREATE;
+  if (placed != CM_OK) SetErrorMessage(placed);
+  ReleaseSlot(slot, false, nullptr);
+  IncFinishedImgCount();
+}
+
 void SaveModuleCore::CloseOpenImage() {
   m_ImageStage = ImageStage::None;
   m_bImageOpen = false;
@@ -550,43 +592,6 @@ void SaveModuleCore::CloseOpenImage() {
   m_uiLinesWritten = 0;
   m_uiWriterOutFormat = 0;
   m_OpenOutputPath.clear();
-}
-
-void SaveModuleCore::ReleaseSlot(std::uint32_t slot, bool deleteTemporaries, const ICMSTR_CLASS* tempFolder) {
-  if (slot > kSlotCount) return;
-  if (deleteTemporaries && slot < kSlotCount) {
-    if (m_wszTmpFileArray[slot]) RemoveIfThere(*m_wszTmpFileArray[slot]->GetNSString());
-    const ICMSTR_CLASS* folder = tempFolder ? tempFolder : m_wszTempFolderPath.get();
-    if (folder && folder->GetNSString() && !folder->GetNSString()->empty())
-      for (const char* format : {kTempTiffName, kTempExifName, kTempRotateName})
-        RemoveIfThere(SlotTempPath(folder, format, slot));
-  }
-  ReleaseOutFileName(slot);
-  ReleaseTmpFileName(slot);
-  ReleaseOptionInfo(slot);
-  if (slot < kSlotCount) m_SlotBusy[slot] = false;
-}
-
-void SaveModuleCore::ReleaseAllSlots() {
-  for (std::uint32_t i = 0; i <= kSlotCount; ++i) {
-    if (m_wszTmpFileArray[i]) RemoveIfThere(*m_wszTmpFileArray[i]->GetNSString());
-    ReleaseSlot(i, false, nullptr);
-  }
-  // Every slot's temporary names in one listing of the folder rather than 3000 look-ups: the
-  // same files go, and start-up does not pay a file-system call per name.
-  const std::string* folder = CM_TextOf(m_wszTempFolderPath.get());
-  if (!folder || folder->empty()) return;
-  std::error_code ec;
-  std::vector<std::string> stale;
-  for (std::filesystem::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() != 17 || name.compare(0, 8, "PVTO_tmp") != 0) continue;
-    const std::string digits = name.substr(10, 3);
-    if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    for (const char* format : {kTempTiffName, kTempExifName, kTempRotateName})
-      if (name == SlotTempPath(nullptr, format, unsigned(std::stoul(digits)))) stale.push_back(*folder + name);
-  }
-  for (const std::string& path : stale) RemoveIfThere(path);
 }
 
 CMResult SaveModuleCore::SetEndXformFlag(std::uint8_t flag) {
@@ -686,93 +691,4 @@ CMResult SaveModuleCore::IncFinishedImgCount() {
   ++m_uiFinishedImgCount;
   pthread_mutex_unlock(&m_mxFinishedImgCount->handle);
   return CM_OK;
-}
-
-ICMSTR_CLASS* SaveModuleCore::GetOutFileName(std::uint32_t index) {
-  if (index >= kSlotCount) {
-    SetErrorMessage(SM_ERR_BAD_COUNT);
-    return m_wszOutFileArray[kSlotCount].get();
-  }
-  return m_wszOutFileArray[index].get();
-}
-
-ICMSTR_CLASS* SaveModuleCore::GetTmpFileName(std::uint32_t index) {
-  if (index >= kSlotCount) {
-    SetErrorMessage(SM_ERR_BAD_COUNT);
-    return m_wszTmpFileArray[kSlotCount].get();
-  }
-  return m_wszTmpFileArray[index].get();
-}
-
-ISM_OPTION_INFO* SaveModuleCore::GetOptionInfo(std::uint32_t index) {
-  if (index >= kSlotCount) {
-    SetErrorMessage(SM_ERR_BAD_COUNT);
-    return nullptr;
-  }
-  return m_OptionInfoArray[index].get();
-}
-
-CMResult SaveModuleCore::CreateFileName(std::uint32_t index, std::uint32_t kind) {
-  if (kind == 3) return CM_OK;
-  if (kind != 1 && kind != 2) return SM_ERR_BAD_SIZE;
-  if (index > kSlotCount) return SM_ERR_BAD_COUNT;
-  auto& slot = kind == 1 ? m_wszOutFileArray[index] : m_wszTmpFileArray[index];
-  if (slot) return SM_ERR_NO_XFORM;
-  if (CM_CreateString(&slot, 1024) != CM_OK) return kind == 1 ? SM_ERR_NAME_CREATE1 : SM_ERR_NAME_CREATE2;
-  return CM_OK;
-}
-
-CMResult SaveModuleCore::ReleaseOutFileName(std::uint32_t index) {
-  if (index > kSlotCount) return SM_ERR_BAD_COUNT;
-  if (m_wszOutFileArray[index]) CM_ReleaseString(&m_wszOutFileArray[index]);
-  return CM_OK;
-}
-
-CMResult SaveModuleCore::ReleaseTmpFileName(std::uint32_t index) {
-  if (index > kSlotCount) return SM_ERR_BAD_COUNT;
-  if (m_wszTmpFileArray[index]) CM_ReleaseString(&m_wszTmpFileArray[index]);
-  return CM_OK;
-}
-
-CMResult SaveModuleCore::ReleaseOptionInfo(std::uint32_t index) {
-  if (index > kSlotCount) return SM_ERR_BAD_COUNT;
-  if (m_OptionInfoArray[index]) SM_ReleaseOptionInfo(&m_OptionInfoArray[index]);
-  return CM_OK;
-}
-
-CMResult SaveModuleCore::GetXformType(std::uint32_t* pair) const {
-  if (!m_pXformInfo) return SM_ERR_XFORM_OPEN;
-  if (!pair) return SM_ERR_NO_XFORM;
-  *pair = m_pXformInfo->GetFormatPair();
-  return CM_OK;
-}
-
-CMResult SaveModuleCore::SetExifOptionInfo(const ISM_XFORM_INFO* xform, ISM_OPTION_INFO* option) const {
-  return CM_Guard([&]() -> CMResult {
-    if (!xform || !option) CM_ThrowIfError(SM_ERR_NO_XFORM);
-    const std::string maker = "Vantrel";
-    CM_ThrowIfError(option->SetMakerName(&maker));
-    if (const std::string* app = xform->GetAppName()) CM_ThrowIfError(option->SetAppName(app));
-    if (const std::string* device = xform->GetDeviceName()) CM_ThrowIfError(option->SetDeviceName(device));
-    return CM_OK;
-  });
-}
-
-std::string SaveModuleCore::TempTiffPath(std::uint32_t slot) const {
-  return SlotTempPath(m_wszTempFolderPath.get(), kTempTiffName, slot);
-}
-
-std::string SaveModuleCore::TempExifPath(std::uint32_t slot) const {
-  return SlotTempPath(m_wszTempFolderPath.get(), kTempExifName, slot);
-}
-
-std::string SaveModuleCore::TempRotatePath(std::uint32_t slot) const {
-  return SlotTempPath(m_wszTempFolderPath.get(), kTempRotateName, slot);
-}
-
-std::string SaveModuleCore::SlotTempPath(const ICMSTR_CLASS* folder, const char* format, std::uint32_t slot) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, unsigned(slot % kSlotCount));
-  const std::string* text = CM_TextOf(folder);
-  return (text ? *text : std::string()) + name;
 }

@@ -13,9 +13,10 @@
 //
 // Every operation answers a save-pipeline code (CMError.h) and throws nothing.
 //
-// Threads: every operation runs on the main thread except the worker bodies. Workers are
-// started only through StartXformThread / StartFinalXformThread, so the driver knows each of
-// them and waits for all before it is reinitialised, terminated or destroyed. Each queued
+// Threads: every operation runs on the main thread except the worker bodies (and an image's close,
+// which the transfer loop runs beside it). Workers are started only through StartXformThread /
+// StartFinalXformThread and by the close of a TIFF whose placing is a worker's, so the driver
+// knows each of them and waits for all before it is reinitialised, terminated or destroyed. Each queued
 // image is claimed by exactly one worker.
 
 #include <array>
@@ -30,9 +31,11 @@
 #include <string>
 #include <utility>
 
+#include "imageio/AtomicFile.h"
 #include "imageio/FreeNames.h"
 #include "launcher/save/CMError.h"
 #include "launcher/save/CMThread.h"
+#include "launcher/save/ICMFILE_CLASS.h"
 #include "launcher/save/ICMSTR_CLASS.h"
 #include "launcher/save/ISM_IMAGE_INFO.h"
 #include "launcher/save/ISM_OPTION_INFO.h"
@@ -122,6 +125,14 @@ class SaveModuleCore {
   // follows it.
   void SetFreeNames(imageio::FreeNames names) { m_FreeNames = std::move(names); }
 
+  // With set, a picture written straight into its final file (a TIFF) is closed once its bytes
+  // are all in, and its flush and placing are a worker's, started by the close itself (whichever
+  // thread closes it), as a JPEG's final pass is a worker's: a disk that holds a flush holds that
+  // worker alone, never the close, the next image or the end. The image counts as finished once
+  // its file is placed (or its placing failed, its error recorded). Off by default: the close
+  // places the file itself. Set before the image starts.
+  void SetPlacesOnWorkers(bool onWorkers) { m_bPlacesOnWorkers = onWorkers; }
+
   // The passes of the JPEG chain (see FilePass); set before workers start.
   void SetFilePasses(FilePass convertPass, FilePass exifJpegPass);
   static CMResult RunConversionPass(ImageToImageXform& writer, const ISM_XFORM_INFO* xform, const ISM_IMAGE_INFO* image,
@@ -169,6 +180,8 @@ class SaveModuleCore {
   // JPEG with EXIF data), the worker that runs it started, and the end flag set as EndXform sets
   // it. Main thread.
   CMResult StartFinalPass();
+  // The image closed last still has work to come on a worker (its placing, its passes). Any thread.
+  bool LastClosedImageUnfinished() const { return m_SlotBusy[m_uiLastClosedSlot.load()].load(); }
 
   // A queued image whose later passes failed because its working folder stopped taking files (full,
   // read-only, gone) while its working file there is whole: it is kept, neither counted finished
@@ -220,6 +233,21 @@ class SaveModuleCore {
     Final,       // written to its final file: nothing
     TiffToJpeg,  // temporary TIFF -> temporary JPEG -> final JPEG with EXIF data
     ExifOnly,    // temporary JPEG -> final JPEG with EXIF data
+    Place,       // written whole under its final file's working name: its flush and placing
+  };
+  // A picture of Route::Place: its file, written whole and not yet flushed nor placed, owned by its
+  // slot until a worker takes it. One that goes unrun is run as it goes, its bytes placed, never
+  // dropped; Drop is for an image that failed.
+  struct PendingPlacing {
+    std::unique_ptr<imageio::AtomicFile> atomic;  // written by the image writer
+    std::unique_ptr<ICMFILE_CLASS> file;          // written strip by strip
+    bool done = false;
+    // Flushes it and puts it on its name (the next free one when taken): 0, or the close's error.
+    CMResult Place();
+    void Drop();
+    ~PendingPlacing() {
+      if (!done) Place();
+    }
   };
   // The writer the open image's lines go to.
   enum class OpenWriter : std::uint8_t { None, Image, LargeTiff };
@@ -230,6 +258,8 @@ class SaveModuleCore {
   static void FinalXformThreadProc(void* argument);
   static void RunWorker(WorkerStart* start);
   CMResult StartWorker(bool final);
+  // A placing whose worker could not start: run on the calling thread.
+  void PlaceHere(std::uint32_t slot);
   // Waits for every registered worker, in rounds, for at most timeoutMs in all.
   CMResult WaitForWorkers(std::uint32_t timeoutMs);
   void ReapEndedWorkers();
@@ -276,8 +306,10 @@ class SaveModuleCore {
   LargeTiffXform m_LargeTiffXformer;
   std::unique_ptr<ISM_XFORM_INFO> m_pXformInfo;
   SM_ImageProperty_Struct m_RawImageProperty{};
-  // Thread records of every worker started and not yet waited for.
+  // Thread records of every worker started and not yet waited for, under m_WorkersMutex: a TIFF's
+  // close, beside the main thread, starts its placing's worker.
   std::list<CMThreadStruct*> m_WorkerThreads;
+  std::mutex m_WorkersMutex;
   std::array<std::unique_ptr<ICMSTR_CLASS>, kSlotCount + 1> m_wszOutFileArray;
   std::array<std::unique_ptr<ICMSTR_CLASS>, kSlotCount + 1> m_wszTmpFileArray;
   std::array<std::unique_ptr<ISM_OPTION_INFO>, kSlotCount + 1> m_OptionInfoArray;
@@ -307,6 +339,10 @@ class SaveModuleCore {
   std::deque<std::uint32_t> m_QueuedSlots;
   std::unique_ptr<CMMutex> m_mxQueue;
   std::array<Route, kSlotCount> m_SlotRoute{};
+  // Each Route::Place slot's file, until its worker takes it.
+  std::array<std::unique_ptr<PendingPlacing>, kSlotCount> m_SlotPlacing;
+  bool m_bPlacesOnWorkers = false;
+  std::atomic<std::uint32_t> m_uiLastClosedSlot{0};
   // Slots between their image's start and the end of its passes.
   std::array<std::atomic<bool>, kSlotCount> m_SlotBusy{};
   // The image kept for another working folder, under the queue's mutex.

@@ -87,6 +87,7 @@ CMResult SaveModuleCore::StartWorker(bool final) {
     start->convertPass = m_ConvertPass;
     start->exifJpegPass = m_ExifJpegPass;
     start->freeNames = m_FreeNames;
+    std::lock_guard lock(m_WorkersMutex);
     m_WorkerThreads.push_back(nullptr);
     auto record = std::prev(m_WorkerThreads.end());
     ++m_uiBusyWorkers;
@@ -102,6 +103,7 @@ CMResult SaveModuleCore::StartWorker(bool final) {
 }
 
 void SaveModuleCore::ReapEndedWorkers() {
+  std::lock_guard lock(m_WorkersMutex);
   for (auto it = m_WorkerThreads.begin(); it != m_WorkerThreads.end();) {
     std::uint32_t result = 2;
     if (*it) CM_WaitThreadEnd(&*it, 0, &result);
@@ -128,6 +130,8 @@ bool SaveModuleCore::WaitForRunningWorkers(std::uint32_t timeoutMs) {
 }
 
 CMResult SaveModuleCore::WaitForWorkers(std::uint32_t timeoutMs) {
+  // Held across the waits: a close that starts a worker meanwhile waits for the list.
+  std::lock_guard lock(m_WorkersMutex);
   CMClock* clock = CM_GetClock();
   const std::uint64_t begin = clock->NowMs();
   for (auto it = m_WorkerThreads.begin(); it != m_WorkerThreads.end();) {
@@ -197,7 +201,8 @@ void SaveModuleCore::RunWorker(WorkerStart* raw) {
       pthread_mutex_unlock(&core->m_mxQueue->handle);
       if (folder) std::swap(start->tempFolder, folder);
       CMResult rc = core->GetErrorMessage();
-      if (rc == CM_OK) rc = core->RunImagePasses(*start, slot);
+      // A picture written whole is placed whatever another image met: its bytes are never dropped.
+      if (rc == CM_OK || core->m_SlotRoute[slot] == Route::Place) rc = core->RunImagePasses(*start, slot);
       // Kept before its error is told, so that whoever sees the error finds it kept.
       const bool parked = rc != CM_OK && core->ParkForAnotherFolder(*start, slot);
       if (rc != CM_OK) core->SetErrorMessage(rc);
@@ -272,7 +277,29 @@ void SaveModuleCore::DropParkedImage() {
   Signal();
 }
 
+CMResult SaveModuleCore::PendingPlacing::Place() {
+  done = true;
+  if (atomic) return atomic->commitNew() ? CM_OK : SM_ERR_IMAGE;
+  if (file) return file->Close();
+  return CM_OK;
+}
+
+void SaveModuleCore::PendingPlacing::Drop() {
+  done = true;
+  // Not put in place: its working file goes.
+  atomic.reset();
+  if (file) file->Discard();
+  file.reset();
+}
+
 CMResult SaveModuleCore::RunImagePasses(const WorkerStart& start, std::uint32_t slot) {
+  if (m_SlotRoute[slot] == Route::Place) {
+    // The worker owns the file from here: a placing held in its flush holds nothing of the slot's.
+    pthread_mutex_lock(&m_mxQueue->handle);
+    std::unique_ptr<PendingPlacing> placing = std::move(m_SlotPlacing[slot]);
+    pthread_mutex_unlock(&m_mxQueue->handle);
+    return placing ? placing->Place() : SM_ERR_CREATE;
+  }
   return CM_Guard([&]() -> CMResult {
     const ISM_OPTION_INFO* option = m_OptionInfoArray[slot].get();
     if (!option) CM_ThrowIfError(SM_ERR_CREATE);

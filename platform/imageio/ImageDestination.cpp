@@ -43,7 +43,9 @@ bool ImageDestination::finalize() {
   const CodecModule* codecs = codecModule(&error_);
   if (!codecs) return false;
   placed_.clear();
-  AtomicFile file(path_);
+  written_.reset();
+  auto owned = std::make_unique<AtomicFile>(path_);
+  AtomicFile& file = *owned;
   if (keepExisting_) file.setFreeNames(freeNames_);
   if (!file.open()) {
     error_ = file.errorMessage();
@@ -65,7 +67,9 @@ bool ImageDestination::finalize() {
     ok = codecs->writeTiff(*image_, properties_, fd, file.tempPath(), error_);
     if (!ok) failedWith = errno;
   }
-  if (ok && !(keepExisting_ ? file.commitNew() : file.commit())) {
+  if (ok && defersCommit_) {
+    written_ = std::move(owned);
+  } else if (ok && !(keepExisting_ ? file.commitNew() : file.commit())) {
     error_ = file.errorMessage();
     failedWith = errno;
     ok = false;
@@ -78,7 +82,7 @@ bool ImageDestination::finalize() {
       FailedWorkingFiles::keep(path_, readBack, failedWith);
     }
   }
-  if (ok) placed_ = file.placedPath();
+  if (ok && !written_) placed_ = file.placedPath();
   // The provider may hold large buffers or a decoder: let it go with the destination's work.
   image_.reset();
   return ok;

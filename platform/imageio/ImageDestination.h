@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/Value.h"
+#include "imageio/AtomicFile.h"
 #include "imageio/FreeNames.h"
 #include "imageio/Image.h"
 
@@ -36,6 +37,11 @@ class ImageDestination {
   void setFreeNames(FreeNames names) { freeNames_ = std::move(names); }
   // Where the last finalize put the file: the path, another free name or where it was kept aside.
   const std::string& placedPath() const { return placed_; }
+  // With defer set, finalize writes every byte and stops there: the file, still under its working
+  // name, is takeWrittenFile's, whose owner flushes and places it (commit or commitNew) when it
+  // will, so that a disk slow to flush holds that owner alone. Null when none was written.
+  void setDefersCommit(bool defer) { defersCommit_ = defer; }
+  std::unique_ptr<AtomicFile> takeWrittenFile() { return std::move(written_); }
 
   // Why the last finalize failed.
   const std::string& errorMessage() const { return error_; }
@@ -51,6 +57,8 @@ class ImageDestination {
   ImageRef image_;
   bool finalized_ = false;
   bool keepExisting_ = false;
+  bool defersCommit_ = false;
+  std::unique_ptr<AtomicFile> written_;
   FreeNames freeNames_;
   std::string placed_;
   std::string error_;

@@ -5,9 +5,11 @@
 // which runs the program as its own main does.
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +41,8 @@ constexpr const char* kRenamesHang = "TRIVOLAN_PROCESS_HUNG_RENAMES";
 constexpr const char* kClosePressed = "TRIVOLAN_PROCESS_HUNG_CLOSE";
 // How many seconds the flush is held (else longer than any bound of the program).
 constexpr const char* kHeldSeconds = "TRIVOLAN_PROCESS_HUNG_SECONDS";
+// The sheets of the request: only the first flush is held; every other flush goes through.
+constexpr const char* kFirstOnly = "TRIVOLAN_PROCESS_HUNG_FIRST_OF";
 
 // Nothing comes back for this long: longer than any bound of the program.
 constexpr auto kHungFor = std::chrono::minutes(10);
@@ -57,11 +61,27 @@ TEST_F(ProgramHungFolder, SavesIntoAHungFolder) {
   const std::chrono::seconds held =
       std::getenv(kHeldSeconds) ? std::chrono::seconds(std::atoi(std::getenv(kHeldSeconds)))
                                 : std::chrono::duration_cast<std::chrono::seconds>(kHungFor);
-  imageio::setSyncWatcher([this, pictures, close, held](const char* step, const std::string& path) {
+  const std::size_t sheets = std::getenv(kFirstOnly) ? std::size_t(std::atoi(std::getenv(kFirstOnly))) : 0;
+  const bool firstOnly = sheets > 0;
+  auto heldOne = std::make_shared<std::atomic<bool>>(false);
+  imageio::setSyncWatcher([this, pictures, close, held, sheets, firstOnly, heldOne](const char* step, const std::string& path) {
     if (std::string(step) != "flushing" || fs::path(path).parent_path() != pictures) return;
+    if (firstOnly && heldOne->exchange(true)) return;
     say("held");
     if (close) fnd::RunLoop::performOnMainThread([this] { delegate->closeRequest(); }, fnd::kCommonModes);
-    std::this_thread::sleep_for(held);
+    if (!firstOnly) {
+      std::this_thread::sleep_for(held);
+    } else {
+      // From the held picture on its name to the last sheet's, the save keeps moving elsewhere
+      // (bytes written into another working file now and then): a wait for the whole save to stop
+      // moving never ends meanwhile, only a wait that follows its own picture does.
+      const auto until = std::chrono::steady_clock::now() + held;
+      while (std::chrono::steady_clock::now() < until) {
+        const std::size_t placed = picturesIn(pictures);
+        if (placed > 0 && placed < sheets) imageio::noteBytesWritten(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
     say("released");
   });
   // A rename onto a picture's visible name hangs; the one to its whole working name is let by (it
@@ -178,21 +198,61 @@ INSTANTIATE_TEST_SUITE_P(Roads, ProgramHeldFlush,
                                            HeldFlushCase{"LargeTiffClosed", 2, true}),
                          [](const ::testing::TestParamInfo<HeldFlushCase>& info) { return std::string(info.param.name); });
 
-// A three-sheet JPEG feeder request, every picture's flush held far past its bound (shortened to
-// 5 s): a held flush never holds the next sheet's pass. Each sheet is scanned and put on its name
-// at the bound while the flushes before it are still held, none is called lost, and the status
-// says every sheet was saved.
-TEST(ProgramHeldFlushSheets, EverySheetIsSavedWhileTheFlushesBeforeItAreHeld) {
-  const ProgramFolders folders("held-flush-sheets");
+struct HeldFlushFormat {
+  const char* name;
+  int format;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
+};
+
+void PrintTo(const HeldFlushFormat& c, std::ostream* os) { *os << c.name; }
+
+class ProgramHeldFlushSheets : public ::testing::TestWithParam<HeldFlushFormat> {};
+
+// A three-sheet feeder request, every picture's flush held far past its bound (shortened to 5 s):
+// a held flush never holds the next sheet (a JPEG's pass, a TIFF's close). Each sheet is scanned
+// and put on its name at the bound while the flushes before it are still held, none is called
+// lost, and the status says every sheet was saved.
+TEST_P(ProgramHeldFlushSheets, EverySheetIsSavedWhileTheFlushesBeforeItAreHeld) {
+  const HeldFlushFormat& c = GetParam();
+  const ProgramFolders folders(std::string("held-flush-sheets-") + c.name);
   const fs::path temp = folders.root / "tmp";
   fs::create_directories(temp);
   const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 3);
   Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
-              {std::string(kFormat) + "=0", std::string(kClosePressed) + "=0", std::string(kHeldSeconds) + "=600",
-               kHungShortFlush, kHungShortEnd});
+              {std::string(kFormat) + "=" + std::to_string(c.format), std::string(kClosePressed) + "=0",
+               std::string(kHeldSeconds) + "=600", kHungShortFlush, kHungShortEnd});
   ASSERT_TRUE(run.started());
   EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
   EXPECT_FALSE(run.reached("released")) << "a flush came back: nothing was held past its bound";
+  EXPECT_EQ(picturesIn(folders.pictures), 3u) << "a sheet was not saved";
+  for (const auto& e : fs::directory_iterator(folders.pictures))
+    EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
+  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a hidden working file was left";
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+  EXPECT_EQ(run.output().find("could not be saved"), std::string::npos) << run.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ProgramHeldFlushSheets,
+                         ::testing::Values(HeldFlushFormat{"Jpeg", 0}, HeldFlushFormat{"Tiff", 1},
+                                           HeldFlushFormat{"LargeTiff", 2}),
+                         [](const ::testing::TestParamInfo<HeldFlushFormat>& info) { return std::string(info.param.name); });
+
+// A three-sheet feeder request, only the first picture's flush held far past its bound (shortened to
+// 5 s): the first picture is put on its name at the bound; each later sheet, its own flush back at
+// once, is counted saved as soon as its own picture is on its name, without waiting for the held
+// flush or for the save to stop moving. The run ends with all three saved while the first flush is
+// still held, none is called lost, and the status says every sheet was saved.
+TEST(ProgramHeldFirstFlush, LaterSheetsAreSavedWhileTheFirstFlushIsHeld) {
+  const ProgramFolders folders("held-first-flush");
+  const fs::path temp = folders.root / "tmp";
+  fs::create_directories(temp);
+  const std::string devices = roadScannerAloneWithPages("Vantrel TS-500 Virtual", 3);
+  Program run(folders, temp, devices, -1, "ProgramHungFolder.SavesIntoAHungFolder",
+              {std::string(kFormat) + "=0", std::string(kClosePressed) + "=0", std::string(kHeldSeconds) + "=120",
+               std::string(kFirstOnly) + "=3", kHungShortFlush, kHungShortEnd});
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
+  ASSERT_TRUE(run.reached("held")) << "the first flush was never held";
+  EXPECT_FALSE(run.reached("released")) << "a later sheet waited for the held flush to come back\n" << run.output();
   EXPECT_EQ(picturesIn(folders.pictures), 3u) << "a sheet was not saved";
   for (const auto& e : fs::directory_iterator(folders.pictures))
     EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
@@ -206,6 +266,7 @@ TEST(ProgramHeldFlushSheets, EverySheetIsSavedWhileTheFlushesBeforeItAreHeld) {
 // kernel), with the flush bound shortened to 5 s.
 struct HeldFlushRun {
   const char* name;
+  int format;  // "SaveFileFormat": 0 JPEG, 1 TIFF, 2 large TIFF
   int sheets;
   bool signal;  // SIGTERM once the first flush is held
   int status;
@@ -227,7 +288,7 @@ TEST_P(ShippedProgramHeldFlush, TheEndDoesNotWaitForAFlushThatNeverComesBack) {
   const fs::path temp = folders.root / "tmp";
   fs::create_directories(temp);
   const fs::path request = folders.root / "request.plist";
-  ASSERT_TRUE(writeRequest(request, folders, {.format = 0, .source = 1, .resolution = 150}));
+  ASSERT_TRUE(writeRequest(request, folders, {.format = c.format, .source = 1, .resolution = 150}));
   const fs::path held = folders.root / "held";
   const fs::path runtime = privateFolder(folders.root);
   std::vector<std::string> env =
@@ -263,12 +324,20 @@ TEST_P(ShippedProgramHeldFlush, TheEndDoesNotWaitForAFlushThatNeverComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, ShippedProgramHeldFlush,
-    ::testing::Values(HeldFlushRun{"OneSheet", 1, false, Zorvik_AppDelegate::kExitSaved},
-                      HeldFlushRun{"ThreeSheets", 3, false, Zorvik_AppDelegate::kExitSaved},
+    ::testing::Values(HeldFlushRun{"OneSheet", 0, 1, false, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"ThreeSheets", 0, 3, false, Zorvik_AppDelegate::kExitSaved},
                       // Every image asked for was saved before the end: the signal changes nothing.
-                      HeldFlushRun{"OneSheetSignalled", 1, true, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"OneSheetSignalled", 0, 1, true, Zorvik_AppDelegate::kExitSaved},
                       // The sheets after the first are never scanned: the request was cut.
-                      HeldFlushRun{"ThreeSheetsSignalled", 3, true, Zorvik_AppDelegate::kExitSignalBase + SIGTERM}),
+                      HeldFlushRun{"ThreeSheetsSignalled", 0, 3, true, Zorvik_AppDelegate::kExitSignalBase + SIGTERM},
+                      // A TIFF's close leaves its flush to a worker: neither the end nor a signal's
+                      // end waits for it.
+                      HeldFlushRun{"TiffOneSheet", 1, 1, false, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"TiffThreeSheets", 1, 3, false, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"TiffOneSheetSignalled", 1, 1, true, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"TiffThreeSheetsSignalled", 1, 3, true, Zorvik_AppDelegate::kExitSignalBase + SIGTERM},
+                      HeldFlushRun{"LargeTiffOneSheet", 2, 1, false, Zorvik_AppDelegate::kExitSaved},
+                      HeldFlushRun{"LargeTiffOneSheetSignalled", 2, 1, true, Zorvik_AppDelegate::kExitSaved}),
     [](const ::testing::TestParamInfo<HeldFlushRun>& info) { return std::string(info.param.name); });
 
 }  // namespace

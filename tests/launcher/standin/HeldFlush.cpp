@@ -2,13 +2,15 @@
 // it: preloaded (LD_PRELOAD), this library holds every flush of a regular file in the folder
 // HELDFLUSH_FOLDER for HELDFLUSH_SECONDS (far longer than any bound of the program unless told),
 // as a network share whose server stalls holds it in the kernel. When a hold begins it appends a
-// line "held <path>" to the file HELDFLUSH_REPORT (when named). Every other flush goes through.
+// line "held <path>" to the file HELDFLUSH_REPORT (when named). With HELDFLUSH_COUNT, only that
+// many flushes there are held, the first ones. Every other flush goes through.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,9 +57,18 @@ void hold(int fd) {
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }
 
+// Flushes held so far.
+std::atomic<long> gHeld{0};
+
+bool stillHolds() {
+  const char* count = std::getenv("HELDFLUSH_COUNT");
+  const long limit = count && *count ? std::atol(count) : -1;
+  return limit < 0 || gHeld.fetch_add(1) < limit;
+}
+
 int flushThrough(const char* name, int fd) {
   const auto real = reinterpret_cast<FlushCall>(::dlsym(RTLD_NEXT, name));
-  if (heldHere(fd)) hold(fd);
+  if (heldHere(fd) && stillHolds()) hold(fd);
   return real ? real(fd) : 0;
 }
 
