@@ -285,6 +285,17 @@ void Zorvik_AppDelegate::xferReady() {
     // The scan, stopped afterwards for the same folder and cause, leaves it to this message.
     fnd::WorkingFolderLoss::note(shown, why);
   };
+  // No folder took the image's working file: the run stops there, saying where and why, once.
+  auto stopForTheWorkingFolder = [&](const std::string& folder, int why) {
+    dropImage();
+    cancelRestForTheUser();
+    if (!workingFolderLost) {
+      noteLostToWorkingFolder(folder, why);
+      lostPicture.clear();
+    }
+    mLostASave = true;
+    broken = true;
+  };
   // An image whose file its folder did not take (full, read-only, gone): the user hears which
   // folder and why, and keeps the main window to make room or choose another. False when the
   // folder is not the cause.
@@ -509,15 +520,7 @@ void Zorvik_AppDelegate::xferReady() {
       }
 
       if (writeFailed && refusedWhy != 0) {
-        // No folder took its working file: the run stops there, saying where and why, once.
-        dropImage();
-        cancelRestForTheUser();
-        if (!workingFolderLost) {
-          noteLostToWorkingFolder(workingFolder, refusedWhy);
-          lostPicture.clear();
-        }
-        mLostASave = true;
-        broken = true;
+        stopForTheWorkingFolder(workingFolder, refusedWhy);
       } else if (writeFailed) {
         // Even the last block: an image with a failed write is never counted as saved.
         if (!endForTheFolder(written)) endWithError();
@@ -560,15 +563,7 @@ void Zorvik_AppDelegate::xferReady() {
           mSaveModule.EndXform();
         }
         if (rc != CM_OK && closeWhy != 0) {
-          // No folder took its working file: the run stops there, saying where and why, once.
-          dropImage();
-          cancelRestForTheUser();
-          if (!workingFolderLost) {
-            noteLostToWorkingFolder(workingFolder, closeWhy);
-            lostPicture.clear();
-          }
-          mLostASave = true;
-          broken = true;
+          stopForTheWorkingFolder(workingFolder, closeWhy);
           break;
         }
         if (rc != CM_OK) {
