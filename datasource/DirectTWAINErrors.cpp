@@ -58,9 +58,7 @@ void Dravon_DirectTWAIN::dsCheckError(const fnd::SharedDictionary& /*report*/, s
       }
       if (folder.empty()) folder = tempPath();
       dsCancelScan();
-      // The launcher lost a picture to this same folder and cause: it says so at the run's end,
-      // naming the picture, once.
-      if (!fnd::WorkingFolderLoss::noted(folder, mErrNum[0].load())) tellTheTempFolder(folder, mErrNum[0].load());
+      tellTheTempFolder(folder, mErrNum[0].load());
       endARunWithoutTheWindow();
       e = kErrCancel;
       break;
@@ -317,6 +315,9 @@ void Dravon_DirectTWAIN::endARunWithoutTheWindow() {
 void Dravon_DirectTWAIN::tellTheTempFolder(const std::string& folder, int systemError, const TempRoomShort* roomShort) {
   if (!myUICtrl) return;
   const int cause = systemError != 0 ? systemError : EIO;
+  // The launcher lost a picture to this same folder and cause: it says so at the run's end,
+  // naming the picture, once. A page larger than the room left is this scan's own cause.
+  if (!roomShort && !fnd::WorkingFolderLoss::tellByTheScan(fnd::RunTempFolder::givenFor(folder), cause)) return;
   // The reason in the system's words (ours for a folder others can rename in, or for a page larger
   // than the room left), and advice that fits it.
   const std::string said =

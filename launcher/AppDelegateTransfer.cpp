@@ -659,10 +659,9 @@ void Zorvik_AppDelegate::xferReady() {
       m_SerchDeviceDlg->closeProcessImageDialog();
       // The working folder that stopped the run, said now the progress window is gone.
       // The data source, refusing the next page for the same folder and cause, has said it.
-      const fnd::RunTempFolder::Refusal refused = fnd::RunTempFolder::refusal();
-      const bool saidByTheScan = workingFolderLost && cancelledBefore && refused.error != 0 &&
-                                 fnd::Value(refused.folder) == (*workingFolderLost)[0] &&
-                                 fnd::Value(fnd::RunTempFolder::reasonText(refused.error)) == (*workingFolderLost)[1];
+      const bool saidByTheScan = workingFolderLost &&
+                                 fnd::WorkingFolderLoss::saidByTheScan((*workingFolderLost)[0].toString(),
+                                                                       (*workingFolderLost)[1].toString());
       if (workingFolderLost && !isTerminating() && !saidByTheScan) {
         fnd::Array said = *workingFolderLost;
         if (!lostPicture.empty()) said.insert(said.begin(), fnd::Value(lostPicture));

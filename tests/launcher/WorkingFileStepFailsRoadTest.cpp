@@ -204,7 +204,7 @@ TEST_P(WorkingFileStepFails, EveryStepInTurnCostsNoPictureWhileTheFallbackHasRoo
             EXPECT_LE(run.saved, std::size_t(road.sheets)) << run.said;
             EXPECT_EQ(run.status == Zorvik_AppDelegate::kExitSaved, run.saved == std::size_t(road.sheets)) << run.said;
             // The cause is said, naming where it was met, never as a bare failure.
-            EXPECT_GE(occurrences(run.said, std::strerror(fault)), 1u) << run.said;
+            EXPECT_EQ(occurrences(run.said, std::strerror(fault)), 1u) << run.said;
             EXPECT_EQ(occurrences(run.said, bareFailureText()), 0u) << run.said;
           }
         }
