@@ -269,8 +269,9 @@ INSTANTIATE_TEST_SUITE_P(RequestFeederInFiles, WorkingFileStepFails,
                              "a three-sheet JPEG feeder request, each page handed over in a file", 3, 0, true}));
 // Off for now: from the window, a working TIFF of the final pass that fails after its first
 // writes (a write from the fifth step of 32 up to its rename, full or read-only) loses the picture
-// though the fallback has room ("could not be saved ... nor to its fallback"). With the fallback
-// full too, every step passes.
+// though the fallback has room ("could not be saved ... nor to its fallback"); with the page in a
+// file (117 steps, over three minutes) the page file's later writes lose it too. With the fallback
+// full too, every step of the first row passes.
 INSTANTIATE_TEST_SUITE_P(DISABLED_WindowOneSheet, WorkingFileStepFails,
                          testing::Values(StepsRoad{"the window's one-sheet JPEG", 1, 0, false, true}));
 INSTANTIATE_TEST_SUITE_P(DISABLED_WindowOneSheetInAFile, WorkingFileStepFails,
