@@ -10,64 +10,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=journey-lib.sh
 . "$here/journey-lib.sh"
 
-
-# message_then_next_scan_saves SHOT FOLDER [ROOM-COMMAND]: after the message, Return closes it,
-# the program and its main window stay, and once the disk has room (the filler gone, or the
-# command run) the next scan saves.
-# The message is told from the save notice (both boxes over the main window, titled as it) by
-# what came before it: no file was saved.
-message_then_next_scan_saves() {
-  local shot=$1 full=$2 room=${3:-}
-  find_box Scanner 60 >/dev/null || fail "no message after the disk filled"
-  screenshot "$shot"
-  [ "$(count_files 'IMG_*')" -eq 0 ] ||
-    fail "the scan was saved before the disk filled: the box shown is the save notice, not the message"
-  key Return
-  box_gone Scanner 10 || fail "the message stayed after Return"
-  app_running || fail "the program ended after the message"
-  [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was saved from the stopped scan"
-  rm -f "$full/filler"
-  [ -z "$room" ] || $room || fail "no room could be made"
-  main_window >/dev/null
-  screenshot after-the-message
-  click_in "$(main_window)" "${SCAN[@]}"
-  # The slowed scanner's page takes about two minutes whatever the load (its delay is per line).
-  wait_files 1 'IMG_*' 300
-  answer_notice
-  close_now
-}
-
-# The scan's temporary folder fills while the scanner writes its page there (the room was checked
-# at the scan's start): the message names the folder and the reason, nothing of the page is left.
-journey_scan_temp_fills() {
-  small_disk "$home/scan-temp" size=96m
-  temp_folder_preference "$home/scan-temp"
-  # The slow scanner, writing each page to a file in the temporary folder, slower still, so that
-  # the disk fills while the page is being written however busy the machine (the message ends
-  # the scan, so the journey waits no longer for it).
-  sed -e 's|<string>Line</string>|<string>File</string>|' -e 's|<real>0.006</real>|<real>0.03</real>|' \
-    "$here/slow-scanner.plist" >"$home/file-scanner.plist"
-  grep -q '<real>0.03</real>' "$home/file-scanner.plist" || fail "the slow scanner's line delay was not found to slow it"
-  start_display wm
-  TRIVOLAN_DEVICE_FILE="$home/file-scanner.plist" start_app
-  # Preferences without "PreviewWhenStart": the start previews, and the scan waits for it.
-  start_preview_ended
-  click_in "$(main_window)" "${SCAN[@]}"
-  # Once the page's file is being written, the disk fills.
-  wait_until 60 sh -c "find '$home/scan-temp' -name '*.part' | grep -q ." || fail "no page file in the temporary folder"
-  fill "$home/scan-temp"
-  message_then_next_scan_saves scan-temp-message "$home/scan-temp"
-  [ -z "$(find "$home/scan-temp" -type f ! -name .owner)" ] || fail "files left in the temporary folder: $(find "$home/scan-temp" -type f)"
-}
-
-# The run's temporary folder (the preferences'), where the save pipeline works too, fills while the
-# save writes the scanned image there: the image is written again in the fallback and saved, no box
-# comes while the rows do, and after the scan come the save notice and one message that the folder
-# is not used, each once.
-journey_working_folder_full() {
-  small_disk "$home/scan-temp" size=96m
-  scan_slowly_into_temp_folder "$home/scan-temp"
-  fill "$home/scan-temp"
+# After a scan whose temporary folder DIR filled while the scan wrote there: the picture is saved
+# from the fallback, no box comes while the rows do, then the save notice and one message that the
+# folder is not used, each once; nothing but the filler (and the run's folder, until the end) stays
+# in DIR. Ends the run.
+goes_on_in_the_fallback() {
+  local dir=$1
   # The slowed scanner's page takes about two minutes whatever the load (its delay is per line).
   local waited=0
   while [ "$(count_files 'IMG_*')" -eq 0 ]; do
@@ -94,9 +42,41 @@ journey_working_folder_full() {
   find_box Scanner 3 >/dev/null && fail "a box more after the scan"
   [ "$(count_files 'IMG_*')" -eq 1 ] || fail "$(count_files 'IMG_*') pictures saved, not 1"
   [ -n "$(find "$home/config/trivolan/temp" -maxdepth 1 -name 'trivolan-run-*')" ] || fail "the save did not go on in the fallback"
-  [ "$(ls -A "$home/scan-temp" | grep -v '^trivolan-run-' | tr '\n' ' ')" = "filler " ] ||
-    fail "left in the full folder: $(ls -A "$home/scan-temp")"
+  [ "$(ls -A "$dir" | grep -v '^trivolan-run-' | tr '\n' ' ')" = "filler " ] ||
+    fail "left in the full folder: $(ls -A "$dir")"
   close_now
+}
+
+# The scan's temporary folder fills while the scanner writes its page there (the room was checked
+# at the scan's start): what the page's file holds is read back and the page goes on in the
+# fallback, the picture saved and the folder's loss said once after the scan.
+journey_scan_temp_fills() {
+  small_disk "$home/scan-temp" size=96m
+  temp_folder_preference "$home/scan-temp"
+  # The slow scanner, writing each page to a file in the temporary folder: its page takes about two
+  # minutes, so the disk fills while the page is being written however busy the machine.
+  sed -e 's|<string>Line</string>|<string>File</string>|' "$here/slow-scanner.plist" >"$home/file-scanner.plist"
+  grep -q '<string>File</string>' "$home/file-scanner.plist" || fail "the slow scanner was not made to hand its page over in a file"
+  start_display wm
+  TRIVOLAN_DEVICE_FILE="$home/file-scanner.plist" start_app
+  # Preferences without "PreviewWhenStart": the start previews, and the scan waits for it.
+  start_preview_ended
+  click_in "$(main_window)" "${SCAN[@]}"
+  # Once the page's file is being written, the disk fills.
+  wait_until 60 sh -c "find '$home/scan-temp' -name '*.part' | grep -q ." || fail "no page file in the temporary folder"
+  fill "$home/scan-temp"
+  goes_on_in_the_fallback "$home/scan-temp"
+}
+
+# The run's temporary folder (the preferences'), where the save pipeline works too, fills while the
+# save writes the scanned image there: the image is written again in the fallback and saved, no box
+# comes while the rows do, and after the scan come the save notice and one message that the folder
+# is not used, each once.
+journey_working_folder_full() {
+  small_disk "$home/scan-temp" size=96m
+  scan_slowly_into_temp_folder "$home/scan-temp"
+  fill "$home/scan-temp"
+  goes_on_in_the_fallback "$home/scan-temp"
 }
 
 # The preferences' folder takes files at the start, and its disk fills before the first preview:
