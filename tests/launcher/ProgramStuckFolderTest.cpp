@@ -152,6 +152,18 @@ struct HeldFlushCase {
 
 void PrintTo(const HeldFlushCase& c, std::ostream* os) { *os << c.name; }
 
+// `count` pictures in the pictures folder, each read back whole; no hidden working file left
+// there nor in `temp`; none called lost in `output`.
+void expectSavedWholeAndNothingLeft(const ProgramFolders& folders, const fs::path& temp, std::size_t count,
+                                    const std::string& output, const char* notSaved) {
+  EXPECT_EQ(picturesIn(folders.pictures), count) << notSaved;
+  for (const auto& e : fs::directory_iterator(folders.pictures))
+    EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
+  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a hidden working file was left";
+  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
+  EXPECT_EQ(output.find("could not be saved"), std::string::npos) << output;
+}
+
 class ProgramHeldFlush : public ::testing::TestWithParam<HeldFlushCase> {};
 
 // A flush held past its bound (shortened to 5 s) with no signal: once the bound has passed, the
@@ -183,12 +195,7 @@ TEST_P(ProgramHeldFlush, APictureWrittenWholeIsSavedWhenItsFlushDoesNotComeBack)
   EXPECT_TRUE(placedWhileHeld) << "the picture written whole stayed hidden while its flush was held";
   EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
   ASSERT_TRUE(run.reached("held")) << "the save was never held";
-  EXPECT_EQ(picturesIn(folders.pictures), 1u) << "the picture written whole was not put on its name";
-  for (const auto& e : fs::directory_iterator(folders.pictures))
-    EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
-  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a hidden working file was left";
-  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
-  EXPECT_EQ(run.output().find("could not be saved"), std::string::npos) << run.output();
+  expectSavedWholeAndNothingLeft(folders, temp, 1u, run.output(), "the picture written whole was not put on its name");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, ProgramHeldFlush,
@@ -223,12 +230,7 @@ TEST_P(ProgramHeldFlushSheets, EverySheetIsSavedWhileTheFlushesBeforeItAreHeld) 
   ASSERT_TRUE(run.started());
   EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
   EXPECT_FALSE(run.reached("released")) << "a flush came back: nothing was held past its bound";
-  EXPECT_EQ(picturesIn(folders.pictures), 3u) << "a sheet was not saved";
-  for (const auto& e : fs::directory_iterator(folders.pictures))
-    EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
-  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a hidden working file was left";
-  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
-  EXPECT_EQ(run.output().find("could not be saved"), std::string::npos) << run.output();
+  expectSavedWholeAndNothingLeft(folders, temp, 3u, run.output(), "a sheet was not saved");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ProgramHeldFlushSheets,
@@ -253,12 +255,7 @@ TEST(ProgramHeldFirstFlush, LaterSheetsAreSavedWhileTheFirstFlushIsHeld) {
   EXPECT_EQ(run.wait(), Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.output();
   ASSERT_TRUE(run.reached("held")) << "the first flush was never held";
   EXPECT_FALSE(run.reached("released")) << "a later sheet waited for the held flush to come back\n" << run.output();
-  EXPECT_EQ(picturesIn(folders.pictures), 3u) << "a sheet was not saved";
-  for (const auto& e : fs::directory_iterator(folders.pictures))
-    EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path() << " is not whole";
-  EXPECT_EQ(leftovers(folders.pictures), std::vector<std::string>{}) << "a hidden working file was left";
-  EXPECT_EQ(leftovers(temp), std::vector<std::string>{});
-  EXPECT_EQ(run.output().find("could not be saved"), std::string::npos) << run.output();
+  expectSavedWholeAndNothingLeft(folders, temp, 3u, run.output(), "a sheet was not saved");
 }
 
 // The shipped program on a save folder whose flushes never come back, from outside the program
