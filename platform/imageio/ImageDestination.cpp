@@ -63,7 +63,10 @@ bool ImageDestination::finalize() {
     // A working file of the run keeps a descriptor of its own while it is written: should the
     // writing fail (its disk filled, went read-only, its folder went), the bytes it took can still
     // be read back and written again elsewhere (FailedWorkingFiles).
-    if (fnd::RunTempFolder::holds(path_)) readBack = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    // Opened anew for reading through the descriptor itself, never the name: the one written
+    // through is write-only, and a copy of it could not read anything back.
+    if (fnd::RunTempFolder::holds(path_))
+      readBack = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
     ok = codecs->writeTiff(*image_, properties_, fd, file.tempPath(), error_);
     if (!ok) failedWith = errno;
   }

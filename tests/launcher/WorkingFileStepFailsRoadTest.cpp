@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(RequestFeederInFiles, WorkingFileStepFails,
 // though the fallback has room ("could not be saved ... nor to its fallback"); with the page in a
 // file (117 steps, over three minutes) the page file's later writes lose it too. With the fallback
 // full too, every step of the first row passes.
-INSTANTIATE_TEST_SUITE_P(DISABLED_WindowOneSheet, WorkingFileStepFails,
+INSTANTIATE_TEST_SUITE_P(WindowOneSheet, WorkingFileStepFails,
                          testing::Values(StepsRoad{"the window's one-sheet JPEG", 1, 0, false, true}));
 INSTANTIATE_TEST_SUITE_P(DISABLED_WindowOneSheetInAFile, WorkingFileStepFails,
                          testing::Values(StepsRoad{"the window's one-sheet JPEG, the page handed over in a file", 1, 0, true, true}));
