@@ -611,6 +611,9 @@ int removeAbandonedSiblings(const std::string& folder, const FreeNames& names) {
   int removed = 0;
   const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return 0;
+  // One bound for the whole sweep: whatever the folder holds under our names, the save waits no
+  // longer than this; a file not judged within it is kept, never placed.
+  CheckBudget budget;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -629,11 +632,13 @@ int removeAbandonedSiblings(const std::string& folder, const FreeNames& names) {
       // it whole takes its name (else the next free one, else a visible one of its own). A working
       // file never marked whose bytes show it whole (its writer ended in its flush, an ending
       // that gave up said where its bytes are) is kept too, as is a marked one whose bytes do
-      // not: under a visible name that says it may be incomplete. Its caller says where. Only a
-      // working file never marked, its bytes cut short, goes.
+      // not, or whose bytes could not be judged within the sweep's bound: under a visible name
+      // that says it may be incomplete. Its caller says where. Only a working file never marked,
+      // its bytes found cut short, goes.
       const bool marked = ourSiblingName(name, true);
-      const bool whole = imageBytesShowWhole(fd);
-      if (marked || whole) {
+      const Wholeness verdict = judgeImageBytes(fd, budget);
+      const bool whole = verdict == Wholeness::Whole;
+      if (marked || verdict != Wholeness::NotWhole) {
         Placing placing;
         const std::string target = inFolder(folder, targetOfPart(name));
         bool placed;

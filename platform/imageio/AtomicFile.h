@@ -109,8 +109,9 @@ std::vector<UnfinishedFile> unfinishedFiles();
 // runs in, nor another program's file: only this user's plain files with no other link are taken.
 // One written whole (under its whole name) is never removed: when its bytes show it whole
 // (WholeImageFile.h) it takes its name, else the next of `names`, else a visible name of its own;
-// otherwise it is kept under a visible name that says it may be incomplete (incomplete set). Either
-// is told to names.placed (found set). Answers how many went.
+// otherwise it is kept under a visible name that says it may be incomplete (incomplete set), as is
+// any working file, whole or not, whose bytes could not be judged within the sweep's one bound
+// (CheckBudget::kSweep). Either is told to names.placed (found set). Answers how many went.
 int removeAbandonedSiblings(const std::string& folder, const FreeNames& names = {});
 
 // A file written under a temporary name in the target's folder and renamed over the target

@@ -10,7 +10,7 @@ namespace {
 
 // A module of another version may miss an entry: refused as a whole, not found out at a call.
 bool completeTable(const CodecModule& m) {
-  return m.openJpeg && m.openTiff && m.tiffImageCount && m.tiffWhole && m.writeJpeg && m.writeTiff &&
+  return m.openJpeg && m.openTiff && m.tiffImageCount && m.tiffWhole && m.jpegWhole && m.writeJpeg && m.writeTiff &&
          m.makeGrayProfile && m.makeSRGBProfile && m.readProfile && m.makeTransform;
 }
 

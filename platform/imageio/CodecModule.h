@@ -7,6 +7,7 @@
 #include "imageio/ColorTransform.h"
 #include "imageio/Decoder.h"
 #include "imageio/Image.h"
+#include "imageio/WholeImageFile.h"
 
 namespace imageio {
 
@@ -20,9 +21,10 @@ struct CodecModule {
   std::unique_ptr<Decoder> (*openTiff)(const DecoderInput& input, int index);
   // Number of images in a TIFF, 0 when it is not one.
   int (*tiffImageCount)(const DecoderInput& input);
-  // Whether the TIFF open at fd is all there: its directory chain and every strip or tile within
-  // the file (read by offset; fd neither moved nor closed). False when it is not a TIFF.
-  bool (*tiffWhole)(int fd);
+  // Whether the TIFF, or the JPEG, open at fd is all there, within the budget (WholeImageFile.h;
+  // read by offset, fd neither moved nor closed). Not whole when it is not one.
+  Wholeness (*tiffWhole)(int fd, CheckBudget& budget);
+  Wholeness (*jpegWhole)(int fd, CheckBudget& budget);
   // Encode image into fd, pulling its rows; false with a message. The TIFF writer takes over fd
   // (closed in every case) and names the file name in its messages.
   bool (*writeJpeg)(const Image& image, const fnd::Dictionary& properties, int fd, std::string& error);

@@ -1,6 +1,7 @@
 // The codec module's one exported symbol: the table imageio finds with dlsym (CodecModule.h).
 #include "imageio/CodecModule.h"
 #include "imageio/codecs/JpegDecoder.h"
+#include "imageio/codecs/JpegStructure.h"
 #include "imageio/codecs/JpegWriter.h"
 #include "imageio/codecs/LcmsProfiles.h"
 #include "imageio/codecs/LcmsTransform.h"
@@ -22,6 +23,7 @@ const imageio::CodecModule kCodecs{
     &openTiff,
     &imageio::TiffDecoder::count,
     &imageio::TiffStructure::whole,
+    &imageio::JpegStructure::whole,
     &imageio::JpegWriter::write,
     &imageio::TiffWriter::write,
     &imageio::LcmsProfiles::makeGray,

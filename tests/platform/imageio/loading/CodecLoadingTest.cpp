@@ -112,7 +112,7 @@ TEST(CodecModule, LoadsOnceFromBesideImageioWithEveryEntry) {
   EXPECT_EQ(codecModule(), codecs);
   // The same file loaded again is the same module, so the same table.
   EXPECT_EQ(loadCodecModule((imageioFolder() / kCodecModuleFile).string(), &why), codecs) << why;
-  EXPECT_TRUE(codecs->openJpeg && codecs->openTiff && codecs->tiffImageCount && codecs->tiffWhole &&
+  EXPECT_TRUE(codecs->openJpeg && codecs->openTiff && codecs->tiffImageCount && codecs->tiffWhole && codecs->jpegWhole &&
               codecs->writeJpeg && codecs->writeTiff && codecs->makeGrayProfile && codecs->makeSRGBProfile &&
               codecs->readProfile && codecs->makeTransform);
   // The table serves: a profile it makes reads back with its description.
