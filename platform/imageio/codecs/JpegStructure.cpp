@@ -124,6 +124,9 @@ Wholeness decode(Check& c) {
   if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) leave(c, Wholeness::NotWhole);
   // An arithmetic decoder pads a scan broken off by a marker without a word: it cannot tell.
   if (cinfo.arith_code) leave(c, Wholeness::NotJudged);
+  // Nor can the end marker tell a sequential file cut between the scans of its components; the
+  // program writes one scan.
+  if (!cinfo.progressive_mode && jpeg_has_multiple_scans(&cinfo)) leave(c, Wholeness::NotJudged);
   cinfo.scale_num = 1;
   cinfo.scale_denom = 8;
   cinfo.dct_method = JDCT_IFAST;
@@ -136,6 +139,12 @@ Wholeness decode(Check& c) {
     if (!c.budget->inTime()) leave(c, Wholeness::NotJudged);
     if (jpeg_read_scanlines(&cinfo, &row, 1) != 1) leave(c, Wholeness::NotWhole);
   }
+  // A progressive file ended after any scan is a picture, only coarser: every coefficient of every
+  // component must have come to its full precision. (The whole input is in by now.)
+  if (cinfo.progressive_mode)
+    for (int component = 0; component < cinfo.num_components; ++component)
+      for (int k = 0; k < DCTSIZE2; ++k)
+        if (cinfo.coef_bits[component][k] != 0) leave(c, Wholeness::NotWhole);
   // Reads on to the end-of-image marker.
   jpeg_finish_decompress(&cinfo);
   const bool last = c.position - c.src.bytes_in_buffer == c.size;

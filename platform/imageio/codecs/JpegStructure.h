@@ -9,7 +9,9 @@ namespace imageio {
 // (at an eighth of the size, which spares all but the entropy decoding) and must give every block
 // of every scan, with no marker met before the data runs out, no restart marker out of turn and
 // no stray byte; the end-of-image marker must follow and be the file's last two bytes. A file
-// with no frame or no scan is not whole.
+// with no frame or no scan is not whole, nor a progressive one whose scans leave a coefficient
+// short of its precision. A sequential file of several scans, or an arithmetic-coded one, is not
+// judged: a cut between scans, or in an arithmetic scan, shows nowhere.
 class JpegStructure {
  public:
   // The file open at fd (read by offset in blocks; neither moved nor closed), within `budget`:

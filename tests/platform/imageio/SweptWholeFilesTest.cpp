@@ -1,8 +1,9 @@
 // What a later run's sweep does with a working file found under its whole name: one whose bytes
 // show it whole takes the picture's name; one cut short, emptied or not a picture at all (a disk
 // that lost the last writes before a power cut) is kept under a visible name that says it may be
-// incomplete, and said so; a link, or another account's file, under a working name is left as it
-// is.
+// incomplete, and said so, as is one its check could not judge within its bound (made to cost
+// minutes, or of gigabytes), under either working name; a link, or another account's file, under a
+// working name is left as it is.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CraftedPictures.h"
 #include "SmallPicture.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -49,6 +51,7 @@ Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 enum class Kind {
   File,          // a plain file of the user's under the whole name, with the bytes
+  WorkingFile,   // the same under a working name not yet whole
   HardLink,      // the whole name a second link to the user's picture "mine.<ext>"
   HardLinkPart,  // the same under a working name not yet whole
   Symlink,       // the whole name a symbolic link to "mine.<ext>"
@@ -62,6 +65,8 @@ struct SweepCase {
   Bytes (*bytes)();
   Kind kind;
   Outcome outcome;
+  // Made this long by a hole after the bytes, its last two an end marker (the bytes then a JPEG's).
+  std::uint64_t sparseSize = 0;
 };
 
 void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
@@ -79,10 +84,25 @@ TEST_P(SweptWholeFiles, OnlyAWholePictureOfTheUsersOwnTakesAPicturesName) {
   const std::string target = std::string("scan_0001.") + c.extension;
   const std::string mine = std::string("mine.") + c.extension;
   const std::string working = imageio::temporarySiblingName(target, "9-lost");
-  const std::string found = c.kind == Kind::HardLinkPart ? working : imageio::wholeSiblingName(working);
+  const std::string found =
+      c.kind == Kind::HardLinkPart || c.kind == Kind::WorkingFile ? working : imageio::wholeSiblingName(working);
+  // What the file holds, as read back: a sparse one by its size and its first bytes.
+  auto holds = [&](const fs::path& path) {
+    if (c.sparseSize == 0) return testenv::readFile(path) == std::string(bytes.begin(), bytes.end());
+    std::ifstream in(path, std::ios::binary);
+    std::string head(64, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    std::error_code ec;
+    return fs::file_size(path, ec) == c.sparseSize && head == std::string(bytes.begin(), bytes.begin() + 64);
+  };
   switch (c.kind) {
     case Kind::File:
-      writeBytes(folder / found, bytes);
+    case Kind::WorkingFile:
+      if (c.sparseSize != 0) {
+        ASSERT_TRUE(crafted::writeSparseJpeg(folder / found, bytes, c.sparseSize));
+      } else {
+        writeBytes(folder / found, bytes);
+      }
       break;
     case Kind::HardLink:
     case Kind::HardLinkPart:
@@ -120,7 +140,7 @@ TEST_P(SweptWholeFiles, OnlyAWholePictureOfTheUsersOwnTakesAPicturesName) {
     case Outcome::KeptIncomplete: {
       const std::string kept = std::string("scan_0001.may-be-incomplete.") + c.extension;
       EXPECT_EQ(testenv::sortedNamesIn(folder), std::vector<std::string>{kept}) << "on a picture's name, or removed";
-      EXPECT_EQ(testenv::readFile(folder / kept), std::string(bytes.begin(), bytes.end()));
+      EXPECT_TRUE(holds(folder / kept));
       ASSERT_EQ(told.size(), 1u) << "the file kept is not said";
       EXPECT_TRUE(told[0].found);
       EXPECT_TRUE(told[0].incomplete);
@@ -157,6 +177,22 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"Empty", "jpg", [] { return Bytes(); }, Kind::File, Outcome::KeptIncomplete},
         SweepCase{"NotAPicture", "jpg", [] { return text("every byte of a picture"); }, Kind::File,
                   Outcome::KeptIncomplete},
+        SweepCase{"JpegStartAndEndOnly", "jpg", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xD9}; }, Kind::File,
+                  Outcome::KeptIncomplete},
+        SweepCase{"JpegCutInItsScanWithItsEndPutBack", "jpg", [] { return crafted::cutInScanWithEnd(jpeg()); },
+                  Kind::File, Outcome::KeptIncomplete},
+        SweepCase{"TiffStripsSharingBytes", "tif", [] { return crafted::twoStripTiff(true); }, Kind::File,
+                  Outcome::KeptIncomplete},
+        // Not judged within the bound: kept, whether marked whole or not, never placed nor removed.
+        SweepCase{"TiffMadeToCostMinutes", "tif", [] { return crafted::exifHeavyTiff(1, 4087, 65535, false); },
+                  Kind::File, Outcome::KeptIncomplete},
+        SweepCase{"WorkingTiffMadeToCostMinutes", "tif",
+                  [] { return crafted::exifHeavyTiff(1, 4087, 65535, false); }, Kind::WorkingFile,
+                  Outcome::KeptIncomplete},
+        SweepCase{"JpegOfGigabytes", "jpg", [] { return jpeg(); }, Kind::File, Outcome::KeptIncomplete,
+                  std::uint64_t(4) << 30},
+        SweepCase{"WorkingJpegOfGigabytes", "jpg", [] { return jpeg(); }, Kind::WorkingFile, Outcome::KeptIncomplete,
+                  std::uint64_t(4) << 30},
         SweepCase{"HardLinkToTheUsersPicture", "jpg", [] { return jpeg(); }, Kind::HardLink, Outcome::LeftAlone},
         SweepCase{"HardLinkUnderAWorkingName", "jpg", [] { return jpeg(); }, Kind::HardLinkPart, Outcome::LeftAlone},
         SweepCase{"SymlinkToTheUsersPicture", "jpg", [] { return jpeg(); }, Kind::Symlink, Outcome::LeftAlone},
