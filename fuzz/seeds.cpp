@@ -229,8 +229,8 @@ int main(int argc, char** argv) {
   }
   const fs::path root = argv[1];
   for (const char* target :
-       {"image_source", "exif_segment", "save_tiff_reader", "save_jpeg_header", "settings_records", "settings_files",
-        "scan_settings"})
+       {"image_source", "exif_segment", "whole_image", "save_tiff_reader", "save_jpeg_header", "settings_records",
+        "settings_files", "scan_settings"})
     fs::create_directories(root / target);
   imageSeeds(root / "image_source", root / "save_jpeg_header", root / "exif_segment");
   largeTiffSeeds(root / "save_tiff_reader");

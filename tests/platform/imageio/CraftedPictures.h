@@ -155,16 +155,18 @@ inline Bytes cutInScanWithEnd(const Bytes& jpeg) {
   return out;
 }
 
-// A JPEG's headers and half its coded data, then zeros (a hole) up to `size` bytes, the last two an
-// end marker: a file of `size` bytes on a few blocks of the disk. False when it cannot be made.
-inline bool writeSparseJpeg(const std::filesystem::path& path, const Bytes& jpeg, std::uint64_t size) {
+// A JPEG's headers and the start of its coded data, then zeros (a hole) up to `size` bytes, the last
+// two an end marker when `withEnd`: a file of `size` bytes on a few blocks of the disk. False when
+// it cannot be made.
+inline bool writeSparseJpeg(const std::filesystem::path& path, const Bytes& jpeg, std::uint64_t size,
+                            bool withEnd = true) {
   const std::size_t head = scanData(jpeg) + 64;
   if (head < 64 || head > jpeg.size()) return false;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const std::uint8_t end[2] = {0xFF, 0xD9};
   const bool made = ::write(fd, jpeg.data(), head) == ssize_t(head) && ::ftruncate(fd, off_t(size)) == 0 &&
-                    ::pwrite(fd, end, 2, off_t(size - 2)) == 2;
+                    (!withEnd || ::pwrite(fd, end, 2, off_t(size - 2)) == 2);
   return ::close(fd) == 0 && made;
 }
 

@@ -65,8 +65,9 @@ struct SweepCase {
   Bytes (*bytes)();
   Kind kind;
   Outcome outcome;
-  // Made this long by a hole after the bytes, its last two an end marker (the bytes then a JPEG's).
+  // Made this long by a hole after the bytes (then a JPEG's), its last two an end marker or not.
   std::uint64_t sparseSize = 0;
+  bool sparseEnd = true;
 };
 
 void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
@@ -99,7 +100,7 @@ TEST_P(SweptWholeFiles, OnlyAWholePictureOfTheUsersOwnTakesAPicturesName) {
     case Kind::File:
     case Kind::WorkingFile:
       if (c.sparseSize != 0) {
-        ASSERT_TRUE(crafted::writeSparseJpeg(folder / found, bytes, c.sparseSize));
+        ASSERT_TRUE(crafted::writeSparseJpeg(folder / found, bytes, c.sparseSize, c.sparseEnd));
       } else {
         writeBytes(folder / found, bytes);
       }
@@ -191,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                   Outcome::KeptIncomplete},
         SweepCase{"JpegOfGigabytes", "jpg", [] { return jpeg(); }, Kind::File, Outcome::KeptIncomplete,
                   std::uint64_t(4) << 30},
-        SweepCase{"WorkingJpegOfGigabytes", "jpg", [] { return jpeg(); }, Kind::WorkingFile, Outcome::KeptIncomplete,
-                  std::uint64_t(4) << 30},
+        SweepCase{"WorkingJpegOfGigabytesWithoutItsEnd", "jpg", [] { return jpeg(); }, Kind::WorkingFile,
+                  Outcome::KeptIncomplete, std::uint64_t(4) << 30, false},
         SweepCase{"HardLinkToTheUsersPicture", "jpg", [] { return jpeg(); }, Kind::HardLink, Outcome::LeftAlone},
         SweepCase{"HardLinkUnderAWorkingName", "jpg", [] { return jpeg(); }, Kind::HardLinkPart, Outcome::LeftAlone},
         SweepCase{"SymlinkToTheUsersPicture", "jpg", [] { return jpeg(); }, Kind::Symlink, Outcome::LeftAlone},
