@@ -22,8 +22,9 @@ constexpr tmsize_t kMaxLibraryAllocation = tmsize_t(64) << 20;
 // No saved picture holds more images.
 constexpr std::uint64_t kMaxDirectories = 4096;
 // The program writes a few dozen entries a directory; libtiff sorts its table of tags again for
-// each unknown one, so a directory of thousands would take it minutes.
-constexpr std::uint64_t kMaxLibraryEntries = 1024;
+// each unknown one, so a directory of thousands would take it minutes, a chain of thousands of
+// 256 each seconds.
+constexpr std::uint64_t kMaxLibraryEntries = 128;
 
 // Bytes [from, to) of the file that belong to one thing: the header, a directory, a strip or tile.
 struct Span {

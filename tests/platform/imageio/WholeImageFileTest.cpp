@@ -32,7 +32,7 @@ const Bytes& tiff() {
   return bytes;
 }
 
-// A budget as the sweep's, with fewer entries than eight images of a thousand each hold.
+// A budget as the sweep's, with fewer entries than the EXIF directory those images name holds.
 constexpr CheckBudget::Limits kFewEntries{CheckBudget::kSweep.bytes, 4000, CheckBudget::kSweep.directories,
                                           CheckBudget::kSweep.time};
 // As the sweep's, with fewer bytes than the small JPEG has.
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         JudgedCase{"ProgressiveJpeg", [] { return crafted::progressiveJpeg(); }, Wholeness::Whole},
         JudgedCase{"TwoStripsApart", [] { return crafted::twoStripTiff(false); }, Wholeness::Whole},
         // Entries by the thousand naming one EXIF directory, along a chain: each read once.
-        JudgedCase{"ChainNamingOneExifDirectory", [] { return crafted::exifHeavyTiff(8, 1000, 65535, false); },
+        JudgedCase{"ChainNamingOneExifDirectory", [] { return crafted::exifHeavyTiff(8, 100, 65535, false); },
                    Wholeness::Whole},
         JudgedCase{"JpegStartAndEndOnly", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xD9}; }, Wholeness::NotWhole},
         JudgedCase{"JpegCutInItsScanWithItsEndPutBack", [] { return crafted::cutInScanWithEnd(jpeg()); },
@@ -88,12 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                    Wholeness::NotWhole},
         JudgedCase{"StripsSharingBytes", [] { return crafted::twoStripTiff(true); }, Wholeness::NotWhole},
         JudgedCase{"StripOverItsDirectory", [] { return crafted::stripOverItsDirectory(); }, Wholeness::NotWhole},
-        JudgedCase{"ChainComingBackToItsStart", [] { return crafted::exifHeavyTiff(8, 1000, 65535, true); },
+        JudgedCase{"ChainComingBackToItsStart", [] { return crafted::exifHeavyTiff(8, 100, 65535, true); },
                    Wholeness::NotWhole},
         // The file that held a save for minutes: a directory of 4,096 entries, libtiff's to read.
         JudgedCase{"ThousandsOfEntriesNamingAHugeExifDirectory",
                    [] { return crafted::exifHeavyTiff(1, 4087, 65535, false); }, Wholeness::NotJudged},
-        JudgedCase{"ChainPastTheEntriesLeft", [] { return crafted::exifHeavyTiff(8, 1000, 65535, false); },
+        JudgedCase{"ChainPastTheEntriesLeft", [] { return crafted::exifHeavyTiff(8, 100, 65535, false); },
                    Wholeness::NotJudged, &kFewEntries},
         JudgedCase{"JpegPastTheBytesLeft", [] { return jpeg(); }, Wholeness::NotJudged, &kFewBytes}),
     [](const ::testing::TestParamInfo<JudgedCase>& info) { return std::string(info.param.name); });
