@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/WorkingFolderLoss.h"
+#include "ui/base/SettingsNotices.h"
 
 namespace {
 
@@ -333,14 +335,21 @@ void Dravon_DirectTWAIN::tellTheTempFolder(const std::string& folder, int system
 }
 
 void Dravon_DirectTWAIN::tellThePageInTheFallback(const TempRoomShort& shortOf, const std::string& instead) {
+  const fnd::Array args{fnd::Value(megabytes(shortOf.need, true)), fnd::Value(megabytes(shortOf.left, false)),
+                        fnd::Value(fnd::RunTempFolder::givenFor(shortOf.folder)),
+                        fnd::Value(fnd::RunTempFolder::givenFor(instead))};
+  if (mUILessMode.load()) {
+    // Only a notice, and a request runs unattended: whoever started it reads it, and nothing
+    // waits on an answer.
+    const std::string said =
+        Quirel_SettingsNotices::text(Quirel_SettingsNotices::Message{kPageInTheFallbackMessage, "%@%@%@%@", args});
+    std::fprintf(stderr, "trivolan: %s\n", said.c_str());
+    std::fflush(stderr);
+    return;
+  }
   if (!myUICtrl) return;
   myUICtrl->uiControlMessage(
-      fnd::makeShared(fnd::Dictionary{{"ErrorID", kPageInTheFallbackMessage},
-                                      {"ErrorArgs", fnd::Array{fnd::Value(megabytes(shortOf.need, true)),
-                                                               fnd::Value(megabytes(shortOf.left, false)),
-                                                               fnd::Value(fnd::RunTempFolder::givenFor(shortOf.folder)),
-                                                               fnd::Value(fnd::RunTempFolder::givenFor(instead))}}}),
-      300);
+      fnd::makeShared(fnd::Dictionary{{"ErrorID", kPageInTheFallbackMessage}, {"ErrorArgs", args}}), 300);
 }
 
 // --- messages ----------------------------------------------------------------------------------

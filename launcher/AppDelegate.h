@@ -245,6 +245,12 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // its working file where it lies: true when they run again. Otherwise the image is given up
   // (its files gone), *lostWhy the folder's reason.
   bool finalPassInTheFallback(std::string* workingFolder, int* lostWhy);
+  // A scan whose page needs more than the room left in the working folder `*workingFolder`, one
+  // that still takes files: the data source keeps that scan's files in the fallback without giving
+  // the folder up, and the working files of the same scan follow them there (*workingFolder then
+  // names it), so that the disk short of room is never filled by the other writer. False only
+  // when the save module could not be pointed there.
+  bool followTheScanToItsFallback(const Zorvik_DataSourcePort& ds, std::string* workingFolder);
   // Whether the file name of `path` (and the longer name it is written under first) fits the
   // name limit of its folder's file system.
   static bool nameFitsFolder(const std::string& path);

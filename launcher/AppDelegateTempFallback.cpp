@@ -166,3 +166,18 @@ bool Zorvik_AppDelegate::finalPassInTheFallback(std::string* workingFolder, int*
   *workingFolder = instead;
   return true;
 }
+
+bool Zorvik_AppDelegate::followTheScanToItsFallback(const Zorvik_DataSourcePort& ds, std::string* workingFolder) {
+  const std::string scanFolder = ds.dtScannerTempFolder();
+  if (scanFolder.empty() || scanFolder == *workingFolder || workingFolder->empty()) return true;
+  // Only the fallback of this very folder: a folder a request named for the scan is the scan's own.
+  const std::string given = fnd::RunTempFolder::givenFor(*workingFolder);
+  if (!fnd::RunTempFolder::mayGiveUp(*workingFolder) ||
+      fnd::RunTempFolder::givenFor(scanFolder) != fnd::RunTempFolder::fallbackFor(given))
+    return true;
+  std::unique_ptr<ICMSTR_CLASS> folder;
+  CM_CreateStringWithNSString(&folder, &scanFolder, 1024);
+  if (!folder || mSaveModule.SetTempFolderPath(folder.get()) != CM_OK) return false;
+  *workingFolder = scanFolder;
+  return true;
+}

@@ -426,6 +426,12 @@ void Zorvik_AppDelegate::xferReady() {
         }
       }
 
+      // A page larger than the room left in the working folder: its working files go where the
+      // scan's own went, the folder kept.
+      if (!followTheScanToItsFallback(ds, &workingFolder)) {
+        endWithError();
+        break;
+      }
       std::unique_ptr<ISM_XFORM_INFO> copy;
       rc = SM_CopyXformInfo(&copy, xform.get());
       if (rc == CM_OK) rc = mSaveModule.SetXformInfo(copy.get());

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "datasource/TransferRecords.h"
 #include "foundation/Value.h"
@@ -55,6 +56,9 @@ class Zorvik_DataSourcePort {
   virtual bool dtScannerScanCancelled() const { return false; }
   // The display is gone: the scan under way is told to stop, with no window touched and no wait.
   virtual void dtScannerStopWithoutWindows() {}
+  // The folder the data source keeps the current scan's files in: the run's working folder, or
+  // the fallback for a scan whose page needs more than the room left there. "" when it names none.
+  virtual std::string dtScannerTempFolder() const { return {}; }
 
   // The sender of the data source's notifications to the launcher ("MSG_XFERREADY",
   // "MSG_CLOSEDSREQ", "MSG_DOCUMENTEND", "ntfQuirel_SaveInfo").

@@ -81,3 +81,5 @@ bool Zorvik_DirectTWAINPort::dtScannerCancelScan() {
 }
 
 void Zorvik_DirectTWAINPort::dtScannerStopWithoutWindows() { mDataSource->stopFromAnotherThread(); }
+
+std::string Zorvik_DirectTWAINPort::dtScannerTempFolder() const { return mDataSource->tempPath(); }

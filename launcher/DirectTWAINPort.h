@@ -29,6 +29,7 @@ class Zorvik_DirectTWAINPort final : public Zorvik_DataSourcePort {
   bool dtScannerCancelScan() override;
   bool dtScannerScanCancelled() const override { return mScanCancelled; }
   void dtScannerStopWithoutWindows() override;
+  std::string dtScannerTempFolder() const override;
 
   Dravon_DirectTWAIN& dataSource() const { return *mDataSource; }
 
