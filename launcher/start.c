@@ -53,9 +53,32 @@ static int ourselves(uid_t uid) { return uid == 0 || uid == geteuid(); }
 #endif
 static const char kSystem[] = TRIVOLAN_SYSTEM_FILES;
 
-static FILE* systemFile(const char* name, char* path, size_t size) {
+/* The system's file `name` opened to be read, its path into `path`; NULL with errno set when it
+   cannot be, EFBIG for one that is no regular file or is longer than `most` bytes (0: any
+   length). Never waits: a pipe in its place is not opened for a writer to come. */
+static FILE* systemFile(const char* name, char* path, size_t size, off_t most) {
   snprintf(path, size, "%s%s", kSystem, name);
-  return fopen(path, "re");
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return NULL;
+  struct stat st;
+  FILE* file = NULL;
+  if (fstat(fd, &st) == 0) {
+    if (!S_ISREG(st.st_mode) || (most > 0 && st.st_size > most))
+      errno = EFBIG;
+    else
+      file = fdopen(fd, "r");
+  }
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return file;
+}
+
+/* Why a system file could not be opened, in words. */
+static const char* systemFault(void) {
+  return errno == EFBIG ? "it is not a regular file of a size to read whole" : strerror(errno);
 }
 
 /* The most a configuration file or a record is read of: past it, it cannot be told. */
@@ -72,10 +95,10 @@ enum { kMostText = 1 << 20, kMostRecords = 1 << 16 };
    the user database is among them), else 1 with the reason in `why`. */
 static int nameServices(int* userdb, char* why, size_t size) {
   char path[PATH_MAX];
-  FILE* conf = systemFile("/etc/nsswitch.conf", path, sizeof path);
+  FILE* conf = systemFile("/etc/nsswitch.conf", path, sizeof path, kMostText);
   if (!conf) {
     if (errno == ENOENT) return 0; /* the C library's default: the files */
-    snprintf(why, size, "%.1024s cannot be read: %s", path, strerror(errno));
+    snprintf(why, size, "%.1024s cannot be read: %s", path, systemFault());
     return 1;
   }
   char* line = NULL;
@@ -172,7 +195,7 @@ static int nextEntry(FILE* file, char* line, size_t size, char** fields, int cou
    -1 (no such account, or the file cannot be read whole). */
 static int accountNumbered(const char* name, uid_t* uid) {
   char path[PATH_MAX];
-  FILE* accounts = systemFile("/etc/passwd", path, sizeof path);
+  FILE* accounts = systemFile("/etc/passwd", path, sizeof path, 0);
   if (!accounts) return -1;
   static char line[65536];
   char* fields[7];
@@ -193,7 +216,7 @@ static int accountNumbered(const char* name, uid_t* uid) {
 static void accountName(uid_t uid, char* name, size_t size) {
   snprintf(name, size, "%lu", (unsigned long)uid);
   char path[PATH_MAX];
-  FILE* accounts = systemFile("/etc/passwd", path, sizeof path);
+  FILE* accounts = systemFile("/etc/passwd", path, sizeof path, 0);
   if (!accounts) return;
   static char line[65536];
   char* fields[7];
@@ -336,9 +359,9 @@ static int groupHoldsAnother(gid_t gid, char* group, size_t groupSize, char* oth
   char* fields[7];
   int n, holds = 0, known = 0;
   char path[PATH_MAX];
-  FILE* groups = systemFile("/etc/group", path, sizeof path);
+  FILE* groups = systemFile("/etc/group", path, sizeof path, 0);
   if (!groups) {
-    snprintf(unknown, unknownSize, "%.1024s cannot be read: %s", path, strerror(errno));
+    snprintf(unknown, unknownSize, "%.1024s cannot be read: %s", path, systemFault());
     return 1;
   }
   while (!holds && (n = nextEntry(groups, line, sizeof line, fields, 4)) != 0) {
@@ -366,9 +389,9 @@ static int groupHoldsAnother(gid_t gid, char* group, size_t groupSize, char* oth
     snprintf(unknown, unknownSize, "it has no entry in %.1024s", path);
     return 1;
   }
-  FILE* accounts = systemFile("/etc/passwd", path, sizeof path);
+  FILE* accounts = systemFile("/etc/passwd", path, sizeof path, 0);
   if (!accounts) {
-    snprintf(unknown, unknownSize, "%.1024s cannot be read: %s", path, strerror(errno));
+    snprintf(unknown, unknownSize, "%.1024s cannot be read: %s", path, systemFault());
     return 1;
   }
   while ((n = nextEntry(accounts, line, sizeof line, fields, 7)) != 0) {

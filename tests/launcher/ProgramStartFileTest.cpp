@@ -483,6 +483,10 @@ TEST(ProgramStartFile, TheSystemsNameServicesAreReadAsTheSystemReadsThem) {
        "the user database holds a record of it"},
       {"a records folder that cannot be read", systemd, {{"/etc", "userdb", "not a folder"}},
        "/etc/userdb cannot be read"},
+      {"a configuration past what is read whole", "group: files\n" + std::string(1 << 20, '#') + "\n", {},
+       "nsswitch.conf cannot be read: it is not a regular file of a size to read whole"},
+      {"a configuration that is no regular file", std::string("\0fifo", 5), {},
+       "nsswitch.conf cannot be read: it is not a regular file of a size to read whole"},
   };
   for (const char* folder : {"/etc/userdb", "/run/userdb", "/run/host/userdb", "/usr/local/lib/userdb", "/usr/lib/userdb"})
     cases.push_back({std::string("another account's membership in ") + folder, systemd, {{folder, otherMember, "{}"}},
@@ -497,7 +501,11 @@ TEST(ProgramStartFile, TheSystemsNameServicesAreReadAsTheSystemReadsThem) {
                                          << "trivolan-test-other:x:" << other << ":" << other << "::/:/bin/sh\n";
     std::ofstream(system / "etc/group") << "trivolan-test-own:x:" << group << ":" << myName << "\n"
                                         << "trivolan-test-other:x:" << other << ":\n";
-    if (c.conf) std::ofstream(system / "etc/nsswitch.conf") << *c.conf;
+    // A pipe nobody writes to, for the configuration that is no regular file.
+    if (c.conf && *c.conf == std::string("\0fifo", 5))
+      ASSERT_EQ(::mkfifo((system / "etc/nsswitch.conf").c_str(), 0644), 0);
+    else if (c.conf)
+      std::ofstream(system / "etc/nsswitch.conf") << *c.conf;
     for (const Record& r : c.records) {
       fs::create_directories(system.string() + r.folder);
       std::ofstream(system.string() + r.folder + "/" + r.name) << r.text;
