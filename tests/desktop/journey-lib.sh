@@ -34,6 +34,8 @@ mkdir -p "$home/config" "$home/pictures" "$home/tmp" "$JOURNEY_OUT"
 rm -f "$JOURNEY_OUT"/*.png
 shot_number=0
 xvfb_pid="" wm_pid="" wm_name="" app_pid="" wm_bus_pid="" wm_bus=""
+# Each start of the program writes its output to a log of its own (app_log, start app_starts).
+app_log="" app_starts=0
 # Helpers a journey starts for its whole length (a screen reader), ended with it.
 helper_pids=()
 # The small disks the journey mounted (small_disk), taken away at its end whatever the outcome.
@@ -45,6 +47,22 @@ mounted=()
 mkfifo "$home/pause"
 exec {pause_fd}<>"$home/pause"
 sleep() { read -r -t "$1" -u "$pause_fd" _ || true; }
+
+# The bounds on what the machine's speed decides (an X server's start, a window manager's, a main
+# window's showing) are for a hang, and a loaded machine takes longer for all of it: each is
+# multiplied by the load factor, the runnable work of the last minute over the processors,
+# rounded up, from 1 (a machine with processors to spare) to 4 (so a hang still ends).
+journey_processors=$(nproc)
+# scaled SECONDS: SECONDS times the load factor now, into scaled_seconds.
+scaled_seconds=0
+scaled() {
+  local load factor
+  read -r load _ </proc/loadavg
+  load=$((${load%%.*} + 1))
+  factor=$(((load + journey_processors - 1) / journey_processors))
+  [ "$factor" -le 4 ] || factor=4
+  scaled_seconds=$(($1 * factor))
+}
 
 # The pictures of the steps: the screen copied as it is (journey_look shot), the last few kept,
 # and made PNG files in JOURNEY_OUT only when the journey fails (JOURNEY_SHOTS=all: every one,
@@ -67,7 +85,13 @@ fail() {
       echo "the program had ended" >&2
     fi
   fi
-  [ ! -s "$home/app.log" ] || { echo "the program's last output:" >&2; tail -n 15 "$home/app.log" >&2 || true; }
+  # The output of the program started last, its own: an earlier one's last words are not its.
+  if [ -s "$app_log" ]; then
+    echo "the program's last output (start $app_starts, $app_log):" >&2
+    tail -n 15 "$app_log" >&2 || true
+  elif [ -n "$app_log" ]; then
+    echo "the program said nothing (start $app_starts, $app_log)" >&2
+  fi
   screenshot "failure" || true
   exit 1
 }
@@ -212,7 +236,8 @@ start_display() {
   # The wait ends at once when the server ends; the bound is for one that hangs. With the machine
   # loaded to seven times its processors, a server that went on to serve named its display after
   # 62 s.
-  local number="$home/display" n="" seconds=${JOURNEY_X_SECONDS:-120} deadline
+  scaled 120
+  local number="$home/display" n="" seconds=${JOURNEY_X_SECONDS:-$scaled_seconds} deadline
   : >"$number"
   Xvfb -displayfd 3 -screen 0 "${JOURNEY_SCREEN}x24" -nolisten tcp -noreset -r 3>"$number" >"$home/xvfb.log" 2>&1 &
   xvfb_pid=$!
@@ -391,7 +416,8 @@ start_wm() {
   wm_pid=$!
   # As for the X server: a manager that ends is seen at once, the bound is for one that hangs
   # (under that load, xfwm4 twice took more than 30 s where it usually takes 5).
-  local seconds=${JOURNEY_WM_SECONDS:-90} status=0 deadline
+  scaled 90
+  local seconds=${JOURNEY_WM_SECONDS:-$scaled_seconds} status=0 deadline
   deadline=$((SECONDS + seconds))
   while [ "$SECONDS" -lt "$deadline" ]; do
     if ! kill -0 "$wm_pid" 2>/dev/null; then
@@ -436,11 +462,13 @@ x_server_state() {
 start_app() {
   mkdir -p "$home/sane"
   one_scanner_resources
+  app_starts=$((app_starts + 1))
+  app_log="$home/app-$app_starts.log"
   TRIVOLAN_RESOURCE_DIR="$home/resources" \
   SANE_CONFIG_DIR="${SANE_CONFIG_DIR:-$home/sane}" \
   XDG_CONFIG_HOME="$home/config" TRIVOLAN_PICTURES_DIR="${JOURNEY_PICTURES_DIR-$home/pictures}" TMPDIR="$home/tmp" \
     QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$home/tmp" without_look env --default-signal=HUP,INT,QUIT,TERM \
-    "$TRIVOLAN_BIN" "$@" >>"$home/app.log" 2>&1 &
+    "$TRIVOLAN_BIN" "$@" >"$app_log" 2>&1 &
   app_pid=$!
 }
 
@@ -634,7 +662,10 @@ wait_files() {
 }
 
 # The main window and its controls (basic tab), in points from the client area's top-left.
-main_window() { find_main "${1:-40}" || fail "no main window"; }
+main_window() {
+  scaled "${1:-40}"
+  find_main "$scaled_seconds" || fail "no main window within $scaled_seconds s"
+}
 # close_now: Close in the main window, and the program ends.
 close_now() {
   click_bottom "$(main_window)" "${CLOSE_FROM_BOTTOM[@]}"

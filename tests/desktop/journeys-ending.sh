@@ -153,19 +153,21 @@ lost_at() {
   wait "$app_pid" && status=0 || status=$?
   app_pid=""
   [ "$status" -eq 1 ] ||
-    fail "$moment: the program ended with status $status, not 1 (its log: $(tail -n 3 "$home/app.log" | tr '\n' ' '))"
+    fail "$moment: the program ended with status $status, not 1 (its log: $(tail -n 3 "$app_log" | tr '\n' ' '))"
   left=$(working_left)
   [ -z "$left" ] || fail "$moment: left behind after the display went: $left"
   find "$home/pictures" -mindepth 1 -delete
 }
 
 # (d) The display lost at each moment of a session, the scan's three times (its end raced the
-# scan's threads). JOURNEY_LOST_ROUNDS: how many times the whole round goes (1);
-# JOURNEY_LOST_MOMENTS: the moments of a round, to replay some of them.
+# scan's threads): all of them (lost_display_moments, by hand), or in ctest the moments with no
+# work under way (_idle), two scans (_scan) and a scan and a save (_save), each a journey of its
+# own, as on a loaded machine a moment takes up to two minutes. JOURNEY_LOST_ROUNDS: how many
+# times the whole round goes (1); JOURNEY_LOST_MOMENTS: the moments of a round, to replay some.
 journey_lost_display_moments() {
   local round moment
   for ((round = 1; round <= ${JOURNEY_LOST_ROUNDS:-1}; round++)); do
-    for moment in ${JOURNEY_LOST_MOMENTS:-idle dialog preview scan scan scan save}; do lost_at "$moment"; done
+    for moment in ${JOURNEY_LOST_MOMENTS:-$1}; do lost_at "$moment"; done
   done
 }
 
@@ -269,7 +271,10 @@ case "$JOURNEY" in
   signals_typed) journey_signals_typed ;;
   killed_scan) journey_killed_scan ;;
   lost_display) journey_lost_display ;;
-  lost_display_moments) journey_lost_display_moments ;;
+  lost_display_moments) journey_lost_display_moments "idle dialog preview scan scan scan save" ;;
+  lost_display_moments_idle) journey_lost_display_moments "idle dialog preview" ;;
+  lost_display_moments_scan) journey_lost_display_moments "scan scan" ;;
+  lost_display_moments_save) journey_lost_display_moments "scan save" ;;
   close_at_first_instant) journey_close_at_first_instant ;;
   *) fail "no journey named $JOURNEY" ;;
 esac

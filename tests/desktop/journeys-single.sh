@@ -24,7 +24,7 @@ journey_refused() {
   refusal=$(find_window Trivolan 40) || fail "no window said the start was refused"
   screenshot refused
   "$JOURNEY_LOOK" windows "$app_pid" >&2 || true
-  grep -q "$home/config/trivolan" "$home/app.log" || fail "standard error did not name the folder"
+  grep -q "$home/config/trivolan" "$app_log" || fail "standard error did not name the folder"
   key Return
   for _ in $(seq 100); do app_running || break; sleep 0.1; done
   app_running && fail "the refused start did not end on Return"

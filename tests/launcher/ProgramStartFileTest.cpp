@@ -1,8 +1,9 @@
 // The program a person starts runs only the program proper installed with it: copies of the
 // shipped start program and program proper laid out as installed, started from a path too long
 // for the start program to read whole, from a file removed since, with a program proper (or a
-// folder on its way) that another account can change, and with something else in the program
-// proper's place. Each start has no display, so a program proper that runs says so in its one
+// folder on its way, or its libraries' folder) that another account can change, as the system's
+// name services tell the accounts of a group, and with something else in the program proper's
+// place. Each start has no display, so a program proper that runs says so in its one
 // line; a start refused says that nothing was started, and why.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,13 +34,22 @@ constexpr const char* kPlace = TRIVOLAN_PROGRAM_PLACE;
 
 fs::path builtProgramProper() { return (shippedProgram().parent_path() / kPlace).lexically_normal(); }
 
-// An install of the shipped programs under `root`: the start program in `bin` (a folder named
-// so, or `binName`), the program proper at its place from there, the libraries found through a
-// link to the build's own: the start program's path.
-fs::path installUnder(const fs::path& root, const std::string& binName = "bin") {
+// The folder an install's program proper loads its libraries from (the build's layout).
+fs::path librariesOf(const fs::path& start) {
+  const fs::path builtLibraries = shippedProgram().parent_path().parent_path() / "lib";
+  return ((start.parent_path() / kPlace).parent_path() /
+          fs::relative(builtLibraries, builtProgramProper().parent_path()))
+      .lexically_normal();
+}
+
+// An install of the shipped programs under `root`: the start program (or `startProgram`) in
+// `bin` (a folder named so, or `binName`), the program proper at its place from there, the
+// libraries in their folder, each a link to the build's own: the start program's path.
+fs::path installUnder(const fs::path& root, const std::string& binName = "bin",
+                      const fs::path& startProgram = shippedProgram()) {
   const fs::path bin = root / binName;
   fs::create_directories(bin);
-  fs::copy_file(shippedProgram(), bin / "trivolan");
+  fs::copy_file(startProgram, bin / "trivolan");
   const fs::path proper = (bin / kPlace).lexically_normal();
   fs::create_directories(proper.parent_path());
   fs::copy_file(builtProgramProper(), proper);
@@ -47,8 +58,9 @@ fs::path installUnder(const fs::path& root, const std::string& binName = "bin") 
   const fs::path libraries =
       (proper.parent_path() / fs::relative(builtLibraries, builtProgramProper().parent_path())).lexically_normal();
   if (!fs::exists(libraries)) {
-    fs::create_directories(libraries.parent_path());
-    fs::create_directory_symlink(builtLibraries, libraries);
+    fs::create_directories(libraries);
+    for (const fs::directory_entry& library : fs::directory_iterator(builtLibraries))
+      fs::create_symlink(library.path(), libraries / library.path().filename());
   }
   return bin / "trivolan";
 }
@@ -227,7 +239,8 @@ TEST(ProgramStartFile, AProgramProperAnotherAccountCanChangeIsRefused) {
 }
 
 // A folder on the program proper's way (the install's libexec folder, or the program proper's
-// own), or the program proper itself, that its group may write to: started when that group holds
+// own), the program proper itself, or the folder it loads its libraries from, that its group may
+// write to: started when that group holds
 // no account but the user's (the private group each account gets under a umask of 002, a group
 // nobody is in), refused, the group and the account named, when it holds another, by name in any
 // entry with its number or as that account's primary group. The accounts and groups are the
@@ -250,7 +263,7 @@ TEST(ProgramStartFile, AProgramProperItsGroupCanWriteRunsWhenTheGroupIsTheUsersA
   db.addGroup("trivolan-test-local", twice, {me});
   db.addGroup("trivolan-test-directory", twice, {"trivolan-test-other"});
   ASSERT_TRUE(db.install()) << db.why();
-  enum class Changed { Libexec, ProgramFolder, ProgramProper };
+  enum class Changed { Libexec, ProgramFolder, ProgramProper, Libraries };
   struct Case {
     const char* what;
     unsigned group;
@@ -266,17 +279,19 @@ TEST(ProgramStartFile, AProgramProperItsGroupCanWriteRunsWhenTheGroupIsTheUsersA
       {"a number given twice, the second entry listing another account", twice,
        "which holds the account trivolan-test-other"},
   };
-  for (const Changed changed : {Changed::Libexec, Changed::ProgramFolder, Changed::ProgramProper})
+  for (const Changed changed : {Changed::Libexec, Changed::ProgramFolder, Changed::ProgramProper, Changed::Libraries})
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.what << ", "
                                       << (changed == Changed::Libexec         ? "the libexec folder"
                                           : changed == Changed::ProgramFolder ? "the program proper's folder"
+                                          : changed == Changed::Libraries     ? "the libraries' folder"
                                                                               : "the program proper"));
       const fs::path root = testenv::freshFolder("start-group");
       const fs::path start = installUnder(root);
       const fs::path proper = (start.parent_path() / kPlace).lexically_normal();
       const fs::path path = changed == Changed::Libexec         ? proper.parent_path().parent_path()
                             : changed == Changed::ProgramFolder ? proper.parent_path()
+                            : changed == Changed::Libraries     ? librariesOf(start)
                                                                 : proper;
       ASSERT_EQ(::chown(path.c_str(), ::geteuid(), c.group), 0);
       ASSERT_EQ(::chmod(path.c_str(), changed == Changed::ProgramProper ? 0775 : 02775), 0);
@@ -356,6 +371,159 @@ TEST(ProgramStartFile, SomethingElseInTheProgramPropersPlaceIsRefusedForWhatItIs
       EXPECT_EQ(lines.front().find("another account"), std::string::npos) << "blamed on an account";
     }
   }
+}
+
+
+// The folder the program proper loads its libraries from, that another account can change or
+// that is no folder of its own: refused in one line naming it, before the program proper runs.
+// A folder searched for names is changed by a name added, so a sticky one others may write in is
+// refused too, unlike one on the program proper's way.
+TEST(ProgramStartFile, ALibraryFolderAnotherAccountCanChangeIsRefused) {
+  ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& libraries)> make;
+    bool rootOnly;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"as installed", [](const fs::path&) {}, false, kRan},
+      {"others can write", [](const fs::path& libraries) { ASSERT_EQ(::chmod(libraries.c_str(), 0777), 0); }, false,
+       "can be changed by every account"},
+      {"others can write, sticky", [](const fs::path& libraries) { ASSERT_EQ(::chmod(libraries.c_str(), 01777), 0); },
+       false, "can be changed by every account"},
+      {"a link in its place",
+       [](const fs::path& libraries) {
+         fs::rename(libraries, libraries.parent_path() / "real-lib");
+         fs::create_directory_symlink("real-lib", libraries);
+       },
+       false, "is a symbolic link"},
+      {"another account's",
+       [](const fs::path& libraries) { ASSERT_EQ(::chown(libraries.c_str(), 65534, 65534), 0); }, true,
+       "can be changed by the account nobody"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.rootOnly && ::geteuid() != 0) {
+      std::cout << "(" << c.what << ": only root can give a file to another account here)\n";
+      continue;
+    }
+    const fs::path root = testenv::freshFolder("start-libraries");
+    const fs::path start = installUnder(root);
+    const fs::path libraries = librariesOf(start);
+    c.make(libraries);
+    const fs::path log = root / "start.log";
+    expectOneLine(runAt(start, log), log, c.said);
+    const std::vector<std::string> lines = errorLinesOf(log);
+    if (c.said != std::string(kRan) && !lines.empty()) {
+      EXPECT_NE(lines.front().find("library folder " + start.parent_path().string()), std::string::npos)
+          << lines.front();
+    }
+  }
+}
+
+// The system's name-service configuration read as the C library reads it, and the user
+// database's records where it names that database: the install's libexec folder, which the
+// user's own group may write to, starts while the system takes accounts, groups and memberships
+// from the files alone (or beside them from records that hold only the user), and is refused,
+// the source or the account named, when they may come from elsewhere. A copy of the start
+// program reads the configuration, the account and group files and the records from a folder of
+// the test's own.
+TEST(ProgramStartFile, TheSystemsNameServicesAreReadAsTheSystemReadsThem) {
+  const fs::path start = TRIVOLAN_OWN_SYSTEM_START;
+  const fs::path system = TRIVOLAN_OWN_SYSTEM_FILES;
+  ASSERT_TRUE(fs::exists(start)) << start;
+  const unsigned me = ::geteuid(), group = ::getegid();
+  const std::string myName = me == 0 ? "root" : "trivolan-test-me";
+  unsigned other = 61000;
+  while (other == me || other == group) ++other;
+  struct Record {
+    const char* folder;
+    std::string name, text;
+  };
+  struct Case {
+    std::string what;
+    std::optional<std::string> conf;  // none: no configuration file
+    std::vector<Record> records;
+    std::string said;
+  };
+  const std::string systemd = "passwd: files systemd\ngroup: files systemd\n";
+  const std::string otherMember = "trivolan-test-other:trivolan-test-own.membership";
+  std::vector<Case> cases = {
+      {"the files alone", "passwd: files\ngroup: compat\n", {}, kRan},
+      {"no configuration: the files", std::nullopt, {}, kRan},
+      {"blanks before the name", "passwd: files\n  group: files ldap\n", {}, "groups also from \"ldap\""},
+      {"a tab before the colon", "group\t: files ldap\n", {}, "groups also from \"ldap\""},
+      {"a line past 1,023 bytes", "group: files" + std::string(1100, ' ') + "ldap\n", {}, "groups also from \"ldap\""},
+      {"accounts from a directory", "passwd: files sss\ngroup: files\n", {}, "accounts also from \"sss\""},
+      {"memberships from a directory", "group: files\ninitgroups: files winbind\n", {},
+       "group memberships also from \"winbind\""},
+      {"an action list between sources", "group: files [NOTFOUND=return] ldap\n", {}, "groups also from \"ldap\""},
+      {"an action list against the sources", "group: files[NOTFOUND=return]ldap\n", {}, "groups also from \"ldap\""},
+      {"an action list not closed", "group: files [NOTFOUND=return ldap\n", {}, "group line that cannot be read"},
+      {"comments", "# group: ldap\ngroup: files # ldap\npasswd: files#ldap\n", {}, kRan},
+      {"a last line with no line end", "group: files\npasswd: files ldap", {}, "accounts also from \"ldap\""},
+      {"another database's line", "hosts: files dns\nnetgroup: nis\ngroup: files\n", {}, kRan},
+      {"the user database with no records", systemd, {}, kRan},
+      {"the user database holding the user's own membership", systemd,
+       {{"/etc/userdb", myName + ":trivolan-test-own.membership", ""}}, kRan},
+      {"the user database holding another group's membership", systemd,
+       {{"/etc/userdb", "trivolan-test-other:trivolan-test-other.membership", ""}}, kRan},
+      {"the user database's records where the system does not read them", "passwd: files\ngroup: files\n",
+       {{"/etc/userdb", otherMember, ""}}, kRan},
+      {"an account record whose primary group it is", systemd,
+       {{"/run/userdb", "trivolan-test-dynamic.user",
+         "{\"userName\": \"trivolan-test-dynamic\", \"uid\": 61999, \"gid\": " + std::to_string(group) + "}"}},
+       "which holds the account trivolan-test-dynamic"},
+      {"an account record of another group", systemd,
+       {{"/run/userdb", "trivolan-test-dynamic.user",
+         "{\"userName\": \"trivolan-test-dynamic\", \"uid\": 61999, \"gid\": " + std::to_string(other) + "}"}},
+       kRan},
+      {"a record of the group itself", systemd, {{"/usr/lib/userdb", "trivolan-test-own.group", "{}"}},
+       "the user database holds a record of it"},
+      {"a records folder that cannot be read", systemd, {{"/etc", "userdb", "not a folder"}},
+       "/etc/userdb cannot be read"},
+      {"a configuration past what is read whole", "group: files\n" + std::string(1 << 20, '#') + "\n", {},
+       "nsswitch.conf cannot be read: it is not a regular file of a size to read whole"},
+      {"a configuration that is no regular file", std::string("\0fifo", 5), {},
+       "nsswitch.conf cannot be read: it is not a regular file of a size to read whole"},
+  };
+  for (const char* folder : {"/etc/userdb", "/run/userdb", "/run/host/userdb", "/usr/local/lib/userdb", "/usr/lib/userdb"})
+    cases.push_back({std::string("another account's membership in ") + folder, systemd, {{folder, otherMember, "{}"}},
+                     "which holds the account trivolan-test-other"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(system);
+    fs::create_directories(system / "etc");
+    std::ofstream(system / "etc/passwd") << "root:x:0:0::/root:/bin/sh\n"
+                                         << (me == 0 ? "" : myName + ":x:" + std::to_string(me) + ":" +
+                                                                std::to_string(group) + "::/:/bin/sh\n")
+                                         << "trivolan-test-other:x:" << other << ":" << other << "::/:/bin/sh\n";
+    std::ofstream(system / "etc/group") << "trivolan-test-own:x:" << group << ":" << myName << "\n"
+                                        << "trivolan-test-other:x:" << other << ":\n";
+    // A pipe nobody writes to, for the configuration that is no regular file.
+    if (c.conf && *c.conf == std::string("\0fifo", 5))
+      ASSERT_EQ(::mkfifo((system / "etc/nsswitch.conf").c_str(), 0644), 0);
+    else if (c.conf)
+      std::ofstream(system / "etc/nsswitch.conf") << *c.conf;
+    for (const Record& r : c.records) {
+      fs::create_directories(system.string() + r.folder);
+      std::ofstream(system.string() + r.folder + "/" + r.name) << r.text;
+    }
+    const fs::path root = testenv::freshFolder("start-name-services");
+    const fs::path installed = installUnder(root, "bin", start);
+    const fs::path libexec = (installed.parent_path() / kPlace).parent_path().parent_path().lexically_normal();
+    ASSERT_EQ(::chown(libexec.c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(::chmod(libexec.c_str(), 02775), 0);
+    const fs::path log = root / "start.log";
+    expectOneLine(runAt(installed, log), log, c.said);
+    const std::vector<std::string> lines = errorLinesOf(log);
+    if (c.said != kRan && !lines.empty()) {
+      EXPECT_NE(lines.front().find("/libexec can be changed by the group trivolan-test-own"), std::string::npos)
+          << lines.front();
+    }
+  }
+  fs::remove_all(system);
 }
 
 }  // namespace
