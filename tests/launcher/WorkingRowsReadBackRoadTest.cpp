@@ -2,8 +2,10 @@
 // large write of a row block finds no room, the small ones after it do): the picture goes on in the
 // fallback from the rows the file took whole and the recent blocks, and the picture saved is the
 // picture scanned, pixel for pixel the one a run without the refusal saves, status 0.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,9 +45,9 @@ class WorkingRowsReadBack : public RequestRoad {
     std::vector<SavedImage> saved;
     std::string said;
   };
-  // One run; the working TIFF's write `refuse` (0: none) refused once with no room, the next one
-  // let through.
-  Run runOnce(int dpi, int refuse) {
+  // One run; the working TIFF's write `refuse` (0: none) refused once with `fault` (no room, a
+  // read-only disk), the next one let through.
+  Run runOnce(int dpi, int refuse, int fault = ENOSPC) {
     Run run;
     const fs::path chosen = testenv::freshFolder("rows-chosen");
     // The preferences name the temporary folder: it may be given up for the fallback.
@@ -65,7 +67,7 @@ class WorkingRowsReadBack : public RequestRoad {
         return 0;
       if (++writes != refuse) return 0;
       refused = true;
-      return ENOSPC;
+      return fault;
     });
     std::vector<std::string> texts;
     collectEveryMessage(texts);
@@ -99,8 +101,13 @@ int firstRowApart(const SavedImage& a, const SavedImage& b) {
 }
 
 TEST_F(WorkingRowsReadBack, ARefusedRowBlockCostsNoRowOfThePicture) {
-  for (const int dpi : {150, 300}) {
-    SCOPED_TRACE(std::to_string(dpi) + " dpi");
+  struct Case {
+    int dpi;
+    int fault;
+  };
+  for (const Case c : {Case{150, ENOSPC}, Case{300, ENOSPC}, Case{150, EROFS}}) {
+    const int dpi = c.dpi;
+    SCOPED_TRACE(std::to_string(dpi) + " dpi, " + std::strerror(c.fault));
     const Run clean = runOnce(dpi, 0);
     ASSERT_EQ(clean.status, Zorvik_AppDelegate::kExitSaved) << clean.said;
     ASSERT_EQ(clean.saved.size(), 1u) << clean.said;
@@ -109,7 +116,7 @@ TEST_F(WorkingRowsReadBack, ARefusedRowBlockCostsNoRowOfThePicture) {
     // The first block, the second, one in the middle, the last.
     for (const int refuse : {1, 2, clean.tiffWrites / 2 + 1, clean.tiffWrites}) {
       SCOPED_TRACE("write " + std::to_string(refuse) + " of " + std::to_string(clean.tiffWrites) + " refused");
-      const Run run = runOnce(dpi, refuse);
+      const Run run = runOnce(dpi, refuse, c.fault);
       ASSERT_TRUE(run.refused) << "the write was reached";
       EXPECT_EQ(run.status, Zorvik_AppDelegate::kExitSaved) << run.said;
       ASSERT_EQ(run.saved.size(), 1u) << run.said;
