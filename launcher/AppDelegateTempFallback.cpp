@@ -1,10 +1,8 @@
 // A temporary folder that stops taking the working files in the middle of a run (its disk filled,
 // a quota, a read-only remount, the folder removed): the run goes on in the fallback, the image
-// being written begun again there from what is on the disk. The rows its working file took are
-// read back through the descriptor kept of that file (readable whatever became of its folder),
-// the few still on their way from the recent blocks.
-#include <fcntl.h>
-#include <sys/stat.h>
+// being written begun again there from what is on the disk. The rows its working file took whole
+// are read back, where its writer put them, through the descriptor kept of that file (readable
+// whatever became of its folder); the few still on their way come from the recent blocks.
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,25 +38,6 @@ bool readBackAt(int fd, std::uint8_t* out, std::uint64_t size, std::uint64_t at)
     size -= std::uint64_t(n);
   }
   return true;
-}
-
-// The rows a working TIFF holds whole: written as uncompressed strips one after the other, right
-// after the file's header (8 bytes, 16 for a large one), so the bytes past the header are the
-// picture's rows in order, however far its writing got.
-struct WorkingRowsOnDisk {
-  std::uint32_t rows = 0;
-  std::uint64_t firstByte = 0;
-};
-WorkingRowsOnDisk workingRowsOnDisk(int fd, std::uint64_t rowBytes, std::uint32_t imageRows) {
-  std::uint8_t header[4] = {};
-  struct stat status {};
-  if (fd < 0 || rowBytes == 0 || ::fstat(fd, &status) != 0 || !readBackAt(fd, header, sizeof header, 0)) return {};
-  const bool little = header[0] == 'I' && header[1] == 'I';
-  const int version = little ? header[2] | header[3] << 8 : header[2] << 8 | header[3];
-  const std::uint64_t first = version == 43 ? 16 : 8;
-  if ((version != 42 && version != 43) || std::uint64_t(status.st_size) <= first) return {0, first};
-  const std::uint64_t whole = (std::uint64_t(status.st_size) - first) / rowBytes;
-  return {std::uint32_t(std::min<std::uint64_t>(whole, imageRows)), first};
 }
 
 struct ReadBackDescriptor {
@@ -100,12 +79,16 @@ Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::
   CM_CreateStringWithNSString(&folder, &instead, 1024);
   if (!folder || mSaveModule.SetTempFolderPath(folder.get()) != CM_OK) return WorkingFolderEnd::ImageLost;
 
-  // Every row must be had: those on the disk, then the recent ones from where the disk's end.
+  // Every row must be had: those its writer kept as gone whole into the file (never guessed from
+  // the file's size, which may hold what no row is), then the recent ones from where those end.
+  // Rows that neither holds lose the picture: it is never saved with others in their place.
   const std::uint64_t rowBytes = workingRowBytes(property);
-  const WorkingRowsOnDisk disk = workingRowsOnDisk(failed.fd, rowBytes, property.uiImageLength);
+  const bool rowsAsGiven = failed.fd >= 0 && rowBytes != 0 && failed.rows.rowBytes == rowBytes;
+  const std::uint32_t diskRows = rowsAsGiven ? std::min(failed.rows.rows, property.uiImageLength) : 0;
+  const std::uint64_t firstByte = failed.rows.firstByte;
   std::uint32_t firstRecent = 0;
   const bool anyRecent = recent.firstRow(&firstRecent);
-  if (anyRecent ? firstRecent > disk.rows : disk.rows < property.uiImageLength) return WorkingFolderEnd::ImageLost;
+  if (anyRecent ? firstRecent > diskRows : diskRows < property.uiImageLength) return WorkingFolderEnd::ImageLost;
 
   std::unique_ptr<ISM_IMAGE_INFO> image;
   SM_CreateImageInfo(&image);
@@ -134,17 +117,17 @@ Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::
   // Read back a block's worth of rows at a time.
   const std::uint32_t perRead = std::uint32_t(std::max<std::uint64_t>(1, kBlockSize / rowBytes));
   std::vector<std::uint8_t> rows(std::size_t(std::uint64_t(perRead) * rowBytes));
-  for (std::uint32_t y = 0; y < disk.rows;) {
-    const std::uint32_t n = std::min(perRead, disk.rows - y);
+  for (std::uint32_t y = 0; y < diskRows;) {
+    const std::uint32_t n = std::min(perRead, diskRows - y);
     const std::uint64_t bytes = std::uint64_t(n) * rowBytes;
-    if (!readBackAt(failed.fd, rows.data(), bytes, disk.firstByte + std::uint64_t(y) * rowBytes))
+    if (!readBackAt(failed.fd, rows.data(), bytes, firstByte + std::uint64_t(y) * rowBytes))
       return giveUpTheImage(WorkingFolderEnd::ImageLost);
     if (mSaveModule.WriteImageLines(y, n, std::uint32_t(rowBytes), bytes, rows.data()) != CM_OK)
       return giveUpTheImage(WorkingFolderEnd::Refused);
     y += n;
   }
   const long written = recent.replayFrom(
-      disk.rows, [this](std::uint32_t yOffset, std::uint32_t count, std::uint32_t bytesPerRow, const std::uint8_t* data) {
+      diskRows, [this](std::uint32_t yOffset, std::uint32_t count, std::uint32_t bytesPerRow, const std::uint8_t* data) {
         return static_cast<long>(mSaveModule.WriteImageLines(yOffset, count, bytesPerRow,
                                                              std::uint64_t(count) * bytesPerRow, data));
       });

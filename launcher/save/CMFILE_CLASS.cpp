@@ -159,6 +159,7 @@ CMResult CMFILE_CLASS::Close() {
   imageio::releasePartialFile(m_lockFd);
   m_lockFd = -1;
   m_writeFailed = false;
+  m_writeErrno = 0;
   m_keepExisting = false;
   m_names = {};
   m_path.clear();
@@ -226,8 +227,15 @@ CMResult CMFILE_CLASS::Seek(std::int64_t offset, std::int32_t origin) {
 
 CMResult CMFILE_CLASS::writeAll(const void* bytes, std::size_t length) {
   const char* p = static_cast<const char*>(bytes);
+  // Nothing more goes into a file once one of its writes failed: what it holds stops where its
+  // bytes went whole, never followed by later ones that would read as the missing ones.
+  if (m_writeFailed) {
+    errno = m_writeErrno;
+    return CM_WriteErrnoToResult(m_writeErrno);
+  }
   if (const int refused = fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, m_fd)) {
     m_writeFailed = true;
+    m_writeErrno = refused;
     return CM_WriteErrnoToResult(refused);
   }
   while (length > 0) {
@@ -235,6 +243,7 @@ CMResult CMFILE_CLASS::writeAll(const void* bytes, std::size_t length) {
     if (n < 0) {
       if (errno == EINTR) continue;
       m_writeFailed = true;
+      m_writeErrno = errno;
       return CM_WriteErrnoToResult(errno);
     }
     p += n;

@@ -30,6 +30,7 @@ class CMFILE_CLASS final : public ICMFILE_CLASS {
   std::string m_path;      // the file as named by the caller
   std::string m_tempPath;  // mode 0: where the bytes go until Close
   bool m_writeFailed = false;  // a failed write: Close discards the new contents
+  int m_writeErrno = 0;        // why the first failed write failed
   bool m_keepExisting = false;  // OpenNew: Close never replaces a file at m_path
   imageio::FreeNames m_names;   // OpenNew: where a taken name sends the file
   std::string m_placedPath;     // where the last Close of an OpenNew put the file

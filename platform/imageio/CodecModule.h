@@ -8,6 +8,7 @@
 #include "imageio/Decoder.h"
 #include "imageio/Image.h"
 #include "imageio/WholeImageFile.h"
+#include "imageio/WholeRows.h"
 
 namespace imageio {
 
@@ -26,10 +27,11 @@ struct CodecModule {
   Wholeness (*tiffWhole)(int fd, CheckBudget& budget);
   Wholeness (*jpegWhole)(int fd, CheckBudget& budget);
   // Encode image into fd, pulling its rows; false with a message. The TIFF writer takes over fd
-  // (closed in every case) and names the file name in its messages.
+  // (closed in every case), names the file name in its messages, writes nothing more after a write
+  // that failed, and keeps in `whole` (may be null) the rows that went whole and where.
   bool (*writeJpeg)(const Image& image, const fnd::Dictionary& properties, int fd, std::string& error);
   bool (*writeTiff)(const Image& image, const fnd::Dictionary& properties, int fd, const std::string& name,
-                    std::string& error);
+                    std::string& error, WholeRows* whole);
   // Version 2 profile bytes of a D50 grey of this gamma, or of sRGB, with this description;
   // empty when they cannot be made.
   fnd::Data (*makeGrayProfile)(double gamma, const char* description);

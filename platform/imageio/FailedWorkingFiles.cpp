@@ -17,13 +17,13 @@ int gLastFailedError = 0;
 
 }  // namespace
 
-void FailedWorkingFiles::keep(const std::string& path, int fd, int error) {
+void FailedWorkingFiles::keep(const std::string& path, int fd, int error, const WholeRows& rows) {
   if (fd < 0) return;
   int old = -1;
   {
     std::lock_guard lock(gFailedMutex);
-    auto [it, added] = gFailedKept.try_emplace(path, Taken{fd, error});
-    if (!added) old = std::exchange(it->second, Taken{fd, error}).fd;
+    auto [it, added] = gFailedKept.try_emplace(path, Taken{fd, error, rows});
+    if (!added) old = std::exchange(it->second, Taken{fd, error, rows}).fd;
   }
   if (old >= 0) ::close(old);
 }

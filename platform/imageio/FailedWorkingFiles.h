@@ -2,20 +2,25 @@
 
 #include <string>
 
+#include "imageio/WholeRows.h"
+
 namespace imageio {
 
 // Working files of the run's temporary folder (fnd::RunTempFolder) whose writing failed (the disk
 // filled, went read-only, the folder went): each one's descriptor is kept, readable whatever has
-// become of its name, so that whoever began the file can read back the bytes it took and write
-// them again elsewhere. One per path, handed out once; what nobody takes goes with dropAll().
+// become of its name, so that whoever began the file can read back the rows it took whole (as its
+// writer kept them, never guessed from the file's size) and write them again elsewhere. One per
+// path, handed out once; what nobody takes goes with dropAll().
 class FailedWorkingFiles {
  public:
   struct Taken {
     int fd = -1;    // the caller's to close; -1 when no failed file of that path is kept
     int error = 0;  // the errno its writing failed with, 0 when none was seen
+    WholeRows rows;  // the image's rows that went whole into it, and where; none when not kept
   };
-  // Keeps `fd` (taken over) for `path`, and why its writing failed; one kept before goes.
-  static void keep(const std::string& path, int fd, int error);
+  // Keeps `fd` (taken over) for `path`, why its writing failed and the rows it took whole; one
+  // kept before goes.
+  static void keep(const std::string& path, int fd, int error, const WholeRows& rows = {});
   static Taken take(const std::string& path);
   // A working file at `path` failed with `error` (kept or not): why the last one failed in a folder
   // is what a pass that failed there weighs, since its own file is gone.

@@ -54,6 +54,7 @@ bool ImageDestination::finalize() {
   bool ok;
   int readBack = -1;
   int failedWith = 0;
+  WholeRows whole;
   if (type_ == ImageType::JPEG) {
     ok = codecs->writeJpeg(*image_, properties_, file.fd(), error_);
     if (!ok) failedWith = errno;
@@ -67,7 +68,7 @@ bool ImageDestination::finalize() {
     // through is write-only, and a copy of it could not read anything back.
     if (fnd::RunTempFolder::holds(path_))
       readBack = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
-    ok = codecs->writeTiff(*image_, properties_, fd, file.tempPath(), error_);
+    ok = codecs->writeTiff(*image_, properties_, fd, file.tempPath(), error_, &whole);
     if (!ok) failedWith = errno;
   }
   if (ok && defersCommit_) {
@@ -82,7 +83,7 @@ bool ImageDestination::finalize() {
     if (ok) {
       ::close(readBack);
     } else {
-      FailedWorkingFiles::keep(path_, readBack, failedWith);
+      FailedWorkingFiles::keep(path_, readBack, failedWith, whole);
     }
   }
   if (ok && !written_) placed_ = file.placedPath();

@@ -1,8 +1,10 @@
 #include "imageio/codecs/TiffWriter.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
@@ -30,6 +32,67 @@ int onTiffError(TIFF*, void* user, const char* module, const char* fmt, va_list 
 
 int onTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// The file under libtiff. The first write that fails (or that a working-file step refuses) shuts
+// it, and so does a file that did not end whole: every write after that is refused untouched (the
+// directory's, its tags' and the profile's at the close among them), so that the file holds the
+// image's rows only up to where they went whole, and never bytes that read as more rows.
+struct ShutOnFailure {
+  int fd = -1;
+  int failed = 0;  // why the first write failed (an errno), 0 while none did
+  bool shut = false;
+};
+
+tmsize_t readFile(thandle_t handle, void* buffer, tmsize_t size) {
+  const auto* file = static_cast<ShutOnFailure*>(handle);
+  auto* p = static_cast<char*>(buffer);
+  tmsize_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(file->fd, p + done, std::size_t(size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+tmsize_t writeFile(thandle_t handle, void* buffer, tmsize_t size) {
+  auto* file = static_cast<ShutOnFailure*>(handle);
+  if (file->shut || file->failed != 0) {
+    errno = file->failed != 0 ? file->failed : EBADF;
+    return -1;
+  }
+  const auto* p = static_cast<const char*>(buffer);
+  tmsize_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(file->fd, p + done, std::size_t(size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A write that took nothing and said nothing found no room.
+      file->failed = n < 0 && errno != 0 ? errno : ENOSPC;
+      errno = file->failed;
+      return -1;
+    }
+    done += n;
+  }
+  return done;
+}
+
+toff_t seekFile(thandle_t handle, toff_t offset, int whence) {
+  const off_t at = ::lseek(static_cast<ShutOnFailure*>(handle)->fd, off_t(offset), whence);
+  return at < 0 ? toff_t(-1) : toff_t(at);
+}
+
+int closeFile(thandle_t handle) { return ::close(static_cast<ShutOnFailure*>(handle)->fd); }
+
+toff_t fileSize(thandle_t handle) {
+  struct stat status {};
+  return ::fstat(static_cast<ShutOnFailure*>(handle)->fd, &status) == 0 ? toff_t(status.st_size) : 0;
+}
+
+int mapNothing(thandle_t, void**, toff_t*) { return 0; }
+void unmapNothing(thandle_t, void*, toff_t) {}
+
 // Compression schemes a destination accepts from "{TIFF}"; anything else writes uncompressed.
 uint16_t compressionFor(const fnd::Dictionary& tiff) {
   long long c = tiff.integer(kCGImagePropertyTIFFCompression);
@@ -42,7 +105,10 @@ uint16_t compressionFor(const fnd::Dictionary& tiff) {
 }  // namespace
 
 bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, int fd, const std::string& name,
-                       std::string& error) {
+                       std::string& error, WholeRows* whole) {
+  WholeRows wholeHere;
+  if (!whole) whole = &wholeHere;
+  *whole = WholeRows{};
   const fnd::Dictionary& tiffProps = properties.dictionary(kCGImagePropertyTIFFDictionary);
   const int components = image.colorSpace()->numberOfComponents();
   int bits = int(image.bitsPerComponent());
@@ -56,7 +122,10 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(opts, onTiffError, &error);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, onTiffWarning, nullptr);
-  TIFF* tif = TIFFFdOpenExt(fd, name.c_str(), big ? "w8" : "w", opts);
+  ShutOnFailure file{fd};
+  // "m": nothing of the file is mapped.
+  TIFF* tif = TIFFClientOpenExt(name.c_str(), big ? "w8m" : "wm", &file, readFile, writeFile, seekFile, closeFile,
+                                fileSize, mapNothing, unmapNothing, opts);
   TIFFOpenOptionsFree(opts);
   if (!tif) {
     ::close(fd);
@@ -109,6 +178,8 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
     // is written from where it lies; any other is gathered into the strip buffer first.
     const uint32_t stripRows = std::min<uint32_t>(rowsPerStrip, uint32_t(h));
     const bool packed = image.bytesPerRow() == rowBytes;
+    // The strips hold the image's rows as they are: those written whole can be read back.
+    whole->rowBytes = rowBytes;
     std::vector<std::uint8_t> strip;
     DataProvider& provider = *image.dataProvider();
     for (uint32_t first = 0, s = 0; first < h && ok; first += stripRows, ++s) {
@@ -129,12 +200,19 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
         data = strip.data();
       }
       // A raw strip is written as it is: libtiff does not touch the bytes.
-      if (ok && (fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Write, name) != 0 ||
-                 TIFFWriteRawStrip(tif, s, const_cast<void*>(data), tmsize_t(bytes)) < 0)) {
+      const int refused = ok ? fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Write, name) : 0;
+      if (refused != 0) file.failed = refused;
+      if (ok && (refused != 0 || TIFFWriteRawStrip(tif, s, const_cast<void*>(data), tmsize_t(bytes)) < 0)) {
         if (error.empty()) error = "cannot write strip " + std::to_string(s);
         ok = false;
       }
-      if (ok) behind.wrote(bytes);
+      if (ok) {
+        behind.wrote(bytes);
+        // Where the strip went: the rows whole so far run on from the first strip's place.
+        const std::uint64_t at = TIFFGetStrileOffset(tif, s);
+        if (s == 0) whole->firstByte = at;
+        if (whole->rows == first && at == whole->firstByte + std::uint64_t(first) * rowBytes) whole->rows += rows;
+      }
     }
   } else {
     std::vector<std::uint8_t> row8;
@@ -153,8 +231,9 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
       if (!data) {
         error = "the image data ended at row " + std::to_string(y) + " of " + std::to_string(h);
         ok = false;
-      } else if (fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Write, name) != 0 ||
-                 TIFFWriteScanline(tif, data, y, 0) < 0) {
+      } else if (const int refused = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Write, name);
+                 refused != 0 || TIFFWriteScanline(tif, data, y, 0) < 0) {
+        if (refused != 0) file.failed = refused;
         if (error.empty()) error = "cannot write row " + std::to_string(y);
         ok = false;
       } else {
@@ -166,8 +245,13 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
     if (error.empty()) error = "cannot write the TIFF directory";
     ok = false;
   }
+  // A file that did not end whole takes nothing more, the directory libtiff writes at its close
+  // included.
+  if (!ok) file.shut = true;
   TIFFClose(tif);  // flushes the last strip: a failure there reaches the error handler
-  return ok && error.empty();
+  // Why the disk refused, for the caller to weigh.
+  if (file.failed != 0) errno = file.failed;
+  return ok && error.empty() && file.failed == 0;
 }
 
 }  // namespace imageio

@@ -4,6 +4,7 @@
 
 #include "foundation/Value.h"
 #include "imageio/Image.h"
+#include "imageio/WholeRows.h"
 
 namespace imageio {
 
@@ -12,9 +13,11 @@ namespace imageio {
 // entries and the colour space's profile. Uncompressed unless "{TIFF}" asks otherwise.
 class TiffWriter {
  public:
-  // Takes over fd (it is closed in every case). False with a message on any failure.
+  // Takes over fd (it is closed in every case). False with a message on any failure; after the
+  // first write that failed nothing more is written into the file. `whole` (when given) keeps, as
+  // the strips go out, the rows that went whole and where.
   static bool write(const Image& image, const fnd::Dictionary& properties, int fd, const std::string& name,
-                    std::string& error);
+                    std::string& error, WholeRows* whole = nullptr);
 };
 
 }  // namespace imageio

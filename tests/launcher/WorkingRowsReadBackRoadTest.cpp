@@ -1,0 +1,134 @@
+// A working TIFF whose temporary folder refuses one of its writes (a disk at the edge of full: the
+// large write of a row block finds no room, the small ones after it do): the picture goes on in the
+// fallback from the rows the file took whole and the recent blocks, and the picture saved is the
+// picture scanned, pixel for pixel the one a run without the refusal saves, status 0.
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ErrorOutput.h"
+#include "RequestRoadSupport.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "TransferTestSupport.h"
+#include "capture/Constants.h"
+#include "foundation/Paths.h"
+#include "foundation/RunTempFolder.h"
+#include "foundation/WorkingFileSteps.h"
+
+namespace launchertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One sheet from the feeder at `dpi`, saved as JPEG in `folder`.
+fnd::Dictionary oneSheetRequest(const fs::path& folder, int dpi) {
+  return fnd::Dictionary{
+      {"UILessMode", 1},
+      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 0}, {"SaveFilePath", folder.string()}}},
+      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
+                                  {"InputSource", 1},
+                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", dpi}}}}}}};
+}
+
+class WorkingRowsReadBack : public RequestRoad {
+ protected:
+  struct Run {
+    int tiffWrites = 0;  // the writes of the image's first working TIFF
+    bool refused = false;
+    int status = -1;
+    std::vector<SavedImage> saved;
+    std::string said;
+  };
+  // One run; the working TIFF's write `refuse` (0: none) refused once with `fault` (no room, a
+  // read-only disk), the next one let through.
+  Run runOnce(int dpi, int refuse, int fault = ENOSPC) {
+    Run run;
+    const fs::path chosen = testenv::freshFolder("rows-chosen");
+    // The preferences name the temporary folder: it may be given up for the fallback.
+    fs::create_directories(fnd::Paths::configDir());
+    std::ofstream(fs::path(fnd::Paths::configDir()) / "Preference.xml")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
+           "\t<key>TempFilePath</key>\n\t<string>"
+        << chosen.string() << "</string>\n</dict>\n</plist>\n";
+    const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1));
+    const fs::path folder = testenv::freshFolder("rows-saved");
+    std::atomic<int> writes{0};
+    std::atomic<bool> refused{false};
+    fnd::WorkingFileSteps::setWatcher([&](std::uint64_t, fnd::WorkingFileSteps::Kind kind, const std::string& path) {
+      // The first working TIFF only: once given up, the one in the fallback takes every write.
+      if (kind != fnd::WorkingFileSteps::Kind::Write || refused || path.find("PVTO_tmpTF") == std::string::npos ||
+          path.rfind(chosen.string(), 0) != 0)
+        return 0;
+      if (++writes != refuse) return 0;
+      refused = true;
+      return fault;
+    });
+    std::vector<std::string> texts;
+    collectEveryMessage(texts);
+    {
+      ErrorOutput errors;
+      launchWithRequest(oneSheetRequest(folder, dpi));
+      EXPECT_TRUE(runUntil([&] { return kit::Application::shared().isTerminated() && !delegate->isTransferring(); }, 2400))
+          << "the program ended";
+      run.said = errors.text();
+    }
+    fnd::WorkingFileSteps::setWatcher({});
+    for (const std::string& text : texts) run.said += text + "\n";
+    run.tiffWrites = writes.load();
+    run.refused = refused.load();
+    run.status = delegate->exitStatus();
+    for (const auto& e : fs::directory_iterator(folder)) run.saved.push_back(readSavedImage(e.path()));
+    endRun();
+    fnd::RunTempFolder::remove();
+    return run;
+  }
+};
+
+// The first row where two pictures differ, or -1.
+int firstRowApart(const SavedImage& a, const SavedImage& b) {
+  for (std::size_t y = 0; y < a.height; ++y) {
+    const auto row = a.pixels.begin() + std::ptrdiff_t(y * a.bytesPerRow);
+    if (!std::equal(row, row + std::ptrdiff_t(a.bytesPerRow), b.pixels.begin() + std::ptrdiff_t(y * b.bytesPerRow)))
+      return int(y);
+  }
+  return -1;
+}
+
+TEST_F(WorkingRowsReadBack, ARefusedRowBlockCostsNoRowOfThePicture) {
+  struct Case {
+    int dpi;
+    int fault;
+  };
+  for (const Case c : {Case{150, ENOSPC}, Case{300, ENOSPC}, Case{150, EROFS}}) {
+    const int dpi = c.dpi;
+    SCOPED_TRACE(std::to_string(dpi) + " dpi, " + std::strerror(c.fault));
+    const Run clean = runOnce(dpi, 0);
+    ASSERT_EQ(clean.status, Zorvik_AppDelegate::kExitSaved) << clean.said;
+    ASSERT_EQ(clean.saved.size(), 1u) << clean.said;
+    ASSERT_TRUE(clean.saved[0].ok);
+    ASSERT_GE(clean.tiffWrites, 3) << "the working TIFF is written in several blocks";
+    // The first block, the second, one in the middle, the last.
+    for (const int refuse : {1, 2, clean.tiffWrites / 2 + 1, clean.tiffWrites}) {
+      SCOPED_TRACE("write " + std::to_string(refuse) + " of " + std::to_string(clean.tiffWrites) + " refused");
+      const Run run = runOnce(dpi, refuse, c.fault);
+      ASSERT_TRUE(run.refused) << "the write was reached";
+      EXPECT_EQ(run.status, Zorvik_AppDelegate::kExitSaved) << run.said;
+      ASSERT_EQ(run.saved.size(), 1u) << run.said;
+      const SavedImage& picture = run.saved[0];
+      ASSERT_TRUE(picture.ok);
+      ASSERT_EQ(picture.width, clean.saved[0].width);
+      ASSERT_EQ(picture.height, clean.saved[0].height);
+      ASSERT_EQ(picture.bytesPerRow, clean.saved[0].bytesPerRow);
+      EXPECT_EQ(firstRowApart(picture, clean.saved[0]), -1) << "the picture saved is the one scanned";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace launchertest
