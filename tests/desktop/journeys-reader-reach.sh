@@ -45,7 +45,7 @@ journey_reader_without_session_bus() {
   local address w
   address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress) ||
     fail "the accessibility bus gave no address"
-  address=$(sed 's/^ *//' <<<"$address")
+  read -r address <<<"$address"
   xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address" || fail "the accessibility bus could not be published"
   start_without_session_bus
   w=$(main_window)
