@@ -23,6 +23,7 @@
 #include "kit/Alert.h"
 #include "kit/Application.h"
 #include "kit/DisplayReach.h"
+#include "kit/ProgramEnvironment.h"
 #include "kit/ToolkitStart.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DataSourcePort.h"
@@ -74,7 +75,7 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   // The program places its own windows and keeps their levels, which a Wayland compositor does not
   // let a client do: on a Wayland desktop it runs on the X11 platform (XWayland).
   if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    kit::setOwnVariable("QT_QPA_PLATFORM", "xcb");
   // Without a display (DISPLAY unset, as under cron, or one that does not answer) the toolkit's
   // start would abort the process or wait for ever: one line says why, and the run ends as a
   // failed one, before anything is made. A signal while it waits ends the start at once.
@@ -98,7 +99,8 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
         if (!signalled()) return;
         std::fflush(nullptr);
         std::_Exit(signalStatus());
-      });
+      },
+      [](const std::string& line) { std::fprintf(stderr, "trivolan: %s\n", line.c_str()); });
   // The toolkit's start leaves the upper vector state dirty, which slows every plain SSE
   // instruction after it, on this thread and on the threads it starts: cleared here.
   fnd::VectorState::clearUpper();

@@ -78,6 +78,10 @@ bool maximisedEitherWay(QWidget* widget);
 // the window manager changed a window's states, among them its maximise.
 bool isMaximiseMarkChange(const QByteArray& eventType, const void* message);
 
+// Whether a native event of Qt's says the window manager asks a window to close (its title-bar
+// close, Alt+F4).
+bool isWindowManagerClose(const QByteArray& eventType, const void* message);
+
 // Asks the window manager to take the window out of its maximise, both ways.
 void leaveMaximised(QWidget* widget);
 

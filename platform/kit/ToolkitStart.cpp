@@ -3,18 +3,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "kit/BusChoice.h"
 #include "kit/DisplayReach.h"
+#include "kit/ProgramEnvironment.h"
 #include "kit/StartWatch.h"
 #include "kit/ThreadWait.h"
 #include "kit/ToolkitArguments.h"
+#include "kit/X11Connection.h"
 
 namespace kit {
 
@@ -98,26 +104,69 @@ std::string whyWaitedTooLong(std::chrono::steady_clock::duration stillFor, pid_t
          (displayAnswers ? ", the display answering" : "");
 }
 
-// Without a session bus to reach (no address given, none at the runtime folder's usual place,
-// as under cron), the toolkit's bus library would launch one through the X display, a helper
-// program that waits for ever on a display that does not answer, and the start with it: the
-// toolkit is told there is none (an address no library connects to), and does without.
-void withoutLaunchedBus() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return;
+// Whether the toolkit draws where a person sees it (X11 or Wayland), not off the screen.
+bool drawsOnScreen(int argc, char** argv) {
+  const std::vector<std::string> platforms = platformsNamed(argc, argv);
+  return platforms.empty() || std::any_of(platforms.begin(), platforms.end(), [](const std::string& p) {
+           return p == "xcb" || p.rfind("wayland", 0) == 0;
+         });
+}
+
+// The desktop's buses, chosen (BusChoice) before the toolkit starts and set for the program alone:
+// the programs it starts get the environment as it was given. Without a session bus to reach (no
+// address given, none at the runtime folder's usual place, as under cron or from sudo), the
+// toolkit's bus library would launch one through the X display, a helper program that waits for
+// ever on a display that does not answer, and the start with it: the toolkit is told there is
+// none (an address no library connects to). The accessibility bus's variable is set now too,
+// empty (which the bridge takes for none), so that handing it the display's bus once the
+// toolkit's connection is open replaces a value and never grows the environment while the
+// toolkit's threads read it.
+BusChoice chooseToolkitBuses() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat bus {};
-  if (runtime && *runtime && ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode))
+  const bool atRuntimeFolder = runtime && *runtime &&
+                               ::stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
+  const BusChoice choice =
+      chooseBuses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), atRuntimeFolder, std::getenv("AT_SPI_BUS_ADDRESS"));
+  if (choice.withoutSessionBus) setOwnVariable("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+  if (choice.accessibilityBusFromDisplay) setOwnVariable("AT_SPI_BUS_ADDRESS", "");
+  return choice;
+}
+
+// Once the toolkit's connection is open, before its accessibility bridge is made (it is made
+// here): the bus the X display publishes is handed to the bridge. Whether the bridge took it is
+// known once the loop has run (a bridge takes such an address on its first pass; Qt 6.4's
+// drops it): where it did not, or nothing was published, one line says that no screen reader
+// can reach the program.
+void handAccessibilityBus(QApplication& app, int argc, char** argv,
+                          const std::function<void(const std::string&)>& notice) {
+  xcb_connection_t* x11 = bridge::x11Connection();
+  const std::string published = x11 ? bridge::accessibilityBusPublished(x11) : std::string();
+  if (!published.empty()) ::setenv("AT_SPI_BUS_ADDRESS", published.c_str(), 1);
+  if (!notice || !drawsOnScreen(argc, argv)) return;
+  const std::string line =
+      "a screen reader cannot reach the program: it was started without a session bus "
+      "(DBUS_SESSION_BUS_ADDRESS is not set) and " +
+      (published.empty() ? std::string("the display publishes no accessibility bus (AT_SPI_BUS)")
+                         : "the windows' toolkit did not take the accessibility bus the display publishes (" +
+                               published + ")");
+  if (published.empty()) {
+    notice(line);
     return;
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  }
+  QAccessible::isActive();
+  QTimer::singleShot(0, &app, [notice, line] {
+    if (!QAccessible::isActive()) notice(line);
+  });
 }
 
 }  // namespace
 
 std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
                                            const std::function<void(const std::string&)>& cannotStart,
-                                           const std::function<void()>& whileWaiting) {
-  withoutLaunchedBus();
+                                           const std::function<void()>& whileWaiting,
+                                           const std::function<void(const std::string&)>& notice) {
+  const BusChoice buses = chooseToolkitBuses();
   gWhy = whyNotStarted(argc, argv, false);
   gWhyHeld = whyNotStarted(argc, argv, true);
   gCannotStart = &cannotStart;
@@ -136,6 +185,8 @@ std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
                                sayOnce(whyWaitedTooLong(stillFor, watched, displays == Displays::Answer));
                            });
     app = std::make_unique<QApplication>(argc, argv);
+    // Within the watch: a display gone silent since holds this read as it would the start.
+    if (buses.accessibilityBusFromDisplay) handAccessibilityBus(*app, argc, argv, notice);
   }
   qInstallMessageHandler(gPrevious);
   gCannotStart = nullptr;

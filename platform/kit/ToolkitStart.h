@@ -28,11 +28,19 @@ namespace kit {
 // then `cannotStart` is called with a line that says what it waited on. `whileWaiting` is called
 // there every few milliseconds while the start goes on, and may end the process (a signal
 // meanwhile). The watching thread ends with the start.
+//
+// The desktop's buses are chosen first (BusChoice), for the program alone (ProgramEnvironment):
+// without a session bus, the toolkit does without one, and its accessibility bridge is handed
+// the bus the X display publishes on its root window, read on the toolkit's own connection
+// within the same watch. Where the program draws on a display and no screen reader can reach it
+// (nothing published, or a bridge that did not take it, seen once the loop has run), `notice`
+// is called with one line that says so, and the run goes on.
 // How long the toolkit's start may wait at a stretch, its display answering.
 inline constexpr std::chrono::seconds kToolkitWaitBound{120};
 
 std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
                                            const std::function<void(const std::string& why)>& cannotStart,
-                                           const std::function<void()>& whileWaiting = {});
+                                           const std::function<void()>& whileWaiting = {},
+                                           const std::function<void(const std::string& line)>& notice = {});
 
 }  // namespace kit

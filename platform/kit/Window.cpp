@@ -41,6 +41,7 @@ void WindowAccess::moved(Window* window, int x, int top) {
 }
 void WindowAccess::mapped(Window* window) { window->mappedQuietly(); }
 void WindowAccess::closeRequested(Window* window) { window->qtCloseRequested(); }
+bool WindowAccess::closeAskedWhileModal(Window* window) { return window->qtCloseAskedWhileModal(); }
 void WindowAccess::stateChanged(Window* window) {
   // Offscreen the state is the program's own (performZoom); on a desktop the window manager's.
   if (bridge::hasWindowSystem()) window->qtStateChanged();

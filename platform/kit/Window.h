@@ -182,10 +182,10 @@ class Window : public Responder {
   // a close asked through the window manager is refused, and a move or a resize made there is
   // undone, as a click on our own title bar or buttons would be refused.
   virtual bool acceptsWindowManagerClose() const { return true; }
-  // Whether such a close refused for the window's own busy state (no modal dialog over it) stays
-  // asked for, and is performed on the loop's first pass that finds the window taking it (a
-  // window whose close ends the run: the user's close is not lost to a moment the window was
-  // busy); otherwise it is refused outright.
+  // Whether such a close refused for the window's own busy state, or for a modal dialog over it,
+  // stays asked for, and is performed on the loop's first pass that finds the window taking it
+  // and no dialog over it (a window whose close ends the run: the user's close is not lost to a
+  // moment the window was busy or a box stood); otherwise it is refused outright.
   virtual bool keepsRefusedWindowManagerClose() const { return false; }
   virtual bool acceptsWindowManagerMove() const { return true; }
   Responder* firstResponder() const;
@@ -341,8 +341,9 @@ class Window : public Responder {
   bool sizeIsOwn();
   void applySizeLimits();
   void qtCloseRequested();
-  // A close kept while the window was busy (keepsRefusedWindowManagerClose), performed once the
-  // window takes it; whether one is still kept.
+  bool qtCloseAskedWhileModal();
+  // A close kept while the window was busy or a box stood over it (keepsRefusedWindowManagerClose),
+  // performed once the window takes it; whether one is still kept.
   bool performKeptClose();
   void qtMoved(int x, int top);
 };

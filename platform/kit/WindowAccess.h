@@ -15,6 +15,9 @@ struct WindowAccess {
   // The window system moved the window: its frame's top-left on the screen, y down.
   static void moved(Window* window, int x, int top);
   static void closeRequested(Window* window);
+  // The window manager's close, seen before Qt (which drops it for a window a modal window
+  // blocks): whether the window took it on itself.
+  static bool closeAskedWhileModal(Window* window);
   // The window's state on the window system (maximised, minimised) changed.
   static void stateChanged(Window* window);
   // The window manager's mark of a maximise, one way or both, changed (Qt reads only both).

@@ -211,11 +211,13 @@ void Window::qtCloseRequested() {
   Window* modal = app.modalWindow();
   const bool heldByModal = modal && !app.allowedWhileModal(this, modal);
   if (!acceptsWindowManagerClose() || heldByModal) {
-    // A dialog in front says why by itself; the window's own busy state says nothing, and the
-    // close that meets it is kept where the window keeps one.
-    if (!heldByModal && keepsRefusedWindowManagerClose()) {
+    // Where the window keeps such a close, it is kept whatever holds it, the window's own busy
+    // state or a box in front, and done once both are gone: a box's answer never drops it. The
+    // box is brought forward to be answered; nothing is refused, so no bell.
+    if (keepsRefusedWindowManagerClose()) {
       d_->closeKept = true;
       app.d_->needsUpdate = true;
+      if (heldByModal) raiseOnScreen();
       return;
     }
     refuseWindowManagerClose();
@@ -230,6 +232,23 @@ void Window::qtCloseRequested() {
     return;
   }
   refuseWindowManagerClose();
+}
+
+bool Window::qtCloseAskedWhileModal() {
+  // While a modal window stands (ours, or one Qt still holds modal for a moment after its run),
+  // Qt drops the close of every window it blocks before the window sees it: the close is taken
+  // here instead, on the loop's next pass, and kept or refused there as any other. The modal
+  // window's own close goes Qt's way.
+  Window* modal = Application::shared().modalWindow();
+  QWindow* platformModal = QGuiApplication::modalWindow();
+  if ((!modal && !platformModal) || modal == this || (platformModal && platformModal == d_->widget->windowHandle()))
+    return false;
+  fnd::RunLoop::main().perform(
+      [alive = std::weak_ptr<bool>(d_->alive), this] {
+        if (!alive.expired()) qtCloseRequested();
+      },
+      fnd::kCommonModes);
+  return true;
 }
 
 bool Window::performKeptClose() {

@@ -75,9 +75,12 @@ class WindowWidget : public QWidget {
       });
     }
   }
-  // Before Qt reads it: the window manager's maximise one way, which Qt does not report.
+  // Before Qt reads it: the window manager's maximise one way, which Qt does not report, and its
+  // close of a window a modal window blocks, which Qt drops unseen.
   bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override {
     if (window_ && bridge::isMaximiseMarkChange(eventType, message)) WindowAccess::managerMarkChanged(window_);
+    if (window_ && bridge::isWindowManagerClose(eventType, message) && WindowAccess::closeAskedWhileModal(window_))
+      return true;
     return QWidget::nativeEvent(eventType, message, result);
   }
   void leaveEvent(QEvent* event) override {

@@ -13,6 +13,22 @@ xcb_connection_t* x11Connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
+std::string accessibilityBusPublished(xcb_connection_t* c) {
+  const xcb_atom_t property = atomNamed(c, "AT_SPI_BUS");
+  if (property == XCB_ATOM_NONE) return {};
+  // An address is a line of text: a value past this is none.
+  constexpr std::uint32_t kLongestInWords = 1024;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, property, XCB_ATOM_STRING, 0, kLongestInWords), nullptr);
+  std::string address;
+  if (reply && reply->type == XCB_ATOM_STRING && reply->format == 8 && reply->bytes_after == 0)
+    address.assign(static_cast<const char*>(xcb_get_property_value(reply)),
+                   std::size_t(xcb_get_property_value_length(reply)));
+  std::free(reply);
+  return address.substr(0, address.find('\0'));
+}
+
 xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* reply =
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);

@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <string>
 
 namespace kit::bridge {
 
@@ -25,5 +26,9 @@ bool queryPointer(xcb_connection_t* c, int* rootX, int* rootY, bool* leftHeld);
 // Whether the pointer lies inside the window (its own area, not the manager's frame around it);
 // true where the server cannot say.
 bool pointerInside(xcb_connection_t* c, xcb_window_t window);
+
+// The address of the accessibility bus the X server publishes on its root window (the AT_SPI_BUS
+// property the desktop's accessibility bus sets as it starts); empty where it publishes none.
+std::string accessibilityBusPublished(xcb_connection_t* c);
 
 }  // namespace kit::bridge

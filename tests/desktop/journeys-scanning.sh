@@ -198,6 +198,34 @@ journey_close_while_scanning() {
     fail "temporary files left after the run"
 }
 
+# (d) the window manager's close on the main window while the save notice stands over it: the
+# notice stays to be answered, and once it is, the close is done: the run ends as by Close.
+journey_close_during_notice() {
+  start_display wm
+  start_app
+  local w notice status; w=$(main_window)
+  preview
+  click_in "$w" "${SCAN[@]}"
+  wait_files 1 'IMG_*' 60
+  notice=$(find_box Scanner 30) || fail "no save notice after the scan"
+  : >"$home/close-asked"
+  click_wm_close "$w"
+  notice=$(find_box Scanner 5) || fail "the close of the main window took the save notice away"
+  app_running || fail "the program ended with the save notice unanswered"
+  screenshot close-kept-under-notice
+  click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
+  local deadline=$((SECONDS + 60))
+  while app_running; do
+    [ "$SECONDS" -lt "$deadline" ] || { screenshot close-forgotten; fail "the close asked while the save notice stood was not done once it was answered"; }
+    sleep 0.1
+  done
+  wait "$app_pid" && status=0 || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "the kept close ended the program with status $status, not 0"
+  [ "$home/config/trivolan/Preference.xml" -nt "$home/close-asked" ] || fail "Preference.xml was not written at the end"
+  [ "$(count_files 'IMG_*')" -eq 1 ] || fail "expected the one picture scanned, found $(count_files 'IMG_*')"
+}
+
 # (e) Help from the toolbar opens the help page in the browser (a recording stand-in here).
 journey_help() {
   start_display wm

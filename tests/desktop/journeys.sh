@@ -154,6 +154,7 @@ case "$JOURNEY" in
   two_scanners) journey_two_scanners ;;
   cancel) journey_cancel ;;
   close_while_scanning) journey_close_while_scanning ;;
+  close_during_notice) journey_close_during_notice ;;
   help) journey_help ;;
   preferences) journey_preferences ;;
   information) journey_information ;;

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,38 @@ TEST_F(WindowTest, AWindowThatKeepsARefusedCloseDoesItOnceFree) {
     EXPECT_EQ(w.isVisible(), !windowCloses);
     EXPECT_EQ(asked(d), windowCloses ? (std::vector<std::string>{"shouldClose", "willClose"})
                                      : (std::vector<std::string>{"shouldClose"}));
+  }
+}
+
+// A close that comes while a box stands over the window is kept by a window that keeps its
+// refused closes, and done once the box is answered; a window that keeps none refuses it and stays.
+TEST_F(WindowTest, ACloseAskedWhileABoxStandsIsKeptUntilTheBoxIsAnswered) {
+  struct Keeping : Window {
+    using Window::Window;
+    bool keeps = true;
+    bool keepsRefusedWindowManagerClose() const override { return keeps; }
+  };
+  for (const bool keeps : {true, false}) {
+    SCOPED_TRACE(keeps);
+    RecordingDelegate d;
+    Keeping w(Rect(0, 0, 100, 100), kit::kTitledWindowMask | kit::kClosableWindowMask);
+    w.keeps = keeps;
+    w.setDelegate(&d);
+    w.orderFront();
+    Window box(Rect(0, 0, 60, 40), kit::kTitledWindowMask);
+    bool stoodUnderTheBox = false;
+    Application::shared().onNextModalWindow([&](Window&) {
+      w.nativeWidget()->close();
+      Application::shared().updateWindows();
+      stoodUnderTheBox = w.isVisible();
+      Application::shared().stopModal();
+    });
+    Application::shared().runModalForWindow(box);
+    box.orderOut();
+    EXPECT_TRUE(stoodUnderTheBox);
+    Application::shared().updateWindows();
+    EXPECT_EQ(w.isVisible(), !keeps);
+    EXPECT_EQ(std::count(d.log.begin(), d.log.end(), "willClose"), keeps ? 1 : 0);
   }
 }
 

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Desktop journeys of a screen reader reaching the program started without a session bus's
+# address (from sudo, su, ssh -X or a launcher that cleaned the environment), on the screen-reader
+# journeys' own bus, with their reader and steps.
+# Usage: journeys-reader-reach.sh NAME [WM]   (NAME: reader_without_session_bus; WM openbox,
+# icewm or fluxbox, openbox when not given)
+# Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=journeys-accessibility.sh
+. "$here/journeys-accessibility.sh"
+
+eval "$(grep -E '^HELP_BUTTON=' "$here/journeys.sh")"
+[ -n "${HELP_BUTTON[*]:-}" ] || fail "the journeys' points were not found in journeys.sh"
+
+NOT_REACHED="a screen reader cannot reach the program"
+
+# start_without_session_bus: the program started as from sudo or ssh -X: no session bus's address,
+# none at its runtime folder; its browser the recording stand-in, which notes its environment.
+start_without_session_bus() {
+  local session=$DBUS_SESSION_BUS_ADDRESS
+  unset DBUS_SESSION_BUS_ADDRESS
+  JOURNEY_BROWSER_LOG="$home/browser.log" JOURNEY_BROWSER_ENV="$home/browser.env" \
+    TRIVOLAN_BROWSER="$here/record-browser.sh" start_app
+  export DBUS_SESSION_BUS_ADDRESS=$session
+}
+
+# heard: the program's main window is read on the accessibility bus, within about 15 seconds.
+heard() {
+  local deadline=$((SECONDS + 15))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    "${READER[@]}" tree "$app_pid" Scanner >"$JOURNEY_OUT/tree-basic-tab.txt" 2>>"$JOURNEY_OUT/reader.log" &&
+      [ -s "$JOURNEY_OUT/tree-basic-tab.txt" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# The desktop's accessibility bus published on the display's root window, as the desktop publishes
+# it: the program hands it to the windows' toolkit and is heard, or, where the toolkit's bridge
+# does not take a bus handed to it (Qt 6.4's drops it), says in one line that no screen reader
+# reaches it. The programs it starts get the environment as it was given. With nothing published,
+# the program says so in one line.
+journey_reader_without_session_bus() {
+  start_display wm
+  local address w
+  address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress) ||
+    fail "the accessibility bus gave no address"
+  read -r address <<<"$address"
+  xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$address" || fail "the accessibility bus could not be published"
+  start_without_session_bus
+  w=$(main_window)
+  opened Scanner window
+  if heard; then
+    tree_has basic-tab "push button" Preview || fail "the main window read without a session bus has no Preview"
+    ! grep -q "$NOT_REACHED" "$home/app.log" || fail "the program said no screen reader reaches it, where one did"
+  else
+    wait_until 10 grep -q "$NOT_REACHED" "$home/app.log" ||
+      fail "the program was neither heard through the published accessibility bus nor said it cannot be"
+    [ "$(grep -c "$NOT_REACHED.*did not take the accessibility bus the display publishes ($address)" "$home/app.log")" -eq 1 ] ||
+      fail "not one line naming the bus the toolkit did not take: $(tail -n 3 "$home/app.log" | tr '\n' ' ')"
+  fi
+  screenshot started
+  click_in "$w" "${HELP_BUTTON[@]}"
+  wait_until 10 test -s "$home/browser.env" || fail "Help started no browser"
+  grep -q '^DBUS_SESSION_BUS_ADDRESS=' "$home/browser.env" &&
+    fail "the browser was given a session bus's address the program was not: $(grep '^DBUS_SESSION_BUS_ADDRESS=' "$home/browser.env")"
+  grep -q '^AT_SPI_BUS_ADDRESS=' "$home/browser.env" &&
+    fail "the browser was given the accessibility bus's address the program set for itself"
+  close_now
+  # Nothing published: one line says so, and the program runs on.
+  xprop -root -remove AT_SPI_BUS
+  start_without_session_bus
+  main_window >/dev/null
+  [ "$(grep -c "$NOT_REACHED.*publishes no accessibility bus" "$home/app.log")" -eq 1 ] ||
+    fail "no one line said that no screen reader reaches the program: $(tail -n 5 "$home/app.log" | tr '\n' ' ')"
+  close_now
+}
+
+case "$JOURNEY" in
+  reader_without_session_bus) journey_reader_without_session_bus ;;
+  *) fail "no journey named $JOURNEY" ;;
+esac
+echo "journey $JOURNEY passed"
