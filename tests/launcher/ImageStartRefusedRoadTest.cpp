@@ -236,13 +236,21 @@ TEST_F(ImageStartRefused, AFinalPassWhoseWorkingFolderTurnsReadOnlyAfterItsPictu
   std::atomic<int> passes{0};
   const Run run = runRequest(chosen, [&] {
     // Once the first sheet's picture is placed, before its working file is removed, the chosen
-    // folder turns read-only.
+    // folder turns read-only: the file stays (kept aside through the pass and put back, as the
+    // removal at the pass's end found the folder read-only).
     delegate->saveModule().SetFilePasses(
         &SaveModuleCore::RunConversionPass,
         [&](ImageToImageXform& writer, const ISM_XFORM_INFO* xform, const ISM_IMAGE_INFO* image,
             const ISM_OPTION_INFO* option) -> CMResult {
+          const bool first = ++passes == 1;
+          const fs::path input = *image->GetInputPath();
+          const fs::path aside = testenv::freshFolder("start-aside") / "input";
+          if (first) fs::copy_file(input, aside);
           const CMResult rc = SaveModuleCore::RunExifJpegPass(writer, xform, image, option);
-          if (++passes == 1 && rc == CM_OK) readOnly.put(chosen);
+          if (first && rc == CM_OK) {
+            fs::copy_file(aside, input, fs::copy_options::overwrite_existing);
+            readOnly.put(chosen);
+          }
           return rc;
         });
   });
