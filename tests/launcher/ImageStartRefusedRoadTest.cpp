@@ -201,6 +201,35 @@ TEST_F(ImageStartRefused, ARefusedFirstWriteGoesOnInTheFallbackAndSavesEveryShee
   });
 }
 
+// The second sheet's working TIFF is refused in the chosen folder and, from then on, in the
+// fallback too: the sheets from there are lost, the one before saved; one message names each
+// sheet lost, the folder and why; status 1.
+TEST_F(ImageStartRefused, SheetsTheFallbackRefusesTooAreEachNamedInOneMessage) {
+  const fs::path chosen = chooseTheTemporaryFolder();
+  const std::string fallback = (fs::path(fnd::Paths::configDir()) / "temp").string();
+  std::atomic<bool> refusing{false};
+  fnd::WorkingFileSteps::setWatcher([&](std::uint64_t, Step step, const std::string& path) {
+    if (step == Step::Open && path.find(workingTiffOf(2)) != std::string::npos) refusing = true;
+    return refusing && (path.rfind(chosen.string(), 0) == 0 || path.rfind(fallback, 0) == 0) ? EROFS : 0;
+  });
+  const Run run = runRequest(chosen);
+  fnd::WorkingFileSteps::setWatcher({});
+  ASSERT_TRUE(refusing.load());
+  ASSERT_EQ(run.names.size(), 1u) << run.said;
+  const std::string stem = run.names[0].substr(0, run.names[0].size() - 8);
+  EXPECT_EQ(run.names[0], stem + "0001.jpg");
+  EXPECT_EQ(run.status, Zorvik_AppDelegate::kExitFailed) << run.said;
+  // (Up to the advice, which is the folder's message's own.)
+  std::string lost = fnd::formatString(
+      fnd::Bundle::main().localizedString("PVTO_ERROR_TEMP_LOST_MANY", "", "PictavoTrivo"),
+      {"“" + stem + "0002.jpg”, “" + stem + "0003.jpg”", chosen.string(), fnd::RunTempFolder::reasonText(EROFS), ""});
+  lost.pop_back();
+  EXPECT_EQ(occurrences(run.said, lost), 1u) << lost << "\n" << run.said;
+  EXPECT_EQ(occurrences(run.said, stem + "0002.jpg"), 1u) << run.said;
+  EXPECT_EQ(occurrences(run.said, stem + "0003.jpg"), 1u) << run.said;
+  EXPECT_EQ(occurrences(run.said, bareLossText()), 0u) << run.said;
+}
+
 TEST_F(ImageStartRefused, ASheetLostToTheSaveFolderIsNamedOnceAndTheNextKeepsItsNumber) {
   int pass = 0;
   const Run run = runRequest(chooseTheTemporaryFolder(), [&] {
