@@ -447,7 +447,8 @@ void Zorvik_AppDelegate::xferReady() {
         // Refused at its start (the look at its folder, its working file's open): met as a
         // refused write is, the folder given up for the fallback and the image begun there.
         int startRefusedWhy = 0;
-        if (rc != CM_OK && mSaveFileFormat == 0) rc = startInTheFallback(&workingFolder, image.get(), rc, &startRefusedWhy);
+        if (rc != CM_OK && mSaveFileFormat == 0)
+          rc = startInTheFallback(&workingFolder, image.get(), rc, &startRefusedWhy);
         if (rc != CM_OK && startRefusedWhy != 0) {
           stopForTheWorkingFolder(workingFolder, startRefusedWhy);
           mSaveModule.ClearErrorMessage();

@@ -7,9 +7,9 @@
 namespace fnd {
 
 // Every step of the I/O on the run's working files (the look whether their folder takes one, their
-// opening, each write, their rename onto their name) passes here first, so that a test can count the steps of a clean run and then act
-// at any one of them: fill the disk, make the step fail. Without a watcher a step costs one
-// atomic load. Any thread.
+// opening, each write, their rename onto their name) passes here first, so that a test can count
+// the steps of a clean run and then act at any one of them: fill the disk, make the step fail.
+// Without a watcher a step costs one atomic load. Any thread.
 class WorkingFileSteps {
  public:
   enum class Kind { Open, Write, Rename, Flush, Probe };
