@@ -251,6 +251,20 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // names it), so that the disk short of room is never filled by the other writer. False only
   // when the save module could not be pointed there.
   bool followTheScanToItsFallback(const Zorvik_DataSourcePort& ds, std::string* workingFolder);
+  // (AppDelegateImageStart.cpp) Why the working folder `folder` refused the open image's working
+  // file, as an errno, when it is the folder's cause: `ownError` (the failed call's own reason),
+  // else the last refusal noted there since the image began, else what the folder says now. 0
+  // when the folder takes files.
+  int whyWorkingFolderRefused(const std::string& folder, int ownError) const;
+  // The image's start (the look at its working folder, its working file's open) refused with `rc`:
+  // met as a refused write is. A folder that refused is given up for the fallback and the image
+  // begun there; CM_OK then, *workingFolder naming the fallback. Else the start's code, with
+  // *refusedWhy set when no folder took the image (0: the folder is not the cause).
+  CMResult startInTheFallback(std::string* workingFolder, const ISM_IMAGE_INFO* image, CMResult rc, int* refusedWhy);
+  // (AppDelegateLostPictures.cpp) One message naming every picture of `pictures`, lost for one
+  // cause: `key` (the picture's name, then `rest`) for one, `key`_MANY (the names listed, then
+  // `rest`) for more. Nothing for none.
+  void showLostPictures(const std::string& key, const std::vector<std::string>& pictures, fnd::Array rest);
   // Whether the file name of `path` (and the longer name it is written under first) fits the
   // name limit of its folder's file system.
   static bool nameFitsFolder(const std::string& path);
@@ -464,6 +478,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   std::uint32_t m_uiOutFileFormat = 0;
   std::uint32_t m_FileNum = 0;
   bool mFileIndexOver = false;
+  // The save name was handed to an image of this scan (saved or lost): the next takes another.
+  bool mSaveNameGiven = false;
+  // Working-file failures noted before the open image began (imageio::FailedWorkingFiles).
+  std::uint64_t mWorkingFailuresMark = 0;
   // The image being transferred (AppDelegateTransfer.cpp).
   SM_ImageProperty_Struct m_RawImageProperty{};
   bool mTransferring = false;

@@ -166,6 +166,7 @@ void Zorvik_AppDelegate::ntfQuirel_SaveInfo(const fnd::Notification& notificatio
   const std::string stamped = stringAddTimeStamp(joinPath(folder, name), false) + extension;
   mCompression = static_cast<std::uint32_t>(info.integer("SaveCompression"));
   m_SaveFilePath = fileNameWithNumber(stamped, true);
+  mSaveNameGiven = false;
   mSaveFilePathBookmark = joinPath(mSaveFilePathSecurityBookmark, lastComponentOf(m_SaveFilePath));
 
   mSaveNameTooLong = !nameFitsFolder(m_SaveFilePath);
@@ -208,7 +209,11 @@ void Zorvik_AppDelegate::ntfQuirel_SaveColour(const fnd::Notification& notificat
 }
 
 void Zorvik_AppDelegate::changeSaveFileName() {
-  m_SaveFilePath = fileNameWithNumber(m_SaveFilePath, false);
+  // The number of an image of this scan is its own, saved or lost: the next takes the one after
+  // it, never a lost picture's.
+  const std::string next = mSaveNameGiven ? nextFreeName(m_SaveFilePath) : std::string();
+  m_SaveFilePath = next.empty() ? fileNameWithNumber(m_SaveFilePath, false) : next;
+  mSaveNameGiven = true;
   mSaveFilePathBookmark = joinPath(mSaveFilePathSecurityBookmark, lastComponentOf(m_SaveFilePath));
   const std::string* profile = m_OutputPf_FilePath ? &*m_OutputPf_FilePath : nullptr;
   mSaveModule.SetSaveFileInfo(&m_SaveFileName, &m_SaveFilePath, &mSaveFilePathSecurityBookmark, m_uiOutFileFormat,

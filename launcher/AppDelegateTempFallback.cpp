@@ -56,16 +56,11 @@ Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::
   const SM_ImageProperty_Struct property = m_RawImageProperty;
   const imageio::FailedWorkingFiles::Taken failed = imageio::FailedWorkingFiles::take(workingFile);
   const ReadBackDescriptor closed{failed.fd};
-  // The write's own reason when it was the folder's; else what the folder says now. A folder that
-  // still takes files is not given up, whatever the size of the picture.
-  int why = fnd::RunTempFolder::isFolderCause(failed.error) ? failed.error : 0;
-  if (why == 0) {
-    if (const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(*workingFolder)) {
-      why = fnd::FileManager::errorOf(*refused);
-      if (why == 0) why = ENOSPC;
-    }
-  }
-  if (why == 0 || !fnd::RunTempFolder::isFolderCause(why)) return WorkingFolderEnd::NotTheFolder;
+  // The write's own reason when it was the folder's (or the open's, noted without a file); else
+  // what the folder says now. A folder that still takes files is not given up, whatever the size
+  // of the picture.
+  const int why = whyWorkingFolderRefused(*workingFolder, failed.error);
+  if (!fnd::RunTempFolder::isFolderCause(why)) return WorkingFolderEnd::NotTheFolder;
   if (whyOut) *whyOut = why;
   const std::string instead = fnd::RunTempFolder::giveUp(*workingFolder, why);
   if (instead.empty()) return WorkingFolderEnd::Refused;

@@ -1,5 +1,6 @@
 // The image transfer loop: one run per "MSG_XFERREADY" pulls every image of the scan request
 // in 1 MiB blocks into the save driver and tells the data source the end of saving once.
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
@@ -274,25 +276,30 @@ void Zorvik_AppDelegate::xferReady() {
   };
   // The working folder's message, for the run's end: the folder, why and what to do.
   std::optional<fnd::Array> workingFolderLost;
-  // The picture lost to a working folder while the run went on: named in that message.
-  std::string lostPicture;
+  // The pictures lost to a working folder: each named in that message, once.
+  std::vector<std::string> lostPictures;
+  // Whether that folder could be given up for the fallback, which took them no more.
+  bool lostInTheFallbackToo = false;
+  const auto currentPicture = [&] { return fs::path(m_SaveFilePath).filename().string(); };
+  const auto noteLostPicture = [&](std::vector<std::string>& lost) {
+    if (std::find(lost.begin(), lost.end(), currentPicture()) == lost.end()) lost.push_back(currentPicture());
+  };
   auto noteLostToWorkingFolder = [&](const std::string& folder, int why) {
+    noteLostPicture(lostPictures);
     if (workingFolderLost) return;
     const std::string shown = fnd::RunTempFolder::givenFor(folder);
     workingFolderLost = fnd::Array{fnd::Value(shown), fnd::Value(fnd::RunTempFolder::reasonText(why)),
                                    fnd::Value(fnd::RunTempFolder::adviceText(why, shown))};
-    lostPicture = fs::path(m_SaveFilePath).filename().string();
+    lostInTheFallbackToo = fnd::RunTempFolder::mayGiveUp(folder);
     // The scan, stopped afterwards for the same folder and cause, leaves it to this message.
     fnd::WorkingFolderLoss::note(shown, why);
   };
-  // No folder took the image's working file: the run stops there, saying where and why, once.
+  // No folder took the image's working file: the run stops there, saying where, why and which
+  // picture, once.
   auto stopForTheWorkingFolder = [&](const std::string& folder, int why) {
     dropImage();
     cancelRestForTheUser();
-    if (!workingFolderLost) {
-      noteLostToWorkingFolder(folder, why);
-      lostPicture.clear();
-    }
+    noteLostToWorkingFolder(folder, why);
     mLostASave = true;
     broken = true;
   };
@@ -305,6 +312,7 @@ void Zorvik_AppDelegate::xferReady() {
       dropImage();
       cancelRestForTheUser();
       // Said once the progress window is gone, never over the scan.
+      noteLostPicture(lostPictures);
       if (!workingFolderLost)
         workingFolderLost = fnd::Array{fnd::Value(tempShown), fnd::Value(*working),
                                        fnd::Value(fnd::RunTempFolder::adviceForReason(*working, tempShown))};
@@ -316,14 +324,16 @@ void Zorvik_AppDelegate::xferReady() {
     if (!why) return false;
     dropImage();
     cancelRestForTheUser();
-    showLauncherMessage("PVTO_ERROR_SAVE", kTransferStrings,
-                        {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*why)});
+    showLostPictures("PVTO_ERROR_SAVE_LOST", {currentPicture()},
+                     {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*why)});
     mLostASave = true;
     broken = true;
     return true;
   };
-  // Why the folder took no file of the first image lost on its own, when it was the cause.
+  // Why the folder took no file of the first image lost on its own, when it was the cause; and
+  // every picture lost so while the others were saved, each named once at the run's end.
   std::optional<std::string> lostFolderWhy;
+  std::vector<std::string> lostOnTheirOwn;
 
   const std::optional<std::string> tempRefused =
       tempText.empty()
@@ -436,13 +446,28 @@ void Zorvik_AppDelegate::xferReady() {
       rc = SM_CopyXformInfo(&copy, xform.get());
       if (rc == CM_OK) rc = mSaveModule.SetXformInfo(copy.get());
       if (rc == CM_OK) rc = mSaveModule.StartXformThread();
-      if (rc == CM_OK) rc = mSaveModule.StartXformImage(image.get());
+      // What the image's working file meets from here is its own.
+      mWorkingFailuresMark = imageio::FailedWorkingFiles::failuresNoted();
+      if (rc == CM_OK) {
+        rc = mSaveModule.StartXformImage(image.get());
+        // Refused at its start (the look at its folder, its working file's open): met as a
+        // refused write is, the folder given up for the fallback and the image begun there.
+        int startRefusedWhy = 0;
+        if (rc != CM_OK && mSaveFileFormat == 0)
+          rc = startInTheFallback(&workingFolder, image.get(), rc, &startRefusedWhy);
+        if (rc != CM_OK && startRefusedWhy != 0) {
+          stopForTheWorkingFolder(workingFolder, startRefusedWhy);
+          mSaveModule.ClearErrorMessage();
+          break;
+        }
+      }
       if (rc != CM_OK) {
         // A working folder that takes no new file (read-only, full): said as the folder's, once
         // for the run with the picture an earlier image lost to it, never as a bare failure.
         if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(workingFolder)) {
           dropImage();
           cancelRestForTheUser();
+          noteLostPicture(lostPictures);
           if (!workingFolderLost) {
             const std::string shown = fnd::RunTempFolder::givenFor(workingFolder);
             workingFolderLost = fnd::Array{fnd::Value(shown), fnd::Value(*working),
@@ -630,6 +655,7 @@ void Zorvik_AppDelegate::xferReady() {
             // next image is saved as usual. The user hears of it at the end of the run.
             waitForSaveWorkers(true);
             if (!imageLost && lostWhy == 0) lostFolderWhy = whySaveFolderLostTheImage(mSaveModule.GetErrorMessage());
+            if (lostWhy == 0) noteLostPicture(lostOnTheirOwn);
             mSaveModule.ClearErrorMessage();
             imageLost = true;
             mLostASave = true;
@@ -669,27 +695,31 @@ void Zorvik_AppDelegate::xferReady() {
                                  fnd::WorkingFolderLoss::saidByTheScan((*workingFolderLost)[0].toString(),
                                                                        (*workingFolderLost)[1].toString());
       if (workingFolderLost && !isTerminating() && !saidByTheScan) {
-        fnd::Array said = *workingFolderLost;
-        if (!lostPicture.empty()) said.insert(said.begin(), fnd::Value(lostPicture));
-        showLauncherMessage(lostPicture.empty() ? "PVTO_ERROR_TEMP" : "PVTO_ERROR_TEMP_LOST", kTransferStrings, said);
+        if (lostPictures.empty()) {
+          showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, *workingFolderLost);
+        } else {
+          showLostPictures(lostInTheFallbackToo ? "PVTO_ERROR_TEMP_LOST" : "PVTO_ERROR_TEMP_LOST_HERE", lostPictures,
+                           *workingFolderLost);
+        }
       }
       // Images lost on their own while the others were saved: one message for the run, naming
       // the folder and why when the folder was the cause.
       // (One message per cause: an image lost to the working folder said above is not said again.)
+      // Each picture lost is named.
       if (imageLost && !broken && !isTerminating() && !workingFolderLost) {
         if (lostFolderWhy) {
-          showLauncherMessage("PVTO_ERROR_SAVE", kTransferStrings,
-                              {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*lostFolderWhy)});
+          showLostPictures("PVTO_ERROR_SAVE_LOST", lostOnTheirOwn,
+                           {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*lostFolderWhy)});
         } else if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(workingFolder)) {
           // Lost to the working folder: named with its cause, unless the data source, which
           // stopped the scan for that same folder, has said so already.
           const std::string shown = fnd::RunTempFolder::givenFor(workingFolder);
           if (!failed)
-            showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings,
-                                {fnd::Value(shown), fnd::Value(*working),
-                                 fnd::Value(fnd::RunTempFolder::adviceForReason(*working, shown))});
+            showLostPictures("PVTO_ERROR_TEMP_LOST_HERE", lostOnTheirOwn,
+                             {fnd::Value(shown), fnd::Value(*working),
+                              fnd::Value(fnd::RunTempFolder::adviceForReason(*working, shown))});
         } else {
-          showLauncherMessage("IDS_ERROR_08", kTransferMessages);
+          showLostPictures("PVTO_ERROR_LOST", lostOnTheirOwn, {});
         }
       }
       tellOnce(2);

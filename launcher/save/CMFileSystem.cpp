@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/RunTempFolder.h"
 #include "foundation/WorkingFileSteps.h"
 #include "imageio/AtomicFile.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "launcher/save/CMText.h"
 
 namespace fs = std::filesystem;
@@ -116,6 +118,16 @@ CMResult CM_IsWritable(const std::string* path, bool* writable) {
   if (!path || !writable) return CM_ERR_BAD_ARGUMENT;
   *writable = !path->empty() && ::access(path->c_str(), W_OK) == 0;
   return CM_OK;
+}
+
+int CM_WhyFolderRefusesOutput(const std::string& outputPath) {
+  if (outputPath.empty()) return ENOENT;
+  std::string folder = fs::path(outputPath).parent_path().string();
+  if (folder.empty()) folder = ".";
+  int why = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Probe, outputPath);
+  if (why == 0 && ::access(folder.c_str(), W_OK) != 0) why = errno != 0 ? errno : EACCES;
+  if (why != 0 && fnd::RunTempFolder::holds(outputPath)) imageio::FailedWorkingFiles::noteFailure(outputPath, why);
+  return why;
 }
 
 CMResult CM_MakeFolder(const std::string* path) {

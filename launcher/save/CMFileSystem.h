@@ -13,6 +13,10 @@
 CMResult CM_FileExists(const std::string* path, bool* exists);
 // writable: whether the path exists and may be written by us.
 CMResult CM_IsWritable(const std::string* path, bool* writable);
+// Whether the folder of the file `outputPath` is to be made in takes it: 0, or the errno that says
+// why not. A refusal met for a working file of the run is noted with its reason (its folder may
+// be given up for it, as for a write that failed there).
+int CM_WhyFolderRefusesOutput(const std::string& outputPath);
 // Creates the folder and its missing parents unless the path exists. 0xDCA02 on failure.
 CMResult CM_MakeFolder(const std::string* path);
 // Removes a file or a whole folder; an absent path is success. 0xDF400 when removal fails.

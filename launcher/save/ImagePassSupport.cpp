@@ -27,8 +27,7 @@ CMResult SM_CheckOutputFolder(const std::string* outputPath) {
   if (!outputPath || outputPath->empty()) return SM_ERR_OUTPUT_NOT_WRITABLE;
   std::string folder = std::filesystem::path(*outputPath).parent_path().string();
   if (folder.empty()) folder = ".";
-  bool writable = false;
-  if (CM_IsWritable(&folder, &writable) != CM_OK || !writable) return SM_ERR_OUTPUT_NOT_WRITABLE;
+  if (CM_WhyFolderRefusesOutput(*outputPath) != 0) return SM_ERR_OUTPUT_NOT_WRITABLE;
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return SM_ERR_OUTPUT_NOT_WRITABLE;
   return CM_OK;

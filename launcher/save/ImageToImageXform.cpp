@@ -262,11 +262,8 @@ CMResult ImageToImageXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IM
     provider.reset();
     if (!m_Image) CM_ThrowIfError(SM_ERR_IMAGE);
 
-    std::string folder;
-    if (m_pImageInfo->GetOutputPathString()->GetParentPath(&folder) != CM_OK) folder = ".";
-    bool writable = false;
-    CM_ThrowIfError(CM_IsWritable(&folder, &writable));
-    if (!writable) CM_ThrowIfError(SM_ERR_OUTPUT_NOT_WRITABLE);
+    // A refusal here is noted with its reason, as a write's would be.
+    if (CM_WhyFolderRefusesOutput(*outputPath) != 0) CM_ThrowIfError(SM_ERR_OUTPUT_NOT_WRITABLE);
 
     m_bHasDestination = hasDestination;
     if (hasDestination) {

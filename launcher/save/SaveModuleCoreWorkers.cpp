@@ -426,7 +426,13 @@ CMResult SaveModuleCore::FinalJpegPass(const WorkerStart& start, std::uint32_t s
     // Without an EXIF pass the chain stops here: no final file is claimed.
     CM_ThrowIfError(start.exifJpegPass ? start.exifJpegPass(writer, pair.get(), image.get(), option.get())
                                        : SM_ERR_UNSUPPORTED);
-    if (removeInput && m_wszTmpFileArray[slot]) RemoveInput(start.tempFolder.get(), *m_wszTmpFileArray[slot]->GetNSString());
+    // The picture is on its name from here: a working file its folder no longer lets go (turned
+    // read-only since) goes with the run's folder, and never makes the pass run again, which
+    // would place a second copy under the next number.
+    if (removeInput && m_wszTmpFileArray[slot]) {
+      const std::string input = *m_wszTmpFileArray[slot]->GetNSString();
+      CM_RemoveFile(&input);
+    }
     return CM_OK;
   });
   CM_ReleaseAutoreleasePool(pool);

@@ -59,6 +59,7 @@ const char* WorkingFileSteps::name(Kind kind) {
     case Kind::Write: return "write";
     case Kind::Rename: return "rename";
     case Kind::Flush: return "flush";
+    case Kind::Probe: return "probe";
   }
   return "?";
 }

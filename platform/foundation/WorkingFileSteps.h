@@ -6,13 +6,13 @@
 
 namespace fnd {
 
-// Every step of the I/O on the run's working files (their opening, each write, their rename onto
-// their name) passes here first, so that a test can count the steps of a clean run and then act
-// at any one of them: fill the disk, make the step fail. Without a watcher a step costs one
-// atomic load. Any thread.
+// Every step of the I/O on the run's working files (the look whether their folder takes one, their
+// opening, each write, their rename onto their name) passes here first, so that a test can count
+// the steps of a clean run and then act at any one of them: fill the disk, make the step fail.
+// Without a watcher a step costs one atomic load. Any thread.
 class WorkingFileSteps {
  public:
-  enum class Kind { Open, Write, Rename, Flush };
+  enum class Kind { Open, Write, Rename, Flush, Probe };
   // Told the step's number in the run (from 1), its kind and the file's path; answers 0 to let
   // the step go on, or the errno it fails with.
   using Watcher = std::function<int(std::uint64_t index, Kind kind, const std::string& path)>;

@@ -14,6 +14,7 @@ std::mutex gFailedMutex;
 std::map<std::string, FailedWorkingFiles::Taken> gFailedKept;
 std::string gLastFailedPath;
 int gLastFailedError = 0;
+std::uint64_t gFailuresNoted = 0;
 
 }  // namespace
 
@@ -41,11 +42,23 @@ void FailedWorkingFiles::noteFailure(const std::string& path, int error) {
   std::lock_guard lock(gFailedMutex);
   gLastFailedPath = path;
   gLastFailedError = error;
+  ++gFailuresNoted;
 }
 
 int FailedWorkingFiles::lastErrorIn(const std::string& folder) {
   std::lock_guard lock(gFailedMutex);
   if (folder.empty() || gLastFailedPath.compare(0, folder.size(), folder) != 0) return 0;
+  return gLastFailedError;
+}
+
+std::uint64_t FailedWorkingFiles::failuresNoted() {
+  std::lock_guard lock(gFailedMutex);
+  return gFailuresNoted;
+}
+
+int FailedWorkingFiles::lastErrorIn(const std::string& folder, std::uint64_t since) {
+  std::lock_guard lock(gFailedMutex);
+  if (gFailuresNoted <= since || folder.empty() || gLastFailedPath.compare(0, folder.size(), folder) != 0) return 0;
   return gLastFailedError;
 }
 

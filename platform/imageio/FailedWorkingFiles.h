@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "imageio/WholeRows.h"
@@ -27,6 +28,11 @@ class FailedWorkingFiles {
   static void noteFailure(const std::string& path, int error);
   // The errno of the last working file that failed in `folder` (0: none since dropAll).
   static int lastErrorIn(const std::string& folder);
+  // How many failures were noted so far: a mark taken as a piece of work begins, so that what it
+  // met is told apart from what an earlier one met in the same folder.
+  static std::uint64_t failuresNoted();
+  // The same as lastErrorIn, 0 unless that failure was noted after the mark `since`.
+  static int lastErrorIn(const std::string& folder, std::uint64_t since);
   static void dropAll();
 };
 

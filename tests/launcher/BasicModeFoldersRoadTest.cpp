@@ -13,9 +13,9 @@ namespace launchertest {
 namespace {
 
 // A scan into a save folder that is gone, cannot be written or is full (a JPEG, or a TIFF whose
-// disk fills in the middle of its write): the message says so (the full folder by its name and
-// the system's reason), and the main window stays open and usable for that; the next scan into
-// a new folder saves its file.
+// disk fills in the middle of its write): the message says so (the full folder by its name, the
+// picture lost and the system's reason), and the main window stays open and usable for that; the
+// next scan into a new folder saves its file.
 TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFolderSaves) {
   struct Case {
     const char* what;
@@ -58,10 +58,18 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     mode()->getScanButton()->ScanBTAction();
     ASSERT_TRUE(runUntil([&] { return !texts.empty() && !delegate->isTransferring() && app.pendingModalResponders() == 0; },
                          2400)) << "the folder message";
+    // The full folder's message names the picture lost, as the scan named it.
+    const std::string said = texts.empty() ? std::string() : texts[0];
+    const std::size_t open = said.find("“");
+    const std::string quoted = open == std::string::npos ? std::string() : said.substr(open + std::string("“").size());
+    const std::string lost = quoted.substr(0, quoted.find("”"));
+    if (c.key == nullptr) {
+      EXPECT_NE(lost.find(c.format == 0 ? ".jpg" : ".tif"), std::string::npos) << said;
+    }
     const std::string expected =
         c.key ? fnd::formatString(fnd::Bundle::main().localizedString(c.key, "", "PictavoTrivo"), {refused.string()})
-              : fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE", "", "PictavoTrivo"),
-                                  {refused.string(), std::string(std::strerror(ENOSPC))});
+              : fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE_LOST", "", "PictavoTrivo"),
+                                  {lost, refused.string(), std::string(std::strerror(ENOSPC))});
     EXPECT_EQ(texts, std::vector<std::string>{expected});
     // After the message the program still runs with its window usable: past the calls and the
     // closing timer's ticks the message could have set going, and again after the next scan.

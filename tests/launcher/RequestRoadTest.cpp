@@ -180,8 +180,8 @@ TEST_F(RequestRoad, OnAFreshAccountTheFirstScanMakesTheDesktopsPicturesFolderAnd
   }
 }
 
-// A request whose save folder is full: no file, a message naming the folder and the system's
-// reason, and the program ends saying so to whoever started it.
+// A request whose save folder is full: no file, a message naming the picture, the folder and the
+// system's reason, and the program ends saying so to whoever started it.
 TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
   const fs::path folder = testenv::freshFolder("request-full-folder");
   const testenv::SmallDisk disk(folder, "size=16k");
@@ -192,9 +192,14 @@ TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
   launchWithRequest(request);
   ASSERT_TRUE(scanTheOfferedFrames()) << "the frames found are offered";
   ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 2400)) << "the program ended";
+  ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+  // The picture lost is the request's first: its name, as the save settings give it.
+  const std::string named = texts[0].substr(texts[0].find("“") + std::string("“").size());
+  const std::string lost = named.substr(0, named.find("”"));
+  EXPECT_EQ(lost.rfind("film_", 0), 0u) << lost;
   EXPECT_EQ(texts, std::vector<std::string>{fnd::formatString(
-                       fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE", "", "PictavoTrivo"),
-                       {folder.string(), std::string(std::strerror(ENOSPC))})});
+                       fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE_LOST", "", "PictavoTrivo"),
+                       {lost, folder.string(), std::string(std::strerror(ENOSPC))})});
   EXPECT_EQ(filesIn(folder), 0u);
   EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose image made no file fails";
 }

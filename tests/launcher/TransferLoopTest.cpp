@@ -307,8 +307,8 @@ TEST_F(TransferTest, AFailedWriteOfTheLastBlockFailsTheImage) {
 }
 
 // A temporary folder the save pipeline cannot write to (a read-only disk, a full one): the message
-// names the folder and the system's reason instead of only "could not be saved", nothing is
-// written and the data source hears 2.
+// names the folder and the system's reason instead of only "could not be saved" (and the picture
+// lost, when one was begun), nothing is written and the data source hears 2.
 TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
   struct Case {
     const char* what;
@@ -316,12 +316,13 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     const char* options;
     bool fill;
     int reason;
+    const char* lost;  // the picture named, when the run began one
   };
   // "fills during the write": room for the program's folder and a little, not for the image's
   // working files, so the disk fills in the middle of their write.
-  const Case cases[] = {{"read-only", MS_RDONLY, "size=1m", false, EROFS},
-                        {"full", 0, "size=8k", true, ENOSPC},
-                        {"fills during the write", 0, "size=256k", false, ENOSPC}};
+  const Case cases[] = {{"read-only", MS_RDONLY, "size=1m", false, EROFS, nullptr},
+                        {"full", 0, "size=8k", true, ENOSPC, nullptr},
+                        {"fills during the write", 0, "size=256k", false, ENOSPC, "IMG_20170325_0001.jpg"}};
   const char* before = std::getenv("TMPDIR");
   const std::string kept = before ? before : "";
   for (const Case& c : cases) {
@@ -356,8 +357,13 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
     // made in it.
     const std::string named = temp.string();
     // With advice that fits the cause, and nothing the window does not offer.
-    EXPECT_EQ(messages[0], fnd::formatString(text("PVTO_ERROR_TEMP", "PictavoTrivo"),
-                                             {named, std::string(std::strerror(c.reason)), advice}));
+    if (c.lost) {
+      EXPECT_EQ(messages[0], fnd::formatString(text("PVTO_ERROR_TEMP_LOST_HERE", "PictavoTrivo"),
+                                               {c.lost, named, std::string(std::strerror(c.reason)), advice}));
+    } else {
+      EXPECT_EQ(messages[0], fnd::formatString(text("PVTO_ERROR_TEMP", "PictavoTrivo"),
+                                               {named, std::string(std::strerror(c.reason)), advice}));
+    }
     EXPECT_EQ(messages[0].find("Preferences"), std::string::npos);
     EXPECT_NE(messages[0].find(named), std::string::npos);
     EXPECT_TRUE(namesIn(folder).empty());
@@ -477,8 +483,10 @@ TEST_F(TransferTest, AFullDiskShowsTheMessageAndLeavesNoHalfFile) {
     if (format == 0) {
       EXPECT_EQ(delegate->searchingNotice().lastShownKey(), "IDS_ERROR_01");
     }
-    EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(text("PVTO_ERROR_SAVE", "PictavoTrivo"),
-                                                                   {folder.string(), std::string(std::strerror(ENOSPC))})});
+    // Naming the picture lost.
+    const std::string lost = format == 0 ? "IMG_20170325_0002.jpg" : "IMG_20170325_0002.tif";
+    EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(text("PVTO_ERROR_SAVE_LOST", "PictavoTrivo"),
+                                                                   {lost, folder.string(), std::string(std::strerror(ENOSPC))})});
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.jpg"}) << "no half file";
     EXPECT_EQ(fs::file_size(folder / "IMG_20170325_0001.jpg"), 1000u);
     EXPECT_FALSE(anyTemporaryFileLeft());
@@ -568,18 +576,19 @@ TEST_F(TransferTest, TheNextSaveRemovesTheTemporaryFilesOfEndedRuns) {
 }
 
 // A worker's error loses only the image it was saving: "IDS_ERROR_01" in the notice, the other
-// images saved under the next free numbers, one message at the end (the folder had room, so
-// without a folder's reason), and the data source told 2.
+// images saved under their own numbers, one message at the end naming each picture lost (the
+// folder had room, so without a folder's reason), and the data source told 2.
 TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) {
   struct Case {
     const char* what;
     std::vector<int> failing;  // the images (from 1) whose conversion pass fails
     std::vector<std::size_t> savedHeights;
+    std::vector<int> savedNumbers;
   };
   const std::vector<Case> cases = {
-      {"the second of three", {2}, {200, 250}},
-      {"the first of three", {1}, {150, 250}},
-      {"every image", {1, 2, 3}, {}},
+      {"the second of three", {2}, {200, 250}, {1, 3}},
+      {"the first of three", {1}, {150, 250}, {2, 3}},
+      {"every image", {1, 2, 3}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -600,12 +609,17 @@ TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) 
     ASSERT_TRUE(runTransfer());
     d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
     EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDS_ERROR_01");
-    EXPECT_EQ(messages, std::vector<std::string>{text("IDS_ERROR_08", "Message")});
+    const auto nameOf = [](int number) { return fnd::stringWithFormat("IMG_20170325_%04d.jpg", number); };
+    const std::string lost = c.failing.size() == 1
+                                 ? fnd::formatString(text("PVTO_ERROR_LOST", "PictavoTrivo"), {nameOf(c.failing[0])})
+                                 : fnd::formatString(text("PVTO_ERROR_LOST_MANY", "PictavoTrivo"),
+                                                     {"“" + nameOf(1) + "”, “" + nameOf(2) + "”, “" + nameOf(3) + "”"});
+    EXPECT_EQ(messages, std::vector<std::string>{lost});
     EXPECT_FALSE(d.searchingNotice().isShowing());
     const std::vector<std::string> names = namesIn(folder);
     ASSERT_EQ(names.size(), c.savedHeights.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-      EXPECT_EQ(names[i], fnd::stringWithFormat("IMG_20170325_%04d.jpg", int(i + 1)));
+      EXPECT_EQ(names[i], nameOf(c.savedNumbers[i]));
       const SavedImage saved = readSavedImage(folder / names[i]);
       ASSERT_TRUE(saved.ok) << names[i];
       EXPECT_EQ(saved.height, c.savedHeights[i]);
