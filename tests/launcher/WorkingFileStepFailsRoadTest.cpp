@@ -223,6 +223,7 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     int status = -1;
     std::string said;  // the error output and every message
     bool leftBehind = false;
+    int sheetsBegun = 0;  // the sheets the scanner began
     fs::path chosen;
     fs::path saveFolder;
   };
@@ -296,6 +297,10 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
           return failure.fault;
         },
         folder.string());
+    // The scan module's thread reports each sheet it begins.
+    std::atomic<int> sheetsBegun{0};
+    const fnd::NotificationCenter::Token begun = fnd::NotificationCenter::defaultCenter().observe(
+        velmor::report::kImageInfo, nullptr, [&sheetsBegun](const fnd::Notification&) { ++sheetsBegun; });
     std::vector<std::string> texts;
     collectEveryMessage(texts);
     {
@@ -311,10 +316,11 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     fnd::WorkingFileSteps::setWatcher({});
     for (const std::string& text : texts) run.said += text + "\n";
     run.status = delegate->exitStatus();
+    run.sheetsBegun = sheetsBegun.load();
     run.pictures = picturesIn(folder);
     // A working file in a folder gone read-only cannot be removed: it goes with the run's folder
     // once that can be written again, and is no hidden file among the pictures.
-    run.leftBehind = failure.fault != EROFS && anyTemporaryFileLeft();
+    run.leftBehind = !(failure.fault == EROFS && failure.refusal != Refusal::Once) && anyTemporaryFileLeft();
     endRun();
     fnd::RunTempFolder::remove();
     return run;
@@ -378,8 +384,13 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
         }
       }
     }
+    // A lasting refusal may stop the run: the sheets the scanner never began are no lost pictures.
+    int sheet = 0;
+    for (const auto& [name, pixels] : clean.pictures.visible) {
+      const bool neverBegun = failure.refusal != Refusal::Once && sheet++ >= run.sheetsBegun;
+      if (lost.count(name) && !neverBegun && occurrences(run.said, name) == 0) problem(name + " is lost and not named");
+    }
     for (const std::string& name : lost) {
-      if (occurrences(run.said, name) == 0) problem(name + " is lost and not named");
       // Every picture was whole on the disk when a rename of the save folder was refused.
       if (failure.step.kind == Kind::Rename && failure.where() == Where::Save && !kept.count(name))
         problem(name + " was whole on the disk and is gone");
@@ -445,12 +456,16 @@ TEST_P(WorkingFileStepFails, EachStepInTurn) {
     if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
   }
   // The simulated scanner is deterministic: two clean runs meet the same steps and save the same
-  // pixels, so a picture of a run with a failure is compared with the clean run's.
-  const Run clean = runOnce(road, {});
+  // pixels, so a picture of a run with a failure is compared with the clean run's. (Made once a
+  // road for the rows of a process.)
+  static std::map<std::string, Run> cleanRuns;
+  const bool known = cleanRuns.count(road.what) > 0;
+  const Run& clean = known ? cleanRuns.at(road.what) : cleanRuns[road.what] = runOnce(road, {});
   ASSERT_EQ(clean.pictures.visible.size(), std::size_t(road.sheets)) << clean.said;
   ASSERT_TRUE(clean.pictures.hidden.empty()) << clean.said;
   ASSERT_EQ(clean.status, Zorvik_AppDelegate::kExitSaved) << clean.said;
-  {
+  ASSERT_EQ(clean.sheetsBegun, road.sheets);
+  if (!known) {
     const Run again = runOnce(road, {});
     ASSERT_EQ(std::set<Step>(again.steps.begin(), again.steps.end()), std::set<Step>(clean.steps.begin(), clean.steps.end()));
     ASSERT_EQ(again.pictures.visible.size(), clean.pictures.visible.size());
