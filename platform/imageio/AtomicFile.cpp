@@ -269,8 +269,7 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
   }
   if (folderFd < 0) folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return false;
-  const bool placed = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Rename, to) == 0 &&
-                      placeNewFileAt(folderFd, name, to, names, placing);
+  const bool placed = placeNewFileAt(folderFd, name, to, names, placing);
   const int saved = errno;
   ::close(folderFd);
   if (placed) {

@@ -115,9 +115,8 @@ const char* whereName(Where where) {
 std::string stepFileName(const fs::path& path) {
   std::string name = path.filename().string();
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[i])) && !(i > 0 && std::isxdigit(static_cast<unsigned char>(name[i])) &&
-                                                                  std::isdigit(static_cast<unsigned char>(name[i - 1]))))
-      continue;
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) continue;
+    // A number, with the hexadecimal part of a serial after it.
     std::size_t end = i;
     while (end < name.size() && (std::isxdigit(static_cast<unsigned char>(name[end])) || name[end] == '-')) ++end;
     name.replace(i, end - i, "#");
@@ -161,7 +160,10 @@ const char* refusalName(Refusal refusal) {
 // Which steps of a clean run a row fails.
 enum class Steps {
   Every,           // each in turn
-  Representative,  // the first and last of each kind of each file, and the largest write's neighbours
+  Representative,  // of each series (one kind on one file) the first two, the middle one and the last two
+  // As Representative, of the page file and the working TIFF made from it alone: what a page
+  // handed over in a file changes (the rest is the same road's without it).
+  PageFile,
 };
 
 // One road a run takes: how many sheets, saved as what, at what resolution, the pages handed over
@@ -225,7 +227,6 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     bool leftBehind = false;
     int sheetsBegun = 0;  // the sheets the scanner began
     fs::path chosen;
-    fs::path saveFolder;
   };
   struct Failure {
     Step step;
@@ -248,7 +249,6 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     fs::create_directories(fallback);
     testenv::SmallDisk fallbackDisk(fallback, large ? "size=256m" : size);
     const fs::path folder = testenv::freshFolder("steps-saved");
-    run.saveFolder = folder;
     testenv::SmallDisk saveDisk(folder, "size=64m");
     preferencesNamingTheStepsFolder(chosen);
     const testenv::ScopedEnv devices(capture::kDeviceFileVariable, road.window ? windowStepsScanner(road.pagesInFiles)
@@ -328,13 +328,18 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
 
   // The steps of `clean` a row on `road` fails, in the order met: every one, or of each series
   // (one kind on one file, over every sheet) the first two, the middle one and the last two of
-  // the second sheet's share (a multi-sheet road) or of the whole (a one-sheet road).
+  // the second sheet's share (a multi-sheet road) or of the whole (a one-sheet road); with
+  // Steps::PageFile only the page file's and the working TIFF's series.
   static std::vector<Step> stepsToFail(const std::vector<Step>& clean, const StepsRoad& road) {
     if (road.steps == Steps::Every) return clean;
+    const auto pageFiles = [](const Step& s) {
+      return s.file.find("velmor-") != std::string::npos || s.file.find("PVTO_tmpTF") != std::string::npos;
+    };
     std::map<std::pair<Kind, std::pair<std::string, Where>>, int> count;
     for (const Step& s : clean) ++count[{s.kind, {s.file, s.where}}];
     std::vector<Step> chosen;
     for (const Step& s : clean) {
+      if (road.steps == Steps::PageFile && !pageFiles(s)) continue;
       const int all = count[{s.kind, {s.file, s.where}}];
       // A series shared evenly by the sheets is one sheet's share each; else it is taken whole.
       const bool shared = road.sheets > 1 && all % road.sheets == 0;
@@ -504,8 +509,11 @@ TEST_P(WorkingFileStepFails, EachStepInTurn) {
 
 // Each suite is one ctest entry: they run side by side. Every step is failed on the one-sheet
 // roads at 50 dpi; at 300 dpi and on the multi-sheet and window roads the long runs of like
-// writes are thinned, and a multi-sheet road fails its second sheet's steps. A refusal once is
-// a full disk's (room is made again); a lasting one is tried full and read-only.
+// writes are thinned, and a multi-sheet road fails its second sheet's steps (the first and the
+// last are the one-sheet roads' own); the window's page in a file, its page file's and working
+// TIFF's (the rest are the window's one-sheet road's). A lasting refusal is tried with a full disk and a read-only
+// one; a refusal once is a full disk's (another program freed a little), on the cheap 50 dpi
+// roads a read-only one's too.
 constexpr std::initializer_list<int> kBoth{ENOSPC, EROFS};
 constexpr std::initializer_list<int> kFull{ENOSPC};
 
@@ -518,7 +526,7 @@ const StepsRoad kJpeg50InAFile{"a one-sheet JPEG request at 50 dpi, the page han
 const StepsRoad kTiff50InAFile{"a one-sheet TIFF request at 50 dpi, the page handed over in a file", 1, 1, 50, true, false, Steps::Every};
 const StepsRoad kFeederInFiles{"a three-sheet JPEG feeder request at 50 dpi, each page handed over in a file", 3, 0, 50, true, false, Steps::Representative};
 const StepsRoad kWindow{"the window's one-sheet JPEG", 1, 0, 0, false, true, Steps::Representative};
-const StepsRoad kWindowInAFile{"the window's one-sheet JPEG, the page handed over in a file", 1, 0, 0, true, true, Steps::Representative};
+const StepsRoad kWindowInAFile{"the window's one-sheet JPEG, the page handed over in a file", 1, 0, 0, true, true, Steps::PageFile};
 
 std::string rowName(const testing::TestParamInfo<StepsRow>& info) { return info.param.name; }
 
