@@ -49,6 +49,11 @@ std::string givenUpOnAStepText(const fs::path& given, int why) {
                             fnd::RunTempFolder::nextStartAdviceText(why, given.string())});
 }
 
+// What is said of a save folder that cannot be written to: the cause of a read-only one.
+std::string unwritableSaveFolderText(const fs::path& folder) {
+  return fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_03", "", "PictavoTrivo"), {folder.string()});
+}
+
 // What is said of a picture lost for no named reason.
 std::string bareFailureText() { return fnd::Bundle::main().localizedString("IDS_ERROR_08", "", "Message"); }
 
@@ -227,6 +232,7 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     bool leftBehind = false;
     int sheetsBegun = 0;  // the sheets the scanner began
     fs::path chosen;
+    fs::path saveFolder;
   };
   struct Failure {
     Step step;
@@ -249,6 +255,7 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     fs::create_directories(fallback);
     testenv::SmallDisk fallbackDisk(fallback, large ? "size=256m" : size);
     const fs::path folder = testenv::freshFolder("steps-saved");
+    run.saveFolder = folder;
     testenv::SmallDisk saveDisk(folder, "size=64m");
     preferencesNamingTheStepsFolder(chosen);
     const testenv::ScopedEnv devices(capture::kDeviceFileVariable, road.window ? windowStepsScanner(road.pagesInFiles)
@@ -404,7 +411,11 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     if (!road.window && (run.status == Zorvik_AppDelegate::kExitSaved) != lost.empty())
       problem("status " + std::to_string(run.status) + " with " + std::to_string(lost.size()) + " of " +
               std::to_string(road.sheets) + " pictures not saved");
-    if (!lost.empty() && occurrences(run.said, std::strerror(failure.fault)) == 0)
+    // (A save folder gone read-only is said as one that cannot be written to.)
+    const bool causeSaid = occurrences(run.said, std::strerror(failure.fault)) > 0 ||
+                           (failure.fault == EROFS && failure.where() == Where::Save &&
+                            occurrences(run.said, unwritableSaveFolderText(run.saveFolder)) > 0);
+    if (!lost.empty() && !causeSaid)
       problem("a picture lost without its cause (" + std::string(std::strerror(failure.fault)) + ")");
     if (occurrences(run.said, bareFailureText()) > 0) problem("a bare failure is said");
     if (failure.where() != Where::Save && failure.refusal != Refusal::ForGoodFallbackFull) {
