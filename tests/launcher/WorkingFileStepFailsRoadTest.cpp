@@ -420,7 +420,8 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     if (occurrences(run.said, bareFailureText()) > 0) problem("a bare failure is said");
     if (failure.where() != Where::Save && failure.refusal != Refusal::ForGoodFallbackFull) {
       // The fallback has room: nothing is lost, and a folder given up is said once with its cause.
-      if (!lost.empty()) problem(std::to_string(lost.size()) + " of " + std::to_string(road.sheets) + " pictures lost while the fallback had room");
+      if (!lost.empty())
+        problem(std::to_string(lost.size()) + " of " + std::to_string(road.sheets) + " pictures lost while the fallback had room");
       const std::size_t givenUp = occurrences(run.said, givenUpOnAStepText(run.chosen, failure.fault));
       if (failure.refusal == Refusal::ForGood ? givenUp != 1 : givenUp > 1)
         problem("the folder given up said " + std::to_string(givenUp) + " times");
@@ -533,11 +534,15 @@ const StepsRoad kTiff50{"a one-sheet TIFF request at 50 dpi", 1, 1, 50, false, f
 const StepsRoad kJpeg300{"a one-sheet JPEG request at 300 dpi", 1, 0, 300, false, false, Steps::Representative};
 const StepsRoad kTiff300{"a one-sheet TIFF request at 300 dpi", 1, 1, 300, false, false, Steps::Representative};
 const StepsRoad kFeeder150{"a three-sheet JPEG feeder request at 150 dpi", 3, 0, 150, false, false, Steps::Representative};
-const StepsRoad kJpeg50InAFile{"a one-sheet JPEG request at 50 dpi, the page handed over in a file", 1, 0, 50, true, false, Steps::Every};
-const StepsRoad kTiff50InAFile{"a one-sheet TIFF request at 50 dpi, the page handed over in a file", 1, 1, 50, true, false, Steps::Every};
-const StepsRoad kFeederInFiles{"a three-sheet JPEG feeder request at 50 dpi, each page handed over in a file", 3, 0, 50, true, false, Steps::Representative};
+const StepsRoad kJpeg50InAFile{"a one-sheet JPEG request at 50 dpi, the page handed over in a file", 1, 0, 50,
+                               true, false, Steps::Every};
+const StepsRoad kTiff50InAFile{"a one-sheet TIFF request at 50 dpi, the page handed over in a file", 1, 1, 50,
+                               true, false, Steps::Every};
+const StepsRoad kFeederInFiles{"a three-sheet JPEG feeder request at 50 dpi, each page handed over in a file", 3, 0, 50,
+                               true, false, Steps::Representative};
 const StepsRoad kWindow{"the window's one-sheet JPEG", 1, 0, 0, false, true, Steps::Representative};
-const StepsRoad kWindowInAFile{"the window's one-sheet JPEG, the page handed over in a file", 1, 0, 0, true, true, Steps::PageFile};
+const StepsRoad kWindowInAFile{"the window's one-sheet JPEG, the page handed over in a file", 1, 0, 0, true, true,
+                               Steps::PageFile};
 
 std::string rowName(const testing::TestParamInfo<StepsRow>& info) { return info.param.name; }
 
