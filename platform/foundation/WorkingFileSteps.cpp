@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -17,24 +18,37 @@ std::atomic<bool> gStepWatching{false};
 std::mutex gStepMutex;
 std::shared_ptr<WorkingFileSteps::Watcher> gStepWatcher;
 std::uint64_t gStepCount = 0;
+std::filesystem::path gAlsoIn;
+
+// "/a/b/" and "/a/b" name one folder.
+std::filesystem::path folderNamed(const std::string& folder) {
+  const std::filesystem::path normal = std::filesystem::path(folder).lexically_normal();
+  return normal.has_filename() ? normal : normal.parent_path();
+}
+
+bool directlyIn(const std::string& path, const std::filesystem::path& folder) {
+  return !folder.empty() && std::filesystem::path(path).lexically_normal().parent_path() == folder;
+}
 
 }  // namespace
 
-void WorkingFileSteps::setWatcher(Watcher watcher) {
+void WorkingFileSteps::setWatcher(Watcher watcher, std::string alsoIn) {
   std::lock_guard lock(gStepMutex);
   gStepWatcher = watcher ? std::make_shared<Watcher>(std::move(watcher)) : nullptr;
+  gAlsoIn = alsoIn.empty() || !gStepWatcher ? std::filesystem::path() : folderNamed(alsoIn);
   gStepCount = 0;
   gStepWatching.store(gStepWatcher != nullptr);
 }
 
 int WorkingFileSteps::before(Kind kind, const std::string& path) {
   if (!gStepWatching.load(std::memory_order_relaxed)) return 0;
-  // Only the run's working files are counted, never a saved picture's.
-  if (!RunTempFolder::holds(path)) return 0;
+  // Only the run's working files are counted, and those of the one folder named.
+  const bool working = RunTempFolder::holds(path);
   std::shared_ptr<Watcher> watcher;
   std::uint64_t index = 0;
   {
     std::lock_guard lock(gStepMutex);
+    if (!working && !directlyIn(path, gAlsoIn)) return 0;
     watcher = gStepWatcher;
     index = ++gStepCount;
   }

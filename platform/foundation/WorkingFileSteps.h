@@ -6,18 +6,27 @@
 
 namespace fnd {
 
+<<<<<<< HEAD
 // Every step of the I/O on the run's working files (the look whether their folder takes one, their
 // opening, each write, their rename onto their name) passes here first, so that a test can count
 // the steps of a clean run and then act at any one of them: fill the disk, make the step fail.
 // Without a watcher a step costs one atomic load. Any thread.
+=======
+// Every step of the I/O on the run's working files (their opening, each write, their flush, their
+// renames) passes here first, so that a test can count the steps of a clean run and then act at
+// any one of them: fill the disk, make the step fail. The files of one more folder the watcher
+// names (a save folder's pictures) take the same road. Without a watcher a step costs one atomic
+// load. Any thread.
+>>>>>>> fix-table
 class WorkingFileSteps {
  public:
   enum class Kind { Open, Write, Rename, Flush, Probe };
   // Told the step's number in the run (from 1), its kind and the file's path; answers 0 to let
   // the step go on, or the errno it fails with.
   using Watcher = std::function<int(std::uint64_t index, Kind kind, const std::string& path)>;
-  // An empty watcher stops the watching; the count starts again from 1.
-  static void setWatcher(Watcher watcher);
+  // An empty watcher stops the watching; the count starts again from 1. The files directly in
+  // `alsoIn` (an absolute path) are watched too, beside the run's working files.
+  static void setWatcher(Watcher watcher, std::string alsoIn = {});
   // Before a step on `path`: 0, or the errno the step is to fail with (errno is set to it too).
   static int before(Kind kind, const std::string& path);
   // The same for the file open as `fd`.

@@ -200,7 +200,9 @@ void markWhole(std::uint64_t id) {
   // the file keeps its working name: this process still places it, only a later run's sweep
   // cannot tell it whole.
   const std::string to = wholeSiblingName(from);
-  const bool renamed = folderFd >= 0 && placeWithoutReplacing(folderFd, from.c_str(), folderFd, to.c_str());
+  const bool renamed = folderFd >= 0 &&
+                       fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Rename, inFolder(folder, to)) == 0 &&
+                       placeWithoutReplacing(folderFd, from.c_str(), folderFd, to.c_str());
   if (folderFd >= 0) ::close(folderFd);
   {
     std::lock_guard registry(gPartsMutex);
@@ -312,6 +314,7 @@ bool syncFile(int fd, const std::string& path) {
   gFlushes.fetch_add(1);
   gProgress.fetch_add(1);
   tell("flushing", path);
+  if (synced && fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Flush, path) != 0) synced = false;
   while (synced && ::fsync(which) != 0) {
     if (errno != EINTR) synced = false;
   }

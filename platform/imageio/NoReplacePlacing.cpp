@@ -1,6 +1,7 @@
 #include "imageio/NoReplacePlacing.h"
 
 #include "foundation/NoReplaceRename.h"
+#include "foundation/WorkingFileSteps.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -57,6 +58,13 @@ std::string serialFor(const std::string& name, int attempt) {
   return serial;
 }
 
+// placeWithoutReplacing of `fromName` onto the name of `to`, in the folder held, as a step of the
+// picture's writing (fnd::WorkingFileSteps).
+bool placeStep(int dirFd, const std::string& fromName, const std::string& to) {
+  return fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Rename, to) == 0 &&
+         placeWithoutReplacing(dirFd, fromName.c_str(), dirFd, lastNameOf(to).c_str());
+}
+
 // "<folder>/<stem>.trivolan-<serial><extension>" of `to`: visible, and no temporary sibling's.
 std::string keptAsideName(const std::string& to, const std::string& serial) {
   const std::string name = lastNameOf(to);
@@ -77,7 +85,7 @@ bool placeNewFileAt(int dirFd, const std::string& fromName, const std::string& t
   const std::string folder = folderOfName(to);
   std::string candidate = to;
   for (int asked = 0; asked < kMostNames && !candidate.empty(); ++asked) {
-    if (placeWithoutReplacing(dirFd, fromName.c_str(), dirFd, lastNameOf(candidate).c_str())) {
+    if (placeStep(dirFd, fromName, candidate)) {
       placing->placed = candidate;
       break;
     }
@@ -91,7 +99,7 @@ bool placeNewFileAt(int dirFd, const std::string& fromName, const std::string& t
     placing->keptAside = true;
     for (int attempt = 0; attempt < 16 && placing->placed.empty(); ++attempt) {
       const std::string aside = keptAsideName(to, serialFor(fromName, attempt));
-      if (placeWithoutReplacing(dirFd, fromName.c_str(), dirFd, lastNameOf(aside).c_str()))
+      if (placeStep(dirFd, fromName, aside))
         placing->placed = aside;
       else if (errno != EEXIST)
         break;

@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSheets = 2;
+constexpr int kRoomSheets = 2;
 
 class PageLargerThanRoom : public RequestRoad {};
 
@@ -40,7 +40,7 @@ TEST_F(PageLargerThanRoom, TheScanAndItsWorkingFilesGoOnInTheFallbackSaidInOneLi
       << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
          "\t<key>TempFilePath</key>\n\t<string>"
       << chosen.string() << "</string>\n</dict>\n</plist>\n";
-  const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAloneWithPages("Vantrel TS-500 Virtual", kSheets));
+  const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAloneWithPages("Vantrel TS-500 Virtual", kRoomSheets));
   const fs::path folder = testenv::freshFolder("room-saved");
   const fnd::Dictionary request{
       {"UILessMode", 1},
@@ -59,7 +59,7 @@ TEST_F(PageLargerThanRoom, TheScanAndItsWorkingFilesGoOnInTheFallbackSaidInOneLi
     ASSERT_TRUE(ended) << "the program ended";
   }
   EXPECT_TRUE(boxes.empty()) << "no box waits in a request: " << testing::PrintToString(boxes);
-  EXPECT_EQ(filesIn(folder), std::size_t(kSheets)) << said;
+  EXPECT_EQ(filesIn(folder), std::size_t(kRoomSheets)) << said;
   for (const auto& e : fs::directory_iterator(folder)) EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path();
   EXPECT_EQ(delegate->exitStatus(), Zorvik_AppDelegate::kExitSaved) << said;
   // One notice, one line: the page, the room, both folders; never the folder given up.
