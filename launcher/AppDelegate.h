@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -135,6 +136,10 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // loop, held in a flush the end's wait gave up on once its picture was put on its name). The
   // delegate must then not be destroyed under it: the process ends with it left to the system.
   bool saveWorkLeftBehind() const;
+  // The program's end, before the working folders go (any thread, within a bound): the bytes of
+  // each picture not on its name are kept out of them (keepUnplacedPictures) and said on the error
+  // output, once; the exit status then says a picture was not saved.
+  void keepPicturesAtTheEnd();
   ~Zorvik_AppDelegate() override;
   Zorvik_AppDelegate(const Zorvik_AppDelegate&) = delete;
   Zorvik_AppDelegate& operator=(const Zorvik_AppDelegate&) = delete;
@@ -499,10 +504,39 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool keepWrittenPictures();
   // Says on the error output each picture written whole that the run could not put in place, and
   // where its bytes are; with cutShortToo, each one cut short too (its folder stopped answering).
-  // Any thread.
-  static void sayUnkeptPictures(bool cutShortToo);
+  // A picture whose bytes were kept aside (keepUnplacedPictures) is said by tellKeptPictures
+  // instead. Any thread.
+  void sayUnkeptPictures(bool cutShortToo) const;
   Zorvik_PlacedFiles mPlacedFiles;
   std::vector<imageio::Placing> mPlacingsToTell;
+
+  // --- Pictures a held write kept from their names (AppDelegateKeptBytes.cpp)
+  // After a wait for the save gave up (the flush bound passed with nothing moving): each picture
+  // closed whose passes have not put it on its name, written whole nowhere, has its only bytes (a
+  // working file in the run's working folder, which goes at the end) kept under a visible name
+  // beside that folder, never removed. Any thread. How many pictures are not placed so far.
+  std::size_t keepUnplacedPictures();
+  // Says each picture kept that was not said yet, with where its bytes are: in a box when the
+  // window can still show one (withBoxes, main thread), else on the error output. Whether any.
+  bool tellKeptPictures(bool withBoxes = true);
+  // A wait for the save's workers at the program's end that serves the windows (their paint and
+  // input, never a call queued for the ordinary loop) until no worker runs, or the flush bound has
+  // passed since the work last moved: then as waitForSaveWorkers.
+  void waitForSaveAtTheEnd();
+  // A picture not placed, and where its bytes are (its kept name, or its working file when it
+  // could not be kept).
+  struct KeptPicture {
+    std::string target;
+    std::string bytesAt;
+    bool said = false;
+  };
+  struct KeptPictures {
+    std::mutex mutex;
+    std::vector<KeptPicture> pictures;
+  };
+  const std::shared_ptr<KeptPictures> mKeptPictures = std::make_shared<KeptPictures>();
+  bool mEndWaitRuns = false;
+  std::atomic<bool> mKeepingLeftBehind{false};
 
   // --- A JPEG's final pass, and a scan request that ends without images
   // The final pass of the JPEG just requested has ended (its file renamed into place or its

@@ -214,15 +214,19 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   // The socket and the lock before anything that may block (a save folder that stopped
   // answering holds a flush for ever): no later step, nor the watchdog's ending, keeps them.
   single.release();
+  // The bytes of a picture not on its name (its write held by a save folder that stopped
+  // answering) are kept out of the working folders before they go, and said.
+  delegate.keepPicturesAtTheEnd();
   fnd::RunTempFolder::remove();
   // The signals' calls use what goes next: they go first (waiting for an end the watchdog has
   // begun).
   endingSignals.withdraw();
   // A request to scan tells whoever started the program how it ended.
   const int status = result != 0 ? result : delegate.exitStatus();
-  // Every picture is placed and counted, but a writer is still held in a flush the end gave up
-  // on: the flush is left to the system, as a stuck run's ending leaves it. The delegate it uses
-  // is not destroyed under it; the process ends here, by main's own end, with the run's status.
+  // Every picture is placed and counted, or kept aside and said, but a writer is still held in a
+  // flush or a write the end gave up on: it is left to the system, as a stuck run's ending leaves
+  // it. The delegate it uses is not destroyed under it; the process ends here, by main's own end,
+  // with the run's status.
   if (delegate.saveWorkLeftBehind()) {
     std::fflush(nullptr);
     std::_Exit(status);
