@@ -564,8 +564,8 @@ void Zorvik_AppDelegate::endStuck(const std::function<void()>& releaseTheProgram
   const auto pictures = std::chrono::milliseconds(kEndingWaitMs + 3 * kEndingStopWaitMs);
   if (!Zorvik_DisplayLossEnding::runWithin(pictures, [this] { endUnanswered(); })) sayUnkeptPictures(true);
   // The working folders last (a JPEG's final pass reads its rows there), whatever the save
-  // folder did.
-  Zorvik_DisplayLossEnding::runWithin(step, removeWorkingFolders);
+  // folder did; never one that holds a picture's only bytes.
+  if (!picturesLeftInTheWorkingFolder()) Zorvik_DisplayLossEnding::runWithin(step, removeWorkingFolders);
 }
 
 std::function<bool()> Zorvik_AppDelegate::saveWorkProbe() const {
@@ -645,10 +645,8 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   // A picture closed whose passes did not put it on its name keeps its bytes out of the working
-  // folders, which go after this, within a bound of its own.
-  if (!Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs),
-                                           [this] { keepUnplacedPictures(); }))
-    mKeepingLeftBehind = true;
+  // folders, which go after this.
+  keepUnplacedPictures();
   // A picture written whole takes its name, though its flush has not ended; whatever else is
   // unfinished goes: no partial file stays, none cut short takes a picture's name.
   mSaveModule.AbandonReceivingImage();
@@ -713,6 +711,9 @@ kit::TerminateReply Zorvik_AppDelegate::applicationShouldTerminate(kit::Applicat
 }
 
 void Zorvik_AppDelegate::applicationWillTerminate(kit::Application&) {
+  // An end asked again from inside this one's wait for the save (it serves the windows, a
+  // window's close included) adds nothing: this one goes on once the wait is over.
+  if (mEndWaitRuns) return;
   mTerminating = true;
   fnd::NotificationCenter::defaultCenter().removeObserver(this);
   // A worker still writing a final file finishes it first: quitting never leaves half a file. Up

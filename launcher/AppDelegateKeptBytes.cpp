@@ -71,6 +71,7 @@ std::string keepOutsideTheWorkingFolder(const std::string& target, const std::st
 
 std::size_t Zorvik_AppDelegate::keepUnplacedPictures() {
   const std::shared_ptr<KeptPictures> record = mKeptPictures;
+  std::vector<SaveModuleCore::UnplacedImage> toKeep;
   for (const SaveModuleCore::UnplacedImage& image : mSaveModule.GetUnplacedImages()) {
     // Put on its name meanwhile (for its writer, at the bound), or written whole under a working
     // name of its own that the ending says: not this one's to keep.
@@ -79,16 +80,27 @@ std::size_t Zorvik_AppDelegate::keepUnplacedPictures() {
     for (const imageio::UnfinishedFile& file : imageio::unfinishedFiles())
       wholeElsewhere = wholeElsewhere || (file.whole && file.target == image.target);
     if (wholeElsewhere) continue;
-    {
-      std::lock_guard lock(record->mutex);
-      bool known = false;
-      for (const KeptPicture& picture : record->pictures) known = known || picture.target == image.target;
-      if (known) continue;
-    }
-    const std::string kept = keepOutsideTheWorkingFolder(image.target, image.bytesAt);
     std::lock_guard lock(record->mutex);
-    record->pictures.push_back({image.target, kept.empty() ? image.bytesAt : kept, false});
+    bool known = false;
+    for (const KeptPicture& picture : record->pictures) known = known || picture.target == image.target;
+    if (known) continue;
+    // Said where it lies until it is kept elsewhere.
+    record->pictures.push_back({image.target, image.bytesAt, false});
+    toKeep.push_back(image);
   }
+  // Within a bound of its own: the working folder may be on a file system that stopped answering
+  // too. Then each is said where it lies, and the process ends with the keeping left to the system.
+  if (!toKeep.empty() &&
+      !Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs), [record, toKeep] {
+        for (const SaveModuleCore::UnplacedImage& image : toKeep) {
+          const std::string kept = keepOutsideTheWorkingFolder(image.target, image.bytesAt);
+          if (kept.empty()) continue;
+          std::lock_guard lock(record->mutex);
+          for (KeptPicture& picture : record->pictures)
+            if (picture.target == image.target) picture.bytesAt = kept;
+        }
+      }))
+    mKeepingLeftBehind = true;
   std::lock_guard lock(record->mutex);
   return record->pictures.size();
 }
@@ -115,11 +127,11 @@ bool Zorvik_AppDelegate::tellKeptPictures(bool withBoxes) {
 }
 
 void Zorvik_AppDelegate::waitForSaveAtTheEnd() {
-  if (!fnd::RunLoop::isMainThread() || mEndWaitRuns) {
+  if (!fnd::RunLoop::isMainThread()) {
     waitForSaveWorkers(false);
     return;
   }
-  // Once: a window's close served meanwhile ends the program through here again.
+  // A window's close served meanwhile asks for the end again: applicationWillTerminate leaves it.
   mEndWaitRuns = true;
   Zorvik_SaveWorkWatch work(mSaveModule);
   fnd::RunLoop& loop = fnd::RunLoop::main();
@@ -138,12 +150,27 @@ void Zorvik_AppDelegate::waitForSaveAtTheEnd() {
 }
 
 void Zorvik_AppDelegate::keepPicturesAtTheEnd() {
-  // Within a bound: the folder the working files are in may not answer either; then each is said
-  // where it lies.
-  if ((mSaveModule.GetBusyWorkerCount() > 0 || mSaveModule.HasQueuedImages()) &&
-      !Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs),
-                                           [this] { keepUnplacedPictures(); }))
-    // Still at it: the process ends with it left to the system, as a held flush is.
-    mKeepingLeftBehind = true;
+  if (mSaveModule.GetBusyWorkerCount() > 0 || mSaveModule.HasQueuedImages()) keepUnplacedPictures();
   tellKeptPictures(false);
+}
+
+bool Zorvik_AppDelegate::picturesLeftInTheWorkingFolder() const {
+  std::vector<std::string> folders;
+  {
+    std::lock_guard lock(mKeptPictures->mutex);
+    for (const KeptPicture& picture : mKeptPictures->pictures)
+      if (fnd::RunTempFolder::holds(picture.bytesAt)) folders.push_back(fs::path(picture.bytesAt).parent_path().string());
+  }
+  if (folders.empty()) return false;
+  // Its owner file goes, so that no later start's sweep takes the folder for a dead run's: it stays,
+  // with the picture said in it, for the user.
+  Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs), [folders] {
+    for (const std::string& folder : folders) {
+      const int fd = fnd::RunTempFolder::openHeld(folder);
+      if (fd < 0) continue;
+      ::unlinkat(fd, fnd::RunTempFolder::kOwnerFile, 0);
+      ::close(fd);
+    }
+  });
+  return true;
 }

@@ -109,13 +109,14 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   // lock first (the main thread's own road, else the one that touches no toolkit object), then
   // the working folders (through the descriptors held since their making, within a bound: the
   // held main thread may hold what that needs).
-  const auto removeWhatTheRunMade = [&single] {
+  const auto removeWhatTheRunMade = [&single](bool workingFolders = true) {
     if (fnd::RunLoop::isMainThread())
       single.release();
     else
       single.removeFromAnyThread();
-    Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(Zorvik_AppDelegate::kEndingStopWaitMs),
-                                        [] { fnd::RunTempFolder::remove(); });
+    if (workingFolders)
+      Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(Zorvik_AppDelegate::kEndingStopWaitMs),
+                                          [] { fnd::RunTempFolder::remove(); });
   };
   // A start held in one of its steps after a signal is ended by the watchdog, with the same. The
   // calls go before what they use, whichever way the start ends.
@@ -206,7 +207,8 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   Zorvik_DisplayLossEnding displayLoss(
       [&delegate, &removeWhatTheRunMade] {
         delegate.endWithoutDisplay();
-        removeWhatTheRunMade();
+        // A working folder holding a picture's only bytes stays (said with the picture).
+        removeWhatTheRunMade(!delegate.picturesLeftInTheWorkingFolder());
       },
       Zorvik_AppDelegate::kExitFailed);
   const int result = app.run();
@@ -217,7 +219,7 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   // The bytes of a picture not on its name (its write held by a save folder that stopped
   // answering) are kept out of the working folders before they go, and said.
   delegate.keepPicturesAtTheEnd();
-  fnd::RunTempFolder::remove();
+  if (!delegate.picturesLeftInTheWorkingFolder()) fnd::RunTempFolder::remove();
   // The signals' calls use what goes next: they go first (waiting for an end the watchdog has
   // begun).
   endingSignals.withdraw();
