@@ -3,11 +3,14 @@
 // share whose server stalls holds it in the kernel), with the flush bound shortened. A write that
 // comes back within the bound costs nothing; one held past it ends the run with the picture named,
 // its bytes kept whole under a visible name beside the run's working folder, and status 1: never
-// a run that waits for ever, nor one that removes the picture's only bytes with its working folder.
+// a run that waits for ever, nor one that removes the picture's only bytes with its working folder,
+// whether the run ends as asked or by a signal.
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ErrorOutput.h"
@@ -27,6 +30,7 @@ struct HeldWrite {
   int heldSeconds;  // how long the write is held
   int boundSeconds; // TRIVOLAN_FLUSH_BOUND_SECONDS
   bool placed;      // the write came back within the bound: the picture is on its name
+  bool signalled;   // SIGTERM once the write is held
 };
 
 void PrintTo(const HeldWrite& c, std::ostream* os) { *os << c.name; }
@@ -40,7 +44,7 @@ struct HeldWriteRun {
   std::vector<std::string> left;   // what the run left of its own
 };
 
-HeldWriteRun runHeld(const std::string& name, int heldSeconds, int boundSeconds) {
+HeldWriteRun runHeld(const std::string& name, int heldSeconds, int boundSeconds, bool signalled = false) {
   HeldWriteRun run;
   const fs::path shim = testenv::buildDir() / "launcher" / "standin" / "libheldflush.so";
   const ProgramFolders folders("held-write-" + name);
@@ -60,6 +64,11 @@ HeldWriteRun runHeld(const std::string& name, int heldSeconds, int boundSeconds)
                          std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"});
   const pid_t pid = startShippedProgram({"--request", request.string()}, env, folders.root / "program.log");
   if (pid <= 0) return run;
+  if (signalled) {
+    for (int round = 0; round < 12000 && !fs::exists(held); ++round)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid, SIGTERM);
+  }
   // Bounded far below the write's hold past the bound: a run whose end waits for it is killed.
   run.status = exitStatusOf(pid, std::chrono::seconds(150));
   run.said = testenv::readFile(folders.root / "program.log");
@@ -81,7 +90,7 @@ TEST_P(ShippedProgramHeldWrite, APictureHeldInItsWriteIsPlacedOrKeptAndNamed) {
   const HeldWrite& c = GetParam();
   ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
   ASSERT_TRUE(fs::exists(testenv::buildDir() / "launcher" / "standin" / "libheldflush.so"));
-  const HeldWriteRun run = runHeld(c.name, c.heldSeconds, c.boundSeconds);
+  const HeldWriteRun run = runHeld(c.name, c.heldSeconds, c.boundSeconds, c.signalled);
   ASSERT_EQ(run.held.rfind("held-write ", 0), 0u) << "no write was held\n" << run.said;
   EXPECT_EQ(run.left, std::vector<std::string>{}) << "the lock, the socket or a working folder was left";
   if (c.placed) {
@@ -92,7 +101,8 @@ TEST_P(ShippedProgramHeldWrite, APictureHeldInItsWriteIsPlacedOrKeptAndNamed) {
     EXPECT_EQ(run.said.find("could not be saved"), std::string::npos) << run.said;
     return;
   }
-  EXPECT_EQ(run.status, Zorvik_AppDelegate::kExitFailed) << "(-1: it crashed or did not end)\n" << run.said;
+  EXPECT_EQ(run.status, c.signalled ? Zorvik_AppDelegate::kExitSignalBase + SIGTERM : Zorvik_AppDelegate::kExitFailed)
+      << "(-1: it crashed or did not end)\n" << run.said;
   EXPECT_EQ(run.pictures, std::vector<fs::path>{}) << "the write was never let go";
   // The picture's bytes, whole, beside the run's working folder (which is gone), under a visible
   // name, and said once with that name.
@@ -117,8 +127,10 @@ TEST_P(ShippedProgramHeldWrite, APictureHeldInItsWriteIsPlacedOrKeptAndNamed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, ShippedProgramHeldWrite,
-                         ::testing::Values(HeldWrite{"BackWithinTheBound", 3, 30, true},
-                                           HeldWrite{"HeldPastTheBound", 3600, 5, false}),
+                         ::testing::Values(HeldWrite{"BackWithinTheBound", 3, 30, true, false},
+                                           HeldWrite{"HeldPastTheBound", 3600, 5, false, false},
+                                           // The signal's ending keeps the picture's bytes as well.
+                                           HeldWrite{"HeldPastTheBoundSignalled", 3600, 5, false, true}),
                          [](const ::testing::TestParamInfo<HeldWrite>& info) { return std::string(info.param.name); });
 
 }  // namespace
