@@ -526,13 +526,20 @@ void Zorvik_AppDelegate::closeRequest() {
 }
 
 int Zorvik_AppDelegate::exitStatus() const {
-  if (!mRequest || mRequest->integer("UILessMode") != 1) return kExitSaved;
-  if (mRunWhole && !mRunCut && mSavedAFile && !mLostASave) return kExitSaved;
+  // A picture that never reached its name (its bytes kept aside and said) is not saved, in the
+  // window too.
+  bool unplaced = false;
+  {
+    std::lock_guard lock(mKeptPictures->mutex);
+    unplaced = !mKeptPictures->pictures.empty();
+  }
+  if (!mRequest || mRequest->integer("UILessMode") != 1) return unplaced ? kExitFailed : kExitSaved;
+  if (mRunWhole && !mRunCut && mSavedAFile && !mLostASave && !unplaced) return kExitSaved;
   // Cut short, whatever was saved before the end: told why, the signal first (it is what
   // ended the run, a cancel it pressed included).
   if (mEndSignal != 0) return kExitSignalBase + mEndSignal;
   const bool cancelled = mScanCancelled || (mDirectTWAIN && mDirectTWAIN->dtScannerScanCancelled());
-  if (!mLostASave && cancelled) return kExitCancelled;
+  if (!mLostASave && !unplaced && cancelled) return kExitCancelled;
   return kExitFailed;
 }
 
@@ -557,8 +564,8 @@ void Zorvik_AppDelegate::endStuck(const std::function<void()>& releaseTheProgram
   const auto pictures = std::chrono::milliseconds(kEndingWaitMs + 3 * kEndingStopWaitMs);
   if (!Zorvik_DisplayLossEnding::runWithin(pictures, [this] { endUnanswered(); })) sayUnkeptPictures(true);
   // The working folders last (a JPEG's final pass reads its rows there), whatever the save
-  // folder did.
-  Zorvik_DisplayLossEnding::runWithin(step, removeWorkingFolders);
+  // folder did; never one that holds a picture's only bytes.
+  if (!picturesLeftInTheWorkingFolder()) Zorvik_DisplayLossEnding::runWithin(step, removeWorkingFolders);
 }
 
 std::function<bool()> Zorvik_AppDelegate::saveWorkProbe() const {
@@ -566,7 +573,7 @@ std::function<bool()> Zorvik_AppDelegate::saveWorkProbe() const {
 }
 
 bool Zorvik_AppDelegate::saveWorkLeftBehind() const {
-  if (mSaveModule.GetBusyWorkerCount() > 0) return true;
+  if (mSaveModule.GetBusyWorkerCount() > 0 || mKeepingLeftBehind.load()) return true;
   std::lock_guard lock(mBesideTheLoop->mutex);
   return mBesideTheLoop->running > 0;
 }
@@ -637,6 +644,9 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
     if (now >= deadline || now - lastProgress >= std::chrono::milliseconds(kEndingStallMs)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // A picture closed whose passes did not put it on its name keeps its bytes out of the working
+  // folders, which go after this.
+  keepUnplacedPictures();
   // A picture written whole takes its name, though its flush has not ended; whatever else is
   // unfinished goes: no partial file stays, none cut short takes a picture's name.
   mSaveModule.AbandonReceivingImage();
@@ -648,6 +658,7 @@ void Zorvik_AppDelegate::endWithoutLoop(bool onTheMainThread) {
   // and which could not be kept (where their bytes are, when they were written whole).
   sayPlacingsAtTheEnd();
   sayUnkeptPictures(!ended);
+  tellKeptPictures(false);
 }
 
 void Zorvik_AppDelegate::endAsClose() {
@@ -700,14 +711,21 @@ kit::TerminateReply Zorvik_AppDelegate::applicationShouldTerminate(kit::Applicat
 }
 
 void Zorvik_AppDelegate::applicationWillTerminate(kit::Application&) {
+  // An end asked again from inside this one's wait for the save (it serves the windows, a
+  // window's close included) adds nothing: this one goes on once the wait is over.
+  if (mEndWaitRuns) return;
   mTerminating = true;
   fnd::NotificationCenter::defaultCenter().removeObserver(this);
-  // A worker still writing a final file finishes it first: quitting never leaves half a file.
-  waitForSaveWorkers(false);
+  // A worker still writing a final file finishes it first: quitting never leaves half a file. Up
+  // to the flush bound since the save last moved, the windows served meanwhile.
+  waitForSaveAtTheEnd();
   // A wait that gave up on a flush not back (a folder that stopped answering): each picture
   // written whole takes its name all the same, and what could not be kept is said, with where
-  // its bytes are.
-  if (!keepWrittenPictures()) sayUnkeptPictures(true);
+  // its bytes are. One held in its write keeps its bytes aside, said while the window is there.
+  const bool allPlaced = keepWrittenPictures();
+  if (mSaveModule.GetBusyWorkerCount() > 0) keepUnplacedPictures();
+  if (!allPlaced) sayUnkeptPictures(true);
+  tellKeptPictures();
   sayPlacingsAtTheEnd();
   // What the exit status tells, kept beyond the data source.
   mScanCancelled = mDirectTWAIN && mDirectTWAIN->dtScannerScanCancelled();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -132,9 +133,18 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // the signals' watchdog, on its own thread.
   std::function<bool()> saveWorkProbe() const;
   // After the run's end: save work has not ended (a worker, or a picture's close beside the
-  // loop, held in a flush the end's wait gave up on once its picture was put on its name). The
+  // loop, held in a flush the end's wait gave up on once its picture was put on its name, or held
+  // in a write once the picture's bytes were kept aside and said: keepPicturesAtTheEnd). The
   // delegate must then not be destroyed under it: the process ends with it left to the system.
   bool saveWorkLeftBehind() const;
+  // The program's end, before the working folders go (any thread, within a bound): the bytes of
+  // each picture not on its name are kept out of them (keepUnplacedPictures) and said on the error
+  // output, once; the exit status then says a picture was not saved.
+  void keepPicturesAtTheEnd();
+  // A picture's bytes could not be kept out of the run's working folder (its file system refused
+  // both a second link and a move): the folder is left, its mark taken off so that no later start
+  // sweeps it, and must not be removed. Any thread.
+  bool picturesLeftInTheWorkingFolder() const;
   ~Zorvik_AppDelegate() override;
   Zorvik_AppDelegate(const Zorvik_AppDelegate&) = delete;
   Zorvik_AppDelegate& operator=(const Zorvik_AppDelegate&) = delete;
@@ -181,8 +191,6 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
 
   // --- Image transfer (AppDelegateTransfer.cpp)
   static constexpr std::uint32_t kBlockSize = 0x100000;
-  // How long the launcher waits for the save driver's workers, in 50 ms rounds.
-  static constexpr std::uint32_t kWorkerWaitMs = SaveModuleCore::kWorkerWaitMs;
   static constexpr double kPollSeconds = 0.05;
   // An ending without the main loop: how long the work that finishes pictures gets in all (a
   // large TIFF's close and flush on a loaded machine take seconds), how long it may go without
@@ -395,7 +403,8 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // saved at all), a message naming it and why; true when it was shown.
   bool showCodecModuleMissing();
   // Waits (turning the main loop, or not) until the save driver runs no worker, as long as their
-  // work moves: kWorkerWaitMs without any move ends the wait.
+  // work moves: the flush bound passed since the save last moved (Zorvik_SaveWorkWatch::stalled)
+  // ends the wait.
   void waitForSaveWorkers(bool turnLoop);
   // endWithoutDisplay and endUnanswered: onTheMainThread, the image's main-thread steps may be
   // taken here.
@@ -523,10 +532,40 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool keepWrittenPictures();
   // Says on the error output each picture written whole that the run could not put in place, and
   // where its bytes are; with cutShortToo, each one cut short too (its folder stopped answering).
-  // Any thread.
-  static void sayUnkeptPictures(bool cutShortToo);
+  // A picture whose bytes were kept aside (keepUnplacedPictures) is said by tellKeptPictures
+  // instead. Any thread.
+  void sayUnkeptPictures(bool cutShortToo) const;
   Zorvik_PlacedFiles mPlacedFiles;
   std::vector<imageio::Placing> mPlacingsToTell;
+
+  // --- Pictures a held write kept from their names (AppDelegateKeptBytes.cpp)
+  // After a wait for the save gave up (the flush bound passed with nothing moving): each picture
+  // closed whose passes have not put it on its name, written whole nowhere, has its only bytes (a
+  // working file in the run's working folder, which goes at the end) kept under a visible name
+  // beside that folder, never removed; within a bound (the file system of the working folder may
+  // not answer either). Any thread. How many pictures are not placed so far.
+  std::size_t keepUnplacedPictures();
+  // Says each picture kept that was not said yet, with where its bytes are: in a box when the
+  // window can still show one (withBoxes, main thread), else on the error output. Whether any.
+  bool tellKeptPictures(bool withBoxes = true);
+  // A wait for the save's workers at the program's end that serves the windows (their paint and
+  // input, never a call queued for the ordinary loop) until no worker runs, or the flush bound has
+  // passed since the work last moved: then as waitForSaveWorkers.
+  void waitForSaveAtTheEnd();
+  // A picture not placed, and where its bytes are (its kept name, or its working file when it
+  // could not be kept).
+  struct KeptPicture {
+    std::string target;
+    std::string bytesAt;
+    bool said = false;
+  };
+  struct KeptPictures {
+    std::mutex mutex;
+    std::vector<KeptPicture> pictures;
+  };
+  const std::shared_ptr<KeptPictures> mKeptPictures = std::make_shared<KeptPictures>();
+  bool mEndWaitRuns = false;
+  std::atomic<bool> mKeepingLeftBehind{false};
 
   // --- A JPEG's final pass, and a scan request that ends without images
   // The final pass of the JPEG just requested has ended (its file renamed into place or its

@@ -1,11 +1,13 @@
 // Pictures that did not take the name the save gave them: another program took it between the
 // name's choice and the picture's placing, so the picture went to the next number (or, with no
 // number left, was kept aside). The user hears where each went.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "imageio/AtomicFile.h"
 #include "launcher/AppDelegate.h"
@@ -111,12 +113,19 @@ bool Zorvik_AppDelegate::keepWrittenPictures() {
   return imageio::unfinishedFileCount() == 0;
 }
 
-void Zorvik_AppDelegate::sayUnkeptPictures(bool cutShortToo) {
+void Zorvik_AppDelegate::sayUnkeptPictures(bool cutShortToo) const {
   // Once: an ending that gave up may be given up on in its turn.
   static std::atomic<bool> said{false};
   if (imageio::unfinishedFileCount() == 0 || said.exchange(true)) return;
+  std::vector<std::string> kept;
+  {
+    std::lock_guard lock(mKeptPictures->mutex);
+    for (const KeptPicture& picture : mKeptPictures->pictures) kept.push_back(picture.target);
+  }
   // Any thread: the registry of working files only, never the file system.
   for (const imageio::UnfinishedFile& file : imageio::unfinishedFiles()) {
+    // Its bytes kept aside from its working file: said with where they are, once.
+    if (!file.whole && std::find(kept.begin(), kept.end(), file.target) != kept.end()) continue;
     const std::string name = std::filesystem::path(file.target).filename().string();
     if (file.whole)
       sayOnErrorOutput(MES_LauncherMessageText("PVTO_NOTICE_NOT_PLACED", kPlacingTable,
@@ -134,15 +143,14 @@ void Zorvik_AppDelegate::sayPlacingsAtTheEnd() {
 }
 
 CMResult Zorvik_AppDelegate::waitForPlacing() {
-  // Bounded as the wait for a JPEG's final pass: by work that stopped moving, never by its length.
+  // Bounded as the wait for a JPEG's final pass: by work that stopped moving for the flush bound,
+  // never by its length.
   Zorvik_SaveWorkWatch work(mSaveModule);
-  auto lastMove = std::chrono::steady_clock::now();
   for (;;) {
     // Placed, or its placing failed: the driver's error says which.
     if (!mSaveModule.LastClosedImageUnfinished()) return mSaveModule.GetErrorMessage();
-    const auto now = std::chrono::steady_clock::now();
-    if (work.moved()) lastMove = now;
-    if (isTerminating() || work.flushStuck() || now - lastMove >= std::chrono::milliseconds(kWorkerWaitMs)) {
+    work.moved();
+    if (isTerminating() || work.flushStuck() || work.stalled()) {
       // Its flush does not come back (or the program ends meanwhile): written whole, it takes its
       // name all the same, and its writer keeps that placing. One the folder did not take either
       // is said with where its bytes are.

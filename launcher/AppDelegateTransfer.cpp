@@ -79,9 +79,7 @@ TW_IMAGEMEMXFER Zorvik_AppDelegate::presetTransferRecord(void* buffer) {
 void Zorvik_AppDelegate::waitForSaveWorkers(bool turnLoop) {
   // No bound cuts a save whose work moves (a large picture on a slow disk); one that has not
   // moved for the bound is given up.
-  using Clock = std::chrono::steady_clock;
   Zorvik_SaveWorkWatch work(mSaveModule);
-  auto lastMove = Clock::now();
   for (;;) {
     if (turnLoop) {
       if (mSaveModule.GetRunningWorkerCount() == 0) return;
@@ -91,12 +89,13 @@ void Zorvik_AppDelegate::waitForSaveWorkers(bool turnLoop) {
       // Woken by the driver when a worker finishes.
       return;
     }
-    const auto now = Clock::now();
-    if (work.moved()) lastMove = now;
-    // A flush held past its bound (a folder that stopped answering), or work that stopped: given
-    // up, the pictures written whole put in place for their writers rather than left hidden.
-    if (work.flushStuck() || now - lastMove >= std::chrono::milliseconds(kWorkerWaitMs)) {
+    work.moved();
+    // A flush or a write held past the flush bound (a folder that stopped answering): given up,
+    // the pictures written whole put in place for their writers, the bytes of those not written
+    // whole kept where the run's end leaves them.
+    if (work.flushStuck() || work.stalled()) {
       keepWrittenPictures();
+      keepUnplacedPictures();
       return;
     }
   }
@@ -165,7 +164,6 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
   };
   // Bounded as the wait for the workers: by a pass whose work stopped moving, never by its length.
   Zorvik_SaveWorkWatch work(mSaveModule);
-  auto lastMove = std::chrono::steady_clock::now();
   for (;;) {
     if (finalJpegPassEnded()) {
       // The picture may have gone to another name than the one it was given.
@@ -184,16 +182,17 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
       if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) return JpegWaitEnd::FolderRefused;
       return workerFailed();
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (work.moved()) lastMove = now;
+    work.moved();
     if (isTerminating()) return JpegWaitEnd::Failed;
-    if (work.flushStuck() || now - lastMove >= std::chrono::milliseconds(kWorkerWaitMs)) {
-      // Its flush does not come back (or its pass stopped): a picture written whole takes its
-      // name all the same, and is saved wherever it went; its writer keeps that placing.
+    if (work.flushStuck() || work.stalled()) {
+      // Its flush or a write does not come back (or its pass stopped) for the flush bound: a
+      // picture written whole takes its name all the same, and is saved wherever it went; its
+      // writer keeps that placing. One not written whole is kept where its bytes are, and said.
       keepWrittenPictures();
       notePlacings();
-      return IsFile(m_SaveFilePath) || imageio::placedWhole(m_SaveFilePath) ? JpegWaitEnd::Saved
-                                                                             : JpegWaitEnd::Failed;
+      if (IsFile(m_SaveFilePath) || imageio::placedWhole(m_SaveFilePath)) return JpegWaitEnd::Saved;
+      keepUnplacedPictures();
+      return JpegWaitEnd::Failed;
     }
     // The save driver wakes the loop when its end flag or an error is set.
     waitMainThreadForEvent(kPollSeconds);
@@ -668,7 +667,8 @@ void Zorvik_AppDelegate::xferReady() {
               broken = true;
             } else if (!endForTheFolder(mSaveModule.GetErrorMessage())) {
               cancelRest();
-              showLauncherMessage("IDS_ERROR_08", kTransferMessages);
+              // One whose bytes were kept is named with where they are; else the bare word.
+              if (!tellKeptPictures()) showLauncherMessage("IDS_ERROR_08", kTransferMessages);
               broken = true;
             }
             mLostASave = true;

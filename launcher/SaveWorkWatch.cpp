@@ -77,3 +77,8 @@ bool Zorvik_SaveWorkWatch::flushStuck() const {
   const auto at = std::chrono::steady_clock::now();
   return imageio::flushUnderWay() && at - lastMoveWith(mark(), at) >= flushBound();
 }
+
+bool Zorvik_SaveWorkWatch::stalled() const {
+  const auto at = std::chrono::steady_clock::now();
+  return at - lastMoveWith(mark(), at) >= flushBound();
+}

@@ -24,6 +24,11 @@ class Zorvik_SaveWorkWatch {
   // file system that stopped answering. An ordinary wait gives up at once then, and puts the
   // pictures written whole in place (imageio::placeWrittenFiles) rather than call them lost.
   bool flushStuck() const;
+  // Nothing of the save has moved for flushBound() (as of the last look), a flush under way or
+  // not: a write held as long (a file system that stopped answering holds a write as it holds a
+  // flush). Counted from the work's last move, for every wait alike: a wait begun after another
+  // gave up does not give the held work a bound of its own again.
+  bool stalled() const;
 
   // How long a flush under way counts as work with nothing else moving: kFlushBound, or the
   // whole seconds of TRIVOLAN_FLUSH_BOUND_SECONDS (the tests' shorter one).

@@ -111,13 +111,14 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   // lock first (the main thread's own road, else the one that touches no toolkit object), then
   // the working folders (through the descriptors held since their making, within a bound: the
   // held main thread may hold what that needs).
-  const auto removeWhatTheRunMade = [&single] {
+  const auto removeWhatTheRunMade = [&single](bool workingFolders = true) {
     if (fnd::RunLoop::isMainThread())
       single.release();
     else
       single.removeFromAnyThread();
-    Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(Zorvik_AppDelegate::kEndingStopWaitMs),
-                                        [] { fnd::RunTempFolder::remove(); });
+    if (workingFolders)
+      Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(Zorvik_AppDelegate::kEndingStopWaitMs),
+                                          [] { fnd::RunTempFolder::remove(); });
   };
   // A start held in one of its steps after a signal is ended by the watchdog, with the same. The
   // calls go before what they use, whichever way the start ends.
@@ -208,7 +209,8 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   Zorvik_DisplayLossEnding displayLoss(
       [&delegate, &removeWhatTheRunMade] {
         delegate.endWithoutDisplay();
-        removeWhatTheRunMade();
+        // A working folder holding a picture's only bytes stays (said with the picture).
+        removeWhatTheRunMade(!delegate.picturesLeftInTheWorkingFolder());
       },
       Zorvik_AppDelegate::kExitFailed);
   const int result = app.run();
@@ -216,15 +218,19 @@ int runProgram(int argc, char** argv, Zorvik_SignalEnding& endingSignals) {
   // The socket and the lock before anything that may block (a save folder that stopped
   // answering holds a flush for ever): no later step, nor the watchdog's ending, keeps them.
   single.release();
-  fnd::RunTempFolder::remove();
+  // The bytes of a picture not on its name (its write held by a save folder that stopped
+  // answering) are kept out of the working folders before they go, and said.
+  delegate.keepPicturesAtTheEnd();
+  if (!delegate.picturesLeftInTheWorkingFolder()) fnd::RunTempFolder::remove();
   // The signals' calls use what goes next: they go first (waiting for an end the watchdog has
   // begun).
   endingSignals.withdraw();
   // A request to scan tells whoever started the program how it ended.
   const int status = result != 0 ? result : delegate.exitStatus();
-  // Every picture is placed and counted, but a writer is still held in a flush the end gave up
-  // on: the flush is left to the system, as a stuck run's ending leaves it. The delegate it uses
-  // is not destroyed under it; the process ends here, by main's own end, with the run's status.
+  // Every picture is placed and counted, or kept aside and said, but a writer is still held in a
+  // flush or a write the end gave up on: it is left to the system, as a stuck run's ending leaves
+  // it. The delegate it uses is not destroyed under it; the process ends here, by main's own end,
+  // with the run's status.
   if (delegate.saveWorkLeftBehind()) {
     std::fflush(nullptr);
     std::_Exit(status);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <new>
 
 #include "foundation/Bookmark.h"
@@ -485,6 +486,12 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
         ReleaseSlot(slot, false, nullptr);
         IncFinishedImgCount();
       } else {
+        // From here its working file holds the picture's only bytes, until its passes place it.
+        if (m_wszOutFileArray[slot] && m_wszTmpFileArray[slot]) {
+          const std::string target =
+              std::filesystem::path(*m_wszOutFileArray[slot]->GetNSString()).replace_extension(".jpg").string();
+          NoteBytesAt(slot, *m_wszTmpFileArray[slot]->GetNSString(), &target);
+        }
         pthread_mutex_lock(&m_mxQueue->handle);
         m_QueuedSlots.push_back(slot);
         pthread_mutex_unlock(&m_mxQueue->handle);

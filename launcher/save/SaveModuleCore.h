@@ -30,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "imageio/AtomicFile.h"
 #include "imageio/FreeNames.h"
@@ -216,6 +217,14 @@ class SaveModuleCore {
   void AbandonReceivingImage();
   // Images closed and waiting for a worker to claim them. Any thread.
   bool HasQueuedImages() const;
+  // A picture closed but not yet on its name whose only bytes are a working file of its passes (a
+  // JPEG's temporary TIFF or JPEG, while a worker runs its passes or it waits for one): the name it
+  // was given and that file. The record only, never the file system. Any thread.
+  struct UnplacedImage {
+    std::string target;
+    std::string bytesAt;
+  };
+  std::vector<UnplacedImage> GetUnplacedImages() const;
   // Workers whose work has not ended, without reaping any. Any thread.
   std::size_t GetBusyWorkerCount() const { return m_uiBusyWorkers.load(); }
 
@@ -286,6 +295,8 @@ class SaveModuleCore {
   // The run's temporary folder, when no request named one yet: asked for at the first image.
   void AskForTempFolder();
   bool SlotInUse(std::uint32_t slot) const;
+  // Where the slot's picture lies now (GetUnplacedImages); "" once it is placed or given up.
+  void NoteBytesAt(std::uint32_t slot, const std::string& bytesAt, const std::string* target = nullptr);
   // A slot's temporary file in folder (a null folder or text gives the bare name).
   static std::string SlotTempPath(const ICMSTR_CLASS* folder, const char* format, std::uint32_t slot);
   static constexpr const char* kTempTiffName = "PVTO_tmpTF%03u.TIF";
@@ -352,6 +363,9 @@ class SaveModuleCore {
     std::unique_ptr<ICMSTR_CLASS> folder;
   };
   std::unique_ptr<Parked> m_Parked;
+  // Each queued picture's name and working file (GetUnplacedImages), under their own mutex.
+  mutable std::mutex m_BytesAtMutex;
+  std::array<UnplacedImage, kSlotCount> m_SlotBytesAt;
   // The temporary folder a resumed image's passes run in, under the queue's mutex.
   std::array<std::unique_ptr<ICMSTR_CLASS>, kSlotCount> m_SlotFolder;
 

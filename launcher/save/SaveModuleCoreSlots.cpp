@@ -13,14 +13,32 @@
 
 namespace {
 
+const std::string kNoName;
+
 void RemoveSlotFile(const std::string& path) {
   if (!path.empty()) CM_RemoveFile(&path);
 }
 
 }  // namespace
 
+void SaveModuleCore::NoteBytesAt(std::uint32_t slot, const std::string& bytesAt, const std::string* target) {
+  if (slot >= kSlotCount) return;
+  std::lock_guard lock(m_BytesAtMutex);
+  if (target) m_SlotBytesAt[slot].target = *target;
+  m_SlotBytesAt[slot].bytesAt = bytesAt;
+}
+
+std::vector<SaveModuleCore::UnplacedImage> SaveModuleCore::GetUnplacedImages() const {
+  std::vector<UnplacedImage> unplaced;
+  std::lock_guard lock(m_BytesAtMutex);
+  for (const UnplacedImage& image : m_SlotBytesAt)
+    if (!image.bytesAt.empty()) unplaced.push_back(image);
+  return unplaced;
+}
+
 void SaveModuleCore::ReleaseSlot(std::uint32_t slot, bool deleteTemporaries, const ICMSTR_CLASS* tempFolder) {
   if (slot > kSlotCount) return;
+  NoteBytesAt(slot, std::string(), &kNoName);
   if (deleteTemporaries && slot < kSlotCount) {
     if (m_wszTmpFileArray[slot]) RemoveSlotFile(*m_wszTmpFileArray[slot]->GetNSString());
     const ICMSTR_CLASS* folder = tempFolder ? tempFolder : m_wszTempFolderPath.get();

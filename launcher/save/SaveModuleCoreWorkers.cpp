@@ -348,6 +348,7 @@ CMResult SaveModuleCore::RotationPass(const WorkerStart& start, std::uint32_t sl
     CM_ThrowIfError(CM_FileExists(&output, &made));
     if (!made) CM_ThrowIfError(SM_ERR_ROTATE);
     // The turned copy is the image's temporary file from now on.
+    NoteBytesAt(slot, output);
     CM_ThrowIfError(CM_RemoveFile(&input));
     CM_ThrowIfError(m_wszTmpFileArray[slot]->SetNSString(&output));
     return CM_OK;
@@ -383,6 +384,8 @@ CMResult SaveModuleCore::TmpToOutputPass(const WorkerStart& start, std::uint32_t
     CM_ThrowIfError(writer.SetColorSetting(start.colorSetting, start.profilePath.get()));
     CM_ThrowIfError(start.convertPass ? start.convertPass(writer, pair.get(), image.get(), m_OptionInfoArray[slot].get())
                                       : SM_ERR_UNSUPPORTED);
+    // The picture's bytes are in the pass's output before its input goes.
+    if (out == SM_FORMAT_JPEG_EXIF) NoteBytesAt(slot, output);
     RemoveInput(start.tempFolder.get(), input);
     if (out == SM_FORMAT_JPEG_EXIF) CM_ThrowIfError(m_wszTmpFileArray[slot]->SetNSString(&output));
     *thumbnail = writer.GetThumbnail();
@@ -426,9 +429,10 @@ CMResult SaveModuleCore::FinalJpegPass(const WorkerStart& start, std::uint32_t s
     // Without an EXIF pass the chain stops here: no final file is claimed.
     CM_ThrowIfError(start.exifJpegPass ? start.exifJpegPass(writer, pair.get(), image.get(), option.get())
                                        : SM_ERR_UNSUPPORTED);
-    // The picture is on its name from here: a working file its folder no longer lets go (turned
-    // read-only since) goes with the run's folder, and never makes the pass run again, which
-    // would place a second copy under the next number.
+    // On its name: its working file holds its only bytes no more. A working file its folder no
+    // longer lets go (turned read-only since) goes with the run's folder, and never makes the pass
+    // run again, which would place a second copy under the next number.
+    NoteBytesAt(slot, std::string());
     if (removeInput && m_wszTmpFileArray[slot]) {
       const std::string input = *m_wszTmpFileArray[slot]->GetNSString();
       CM_RemoveFile(&input);

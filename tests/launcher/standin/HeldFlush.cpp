@@ -3,7 +3,10 @@
 // HELDFLUSH_FOLDER for HELDFLUSH_SECONDS (far longer than any bound of the program unless told),
 // as a network share whose server stalls holds it in the kernel. When a hold begins it appends a
 // line "held <path>" to the file HELDFLUSH_REPORT (when named). With HELDFLUSH_COUNT, only that
-// many flushes there are held, the first ones. Every other flush goes through.
+// many flushes there are held, the first ones. Every other flush goes through. With
+// HELDFLUSH_WRITES=1 the writes of a regular file there are held in the flushes' place (a share
+// that stops answering in the middle of a file), the flushes going through; the report's line then
+// reads "held-write <path>".
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -21,6 +24,13 @@
 namespace {
 
 using FlushCall = int (*)(int);
+using WriteCall = ssize_t (*)(int, const void*, size_t);
+using PwriteCall = ssize_t (*)(int, const void*, size_t, off_t);
+
+bool holdsWrites() {
+  const char* writes = std::getenv("HELDFLUSH_WRITES");
+  return writes && std::strcmp(writes, "1") == 0;
+}
 
 bool heldHere(int fd) {
   const char* folder = std::getenv("HELDFLUSH_FOLDER");
@@ -38,7 +48,7 @@ bool heldHere(int fd) {
   return slash != std::string::npos && file.compare(0, slash, folder) == 0 && std::strlen(folder) == slash;
 }
 
-void hold(int fd) {
+void hold(int fd, const char* what) {
   if (const char* report = std::getenv("HELDFLUSH_REPORT")) {
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -47,7 +57,7 @@ void hold(int fd) {
     path[n > 0 ? n : 0] = '\0';
     const int out = ::open(report, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (out >= 0) {
-      const std::string line = std::string("held ") + path + "\n";
+      const std::string line = std::string(what) + " " + path + "\n";
       [[maybe_unused]] const ssize_t written = ::write(out, line.data(), line.size());
       ::close(out);
     }
@@ -68,11 +78,30 @@ bool stillHolds() {
 
 int flushThrough(const char* name, int fd) {
   const auto real = reinterpret_cast<FlushCall>(::dlsym(RTLD_NEXT, name));
-  if (heldHere(fd) && stillHolds()) hold(fd);
+  if (!holdsWrites() && heldHere(fd) && stillHolds()) hold(fd, "held");
   return real ? real(fd) : 0;
 }
+
+// The report's own line goes through the C library's real write: it is never in the folder.
+bool writeHeld(int fd) { return holdsWrites() && heldHere(fd) && stillHolds(); }
 
 }  // namespace
 
 extern "C" int fsync(int fd) { return flushThrough("fsync", fd); }
 extern "C" int fdatasync(int fd) { return flushThrough("fdatasync", fd); }
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  static const auto real = reinterpret_cast<WriteCall>(::dlsym(RTLD_NEXT, "write"));
+  if (writeHeld(fd)) hold(fd, "held-write");
+  return real(fd, data, size);
+}
+extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t at) {
+  static const auto real = reinterpret_cast<PwriteCall>(::dlsym(RTLD_NEXT, "pwrite"));
+  if (writeHeld(fd)) hold(fd, "held-write");
+  return real(fd, data, size, at);
+}
+extern "C" ssize_t pwrite64(int fd, const void* data, size_t size, off_t at) {
+  static const auto real = reinterpret_cast<PwriteCall>(::dlsym(RTLD_NEXT, "pwrite64"));
+  if (writeHeld(fd)) hold(fd, "held-write");
+  return real(fd, data, size, at);
+}

@@ -1,0 +1,91 @@
+// The window's road of a final JPEG whose write into the save folder is held past the flush bound
+// (shortened to 1 s for this suite, before any wait reads it): the run gives up on it, keeps the
+// picture's bytes under a visible name beside the run's working folder and says so in a box naming
+// that file; when the held pass fails later (the share answers again with an error), its working
+// file goes with it and the bytes kept stay. The status says a picture was not saved.
+#include <stdlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TransferTestSupport.h"
+#include "foundation/RunTempFolder.h"
+#include "launcher/save/SMCodes.h"
+
+namespace launchertest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The texts between the message's quotation marks, in order.
+std::vector<std::string> quotedIn(const std::string& text) {
+  const std::string open = "“", close = "”";
+  std::vector<std::string> quoted;
+  for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+    at += open.size();
+    const std::size_t end = text.find(close, at);
+    if (end == std::string::npos) break;
+    quoted.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return quoted;
+}
+
+class TransferHeldWrite : public TransferTest {
+ protected:
+  static void SetUpTestSuite() { ::setenv("TRIVOLAN_FLUSH_BOUND_SECONDS", "1", 1); }
+};
+
+TEST_F(TransferHeldWrite, APictureHeldInItsWriteIsKeptBesideTheWorkingFolderAndNamedInABox) {
+  Zorvik_AppDelegate& d = launched();
+  const fs::path folder = testenv::freshFolder("held-write");
+  std::mutex mutex;
+  std::condition_variable letGo;
+  bool released = false;
+  // The final pass writes nothing until let go (its folder stopped answering), then fails.
+  d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass,
+                               [&](ImageToImageXform&, const ISM_XFORM_INFO*, const ISM_IMAGE_INFO*,
+                                   const ISM_OPTION_INFO*) -> CMResult {
+                                 std::unique_lock lock(mutex);
+                                 letGo.wait_for(lock, std::chrono::minutes(2), [&] { return released; });
+                                 return SM_ERR_IMAGE;
+                               });
+  log->images = {image(300, 200, 24)};
+  answerNextMessage();
+  postSaveInfo(folder.string(), 0);
+  const bool ended = runTransfer();
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  letGo.notify_all();
+  const bool passEnded = runUntil([&] { return d.saveModule().GetBusyWorkerCount() == 0; });
+  d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(passEnded);
+
+  ASSERT_EQ(messages.size(), 1u);
+  const std::vector<std::string> quoted = quotedIn(messages[0]);
+  ASSERT_EQ(quoted.size(), 2u) << messages[0];
+  EXPECT_EQ(quoted[0], "IMG_20170325_0001.jpg");
+  // Beside the run's working folder, in the folder the working files were given (the box may show
+  // a long path shortened in its middle).
+  const fs::path kept = fs::path(fnd::RunTempFolder::path()).parent_path() / "IMG_20170325_0001.not-saved.jpg";
+  EXPECT_EQ(fs::path(quoted[1]).filename(), kept.filename()) << messages[0];
+  // Whole after its working file went with the failed pass.
+  const SavedImage saved = readSavedImage(kept);
+  EXPECT_TRUE(saved.ok) << kept;
+  EXPECT_EQ(saved.width, 300u);
+  EXPECT_EQ(saved.height, 200u);
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{});
+  EXPECT_EQ(d.exitStatus(), Zorvik_AppDelegate::kExitFailed);
+  std::error_code ec;
+  fs::remove(kept, ec);
+}
+
+}  // namespace
+}  // namespace launchertest
