@@ -74,6 +74,10 @@ struct Part {
   // What an ending did with it for its writer.
   Placing placing;
   bool placedOk = false;
+  // A new file whose bytes are flushed: a picture, never removed (removePartialFile).
+  bool whole = false;
+  // Where it was kept when it could not be put on a name is told to its caller: once.
+  bool keptTold = false;
 };
 std::mutex gPartsMutex;
 // Told whenever a part's stage changes: a writer waits there for an ending placing its file.
@@ -190,6 +194,7 @@ void markWhole(std::uint64_t id) {
   {
     std::lock_guard registry(gPartsMutex);
     Part* part = partWithId(id);
+    if (part) part->whole = true;
     if (!part || part->stage != Stage::Written) return;
     part->stage = Stage::Marking;
     folderFd = ::fcntl(part->folderFd, F_DUPFD_CLOEXEC, 0);
@@ -270,6 +275,11 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
   const bool placed = placeNewFileAt(folderFd, name, to, names, placing);
   const int saved = errno;
   ::close(folderFd);
+  if (!placed && placing->keptAside && id != 0) {
+    // Kept where its bytes are, and told so: its writer's giving up tells it no second time.
+    std::lock_guard registry(gPartsMutex);
+    if (Part* part = partWithId(id)) part->keptTold = true;
+  }
   if (placed) {
     {
       std::lock_guard registry(gPartsMutex);
@@ -437,15 +447,19 @@ void releasePartialFile(int lockFd) {
   if (folderFd >= 0) ::close(folderFd);
 }
 
-void removePartialFile(int lockFd) {
-  if (lockFd < 0) return;
+bool removePartialFile(int lockFd, int why) {
+  if (lockFd < 0) return true;
   int folderFd = -1;
   std::string name;
   dev_t device = 0;
   ino_t inode = 0;
+  // Written whole: kept, and where told to its caller unless that was done already.
+  bool keep = false;
+  Placing kept;
+  FreeNames names;
   {
     std::lock_guard registry(gPartsMutex);
-    for (const Part& part : gParts)
+    for (Part& part : gParts)
       if (part.lockFd == lockFd) {
         // Put in place by an ending: whole on its name, never removed.
         if (part.stage == Stage::Placed && part.placedOk) break;
@@ -453,15 +467,33 @@ void removePartialFile(int lockFd) {
         name = part.name;
         device = part.device;
         inode = part.inode;
+        // A new file flushed whole (or kept aside by an ending) is a picture whatever failed
+        // after: it stays where its bytes are, under its working name, which a later save's
+        // sweep puts on a name.
+        const bool keptByAnEnding = part.stage == Stage::Placed && part.placing.keptAside;
+        if (part.newFile && (part.whole || keptByAnEnding)) {
+          keep = true;
+          if (!part.keptTold && !keptByAnEnding) {
+            part.keptTold = true;
+            kept = Placing{inFolder(part.folder, targetOfPart(part.madeName)), inFolder(part.folder, part.name), true};
+            kept.refused = why != 0 ? why : EIO;
+            names = part.names;
+          }
+        }
         break;
       }
   }
   // Outside the registry's lock: the descriptors are the writer's until it releases them below.
   struct stat named {};
-  if (folderFd >= 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      named.st_dev == device && named.st_ino == inode)
+  const bool there = folderFd >= 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     named.st_dev == device && named.st_ino == inode;
+  if (keep) {
+    if (there && !kept.placed.empty() && names.placed) names.placed(kept);
+  } else if (there) {
     ::unlinkat(folderFd, name.c_str(), 0);
+  }
   releasePartialFile(lockFd);
+  return !keep;
 }
 
 namespace {
@@ -671,8 +703,9 @@ void AtomicFile::setFreeNames(FreeNames names) {
 
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) ::close(fd_);
+  // One written whole is kept even so (removePartialFile).
   if (!committed_ && !temp_.empty())
-    removePartialFile(lockFd_);
+    removePartialFile(lockFd_, failedWith_);
   else
     releasePartialFile(lockFd_);
 }
@@ -706,6 +739,7 @@ bool AtomicFile::open() {
 bool AtomicFile::place(bool keepExisting) {
   if (temp_.empty() || committed_) return false;
   if (!syncFile(fd_, temp_)) {
+    failedWith_ = errno;
     error_ = std::string("cannot write the file to the disk: ") + std::strerror(errno);
     return false;
   }
@@ -713,12 +747,14 @@ bool AtomicFile::place(bool keepExisting) {
     int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0) {
+      failedWith_ = errno;
       error_ = std::string("cannot close the file: ") + std::strerror(errno);
       return false;
     }
   }
   if (!keepExisting) {
     if (!renameInto(temp_, target_, false)) {
+      failedWith_ = errno;
       error_ = "cannot rename onto " + target_ + ": " + std::strerror(errno);
       return false;
     }
@@ -729,16 +765,18 @@ bool AtomicFile::place(bool keepExisting) {
   // A new file: never over what is at its name, and never removed once whole.
   Placing placing;
   if (!placeNewFile(temp_, target_, names_, &placing)) {
-    nameTaken_ = placing.keptAside;
+    failedWith_ = errno;
+    nameTaken_ = placing.keptAside && placing.refused == 0;
     // Still at its temporary name: whole, it stays there.
     committed_ = placing.keptAside;
     if (placing.keptAside) placed_ = placing.placed;
-    error_ = placing.keptAside ? "no free name for " + target_ + ": the file stays at " + placing.placed
-                               : "cannot rename onto " + target_ + ": " + std::strerror(errno);
+    const std::string why = placing.refused != 0 ? std::strerror(placing.refused) : "no free name";
+    error_ = placing.keptAside ? "cannot put the file on " + target_ + " (" + why + "): it stays at " + placing.placed
+                               : "cannot rename onto " + target_ + ": " + std::strerror(failedWith_);
     return false;
   }
   placed_ = placing.placed;
-  nameTaken_ = placed_ != target_;
+  nameTaken_ = placed_ != target_ && placing.refused == 0;
   keptAside_ = placing.keptAside;
   committed_ = true;
   return true;

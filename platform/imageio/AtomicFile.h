@@ -57,8 +57,12 @@ void setPartialFileFreeNames(int lockFd, FreeNames names);
 void releasePartialFile(int lockFd);
 // The writer gives up its partial file of `lockFd`: the file goes, through the folder held since
 // its making and only while its name there still holds that file (never a file another account
-// put under the name, nor one in a folder renamed meanwhile), then as releasePartialFile.
-void removePartialFile(int lockFd);
+// put under the name, nor one in a folder renamed meanwhile), then as releasePartialFile. A new
+// file flushed whole (or one an ending kept aside) never goes: it stays under its working name
+// (a later save's sweep puts it on a name), and where is told to its free names' `placed`, kept
+// aside with `why` (an errno; EIO when 0) as the refusal, unless its placing told it already.
+// False when it was kept so.
+bool removePartialFile(int lockFd, int why = 0);
 // For an ending that cannot wait for the writers any longer, through the folders held since their
 // making: a partial file whose writer wrote it whole (its flush begun: see syncFile) is put on
 // its name, never over a name taken meanwhile (a new file then goes by its free names, kept aside
@@ -118,7 +122,7 @@ int removeAbandonedSiblings(const std::string& folder, const FreeNames& names = 
 class AtomicFile {
  public:
   explicit AtomicFile(std::string target);
-  ~AtomicFile();  // removes the temporary file unless committed
+  ~AtomicFile();  // removes the temporary file unless committed or written whole (removePartialFile)
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
@@ -133,8 +137,9 @@ class AtomicFile {
   bool commit();
   // The same for a new file, which never replaces what is at the target: a name found taken goes
   // to the next of the free names (setFreeNames; none given: none), and with none left the file
-  // is kept aside (see placeNewFile). False only when it could be put nowhere; once written whole
-  // it is never removed.
+  // is kept aside (see placeNewFile), as is one whose name the folder refuses twice. False only
+  // when it could be put nowhere (then still at its working name); once written whole it is
+  // never removed.
   bool commitNew();
   // The file is a new one: the names a taken target sends it to, which an ending that places it
   // for its writer follows too. Before open or after.
@@ -143,7 +148,8 @@ class AtomicFile {
   const std::string& placedPath() const { return placed_; }
   // The last commitNew did not find its target free.
   bool nameTaken() const { return nameTaken_; }
-  // The last commitNew found no free name: the file is kept aside (placedPath).
+  // The last commitNew found no free name, or the folder refused the names: the file is kept
+  // aside (placedPath).
   bool keptAside() const { return keptAside_; }
   const std::string& errorMessage() const { return error_; }
 
@@ -159,6 +165,8 @@ class AtomicFile {
   bool nameTaken_ = false;
   bool keptAside_ = false;
   bool newFile_ = false;
+  // The errno of the last failure, the cause told when a file written whole is kept.
+  int failedWith_ = 0;
   FreeNames names_;
   std::string placed_;
 };
