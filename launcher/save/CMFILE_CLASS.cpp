@@ -150,13 +150,16 @@ CMResult CMFILE_CLASS::Close() {
     if (rc == CM_OK && m_keepExisting) {
       // Never over a name taken meanwhile, and never removed once whole: see OpenNew.
       imageio::Placing placing;
-      if (imageio::placeNewFile(m_tempPath, m_path, m_names, &placing)) {
+      const bool placed = imageio::placeNewFile(m_tempPath, m_path, m_names, &placing);
+      kept = placing.keptAside;
+      // Kept under its working name where no visible name was had: told to the caller as a
+      // placing elsewhere, as one kept aside under a visible name is.
+      if (placed || kept) {
         m_placedPath = placing.placed;
       } else {
         why = errno;
         rc = CM_ERR_SYSTEM;
       }
-      kept = placing.keptAside;
     } else if (rc == CM_OK && !imageio::renameInto(m_tempPath, m_path, false)) {
       why = errno;
       rc = CM_ERR_SYSTEM;

@@ -87,6 +87,8 @@ bool gPartsClosed = false;
 std::uint64_t gNextPartId = 1;
 // The paths (as named when their working files were made) where this process put new files whole.
 std::set<std::string> gPlacedWhole;
+// The names (as asked) of new files this process kept whole elsewhere, where no name could be had.
+std::set<std::string> gKeptWhole;
 // Counts what the writers say they did (files made, written into, flushes begun, placed,
 // removed): read by a watch on any thread without a lock and without asking the file system.
 std::atomic<std::uint64_t> gProgress{0};
@@ -275,10 +277,11 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
   const bool placed = placeNewFileAt(folderFd, name, to, names, placing);
   const int saved = errno;
   ::close(folderFd);
-  if (!placed && placing->keptAside && id != 0) {
-    // Kept where its bytes are, and told so: its writer's giving up tells it no second time.
+  if (placing->keptAside) {
     std::lock_guard registry(gPartsMutex);
-    if (Part* part = partWithId(id)) part->keptTold = true;
+    gKeptWhole.insert(to);
+    // Kept where its bytes are, and told so: its writer's giving up tells it no second time.
+    if (Part* part = id != 0 ? partWithId(id) : nullptr) part->keptTold = true;
   }
   if (placed) {
     {
@@ -487,9 +490,13 @@ bool removePartialFile(int lockFd, int why) {
   struct stat named {};
   const bool there = folderFd >= 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                      named.st_dev == device && named.st_ino == inode;
-  if (keep) {
-    if (there && !kept.placed.empty() && names.placed) names.placed(kept);
-  } else if (there) {
+  if (keep && there && !kept.placed.empty()) {
+    {
+      std::lock_guard registry(gPartsMutex);
+      gKeptWhole.insert(kept.wanted);
+    }
+    if (names.placed) names.placed(kept);
+  } else if (!keep && there) {
     ::unlinkat(folderFd, name.c_str(), 0);
   }
   releasePartialFile(lockFd);
@@ -574,6 +581,7 @@ Taken takeOverFiles(bool closing) {
     }
     std::lock_guard registry(gPartsMutex);
     if (placed) gPlacedWhole.insert(placing.placed);
+    if (placing.keptAside) gKeptWhole.insert(placing.wanted);
     if (Part* own = partWithId(part.id)) {
       // Not put anywhere: its writer goes on as before (or, at a closing, it stays as it is).
       own->stage = placed || placing.keptAside ? Stage::Placed : Stage::Written;
@@ -607,7 +615,7 @@ int placeWrittenFiles() { return takeOverFiles(false).placed; }
 
 bool placedWhole(const std::string& path) {
   std::lock_guard registry(gPartsMutex);
-  return gPlacedWhole.count(path) > 0;
+  return gPlacedWhole.count(path) > 0 || gKeptWhole.count(path) > 0;
 }
 
 std::string wholeSiblingName(const std::string& part) {
@@ -766,13 +774,16 @@ bool AtomicFile::place(bool keepExisting) {
   Placing placing;
   if (!placeNewFile(temp_, target_, names_, &placing)) {
     failedWith_ = errno;
-    nameTaken_ = placing.keptAside && placing.refused == 0;
-    // Still at its temporary name: whole, it stays there.
-    committed_ = placing.keptAside;
-    if (placing.keptAside) placed_ = placing.placed;
-    const std::string why = placing.refused != 0 ? std::strerror(placing.refused) : "no free name";
-    error_ = placing.keptAside ? "cannot put the file on " + target_ + " (" + why + "): it stays at " + placing.placed
-                               : "cannot rename onto " + target_ + ": " + std::strerror(failedWith_);
+    if (placing.keptAside) {
+      // Still at its working name, which its caller was told: whole, it stays there, kept as one
+      // kept aside under a visible name is, for a later save's sweep to place.
+      placed_ = placing.placed;
+      nameTaken_ = placing.refused == 0;
+      keptAside_ = true;
+      committed_ = true;
+      return true;
+    }
+    error_ = "cannot rename onto " + target_ + ": " + std::strerror(failedWith_);
     return false;
   }
   placed_ = placing.placed;

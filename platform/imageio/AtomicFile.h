@@ -79,7 +79,8 @@ int endUnfinishedFiles();
 // (never a failure, never a second placing, never a removal). How many were placed.
 int placeWrittenFiles();
 // Whether this process put a new file whole at `path` (named as when its working file was made):
-// saved, wherever its folder was moved since.
+// saved, wherever its folder was moved since. Or kept the one meant for `path` whole elsewhere,
+// where no name could be had (told to its caller as kept aside): nothing of it is lost.
 bool placedWhole(const std::string& path);
 // The working name a new file takes once every byte is in and flushed: ".<name>.trivolan-
 // <serial>.whole" for the temporary sibling `part`. What tells a later run's sweep, from the disk
@@ -137,9 +138,9 @@ class AtomicFile {
   bool commit();
   // The same for a new file, which never replaces what is at the target: a name found taken goes
   // to the next of the free names (setFreeNames; none given: none), and with none left the file
-  // is kept aside (see placeNewFile), as is one whose name the folder refuses twice. False only
-  // when it could be put nowhere (then still at its working name); once written whole it is
-  // never removed.
+  // is kept aside (see placeNewFile), as is one whose name the folder refuses twice; where even
+  // that is refused, it is kept at its working name (placedPath, keptAside), told as a placing.
+  // False when it was not written whole; once written whole it is never removed.
   bool commitNew();
   // The file is a new one: the names a taken target sends it to, which an ending that places it
   // for its writer follows too. Before open or after.

@@ -321,9 +321,9 @@ TEST_F(CMFileTest, ANewFileWhoseNameIsRefusedIsPlacedOnASecondTryOrKeptAndSaid) 
       EXPECT_TRUE(told.empty());
       continue;
     }
-    // Saved, but not as asked: visible under a name of its own (a good close), or left under its
-    // hidden working name (a failed one).
-    EXPECT_EQ(closed == CM_OK, !c.asideToo);
+    // Kept, not as asked: visible under a name of its own, or under its hidden working name.
+    EXPECT_EQ(closed, CM_OK);
+    EXPECT_EQ(file->PlacedPath(), where.string());
     EXPECT_EQ(left[0][0] == '.', c.asideToo);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].wanted, p);

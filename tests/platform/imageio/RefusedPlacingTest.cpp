@@ -70,7 +70,7 @@ TEST_P(RefusedPlacing, AWholePictureIsPlacedOnASecondTryOrKeptWhereItsBytesAreAn
       ASSERT_EQ(::write(file.fd(), picture.data(), picture.size()), ssize_t(picture.size()));
       committed = file.commitNew();
       placed = file.placedPath();
-      EXPECT_EQ(file.keptAside(), c.ends == Ends::AsideVisible);
+      EXPECT_EQ(file.keptAside(), c.ends != Ends::OnItsName);
     }  // the writer lets go of it: nothing whole goes
     EXPECT_GE(refusing.refused(), 1);
   }
@@ -78,21 +78,19 @@ TEST_P(RefusedPlacing, AWholePictureIsPlacedOnASecondTryOrKeptWhereItsBytesAreAn
   ASSERT_EQ(left.size(), 1u) << "the picture, once, and nothing else";
   const fs::path where = folder / left[0];
   EXPECT_EQ(testenv::readFile(where), picture) << where << " holds the picture whole";
+  // Kept, wherever: the writer's placing, which its caller hears of.
+  EXPECT_TRUE(committed);
+  EXPECT_EQ(placed, where.string());
   switch (c.ends) {
     case Ends::OnItsName:
-      EXPECT_TRUE(committed);
       EXPECT_EQ(where, target);
-      EXPECT_EQ(placed, target.string());
       EXPECT_TRUE(told.placings.empty()) << "saved as asked: nothing to say";
       return;
     case Ends::AsideVisible:
-      EXPECT_TRUE(committed);
       EXPECT_NE(left[0][0], '.') << "visible";
       EXPECT_EQ(where.extension(), ".jpg");
-      EXPECT_EQ(placed, where.string());
       break;
     case Ends::UnderItsWorkingName:
-      EXPECT_FALSE(committed) << "not put on a name";
       EXPECT_EQ(left[0][0], '.');
       EXPECT_EQ(where.string(), imageio::wholeSiblingName(where.string())) << "marked whole for a later sweep";
       break;
