@@ -150,7 +150,7 @@ class AtomicFile {
   // The last commitNew did not find its target free.
   bool nameTaken() const { return nameTaken_; }
   // The last commitNew found no free name, or the folder refused the names: the file is kept
-  // aside (placedPath).
+  // aside (placedPath: a visible name of its own, or its hidden working name).
   bool keptAside() const { return keptAside_; }
   const std::string& errorMessage() const { return error_; }
 
