@@ -1,10 +1,12 @@
 // Pictures that did not take the name the save gave them: another program took it between the
 // name's choice and the picture's placing, so the picture went to the next number (or, with no
-// number left, was kept aside). The user hears where each went.
+// number left, was kept aside); or the folder refused the name itself, so the picture was kept
+// where its bytes are. The user hears where each went.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -20,29 +22,33 @@ namespace {
 
 constexpr const char* kPlacingTable = "PictavoTrivo";
 
-// The message of a placing and its two words: what was wanted, where it is.
+// The message of a placing and its words: what was wanted, (why it was refused,) where it is.
 struct PlacingWords {
   const char* key;
-  std::string wanted;
-  std::string where;
+  fnd::Array args;
 };
 PlacingWords wordsOf(const imageio::Placing& placing) {
   const std::string wanted = std::filesystem::path(placing.wanted).filename().string();
   const std::string placed = std::filesystem::path(placing.placed).filename().string();
   // A name of the folder's own is said bare; a file left under a hidden name is said in full.
   const bool hidden = placed.rfind('.', 0) == 0;
+  const std::string found = hidden ? placing.placed : placed;
   if (placing.found && placing.incomplete)
-    return {"PVTO_NOTICE_FOUND_INCOMPLETE", wanted, hidden ? placing.placed : placed};
-  if (placing.found) return {"PVTO_NOTICE_FOUND", wanted, hidden ? placing.placed : placed};
-  if (placing.keptAside) return {"PVTO_NOTICE_KEPT", wanted, placing.placed};
-  return {"PVTO_NOTICE_RENAMED", wanted, placed};
+    return {"PVTO_NOTICE_FOUND_INCOMPLETE", {fnd::Value(wanted), fnd::Value(found)}};
+  if (placing.found) return {"PVTO_NOTICE_FOUND", {fnd::Value(wanted), fnd::Value(found)}};
+  // The folder refused the name itself: why, and where the bytes are, in full.
+  if (placing.keptAside && placing.refused != 0)
+    return {"PVTO_NOTICE_KEPT_REFUSED",
+            {fnd::Value(wanted), fnd::Value(std::string(std::strerror(placing.refused))), fnd::Value(placing.placed)}};
+  if (placing.keptAside) return {"PVTO_NOTICE_KEPT", {fnd::Value(wanted), fnd::Value(placing.placed)}};
+  return {"PVTO_NOTICE_RENAMED", {fnd::Value(wanted), fnd::Value(placed)}};
 }
 
 }  // namespace
 
 std::string Zorvik_AppDelegate::placingText(const imageio::Placing& placing) {
   const PlacingWords words = wordsOf(placing);
-  return MES_LauncherMessageText(words.key, kPlacingTable, {fnd::Value(words.wanted), fnd::Value(words.where)});
+  return MES_LauncherMessageText(words.key, kPlacingTable, words.args);
 }
 
 void Zorvik_AppDelegate::notePlacings() {
@@ -75,7 +81,7 @@ void Zorvik_AppDelegate::tellPlacings() {
   // one message for each.
   for (imageio::Placing& placing : std::exchange(mPlacingsToTell, {})) {
     const PlacingWords words = wordsOf(placing);
-    const fnd::Array args{fnd::Value(words.wanted), fnd::Value(words.where)};
+    const fnd::Array args = words.args;
     const char* key = words.key;
     if (mEndSignal != 0 || isTerminating()) {
       // No window is left to say it in (or the ending takes every box down at once).

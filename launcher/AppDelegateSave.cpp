@@ -332,8 +332,14 @@ std::string Zorvik_AppDelegate::fileNameWithNumber(const std::string& path, bool
     mFileIndexOver = true;
     return path;
   }
-  // Only after the previous image was saved; a name that was never used is used again.
-  if (!IsFile(path)) return path;
+  // Only after the previous image was saved; a name that was never used is used again. The name
+  // of a picture kept whole elsewhere (its folder refused the name) stays its own, for the user
+  // to give back: the next picture takes the next number.
+  if (!IsFile(path)) {
+    if (!imageio::placedWhole(path)) return path;
+    const std::string next = nextFreeName(path);
+    return next.empty() ? path : next;
+  }
   // The request's name and date stay (the name may hold underscores itself): only the number
   // after the last underscore advances.
   const std::string numbered = withoutExtension(path);

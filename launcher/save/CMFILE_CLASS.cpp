@@ -131,9 +131,16 @@ CMResult CMFILE_CLASS::open(const std::string* path, std::int32_t mode, bool kee
 CMResult CMFILE_CLASS::Close() {
   if (m_fd < 0) return CM_ERR_NOT_READY;
   CMResult rc = CM_OK;
+  int why = 0;  // the errno of the first step that failed
   // A file about to take its name is on the disk first.
-  if (!m_tempPath.empty() && !m_writeFailed && !imageio::syncFile(m_fd, m_tempPath)) rc = CM_ERR_SYSTEM;
-  if (::close(m_fd) != 0) rc = CM_ERR_SYSTEM;
+  if (!m_tempPath.empty() && !m_writeFailed && !imageio::syncFile(m_fd, m_tempPath)) {
+    rc = CM_ERR_SYSTEM;
+    why = errno;
+  }
+  if (::close(m_fd) != 0) {
+    if (why == 0) why = errno;
+    rc = CM_ERR_SYSTEM;
+  }
   m_fd = -1;
   m_placedPath.clear();
   if (!m_tempPath.empty()) {
@@ -143,16 +150,23 @@ CMResult CMFILE_CLASS::Close() {
     if (rc == CM_OK && m_keepExisting) {
       // Never over a name taken meanwhile, and never removed once whole: see OpenNew.
       imageio::Placing placing;
-      if (imageio::placeNewFile(m_tempPath, m_path, m_names, &placing))
-        m_placedPath = placing.placed;
-      else
-        rc = CM_ERR_SYSTEM;
+      const bool placed = imageio::placeNewFile(m_tempPath, m_path, m_names, &placing);
       kept = placing.keptAside;
+      // Kept under its working name where no visible name was had: told to the caller as a
+      // placing elsewhere, as one kept aside under a visible name is.
+      if (placed || kept) {
+        m_placedPath = placing.placed;
+      } else {
+        why = errno;
+        rc = CM_ERR_SYSTEM;
+      }
     } else if (rc == CM_OK && !imageio::renameInto(m_tempPath, m_path, false)) {
+      why = errno;
       rc = CM_ERR_SYSTEM;
     }
     if (rc != CM_OK && !kept) {
-      imageio::removePartialFile(m_lockFd);
+      // Only a file not written whole goes: one flushed whole stays where its bytes are, said.
+      imageio::removePartialFile(m_lockFd, why);
       m_lockFd = -1;
     }
   }

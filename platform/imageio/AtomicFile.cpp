@@ -74,6 +74,10 @@ struct Part {
   // What an ending did with it for its writer.
   Placing placing;
   bool placedOk = false;
+  // A new file whose bytes are flushed: a picture, never removed (removePartialFile).
+  bool whole = false;
+  // Where it was kept when it could not be put on a name is told to its caller: once.
+  bool keptTold = false;
 };
 std::mutex gPartsMutex;
 // Told whenever a part's stage changes: a writer waits there for an ending placing its file.
@@ -83,6 +87,8 @@ bool gPartsClosed = false;
 std::uint64_t gNextPartId = 1;
 // The paths (as named when their working files were made) where this process put new files whole.
 std::set<std::string> gPlacedWhole;
+// The names (as asked) of new files this process kept whole elsewhere, where no name could be had.
+std::set<std::string> gKeptWhole;
 // Counts what the writers say they did (files made, written into, flushes begun, placed,
 // removed): read by a watch on any thread without a lock and without asking the file system.
 std::atomic<std::uint64_t> gProgress{0};
@@ -190,6 +196,7 @@ void markWhole(std::uint64_t id) {
   {
     std::lock_guard registry(gPartsMutex);
     Part* part = partWithId(id);
+    if (part) part->whole = true;
     if (!part || part->stage != Stage::Written) return;
     part->stage = Stage::Marking;
     folderFd = ::fcntl(part->folderFd, F_DUPFD_CLOEXEC, 0);
@@ -272,6 +279,12 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
   const bool placed = placeNewFileAt(folderFd, name, to, names, placing);
   const int saved = errno;
   ::close(folderFd);
+  if (placing->keptAside) {
+    std::lock_guard registry(gPartsMutex);
+    gKeptWhole.insert(to);
+    // Kept where its bytes are, and told so: its writer's giving up tells it no second time.
+    if (Part* part = id != 0 ? partWithId(id) : nullptr) part->keptTold = true;
+  }
   if (placed) {
     {
       std::lock_guard registry(gPartsMutex);
@@ -440,15 +453,19 @@ void releasePartialFile(int lockFd) {
   if (folderFd >= 0) ::close(folderFd);
 }
 
-void removePartialFile(int lockFd) {
-  if (lockFd < 0) return;
+bool removePartialFile(int lockFd, int why) {
+  if (lockFd < 0) return true;
   int folderFd = -1;
   std::string name;
   dev_t device = 0;
   ino_t inode = 0;
+  // Written whole: kept, and where told to its caller unless that was done already.
+  bool keep = false;
+  Placing kept;
+  FreeNames names;
   {
     std::lock_guard registry(gPartsMutex);
-    for (const Part& part : gParts)
+    for (Part& part : gParts)
       if (part.lockFd == lockFd) {
         // Put in place by an ending: whole on its name, never removed.
         if (part.stage == Stage::Placed && part.placedOk) break;
@@ -456,15 +473,37 @@ void removePartialFile(int lockFd) {
         name = part.name;
         device = part.device;
         inode = part.inode;
+        // A new file flushed whole (or kept aside by an ending) is a picture whatever failed
+        // after: it stays where its bytes are, under its working name, which a later save's
+        // sweep puts on a name.
+        const bool keptByAnEnding = part.stage == Stage::Placed && part.placing.keptAside;
+        if (part.newFile && (part.whole || keptByAnEnding)) {
+          keep = true;
+          if (!part.keptTold && !keptByAnEnding) {
+            part.keptTold = true;
+            kept = Placing{inFolder(part.folder, targetOfPart(part.madeName)), inFolder(part.folder, part.name), true};
+            kept.refused = why != 0 ? why : EIO;
+            names = part.names;
+          }
+        }
         break;
       }
   }
   // Outside the registry's lock: the descriptors are the writer's until it releases them below.
   struct stat named {};
-  if (folderFd >= 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-      named.st_dev == device && named.st_ino == inode)
+  const bool there = folderFd >= 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     named.st_dev == device && named.st_ino == inode;
+  if (keep && there && !kept.placed.empty()) {
+    {
+      std::lock_guard registry(gPartsMutex);
+      gKeptWhole.insert(kept.wanted);
+    }
+    if (names.placed) names.placed(kept);
+  } else if (!keep && there) {
     ::unlinkat(folderFd, name.c_str(), 0);
+  }
   releasePartialFile(lockFd);
+  return !keep;
 }
 
 namespace {
@@ -545,6 +584,7 @@ Taken takeOverFiles(bool closing) {
     }
     std::lock_guard registry(gPartsMutex);
     if (placed) gPlacedWhole.insert(placing.placed);
+    if (placing.keptAside) gKeptWhole.insert(placing.wanted);
     if (Part* own = partWithId(part.id)) {
       // Not put anywhere: its writer goes on as before (or, at a closing, it stays as it is).
       own->stage = placed || placing.keptAside ? Stage::Placed : Stage::Written;
@@ -578,7 +618,7 @@ int placeWrittenFiles() { return takeOverFiles(false).placed; }
 
 bool placedWhole(const std::string& path) {
   std::lock_guard registry(gPartsMutex);
-  return gPlacedWhole.count(path) > 0;
+  return gPlacedWhole.count(path) > 0 || gKeptWhole.count(path) > 0;
 }
 
 std::string wholeSiblingName(const std::string& part) {
@@ -679,8 +719,9 @@ void AtomicFile::setFreeNames(FreeNames names) {
 
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) ::close(fd_);
+  // One written whole is kept even so (removePartialFile).
   if (!committed_ && !temp_.empty())
-    removePartialFile(lockFd_);
+    removePartialFile(lockFd_, failedWith_);
   else
     releasePartialFile(lockFd_);
 }
@@ -714,6 +755,7 @@ bool AtomicFile::open() {
 bool AtomicFile::place(bool keepExisting) {
   if (temp_.empty() || committed_) return false;
   if (!syncFile(fd_, temp_)) {
+    failedWith_ = errno;
     error_ = std::string("cannot write the file to the disk: ") + std::strerror(errno);
     return false;
   }
@@ -721,12 +763,14 @@ bool AtomicFile::place(bool keepExisting) {
     int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0) {
+      failedWith_ = errno;
       error_ = std::string("cannot close the file: ") + std::strerror(errno);
       return false;
     }
   }
   if (!keepExisting) {
     if (!renameInto(temp_, target_, false)) {
+      failedWith_ = errno;
       error_ = "cannot rename onto " + target_ + ": " + std::strerror(errno);
       return false;
     }
@@ -737,16 +781,21 @@ bool AtomicFile::place(bool keepExisting) {
   // A new file: never over what is at its name, and never removed once whole.
   Placing placing;
   if (!placeNewFile(temp_, target_, names_, &placing)) {
-    nameTaken_ = placing.keptAside;
-    // Still at its temporary name: whole, it stays there.
-    committed_ = placing.keptAside;
-    if (placing.keptAside) placed_ = placing.placed;
-    error_ = placing.keptAside ? "no free name for " + target_ + ": the file stays at " + placing.placed
-                               : "cannot rename onto " + target_ + ": " + std::strerror(errno);
+    failedWith_ = errno;
+    if (placing.keptAside) {
+      // Still at its working name, which its caller was told: whole, it stays there, kept as one
+      // kept aside under a visible name is, for a later save's sweep to place.
+      placed_ = placing.placed;
+      nameTaken_ = placing.refused == 0;
+      keptAside_ = true;
+      committed_ = true;
+      return true;
+    }
+    error_ = "cannot rename onto " + target_ + ": " + std::strerror(failedWith_);
     return false;
   }
   placed_ = placing.placed;
-  nameTaken_ = placed_ != target_;
+  nameTaken_ = placed_ != target_ && placing.refused == 0;
   keptAside_ = placing.keptAside;
   committed_ = true;
   return true;

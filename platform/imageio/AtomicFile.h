@@ -57,8 +57,12 @@ void setPartialFileFreeNames(int lockFd, FreeNames names);
 void releasePartialFile(int lockFd);
 // The writer gives up its partial file of `lockFd`: the file goes, through the folder held since
 // its making and only while its name there still holds that file (never a file another account
-// put under the name, nor one in a folder renamed meanwhile), then as releasePartialFile.
-void removePartialFile(int lockFd);
+// put under the name, nor one in a folder renamed meanwhile), then as releasePartialFile. A new
+// file flushed whole (or one an ending kept aside) never goes: it stays under its working name
+// (a later save's sweep puts it on a name), and where is told to its free names' `placed`, kept
+// aside with `why` (an errno; EIO when 0) as the refusal, unless its placing told it already.
+// False when it was kept so.
+bool removePartialFile(int lockFd, int why = 0);
 // For an ending that cannot wait for the writers any longer, through the folders held since their
 // making: a partial file whose writer wrote it whole (its flush begun: see syncFile) is put on
 // its name, never over a name taken meanwhile (a new file then goes by its free names, kept aside
@@ -75,7 +79,8 @@ int endUnfinishedFiles();
 // (never a failure, never a second placing, never a removal). How many were placed.
 int placeWrittenFiles();
 // Whether this process put a new file whole at `path` (named as when its working file was made):
-// saved, wherever its folder was moved since.
+// saved, wherever its folder was moved since. Or kept the one meant for `path` whole elsewhere,
+// where no name could be had (told to its caller as kept aside): nothing of it is lost.
 bool placedWhole(const std::string& path);
 // The working name a new file takes once every byte is in and flushed: ".<name>.trivolan-
 // <serial>.whole" for the temporary sibling `part`. What tells a later run's sweep, from the disk
@@ -119,7 +124,7 @@ int removeAbandonedSiblings(const std::string& folder, const FreeNames& names = 
 class AtomicFile {
  public:
   explicit AtomicFile(std::string target);
-  ~AtomicFile();  // removes the temporary file unless committed
+  ~AtomicFile();  // removes the temporary file unless committed or written whole (removePartialFile)
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
@@ -134,8 +139,9 @@ class AtomicFile {
   bool commit();
   // The same for a new file, which never replaces what is at the target: a name found taken goes
   // to the next of the free names (setFreeNames; none given: none), and with none left the file
-  // is kept aside (see placeNewFile). False only when it could be put nowhere; once written whole
-  // it is never removed.
+  // is kept aside (see placeNewFile), as is one whose name the folder refuses twice; where even
+  // that is refused, it is kept at its working name (placedPath, keptAside), told as a placing.
+  // False when it was not written whole; once written whole it is never removed.
   bool commitNew();
   // The file is a new one: the names a taken target sends it to, which an ending that places it
   // for its writer follows too. Before open or after.
@@ -144,7 +150,8 @@ class AtomicFile {
   const std::string& placedPath() const { return placed_; }
   // The last commitNew did not find its target free.
   bool nameTaken() const { return nameTaken_; }
-  // The last commitNew found no free name: the file is kept aside (placedPath).
+  // The last commitNew found no free name, or the folder refused the names: the file is kept
+  // aside (placedPath: a visible name of its own, or its hidden working name).
   bool keptAside() const { return keptAside_; }
   const std::string& errorMessage() const { return error_; }
 
@@ -160,6 +167,8 @@ class AtomicFile {
   bool nameTaken_ = false;
   bool keptAside_ = false;
   bool newFile_ = false;
+  // The errno of the last failure, the cause told when a file written whole is kept.
+  int failedWith_ = 0;
   FreeNames names_;
   std::string placed_;
 };

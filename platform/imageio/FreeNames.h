@@ -19,6 +19,9 @@ struct Placing {
   // or it was never marked whole (its bytes all in, not known to be on the disk): kept under a
   // visible name that says it may be incomplete (placed), never on a picture's name.
   bool incomplete = false;
+  // Kept aside because the folder refused the name itself (no room for it, read-only, gone), not
+  // because it was taken: the errno of that refusal, which a second try met too.
+  int refused = 0;
 };
 
 // The caller's rule for naming a new file, which this layer never knows. `next` is asked, on the

@@ -84,31 +84,46 @@ bool placeNewFileAt(int dirFd, const std::string& fromName, const std::string& t
   *placing = Placing{to, std::string(), false};
   const std::string folder = folderOfName(to);
   std::string candidate = to;
-  for (int asked = 0; asked < kMostNames && !candidate.empty(); ++asked) {
+  bool triedAgain = false;
+  for (int asked = 0; asked < kMostNames && !candidate.empty();) {
     if (placeStep(dirFd, fromName, candidate)) {
       placing->placed = candidate;
       break;
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) {
+      // Refused for another cause than a taken name (no room for the name, a read-only folder):
+      // a disk at the edge of full may take it a moment later, so once more; then kept aside.
+      if (!triedAgain) {
+        triedAgain = true;
+        continue;
+      }
+      placing->refused = errno;
+      break;
+    }
+    ++asked;
     candidate = names.next ? names.next(candidate) : std::string();
     // The caller's names are in the file's own folder, the one held.
     if (!candidate.empty() && folderOfName(candidate) != folder) candidate.clear();
   }
   if (placing->placed.empty()) {
-    // No free name: beside, under a visible name of its own, never removed.
+    // No name of the caller's: beside, under a visible name of its own, never removed.
     placing->keptAside = true;
+    int why = placing->refused;
     for (int attempt = 0; attempt < 16 && placing->placed.empty(); ++attempt) {
       const std::string aside = keptAsideName(to, serialFor(fromName, attempt));
       if (placeStep(dirFd, fromName, aside))
         placing->placed = aside;
-      else if (errno != EEXIST)
+      else if (errno != EEXIST) {
+        why = errno;
         break;
+      }
     }
     if (placing->placed.empty()) {
-      const int saved = errno;
+      // Not even that: it stays whole where its bytes are, under its working name, which a later
+      // save's sweep puts on a name; told with that place.
       placing->placed = (folder == "/" ? folder : folder + "/") + fromName;
       if (names.placed) names.placed(*placing);
-      errno = saved;
+      errno = why != 0 ? why : EEXIST;
       return false;
     }
   }

@@ -14,9 +14,11 @@ using fnd::placeWithoutReplacing;
 // by placeWithoutReplacing: a name found taken goes to the next one `names` gives, in the same
 // folder; when none is left the file is kept beside under a visible name of its own ("<stem of
 // to>.trivolan-<serial><extension of to>", the serial that of its own name when it has one). A
-// file put elsewhere than `to` is told to names.placed. Where it went in *placing. False with
-// errno when it could not be put anywhere: with placing->keptAside it is still at `fromName`
-// (written whole: never to be removed); otherwise the folder refused the rename.
+// file put elsewhere than `to` is told to names.placed. A name the folder refuses for another
+// cause (no room, read-only: placing->refused) is tried once more, then the file is kept aside
+// as above. Where it went in *placing. False with errno when it could not be put anywhere: it is
+// then still at `fromName` (placing->keptAside, placing->placed that path, told too), written
+// whole and never to be removed.
 bool placeNewFileAt(int dirFd, const std::string& fromName, const std::string& to, const FreeNames& names,
                     Placing* placing);
 

@@ -1,16 +1,21 @@
 // A feeder request whose second page's name another program takes between the page's flush and
 // its placing: that page goes whole to the next free number and the pages after it follow, the
 // other file stays as it was, one line on the error output says where the page went, no box is
-// shown, and the request ends well, every page saved; as a TIFF and as a JPEG.
+// shown, and the request ends well, every page saved; as a TIFF and as a JPEG. And a page whose
+// name the save folder refuses for good: kept whole where its bytes are, named, status 1.
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "IdentifiedPicture.h"
 #include "TakenName.h"
 #include "ProgramRoadSupport.h"
+#include "RefusedNames.h"
 #include "RequestRoadSupport.h"
 #include "TestFiles.h"
 #include "capture/Constants.h"
@@ -70,6 +75,54 @@ TEST_F(RequestSourceRoad, AFeederPageWhoseNameIsTakenGoesToTheNextNumberSaidInOn
     EXPECT_EQ(said.find(line), said.rfind(line)) << "said once: " << said;
     EXPECT_EQ(delegate->exitStatus(), 0) << "every page was saved";
     endCase();
+  }
+}
+
+// The folder refuses the picture's name for good (no room left for a new name): the picture,
+// written whole, is kept beside under a visible name, or where that is refused too under its
+// working name; one line says which picture, why and where its bytes are; status 1.
+TEST_F(RequestSourceRoad, APictureWhoseNameTheFolderRefusesIsKeptWholeAndNamedWithStatusOne) {
+  const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1));
+  for (const long long format : {1LL, 0LL}) {
+    for (const bool asideToo : {false, true}) {
+      const std::string extension = format == 0 ? "jpg" : "tif";
+      SCOPED_TRACE(extension + (asideToo ? ", a visible name refused too" : ", its own name refused"));
+      const fs::path folder = testenv::freshFolder("request-refused-" + extension + (asideToo ? "-aside" : ""));
+      std::optional<testenv::RefusedNames> refusing;
+      refusing.emplace(testenv::RefusedNames::Call::Rename, ENOSPC, -1, asideToo, folder);
+      collectEveryMessage(texts);
+      fnd::Dictionary request = uiLessRequest(1, folder);
+      fnd::Dictionary save = request.dictionary("SaveInfo");
+      save.set("SaveFileFormat", format);
+      request.set("SaveInfo", save);
+      testing::internal::CaptureStderr();
+      launchWithRequest(request);
+      kit::Application& app = kit::Application::shared();
+      const bool ended = runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+      const std::string said = testing::internal::GetCapturedStderr();
+      const int refusals = refusing->refused();
+      refusing.reset();
+      ASSERT_TRUE(ended);
+      EXPECT_GE(refusals, 2) << "tried once more";
+      const std::vector<fs::path> files = sortedFiles(folder);
+      ASSERT_EQ(files.size(), 1u) << "the picture, kept";
+      const std::string kept = files[0].filename().string();
+      EXPECT_EQ(kept[0] == '.', asideToo) << kept;
+      EXPECT_TRUE(independentlyWhole(files[0])) << files[0] << " is not whole";
+      // The name it was to take: "sheet_YYYYMMDD_0001.ext", found in the kept one's.
+      const std::size_t at = kept.find("sheet_");
+      ASSERT_NE(at, std::string::npos) << kept;
+      const std::string wanted = kept.substr(at, std::string("sheet_YYYYMMDD_0001").size()) + "." + extension;
+      const std::string line = "trivolan: " + fnd::formatString(fnd::Bundle::main().localizedString(
+                                                                    "PVTO_NOTICE_KEPT_REFUSED", "", "PictavoTrivo"),
+                                                                {wanted, std::strerror(ENOSPC), files[0].string()}) +
+                               "\n";
+      EXPECT_NE(said.find(line), std::string::npos) << said;
+      EXPECT_EQ(said.find(line), said.rfind(line)) << "said once: " << said;
+      EXPECT_EQ(texts, std::vector<std::string>{}) << "no box saying it was not saved: the line says where it is";
+      EXPECT_EQ(delegate->exitStatus(), 1) << "not saved as asked";
+      endCase();
+    }
   }
 }
 

@@ -2,11 +2,16 @@
 // folder, a second program saving with the same name, the user copying a file in): the picture
 // goes whole to the next free number, the other file stays as it was, the window says where the
 // picture went, and the next picture is numbered after it; for a JPEG (colour, and grey, whose
-// final file is a copy), a TIFF and a large TIFF.
+// final file is a copy), a TIFF and a large TIFF. And one whose name the folder refuses (no
+// room left for a new name): kept whole where its bytes are, said with where, and the next picture
+// takes the next number.
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "IdentifiedPicture.h"
+#include "RefusedNames.h"
 #include "TakenName.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
@@ -90,6 +95,34 @@ TEST_P(TransferPlacingTest, WhereThePictureWentIsSaidBeforeTheWindowGoesAtAClose
   EXPECT_EQ(namesIn(folder), (std::vector<std::string>{taken, next}));
   EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_RENAMED"), {taken, next})})
       << "where the picture went was not said";
+  EXPECT_FALSE(anyTemporaryFileLeft());
+}
+
+TEST_P(TransferPlacingTest, APictureWhoseNameTheFolderRefusesIsKeptWholeAndSaidAndTheNextTakesTheNextNumber) {
+  const PlacingCase& c = GetParam();
+  launched();
+  const fs::path folder = testenv::freshFolder(std::string("placing-refused-") + c.name);
+  answerNextMessage();
+  log->images = {image(300, 200, c.bits), image(120, 90, c.bits)};
+  postSaveInfo(folder.string(), c.format);
+  {
+    // The first picture's name, at both tries, and every visible name kept aside.
+    const testenv::RefusedNames refusing(testenv::RefusedNames::Call::Rename, ENOSPC, 2, true, folder);
+    ASSERT_TRUE(runTransfer());
+  }
+  const std::string first = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
+  const std::string second = fnd::stringWithFormat("IMG_20170325_0002.%s", c.extension);
+  const std::vector<std::string> names = namesIn(folder);
+  ASSERT_EQ(names.size(), 2u) << "both pictures, and nothing else";
+  // Hidden names sort first: the first picture, whole under its working name.
+  const fs::path kept = folder / names[0];
+  EXPECT_EQ(names[0].rfind("." + first + ".trivolan-", 0), 0u) << names[0];
+  EXPECT_EQ(identifiedSize(kept), std::make_pair(300L, 200L)) << "the first picture, whole";
+  EXPECT_EQ(names[1], second) << "the next picture keeps its own number";
+  EXPECT_EQ(identifiedSize(folder / second), std::make_pair(120L, 90L));
+  ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "nothing was said";
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_KEPT_REFUSED"),
+                                                                 {first, std::strerror(ENOSPC), kept.string()})});
   EXPECT_FALSE(anyTemporaryFileLeft());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+#include "RefusedNames.h"
 #include "TestFiles.h"
 #include "launcher/save/ICMFILE_CLASS.h"
 #include "TestEnvironment.h"
@@ -283,6 +285,51 @@ TEST_F(CMFileTest, AFailedWriteNeverReplacesTheOldFile) {
   std::signal(SIGXFSZ, previous);
   for (const auto& entry : fs::directory_iterator(dir)) {
     EXPECT_EQ(entry.path().filename(), "kept.txt") << "left behind: " << entry.path();
+  }
+}
+
+// A new file, flushed whole, whose name the folder refuses (no room left for the name): once, it
+// takes its name on the second try; for good, it is kept beside under a visible name, or where
+// even that is refused, under its working name. Never removed; told with where and why.
+TEST_F(CMFileTest, ANewFileWhoseNameIsRefusedIsPlacedOnASecondTryOrKeptAndSaid) {
+  struct Case {
+    const char* name;
+    int times;      // refusals of its name (-1: for good)
+    bool asideToo;  // a kept-aside name refused as well
+  };
+  for (const Case& c : {Case{"once", 1, false}, Case{"for good", -1, false}, Case{"aside too", -1, true}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = testenv::freshFolder(std::string("refused-name-") + c.name);
+    const std::string p = (folder / "scan_0001.tif").string();
+    std::vector<imageio::Placing> told;
+    imageio::FreeNames names;
+    names.placed = [&](const imageio::Placing& placing) { told.push_back(placing); };
+    CMResult closed;
+    {
+      testenv::RefusedNames refusing(testenv::RefusedNames::Call::Rename, ENOSPC, c.times, c.asideToo);
+      ASSERT_EQ(file->OpenNew(&p, names), CM_OK);
+      ASSERT_EQ(file->Write("picture", 7), CM_OK);
+      closed = file->Close();
+    }
+    const std::vector<std::string> left = testenv::sortedNamesIn(folder);
+    ASSERT_EQ(left.size(), 1u) << "the picture, once";
+    const fs::path where = folder / left[0];
+    EXPECT_EQ(testenv::readFile(where), "picture");
+    if (c.times == 1) {
+      EXPECT_EQ(closed, CM_OK);
+      EXPECT_EQ(where.string(), p);
+      EXPECT_TRUE(told.empty());
+      continue;
+    }
+    // Kept, not as asked: visible under a name of its own, or under its hidden working name.
+    EXPECT_EQ(closed, CM_OK);
+    EXPECT_EQ(file->PlacedPath(), where.string());
+    EXPECT_EQ(left[0][0] == '.', c.asideToo);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].wanted, p);
+    EXPECT_EQ(told[0].placed, where.string());
+    EXPECT_TRUE(told[0].keptAside);
+    EXPECT_EQ(told[0].refused, ENOSPC);
   }
 }
 

@@ -1,7 +1,7 @@
 // A TIFF written straight into its final file with its flush and placing left to a worker
 // (SetPlacesOnWorkers): its close returns once every byte is in, whatever the disk does with the
 // flush; the picture takes its name, and counts as finished, once its worker has placed it; a
-// placing that fails records its error and leaves no file behind.
+// picture whose every name the folder refuses is kept whole under its working name, and said.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -94,7 +94,7 @@ TEST(SaveModuleCorePlacing, TheCloseReturnsWhileTheFlushIsHeldAndTheWorkerPlaces
   }
 }
 
-TEST(SaveModuleCorePlacing, APlacingTheFolderRefusesRecordsItsErrorAndLeavesNoFile) {
+TEST(SaveModuleCorePlacing, APictureWhoseNamesTheFolderRefusesIsKeptWholeWhereItsBytesAreAndSaid) {
   for (const WriterCase& c : kWriters) {
     SCOPED_TRACE(c.name);
     Driver d(std::string("placing-refused-") + std::to_string(c.writerFormat));
@@ -104,6 +104,10 @@ TEST(SaveModuleCorePlacing, APlacingTheFolderRefusesRecordsItsErrorAndLeavesNoFi
     Options o;
     o.writerFormat = c.writerFormat;
     o.outFormat = c.outFormat;
+    std::vector<imageio::Placing> told;
+    imageio::FreeNames names;
+    names.placed = [&told](const imageio::Placing& placing) { told.push_back(placing); };
+    d.core.SetFreeNames(names);
     // The folder takes no name (a disk gone bad).
     fnd::NoReplaceCalls refused;
     refused.renameat2 = [](int, const char*, int, const char*, unsigned) {
@@ -120,11 +124,19 @@ TEST(SaveModuleCorePlacing, APlacingTheFolderRefusesRecordsItsErrorAndLeavesNoFi
     fnd::setNoReplaceCalls({});
     ASSERT_EQ(closed, CM_OK) << "the close itself is whole";
     ASSERT_TRUE(settled);
-    EXPECT_NE(d.core.GetErrorMessage(), CM_OK) << "a picture not placed is never called saved";
     EXPECT_FALSE(d.core.LastClosedImageUnfinished());
     EXPECT_EQ(d.core.GetFinishedImgCount(), d.core.GetTotalImgCount());
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(hiddenIn(d.saveFolder), std::vector<std::string>{});
+    // Never removed: whole under its working name, and its caller told where and why (the
+    // caller, not the driver, says the picture was not saved as asked).
+    const std::vector<std::string> hidden = hiddenIn(d.saveFolder);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_TRUE(savetest::readTiff(d.saveFolder / hidden[0]).bytes == scan.bytes);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].wanted, file.string());
+    EXPECT_EQ(told[0].placed, (d.saveFolder / hidden[0]).string());
+    EXPECT_TRUE(told[0].keptAside);
+    EXPECT_EQ(told[0].refused, EIO);
   }
 }
 
