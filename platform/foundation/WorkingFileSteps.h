@@ -6,18 +6,11 @@
 
 namespace fnd {
 
-<<<<<<< HEAD
 // Every step of the I/O on the run's working files (the look whether their folder takes one, their
-// opening, each write, their rename onto their name) passes here first, so that a test can count
-// the steps of a clean run and then act at any one of them: fill the disk, make the step fail.
+// opening, each write, their flush, their renames) passes here first, so that a test can count the
+// steps of a clean run and then act at any one of them: fill the disk, make the step fail. The
+// files of one more folder the watcher names (a save folder's pictures) take the same road.
 // Without a watcher a step costs one atomic load. Any thread.
-=======
-// Every step of the I/O on the run's working files (their opening, each write, their flush, their
-// renames) passes here first, so that a test can count the steps of a clean run and then act at
-// any one of them: fill the disk, make the step fail. The files of one more folder the watcher
-// names (a save folder's pictures) take the same road. Without a watcher a step costs one atomic
-// load. Any thread.
->>>>>>> fix-table
 class WorkingFileSteps {
  public:
   enum class Kind { Open, Write, Rename, Flush, Probe };
