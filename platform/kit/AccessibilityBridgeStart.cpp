@@ -1,9 +1,9 @@
 #include "kit/AccessibilityBridgeStart.h"
 
 #include <QAccessible>
-#include <QMetaObject>
 #include <QObject>
 #include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/private/qspiaccessiblebridge_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
@@ -12,11 +12,12 @@ namespace kit {
 bool startAccessibilityBridge() {
   if (QAccessible::isActive()) return true;
   QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
-  auto* bridge = dynamic_cast<QObject*>(integration ? integration->accessibility() : nullptr);
-  // Only the AT-SPI bridge, through the slot its bus connection's word was meant for: it takes the
-  // bus that connection already holds and registers the program there.
-  if (!bridge || !bridge->inherits("QSpiAccessibleBridge")) return false;
-  QMetaObject::invokeMethod(bridge, "enabledChanged", Qt::DirectConnection, Q_ARG(bool, true));
+  auto* bridge = qobject_cast<QSpiAccessibleBridge*>(
+      dynamic_cast<QObject*>(integration ? integration->accessibility() : nullptr));
+  // Only a bridge that holds the bus (one that answered its address): told what its connection
+  // meant to tell it, it registers the program there.
+  if (!bridge || !bridge->dBusConnection().isConnected()) return false;
+  bridge->enabledChanged(true);
   return QAccessible::isActive();
 }
 

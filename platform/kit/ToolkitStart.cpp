@@ -148,7 +148,7 @@ void handAccessibilityBus(QApplication& app, int argc, char** argv,
       "a screen reader cannot reach the program: it was started without a session bus "
       "(DBUS_SESSION_BUS_ADDRESS is not set) and " +
       (published.empty() ? std::string("the display publishes no accessibility bus (AT_SPI_BUS)")
-                         : "the windows' toolkit did not take the accessibility bus the display publishes (" +
+                         : "the windows' toolkit could not reach the accessibility bus the display publishes (" +
                                published + ")");
   if (published.empty()) {
     if (notice && onScreen) notice(line);

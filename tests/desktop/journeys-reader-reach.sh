@@ -27,8 +27,8 @@ start_without_session_bus() {
 # The desktop's accessibility bus published on the display's root window, as the desktop publishes
 # it: the program hands it to the windows' toolkit and is in the registry, its main window's
 # controls read by their names, and says nothing of a screen reader not reaching it. The programs
-# it starts get the environment as it was given. With nothing published, the program says in one
-# line that no screen reader reaches it.
+# it starts get the environment as it was given. With a bus published that does not answer, or
+# none, the program says in one line that no screen reader reaches it.
 journey_reader_without_session_bus() {
   start_display wm
   local address w
@@ -52,12 +52,21 @@ journey_reader_without_session_bus() {
   grep -q '^AT_SPI_BUS_ADDRESS=' "$home/browser.env" &&
     fail "the browser was given the accessibility bus's address the program set for itself"
   close_now
-  # Nothing published: one line says so, and the program runs on.
+  # A bus published that no longer answers (the desktop's session ended, its display kept), then
+  # nothing published: each time one line says so, and the program runs on.
+  local dead="unix:path=$home/tmp/no-bus-here"
+  xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$dead" || fail "the stale bus could not be published"
+  start_without_session_bus
+  main_window >/dev/null
+  wait_until 10 grep -qF "could not reach the accessibility bus the display publishes ($dead)" "$home/app.log" ||
+    fail "no line said that the published bus could not be reached: $(tail -n 5 "$home/app.log" | tr '\n' ' ')"
+  close_now
   xprop -root -remove AT_SPI_BUS
   start_without_session_bus
   main_window >/dev/null
-  [ "$(grep -c "$NOT_REACHED.*publishes no accessibility bus" "$home/app.log")" -eq 1 ] ||
-    fail "no one line said that no screen reader reaches the program: $(tail -n 5 "$home/app.log" | tr '\n' ' ')"
+  [ "$(grep -c "$NOT_REACHED" "$home/app.log")" -eq 2 ] &&
+    [ "$(grep -c "$NOT_REACHED.*publishes no accessibility bus" "$home/app.log")" -eq 1 ] ||
+    fail "not one line a start said that no screen reader reaches the program: $(tail -n 5 "$home/app.log" | tr '\n' ' ')"
   close_now
 }
 
