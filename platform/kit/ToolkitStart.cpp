@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/AccessibilityBridgeStart.h"
 #include "kit/BusChoice.h"
 #include "kit/DisplayReach.h"
 #include "kit/ProgramEnvironment.h"
@@ -134,29 +135,28 @@ BusChoice chooseToolkitBuses() {
 }
 
 // Once the toolkit's connection is open, before its accessibility bridge is made (it is made
-// here): the bus the X display publishes is handed to the bridge. Whether the bridge took it is
-// known once the loop has run (a bridge takes such an address on its first pass; Qt 6.4's
-// drops it): where it did not, or nothing was published, one line says that no screen reader
-// can reach the program.
+// here): the bus the X display publishes is handed to the bridge. Once the loop has run, a bridge
+// still off is turned on (Qt 6.4's loses the word of the bus it took in its making); where it
+// stays off, or nothing was published, one line says that no screen reader can reach the program.
 void handAccessibilityBus(QApplication& app, int argc, char** argv,
                           const std::function<void(const std::string&)>& notice) {
   xcb_connection_t* x11 = bridge::x11Connection();
   const std::string published = x11 ? bridge::accessibilityBusPublished(x11) : std::string();
   if (!published.empty()) ::setenv("AT_SPI_BUS_ADDRESS", published.c_str(), 1);
-  if (!notice || !drawsOnScreen(argc, argv)) return;
+  const bool onScreen = drawsOnScreen(argc, argv);
   const std::string line =
       "a screen reader cannot reach the program: it was started without a session bus "
       "(DBUS_SESSION_BUS_ADDRESS is not set) and " +
       (published.empty() ? std::string("the display publishes no accessibility bus (AT_SPI_BUS)")
-                         : "the windows' toolkit did not take the accessibility bus the display publishes (" +
+                         : "the windows' toolkit could not reach the accessibility bus the display publishes (" +
                                published + ")");
   if (published.empty()) {
-    notice(line);
+    if (notice && onScreen) notice(line);
     return;
   }
   QAccessible::isActive();
-  QTimer::singleShot(0, &app, [notice, line] {
-    if (!QAccessible::isActive()) notice(line);
+  QTimer::singleShot(0, &app, [notice, line, onScreen] {
+    if (!startAccessibilityBridge() && notice && onScreen) notice(line);
   });
 }
 

@@ -32,9 +32,10 @@ namespace kit {
 // The desktop's buses are chosen first (BusChoice), for the program alone (ProgramEnvironment):
 // without a session bus, the toolkit does without one, and its accessibility bridge is handed
 // the bus the X display publishes on its root window, read on the toolkit's own connection
-// within the same watch. Where the program draws on a display and no screen reader can reach it
-// (nothing published, or a bridge that did not take it, seen once the loop has run), `notice`
-// is called with one line that says so, and the run goes on.
+// within the same watch; once the loop has run, a bridge that holds that bus and is still off is
+// turned on (AccessibilityBridgeStart). Where the program draws on a display and no screen reader
+// can reach it (nothing published, or a bridge still off then), `notice` is called with one line
+// that says so, and the run goes on.
 // How long the toolkit's start may wait at a stretch, its display answering.
 inline constexpr std::chrono::seconds kToolkitWaitBound{120};
 

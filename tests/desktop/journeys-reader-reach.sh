@@ -24,22 +24,11 @@ start_without_session_bus() {
   export DBUS_SESSION_BUS_ADDRESS=$session
 }
 
-# heard: the program's main window is read on the accessibility bus, within about 15 seconds.
-heard() {
-  local deadline=$((SECONDS + 15))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    "${READER[@]}" tree "$app_pid" Scanner >"$JOURNEY_OUT/tree-basic-tab.txt" 2>>"$JOURNEY_OUT/reader.log" &&
-      [ -s "$JOURNEY_OUT/tree-basic-tab.txt" ] && return 0
-    sleep 0.5
-  done
-  return 1
-}
-
 # The desktop's accessibility bus published on the display's root window, as the desktop publishes
-# it: the program hands it to the windows' toolkit and is heard, or, where the toolkit's bridge
-# does not take a bus handed to it (Qt 6.4's drops it), says in one line that no screen reader
-# reaches it. The programs it starts get the environment as it was given. With nothing published,
-# the program says so in one line.
+# it: the program hands it to the windows' toolkit and is in the registry, its main window's
+# controls read by their names, and says nothing of a screen reader not reaching it. The programs
+# it starts get the environment as it was given. With a bus published that does not answer, or
+# none, the program says in one line that no screen reader reaches it.
 journey_reader_without_session_bus() {
   start_display wm
   local address w
@@ -50,15 +39,11 @@ journey_reader_without_session_bus() {
   start_without_session_bus
   w=$(main_window)
   opened Scanner window
-  if heard; then
-    tree_has basic-tab "push button" Preview || fail "the main window read without a session bus has no Preview"
-    ! grep -q "$NOT_REACHED" "$home/app.log" || fail "the program said no screen reader reaches it, where one did"
-  else
-    wait_until 10 grep -q "$NOT_REACHED" "$home/app.log" ||
-      fail "the program was neither heard through the published accessibility bus nor said it cannot be"
-    [ "$(grep -c "$NOT_REACHED.*did not take the accessibility bus the display publishes ($address)" "$home/app.log")" -eq 1 ] ||
-      fail "not one line naming the bus the toolkit did not take: $(tail -n 3 "$home/app.log" | tr '\n' ' ')"
-  fi
+  check_tree Scanner basic-tab frame
+  tree_has basic-tab "push button" Preview || fail "the main window read without a session bus has no Preview"
+  tree_has basic-tab "combo box" "Select Source" any || fail "the source pop-up read without a session bus has no name or value"
+  ! grep -q "$NOT_REACHED" "$home/app.log" ||
+    fail "the program said no screen reader reaches it, where one did: $(grep "$NOT_REACHED" "$home/app.log")"
   screenshot started
   click_in "$w" "${HELP_BUTTON[@]}"
   wait_until 10 test -s "$home/browser.env" || fail "Help started no browser"
@@ -67,12 +52,21 @@ journey_reader_without_session_bus() {
   grep -q '^AT_SPI_BUS_ADDRESS=' "$home/browser.env" &&
     fail "the browser was given the accessibility bus's address the program set for itself"
   close_now
-  # Nothing published: one line says so, and the program runs on.
+  # A bus published that no longer answers (the desktop's session ended, its display kept), then
+  # nothing published: each time one line says so, and the program runs on.
+  local dead="unix:path=$home/tmp/no-bus-here"
+  xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$dead" || fail "the stale bus could not be published"
+  start_without_session_bus
+  main_window >/dev/null
+  wait_until 10 grep -qF "could not reach the accessibility bus the display publishes ($dead)" "$home/app.log" ||
+    fail "no line said that the published bus could not be reached: $(tail -n 5 "$home/app.log" | tr '\n' ' ')"
+  close_now
   xprop -root -remove AT_SPI_BUS
   start_without_session_bus
   main_window >/dev/null
-  [ "$(grep -c "$NOT_REACHED.*publishes no accessibility bus" "$home/app.log")" -eq 1 ] ||
-    fail "no one line said that no screen reader reaches the program: $(tail -n 5 "$home/app.log" | tr '\n' ' ')"
+  [ "$(grep -c "$NOT_REACHED" "$home/app.log")" -eq 2 ] &&
+    [ "$(grep -c "$NOT_REACHED.*publishes no accessibility bus" "$home/app.log")" -eq 1 ] ||
+    fail "not one line a start said that no screen reader reaches the program: $(tail -n 5 "$home/app.log" | tr '\n' ' ')"
   close_now
 }
 
