@@ -21,22 +21,13 @@
 #include "foundation/WorkingFileSteps.h"
 #include "imageio/FailedWorkingFiles.h"
 #include "imageio/NoReplacePlacing.h"
-#include "imageio/WholeImageFile.h"
+#include "imageio/WorkingNames.h"
 
 namespace imageio {
 
-namespace {
-constexpr const char* kPartSuffix = ".part";
-// A new file's working name once every byte is in and flushed: the mark, on the disk itself,
-// that a file nobody holds any more is a whole picture, never to be removed. A rename is
-// the one mark every file system the program saves to keeps (no extended attributes, no modes,
-// no second links needed): the save's own placing relies on it already.
-constexpr const char* kWholeSuffix = ".whole";
-// In the visible name of a working file found that may not be whole.
-constexpr const char* kIncompleteMark = ".may-be-incomplete";
-// Between the target's name and the serial: what makes a temporary sibling this program's.
-constexpr const char* kPartMark = ".trivolan-";
+using namespace workingnames;
 
+namespace {
 std::mutex gWatcherMutex;
 SyncWatcher gWatcher;
 
@@ -112,48 +103,6 @@ void syncFolderOf(const std::string& path) {
   // A folder's flush is refused by some file systems (EINVAL): the rename itself stands.
   if (::fsync(fd) == 0) tell("folder", folder);
   ::close(fd);
-}
-
-bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-bool endsWith(const std::string& name, const char* suffix) {
-  const std::size_t n = std::strlen(suffix);
-  return name.size() > n && name.compare(name.size() - n, n, suffix) == 0;
-}
-
-// A hidden "<name>.trivolan-<serial>.part", or its whole name "<...>.whole" when `whole`.
-bool ourSiblingName(const std::string& name, bool whole) {
-  const char* suffixText = whole ? kWholeSuffix : kPartSuffix;
-  const std::size_t suffix = std::strlen(suffixText);
-  if (name.size() <= suffix + 1 || name[0] != '.' || !endsWith(name, suffixText)) return false;
-  const std::size_t mark = name.rfind(kPartMark);
-  return mark != std::string::npos && mark > 1 && mark + std::strlen(kPartMark) < name.size() - suffix;
-}
-
-bool ourPartName(const std::string& name) { return ourSiblingName(name, false) || ourSiblingName(name, true); }
-
-// The name a temporary sibling is written for: "<name>" of ".<name>.trivolan-<serial>.part".
-std::string targetOfPart(const std::string& part) {
-  if (!ourPartName(part)) return {};
-  return part.substr(1, part.rfind(kPartMark) - 1);
-}
-
-std::string folderOfPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string inFolder(const std::string& folder, const std::string& name) {
-  return (folder == "/" ? folder : folder + "/") + name;
-}
-
-// Where a working file found that may not be whole is kept: "<stem>.may-be-incomplete<extension>"
-// of its target, visible, and taking none of the save's numbers.
-std::string incompleteName(const std::string& target) {
-  const std::size_t slash = target.rfind('/');
-  const std::size_t dot = target.rfind('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return hasExtension ? target.substr(0, dot) + kIncompleteMark + target.substr(dot) : target + kIncompleteMark;
 }
 
 // An ending put it on a visible name for its writer: nothing of it is unfinished.
@@ -648,65 +597,6 @@ std::vector<UnfinishedFile> unfinishedFiles() {
       files.push_back(UnfinishedFile{inFolder(part.folder, targetOfPart(part.madeName)), inFolder(part.folder, part.name),
                                      part.stage != Stage::Writing});
   return files;
-}
-
-int removeAbandonedSiblings(const std::string& folder, const FreeNames& names) {
-  int removed = 0;
-  const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd < 0) return 0;
-  // One bound for the whole sweep: whatever the folder holds under our names, the save waits no
-  // longer than this; a file not judged within it is kept, never placed.
-  CheckBudget budget;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!ourPartName(name)) continue;
-    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat held {};
-    struct stat named {};
-    // Only a plain file of this user's, its one name this one (a link another account made to a
-    // file of the user's is no working file), that no writer holds, while still the same file.
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() && held.st_nlink == 1 &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        sameEntry(held, named)) {
-      // Marked whole by a run that ended before placing it: a picture, never removed. Its bytes
-      // were flushed before the mark, yet a disk may still lose them: only a file whose bytes show
-      // it whole takes its name (else the next free one, else a visible one of its own). A working
-      // file never marked whose bytes show it whole (its writer ended in its flush, an ending
-      // that gave up said where its bytes are) is kept too, as is a marked one whose bytes do
-      // not, or whose bytes could not be judged within the sweep's bound: under a visible name
-      // that says it may be incomplete. Its caller says where. Only a working file never marked,
-      // its bytes found cut short, goes.
-      const bool marked = ourSiblingName(name, true);
-      const Wholeness verdict = judgeImageBytes(fd, budget);
-      const bool whole = verdict == Wholeness::Whole;
-      if (marked || verdict != Wholeness::NotWhole) {
-        Placing placing;
-        const std::string target = inFolder(folder, targetOfPart(name));
-        bool placed;
-        if (marked && whole) {
-          placed = placeNewFileAt(folderFd, name, target, FreeNames{names.next, {}}, &placing);
-        } else {
-          placed = placeNewFileAt(folderFd, name, incompleteName(target), FreeNames{}, &placing);
-          // Refused a visible name, it stays under its hidden one, which the message names.
-          if (!placed && placing.placed.empty()) placing.placed = inFolder(folder, name);
-          placing.keptAside = false;
-          placing.incomplete = true;
-        }
-        if ((placed || placing.keptAside || placing.incomplete) && names.placed) {
-          placing.wanted = inFolder(folder, name);
-          placing.found = true;
-          names.placed(placing);
-        }
-      } else if (::unlinkat(folderFd, name.c_str(), 0) == 0) {
-        ++removed;
-      }
-    }
-    ::close(fd);
-  }
-  ::close(folderFd);
-  return removed;
 }
 
 AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {}
