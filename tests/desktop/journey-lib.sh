@@ -53,9 +53,9 @@ sleep() { read -r -t "$1" -u "$pause_fd" _ || true; }
 # multiplied by the load factor, the runnable work of the last minute over the processors,
 # rounded up, from 1 (a machine with processors to spare) to 4 (so a hang still ends).
 journey_processors=$(nproc)
-# scaled SECONDS: SECONDS times the load factor now, into scaled_seconds.
+# load_scaled SECONDS: SECONDS times the load factor now, into scaled_seconds.
 scaled_seconds=0
-scaled() {
+load_scaled() {
   local load factor
   read -r load _ </proc/loadavg
   load=$((${load%%.*} + 1))
@@ -236,7 +236,7 @@ start_display() {
   # The wait ends at once when the server ends; the bound is for one that hangs. With the machine
   # loaded to seven times its processors, a server that went on to serve named its display after
   # 62 s.
-  scaled 120
+  load_scaled 120
   local number="$home/display" n="" seconds=${JOURNEY_X_SECONDS:-$scaled_seconds} deadline
   : >"$number"
   Xvfb -displayfd 3 -screen 0 "${JOURNEY_SCREEN}x24" -nolisten tcp -noreset -r 3>"$number" >"$home/xvfb.log" 2>&1 &
@@ -416,7 +416,7 @@ start_wm() {
   wm_pid=$!
   # As for the X server: a manager that ends is seen at once, the bound is for one that hangs
   # (under that load, xfwm4 twice took more than 30 s where it usually takes 5).
-  scaled 90
+  load_scaled 90
   local seconds=${JOURNEY_WM_SECONDS:-$scaled_seconds} status=0 deadline
   deadline=$((SECONDS + seconds))
   while [ "$SECONDS" -lt "$deadline" ]; do
@@ -663,7 +663,7 @@ wait_files() {
 
 # The main window and its controls (basic tab), in points from the client area's top-left.
 main_window() {
-  scaled "${1:-40}"
+  load_scaled "${1:-40}"
   find_main "$scaled_seconds" || fail "no main window within $scaled_seconds s"
 }
 # close_now: Close in the main window, and the program ends.

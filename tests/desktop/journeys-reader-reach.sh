@@ -42,8 +42,8 @@ journey_reader_without_session_bus() {
   check_tree Scanner basic-tab frame
   tree_has basic-tab "push button" Preview || fail "the main window read without a session bus has no Preview"
   tree_has basic-tab "combo box" "Select Source" any || fail "the source pop-up read without a session bus has no name or value"
-  ! grep -q "$NOT_REACHED" "$home/app.log" ||
-    fail "the program said no screen reader reaches it, where one did: $(grep "$NOT_REACHED" "$home/app.log")"
+  ! grep -q "$NOT_REACHED" "$app_log" ||
+    fail "the program said no screen reader reaches it, where one did: $(grep "$NOT_REACHED" "$app_log")"
   screenshot started
   click_in "$w" "${HELP_BUTTON[@]}"
   wait_until 10 test -s "$home/browser.env" || fail "Help started no browser"
@@ -58,15 +58,15 @@ journey_reader_without_session_bus() {
   xprop -root -f AT_SPI_BUS 8s -set AT_SPI_BUS "$dead" || fail "the stale bus could not be published"
   start_without_session_bus
   main_window >/dev/null
-  wait_until 10 grep -qF "could not reach the accessibility bus the display publishes ($dead)" "$home/app.log" ||
-    fail "no line said that the published bus could not be reached: $(tail -n 5 "$home/app.log" | tr '\n' ' ')"
+  wait_until 10 grep -qF "could not reach the accessibility bus the display publishes ($dead)" "$app_log" ||
+    fail "no line said that the published bus could not be reached: $(tail -n 5 "$app_log" | tr '\n' ' ')"
   close_now
   xprop -root -remove AT_SPI_BUS
   start_without_session_bus
   main_window >/dev/null
-  [ "$(grep -c "$NOT_REACHED" "$home/app.log")" -eq 2 ] &&
-    [ "$(grep -c "$NOT_REACHED.*publishes no accessibility bus" "$home/app.log")" -eq 1 ] ||
-    fail "not one line a start said that no screen reader reaches the program: $(tail -n 5 "$home/app.log" | tr '\n' ' ')"
+  [ "$(grep -c "$NOT_REACHED" "$app_log")" -eq 1 ] &&
+    [ "$(grep -c "$NOT_REACHED.*publishes no accessibility bus" "$app_log")" -eq 1 ] ||
+    fail "not one line a start said that no screen reader reaches the program: $(tail -n 5 "$app_log" | tr '\n' ' ')"
   close_now
 }
 
