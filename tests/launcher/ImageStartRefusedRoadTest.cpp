@@ -5,14 +5,11 @@
 // road losing one sheet to its save folder names that sheet, the sheets after it keeping their own
 // numbers; and a final pass whose working folder turns read-only after its picture is placed runs
 // once.
-#include <sys/mount.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -50,32 +47,8 @@ std::string givenUpAtStartText(const fs::path& given, int why) {
 
 std::string bareLossText() { return fnd::Bundle::main().localizedString("IDS_ERROR_08", "", "Message"); }
 
-// A feeder request of kSheets sheets at 100 dpi (three blocks a sheet), saved as JPEG in `folder`.
-fnd::Dictionary startFeederRequest(const fs::path& folder) {
-  return fnd::Dictionary{
-      {"UILessMode", 1},
-      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 0}, {"SaveFilePath", folder.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", 1},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 100}}}}}}};
-}
-
 // The sheet's working TIFF, as every step on it names it (its own name, or its hidden sibling's).
 std::string workingTiffOf(int sheet) { return fnd::stringWithFormat("PVTO_tmpTF%03d.TIF", sheet - 1); }
-
-// A read-only mount of a folder over itself, as after a remount.
-struct ReadOnlyOver {
-  fs::path dir;
-  bool mounted = false;
-  void put(const fs::path& at) {
-    dir = at;
-    mounted = ::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-              ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-  }
-  ~ReadOnlyOver() {
-    if (!dir.empty()) ::umount2(dir.c_str(), MNT_DETACH);
-  }
-};
 
 class ImageStartRefused : public RequestRoad {
  protected:
@@ -99,12 +72,8 @@ class ImageStartRefused : public RequestRoad {
   // settings folder.
   fs::path chooseTheTemporaryFolder() {
     const fs::path chosen = testenv::freshFolder("start-chosen");
-    fs::create_directories(fnd::Paths::configDir());
     fs::create_directories(fs::path(fnd::Paths::configDir()) / "temp");
-    std::ofstream(fs::path(fnd::Paths::configDir()) / "Preference.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
-           "\t<key>TempFilePath</key>\n\t<string>"
-        << chosen.string() << "</string>\n</dict>\n</plist>\n";
+    writePreferencesNamingTemporaryFolder(chosen);
     return chosen;
   }
   // One run of the feeder request; `beforeLaunch` may set the save module's passes.
@@ -119,7 +88,8 @@ class ImageStartRefused : public RequestRoad {
     {
       ErrorOutput errors;
       delegate = std::make_unique<Zorvik_AppDelegate>([] { return Zorvik_MakeDirectTWAIN(); }, std::string());
-      delegate->setRequest(startFeederRequest(folder));
+      // A feeder request at 100 dpi (three blocks a sheet), saved as JPEG.
+      delegate->setRequest(uiLessRequestSavingAs(0, 1, folder));
       if (beforeLaunch) beforeLaunch();
       kit::Application::shared().setDelegate(delegate.get());
       launch();
@@ -257,11 +227,11 @@ TEST_F(ImageStartRefused, ASheetLostToTheSaveFolderIsNamedOnceAndTheNextKeepsIts
 TEST_F(ImageStartRefused, AFinalPassWhoseWorkingFolderTurnsReadOnlyAfterItsPictureRunsOnce) {
   const fs::path chosen = chooseTheTemporaryFolder();
   {
-    ReadOnlyOver probe;
+    testenv::ReadOnlyOver probe;
     probe.put(testenv::freshFolder("start-mount-probe"));
     if (!probe.mounted) GTEST_SKIP() << "no read-only mount can be made here: " << std::strerror(errno);
   }
-  ReadOnlyOver readOnly;
+  testenv::ReadOnlyOver readOnly;
   std::atomic<int> passes{0};
   const Run run = runRequest(chosen, [&] {
     // Once the first sheet's picture is placed, before its working file is removed, the chosen

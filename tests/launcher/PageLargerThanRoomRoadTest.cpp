@@ -36,18 +36,10 @@ TEST_F(PageLargerThanRoom, TheScanAndItsWorkingFilesGoOnInTheFallbackSaidInOneLi
   fs::create_directories(fallback);
   testenv::SmallDisk fallbackDisk(fallback, "size=96m");
   ASSERT_TRUE(fallbackDisk.mounted());
-  std::ofstream(fs::path(fnd::Paths::configDir()) / "Preference.xml")
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
-         "\t<key>TempFilePath</key>\n\t<string>"
-      << chosen.string() << "</string>\n</dict>\n</plist>\n";
+  writePreferencesNamingTemporaryFolder(chosen);
   const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAloneWithPages("Vantrel TS-500 Virtual", kRoomSheets));
   const fs::path folder = testenv::freshFolder("room-saved");
-  const fnd::Dictionary request{
-      {"UILessMode", 1},
-      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 0}, {"SaveFilePath", folder.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", 1},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 200}}}}}}};
+  const fnd::Dictionary request = uiLessRequestSavingAs(0, 1, folder, 200);
   std::vector<std::string> boxes;
   collectEveryMessage(boxes);
   std::string said;

@@ -38,16 +38,6 @@ struct StoppedAtEnd {
   std::shared_ptr<fnd::Timer> timer;
 };
 
-// A feeder request (one side of each sheet) at 100 dpi, its JPEG files in `folder`.
-fnd::Dictionary feederRequest(const fs::path& folder) {
-  return fnd::Dictionary{
-      {"UILessMode", 1},
-      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 0}, {"SaveFilePath", folder.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", 1},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", 100}}}}}}};
-}
-
 class RequestEnding : public RequestRoad {
  protected:
   // The pictures in a folder, not the temporary sibling a picture is written in before its rename.
@@ -106,7 +96,7 @@ TEST_F(RequestEnding, ARequestCancelledAfterItsFirstImageKeepsItAndExitsCancelle
         },
         fnd::kCommonModes));
     if (c.feeder) {
-      launchWithRequest(feederRequest(folder));
+      launchWithRequest(uiLessRequestSavingAs(0, 1, folder));
     } else {
       launchWithRequest(shippedRequestSavingIn(folder.string()));
       std::atomic<bool> scanning{false};
@@ -154,13 +144,7 @@ TEST_F(RequestEnding, ASignalAsASheetIsSavedClosesOnce) {
       const testenv::ScopedEnv devices(capture::kDeviceFileVariable,
                                        feederScannerBehaving(3, {{"LineDelay", 0.002}}));
       const fs::path folder = testenv::freshFolder("request-signal-at-sheet");
-      fnd::Dictionary request = feederRequest(folder);
-      fnd::Dictionary scan = request.dictionary("ScanDic");
-      scan.set("InputSource", source);
-      request.set("ScanDic", scan);
-      fnd::Dictionary save = request.dictionary("SaveInfo");
-      save.set("SaveFileFormat", 1);
-      request.set("SaveInfo", save);
+      const fnd::Dictionary request = uiLessRequest(source, folder);
       kit::Application& app = kit::Application::shared();
       // Looked for in every mode of the loop, as the transfer and the close turn it in waits of
       // their own.
@@ -243,14 +227,7 @@ TEST_F(RequestEnding, AScanTheScannerEndsOnItsErrorKeepsWhatWasSavedAndExitsFail
       ASSERT_TRUE(scanEveryOfferedFrame(scanning)) << "the frames found are offered";
       ASSERT_GT(controller()->getUILessMode()->getThumbnailList().size(), c.saved + 1) << "frames left to scan";
     } else {
-      fnd::Dictionary request = feederRequest(folder);
-      fnd::Dictionary save = request.dictionary("SaveInfo");
-      save.set("SaveFileFormat", c.format);
-      request.set("SaveInfo", save);
-      fnd::Dictionary scan = request.dictionary("ScanDic");
-      scan.set("InputSource", c.source);
-      request.set("ScanDic", scan);
-      launchWithRequest(request);
+      launchWithRequest(uiLessRequestSavingAs(c.format, c.source, folder));
     }
     ASSERT_TRUE(runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400)) << "the program ended";
     EXPECT_EQ(picturesIn(folder), c.saved);

@@ -22,7 +22,6 @@
 #include "foundation/Bundle.h"
 #include "foundation/StringFormat.h"
 #include "imageio/AtomicFile.h"
-#include "kit/Application.h"
 
 namespace launchertest {
 namespace {
@@ -47,15 +46,7 @@ TEST_F(RequestSourceRoad, AFeederPageWhoseNameIsTakenGoesToTheNextNumberSaidInOn
       ~Unwatch() { imageio::setSyncWatcher({}); }
     } unwatch;
     collectEveryMessage(texts);
-    fnd::Dictionary request = uiLessRequest(1, folder);
-    fnd::Dictionary save = request.dictionary("SaveInfo");
-    save.set("SaveFileFormat", format);
-    request.set("SaveInfo", save);
-    testing::internal::CaptureStderr();
-    launchWithRequest(request);
-    kit::Application& app = kit::Application::shared();
-    const bool ended = runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
-    const std::string said = testing::internal::GetCapturedStderr();
+    const auto [ended, said] = runRequestToItsEnd(uiLessRequestSavingAs(format, 1, folder));
     imageio::setSyncWatcher({});
     ASSERT_TRUE(ended) << "saved, ended";
     EXPECT_EQ(texts, std::vector<std::string>{}) << "no box on the way";
@@ -91,15 +82,7 @@ TEST_F(RequestSourceRoad, APictureWhoseNameTheFolderRefusesIsKeptWholeAndNamedWi
       std::optional<testenv::RefusedNames> refusing;
       refusing.emplace(testenv::RefusedNames::Call::Rename, ENOSPC, -1, asideToo, folder);
       collectEveryMessage(texts);
-      fnd::Dictionary request = uiLessRequest(1, folder);
-      fnd::Dictionary save = request.dictionary("SaveInfo");
-      save.set("SaveFileFormat", format);
-      request.set("SaveInfo", save);
-      testing::internal::CaptureStderr();
-      launchWithRequest(request);
-      kit::Application& app = kit::Application::shared();
-      const bool ended = runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
-      const std::string said = testing::internal::GetCapturedStderr();
+      const auto [ended, said] = runRequestToItsEnd(uiLessRequestSavingAs(format, 1, folder));
       const int refusals = refusing->refused();
       refusing.reset();
       ASSERT_TRUE(ended);

@@ -173,6 +173,27 @@ inline fnd::Dictionary uiLessRequest(const fnd::Value& inputSource, const std::f
                                   {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", resolution}}}}}}};
 }
 
+// The same request, its pictures saved as JPEG (format 0) or TIFF (1).
+inline fnd::Dictionary uiLessRequestSavingAs(long long format, const fnd::Value& inputSource,
+                                             const std::filesystem::path& folder,
+                                             const fnd::Value& resolution = fnd::Value(kUiLessResolution)) {
+  fnd::Dictionary request = uiLessRequest(inputSource, folder, resolution);
+  fnd::Dictionary save = request.dictionary("SaveInfo");
+  save.set("SaveFileFormat", format);
+  request.set("SaveInfo", save);
+  return request;
+}
+
+// The preferences naming `folder` the temporary folder: the run works there, and may give it up
+// for the fallback, "temp" in the settings folder.
+inline void writePreferencesNamingTemporaryFolder(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(fnd::Paths::configDir());
+  std::ofstream(std::filesystem::path(fnd::Paths::configDir()) / "Preference.xml")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
+         "\t<key>TempFilePath</key>\n\t<string>"
+      << folder.string() << "</string>\n</dict>\n</plist>\n";
+}
+
 // The requests' road, watching what the user interface asks of the scan module.
 class RequestSourceRoad : public RequestRoad {
  protected:
@@ -200,6 +221,21 @@ class RequestSourceRoad : public RequestRoad {
     texts.clear();
     asked.clear();
     sent.clear();
+  }
+  // `request` run to the program's end with its transfers done, the error output captured:
+  // whether it ended, and what it said there.
+  struct EndAndSaid {
+    bool ended = false;
+    std::string said;
+  };
+  EndAndSaid runRequestToItsEnd(const fnd::Dictionary& request) {
+    testing::internal::CaptureStderr();
+    launchWithRequest(request);
+    kit::Application& app = kit::Application::shared();
+    EndAndSaid run;
+    run.ended = runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400);
+    run.said = testing::internal::GetCapturedStderr();
+    return run;
   }
   static std::vector<std::filesystem::path> sortedFiles(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;

@@ -5,15 +5,12 @@
 // call of its kind fails, the disk itself full or read-only from there). Each picture saved must
 // be the clean run's, pixel for pixel; a picture not saved is named lost with status 1, and one
 // written whole is never deleted: its bytes stay where the user is told.
-#include <sys/mount.h>
-
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -57,24 +54,6 @@ std::string unwritableSaveFolderText(const fs::path& folder) {
 // What is said of a picture lost for no named reason.
 std::string bareFailureText() { return fnd::Bundle::main().localizedString("IDS_ERROR_08", "", "Message"); }
 
-void preferencesNamingTheStepsFolder(const fs::path& folder) {
-  fs::create_directories(fnd::Paths::configDir());
-  std::ofstream(fs::path(fnd::Paths::configDir()) / "Preference.xml")
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
-         "\t<key>TempFilePath</key>\n\t<string>"
-      << folder.string() << "</string>\n</dict>\n</plist>\n";
-}
-
-// A feeder request at `dpi`, saved as JPEG (format 0) or TIFF (1) in `folder`.
-fnd::Dictionary stepsFeederRequest(const fs::path& folder, int format, int dpi) {
-  return fnd::Dictionary{
-      {"UILessMode", 1},
-      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", format}, {"SaveFilePath", folder.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", 1},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", dpi}}}}}}};
-}
-
 // The feeder scanner with `sheets` sheets, handing each page over in a file of the run's temporary
 // folder when `pagesInFiles` (else row by row): the device file's path.
 std::string stepsScanner(int sheets, bool pagesInFiles) {
@@ -88,21 +67,6 @@ std::string stepsScanner(int sheets, bool pagesInFiles) {
   EXPECT_TRUE(fnd::PropertyList::writeFile(fnd::Value(fnd::Dictionary{{"Devices", devices}}), path));
   return path;
 }
-
-// A read-only mount of the folder over itself: what is looked up there from now on is read-only,
-// as after a remount (one of the disk itself is refused while a file is open for writing).
-struct StepsReadOnlyOver {
-  fs::path dir;
-  bool mounted = false;
-  void put(const fs::path& at) {
-    dir = at;
-    mounted = ::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-              ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-  }
-  ~StepsReadOnlyOver() {
-    if (!dir.empty()) ::umount2(dir.c_str(), MNT_DETACH);
-  }
-};
 
 // The folders a step may be in.
 enum class Where { Chosen, Fallback, Save };
@@ -188,7 +152,7 @@ struct StepsRow {
   StepsRoad road;
   Refusal refusal;
   std::vector<int> faults;
-  const char* name;
+  std::string name;
 };
 
 void PrintTo(const StepsRow& row, std::ostream* out) { *out << row.road.what << ", refused " << refusalName(row.refusal); }
@@ -257,10 +221,10 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     const fs::path folder = testenv::freshFolder("steps-saved");
     run.saveFolder = folder;
     testenv::SmallDisk saveDisk(folder, "size=64m");
-    preferencesNamingTheStepsFolder(chosen);
+    writePreferencesNamingTemporaryFolder(chosen);
     const testenv::ScopedEnv devices(capture::kDeviceFileVariable, road.window ? windowStepsScanner(road.pagesInFiles)
                                                                                : stepsScanner(road.sheets, road.pagesInFiles));
-    StepsReadOnlyOver readOnly, readOnlyFallback;
+    testenv::ReadOnlyOver readOnly, readOnlyFallback;
     std::mutex mutex;
     std::map<std::pair<Kind, std::pair<std::string, Where>>, int> seen;
     bool refusing = false;  // for good: the step was met
@@ -315,7 +279,7 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
       if (road.window)
         scanFromTheWindow(folder, road.format, texts);
       else
-        launchWithRequest(stepsFeederRequest(folder, road.format, road.dpi));
+        launchWithRequest(uiLessRequestSavingAs(road.format, 1, folder, road.dpi));
       const bool ended = runUntil([&] { return kit::Application::shared().isTerminated() && !delegate->isTransferring(); }, 2400);
       run.said = errors.text();
       EXPECT_TRUE(ended) << "the program ended";
@@ -546,10 +510,24 @@ const StepsRoad kWindowInAFile{"the window's one-sheet JPEG, the page handed ove
 
 std::string rowName(const testing::TestParamInfo<StepsRow>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(RequestOneSheet, WorkingFileStepFails,
-                         testing::Values(StepsRow{kJpeg50, Refusal::Once, kBoth, "JpegOnce"},
-                                         StepsRow{kJpeg50, Refusal::ForGood, kBoth, "JpegForGood"},
-                                         StepsRow{kJpeg50, Refusal::ForGoodFallbackFull, kBoth, "JpegFallbackFull"}),
+// A road's rows, one a refusal: once (with `onceFaults`), for good, and for good with the fallback
+// full; each named `prefix` and its refusal.
+struct RoadRows {
+  const StepsRoad& road;
+  std::initializer_list<int> onceFaults;
+  const char* prefix = "";
+};
+std::vector<StepsRow> everyRefusal(std::initializer_list<RoadRows> roads) {
+  std::vector<StepsRow> rows;
+  for (const RoadRows& r : roads) {
+    rows.push_back(StepsRow{r.road, Refusal::Once, r.onceFaults, std::string(r.prefix) + "Once"});
+    rows.push_back(StepsRow{r.road, Refusal::ForGood, kBoth, std::string(r.prefix) + "ForGood"});
+    rows.push_back(StepsRow{r.road, Refusal::ForGoodFallbackFull, kBoth, std::string(r.prefix) + "FallbackFull"});
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(RequestOneSheet, WorkingFileStepFails, testing::ValuesIn(everyRefusal({{kJpeg50, kBoth, "Jpeg"}})),
                          rowName);
 // A TIFF request writes its picture straight into the save folder: no working file, so no row
 // with the fallback full.
@@ -559,39 +537,18 @@ INSTANTIATE_TEST_SUITE_P(RequestTiff, WorkingFileStepFails,
                                          StepsRow{kTiff300, Refusal::Once, kFull, "Tiff300Once"},
                                          StepsRow{kTiff300, Refusal::ForGood, kBoth, "Tiff300ForGood"}),
                          rowName);
-INSTANTIATE_TEST_SUITE_P(RequestOneSheet300, WorkingFileStepFails,
-                         testing::Values(StepsRow{kJpeg300, Refusal::Once, kFull, "Once"},
-                                         StepsRow{kJpeg300, Refusal::ForGood, kBoth, "ForGood"},
-                                         StepsRow{kJpeg300, Refusal::ForGoodFallbackFull, kBoth, "FallbackFull"}),
+INSTANTIATE_TEST_SUITE_P(RequestOneSheet300, WorkingFileStepFails, testing::ValuesIn(everyRefusal({{kJpeg300, kFull}})),
                          rowName);
-INSTANTIATE_TEST_SUITE_P(RequestFeeder150, WorkingFileStepFails,
-                         testing::Values(StepsRow{kFeeder150, Refusal::Once, kFull, "Once"},
-                                         StepsRow{kFeeder150, Refusal::ForGood, kBoth, "ForGood"},
-                                         StepsRow{kFeeder150, Refusal::ForGoodFallbackFull, kBoth, "FallbackFull"}),
+INSTANTIATE_TEST_SUITE_P(RequestFeeder150, WorkingFileStepFails, testing::ValuesIn(everyRefusal({{kFeeder150, kFull}})),
                          rowName);
 INSTANTIATE_TEST_SUITE_P(RequestOneSheetInAFile, WorkingFileStepFails,
-                         testing::Values(StepsRow{kJpeg50InAFile, Refusal::Once, kBoth, "JpegOnce"},
-                                         StepsRow{kJpeg50InAFile, Refusal::ForGood, kBoth, "JpegForGood"},
-                                         StepsRow{kJpeg50InAFile, Refusal::ForGoodFallbackFull, kBoth, "JpegFallbackFull"},
-                                         StepsRow{kTiff50InAFile, Refusal::Once, kFull, "TiffOnce"},
-                                         StepsRow{kTiff50InAFile, Refusal::ForGood, kBoth, "TiffForGood"},
-                                         StepsRow{kTiff50InAFile, Refusal::ForGoodFallbackFull, kBoth, "TiffFallbackFull"}),
+                         testing::ValuesIn(everyRefusal({{kJpeg50InAFile, kBoth, "Jpeg"}, {kTiff50InAFile, kFull, "Tiff"}})),
                          rowName);
 INSTANTIATE_TEST_SUITE_P(RequestFeederInFiles, WorkingFileStepFails,
-                         testing::Values(StepsRow{kFeederInFiles, Refusal::Once, kFull, "Once"},
-                                         StepsRow{kFeederInFiles, Refusal::ForGood, kBoth, "ForGood"},
-                                         StepsRow{kFeederInFiles, Refusal::ForGoodFallbackFull, kBoth, "FallbackFull"}),
-                         rowName);
-INSTANTIATE_TEST_SUITE_P(WindowOneSheet, WorkingFileStepFails,
-                         testing::Values(StepsRow{kWindow, Refusal::Once, kFull, "Once"},
-                                         StepsRow{kWindow, Refusal::ForGood, kBoth, "ForGood"},
-                                         StepsRow{kWindow, Refusal::ForGoodFallbackFull, kBoth, "FallbackFull"}),
-                         rowName);
+                         testing::ValuesIn(everyRefusal({{kFeederInFiles, kFull}})), rowName);
+INSTANTIATE_TEST_SUITE_P(WindowOneSheet, WorkingFileStepFails, testing::ValuesIn(everyRefusal({{kWindow, kFull}})), rowName);
 INSTANTIATE_TEST_SUITE_P(WindowOneSheetInAFile, WorkingFileStepFails,
-                         testing::Values(StepsRow{kWindowInAFile, Refusal::Once, kFull, "Once"},
-                                         StepsRow{kWindowInAFile, Refusal::ForGood, kBoth, "ForGood"},
-                                         StepsRow{kWindowInAFile, Refusal::ForGoodFallbackFull, kBoth, "FallbackFull"}),
-                         rowName);
+                         testing::ValuesIn(everyRefusal({{kWindowInAFile, kFull}})), rowName);
 
 }  // namespace
 }  // namespace launchertest

@@ -26,16 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One sheet from the feeder at `dpi`, saved as JPEG in `folder`.
-fnd::Dictionary oneSheetRequest(const fs::path& folder, int dpi) {
-  return fnd::Dictionary{
-      {"UILessMode", 1},
-      {"SaveInfo", fnd::Dictionary{{"SaveFileName", "sheet"}, {"SaveFileFormat", 0}, {"SaveFilePath", folder.string()}}},
-      {"ScanDic", fnd::Dictionary{{"ScanSetting", fnd::Dictionary{{"ColorMode", 2}}},
-                                  {"InputSource", 1},
-                                  {"CropItem", fnd::Array{fnd::Dictionary{{"Resolution", dpi}}}}}}};
-}
-
 class WorkingRowsReadBack : public RequestRoad {
  protected:
   struct Run {
@@ -51,11 +41,7 @@ class WorkingRowsReadBack : public RequestRoad {
     Run run;
     const fs::path chosen = testenv::freshFolder("rows-chosen");
     // The preferences name the temporary folder: it may be given up for the fallback.
-    fs::create_directories(fnd::Paths::configDir());
-    std::ofstream(fs::path(fnd::Paths::configDir()) / "Preference.xml")
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist>\n<plist version=\"1.0\">\n<dict>\n"
-           "\t<key>TempFilePath</key>\n\t<string>"
-        << chosen.string() << "</string>\n</dict>\n</plist>\n";
+    writePreferencesNamingTemporaryFolder(chosen);
     const testenv::ScopedEnv devices(capture::kDeviceFileVariable, roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1));
     const fs::path folder = testenv::freshFolder("rows-saved");
     std::atomic<int> writes{0};
@@ -73,7 +59,7 @@ class WorkingRowsReadBack : public RequestRoad {
     collectEveryMessage(texts);
     {
       ErrorOutput errors;
-      launchWithRequest(oneSheetRequest(folder, dpi));
+      launchWithRequest(uiLessRequestSavingAs(0, 1, folder, dpi));  // one sheet, as JPEG
       EXPECT_TRUE(runUntil([&] { return kit::Application::shared().isTerminated() && !delegate->isTransferring(); }, 2400))
           << "the program ended";
       run.said = errors.text();

@@ -41,4 +41,14 @@ inline std::vector<std::uint8_t> smallPictureBytes(imageio::ImageType type, std:
   return bytes;
 }
 
+// The small picture of each type at its default size, made once a process.
+inline const std::vector<std::uint8_t>& smallJpeg() {
+  static const std::vector<std::uint8_t> bytes = smallPictureBytes(imageio::ImageType::JPEG);
+  return bytes;
+}
+inline const std::vector<std::uint8_t>& smallTiff() {
+  static const std::vector<std::uint8_t> bytes = smallPictureBytes(imageio::ImageType::TIFF);
+  return bytes;
+}
+
 }  // namespace testenv

@@ -102,6 +102,22 @@ class SmallDisk {
   bool mounted_;
 };
 
+// A read-only mount of a folder over itself, put at put(): what is looked up there from then on
+// is read-only, as after a remount (one of the disk itself is refused while a file is open for
+// writing). Gone with this object.
+struct ReadOnlyOver {
+  std::filesystem::path dir;
+  bool mounted = false;
+  void put(const std::filesystem::path& at) {
+    dir = at;
+    mounted = ::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+              ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+  }
+  ~ReadOnlyOver() {
+    if (!dir.empty()) ::umount2(dir.c_str(), MNT_DETACH);
+  }
+};
+
 // Takes every free block of the disk holding `folder` with one file, "filler", in it: the disk is
 // full afterwards. False when no such file could be made.
 inline bool fillDisk(const std::filesystem::path& folder) {

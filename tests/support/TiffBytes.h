@@ -20,29 +20,38 @@ struct Entry {
 // Offset of the first tail byte of a file with entryCount entries.
 inline std::uint32_t TailOffset(std::size_t entryCount) { return std::uint32_t(8 + 2 + 12 * entryCount + 4); }
 
-inline std::vector<std::uint8_t> Make(const std::vector<Entry>& entries, const std::vector<std::uint8_t>& tail = {}) {
-  std::vector<std::uint8_t> f = {'I', 'I', 42, 0, 8, 0, 0, 0};
-  auto put16 = [&](std::uint32_t v) {
-    f.push_back(std::uint8_t(v));
-    f.push_back(std::uint8_t(v >> 8));
-  };
-  auto put32 = [&](std::uint32_t v) {
-    put16(v & 0xFFFF);
-    put16(v >> 16);
-  };
-  put16(std::uint32_t(entries.size()));
+inline void Put16(std::vector<std::uint8_t>& f, std::uint32_t v) {
+  f.push_back(std::uint8_t(v));
+  f.push_back(std::uint8_t(v >> 8));
+}
+inline void Put32(std::vector<std::uint8_t>& f, std::uint32_t v) {
+  Put16(f, v & 0xFFFF);
+  Put16(f, v >> 16);
+}
+
+// Puts a directory of these entries at the end of `f`, its next-directory offset 0: where that
+// offset is.
+inline std::uint32_t PutDirectory(std::vector<std::uint8_t>& f, const std::vector<Entry>& entries) {
+  Put16(f, std::uint32_t(entries.size()));
   for (const Entry& e : entries) {
-    put16(e.tag);
-    put16(e.type);
-    put32(e.count);
+    Put16(f, e.tag);
+    Put16(f, e.type);
+    Put32(f, e.count);
     if (e.type == 3 && e.count == 1) {
-      put16(e.value);
-      put16(0);
+      Put16(f, e.value);
+      Put16(f, 0);
     } else {
-      put32(e.value);
+      Put32(f, e.value);
     }
   }
-  put32(0);
+  const std::uint32_t nextAt = std::uint32_t(f.size());
+  Put32(f, 0);
+  return nextAt;
+}
+
+inline std::vector<std::uint8_t> Make(const std::vector<Entry>& entries, const std::vector<std::uint8_t>& tail = {}) {
+  std::vector<std::uint8_t> f = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  PutDirectory(f, entries);
   f.insert(f.end(), tail.begin(), tail.end());
   return f;
 }

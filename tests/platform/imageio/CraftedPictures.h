@@ -30,14 +30,8 @@ class LittleTiff {
  public:
   LittleTiff() : bytes_{'I', 'I', 42, 0, 0, 0, 0, 0} {}
   std::uint32_t end() const { return std::uint32_t(bytes_.size()); }
-  void put16(std::uint32_t v) {
-    bytes_.push_back(std::uint8_t(v));
-    bytes_.push_back(std::uint8_t(v >> 8));
-  }
-  void put32(std::uint32_t v) {
-    put16(v & 0xFFFF);
-    put16(v >> 16);
-  }
+  void put16(std::uint32_t v) { testtiff::Put16(bytes_, v); }
+  void put32(std::uint32_t v) { testtiff::Put32(bytes_, v); }
   void set32(std::uint32_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes_[at + std::uint32_t(i)] = std::uint8_t(v >> (8 * i));
   }
@@ -47,20 +41,8 @@ class LittleTiff {
   // its offset, and in *nextAt where its next directory's offset goes (0 as made).
   std::uint32_t directory(const std::vector<testtiff::Entry>& entries, std::uint32_t* nextAt = nullptr) {
     const std::uint32_t at = end();
-    put16(std::uint32_t(entries.size()));
-    for (const testtiff::Entry& e : entries) {
-      put16(e.tag);
-      put16(e.type);
-      put32(e.count);
-      if (e.type == 3 && e.count == 1) {
-        put16(e.value);
-        put16(0);
-      } else {
-        put32(e.value);
-      }
-    }
-    if (nextAt) *nextAt = end();
-    put32(0);
+    const std::uint32_t next = testtiff::PutDirectory(bytes_, entries);
+    if (nextAt) *nextAt = next;
     return at;
   }
   const Bytes& bytes() const { return bytes_; }

@@ -32,14 +32,8 @@ void writeBytes(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-const Bytes& jpeg() {
-  static const Bytes bytes = testenv::smallPictureBytes(imageio::ImageType::JPEG);
-  return bytes;
-}
-const Bytes& tiff() {
-  static const Bytes bytes = testenv::smallPictureBytes(imageio::ImageType::TIFF);
-  return bytes;
-}
+using testenv::smallJpeg;
+using testenv::smallTiff;
 Bytes firstHalf(const Bytes& bytes) { return Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2)); }
 // Its size kept, its last quarter zeros: what some file systems leave of writes lost at a power cut.
 Bytes lastQuarterZeroed(const Bytes& bytes) {
@@ -162,16 +156,16 @@ TEST_P(SweptWholeFiles, OnlyAWholePictureOfTheUsersOwnTakesAPicturesName) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SweptWholeFiles,
     ::testing::Values(
-        SweepCase{"WholeJpeg", "jpg", [] { return jpeg(); }, Kind::File, Outcome::Placed},
-        SweepCase{"WholeTiff", "tif", [] { return tiff(); }, Kind::File, Outcome::Placed},
+        SweepCase{"WholeJpeg", "jpg", [] { return smallJpeg(); }, Kind::File, Outcome::Placed},
+        SweepCase{"WholeTiff", "tif", [] { return smallTiff(); }, Kind::File, Outcome::Placed},
         SweepCase{"WholeOneStripTiff", "tif",
                   [] { return testtiff::GreyStrip(8, 8, 8, 64, Bytes(64, 0x80)); }, Kind::File, Outcome::Placed},
-        SweepCase{"JpegCutShort", "jpg", [] { return firstHalf(jpeg()); }, Kind::File, Outcome::KeptIncomplete},
-        SweepCase{"JpegWithoutItsEnd", "jpg", [] { return Bytes(jpeg().begin(), jpeg().end() - 2); }, Kind::File,
+        SweepCase{"JpegCutShort", "jpg", [] { return firstHalf(smallJpeg()); }, Kind::File, Outcome::KeptIncomplete},
+        SweepCase{"JpegWithoutItsEnd", "jpg", [] { return Bytes(smallJpeg().begin(), smallJpeg().end() - 2); }, Kind::File,
                   Outcome::KeptIncomplete},
-        SweepCase{"JpegLastQuarterZeroed", "jpg", [] { return lastQuarterZeroed(jpeg()); }, Kind::File,
+        SweepCase{"JpegLastQuarterZeroed", "jpg", [] { return lastQuarterZeroed(smallJpeg()); }, Kind::File,
                   Outcome::KeptIncomplete},
-        SweepCase{"TiffCutShort", "tif", [] { return firstHalf(tiff()); }, Kind::File, Outcome::KeptIncomplete},
+        SweepCase{"TiffCutShort", "tif", [] { return firstHalf(smallTiff()); }, Kind::File, Outcome::KeptIncomplete},
         SweepCase{"TiffStripPastItsEnd", "tif",
                   [] { return testtiff::GreyStrip(8, 8, 8, 64, Bytes(10, 0x80)); }, Kind::File,
                   Outcome::KeptIncomplete},
@@ -180,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Outcome::KeptIncomplete},
         SweepCase{"JpegStartAndEndOnly", "jpg", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xD9}; }, Kind::File,
                   Outcome::KeptIncomplete},
-        SweepCase{"JpegCutInItsScanWithItsEndPutBack", "jpg", [] { return crafted::cutInScanWithEnd(jpeg()); },
+        SweepCase{"JpegCutInItsScanWithItsEndPutBack", "jpg", [] { return crafted::cutInScanWithEnd(smallJpeg()); },
                   Kind::File, Outcome::KeptIncomplete},
         SweepCase{"TiffStripsSharingBytes", "tif", [] { return crafted::twoStripTiff(true); }, Kind::File,
                   Outcome::KeptIncomplete},
@@ -190,21 +184,21 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"WorkingTiffMadeToCostMinutes", "tif",
                   [] { return crafted::exifHeavyTiff(1, 4087, 65535, false); }, Kind::WorkingFile,
                   Outcome::KeptIncomplete},
-        SweepCase{"JpegOfGigabytes", "jpg", [] { return jpeg(); }, Kind::File, Outcome::KeptIncomplete,
+        SweepCase{"JpegOfGigabytes", "jpg", [] { return smallJpeg(); }, Kind::File, Outcome::KeptIncomplete,
                   std::uint64_t(4) << 30},
-        SweepCase{"WorkingJpegOfGigabytesWithoutItsEnd", "jpg", [] { return jpeg(); }, Kind::WorkingFile,
+        SweepCase{"WorkingJpegOfGigabytesWithoutItsEnd", "jpg", [] { return smallJpeg(); }, Kind::WorkingFile,
                   Outcome::KeptIncomplete, std::uint64_t(4) << 30, false},
-        SweepCase{"HardLinkToTheUsersPicture", "jpg", [] { return jpeg(); }, Kind::HardLink, Outcome::LeftAlone},
-        SweepCase{"HardLinkUnderAWorkingName", "jpg", [] { return jpeg(); }, Kind::HardLinkPart, Outcome::LeftAlone},
-        SweepCase{"SymlinkToTheUsersPicture", "jpg", [] { return jpeg(); }, Kind::Symlink, Outcome::LeftAlone},
-        SweepCase{"AnotherAccountsFile", "jpg", [] { return jpeg(); }, Kind::OtherAccount, Outcome::LeftAlone}),
+        SweepCase{"HardLinkToTheUsersPicture", "jpg", [] { return smallJpeg(); }, Kind::HardLink, Outcome::LeftAlone},
+        SweepCase{"HardLinkUnderAWorkingName", "jpg", [] { return smallJpeg(); }, Kind::HardLinkPart, Outcome::LeftAlone},
+        SweepCase{"SymlinkToTheUsersPicture", "jpg", [] { return smallJpeg(); }, Kind::Symlink, Outcome::LeftAlone},
+        SweepCase{"AnotherAccountsFile", "jpg", [] { return smallJpeg(); }, Kind::OtherAccount, Outcome::LeftAlone}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 // A name taken for the file kept as incomplete: another visible name of its own, never over it.
 TEST(SweptWholeFiles, AnIncompleteFileWhoseNameIsTakenIsKeptBesideIt) {
   const fs::path folder = testenv::freshFolder("swept-incomplete-taken");
   const std::string found = imageio::wholeSiblingName(imageio::temporarySiblingName("scan_0001.jpg", "9-lost"));
-  const Bytes cut = firstHalf(jpeg());
+  const Bytes cut = firstHalf(smallJpeg());
   writeBytes(folder / found, cut);
   std::ofstream(folder / "scan_0001.may-be-incomplete.jpg") << "the user's own file";
   std::vector<imageio::Placing> told;

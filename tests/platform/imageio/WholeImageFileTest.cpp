@@ -23,14 +23,8 @@ using crafted::Bytes;
 using imageio::CheckBudget;
 using imageio::Wholeness;
 
-const Bytes& jpeg() {
-  static const Bytes bytes = testenv::smallPictureBytes(imageio::ImageType::JPEG);
-  return bytes;
-}
-const Bytes& tiff() {
-  static const Bytes bytes = testenv::smallPictureBytes(imageio::ImageType::TIFF);
-  return bytes;
-}
+using testenv::smallJpeg;
+using testenv::smallTiff;
 
 // A budget as the sweep's, with fewer entries than the EXIF directory those images name holds.
 constexpr CheckBudget::Limits kFewEntries{CheckBudget::kSweep.bytes, 4000, CheckBudget::kSweep.directories,
@@ -67,21 +61,21 @@ TEST_P(WholeImageFile, JudgesFromTheBytesWithinItsBound) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WholeImageFile,
     ::testing::Values(
-        JudgedCase{"OurJpeg", [] { return jpeg(); }, Wholeness::Whole},
-        JudgedCase{"OurTiff", [] { return tiff(); }, Wholeness::Whole},
+        JudgedCase{"OurJpeg", [] { return smallJpeg(); }, Wholeness::Whole},
+        JudgedCase{"OurTiff", [] { return smallTiff(); }, Wholeness::Whole},
         JudgedCase{"ProgressiveJpeg", [] { return crafted::progressiveJpeg(); }, Wholeness::Whole},
         JudgedCase{"TwoStripsApart", [] { return crafted::twoStripTiff(false); }, Wholeness::Whole},
         // Entries by the thousand naming one EXIF directory, along a chain: each read once.
         JudgedCase{"ChainNamingOneExifDirectory", [] { return crafted::exifHeavyTiff(8, 100, 65535, false); },
                    Wholeness::Whole},
         JudgedCase{"JpegStartAndEndOnly", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xD9}; }, Wholeness::NotWhole},
-        JudgedCase{"JpegCutInItsScanWithItsEndPutBack", [] { return crafted::cutInScanWithEnd(jpeg()); },
+        JudgedCase{"JpegCutInItsScanWithItsEndPutBack", [] { return crafted::cutInScanWithEnd(smallJpeg()); },
                    Wholeness::NotWhole},
         JudgedCase{"ProgressiveJpegEndedAfterTwoScans",
                    [] { return crafted::endedAfterTwoScans(crafted::progressiveJpeg()); }, Wholeness::NotWhole},
         JudgedCase{"JpegWithBytesAfterItsEnd",
                    [] {
-                     Bytes b = jpeg();
+                     Bytes b = smallJpeg();
                      b.push_back(0);
                      return b;
                    },
@@ -95,13 +89,13 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { return crafted::exifHeavyTiff(1, 4087, 65535, false); }, Wholeness::NotJudged},
         JudgedCase{"ChainPastTheEntriesLeft", [] { return crafted::exifHeavyTiff(8, 100, 65535, false); },
                    Wholeness::NotJudged, &kFewEntries},
-        JudgedCase{"JpegPastTheBytesLeft", [] { return jpeg(); }, Wholeness::NotJudged, &kFewBytes}),
+        JudgedCase{"JpegPastTheBytesLeft", [] { return smallJpeg(); }, Wholeness::NotJudged, &kFewBytes}),
     [](const ::testing::TestParamInfo<JudgedCase>& info) { return std::string(info.param.name); });
 
 // A JPEG of 4 GiB, nearly all of it a hole: more than the sweep may read, so not judged, unread.
 TEST(WholeImageFile, AJpegOfGigabytesIsNotJudged) {
   const fs::path path = testenv::freshFolder("whole-image-sparse") / "picture";
-  ASSERT_TRUE(crafted::writeSparseJpeg(path, jpeg(), std::uint64_t(4) << 30));
+  ASSERT_TRUE(crafted::writeSparseJpeg(path, smallJpeg(), std::uint64_t(4) << 30));
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   CheckBudget budget;
@@ -112,11 +106,11 @@ TEST(WholeImageFile, AJpegOfGigabytesIsNotJudged) {
 // One budget serves a whole sweep: once spent, the next file is not judged either.
 TEST(WholeImageFile, ASpentBudgetJudgesNoFurtherFile) {
   const fs::path folder = testenv::freshFolder("whole-image-spent");
-  std::ofstream(folder / "a.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg().data()),
-                                                          std::streamsize(jpeg().size()));
+  std::ofstream(folder / "a.jpg", std::ios::binary).write(reinterpret_cast<const char*>(smallJpeg().data()),
+                                                          std::streamsize(smallJpeg().size()));
   const int fd = ::open((folder / "a.jpg").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  CheckBudget budget(CheckBudget::Limits{std::uint64_t(jpeg().size()) * 3 / 2, CheckBudget::kSweep.entries,
+  CheckBudget budget(CheckBudget::Limits{std::uint64_t(smallJpeg().size()) * 3 / 2, CheckBudget::kSweep.entries,
                                          CheckBudget::kSweep.directories, CheckBudget::kSweep.time});
   EXPECT_EQ(imageio::judgeImageBytes(fd, budget), Wholeness::Whole);
   EXPECT_EQ(imageio::judgeImageBytes(fd, budget), Wholeness::NotJudged);
