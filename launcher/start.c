@@ -53,11 +53,28 @@ static int ourselves(uid_t uid) { return uid == 0 || uid == geteuid(); }
 #endif
 static const char kSystem[] = TRIVOLAN_SYSTEM_FILES;
 
+/* That root as a path: a relative one lies in this program's own folder (so that no build
+   tree's path is compiled in). "" for the system's own root. */
+static const char* systemRoot(void) {
+  static char root[PATH_MAX];
+  if (kSystem[0] == '\0' || kSystem[0] == '/') return kSystem;
+  if (root[0] == '\0') {
+    char self[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return "/nonexistent";
+    self[length] = '\0';
+    char* slash = strrchr(self, '/');
+    if (slash) *slash = '\0';
+    snprintf(root, sizeof root, "%s/%s", self, kSystem);
+  }
+  return root;
+}
+
 /* The system's file `name` opened to be read, its path into `path`; NULL with errno set when it
    cannot be, EFBIG for one that is no regular file or is longer than `most` bytes (0: any
    length). Never waits: a pipe in its place is not opened for a writer to come. */
 static FILE* systemFile(const char* name, char* path, size_t size, off_t most) {
-  snprintf(path, size, "%s%s", kSystem, name);
+  snprintf(path, size, "%s%s", systemRoot(), name);
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return NULL;
   struct stat st;

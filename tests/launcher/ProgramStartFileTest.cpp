@@ -430,8 +430,10 @@ TEST(ProgramStartFile, ALibraryFolderAnotherAccountCanChangeIsRefused) {
 // program reads the configuration, the account and group files and the records from a folder of
 // the test's own.
 TEST(ProgramStartFile, TheSystemsNameServicesAreReadAsTheSystemReadsThem) {
-  const fs::path start = TRIVOLAN_OWN_SYSTEM_START;
-  const fs::path system = TRIVOLAN_OWN_SYSTEM_FILES;
+  // Beside this test program: the copy built with its system's files in "files" next to it.
+  const fs::path ownSystem = fs::read_symlink("/proc/self/exe").parent_path() / "own-system";
+  const fs::path start = ownSystem / "trivolan";
+  const fs::path system = ownSystem / "files";
   ASSERT_TRUE(fs::exists(start)) << start;
   const unsigned me = ::geteuid(), group = ::getegid();
   const std::string myName = me == 0 ? "root" : "trivolan-test-me";
