@@ -299,6 +299,8 @@ class Dravon_DirectTWAIN {
   // scan ends as a Cancel ends it, the program and its window kept. Answers the cancel's error.
   std::int16_t refuseForTheTempFolder();
   static constexpr std::int32_t kTempFolderFullMessage = 1623;
+  // The same, naming the picture the page lost with the scan was to become.
+  static constexpr std::int32_t kTempFolderLostPictureMessage = 1633;
   // The scan module could not write a file of the scan in the temporary folder (it filled up
   // during the scan…): detail 1 is the system's error number.
   static constexpr std::int32_t kErrTempFolderWrite = 1244;

@@ -319,18 +319,24 @@ void Dravon_DirectTWAIN::tellTheTempFolder(const std::string& folder, int system
   const int cause = systemError != 0 ? systemError : EIO;
   // The launcher lost a picture to this same folder and cause: it says so at the run's end,
   // naming the picture, once. A page larger than the room left is this scan's own cause.
-  if (!roomShort && !fnd::WorkingFolderLoss::tellByTheScan(fnd::RunTempFolder::givenFor(folder), cause)) return;
+  // The page being made when the scan stopped is lost with it: named as the picture it was to
+  // become, here or in the launcher's message.
+  std::string picture;
+  if (!roomShort &&
+      !fnd::WorkingFolderLoss::tellByTheScan(fnd::RunTempFolder::givenFor(folder), cause, mDoingSMpage.load(), &picture))
+    return;
   // The reason in the system's words (ours for a folder others can rename in, or for a page larger
   // than the room left), and advice that fits it.
   const std::string said =
       roomShort ? withSizes(fnd::Bundle::main().localizedString("IDS_TEMP_PAGE_TOO_LARGE", "", "UserInterface"),
                             megabytes(roomShort->need, true), megabytes(roomShort->left, false))
                 : fnd::RunTempFolder::reasonText(cause);
+  fnd::Array args{fnd::Value(folder.empty() ? std::string("/") : folder), fnd::Value(said),
+                  fnd::Value(fnd::RunTempFolder::adviceText(roomShort ? ENOSPC : cause, folder))};
+  if (!picture.empty()) args.insert(args.begin() + 2, fnd::Value(picture));
   myUICtrl->uiControlMessage(
-      fnd::makeShared(fnd::Dictionary{{"ErrorID", kTempFolderFullMessage},
-                                      {"ErrorArgs", fnd::Array{fnd::Value(folder.empty() ? std::string("/") : folder),
-                                                               fnd::Value(said),
-                                                               fnd::Value(fnd::RunTempFolder::adviceText(roomShort ? ENOSPC : cause, folder))}}}),
+      fnd::makeShared(fnd::Dictionary{{"ErrorID", picture.empty() ? kTempFolderFullMessage : kTempFolderLostPictureMessage},
+                                      {"ErrorArgs", args}}),
       300);
 }
 

@@ -489,6 +489,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool mFileIndexOver = false;
   // The save name was handed to an image of this scan (saved or lost): the next takes another.
   bool mSaveNameGiven = false;
+  int mPicturesNamed = 0;  // the pictures of this scan named so far
   // Working-file failures noted before the open image began (imageio::FailedWorkingFiles).
   std::uint64_t mWorkingFailuresMark = 0;
   // The image being transferred (AppDelegateTransfer.cpp).

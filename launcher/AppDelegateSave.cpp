@@ -18,6 +18,7 @@
 #include "foundation/Paths.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UserDefaults.h"
+#include "foundation/WorkingFolderLoss.h"
 #include "imageio/AtomicFile.h"
 #include "imageio/CodecModule.h"
 #include "launcher/AppDelegate.h"
@@ -167,6 +168,9 @@ void Zorvik_AppDelegate::ntfQuirel_SaveInfo(const fnd::Notification& notificatio
   mCompression = static_cast<std::uint32_t>(info.integer("SaveCompression"));
   m_SaveFilePath = fileNameWithNumber(stamped, true);
   mSaveNameGiven = false;
+  // A page the scan loses before its picture is named is named as it would have been.
+  mPicturesNamed = 0;
+  fnd::WorkingFolderLoss::namePictures(0, m_SaveFilePath, &Zorvik_AppDelegate::nextFreeName);
   mSaveFilePathBookmark = joinPath(mSaveFilePathSecurityBookmark, lastComponentOf(m_SaveFilePath));
 
   mSaveNameTooLong = !nameFitsFolder(m_SaveFilePath);
@@ -214,6 +218,7 @@ void Zorvik_AppDelegate::changeSaveFileName() {
   const std::string next = mSaveNameGiven ? nextFreeName(m_SaveFilePath) : std::string();
   m_SaveFilePath = next.empty() ? fileNameWithNumber(m_SaveFilePath, false) : next;
   mSaveNameGiven = true;
+  fnd::WorkingFolderLoss::namePictures(++mPicturesNamed, m_SaveFilePath, &Zorvik_AppDelegate::nextFreeName);
   mSaveFilePathBookmark = joinPath(mSaveFilePathSecurityBookmark, lastComponentOf(m_SaveFilePath));
   const std::string* profile = m_OutputPf_FilePath ? &*m_OutputPf_FilePath : nullptr;
   mSaveModule.SetSaveFileInfo(&m_SaveFileName, &m_SaveFilePath, &mSaveFilePathSecurityBookmark, m_uiOutFileFormat,

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/RunLoop.h"
+#include "foundation/WorkingFolderLoss.h"
 #include "launcher/AppDelegate.h"
 
 void Zorvik_AppDelegate::watchScanRequestEnd() {
@@ -27,6 +28,7 @@ void Zorvik_AppDelegate::scanDocumentEnded() {
   // Announced images are pulled by a run, whose end clears the flag.
   if (mImagesAnnounced || mTransferring) return;
   mScanning = false;
+  fnd::WorkingFolderLoss::stopNaming();
   mImagesAnnouncedToken.reset();
   mDocumentEndToken.reset();
 }

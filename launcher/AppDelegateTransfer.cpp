@@ -694,7 +694,18 @@ void Zorvik_AppDelegate::xferReady() {
       const bool saidByTheScan = workingFolderLost &&
                                  fnd::WorkingFolderLoss::saidByTheScan((*workingFolderLost)[0].toString(),
                                                                        (*workingFolderLost)[1].toString());
-      if (workingFolderLost && !isTerminating() && !saidByTheScan) {
+      // Pages the scan lost to that same folder and cause, before their pictures were made, are
+      // named here with this run's own; a picture the scan named as it said it is not named again,
+      // and when it named every one, nothing more is said.
+      if (workingFolderLost && !saidByTheScan) {
+        for (const std::string& page : fnd::WorkingFolderLoss::picturesLostByTheScan())
+          if (std::find(lostPictures.begin(), lostPictures.end(), page) == lostPictures.end()) lostPictures.push_back(page);
+      }
+      if (saidByTheScan) {
+        const std::string named = fnd::WorkingFolderLoss::pictureSaidByTheScan();
+        lostPictures.erase(std::remove(lostPictures.begin(), lostPictures.end(), named), lostPictures.end());
+      }
+      if (workingFolderLost && !isTerminating() && (!saidByTheScan || !lostPictures.empty())) {
         if (lostPictures.empty()) {
           showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, *workingFolderLost);
         } else {
@@ -740,6 +751,7 @@ void Zorvik_AppDelegate::xferReady() {
   // Pictures that went to another name than the one they were given, said now the run is over.
   tellPlacings();
   fnd::WorkingFolderLoss::clear();
+  fnd::WorkingFolderLoss::stopNaming();
   mScanning = false;
   mTransferring = false;
   // The defaults file written during the run, told now that it is over, unless the program ends.
