@@ -16,11 +16,13 @@
 #include "foundation/Bookmark.h"
 #include "foundation/FileManager.h"
 #include "foundation/Paths.h"
+#include "foundation/RunTempFolder.h"
 #include "foundation/StringFormat.h"
 #include "foundation/UserDefaults.h"
 #include "foundation/WorkingFolderLoss.h"
 #include "imageio/AtomicFile.h"
 #include "imageio/CodecModule.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/LauncherMessage.h"
 #include "launcher/PVLocalizedBundle.h"
@@ -267,12 +269,22 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
 
   // Each message names the folder: the user may have several and must know which to mend.
   const fnd::Array named{fnd::Value(folder)};
+  // A JPEG looked at once its final pass is over and not on the disk was lost there: the message
+  // names the picture too, with the cause.
+  const auto sayRefused = [&](const char* key) {
+    const std::optional<std::string> why =
+        format == 0 && !IsFile(path) ? whySaveFolderLostTheImage(mSaveModule.GetErrorMessage()) : std::nullopt;
+    if (why)
+      showLostPictures("PVTO_ERROR_SAVE_LOST", {lastComponentOf(path)}, {fnd::Value(folder), fnd::Value(*why)});
+    else
+      showLauncherMessage(key, kSaveTable, named);
+  };
   if (!fnd::FileManager::isFolder(folder)) {
-    showLauncherMessage("PVTO_ERROR_02", kSaveTable, named);
+    sayRefused("PVTO_ERROR_02");
     return CM_ERR_NO_PERMISSION;
   }
   if (!writable) {
-    showLauncherMessage("PVTO_ERROR_03", kSaveTable, named);
+    sayRefused("PVTO_ERROR_03");
     return CM_ERR_FOLDER_NOT_WRITABLE;
   }
   // Only before a TIFF is written straight into its file does the raw image say what will be
@@ -288,6 +300,10 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
 std::optional<std::string> Zorvik_AppDelegate::whySaveFolderLostTheImage(CMResult code) const {
   const std::string folder = folderOfPath(m_SaveFilePath);
   if (!fnd::FileManager::isFolder(folder)) return std::string(std::strerror(ENOENT));
+  // The failed call's own reason, where it was kept: a folder that refused for a moment takes
+  // files again when asked afterwards. Only what this image met counts.
+  const int noted = imageio::FailedWorkingFiles::lastErrorIn(folder, mWorkingFailuresMark);
+  if (fnd::RunTempFolder::isFolderCause(noted)) return std::string(std::strerror(noted));
   if (code == CM_ERR_DISK_FULL) return std::string(std::strerror(ENOSPC));
   if (std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder)) return refused;
   // A write that met a full disk took its part away again: what is left is the room it did not

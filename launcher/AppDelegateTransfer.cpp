@@ -477,7 +477,8 @@ void Zorvik_AppDelegate::xferReady() {
           broken = true;
           break;
         }
-        endWithError();
+        // A TIFF begins its file in the save folder: one that refused it is named with the picture.
+        if (mSaveFileFormat == 0 || !endForTheFolder(rc)) endWithError();
         break;
       }
 

@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/RunTempFolder.h"
 #include "foundation/WorkingFileSteps.h"
 #include "imageio/AtomicFile.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "launcher/save/CMText.h"
 
 namespace {
@@ -164,6 +166,8 @@ CMResult CMFILE_CLASS::Close() {
       why = errno;
       rc = CM_ERR_SYSTEM;
     }
+    // Why a new file was not placed, for the message naming it lost (see writeAll).
+    if (rc != CM_OK && why != 0) noteFailed(why);
     if (rc != CM_OK && !kept) {
       // Only a file not written whole goes: one flushed whole stays where its bytes are, said.
       imageio::removePartialFile(m_lockFd, why);
@@ -250,6 +254,7 @@ CMResult CMFILE_CLASS::writeAll(const void* bytes, std::size_t length) {
   if (const int refused = fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, m_fd)) {
     m_writeFailed = true;
     m_writeErrno = refused;
+    noteFailed(refused);
     return CM_WriteErrnoToResult(refused);
   }
   while (length > 0) {
@@ -258,13 +263,23 @@ CMResult CMFILE_CLASS::writeAll(const void* bytes, std::size_t length) {
       if (errno == EINTR) continue;
       m_writeFailed = true;
       m_writeErrno = errno;
-      return CM_WriteErrnoToResult(errno);
+      noteFailed(m_writeErrno);
+      errno = m_writeErrno;
+      return CM_WriteErrnoToResult(m_writeErrno);
     }
     p += n;
     length -= static_cast<std::size_t>(n);
     imageio::noteBytesWritten(static_cast<std::size_t>(n));
   }
   return CM_OK;
+}
+
+void CMFILE_CLASS::noteFailed(int why) const {
+  // A file written under a temporary name (a new picture, a replaced file) outside the run's
+  // working folders: its failure is kept with its reason, for the message that names it lost.
+  // (The working files' own failures are weighed where they are written.)
+  if (m_tempPath.empty() || fnd::RunTempFolder::holds(m_tempPath)) return;
+  imageio::FailedWorkingFiles::noteFailure(m_tempPath, why);
 }
 
 CMResult CMFILE_CLASS::Write(const void* bytes, std::size_t length) {

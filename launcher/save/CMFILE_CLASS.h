@@ -24,6 +24,7 @@ class CMFILE_CLASS final : public ICMFILE_CLASS {
  private:
   CMResult writeAll(const void* bytes, std::size_t length);
   CMResult open(const std::string* path, std::int32_t mode, bool keepExisting, imageio::FreeNames names);
+  void noteFailed(int why) const;
 
   int m_fd = -1;
   int m_lockFd = -1;  // mode 0: holds the temporary file as a live writer's until Close

@@ -126,7 +126,7 @@ int CM_WhyFolderRefusesOutput(const std::string& outputPath) {
   if (folder.empty()) folder = ".";
   int why = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Probe, outputPath);
   if (why == 0 && ::access(folder.c_str(), W_OK) != 0) why = errno != 0 ? errno : EACCES;
-  if (why != 0 && fnd::RunTempFolder::holds(outputPath)) imageio::FailedWorkingFiles::noteFailure(outputPath, why);
+  if (why != 0) imageio::FailedWorkingFiles::noteFailure(outputPath, why);
   return why;
 }
 
@@ -221,8 +221,15 @@ CMResult CM_CopyFileToFreeName(const std::string* source, const std::string* tar
     }
     const int err = copyBytes(in, out.fd());
     ::close(in);
-    if (err != 0) return copyErrorCode(err);
-    if (!out.commitNew()) return CM_ERR_SYSTEM;
+    // Why the picture was lost, for its message: its folder may take files again when asked.
+    if (err != 0) {
+      imageio::FailedWorkingFiles::noteFailure(out.tempPath(), err);
+      return copyErrorCode(err);
+    }
+    if (!out.commitNew()) {
+      imageio::FailedWorkingFiles::noteFailure(out.tempPath(), errno);
+      return CM_ERR_SYSTEM;
+    }
     if (placed) *placed = out.placedPath();
     return CM_OK;
   });

@@ -10,6 +10,7 @@
 
 #include "foundation/WorkingFileSteps.h"
 #include "imageio/AtomicFile.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "launcher/save/CMText.h"
 
 namespace {
@@ -474,7 +475,8 @@ CMResult SM_CopyFileTail(ICMFILE_CLASS* source, std::uint64_t from, int fd) {
       const CMResult rc = source->Read(block.data(), block.size(), &got);
       if (rc == CM_ERR_END_OF_FILE) break;
       CM_ThrowIfError(rc);
-      CM_ThrowIfError(SM_WriteBytes(fd, block.data(), got));
+      // Answered as it is, never thrown: the write's errno stays for the caller.
+      if (const CMResult wrote = SM_WriteBytes(fd, block.data(), got); wrote != CM_OK) return wrote;
     }
     return CM_OK;
   });
@@ -540,15 +542,21 @@ CMResult SM_WriteExifSegmentWithThumbnail(ICMFILE_CLASS* in, const std::vector<s
     imageio::AtomicFile out(*destination);
     if (newPicture) out.setFreeNames(*newPicture);
     if (!out.open()) CM_ThrowIfError(CM_ERR_NO_PERMISSION);
-    CM_ThrowIfError(SM_WriteBytes(out.fd(), head.data(), point));
-    CM_ThrowIfError(SM_WriteBytes(out.fd(), segment.data(), segment.size()));
+    // A write or flush that failed leaves its own reason for the message naming the picture: a
+    // folder that refused for a moment takes files again when asked afterwards.
+    const auto written = [&](CMResult rc) {
+      if (rc != CM_OK) imageio::FailedWorkingFiles::noteFailure(out.tempPath(), errno);
+      CM_ThrowIfError(rc);
+    };
+    written(SM_WriteBytes(out.fd(), head.data(), point));
+    written(SM_WriteBytes(out.fd(), segment.data(), segment.size()));
     if (tail < head.size()) {
-      CM_ThrowIfError(SM_WriteBytes(out.fd(), head.data() + tail, head.size() - std::size_t(tail)));
-      CM_ThrowIfError(SM_CopyFileTail(in, resumeAt, out.fd()));
+      written(SM_WriteBytes(out.fd(), head.data() + tail, head.size() - std::size_t(tail)));
+      written(SM_CopyFileTail(in, resumeAt, out.fd()));
     } else {
-      CM_ThrowIfError(SM_CopyFileTail(in, resumeAt + (tail - head.size()), out.fd()));
+      written(SM_CopyFileTail(in, resumeAt + (tail - head.size()), out.fd()));
     }
-    if (newPicture ? !out.commitNew() : !out.commit()) CM_ThrowIfError(CM_ERR_SYSTEM);
+    written(newPicture ? (out.commitNew() ? CM_OK : CM_ERR_SYSTEM) : (out.commit() ? CM_OK : CM_ERR_SYSTEM));
     if (placed) *placed = out.placedPath();
     return CM_OK;
   });

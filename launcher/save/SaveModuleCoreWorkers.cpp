@@ -279,7 +279,13 @@ void SaveModuleCore::DropParkedImage() {
 
 CMResult SaveModuleCore::PendingPlacing::Place() {
   done = true;
-  if (atomic) return atomic->commitNew() ? CM_OK : SM_ERR_IMAGE;
+  if (atomic) {
+    if (atomic->commitNew()) return CM_OK;
+    // Why its flush or placing failed, for the message naming the picture: asked afterwards, a
+    // folder that refused for a moment takes files again.
+    imageio::FailedWorkingFiles::noteFailure(atomic->tempPath(), errno);
+    return SM_ERR_IMAGE;
+  }
   if (file) return file->Close();
   return CM_OK;
 }

@@ -334,8 +334,8 @@ int createPartialFile(const std::string& path, int flags, int* lockFd) {
   const int fd = ::openat(folderFd, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) {
     const int saved = errno;
-    // Why a working file could not be begun, for the one who weighs its folder.
-    if (fnd::RunTempFolder::holds(path)) FailedWorkingFiles::noteFailure(path, saved);
+    // Why a working file (or a picture's own) could not be begun, for the one who weighs its folder.
+    FailedWorkingFiles::noteFailure(path, saved);
     ::close(folderFd);
     errno = saved;
     return -1;

@@ -1,5 +1,7 @@
 #include "imageio/FailedWorkingFiles.h"
 
+#include "foundation/RunTempFolder.h"
+
 #include <unistd.h>
 
 #include <map>
@@ -12,9 +14,29 @@ namespace {
 
 std::mutex gFailedMutex;
 std::map<std::string, FailedWorkingFiles::Taken> gFailedKept;
-std::string gLastFailedPath;
-int gLastFailedError = 0;
+// The last failure of a working file of the run's temporary folders, and apart from it the last
+// of any other file (a picture's own in its save folder): one never hides the other.
+struct LastFailure {
+  std::string path;
+  int error = 0;
+  std::uint64_t number = 0;  // its place in gFailuresNoted's count
+};
+LastFailure gLastWorking;
+LastFailure gLastElsewhere;
 std::uint64_t gFailuresNoted = 0;
+
+bool under(const std::string& path, const std::string& folder) {
+  if (folder.empty() || path.compare(0, folder.size(), folder) != 0) return false;
+  return path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/';
+}
+
+// The later of the two failures noted in `folder` after the mark `since`; 0 when none was.
+int lastIn(const std::string& folder, std::uint64_t since) {
+  const LastFailure* found = nullptr;
+  for (const LastFailure* last : {&gLastWorking, &gLastElsewhere})
+    if (last->number > since && under(last->path, folder) && (!found || last->number > found->number)) found = last;
+  return found ? found->error : 0;
+}
 
 }  // namespace
 
@@ -39,16 +61,16 @@ FailedWorkingFiles::Taken FailedWorkingFiles::take(const std::string& path) {
 }
 
 void FailedWorkingFiles::noteFailure(const std::string& path, int error) {
+  const bool working = fnd::RunTempFolder::holds(path);
+  // Elsewhere only a reason counts: a failure that has none never hides one that had.
+  if (!working && error == 0) return;
   std::lock_guard lock(gFailedMutex);
-  gLastFailedPath = path;
-  gLastFailedError = error;
-  ++gFailuresNoted;
+  (working ? gLastWorking : gLastElsewhere) = LastFailure{path, error, ++gFailuresNoted};
 }
 
 int FailedWorkingFiles::lastErrorIn(const std::string& folder) {
   std::lock_guard lock(gFailedMutex);
-  if (folder.empty() || gLastFailedPath.compare(0, folder.size(), folder) != 0) return 0;
-  return gLastFailedError;
+  return lastIn(folder, 0);
 }
 
 std::uint64_t FailedWorkingFiles::failuresNoted() {
@@ -58,8 +80,7 @@ std::uint64_t FailedWorkingFiles::failuresNoted() {
 
 int FailedWorkingFiles::lastErrorIn(const std::string& folder, std::uint64_t since) {
   std::lock_guard lock(gFailedMutex);
-  if (gFailuresNoted <= since || folder.empty() || gLastFailedPath.compare(0, folder.size(), folder) != 0) return 0;
-  return gLastFailedError;
+  return lastIn(folder, since);
 }
 
 void FailedWorkingFiles::dropAll() {
@@ -67,8 +88,8 @@ void FailedWorkingFiles::dropAll() {
   {
     std::lock_guard lock(gFailedMutex);
     kept.swap(gFailedKept);
-    gLastFailedPath.clear();
-    gLastFailedError = 0;
+    gLastWorking = {};
+    gLastElsewhere = {};
   }
   for (const auto& [path, taken] : kept) ::close(taken.fd);
 }

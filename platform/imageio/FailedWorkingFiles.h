@@ -24,9 +24,11 @@ class FailedWorkingFiles {
   static void keep(const std::string& path, int fd, int error, const WholeRows& rows = {});
   static Taken take(const std::string& path);
   // A working file at `path` failed with `error` (kept or not): why the last one failed in a folder
-  // is what a pass that failed there weighs, since its own file is gone.
+  // is what a pass that failed there weighs, since its own file is gone. A picture's own file in
+  // its save folder is noted too (apart: neither hides the other), for the message that names it
+  // lost: asked afterwards, a folder that refused for a moment takes files again.
   static void noteFailure(const std::string& path, int error);
-  // The errno of the last working file that failed in `folder` (0: none since dropAll).
+  // The errno of the last file that failed in `folder` (0: none since dropAll).
   static int lastErrorIn(const std::string& folder);
   // How many failures were noted so far: a mark taken as a piece of work begins, so that what it
   // met is told apart from what an earlier one met in the same folder.

@@ -78,7 +78,7 @@ bool ImageDestination::finalize() {
     failedWith = errno;
     ok = false;
   }
-  if (!ok && fnd::RunTempFolder::holds(path_)) FailedWorkingFiles::noteFailure(path_, failedWith);
+  if (!ok) FailedWorkingFiles::noteFailure(path_, failedWith);
   if (readBack >= 0) {
     if (ok) {
       ::close(readBack);

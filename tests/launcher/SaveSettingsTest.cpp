@@ -1,5 +1,7 @@
 // Save settings and file naming: dated, numbered names in the save folder, the transform's
 // format and compression, and the folder checks before or after an image.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "TransferTestSupport.h"
@@ -154,7 +156,8 @@ TEST_F(TransferTest, FolderChecksRefuseTheRequestWithTheirMessage) {
       {"too full, 8-bit TIFF", 1, false, false, 8, grey8 - 1, "IDMAC_ERROR_05", "Message", false},
       {"16-bit needs twice an 8-bit image", 1, false, false, 16, grey8 * 2 - 1, "IDMAC_ERROR_05", "Message", false},
       {"too full, large TIFF", 2, false, false, 8, grey8 - 1, "IDMAC_ERROR_05", "Message", false},
-      {"missing, JPEG", 0, true, false, 8, 1ull << 40, "PVTO_ERROR_02", "PictavoTrivo", true},
+      // A JPEG is looked at once its picture was made: the picture lost is named too, with why.
+      {"missing, JPEG", 0, true, false, 8, 1ull << 40, "PVTO_ERROR_SAVE_LOST", "PictavoTrivo", true},
   };
   Zorvik_AppDelegate& d = launched();
   for (const Case& c : cases) {
@@ -173,9 +176,11 @@ TEST_F(TransferTest, FolderChecksRefuseTheRequestWithTheirMessage) {
     answerNextMessage();
     ASSERT_TRUE(runTransfer());
     // The message names the folder the user has to mend or replace.
+    const fnd::Array named = c.transferred ? fnd::Array{fnd::Value("IMG_20170325_0001.jpg"), fnd::Value(folder.string()),
+                                                        fnd::Value(std::strerror(ENOENT))}
+                                           : fnd::Array{fnd::Value(folder.string())};
     EXPECT_EQ(messages,
-              std::vector<std::string>{fnd::formatString(fnd::Bundle::main().localizedString(c.key, "", c.table),
-                                                          {folder.string()})});
+              std::vector<std::string>{fnd::formatString(fnd::Bundle::main().localizedString(c.key, "", c.table), named)});
     EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
     // The rest given up with the main window kept for the user to choose another folder.
     ASSERT_FALSE(log->pendingModes.empty());
