@@ -65,7 +65,11 @@ static const char* systemRoot(void) {
     self[length] = '\0';
     char* slash = strrchr(self, '/');
     if (slash) *slash = '\0';
-    snprintf(root, sizeof root, "%s/%s", self, kSystem);
+    const int made = snprintf(root, sizeof root, "%s/%s", self, kSystem);
+    if (made < 0 || (size_t)made >= sizeof root) {
+      root[0] = '\0';
+      return "/nonexistent";
+    }
   }
   return root;
 }
