@@ -446,6 +446,8 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
     // Close the writer; an image with lines missing cannot be finished. A final file written
     // whole whose placing is deferred comes back here, for a worker.
     auto pending = std::make_unique<PendingPlacing>();
+    // This image's own writer wrote its final file whole: every byte in, or placed on its name.
+    bool ownWhole = false;
     if (m_uiLinesWritten != m_RawImageProperty.uiImageLength) {
       AbortOpenWriter();
       SetErrorMessage(SM_ERR_NO_LINES);
@@ -459,15 +461,22 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
       CMResult closed = m_LargeTiffXformer.EndXform(withProfile ? m_pfPath.get() : nullptr);
       if (closed != CM_OK) SetErrorMessage(closed);
       pending->file = m_LargeTiffXformer.TakeWrittenFile();
+      ownWhole = pending->file || m_LargeTiffXformer.OutputWritten();
     } else {
       CMResult closed = m_ImageXformer.EndXform();
       if (closed != CM_OK) SetErrorMessage(closed);
       pending->atomic = m_ImageXformer.TakeWrittenFile();
+      ownWhole = pending->atomic || m_ImageXformer.OutputWritten();
     }
     const bool deferred = pending->atomic || pending->file;
 
     const Route route = m_SlotRoute[slot];
     CMResult recorded = GetErrorMessage();
+    // A final file written whole is a saved picture whatever else was recorded (another image's
+    // error, a worker's, a call refused on the way): never deleted for it, placed and counted as
+    // any other, and its close answers for it alone. The error stays recorded for its own road.
+    const bool savedDespite = recorded != CM_OK && route == Route::Final && ownWhole;
+    if (savedDespite) recorded = CM_OK;
     if (recorded == CM_OK) {
       IncTotalImgCount();
       m_uiLastClosedSlot = slot;
@@ -498,9 +507,9 @@ CMResult SaveModuleCore::EndXformImage(const ISM_OPTION_INFO* option) {
         Signal();
       }
     } else {
-      // Nothing of a failed image stays: not its final file, not its temporary files. A file
-      // at its final name that the image did not write (a JPEG's final file is written only
-      // later) is someone else's and stays.
+      // Nothing of a failed image stays: not its final file (never one written whole: see
+      // above), not its temporary files. A file at its final name that the image did not write
+      // (a JPEG's final file is written only later) is someone else's and stays.
       if (deferred) pending->Drop();
       RemoveOpenImageFile();
       ReleaseSlot(slot, true, nullptr);

@@ -106,7 +106,9 @@ class SaveModuleCore {
   // Closes the image after its last block and keeps a copy of the option record in its slot.
   // With every line written and no error recorded the image is counted: a TIFF image is then
   // finished, a JPEG image queued for the workers. Otherwise its files are deleted, the total
-  // stays and the error is returned (0xACA05 when lines are missing).
+  // stays and the error is returned (0xACA05 when lines are missing); but a final file (a TIFF)
+  // its writer wrote whole is never deleted: with an error recorded meanwhile it is placed and
+  // counted all the same, and its close answers 0 (the error stays recorded).
   CMResult EndXformImage(const ISM_OPTION_INFO* option);
   // Drops the open image: stops its writer, deletes what it wrote, frees its slot.
   CMResult CancelXformImage();

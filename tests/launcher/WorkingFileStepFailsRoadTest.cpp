@@ -5,6 +5,7 @@
 // call of its kind fails, the disk itself full or read-only from there). Each picture saved must
 // be the clean run's, pixel for pixel; a picture not saved is named lost with status 1, and one
 // written whole is never deleted: its bytes stay where the user is told.
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -366,9 +367,22 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
       const bool neverBegun = failure.refusal != Refusal::Once && sheet++ >= run.sheetsBegun;
       if (lost.count(name) && !neverBegun && occurrences(run.said, name) == 0) problem(name + " is lost and not named");
     }
-    for (const std::string& name : lost) {
-      // Every picture was whole on the disk when a rename of the save folder was refused.
-      if (failure.step.kind == Kind::Rename && failure.where() == Where::Save && !kept.count(name))
+    // A picture is whole on the disk once every byte of it is in the save folder: its flush there
+    // is reached (the sheets go one after the other, each with the clean run's share of flushes).
+    // A refused rename of the save folder comes only then; a later sheet met a disk filled by a
+    // lasting refusal, and is lost as a refused write's is.
+    const auto saveFlushes = [](const Run& r) {
+      return std::count_if(r.steps.begin(), r.steps.end(),
+                           [](const Step& s) { return s.kind == Kind::Flush && s.where == Where::Save; });
+    };
+    const std::ptrdiff_t flushesEach = saveFlushes(clean) / std::max(road.sheets, 1);
+    const std::ptrdiff_t flushesMet = saveFlushes(run);
+    std::ptrdiff_t sheetAt = 0;
+    for (const auto& [name, pixels] : clean.pictures.visible) {
+      const bool whole = flushesEach > 0 && flushesMet >= (sheetAt + 1) * flushesEach;
+      ++sheetAt;
+      if (failure.step.kind == Kind::Rename && failure.where() == Where::Save && whole && lost.count(name) &&
+          !kept.count(name))
         problem(name + " was whole on the disk and is gone");
     }
     // (A window's session ends with the user's close: its status is no picture's.)

@@ -1,7 +1,8 @@
 // A TIFF written straight into its final file with its flush and placing left to a worker
 // (SetPlacesOnWorkers): its close returns once every byte is in, whatever the disk does with the
 // flush; the picture takes its name, and counts as finished, once its worker has placed it; a
-// picture whose every name the folder refuses is kept whole under its working name, and said.
+// picture whose every name the folder refuses is kept whole under its working name, and said; a
+// picture written whole is never deleted for an error recorded elsewhere.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -137,6 +138,33 @@ TEST(SaveModuleCorePlacing, APictureWhoseNamesTheFolderRefusesIsKeptWholeWhereIt
     EXPECT_EQ(told[0].placed, (d.saveFolder / hidden[0]).string());
     EXPECT_TRUE(told[0].keptAside);
     EXPECT_EQ(told[0].refused, EIO);
+  }
+}
+
+// Another image's failure (a worker's) is recorded while this one is written: the picture its
+// writer wrote whole takes its name all the same, placed by the close or by its worker, and
+// counts as finished; nothing of it is deleted, and the error stays recorded for its own road.
+TEST(SaveModuleCorePlacing, APictureWrittenWholeIsPlacedWhateverErrorWasRecordedElsewhere) {
+  for (const bool onWorkers : {false, true}) {
+    for (const WriterCase& c : kWriters) {
+      SCOPED_TRACE(std::string(c.name) + (onWorkers ? ", placed by a worker" : ", placed by the close"));
+      Driver d(std::string("placing-other-error-") + std::to_string(c.writerFormat) + (onWorkers ? "-w" : ""));
+      d.core.SetPlacesOnWorkers(onWorkers);
+      const Scan scan(27, 50, 24);
+      const fs::path file = d.saveFolder / "scan_0001.tif";
+      Options o;
+      o.writerFormat = c.writerFormat;
+      o.outFormat = c.outFormat;
+      d.core.SetErrorMessage(SM_ERR_IMAGE);
+      EXPECT_EQ(d.transfer(scan, file, o), CM_OK) << "its close answers for this picture";
+      ASSERT_TRUE(d.settle());
+      EXPECT_EQ(d.core.GetErrorMessage(), SM_ERR_IMAGE);
+      EXPECT_EQ(d.core.GetTotalImgCount(), 1u);
+      EXPECT_EQ(d.core.GetFinishedImgCount(), 1u);
+      EXPECT_TRUE(fs::exists(file));
+      EXPECT_TRUE(savetest::readTiff(file).bytes == scan.bytes);
+      EXPECT_EQ(hiddenIn(d.saveFolder), std::vector<std::string>{});
+    }
   }
 }
 

@@ -125,10 +125,11 @@ TEST(SaveModuleCore, TheStripWriterRouteGetsTheLinesAndChecksTheirCount) {
   EXPECT_EQ(d.core.GetTotalImgCount(), 7u);
 }
 
-TEST(SaveModuleCore, AFailedCloseDeletesTheFinalFileAndLeavesTheTotalUnchanged) {
+TEST(SaveModuleCore, AWholeImageStaysThroughARefusedBlockAndAShortOneLeavesNoFileNorCount) {
   Driver d("failclose");
   Scan scan(16, 20, 8);
-  // A block past the last line fails after the writer has had every line.
+  // A block past the last line is refused after the writer has had every line: the picture is
+  // whole, and stays (a whole picture is never deleted for an error of the way).
   fs::path path = d.saveFolder / "over.tif";
   const std::string name = "scan", file = path.string();
   ASSERT_EQ(d.core.SetSaveFileInfo(&name, &file, nullptr, SM_FORMAT_TIFF, 0, 0, nullptr), CM_OK);
@@ -139,20 +140,22 @@ TEST(SaveModuleCore, AFailedCloseDeletesTheFinalFileAndLeavesTheTotalUnchanged) 
   ASSERT_EQ(d.core.WriteImageLines(0, 20, 16, 0x100000, scan.bytes.data()), CM_OK);
   EXPECT_EQ(d.core.WriteImageLines(20, 1, 16, 0x100000, scan.bytes.data()), SM_ERR_BAD_SIZE);
   auto option = savetest::makeOption();
-  EXPECT_EQ(d.core.EndXformImage(option.get()), SM_ERR_BAD_SIZE);
-  EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(d.core.GetTotalImgCount(), 0u);
-  EXPECT_EQ(d.core.GetOptionInfo(0), nullptr);
+  EXPECT_EQ(d.core.EndXformImage(option.get()), CM_OK);
+  EXPECT_EQ(d.core.GetErrorMessage(), SM_ERR_BAD_SIZE);
+  EXPECT_TRUE(savetest::readTiff(path).bytes == scan.bytes);
+  EXPECT_EQ(d.core.GetTotalImgCount(), 1u);
+  EXPECT_EQ(d.core.GetFinishedImgCount(), 1u);
 
-  // A short image (the scan ended early) is not saved either, nor counted.
+  // A short image (the scan ended early) is not saved, nor counted.
   d.startRequest();
+  const std::uint32_t counted = d.core.GetTotalImgCount();
   Options shortScan;
   shortScan.stopAfterLines = 10;
   fs::path cut = d.saveFolder / "short.tif";
   // The block loop stops early; closing finds the lines missing.
   EXPECT_EQ(d.transfer(scan, cut, shortScan), SM_ERR_NO_LINES);
   EXPECT_FALSE(fs::exists(cut));
-  EXPECT_EQ(d.core.GetTotalImgCount(), 0u);
+  EXPECT_EQ(d.core.GetTotalImgCount(), counted);
 
   // Out of order is refused as it comes.
   d.startRequest();
@@ -321,19 +324,22 @@ TEST(SaveModuleCore, TheFirstErrorIsClearedByTheNextRequestAndSlotsAreReusedPast
   Driver d("requests");
   Scan tiny(1, 1, 8);
   d.core.SetErrorMessage(SM_ERR_IMAGE);
-  // While the error stands, an image of the same request is not counted and leaves no file.
-  EXPECT_EQ(d.transfer(tiny, d.saveFolder / "blocked.tif"), SM_ERR_IMAGE);
-  EXPECT_FALSE(fs::exists(d.saveFolder / "blocked.tif"));
-  EXPECT_EQ(d.core.GetTotalImgCount(), 0u);
+  // While the error stands, a TIFF of the same request is written whole, and saved all the same.
+  EXPECT_EQ(d.transfer(tiny, d.saveFolder / "kept.tif"), CM_OK);
+  EXPECT_TRUE(fs::exists(d.saveFolder / "kept.tif"));
+  EXPECT_EQ(d.core.GetTotalImgCount(), 1u);
+  EXPECT_EQ(d.core.GetErrorMessage(), SM_ERR_IMAGE);
+  ASSERT_TRUE(d.settle());
 
   d.startRequest();
   EXPECT_EQ(d.core.GetErrorMessage(), CM_OK);
+  const std::uint32_t before = d.core.GetTotalImgCount();
   for (int i = 0; i < 1001; ++i) {
     fs::path path = d.saveFolder / ("t" + std::to_string(i) + ".tif");
     ASSERT_EQ(d.transfer(tiny, path), CM_OK) << "image " << i;
   }
-  EXPECT_EQ(d.core.GetTotalImgCount(), 1001u);
-  EXPECT_EQ(d.core.GetFinishedImgCount(), 1001u);
+  EXPECT_EQ(d.core.GetTotalImgCount(), before + 1001u);
+  EXPECT_EQ(d.core.GetFinishedImgCount(), before + 1001u);
   EXPECT_TRUE(fs::exists(d.saveFolder / "t1000.tif")) << "the 1001st image used slot 0 again";
   ASSERT_TRUE(d.settle());
 }
