@@ -47,32 +47,16 @@ static int refuse(const char* why) {
 
 static int ourselves(uid_t uid) { return uid == 0 || uid == geteuid(); }
 
-/* Where the system's own files are read from: its root, but for a test's copy of this program. */
-#ifndef TRIVOLAN_SYSTEM_FILES
-#define TRIVOLAN_SYSTEM_FILES ""
-#endif
-static const char kSystem[] = TRIVOLAN_SYSTEM_FILES;
-
-/* That root as a path: a relative one lies in this program's own folder (so that no build
-   tree's path is compiled in). "" for the system's own root. */
+/* Where the system's own files are read from: its root, but for a test's copy of this program,
+   which reads them under the folder its variable names (no build tree's path is compiled in). */
+#ifdef TRIVOLAN_SYSTEM_FILES_VARIABLE
 static const char* systemRoot(void) {
-  static char root[PATH_MAX];
-  if (kSystem[0] == '\0' || kSystem[0] == '/') return kSystem;
-  if (root[0] == '\0') {
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return "/nonexistent";
-    self[length] = '\0';
-    char* slash = strrchr(self, '/');
-    if (slash) *slash = '\0';
-    const int made = snprintf(root, sizeof root, "%s/%s", self, kSystem);
-    if (made < 0 || (size_t)made >= sizeof root) {
-      root[0] = '\0';
-      return "/nonexistent";
-    }
-  }
-  return root;
+  const char* named = getenv(TRIVOLAN_SYSTEM_FILES_VARIABLE);
+  return named && named[0] == '/' ? named : "/nonexistent";
 }
+#else
+static const char* systemRoot(void) { return ""; }
+#endif
 
 /* The system's file `name` opened to be read, its path into `path`; NULL with errno set when it
    cannot be, EFBIG for one that is no regular file or is longer than `most` bytes (0: any
@@ -315,7 +299,7 @@ static int userRecordsHoldAnother(const char* group, gid_t gid, char* other, siz
   const size_t groupLength = strlen(group), numberLength = strlen(number);
   for (size_t i = 0; i < sizeof kUserRecords / sizeof *kUserRecords; ++i) {
     char path[PATH_MAX];
-    snprintf(path, sizeof path, "%s%s", kSystem, kUserRecords[i]);
+    snprintf(path, sizeof path, "%s%s", systemRoot(), kUserRecords[i]);
     DIR* records = opendir(path);
     if (!records) {
       if (errno == ENOENT) continue;

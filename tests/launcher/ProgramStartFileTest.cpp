@@ -22,6 +22,7 @@
 
 #include "OwnAccountDatabase.h"
 #include "ProgramProcessSupport.h"
+#include "TestEnvironment.h"
 #include "launcher/AppDelegate.h"
 
 extern char** environ;
@@ -430,10 +431,12 @@ TEST(ProgramStartFile, ALibraryFolderAnotherAccountCanChangeIsRefused) {
 // program reads the configuration, the account and group files and the records from a folder of
 // the test's own.
 TEST(ProgramStartFile, TheSystemsNameServicesAreReadAsTheSystemReadsThem) {
-  // Beside this test program: the copy built with its system's files in "files" next to it.
+  // Beside this test program: the copy that reads its system's files under the folder
+  // TRIVOLAN_TEST_SYSTEM_FILES names.
   const fs::path ownSystem = fs::read_symlink("/proc/self/exe").parent_path() / "own-system";
   const fs::path start = ownSystem / "trivolan";
   const fs::path system = ownSystem / "files";
+  const testenv::ScopedEnv systemFiles("TRIVOLAN_TEST_SYSTEM_FILES", system.string());
   ASSERT_TRUE(fs::exists(start)) << start;
   const unsigned me = ::geteuid(), group = ::getegid();
   const std::string myName = me == 0 ? "root" : "trivolan-test-me";
