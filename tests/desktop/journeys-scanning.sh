@@ -165,13 +165,28 @@ journey_cancel() {
   close_main
 }
 
+# kept_close_ends_the_run WHY: a close kept by the main window ends the run within a minute, with
+# status 0 and the settings written after the close was asked ("$home/close-asked"); else fails
+# saying WHY.
+kept_close_ends_the_run() {
+  local deadline=$((SECONDS + 60)) status
+  while app_running; do
+    [ "$SECONDS" -lt "$deadline" ] || { screenshot close-forgotten; fail "$1"; }
+    sleep 0.1
+  done
+  wait "$app_pid" && status=0 || status=$?
+  app_pid=""
+  [ "$status" -eq 0 ] || fail "the kept close ended the program with status $status, not 0"
+  [ "$home/config/trivolan/Preference.xml" -nt "$home/close-asked" ] || fail "Preference.xml was not written at the end"
+}
+
 # (i) The window manager's close of the main window while a long scan holds it is kept, not
 # refused: the scan goes on (its progress window stays); once it is cancelled the run ends as by
 # Close, status 0, its settings written, no file of the cancelled scan and no temporary file left.
 journey_close_while_scanning() {
   start_display wm
   TRIVOLAN_DEVICE_FILE="$here/slow-scanner.plist" start_app
-  local w p status; w=$(main_window)
+  local w p; w=$(main_window)
   preview
   click_in "$w" "${SCAN[@]}"
   p=$(find_window Pictavo 20) || fail "no progress window"
@@ -184,15 +199,7 @@ journey_close_while_scanning() {
   # Whatever the program says about the cancel, it is answered like a person would; then the kept
   # close ends the run.
   if find_box Scanner 5 >/dev/null; then screenshot cancel-message; key Return; fi
-  local deadline=$((SECONDS + 60))
-  while app_running; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the close kept while scanning did not end the run once the scan was over"
-    sleep 0.1
-  done
-  wait "$app_pid" && status=0 || status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || fail "the kept close ended the program with status $status, not 0"
-  [ "$home/config/trivolan/Preference.xml" -nt "$home/close-asked" ] || fail "Preference.xml was not written at the end"
+  kept_close_ends_the_run "the close kept while scanning did not end the run once the scan was over"
   [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file was left by the cancelled scan"
   [ -z "$(find "$home/tmp" -type f \( -name 'PVTO_tmp*' -o -path '*trivolan-run-*' ! -name .owner \) 2>/dev/null)" ] ||
     fail "temporary files left after the run"
@@ -203,7 +210,7 @@ journey_close_while_scanning() {
 journey_close_during_notice() {
   start_display wm
   start_app
-  local w notice status; w=$(main_window)
+  local w notice; w=$(main_window)
   preview
   click_in "$w" "${SCAN[@]}"
   wait_files 1 'IMG_*' 60
@@ -214,15 +221,7 @@ journey_close_during_notice() {
   app_running || fail "the program ended with the save notice unanswered"
   screenshot close-kept-under-notice
   click_bottom "$notice" "${NOTICE_OK_FROM_BOTTOM[@]}"
-  local deadline=$((SECONDS + 60))
-  while app_running; do
-    [ "$SECONDS" -lt "$deadline" ] || { screenshot close-forgotten; fail "the close asked while the save notice stood was not done once it was answered"; }
-    sleep 0.1
-  done
-  wait "$app_pid" && status=0 || status=$?
-  app_pid=""
-  [ "$status" -eq 0 ] || fail "the kept close ended the program with status $status, not 0"
-  [ "$home/config/trivolan/Preference.xml" -nt "$home/close-asked" ] || fail "Preference.xml was not written at the end"
+  kept_close_ends_the_run "the close asked while the save notice stood was not done once it was answered"
   [ "$(count_files 'IMG_*')" -eq 1 ] || fail "expected the one picture scanned, found $(count_files 'IMG_*')"
 }
 
