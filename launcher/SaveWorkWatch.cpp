@@ -1,5 +1,6 @@
 #include "launcher/SaveWorkWatch.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "imageio/AtomicFile.h"
@@ -25,8 +26,9 @@ LastMove& lastMove() {
 }  // namespace
 
 Zorvik_SaveWorkWatch::Zorvik_SaveWorkWatch(const SaveModuleCore& save) : mSave(save), mSeen(mark()) {
-  // Read here, on the thread that makes the watch, not on the one that asks it.
-  flushBound();
+  // Read here, on the thread that makes the watch, not on the one that asks it; again at every
+  // watch, so that a bound shortened for one run of a process is not every later run's.
+  readFlushBound();
   lastMoveWith(mSeen, std::chrono::steady_clock::now());
 }
 
@@ -42,10 +44,21 @@ std::chrono::steady_clock::time_point Zorvik_SaveWorkWatch::lastMoveWith(std::ui
   return record.at;
 }
 
-std::chrono::steady_clock::duration Zorvik_SaveWorkWatch::flushBound() {
-  static const std::chrono::steady_clock::duration bound =
-      boundFromEnvironment("TRIVOLAN_FLUSH_BOUND_SECONDS", kFlushBound);
+std::atomic<std::chrono::steady_clock::rep>& Zorvik_SaveWorkWatch::boundRecord() {
+  // Below 0 until first read.
+  static std::atomic<std::chrono::steady_clock::rep> record{-1};
+  return record;
+}
+
+std::chrono::steady_clock::duration Zorvik_SaveWorkWatch::readFlushBound() {
+  const std::chrono::steady_clock::duration bound = boundFromEnvironment("TRIVOLAN_FLUSH_BOUND_SECONDS", kFlushBound);
+  boundRecord().store(bound.count());
   return bound;
+}
+
+std::chrono::steady_clock::duration Zorvik_SaveWorkWatch::flushBound() {
+  const std::chrono::steady_clock::rep kept = boundRecord().load();
+  return kept < 0 ? readFlushBound() : std::chrono::steady_clock::duration(kept);
 }
 
 std::uint64_t Zorvik_SaveWorkWatch::markOf(const SaveModuleCore& save) {

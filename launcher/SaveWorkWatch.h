@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -31,7 +32,8 @@ class Zorvik_SaveWorkWatch {
   bool stalled() const;
 
   // How long a flush under way counts as work with nothing else moving: kFlushBound, or the
-  // whole seconds of TRIVOLAN_FLUSH_BOUND_SECONDS (the tests' shorter one).
+  // whole seconds of TRIVOLAN_FLUSH_BOUND_SECONDS (the tests' shorter one), as the last watch
+  // made read it.
   static constexpr std::chrono::minutes kFlushBound{5};
   static std::chrono::steady_clock::duration flushBound();
   // A wait that found the flush stuck has put the pictures written whole on their names for
@@ -43,6 +45,8 @@ class Zorvik_SaveWorkWatch {
  private:
   std::uint64_t mark() const;
   static std::uint64_t markOf(const SaveModuleCore& save);
+  static std::atomic<std::chrono::steady_clock::rep>& boundRecord();
+  static std::chrono::steady_clock::duration readFlushBound();
   // Notes the work's mark in the process's record (a change is a move now); when it last moved.
   static std::chrono::steady_clock::time_point lastMoveWith(std::uint64_t mark, std::chrono::steady_clock::time_point at);
 

@@ -239,7 +239,8 @@ class LauncherTest : public ::testing::Test {
         kit::Application::shared().stopModalWithCode(0);
         return;
       }
-      messages.push_back(box->textView()->stringValue());
+      // The whole text, as a screen reader says it: the box may shorten a long path it shows.
+      messages.push_back(box->alertText());
       cancelShown.push_back(!box->cancelButton()->isHidden());
       (click == "OK" ? box->okButton() : box->cancelButton())->performClick();
     });

@@ -1,12 +1,14 @@
 // The window's road of a final JPEG whose write into the save folder is held past the flush bound
-// (shortened to 1 s for this suite, before any wait reads it): the run gives up on it, keeps the
-// picture's bytes under a visible name beside the run's working folder and says so in a box naming
-// that file; when the held pass fails later (the share answers again with an error), its working
-// file goes with it and the bytes kept stay. The status says a picture was not saved.
+// (shortened to 1 s for this suite; each watch of the save reads it when made): the run gives up
+// on it, keeps the picture's bytes under a visible name beside the run's working folder and says
+// so in a box naming that file; when the held pass fails later (the share answers again with an
+// error), its working file goes with it and the bytes kept stay. The status says a picture was not
+// saved.
 #include <stdlib.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -37,7 +39,31 @@ std::vector<std::string> quotedIn(const std::string& text) {
 
 class TransferHeldWrite : public TransferTest {
  protected:
-  static void SetUpTestSuite() { ::setenv("TRIVOLAN_FLUSH_BOUND_SECONDS", "1", 1); }
+  // The shorter bound for this suite alone: every later test of the process (and every program it
+  // starts, which inherits the environment) has its own again.
+  static void SetUpTestSuite() {
+    const char* was = std::getenv(kBound);
+    hadBound() = was != nullptr;
+    if (was) boundBefore() = was;
+    ::setenv(kBound, "1", 1);
+  }
+  static void TearDownTestSuite() {
+    if (hadBound())
+      ::setenv(kBound, boundBefore().c_str(), 1);
+    else
+      ::unsetenv(kBound);
+  }
+
+ private:
+  static constexpr const char* kBound = "TRIVOLAN_FLUSH_BOUND_SECONDS";
+  static bool& hadBound() {
+    static bool had = false;
+    return had;
+  }
+  static std::string& boundBefore() {
+    static std::string before;
+    return before;
+  }
 };
 
 TEST_F(TransferHeldWrite, APictureHeldInItsWriteIsKeptBesideTheWorkingFolderAndNamedInABox) {
