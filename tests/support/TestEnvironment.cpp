@@ -142,6 +142,10 @@ class FreshFolders : public ::testing::EmptyTestEventListener {
     fs::create_directories(own / "tmp");
     ::setenv("TRIVOLAN_PICTURES_DIR", (own / "pictures").c_str(), 1);
     ::setenv("TMPDIR", (own / "tmp").c_str(), 1);
+    // This process's part of the tests is chosen by now: a helper it starts from this binary runs
+    // its one test whatever part that is, not the part of its parent's number.
+    ::unsetenv("GTEST_TOTAL_SHARDS");
+    ::unsetenv("GTEST_SHARD_INDEX");
   }
 
  private:
