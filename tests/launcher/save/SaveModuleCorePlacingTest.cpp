@@ -20,6 +20,13 @@ struct WriterCase {
   const char* name;
   std::uint32_t writerFormat;
   std::uint32_t outFormat;
+  // The driver's options that write with this writer.
+  Options options() const {
+    Options o;
+    o.writerFormat = writerFormat;
+    o.outFormat = outFormat;
+    return o;
+  }
 };
 const WriterCase kWriters[] = {{"image writer", SM_FORMAT_TIFF, SM_FORMAT_TIFF},
                                {"strip writer", SM_FORMAT_LARGE_TIFF, SM_FORMAT_LARGE_TIFF}};
@@ -70,9 +77,7 @@ TEST(SaveModuleCorePlacing, TheCloseReturnsWhileTheFlushIsHeldAndTheWorkerPlaces
     FlushHold hold(d.saveFolder);
     const Scan scan(33, 70, 24);
     const fs::path file = d.saveFolder / "scan_0001.tif";
-    Options o;
-    o.writerFormat = c.writerFormat;
-    o.outFormat = c.outFormat;
+    const Options o = c.options();
     // Closed with every byte in while its worker holds its flush: not on its name, not finished.
     ASSERT_EQ(d.transfer(scan, file, o), CM_OK);
     ASSERT_TRUE(hold.waitHeld());
@@ -102,9 +107,7 @@ TEST(SaveModuleCorePlacing, APictureWhoseNamesTheFolderRefusesIsKeptWholeWhereIt
     d.core.SetPlacesOnWorkers(true);
     const Scan scan(21, 40, 24);
     const fs::path file = d.saveFolder / "scan_0001.tif";
-    Options o;
-    o.writerFormat = c.writerFormat;
-    o.outFormat = c.outFormat;
+    const Options o = c.options();
     std::vector<imageio::Placing> told;
     imageio::FreeNames names;
     names.placed = [&told](const imageio::Placing& placing) { told.push_back(placing); };
@@ -152,9 +155,7 @@ TEST(SaveModuleCorePlacing, APictureWrittenWholeIsPlacedWhateverErrorWasRecorded
       d.core.SetPlacesOnWorkers(onWorkers);
       const Scan scan(27, 50, 24);
       const fs::path file = d.saveFolder / "scan_0001.tif";
-      Options o;
-      o.writerFormat = c.writerFormat;
-      o.outFormat = c.outFormat;
+      const Options o = c.options();
       d.core.SetErrorMessage(SM_ERR_IMAGE);
       EXPECT_EQ(d.transfer(scan, file, o), CM_OK) << "its close answers for this picture";
       ASSERT_TRUE(d.settle());
