@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/CheckBudget.h"
 #include "imageio/FreeNames.h"
 
 namespace imageio {
@@ -112,12 +113,18 @@ std::vector<UnfinishedFile> unfinishedFiles();
 // Removes from `folder` this program's temporary siblings that no writer holds any more (one
 // killed between a write and its rename): never a live writer's, whatever process or machine it
 // runs in, nor another program's file: only this user's plain files with no other link are taken.
-// One written whole (under its whole name) is never removed: when its bytes show it whole
-// (WholeImageFile.h) it takes its name, else the next of `names`, else a visible name of its own;
-// otherwise it is kept under a visible name that says it may be incomplete (incomplete set), as is
-// any working file, whole or not, whose bytes could not be judged within the sweep's one bound
-// (CheckBudget::kSweep). Either is told to names.placed (found set). Answers how many went.
-int removeAbandonedSiblings(const std::string& folder, const FreeNames& names = {});
+// Each is judged from its bytes (WholeImageFile.h) through the descriptor the sweep opened, within
+// one bound for the whole sweep (`bound`; CheckBudget::kSweep), and only that very file is placed,
+// kept or removed. One written whole (under its whole name) is never removed: when its bytes show
+// it whole it takes its name, else the next of `names`, else a visible name of its own; when they
+// do not, it is kept under a visible name that says it may be incomplete (incomplete set). One
+// never marked whole whose bytes show it whole is kept beside under a visible name of its own
+// (keptAside set), never a picture's. One whose bytes could not be judged within the bound, under
+// either name, is left as it is for the next sweep (notChecked set). A name found holding another
+// file than the one judged once placed is put back and not vouched for (replaced set). Each of
+// these is told to names.placed (found set). Answers how many went.
+int removeAbandonedSiblings(const std::string& folder, const FreeNames& names = {},
+                            const CheckBudget::Limits& bound = CheckBudget::kSweep);
 
 // A file written under a temporary name in the target's folder and renamed over the target
 // only when complete, so a failed or interrupted write never leaves half a file behind.

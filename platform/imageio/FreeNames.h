@@ -15,10 +15,16 @@ struct Placing {
   // Found by a sweep of the folder: written whole by an earlier run that ended before it was put
   // in place (wanted: the hidden name it was found under).
   bool found = false;
-  // Found so, but either its bytes do not show it whole (cut short, emptied by a lost disk write)
-  // or it was never marked whole (its bytes all in, not known to be on the disk): kept under a
-  // visible name that says it may be incomplete (placed), never on a picture's name.
+  // Found so, marked whole, but its bytes do not show it whole (cut short, emptied by a lost disk
+  // write): kept under a visible name that says it may be incomplete (placed), never on a
+  // picture's name. One never marked whose bytes show it whole is kept aside (keptAside), whole.
   bool incomplete = false;
+  // Found so, but its bytes could not be judged within the sweep's bound: left as it is under its
+  // working name (placed), for the next save's sweep to judge.
+  bool notChecked = false;
+  // Found so, but the name it was found under held another file by the time it was placed: that
+  // file is not vouched for, and was put back under that name (placed: where it is now).
+  bool replaced = false;
   // Kept aside because the folder refused the name itself (no room for it, read-only, gone), not
   // because it was taken: the errno of that refusal, which a second try met too.
   int refused = 0;

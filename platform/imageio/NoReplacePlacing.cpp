@@ -77,6 +77,34 @@ std::string keptAsideName(const std::string& to, const std::string& serial) {
   return folder + stem + kSerialMark + serial + extension;
 }
 
+// The file kept beside `to` under a visible name of its own (keptAsideName); where even that is
+// refused, left under its working name. Told to names.placed either way.
+bool keepAside(int dirFd, const std::string& fromName, const std::string& to, const FreeNames& names,
+               Placing* placing) {
+  placing->keptAside = true;
+  int why = placing->refused;
+  for (int attempt = 0; attempt < 16 && placing->placed.empty(); ++attempt) {
+    const std::string aside = keptAsideName(to, serialFor(fromName, attempt));
+    if (placeStep(dirFd, fromName, aside))
+      placing->placed = aside;
+    else if (errno != EEXIST) {
+      why = errno;
+      break;
+    }
+  }
+  if (placing->placed.empty()) {
+    // Not even that: it stays whole where its bytes are, under its working name, which a later
+    // save's sweep puts on a name; told with that place.
+    const std::string folder = folderOfName(to);
+    placing->placed = (folder == "/" ? folder : folder + "/") + fromName;
+    if (names.placed) names.placed(*placing);
+    errno = why != 0 ? why : EEXIST;
+    return false;
+  }
+  if (names.placed) names.placed(*placing);
+  return true;
+}
+
 }  // namespace
 
 bool placeNewFileAt(int dirFd, const std::string& fromName, const std::string& to, const FreeNames& names,
@@ -105,30 +133,15 @@ bool placeNewFileAt(int dirFd, const std::string& fromName, const std::string& t
     // The caller's names are in the file's own folder, the one held.
     if (!candidate.empty() && folderOfName(candidate) != folder) candidate.clear();
   }
-  if (placing->placed.empty()) {
-    // No name of the caller's: beside, under a visible name of its own, never removed.
-    placing->keptAside = true;
-    int why = placing->refused;
-    for (int attempt = 0; attempt < 16 && placing->placed.empty(); ++attempt) {
-      const std::string aside = keptAsideName(to, serialFor(fromName, attempt));
-      if (placeStep(dirFd, fromName, aside))
-        placing->placed = aside;
-      else if (errno != EEXIST) {
-        why = errno;
-        break;
-      }
-    }
-    if (placing->placed.empty()) {
-      // Not even that: it stays whole where its bytes are, under its working name, which a later
-      // save's sweep puts on a name; told with that place.
-      placing->placed = (folder == "/" ? folder : folder + "/") + fromName;
-      if (names.placed) names.placed(*placing);
-      errno = why != 0 ? why : EEXIST;
-      return false;
-    }
-  }
+  // No name of the caller's: beside, under a visible name of its own, never removed.
+  if (placing->placed.empty()) return keepAside(dirFd, fromName, to, names, placing);
   if (placing->placed != to && names.placed) names.placed(*placing);
   return true;
+}
+
+bool keepAsideAt(int dirFd, const std::string& fromName, const std::string& to, Placing* placing) {
+  *placing = Placing{to, std::string(), false};
+  return keepAside(dirFd, fromName, to, FreeNames{}, placing);
 }
 
 }  // namespace imageio

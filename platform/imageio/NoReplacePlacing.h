@@ -21,5 +21,10 @@ using fnd::placeWithoutReplacing;
 // whole and never to be removed.
 bool placeNewFileAt(int dirFd, const std::string& fromName, const std::string& to, const FreeNames& names,
                     Placing* placing);
+// Keeps the whole file `fromName` beside `to` under a visible name of its own, as placeNewFileAt
+// does when no name is left, without trying `to` or any other picture's name (a file the caller
+// will not put on one). Where it went in *placing (keptAside set); false with errno when even
+// that is refused: it is then still at `fromName`.
+bool keepAsideAt(int dirFd, const std::string& fromName, const std::string& to, Placing* placing);
 
 }  // namespace imageio

@@ -17,9 +17,12 @@ namespace imageio {
 namespace jpegstructure {
 
 constexpr std::size_t kBlock = std::size_t(1) << 16;
-// A progressive or multi-scan file keeps its coefficients whole while decoded: bounded, and a
-// file that needs more is not judged.
-constexpr long kMaxMemory = 256L << 20;
+// A progressive or multi-scan file keeps its coefficients whole while decoded (two bytes a sample
+// of every component): bounded, and a file that needs more is not judged, before any of it is
+// taken. The program writes none; a check beside a save the user waits for, of a file anyone may
+// have put under a working name, takes little memory (32 MiB: a progressive colour photograph of
+// some eleven million pixels, subsampled as usual).
+constexpr long kMaxMemory = 32L << 20;
 // Real progressive files have a few dozen scans; each goes over the whole image again.
 constexpr int kMaxScans = 500;
 

@@ -11,7 +11,8 @@ namespace imageio {
 // no stray byte; the end-of-image marker must follow and be the file's last two bytes. A file
 // with no frame or no scan is not whole, nor a progressive one whose scans leave a coefficient
 // short of its precision. A sequential file of several scans, or an arithmetic-coded one, is not
-// judged: a cut between scans, or in an arithmetic scan, shows nowhere.
+// judged: a cut between scans, or in an arithmetic scan, shows nowhere; nor is a progressive one
+// whose coefficients would take more memory than the check allows.
 class JpegStructure {
  public:
   // The file open at fd (read by offset in blocks; neither moved nor closed), within `budget`:

@@ -181,6 +181,27 @@ inline Bytes progressiveJpeg() {
   return bytes;
 }
 
+// A progressive grey JPEG of width x height pixels whose one scan, the first of its DC, codes every
+// block's coefficient unchanged in one bit: a few bytes a thousand blocks, yet a decoder keeps
+// every coefficient of the picture (two bytes a pixel) until its last scan. A multiple of 8 each.
+inline Bytes progressiveMemoryBomb(std::uint16_t width, std::uint16_t height) {
+  Bytes out = {0xFF, 0xD8};
+  // One quantisation table of ones.
+  out.insert(out.end(), {0xFF, 0xDB, 0, 67, 0});
+  out.insert(out.end(), 64, 1);
+  out.insert(out.end(), {0xFF, 0xC2, 0, 11, 8, std::uint8_t(height >> 8), std::uint8_t(height),
+                         std::uint8_t(width >> 8), std::uint8_t(width), 1, 1, 0x11, 0});
+  // A DC table of one code, "0": a difference of nothing.
+  out.insert(out.end(), {0xFF, 0xC4, 0, 20, 0x00, 1});
+  out.insert(out.end(), 15, 0);
+  out.push_back(0);
+  out.insert(out.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0x00, 0, 0, 0});
+  const std::size_t blocks = std::size_t(width / 8) * std::size_t(height / 8);
+  out.insert(out.end(), (blocks + 7) / 8, 0);
+  out.insert(out.end(), {0xFF, 0xD9});
+  return out;
+}
+
 // Its scans up to the start of the third, then an end marker: a picture only coarser.
 inline Bytes endedAfterTwoScans(const Bytes& jpeg) {
   int scans = 0;

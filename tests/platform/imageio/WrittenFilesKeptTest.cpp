@@ -197,8 +197,8 @@ TEST_P(WrittenFilesAtASweep, AWorkingFileWithAllItsBytesIsKeptAndSaidOneCutShort
       return taken == (folder / "scan_0001.jpg").string() ? (folder / "scan_0002.jpg").string() : std::string();
     };
   names.placed = [&](const imageio::Placing& p) { told.push_back(p); };
-  // Only a file marked whole (its bytes flushed) is a picture; one never marked whose bytes are all
-  // there is kept as one that may be incomplete; one cut short is no one's any more.
+  // Only a file marked whole (its bytes flushed) takes a picture's name; one never marked whose
+  // bytes are all there is kept whole beside, and said so; one cut short is no one's any more.
   const bool marked = std::string(c.killedAt) == "whole";
   EXPECT_EQ(imageio::removeAbandonedSiblings(folder.string(), names), cutShort ? 1 : 0);
   std::vector<std::string> left;
@@ -224,7 +224,10 @@ TEST_P(WrittenFilesAtASweep, AWorkingFileWithAllItsBytesIsKeptAndSaidOneCutShort
   }
   ASSERT_EQ(told.size(), 1u) << "the picture found is said";
   EXPECT_TRUE(told[0].found);
-  EXPECT_EQ(told[0].incomplete, !marked) << "only a picture marked whole takes a picture's name";
+  EXPECT_FALSE(told[0].incomplete || told[0].notChecked) << "a whole picture said as not whole";
+  if (!marked) {
+    EXPECT_TRUE(told[0].keptAside) << "only a picture marked whole takes a picture's name";
+  }
   EXPECT_EQ(told[0].placed, (folder / kept).string());
 }
 
@@ -233,10 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SweepCase{"WholeOnItsName", "whole", false, true, "scan_0001.jpg", ""},
                       SweepCase{"WholeUnderTheNextNumber", "whole", true, true, "scan_0002.jpg", ""},
                       SweepCase{"WholeKeptAsideWithNoNumberLeft", "whole", true, false, "", "scan_0001.trivolan-"},
-                      SweepCase{"FlushedNotMarkedMayBeIncomplete", "file", false, true,
-                                "scan_0001.may-be-incomplete.jpg", ""},
-                      SweepCase{"InItsFlushMayBeIncomplete", "flushing", false, true,
-                                "scan_0001.may-be-incomplete.jpg", ""},
+                      SweepCase{"FlushedNotMarkedKeptWholeBeside", "file", false, true, "",
+                                "scan_0001.trivolan-"},
+                      SweepCase{"InItsFlushKeptWholeBeside", "flushing", false, true, "", "scan_0001.trivolan-"},
                       SweepCase{"CutShortRemoved", "none", false, true, "", ""}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
