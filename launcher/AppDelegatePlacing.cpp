@@ -33,6 +33,10 @@ PlacingWords wordsOf(const imageio::Placing& placing) {
   // A name of the folder's own is said bare; a file left under a hidden name is said in full.
   const bool hidden = placed.rfind('.', 0) == 0;
   const std::string found = hidden ? placing.placed : placed;
+  // An earlier run's working file: one verdict of the sweep, one set of words for it.
+  if (placing.found && placing.replaced)
+    return {"PVTO_NOTICE_FOUND_REPLACED", {fnd::Value(wanted), fnd::Value(found)}};
+  if (placing.found && placing.notChecked) return {"PVTO_NOTICE_FOUND_NOT_CHECKED", {fnd::Value(wanted)}};
   if (placing.found && placing.incomplete)
     return {"PVTO_NOTICE_FOUND_INCOMPLETE", {fnd::Value(wanted), fnd::Value(found)}};
   if (placing.found) return {"PVTO_NOTICE_FOUND", {fnd::Value(wanted), fnd::Value(found)}};

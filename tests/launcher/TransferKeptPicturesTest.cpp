@@ -2,7 +2,7 @@
 // in the save folder (ended in its flush) is put under a visible name at the next save and said,
 // and one saved while its folder was renamed is found in the folder as renamed and counts as
 // saved; one left marked whole but cut short is kept under a name that says it may be incomplete;
-// for a JPEG, a TIFF and a large TIFF.
+// for a JPEG, a TIFF and a large TIFF. Each verdict of the sweep is said in its own words.
 #include <algorithm>
 #include <fstream>
 
@@ -92,6 +92,70 @@ TEST_P(TransferKeptPictures, APictureLeftMarkedWholeButCutShortIsKeptAsMaybeInco
   EXPECT_EQ(messages,
             std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_FOUND_INCOMPLETE"), {hidden, kept})});
 }
+
+// One verdict of the next save's sweep, one set of words, the window's: a whole picture said as
+// written whole wherever it is kept, one cut short as one that may be incomplete, one whose bytes
+// the sweep could not judge within its bound as not checked (left for the next save), never in a
+// cut file's words.
+struct VerdictCase {
+  const char* name;
+  bool marked;                // under its whole working name, else its ".part" one
+  std::uint64_t sparseSize;   // made this long by a hole after the whole picture (0: as it is)
+  bool cutShort;              // its first half only
+  const char* key;            // the words it is said in
+  const char* keptPrefix;     // the start of the visible name it is kept under; "" left hidden
+};
+
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name; }
+
+class TransferSweepVerdicts : public TransferTest, public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(TransferSweepVerdicts, EachVerdictIsSaidInItsOwnWords) {
+  const VerdictCase& c = GetParam();
+  launched();
+  const fs::path folder = testenv::freshFolder(std::string("sweep-verdict-") + c.name);
+  const std::string first = "IMG_20170325_0001.jpg";
+  const std::string working = imageio::temporarySiblingName(first, "7-earlier");
+  const std::string hidden = c.marked ? imageio::wholeSiblingName(working) : working;
+  const std::vector<std::uint8_t> picture = testenv::smallPictureBytes(imageio::ImageType::JPEG);
+  ASSERT_FALSE(picture.empty());
+  const std::string bytes(picture.begin(), picture.begin() + std::ptrdiff_t(picture.size() / (c.cutShort ? 2 : 1)));
+  {
+    std::ofstream out(folder / hidden, std::ios::binary);
+    out << bytes;
+  }
+  // A picture of gigabytes, nearly all a hole: more than the sweep may read.
+  if (c.sparseSize != 0) fs::resize_file(folder / hidden, c.sparseSize);
+  answerNextMessage();
+  log->images = {image(120, 90, 24)};
+  postSaveInfo(folder.string(), 0);
+  ASSERT_TRUE(runTransfer());
+  EXPECT_EQ(log->finishStatuses.back(), 0);
+  ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "the file found was not said";
+  std::string kept = hidden;
+  for (const std::string& name : namesIn(folder))
+    if (*c.keptPrefix && name.rfind(c.keptPrefix, 0) == 0) kept = name;
+  const std::vector<std::string> names = namesIn(folder);
+  EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end()) << "not kept where it is said to be";
+  if (c.sparseSize == 0) {
+    EXPECT_EQ(testenv::readFile(folder / kept), bytes);
+  }
+  const std::string key = c.key;
+  const fnd::Array args = key == "PVTO_NOTICE_FOUND_NOT_CHECKED" ? fnd::Array{fnd::Value(hidden)}
+                                                                   : fnd::Array{fnd::Value(hidden), fnd::Value(kept)};
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf(c.key), args)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, TransferSweepVerdicts,
+    ::testing::Values(
+        VerdictCase{"WholeMarked", true, 0, false, "PVTO_NOTICE_FOUND", "IMG_20170325_0001.jpg"},
+        VerdictCase{"WholeWorkingFile", false, 0, false, "PVTO_NOTICE_FOUND", "IMG_20170325_0001.trivolan-7-earlier"},
+        VerdictCase{"CutMarked", true, 0, true, "PVTO_NOTICE_FOUND_INCOMPLETE", "IMG_20170325_0001.may-be-incomplete"},
+        VerdictCase{"MarkedPastTheBound", true, std::uint64_t(2) << 30, false, "PVTO_NOTICE_FOUND_NOT_CHECKED", ""},
+        VerdictCase{"WorkingFilePastTheBound", false, std::uint64_t(2) << 30, false, "PVTO_NOTICE_FOUND_NOT_CHECKED",
+                    ""}),
+    [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
 
 // The save folder renamed while the picture is flushed: the picture is placed whole in it, through
 // the folder held, and the run says every picture was saved.
