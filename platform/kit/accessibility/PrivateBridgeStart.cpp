@@ -1,5 +1,6 @@
-#include "kit/AccessibilityBridgeStart.h"
-
+// The accessibility bridge's start through the toolkit's private interface: built only against
+// the Qt release it was written for (platform/kit/CMakeLists.txt), loaded by kit only on that
+// release (AccessibilityBridgeStart).
 #include <QAccessible>
 #include <QObject>
 #include <QtGui/private/qguiapplication_p.h>
@@ -7,9 +8,11 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
-namespace kit {
+#include "kit/AccessibilityBridgeModule.h"
 
-bool startAccessibilityBridge() {
+namespace {
+
+bool startBridge() {
   if (QAccessible::isActive()) return true;
   QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
   auto* bridge = qobject_cast<QSpiAccessibleBridge*>(
@@ -21,4 +24,9 @@ bool startAccessibilityBridge() {
   return QAccessible::isActive();
 }
 
-}  // namespace kit
+const kit::AccessibilityBridgeModule kModule{&startBridge};
+
+}  // namespace
+
+// Typed as the loader calls it: a call through a pointer of another type is undefined.
+extern "C" __attribute__((visibility("default"))) const void* kit_accessibility_bridge_module() { return &kModule; }
