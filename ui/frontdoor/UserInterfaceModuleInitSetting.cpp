@@ -238,9 +238,15 @@ std::optional<fnd::Dictionary> Quirel_UserInterfaceModule::getUIParameterDiction
 
 namespace {
 
-// Whether every key reads as a finite number (a missing key reads as 0).
-bool uimFiniteNumbers(const fnd::Dictionary& d, std::initializer_list<std::string_view> keys) {
+// Whether every key reads as a finite number. A rectangle without one of its numbers is no
+// rectangle: read as 0, it would put the window at the display's edge or at its least size where a
+// fresh start centres it. (`optional` keys read as 0 when missing.)
+bool uimFiniteNumbers(const fnd::Dictionary& d, std::initializer_list<std::string_view> keys,
+                      std::initializer_list<std::string_view> optional = {}) {
   for (std::string_view key : keys) {
+    if (!d.contains(key) || !std::isfinite(d.real(key))) return false;
+  }
+  for (std::string_view key : optional) {
     if (!std::isfinite(d.real(key))) return false;
   }
   return true;
@@ -309,7 +315,7 @@ void Quirel_UserInterfaceModule::setUIInitSetting_LastSetting(const std::optiona
   // The frame, "y" counted back from the top of the display.
   const fnd::Dictionary* mainWindow = uimDictionaryAt(&initSetting, "MainWindow");
   // A frame with a number that is no number would place the window where nobody sees it.
-  if (mainWindow && !uimFiniteNumbers(*mainWindow, {"x", "y", "width", "height", "hiddenWidth"})) mainWindow = nullptr;
+  if (mainWindow && !uimFiniteNumbers(*mainWindow, {"x", "y", "width", "height"}, {"hiddenWidth"})) mainWindow = nullptr;
   if (mainWindow) {
     double x = mainWindow->real("x");
     double width = mainWindow->real("width");
