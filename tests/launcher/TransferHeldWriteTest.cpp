@@ -57,6 +57,37 @@ class TransferHeldWrite : public TransferTest {
       ::unsetenv(kBound);
   }
 
+  // The transfer run of the images `log` holds into `folder`, the `held`-th final pass writing
+  // nothing until the run has ended (its folder stopped answering), then failing; the others as
+  // usual. Whether the run ended and the held pass was over after it.
+  bool runHoldingPass(Zorvik_AppDelegate& d, const fs::path& folder, int held) {
+    std::mutex mutex;
+    std::condition_variable letGo;
+    bool released = false;
+    int passes = 0;
+    d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass,
+                                 [&](ImageToImageXform& xform, const ISM_XFORM_INFO* info, const ISM_IMAGE_INFO* image,
+                                     const ISM_OPTION_INFO* option) -> CMResult {
+                                   std::unique_lock lock(mutex);
+                                   if (++passes != held) {
+                                     lock.unlock();
+                                     return SaveModuleCore::RunExifJpegPass(xform, info, image, option);
+                                   }
+                                   letGo.wait_for(lock, std::chrono::minutes(2), [&] { return released; });
+                                   return SM_ERR_IMAGE;
+                                 });
+    postSaveInfo(folder.string(), 0);
+    const bool ended = runTransfer();
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    letGo.notify_all();
+    const bool passEnded = runUntil([&] { return d.saveModule().GetBusyWorkerCount() == 0; });
+    d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
+    return ended && passEnded;
+  }
+
  private:
   static constexpr const char* kBound = "TRIVOLAN_FLUSH_BOUND_SECONDS";
   static bool& hadBound() {
@@ -72,30 +103,9 @@ class TransferHeldWrite : public TransferTest {
 TEST_F(TransferHeldWrite, APictureHeldInItsWriteIsKeptBesideTheWorkingFolderAndNamedInABox) {
   Zorvik_AppDelegate& d = launched();
   const fs::path folder = testenv::freshFolder("held-write");
-  std::mutex mutex;
-  std::condition_variable letGo;
-  bool released = false;
-  // The final pass writes nothing until let go (its folder stopped answering), then fails.
-  d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass,
-                               [&](ImageToImageXform&, const ISM_XFORM_INFO*, const ISM_IMAGE_INFO*,
-                                   const ISM_OPTION_INFO*) -> CMResult {
-                                 std::unique_lock lock(mutex);
-                                 letGo.wait_for(lock, std::chrono::minutes(2), [&] { return released; });
-                                 return SM_ERR_IMAGE;
-                               });
   log->images = {image(300, 200, 24)};
   answerNextMessage();
-  postSaveInfo(folder.string(), 0);
-  const bool ended = runTransfer();
-  {
-    std::lock_guard lock(mutex);
-    released = true;
-  }
-  letGo.notify_all();
-  const bool passEnded = runUntil([&] { return d.saveModule().GetBusyWorkerCount() == 0; });
-  d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
-  ASSERT_TRUE(ended);
-  ASSERT_TRUE(passEnded);
+  ASSERT_TRUE(runHoldingPass(d, folder, 1));
 
   ASSERT_EQ(messages.size(), 1u);
   const std::vector<std::string> quoted = quotedIn(messages[0]);
@@ -121,36 +131,10 @@ TEST_F(TransferHeldWrite, APictureHeldInItsWriteIsKeptBesideTheWorkingFolderAndN
 TEST_F(TransferHeldWrite, ABatchStoppedByAHeldPictureSaysTheSheetsNotScanned) {
   Zorvik_AppDelegate& d = launched();
   const fs::path folder = testenv::freshFolder("held-write-batch");
-  std::mutex mutex;
-  std::condition_variable letGo;
-  bool released = false;
-  int passes = 0;
-  // The second picture's final pass writes nothing until let go, then fails; the others as usual.
-  d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass,
-                               [&](ImageToImageXform& xform, const ISM_XFORM_INFO* info, const ISM_IMAGE_INFO* image,
-                                   const ISM_OPTION_INFO* option) -> CMResult {
-                                 std::unique_lock lock(mutex);
-                                 if (++passes != 2) {
-                                   lock.unlock();
-                                   return SaveModuleCore::RunExifJpegPass(xform, info, image, option);
-                                 }
-                                 letGo.wait_for(lock, std::chrono::minutes(2), [&] { return released; });
-                                 return SM_ERR_IMAGE;
-                               });
   log->images = {image(300, 200, 24), image(300, 200, 24), image(300, 200, 24)};
   answerNextMessage();
   answerNextMessage();
-  postSaveInfo(folder.string(), 0);
-  const bool ended = runTransfer();
-  {
-    std::lock_guard lock(mutex);
-    released = true;
-  }
-  letGo.notify_all();
-  const bool passEnded = runUntil([&] { return d.saveModule().GetBusyWorkerCount() == 0; });
-  d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
-  ASSERT_TRUE(ended);
-  ASSERT_TRUE(passEnded);
+  ASSERT_TRUE(runHoldingPass(d, folder, 2));
 
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.jpg"});
   ASSERT_EQ(messages.size(), 2u) << testing::PrintToString(messages);

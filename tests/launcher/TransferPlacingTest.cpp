@@ -165,7 +165,8 @@ TEST_P(TransferPlacingTest, APictureOnItsNameIsSavedWhateverItsFolderSaysAfterwa
   // The folder's look comes after the placing for a JPEG; a TIFF looks before it writes, so the
   // folder turns once the first look is over.
   std::atomic<int> looks{0};
-  Zorvik_AppDelegate::setWritableSource([&](const std::string& f) { return fs::path(f) != folder || looks++ < (c.format == 0 ? 0 : 1); });
+  const int looksBefore = c.format == 0 ? 0 : 1;
+  Zorvik_AppDelegate::setWritableSource([&](const std::string& f) { return fs::path(f) != folder || looks++ < looksBefore; });
   answerNextMessage();
   ASSERT_TRUE(runTransfer());
   Zorvik_AppDelegate::setWritableSource({});
