@@ -37,7 +37,7 @@ class TransferLosses : public TransferTest {
 
 // A save folder that refuses every picture's file, with each cause a folder gives: the picture is
 // named with the folder, the system's words for the cause and advice that fits it (room for a
-// full disk only).
+// full disk only); the window's status says a picture was not saved.
 TEST_F(TransferLosses, ASaveFolderThatRefusesIsSaidWithAdviceThatFitsItsCause) {
   struct Case {
     int error;
@@ -50,7 +50,7 @@ TEST_F(TransferLosses, ASaveFolderThatRefusesIsSaidWithAdviceThatFitsItsCause) {
                         {EIO, "PVTO_SAVE_ADVICE_OTHER"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::strerror(c.error));
-    launched();
+    Zorvik_AppDelegate& d = launched();
     messages.clear();
     const fs::path folder = testenv::freshFolder("refusing-save-folder");
     fnd::WorkingFileSteps::setWatcher(
@@ -68,6 +68,8 @@ TEST_F(TransferLosses, ASaveFolderThatRefusesIsSaidWithAdviceThatFitsItsCause) {
       for (const std::string& said : messages) EXPECT_EQ(said.find("Make room"), std::string::npos) << said;
     }
     EXPECT_EQ(log->finishStatuses.back(), 2);
+    // The window's status by the request's rule: a picture was not saved.
+    EXPECT_EQ(d.exitStatus(), Zorvik_AppDelegate::kExitFailed);
     TearDown();
     SetUp();
   }
