@@ -533,7 +533,10 @@ int Zorvik_AppDelegate::exitStatus() const {
     std::lock_guard lock(mKeptPictures->mutex);
     unplaced = !mKeptPictures->pictures.empty();
   }
-  if (!mRequest || mRequest->integer("UILessMode") != 1) return unplaced ? kExitFailed : kExitSaved;
+  // The window's by the request's rule: 1 whenever a picture asked for did not reach its name
+  // (lost, kept aside under another name, kept after a held write); its Cancel and its Close are
+  // the user's own, never a failure.
+  if (!mRequest || mRequest->integer("UILessMode") != 1) return unplaced || mLostASave ? kExitFailed : kExitSaved;
   if (mRunWhole && !mRunCut && mSavedAFile && !mLostASave && !unplaced) return kExitSaved;
   // Cut short, whatever was saved before the end: told why, the signal first (it is what
   // ended the run, a cancel it pressed included).

@@ -42,6 +42,7 @@ class Window;
 }  // namespace kit
 class Zorvik_ProcessImageDialog;
 class Zorvik_RecentBlocks;
+class Zorvik_RunLosses;
 class ISM_XFORM_INFO;
 
 // The launcher: finds the user's scanner, lets the user choose one when there are several,
@@ -273,6 +274,15 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // cause: `key` (the picture's name, then `rest`) for one, `key`_MANY (the names listed, then
   // `rest`) for more. Nothing for none.
   void showLostPictures(const std::string& key, const std::vector<std::string>& pictures, fnd::Array rest);
+  // What follows the lost pictures' names in a message saying the save folder `folder` refused
+  // them for `why` (the system's words): the folder, the reason and the advice that fits it.
+  static fnd::Array saveFolderRefusal(const std::string& folder, const std::string& why);
+  // `picture` lost on its own while the run went on: under its save folder's cause when that
+  // folder refused it, else the working folder `workingFolder`'s, else with no cause named.
+  void loseOnItsOwn(Zorvik_RunLosses& losses, const std::string& picture, const std::string& workingFolder) const;
+  // Each of the run's losses said, one message per cause, then where the run stopped a scan
+  // whose rest was never scanned.
+  void sayLosses(const Zorvik_RunLosses& losses);
   // Whether the file name of `path` (and the longer name it is written under first) fits the
   // name limit of its folder's file system.
   static bool nameFitsFolder(const std::string& path);
@@ -474,6 +484,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool mSaveNameTooLong = false;  // the save name does not fit the save folder's name limit
   bool mSavedAFile = false;       // a scan's file was saved in this run of the program
   bool mLostASave = false;        // an image of a scan made no file, or not as asked, in this run of the program
+  std::size_t mKeptAsideCount = 0;  // pictures put whole elsewhere than on a name of the save
   std::uint32_t mSaveFileFormat = 0;
   std::string m_SaveFilePath;
   std::string m_SaveFileName;

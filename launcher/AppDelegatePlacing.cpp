@@ -62,6 +62,7 @@ void Zorvik_AppDelegate::notePlacings() {
     } else if (placing.keptAside) {
       // Whole, but not under a name of the save's: not saved as asked.
       mLostASave = true;
+      ++mKeptAsideCount;
     } else if (placing.wanted == m_SaveFilePath) {
       // The next picture is numbered after this one.
       m_SaveFilePath = placing.placed;

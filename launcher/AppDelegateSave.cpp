@@ -257,6 +257,9 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
     defaults.set(kExportDirectory, fnd::Value(*bookmark));
     defaults.synchronize();
   }
+  // One this process put whole on its name is saved, whatever its folder says afterwards (made
+  // read-only, mounted again without writing): asking the folder now would call it lost.
+  if (format == 0 && imageio::placedWhole(path)) return CM_OK;
   const std::string folder = folderOfPath(path);
   // A plain prefix test is enough: access scopes change nothing on this system.
   if (folder.rfind(fnd::Paths::picturesDir(), 0) != 0) fnd::Bookmark::startAccessingSecurityScopedResource(folder);
@@ -275,7 +278,7 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
     const std::optional<std::string> why =
         format == 0 && !IsFile(path) ? whySaveFolderLostTheImage(mSaveModule.GetErrorMessage()) : std::nullopt;
     if (why)
-      showLostPictures("PVTO_ERROR_SAVE_LOST", {lastComponentOf(path)}, {fnd::Value(folder), fnd::Value(*why)});
+      showLostPictures("PVTO_ERROR_SAVE_LOST", {lastComponentOf(path)}, saveFolderRefusal(folder, *why));
     else
       showLauncherMessage(key, kSaveTable, named);
   };
@@ -301,9 +304,11 @@ std::optional<std::string> Zorvik_AppDelegate::whySaveFolderLostTheImage(CMResul
   const std::string folder = folderOfPath(m_SaveFilePath);
   if (!fnd::FileManager::isFolder(folder)) return std::string(std::strerror(ENOENT));
   // The failed call's own reason, where it was kept: a folder that refused for a moment takes
-  // files again when asked afterwards. Only what this image met counts.
+  // files again when asked afterwards. Only what this image met counts; a folder's refusal is
+  // said in its own words (no room, read-only, no rights, gone, an input/output error).
   const int noted = imageio::FailedWorkingFiles::lastErrorIn(folder, mWorkingFailuresMark);
-  if (fnd::RunTempFolder::isFolderCause(noted)) return std::string(std::strerror(noted));
+  if (fnd::RunTempFolder::isFolderCause(noted) || noted == EACCES || noted == EPERM || noted == EIO)
+    return std::string(std::strerror(noted));
   if (code == CM_ERR_DISK_FULL) return std::string(std::strerror(ENOSPC));
   if (std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder)) return refused;
   // A write that met a full disk took its part away again: what is left is the room it did not

@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "foundation/FileManager.h"
@@ -22,6 +23,7 @@
 #include "launcher/SaveWorkWatch.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/RecentBlocks.h"
+#include "launcher/RunLosses.h"
 #include "launcher/ProcessImageDialog.h"
 #include "launcher/save/ICMSTR_CLASS.h"
 #include "launcher/save/ISM_IMAGE_INFO.h"
@@ -38,6 +40,15 @@ constexpr const char* kTransferMessages = "Message";
 // The data source answering "a block" with no rows this many times in a row has stopped
 // delivering: the image is given up rather than asked for ever.
 constexpr int kEmptyBlockLimit = 1000;
+constexpr const char* kLostToTheWorkingFolder = Zorvik_RunLosses::kWorkingFolder;
+
+// The working folder `shown` lost pictures for `reason`: said with the advice for it; whether it
+// could be given up for the fallback, which took them no more, chooses the words.
+Zorvik_RunLosses::Cause workingFolderCause(const std::string& shown, const std::string& reason, bool inTheFallbackToo) {
+  const fnd::Array words{fnd::Value(shown), fnd::Value(reason),
+                         fnd::Value(fnd::RunTempFolder::adviceForReason(reason, shown))};
+  return {inTheFallbackToo ? "PVTO_ERROR_TEMP_LOST" : "PVTO_ERROR_TEMP_LOST_HERE", words, "PVTO_ERROR_TEMP", words};
+}
 
 }  // namespace
 
@@ -210,6 +221,14 @@ void Zorvik_AppDelegate::xferReady() {
   mTransferring = true;
   // Held for the run, which serves events (see mDirectTWAIN).
   const std::shared_ptr<Zorvik_DataSourcePort> held = mDirectTWAIN;
+  // Pictures of this run that did not reach their names (kept aside whole, or their bytes kept
+  // after a held write) are counted from here.
+  const auto keptCount = [this] {
+    std::lock_guard lock(mKeptPictures->mutex);
+    return mKeptPictures->pictures.size();
+  };
+  const std::size_t keptAsideBefore = mKeptAsideCount;
+  const std::size_t keptBefore = keptCount();
   Zorvik_DataSourcePort& ds = *held;
 
   // Run start.
@@ -264,38 +283,48 @@ void Zorvik_AppDelegate::xferReady() {
     ds.dtScannerNotifyDidFinishSaving(status);
     told = true;
   };
+  // What the run lost, by cause: said at its end, each picture once, one message per cause.
+  Zorvik_RunLosses losses;
+  // The images the data source has still to give after the current one, as far as it said.
+  std::int32_t following = 0;
+  // Said once, before the data source hears how the run ended.
+  bool lossesSaid = false;
+  const auto sayTheLosses = [&] {
+    if (!std::exchange(lossesSaid, true) && !isTerminating()) sayLosses(losses);
+  };
+  const auto currentPicture = [&] { return fs::path(m_SaveFilePath).filename().string(); };
+  // The run gives up the rest for the current picture's loss: what the scanner had still to give
+  // is never scanned, and said so.
+  const auto stopTheBatch = [&] {
+    if (following > 0) losses.restNotScanned(currentPicture());
+  };
   // An image that cannot be set up, written or closed: dropped, the rest given up, and the
   // user told that the image could not be saved.
   auto endWithError = [&] {
+    stopTheBatch();
     dropImage();
     cancelRest();
     if (!showCodecModuleMissing()) showLauncherMessage("IDS_ERROR_08", kTransferMessages);
     mLostASave = true;
     broken = true;
   };
-  // The working folder's message, for the run's end: the folder, why and what to do.
-  std::optional<fnd::Array> workingFolderLost;
-  // The pictures lost to a working folder: each named in that message, once.
-  std::vector<std::string> lostPictures;
-  // Whether that folder could be given up for the fallback, which took them no more.
-  bool lostInTheFallbackToo = false;
-  const auto currentPicture = [&] { return fs::path(m_SaveFilePath).filename().string(); };
-  const auto noteLostPicture = [&](std::vector<std::string>& lost) {
-    if (std::find(lost.begin(), lost.end(), currentPicture()) == lost.end()) lost.push_back(currentPicture());
+  // The current picture lost to the working folder `shown` for `reason` (the first folder and
+  // reason met name every picture lost to a working folder).
+  const auto loseToTheWorkingFolder = [&](const std::string& shown, const std::string& reason, bool inTheFallbackToo) {
+    losses.meet(kLostToTheWorkingFolder, workingFolderCause(shown, reason, inTheFallbackToo));
+    losses.lose(kLostToTheWorkingFolder, currentPicture());
   };
   auto noteLostToWorkingFolder = [&](const std::string& folder, int why) {
-    noteLostPicture(lostPictures);
-    if (workingFolderLost) return;
+    const bool first = !losses.said(kLostToTheWorkingFolder);
     const std::string shown = fnd::RunTempFolder::givenFor(folder);
-    workingFolderLost = fnd::Array{fnd::Value(shown), fnd::Value(fnd::RunTempFolder::reasonText(why)),
-                                   fnd::Value(fnd::RunTempFolder::adviceText(why, shown))};
-    lostInTheFallbackToo = fnd::RunTempFolder::mayGiveUp(folder);
+    loseToTheWorkingFolder(shown, fnd::RunTempFolder::reasonText(why), fnd::RunTempFolder::mayGiveUp(folder));
     // The scan, stopped afterwards for the same folder and cause, leaves it to this message.
-    fnd::WorkingFolderLoss::note(shown, why);
+    if (first) fnd::WorkingFolderLoss::note(shown, why);
   };
   // No folder took the image's working file: the run stops there, saying where, why and which
   // picture, once.
   auto stopForTheWorkingFolder = [&](const std::string& folder, int why) {
+    stopTheBatch();
     dropImage();
     cancelRestForTheUser();
     noteLostToWorkingFolder(folder, why);
@@ -308,32 +337,26 @@ void Zorvik_AppDelegate::xferReady() {
   auto endForTheFolder = [&](CMResult code) {
     // The working folder filled in the middle of a write: named as such, not as the save folder.
     if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(tempText)) {
+      stopTheBatch();
       dropImage();
       cancelRestForTheUser();
       // Said once the progress window is gone, never over the scan.
-      noteLostPicture(lostPictures);
-      if (!workingFolderLost)
-        workingFolderLost = fnd::Array{fnd::Value(tempShown), fnd::Value(*working),
-                                       fnd::Value(fnd::RunTempFolder::adviceForReason(*working, tempShown))};
+      loseToTheWorkingFolder(tempShown, *working, false);
       mLostASave = true;
       broken = true;
       return true;
     }
     const std::optional<std::string> why = whySaveFolderLostTheImage(code);
     if (!why) return false;
+    stopTheBatch();
     dropImage();
     cancelRestForTheUser();
     showLostPictures("PVTO_ERROR_SAVE_LOST", {currentPicture()},
-                     {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*why)});
+                     saveFolderRefusal(fs::path(m_SaveFilePath).parent_path().string(), *why));
     mLostASave = true;
     broken = true;
     return true;
   };
-  // Why the folder took no file of the first image lost on its own, when it was the cause; and
-  // every picture lost so while the others were saved, each named once at the run's end.
-  std::optional<std::string> lostFolderWhy;
-  std::vector<std::string> lostOnTheirOwn;
-
   const std::optional<std::string> tempRefused =
       tempText.empty()
           ? std::optional<std::string>(fnd::RunTempFolder::reasonText(noTemp.error ? noTemp.error : ENOENT))
@@ -385,6 +408,8 @@ void Zorvik_AppDelegate::xferReady() {
         broken = true;
         break;
       }
+      // The count the data source gave after the image before counted this one.
+      following = pending > 0 ? pending - 1 : 0;
 
       if (mFileIndexOver) {
         dropImage();
@@ -428,7 +453,9 @@ void Zorvik_AppDelegate::xferReady() {
         const CMResult check = checkSavePathAccess(m_SaveFilePath, mSaveFileFormat);
         if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) {
           // This image and the ones after it make no file.
+          stopTheBatch();
           cancelRestForTheUser();
+          sayTheLosses();
           tellOnce(2);
           mLostASave = true;
           break;
@@ -464,14 +491,10 @@ void Zorvik_AppDelegate::xferReady() {
         // A working folder that takes no new file (read-only, full): said as the folder's, once
         // for the run with the picture an earlier image lost to it, never as a bare failure.
         if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(workingFolder)) {
+          stopTheBatch();
           dropImage();
           cancelRestForTheUser();
-          noteLostPicture(lostPictures);
-          if (!workingFolderLost) {
-            const std::string shown = fnd::RunTempFolder::givenFor(workingFolder);
-            workingFolderLost = fnd::Array{fnd::Value(shown), fnd::Value(*working),
-                                           fnd::Value(fnd::RunTempFolder::adviceForReason(*working, shown))};
-          }
+          loseToTheWorkingFolder(fnd::RunTempFolder::givenFor(workingFolder), *working, false);
           mSaveModule.ClearErrorMessage();
           mLostASave = true;
           broken = true;
@@ -544,6 +567,7 @@ void Zorvik_AppDelegate::xferReady() {
             pending = ds.dtScannerPendingTransfers(0);
             if (pending < 0) deviceEnded = true;
             if (pending <= 0) m_ProcDlg->showProcessImageDialog("PVTO_ERROR_14", kTransferStrings);
+            following = pending;
             copy.reset();
             continue;
           }
@@ -561,6 +585,7 @@ void Zorvik_AppDelegate::xferReady() {
         // shown; the images saved before it stay.
         if (pending < 0) deviceEnded = true;
         if (pending <= 0) m_ProcDlg->showProcessImageDialog("PVTO_ERROR_14", kTransferStrings);
+        following = pending;
         std::unique_ptr<ISM_OPTION_INFO> option;
         rc = SM_CreateOptionInfo(&option);
         if (rc == CM_OK) {
@@ -645,7 +670,9 @@ void Zorvik_AppDelegate::xferReady() {
             mSavedAFile = true;
             break;
           case JpegWaitEnd::FolderRefused:
+            stopTheBatch();
             cancelRestForTheUser();
+            sayTheLosses();
             tellOnce(2);
             mLostASave = true;
             break;
@@ -654,8 +681,7 @@ void Zorvik_AppDelegate::xferReady() {
             // Only that image is lost: once its worker is done, its error is forgotten and the
             // next image is saved as usual. The user hears of it at the end of the run.
             waitForSaveWorkers(true);
-            if (!imageLost && lostWhy == 0) lostFolderWhy = whySaveFolderLostTheImage(mSaveModule.GetErrorMessage());
-            if (lostWhy == 0) noteLostPicture(lostOnTheirOwn);
+            if (lostWhy == 0) loseOnItsOwn(losses, currentPicture(), workingFolder);
             mSaveModule.ClearErrorMessage();
             imageLost = true;
             mLostASave = true;
@@ -667,6 +693,7 @@ void Zorvik_AppDelegate::xferReady() {
               cancelRest();
               broken = true;
             } else if (!endForTheFolder(mSaveModule.GetErrorMessage())) {
+              stopTheBatch();
               cancelRest();
               // One whose bytes were kept is named with where they are; else the bare word.
               if (!tellKeptPictures()) showLauncherMessage("IDS_ERROR_08", kTransferMessages);
@@ -687,53 +714,32 @@ void Zorvik_AppDelegate::xferReady() {
   // Failed working files nobody read back, and an image no folder took: their bytes go now.
   imageio::FailedWorkingFiles::dropAll();
   mSaveModule.DropParkedImage();
+  // What the save put elsewhere than on a picture's name, before the data source hears the end.
+  notePlacings();
+  const bool allOnTheirNames = mKeptAsideCount == keptAsideBefore && keptCount() == keptBefore;
   if (!told) {
     if (broken || imageLost) {
       m_SerchDeviceDlg->closeProcessImageDialog();
       // The working folder that stopped the run, said now the progress window is gone.
       // The data source, refusing the next page for the same folder and cause, has said it.
-      const bool saidByTheScan = workingFolderLost &&
-                                 fnd::WorkingFolderLoss::saidByTheScan((*workingFolderLost)[0].toString(),
-                                                                       (*workingFolderLost)[1].toString());
+      const Zorvik_RunLosses::Cause* working = losses.cause(kLostToTheWorkingFolder);
+      const bool saidByTheScan =
+          working && fnd::WorkingFolderLoss::saidByTheScan(working->rest[0].toString(), working->rest[1].toString());
       // Pages the scan lost to that same folder and cause, before their pictures were made, are
       // named here with this run's own; a picture the scan named as it said it is not named again,
       // and when it named every one, nothing more is said.
-      if (workingFolderLost && !saidByTheScan) {
+      if (working && !saidByTheScan) {
         for (const std::string& page : fnd::WorkingFolderLoss::picturesLostByTheScan())
-          if (std::find(lostPictures.begin(), lostPictures.end(), page) == lostPictures.end()) lostPictures.push_back(page);
+          losses.lose(kLostToTheWorkingFolder, page);
       }
       if (saidByTheScan) {
-        const std::string named = fnd::WorkingFolderLoss::pictureSaidByTheScan();
-        lostPictures.erase(std::remove(lostPictures.begin(), lostPictures.end(), named), lostPictures.end());
+        losses.namedElsewhere(fnd::WorkingFolderLoss::pictureSaidByTheScan());
+        if (losses.picturesOf(kLostToTheWorkingFolder).empty()) losses.quiet(kLostToTheWorkingFolder);
       }
-      if (workingFolderLost && !isTerminating() && (!saidByTheScan || !lostPictures.empty())) {
-        if (lostPictures.empty()) {
-          showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, *workingFolderLost);
-        } else {
-          showLostPictures(lostInTheFallbackToo ? "PVTO_ERROR_TEMP_LOST" : "PVTO_ERROR_TEMP_LOST_HERE", lostPictures,
-                           *workingFolderLost);
-        }
-      }
-      // Images lost on their own while the others were saved: one message for the run, naming
-      // the folder and why when the folder was the cause.
-      // (One message per cause: an image lost to the working folder said above is not said again.)
-      // Each picture lost is named.
-      if (imageLost && !broken && !isTerminating() && !workingFolderLost) {
-        if (lostFolderWhy) {
-          showLostPictures("PVTO_ERROR_SAVE_LOST", lostOnTheirOwn,
-                           {fnd::Value(fs::path(m_SaveFilePath).parent_path().string()), fnd::Value(*lostFolderWhy)});
-        } else if (const std::optional<std::string> working = whyWorkingFolderLostTheImage(workingFolder)) {
-          // Lost to the working folder: named with its cause, unless the data source, which
-          // stopped the scan for that same folder, has said so already.
-          const std::string shown = fnd::RunTempFolder::givenFor(workingFolder);
-          if (!failed)
-            showLostPictures("PVTO_ERROR_TEMP_LOST_HERE", lostOnTheirOwn,
-                             {fnd::Value(shown), fnd::Value(*working),
-                              fnd::Value(fnd::RunTempFolder::adviceForReason(*working, shown))});
-        } else {
-          showLostPictures("PVTO_ERROR_LOST", lostOnTheirOwn, {});
-        }
-      }
+      // Lost to the working folder on their own: named with its cause, unless the data source,
+      // which stopped the scan for that same folder, has said so already.
+      if (failed) losses.quiet(Zorvik_RunLosses::kOnItsOwnToTheWorkingFolder);
+      sayTheLosses();
       tellOnce(2);
     } else if (cancelledBefore) {
       tellOnce(1);
@@ -745,10 +751,13 @@ void Zorvik_AppDelegate::xferReady() {
       tellOnce(2);
     } else {
       // The final files keep the dates their writing gave them: stamping them again was only
-      // ever needed on one old system.
-      tellOnce(failed ? 1 : 0);
+      // ever needed on one old system. The notice that the pictures were saved in the folder
+      // comes only when every one is on its name there: one kept elsewhere is said with where.
+      tellOnce(failed ? 1 : allOnTheirNames ? 0 : 2);
     }
   }
+  // Every picture lost, one message per cause, and the rest of a scan the run gave up.
+  sayTheLosses();
   // Pictures that went to another name than the one they were given, said now the run is over.
   tellPlacings();
   fnd::WorkingFolderLoss::clear();

@@ -69,7 +69,8 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     const std::string expected =
         c.key ? fnd::formatString(fnd::Bundle::main().localizedString(c.key, "", "PictavoTrivo"), {refused.string()})
               : fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE_LOST", "", "PictavoTrivo"),
-                                  {lost, refused.string(), std::string(std::strerror(ENOSPC))});
+                                  {lost, refused.string(), std::string(std::strerror(ENOSPC)),
+                                   fnd::Bundle::main().localizedString("PVTO_SAVE_ADVICE_FULL", "", "PictavoTrivo")});
     EXPECT_EQ(texts, std::vector<std::string>{expected});
     // After the message the program still runs with its window usable: past the calls and the
     // closing timer's ticks the message could have set going, and again after the next scan.

@@ -19,6 +19,7 @@
 #include "foundation/RunTempFolder.h"
 #include "foundation/StringFormat.h"
 #include "foundation/Timer.h"
+#include "foundation/WorkingFileSteps.h"
 #include "launcher/DirectTWAINPort.h"
 #include "launcher/ShowMessageDialog.h"
 #include "scanmodule/DeviceModel.h"
@@ -313,6 +314,56 @@ TEST_F(MultiScanRoad, ATemporaryFolderThatFillsMidRunCostsNoDocumentAndIsToldOnc
        fnd::RunTempFolder::nextStartAdviceText(ENOSPC, chosen.string())});
   EXPECT_EQ(texts, std::vector<std::string>{told});
   EXPECT_FALSE(anyTemporaryFileLeft());
+}
+
+// Several documents on the platen and a save folder that refuses every picture from the first
+// (no right to write in it): the first picture is named with the folder, the cause and advice that
+// fits it, never "make room", and the documents after it, never scanned, are said to be so; the
+// window stays and its status says a picture was not saved.
+TEST_F(MultiScanRoad, ASaveFolderRefusingFromTheFirstDocumentNamesItAndSaysTheRestWasNotScanned) {
+  Quirel_UserInterfaceModule* c = nullptr;
+  Quirel_MultiScanMode* ms = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openOnTheMultiScanTab(c, ms));
+  const fs::path folder = testenv::freshFolder("multiscan-refusing");
+  c->getPreferenceInfo()->setSavePath(folder.string());
+  if (ms->getResultCbx() && ms->getResultCbx()->isChecked()) ms->getResultCbx()->getCheckBox()->performClick();
+  const velmor::DeviceModel model = velmor::DeviceModel::resolve(fnd::Dictionary{{"DeviceName", kRoadScanner}});
+  ASSERT_GE(velmor::Scene::platen(model.platenWidth, model.platenHeight).documents().size(), 2u);
+  // Read-only by its mode for everyone but the superuser the tests run as: its look says so, and
+  // each file of a picture made there is refused.
+  Zorvik_AppDelegate::setWritableSource([&](const std::string& f) { return fs::path(f) != folder; });
+  fnd::WorkingFileSteps::setWatcher(
+      [&](std::uint64_t, fnd::WorkingFileSteps::Kind kind, const std::string& path) {
+        return kind == fnd::WorkingFileSteps::Kind::Open && fs::path(path).parent_path() == folder ? EACCES : 0;
+      },
+      folder.string());
+  std::vector<std::string> texts;
+  beforeAnswer = [&](kit::Window& box) {
+    std::string text;
+    if (auto* message = dynamic_cast<Quirel_MessageBoxWindow*>(&box)) text = message->textField()->stringValue();
+    if (auto* message = dynamic_cast<Zorvik_ShowMessageDialog*>(&box)) text = message->textView()->stringValue();
+    if (!text.empty()) texts.push_back(text);
+  };
+  ms->getScanBtn()->ScanBTAction();
+  const bool ended = runUntil([&] { return !delegate->isTransferring() && texts.size() >= 2; }, 2400);
+  runUntil([] { return false; }, 20);
+  fnd::WorkingFileSteps::setWatcher({});
+  Zorvik_AppDelegate::setWritableSource({});
+  beforeAnswer = nullptr;
+  ASSERT_TRUE(ended) << testing::PrintToString(texts);
+  ASSERT_EQ(texts.size(), 2u) << testing::PrintToString(texts);
+  const std::string lost = texts[0].substr(texts[0].find("“") + std::string("“").size());
+  const std::string first = lost.substr(0, lost.find("”"));
+  EXPECT_EQ(texts[0], fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE_LOST", "", "PictavoTrivo"),
+                                        {first, folder.string(), std::strerror(EACCES),
+                                         fnd::Bundle::main().localizedString("PVTO_SAVE_ADVICE_NOT_WRITABLE", "",
+                                                                             "PictavoTrivo")}));
+  EXPECT_EQ(texts[1], fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_REST_NOT_SCANNED", "",
+                                                                            "PictavoTrivo"),
+                                        {first}));
+  EXPECT_TRUE(namesIn(folder).empty());
+  ASSERT_TRUE(c->getMainWindow()->getWindow()->isVisible()) << "the window stays to choose another folder";
+  EXPECT_EQ(delegate->exitStatus(), Zorvik_AppDelegate::kExitFailed);
 }
 
 }  // namespace

@@ -199,7 +199,8 @@ TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
   EXPECT_EQ(lost.rfind("film_", 0), 0u) << lost;
   EXPECT_EQ(texts, std::vector<std::string>{fnd::formatString(
                        fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE_LOST", "", "PictavoTrivo"),
-                       {lost, folder.string(), std::string(std::strerror(ENOSPC))})});
+                       {lost, folder.string(), std::string(std::strerror(ENOSPC)),
+                        fnd::Bundle::main().localizedString("PVTO_SAVE_ADVICE_FULL", "", "PictavoTrivo")})});
   EXPECT_EQ(filesIn(folder), 0u);
   EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose image made no file fails";
 }
@@ -351,7 +352,15 @@ TEST_F(RequestRoad, ASaveFolderThatFillsAfterTwoFramesFailsTheRunInEveryFormat) 
     for (const auto& e : fs::directory_iterator(folder))
       if (e.path().filename() != ".filler" && readSavedImage(e.path()).ok) ++saved;
     EXPECT_EQ(saved, 2u) << "the two frames before the disk filled";
-    EXPECT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    // The folder's message; then, where the run stopped with frames left, that they were not
+    // scanned, naming the picture it stopped at.
+    ASSERT_GE(texts.size(), 1u);
+    EXPECT_LE(texts.size(), 2u) << testing::PrintToString(texts);
+    if (texts.size() == 2) {
+      const std::string stop = fnd::Bundle::main().localizedString("PVTO_ERROR_REST_NOT_SCANNED", "", "PictavoTrivo");
+      EXPECT_EQ(texts[1].substr(0, stop.find("%s")), stop.substr(0, stop.find("%s"))) << texts[1];
+      EXPECT_NE(texts[1].find("film_"), std::string::npos) << texts[1];
+    }
     EXPECT_EQ(delegate->exitStatus(), 1) << "frames the request asked for were not saved";
     endRun();
     fs::remove(folder / ".filler");

@@ -177,7 +177,9 @@ TEST_F(TransferTest, FolderChecksRefuseTheRequestWithTheirMessage) {
     ASSERT_TRUE(runTransfer());
     // The message names the folder the user has to mend or replace.
     const fnd::Array named = c.transferred ? fnd::Array{fnd::Value("IMG_20170325_0001.jpg"), fnd::Value(folder.string()),
-                                                        fnd::Value(std::strerror(ENOENT))}
+                                                        fnd::Value(std::strerror(ENOENT)),
+                                                        fnd::Value(fnd::Bundle::main().localizedString(
+                                                            "PVTO_SAVE_ADVICE_MISSING", "", "PictavoTrivo"))}
                                            : fnd::Array{fnd::Value(folder.string())};
     EXPECT_EQ(messages,
               std::vector<std::string>{fnd::formatString(fnd::Bundle::main().localizedString(c.key, "", c.table), named)});

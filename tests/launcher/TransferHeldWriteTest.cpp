@@ -6,6 +6,8 @@
 // saved.
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 
 #include "TransferTestSupport.h"
 #include "foundation/RunTempFolder.h"
+#include "foundation/StringFormat.h"
 #include "launcher/save/SMCodes.h"
 
 namespace launchertest {
@@ -54,6 +57,37 @@ class TransferHeldWrite : public TransferTest {
       ::unsetenv(kBound);
   }
 
+  // The transfer run of the images `log` holds into `folder`, the `held`-th final pass writing
+  // nothing until the run has ended (its folder stopped answering), then failing; the others as
+  // usual. Whether the run ended and the held pass was over after it.
+  bool runHoldingPass(Zorvik_AppDelegate& d, const fs::path& folder, int held) {
+    std::mutex mutex;
+    std::condition_variable letGo;
+    bool released = false;
+    int passes = 0;
+    d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass,
+                                 [&](ImageToImageXform& xform, const ISM_XFORM_INFO* info, const ISM_IMAGE_INFO* image,
+                                     const ISM_OPTION_INFO* option) -> CMResult {
+                                   std::unique_lock lock(mutex);
+                                   if (++passes != held) {
+                                     lock.unlock();
+                                     return SaveModuleCore::RunExifJpegPass(xform, info, image, option);
+                                   }
+                                   letGo.wait_for(lock, std::chrono::minutes(2), [&] { return released; });
+                                   return SM_ERR_IMAGE;
+                                 });
+    postSaveInfo(folder.string(), 0);
+    const bool ended = runTransfer();
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    letGo.notify_all();
+    const bool passEnded = runUntil([&] { return d.saveModule().GetBusyWorkerCount() == 0; });
+    d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
+    return ended && passEnded;
+  }
+
  private:
   static constexpr const char* kBound = "TRIVOLAN_FLUSH_BOUND_SECONDS";
   static bool& hadBound() {
@@ -69,30 +103,9 @@ class TransferHeldWrite : public TransferTest {
 TEST_F(TransferHeldWrite, APictureHeldInItsWriteIsKeptBesideTheWorkingFolderAndNamedInABox) {
   Zorvik_AppDelegate& d = launched();
   const fs::path folder = testenv::freshFolder("held-write");
-  std::mutex mutex;
-  std::condition_variable letGo;
-  bool released = false;
-  // The final pass writes nothing until let go (its folder stopped answering), then fails.
-  d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass,
-                               [&](ImageToImageXform&, const ISM_XFORM_INFO*, const ISM_IMAGE_INFO*,
-                                   const ISM_OPTION_INFO*) -> CMResult {
-                                 std::unique_lock lock(mutex);
-                                 letGo.wait_for(lock, std::chrono::minutes(2), [&] { return released; });
-                                 return SM_ERR_IMAGE;
-                               });
   log->images = {image(300, 200, 24)};
   answerNextMessage();
-  postSaveInfo(folder.string(), 0);
-  const bool ended = runTransfer();
-  {
-    std::lock_guard lock(mutex);
-    released = true;
-  }
-  letGo.notify_all();
-  const bool passEnded = runUntil([&] { return d.saveModule().GetBusyWorkerCount() == 0; });
-  d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
-  ASSERT_TRUE(ended);
-  ASSERT_TRUE(passEnded);
+  ASSERT_TRUE(runHoldingPass(d, folder, 1));
 
   ASSERT_EQ(messages.size(), 1u);
   const std::vector<std::string> quoted = quotedIn(messages[0]);
@@ -111,6 +124,26 @@ TEST_F(TransferHeldWrite, APictureHeldInItsWriteIsKeptBesideTheWorkingFolderAndN
   EXPECT_EQ(d.exitStatus(), Zorvik_AppDelegate::kExitFailed);
   std::error_code ec;
   fs::remove(kept, ec);
+}
+
+// A batch of three whose second picture's write is held: the first saved, the second kept and named
+// in its box, and the third, never scanned once the run gave the rest up, said to be so.
+TEST_F(TransferHeldWrite, ABatchStoppedByAHeldPictureSaysTheSheetsNotScanned) {
+  Zorvik_AppDelegate& d = launched();
+  const fs::path folder = testenv::freshFolder("held-write-batch");
+  log->images = {image(300, 200, 24), image(300, 200, 24), image(300, 200, 24)};
+  answerNextMessage();
+  answerNextMessage();
+  ASSERT_TRUE(runHoldingPass(d, folder, 2));
+
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.jpg"});
+  ASSERT_EQ(messages.size(), 2u) << testing::PrintToString(messages);
+  EXPECT_EQ(quotedIn(messages[0]).front(), "IMG_20170325_0002.jpg") << messages[0];
+  EXPECT_EQ(messages[1], fnd::formatString(textOf("PVTO_ERROR_REST_NOT_SCANNED"), {"IMG_20170325_0002.jpg"}));
+  EXPECT_EQ(std::count(log->calls.begin(), log->calls.end(), "dtScannerGetImageInfo"), 2) << "the third was scanned";
+  EXPECT_EQ(d.exitStatus(), Zorvik_AppDelegate::kExitFailed);
+  std::error_code ec;
+  fs::remove(fs::path(fnd::RunTempFolder::path()).parent_path() / "IMG_20170325_0002.not-saved.jpg", ec);
 }
 
 }  // namespace

@@ -486,7 +486,8 @@ TEST_F(TransferTest, AFullDiskShowsTheMessageAndLeavesNoHalfFile) {
     // Naming the picture lost.
     const std::string lost = format == 0 ? "IMG_20170325_0002.jpg" : "IMG_20170325_0002.tif";
     EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(text("PVTO_ERROR_SAVE_LOST", "PictavoTrivo"),
-                                                                   {lost, folder.string(), std::string(std::strerror(ENOSPC))})});
+                                                                   {lost, folder.string(), std::string(std::strerror(ENOSPC)),
+                                                                    text("PVTO_SAVE_ADVICE_FULL", "PictavoTrivo")})});
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.jpg"}) << "no half file";
     EXPECT_EQ(fs::file_size(folder / "IMG_20170325_0001.jpg"), 1000u);
     EXPECT_FALSE(anyTemporaryFileLeft());

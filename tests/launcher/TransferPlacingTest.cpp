@@ -126,6 +126,58 @@ TEST_P(TransferPlacingTest, APictureWhoseNameTheFolderRefusesIsKeptWholeAndSaidA
   EXPECT_FALSE(anyTemporaryFileLeft());
 }
 
+// The folder made read-only by its mode as the picture is placed (no right to write a name in
+// it): the window says where the picture was kept, never that it was saved in the folder (the
+// data source is not told a save, so no notice), and the status says a picture was not saved.
+TEST_P(TransferPlacingTest, APictureKeptForAFolderReadOnlyAtItsPlacingIsNeverNoticedAsSaved) {
+  const PlacingCase& c = GetParam();
+  Zorvik_AppDelegate& d = launched();
+  const fs::path folder = testenv::freshFolder(std::string("placing-read-only-") + c.name);
+  answerNextMessage();
+  log->images = {image(300, 200, c.bits)};
+  postSaveInfo(folder.string(), c.format);
+  {
+    const testenv::RefusedNames refusing(testenv::RefusedNames::Call::Rename, EACCES, -1, true, folder);
+    ASSERT_TRUE(runTransfer());
+  }
+  const std::string first = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
+  const std::vector<std::string> names = namesIn(folder);
+  ASSERT_EQ(names.size(), 1u);
+  const fs::path kept = folder / names[0];
+  EXPECT_EQ(identifiedSize(kept), std::make_pair(300L, 200L)) << "the picture, whole";
+  ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "nothing was said";
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_KEPT_REFUSED"),
+                                                                 {first, std::strerror(EACCES), kept.string()})});
+  // 0 and 1 bring the notice that the pictures were saved in the folder.
+  EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+  EXPECT_EQ(d.exitStatus(), Zorvik_AppDelegate::kExitFailed);
+}
+
+// The folder says it takes no files just after the picture was put on its name (a read-only bind
+// mount made over it): the picture is saved, the notice comes and nothing says the folder cannot
+// be written.
+TEST_P(TransferPlacingTest, APictureOnItsNameIsSavedWhateverItsFolderSaysAfterwards) {
+  const PlacingCase& c = GetParam();
+  Zorvik_AppDelegate& d = launched();
+  const fs::path folder = testenv::freshFolder(std::string("placing-then-read-only-") + c.name);
+  log->images = {image(300, 200, c.bits)};
+  postSaveInfo(folder.string(), c.format);
+  // The folder's look comes after the placing for a JPEG; a TIFF looks before it writes, so the
+  // folder turns once the first look is over.
+  std::atomic<int> looks{0};
+  const int looksBefore = c.format == 0 ? 0 : 1;
+  Zorvik_AppDelegate::setWritableSource([&](const std::string& f) { return fs::path(f) != folder || looks++ < looksBefore; });
+  answerNextMessage();
+  ASSERT_TRUE(runTransfer());
+  Zorvik_AppDelegate::setWritableSource({});
+  const std::string first = fnd::stringWithFormat("IMG_20170325_0001.%s", c.extension);
+  EXPECT_EQ(namesIn(folder), std::vector<std::string>{first});
+  EXPECT_EQ(identifiedSize(folder / first), std::make_pair(300L, 200L));
+  EXPECT_EQ(messages, std::vector<std::string>{}) << "said it was not saved";
+  EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{0}) << "no notice";
+  EXPECT_EQ(d.exitStatus(), Zorvik_AppDelegate::kExitSaved);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, TransferPlacingTest,
                          ::testing::Values(PlacingCase{"Jpeg", 0, 24, "jpg"}, PlacingCase{"GreyJpeg", 0, 8, "jpg"},
                                            PlacingCase{"Tiff", 1, 24, "tif"}, PlacingCase{"LargeTiff", 2, 24, "tif"}),

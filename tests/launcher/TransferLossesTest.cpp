@@ -1,0 +1,139 @@
+// What a run says of the pictures it lost: each picture named once, one message per cause, the
+// advice following the cause the folder gave, and the pages a stopped batch never scanned said.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestEnvironment.h"
+#include "TransferTestSupport.h"
+#include "foundation/Bundle.h"
+#include "foundation/StringFormat.h"
+#include "foundation/WorkingFileSteps.h"
+
+namespace launchertest {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = fnd::WorkingFileSteps::Kind;
+
+std::string text(const char* key) { return fnd::Bundle::main().localizedString(key, "", "PictavoTrivo"); }
+
+// What the run says of `picture` lost in the save folder `folder` for the error `error`.
+std::string saveFolderLostText(const std::string& picture, const fs::path& folder, int error, const char* advice) {
+  return fnd::formatString(text("PVTO_ERROR_SAVE_LOST"),
+                           {picture, folder.string(), std::string(std::strerror(error)), text(advice)});
+}
+
+class TransferLosses : public TransferTest {
+ protected:
+  void TearDown() override {
+    fnd::WorkingFileSteps::setWatcher({});
+    TransferTest::TearDown();
+  }
+};
+
+// A save folder that refuses every picture's file, with each cause a folder gives: the picture is
+// named with the folder, the system's words for the cause and advice that fits it (room for a
+// full disk only); the window's status says a picture was not saved.
+TEST_F(TransferLosses, ASaveFolderThatRefusesIsSaidWithAdviceThatFitsItsCause) {
+  struct Case {
+    int error;
+    const char* advice;
+  };
+  const Case cases[] = {{ENOSPC, "PVTO_SAVE_ADVICE_FULL"},
+                        {EROFS, "PVTO_SAVE_ADVICE_READ_ONLY"},
+                        {EACCES, "PVTO_SAVE_ADVICE_NOT_WRITABLE"},
+                        {EPERM, "PVTO_SAVE_ADVICE_NOT_WRITABLE"},
+                        {EIO, "PVTO_SAVE_ADVICE_OTHER"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    Zorvik_AppDelegate& d = launched();
+    messages.clear();
+    const fs::path folder = testenv::freshFolder("refusing-save-folder");
+    fnd::WorkingFileSteps::setWatcher(
+        [&](std::uint64_t, Kind kind, const std::string& path) {
+          return kind == Kind::Open && fs::path(path).parent_path() == folder ? c.error : 0;
+        },
+        folder.string());
+    log->images = {image(120, 90, 24)};
+    answerNextMessage();
+    postSaveInfo(folder.string(), 0);
+    ASSERT_TRUE(runTransfer());
+    fnd::WorkingFileSteps::setWatcher({});
+    EXPECT_EQ(messages, std::vector<std::string>{saveFolderLostText("IMG_20170325_0001.jpg", folder, c.error, c.advice)});
+    if (c.error != ENOSPC) {
+      for (const std::string& said : messages) EXPECT_EQ(said.find("Make room"), std::string::npos) << said;
+    }
+    EXPECT_EQ(log->finishStatuses.back(), 2);
+    // The window's status by the request's rule: a picture was not saved.
+    EXPECT_EQ(d.exitStatus(), Zorvik_AppDelegate::kExitFailed);
+    TearDown();
+    SetUp();
+  }
+}
+
+// One picture lost to its save folder, the next to the working folder (it takes no working file,
+// nor does its fallback): each is named, in a message of its own cause.
+TEST_F(TransferLosses, APictureLostToItsOwnCauseIsNamedBesideOneLostToTheWorkingFolder) {
+  launched();
+  const fs::path folder = testenv::freshFolder("two-causes");
+  bool saveRefused = false;
+  fnd::WorkingFileSteps::setWatcher(
+      [&](std::uint64_t, Kind kind, const std::string& path) {
+        const bool inTheSaveFolder = fs::path(path).parent_path() == folder;
+        if (inTheSaveFolder && kind == Kind::Open && path.find("_0001") != std::string::npos) {
+          saveRefused = true;
+          return EACCES;
+        }
+        // From the second picture on, no working folder takes a byte.
+        if (saveRefused && !inTheSaveFolder && kind == Kind::Write) return ENOSPC;
+        return 0;
+      },
+      folder.string());
+  log->images = {image(120, 90, 24), image(120, 90, 24)};
+  answerNextMessage();
+  answerNextMessage();
+  postSaveInfo(folder.string(), 0);
+  ASSERT_TRUE(runTransfer());
+  fnd::WorkingFileSteps::setWatcher({});
+  ASSERT_TRUE(saveRefused);
+  ASSERT_EQ(messages.size(), 2u) << testing::PrintToString(messages);
+  EXPECT_EQ(messages[0], saveFolderLostText("IMG_20170325_0001.jpg", folder, EACCES, "PVTO_SAVE_ADVICE_NOT_WRITABLE"));
+  EXPECT_NE(messages[1].find("“IMG_20170325_0002.jpg”"), std::string::npos) << messages[1];
+  EXPECT_NE(messages[1].find(std::strerror(ENOSPC)), std::string::npos) << messages[1];
+  EXPECT_EQ(messages[1].find("IMG_20170325_0001.jpg"), std::string::npos) << "named twice: " << messages[1];
+  EXPECT_EQ(log->finishStatuses.back(), 2);
+}
+
+// Several documents, the save folder refusing from the first (read-only by its mode): the first is
+// named with its cause, and the others, never scanned, are said to be so; none is pulled.
+TEST_F(TransferLosses, ASaveFolderRefusingFromTheFirstDocumentSaysTheRestWasNotScanned) {
+  launched();
+  const fs::path folder = testenv::freshFolder("refusing-from-the-first");
+  Zorvik_AppDelegate::setWritableSource([&](const std::string& f) { return fs::path(f) != folder; });
+  fnd::WorkingFileSteps::setWatcher(
+      [&](std::uint64_t, Kind kind, const std::string& path) {
+        return kind == Kind::Open && fs::path(path).parent_path() == folder ? EACCES : 0;
+      },
+      folder.string());
+  log->images = std::vector<DT_IMAGEINFO>(6, image(120, 90, 24));
+  answerNextMessage();
+  answerNextMessage();
+  postSaveInfo(folder.string(), 0);
+  ASSERT_TRUE(runTransfer());
+  fnd::WorkingFileSteps::setWatcher({});
+  const std::string first = "IMG_20170325_0001.jpg";
+  EXPECT_EQ(messages, (std::vector<std::string>{saveFolderLostText(first, folder, EACCES, "PVTO_SAVE_ADVICE_NOT_WRITABLE"),
+                                                fnd::formatString(text("PVTO_ERROR_REST_NOT_SCANNED"), {first})}));
+  ASSERT_FALSE(log->pendingModes.empty());
+  EXPECT_EQ(log->pendingModes.back(), Zorvik_DataSourcePort::kGiveUpRestKeepingTheWindow) << "the rest given up";
+  EXPECT_EQ(std::count(log->calls.begin(), log->calls.end(), "dtScannerGetImageInfo"), 1);
+  EXPECT_EQ(log->finishStatuses.back(), 2);
+  EXPECT_TRUE(namesIn(folder).empty());
+}
+
+}  // namespace
+}  // namespace launchertest
