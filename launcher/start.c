@@ -66,12 +66,13 @@ static int libraryName(const char* name) {
   return 0;
 }
 
-/* The library files of the folder `folder` (`shown` in the line), each under the program
-   proper's rule: a regular file, ours or the superuser's, that no other account can change. A
-   link is followed only to another name of the same folder (a library's other names, as installs
-   make them), whose file is held to the rule; one leading out of the folder is refused, for its
-   file may lie where another account can put its own. 0, else 1 with the line said. */
-static int libraryFilesRefused(int folder, const char* shown) {
+/* The library files of the folder `folder` (`shown` in the line), or `everyFile` of it, each
+   under the program proper's rule: a regular file, ours or the superuser's, that no other
+   account can change. A link is followed only to another name of the same folder (a library's
+   other names, as installs make them), whose file is held to the rule; one leading out of the
+   folder is refused, for its file may lie where another account can put its own. 0, else 1
+   with the line said. */
+static int libraryFilesRefused(int folder, const char* shown, int everyFile) {
   const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* files = fd >= 0 ? fdopendir(fd) : NULL;
   if (!files) {
@@ -83,7 +84,8 @@ static int libraryFilesRefused(int folder, const char* shown) {
   int refused = 0, count = 0;
   errno = 0;
   for (struct dirent* entry; !refused && (entry = readdir(files)) != NULL; errno = 0) {
-    if (!libraryName(entry->d_name)) continue;
+    if (everyFile ? strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0 : !libraryName(entry->d_name))
+      continue;
     char name[NAME_MAX + 1], why[PATH_MAX + 1024];
     snprintf(name, sizeof name, "%s", entry->d_name);
     why[0] = '\0';
@@ -96,6 +98,9 @@ static int libraryFilesRefused(int folder, const char* shown) {
     for (int links = 0; !why[0]; ++links) {
       struct stat st;
       if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        /* A link to a name not there gives nothing to load, and only those who may write the
+           folder can make that name. */
+        if (errno == ENOENT && links > 0) break;
         snprintf(why, sizeof why, "cannot be reached: %s", strerror(errno));
       } else if (S_ISLNK(st.st_mode)) {
         char target[NAME_MAX + 2];
@@ -116,8 +121,9 @@ static int libraryFilesRefused(int folder, const char* shown) {
     }
     if (why[0]) {
       const int linked = strcmp(name, entry->d_name) != 0;
-      fprintf(stderr, "trivolan: the program's library file %s/%s%s%s%s %s: nothing was started\n", shown,
-              entry->d_name, linked ? " (a link to " : "", linked ? name : "", linked ? ")" : "", why);
+      fprintf(stderr, "trivolan: the program's %s file %s/%s%s%s%s %s: nothing was started\n",
+              everyFile ? "plug-in" : "library", shown, entry->d_name, linked ? " (a link to " : "",
+              linked ? name : "", linked ? ")" : "", why);
       refused = 1;
     }
   }
@@ -130,76 +136,165 @@ static int libraryFilesRefused(int folder, const char* shown) {
   return refused;
 }
 
+/* Follows `steps` ('/' between, `length` bytes) from the folder `from` (shown as `shown`), each
+   a folder the program proper searches for names: not a link, and no other account can change it,
+   a name added included. 0 with the folder reached in `*reached` (-1 when one is not there: its
+   folder above, checked, keeps others from making it), else 1 with the line said, `what` naming
+   the folder in it. `from` itself is checked too when `checkFrom`. */
+static int folderReached(int from, const char* steps, size_t length, int checkFrom, const char* shown,
+                         const char* what, int* reached) {
+  char why[PATH_MAX + 1024];
+  struct stat st;
+  why[0] = '\0';
+  *reached = -1;
+  if (checkFrom && (fstat(from, &st) != 0 || changeableBy(&st, 1, why, sizeof why))) {
+    fprintf(stderr, "trivolan: the program's %s %s %s: nothing was started\n", what, shown, why[0] ? why : strerror(errno));
+    return 1;
+  }
+  int folder = dup(from);
+  if (folder < 0) return refuse("the program proper's folders cannot be reached");
+  for (const char* step = steps; step < steps + length;) {
+    const char* end = memchr(step, '/', (size_t)(steps + length - step));
+    if (!end) end = steps + length;
+    const size_t size = (size_t)(end - step);
+    char name[NAME_MAX + 1];
+    if (size > NAME_MAX) {
+      close(folder);
+      return refuse("the program proper's folders are not ones the program can follow");
+    }
+    memcpy(name, step, size);
+    name[size] = '\0';
+    const char* done = end;
+    step = end < steps + length ? end + 1 : end;
+    if (size == 0 || strcmp(name, ".") == 0) continue;
+    const int next = openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    close(folder);
+    if (next < 0 && errno == ENOENT) return 0;
+    if (next < 0 || fstat(next, &st) != 0)
+      snprintf(why, sizeof why, "cannot be reached: %s", strerror(errno));
+    else if (S_ISLNK(st.st_mode))
+      snprintf(why, sizeof why, "is a symbolic link");
+    else if (!S_ISDIR(st.st_mode))
+      snprintf(why, sizeof why, "is not a folder");
+    else
+      changeableBy(&st, 1, why, sizeof why);
+    folder = next;
+    if (why[0]) {
+      fprintf(stderr, "trivolan: the program's %s %s/%.*s %s: nothing was started\n", what, shown, (int)(done - steps),
+              steps, why);
+      if (folder >= 0) close(folder);
+      return 1;
+    }
+  }
+  *reached = folder;
+  return 0;
+}
+
 /* The folders the program proper loads libraries from (`places`, from its own folder
    `programFolder`, ':' between), under the same rule as its way: an account that can put a
    library there runs its code in the user's program, a name added there included; and the
-   library files in them. One that is not there gives nothing to load: its folder above, checked,
-   keeps others from making it. `found` counts those that are there. 0, else 1 with the line said. */
+   library files in them. `found` counts those that are there. 0, else 1 with the line said. */
 static int librariesRefused(int programFolder, const char* path, const char* places, int* found) {
   for (const char* place = places; *place;) {
     const char* placeEnd = strchr(place, ':');
     if (!placeEnd) placeEnd = place + strlen(place);
-    char shown[PATH_MAX + 8];
     const int own = placeEnd - place == 1 && place[0] == '.';
-    snprintf(shown, sizeof shown, "%s/%.*s%s%.*s", path, programLength(), kPlace, own ? "" : "/",
-             own ? 0 : (int)(placeEnd - place), place);
-    int folder = dup(programFolder), steps = 0;
-    if (folder < 0) return refuse("the program proper's library folder cannot be reached");
-    for (const char* step = place; folder >= 0 && step < placeEnd;) {
-      const char* end = memchr(step, '/', (size_t)(placeEnd - step));
-      if (!end) end = placeEnd;
-      const size_t size = (size_t)(end - step);
-      char name[NAME_MAX + 1];
-      if (size > NAME_MAX) return refuse("the program proper's library folder is not one the program can follow");
-      memcpy(name, step, size);
-      name[size] = '\0';
-      step = end < placeEnd ? end + 1 : end;
-      if (size == 0 || strcmp(name, ".") == 0) continue;
-      ++steps;
-      const int next = openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-      struct stat st;
-      char why[PATH_MAX + 1024];
-      why[0] = '\0';
-      if (next < 0 && errno == ENOENT) {
-        close(folder);
-        folder = -1;
-        break;
-      }
-      if (next < 0 || fstat(next, &st) != 0)
-        snprintf(why, sizeof why, "cannot be reached: %s", strerror(errno));
-      else if (S_ISLNK(st.st_mode))
-        snprintf(why, sizeof why, "is a symbolic link");
-      else if (!S_ISDIR(st.st_mode))
-        snprintf(why, sizeof why, "is not a folder");
-      else
-        changeableBy(&st, 1, why, sizeof why);
-      close(folder);
-      folder = next;
-      if (why[0]) {
-        fprintf(stderr, "trivolan: the program's library folder %s/%.*s/%.*s %s: nothing was started\n", path,
-                programLength(), kPlace, (int)(end - place), place, why);
-        return 1;
-      }
-    }
+    char from[PATH_MAX + 8], shown[2 * PATH_MAX + 16];
+    snprintf(from, sizeof from, "%s/%.*s", path, programLength(), kPlace);
+    snprintf(shown, sizeof shown, "%s%s%.*s", from, own ? "" : "/", own ? 0 : (int)(placeEnd - place), place);
+    /* The program proper's own folder, checked on its way, is searched for names as well. */
+    int folder = -1;
+    if (folderReached(programFolder, place, (size_t)(placeEnd - place), own, from, "library folder", &folder) != 0)
+      return 1;
     if (folder >= 0) {
-      struct stat st;
-      char why[PATH_MAX + 1024];
-      why[0] = '\0';
-      /* The program proper's own folder, checked on its way, is searched for names as well. */
-      if (steps == 0 && (fstat(folder, &st) != 0 || changeableBy(&st, 1, why, sizeof why))) {
-        fprintf(stderr, "trivolan: the program's library folder %s %s: nothing was started\n", shown,
-                why[0] ? why : strerror(errno));
-        close(folder);
-        return 1;
-      }
       ++*found;
-      const int refused = libraryFilesRefused(folder, shown);
+      const int refused = libraryFilesRefused(folder, shown, 0);
       close(folder);
       if (refused) return 1;
     }
     place = *placeEnd ? placeEnd + 1 : placeEnd;
   }
   return 0;
+}
+
+/* The image-processing plug-ins' bundles ("plugins/NAME.plugin") of the resource folder
+   `resources` (shown as `shown`): the folders down to each bundle under the library folders' rule,
+   and every file of a bundle under the library files' rule (its descriptor names the file
+   loaded). 0, else 1 with the line said. */
+static int bundlesRefused(int resources, const char* shown) {
+  int plugins = -1;
+  if (folderReached(resources, "plugins", 7, 1, shown, "plug-in folder", &plugins) != 0) return 1;
+  if (plugins < 0) return 0;
+  char pluginsShown[PATH_MAX + 16];
+  snprintf(pluginsShown, sizeof pluginsShown, "%s/plugins", shown);
+  const int fd = openat(plugins, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* bundles = fd >= 0 ? fdopendir(fd) : NULL;
+  int refused = 0, count = 0;
+  if (!bundles) {
+    if (fd >= 0) close(fd);
+    fprintf(stderr, "trivolan: the program's plug-in folder %s cannot be read: %s: nothing was started\n",
+            pluginsShown, strerror(errno));
+    refused = 1;
+  }
+  errno = 0;
+  for (struct dirent* entry; !refused && (entry = readdir(bundles)) != NULL; errno = 0) {
+    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+    int bundle = -1;
+    if (++count > kMostLibraries)
+      refused = refuse("the program's plug-in folder holds too many bundles to read");
+    else if (folderReached(plugins, entry->d_name, strlen(entry->d_name), 0, pluginsShown, "plug-in folder", &bundle) != 0)
+      refused = 1;
+    if (bundle >= 0) {
+      char bundleShown[2 * PATH_MAX];
+      snprintf(bundleShown, sizeof bundleShown, "%s/%s", pluginsShown, entry->d_name);
+      refused = libraryFilesRefused(bundle, bundleShown, 1);
+      close(bundle);
+    }
+  }
+  if (!refused && errno != 0) {
+    fprintf(stderr, "trivolan: the program's plug-in folder %s cannot be read: %s: nothing was started\n",
+            pluginsShown, strerror(errno));
+    refused = 1;
+  }
+  if (bundles) closedir(bundles);
+  close(plugins);
+  return refused;
+}
+
+/* The resource folder the program proper finds from its own folder, as it finds it: "resources"
+   or "share/trivolan" in its folder or up to three above, the first there, else the system's;
+   each folder of that search under the library folders' rule, and its plug-ins (bundlesRefused).
+   One the user names in TRIVOLAN_RESOURCE_DIR is the user's own choice. 0, else 1 with the line
+   said. */
+static int resourcesRefused(int programFolder, const char* path) {
+  const char* named = getenv("TRIVOLAN_RESOURCE_DIR");
+  if (named && *named) return 0;
+  static const char* const kCandidates[] = {"resources", "share/trivolan"};
+  char shown[PATH_MAX + 64];
+  snprintf(shown, sizeof shown, "%s/%.*s", path, programLength(), kPlace);
+  int here = dup(programFolder), refused = 0, found = -1;
+  for (int up = 0; here >= 0 && up < 4 && found < 0 && !refused; ++up) {
+    for (size_t i = 0; i < 2 && found < 0 && !refused; ++i) {
+      refused = folderReached(here, kCandidates[i], strlen(kCandidates[i]), i == 0, shown, "resource folder", &found);
+      if (found >= 0 && strlen(shown) + strlen(kCandidates[i]) + 2 < sizeof shown)
+        strcat(strcat(shown, "/"), kCandidates[i]);
+    }
+    const int above = found < 0 && !refused ? openat(here, "..", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+    close(here);
+    here = above;
+    if (above >= 0 && strlen(shown) + 4 < sizeof shown) strcat(shown, "/..");
+  }
+  if (here >= 0) close(here);
+  if (!refused && found < 0) {
+    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    snprintf(shown, sizeof shown, "%s", "");
+    refused = root < 0 || folderReached(root, "usr/share/trivolan", 18, 0, shown, "resource folder", &found);
+    if (root >= 0) close(root);
+    snprintf(shown, sizeof shown, "/usr/share/trivolan");
+  }
+  if (!refused && found >= 0) refused = bundlesRefused(found, shown);
+  if (found >= 0) close(found);
+  return refused;
 }
 
 int main(int argc, char** argv) {
@@ -288,6 +383,7 @@ int main(int argc, char** argv) {
         refused = 1;
       }
       if (!refused) refused = librariesRefused(folder, path, kModulePlaces, &found);
+      if (!refused) refused = resourcesRefused(folder, path);
       close(folder);
       if (refused) return 1;
       folder = next;

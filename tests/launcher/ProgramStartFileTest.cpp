@@ -3,8 +3,9 @@
 // for the start program to read whole, from a file removed since, with a program proper (or a
 // folder on its way, or its libraries' folder, or a library file in it) that another account can
 // change, and with something else in the program proper's place (the group rule, read from the
-// system's name services, is ProgramStartGroupsTest's). Each start has no display, so a program proper that runs says so in its one
-// line; a start refused says that nothing was started, and why.
+// system's name services, is ProgramStartGroupsTest's). Each start has no display, so a program
+// proper that runs says so in its one line; a start refused says that nothing was started, and
+// why.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -270,12 +271,21 @@ TEST(ProgramStartFile, ALibraryFolderAnotherAccountCanChangeIsRefused) {
 // A library file the program proper loads from its own folders, under the program proper's own
 // rule, or no library folder at all: refused in one line naming it, before the program proper
 // runs. Its first libraries, those it loads later (the sound module, the scan module, also looked
-// for beside the program proper), another account's file, one others may write, a link that
-// leads out of its folder (to another account's file, or to a copy of ours elsewhere), a link to
-// another account's file in the folder, a named pipe. A library's other name in its folder and a
+// for beside the program proper, the plug-ins of the resource folder it finds): another
+// account's file, one others may write, a link that leads out of its folder (to another
+// account's file, or to a copy of ours elsewhere), a link to another account's file in the
+// folder, a named pipe. A library's other name in its folder and a
 // file that is no library let it run.
 TEST(ProgramStartFile, ALibraryFileAnotherAccountCanChangeIsRefused) {
   ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
+  // A plug-in bundle in the resource folder the program proper finds above its own: its library.
+  const auto plugIn = [](const fs::path& libraries) {
+    const fs::path bundle = libraries.parent_path() / "resources" / "plugins" / "HSL.plugin";
+    fs::create_directories(bundle);
+    std::ofstream(bundle / "descriptor.plist") << "<plist/>\n";
+    std::ofstream(bundle / "libhsl.so") << "a plug-in\n";
+    return bundle / "libhsl.so";
+  };
   const auto anothers = [](const fs::path& file) {
     ownCopy(file);
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
@@ -353,6 +363,22 @@ TEST(ProgramStartFile, ALibraryFileAnotherAccountCanChangeIsRefused) {
        true, "", kRan},
       {"no library folder", [](const fs::path& libraries, const fs::path&) { fs::remove_all(libraries); }, false,
        "/lib is missing", "nothing was started"},
+      {"a plug-in of ours", [&](const fs::path& libraries, const fs::path&) { plugIn(libraries); }, false, "", kRan},
+      {"a plug-in of another account",
+       [&](const fs::path& libraries, const fs::path&) {
+         ASSERT_EQ(::chown(plugIn(libraries).c_str(), 65534, 65534), 0);
+       },
+       true, "/resources/plugins/HSL.plugin/libhsl.so", "can be changed by the account nobody"},
+      {"a plug-in's descriptor others can write",
+       [&](const fs::path& libraries, const fs::path&) {
+         ASSERT_EQ(::chmod((plugIn(libraries).parent_path() / "descriptor.plist").c_str(), 0666), 0);
+       },
+       false, "/HSL.plugin/descriptor.plist", "can be changed by every account"},
+      {"a plug-ins' folder others can write",
+       [&](const fs::path& libraries, const fs::path&) {
+         ASSERT_EQ(::chmod(plugIn(libraries).parent_path().parent_path().c_str(), 01777), 0);
+       },
+       false, "/resources/plugins", "can be changed by every account"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,11 +393,8 @@ TEST(ProgramStartFile, ALibraryFileAnotherAccountCanChangeIsRefused) {
     expectOneLine(runAt(start, log), log, c.said);
     const std::vector<std::string> lines = errorLinesOf(log);
     if (c.file[0] && !lines.empty()) {
-      EXPECT_NE(lines.front().find(std::string("trivolan: the program's library ") +
-                                   (std::string(c.said) == kRefused ? "folder " : "file ") +
-                                   start.parent_path().string()),
-                std::string::npos)
-          << lines.front();
+      EXPECT_EQ(lines.front().find("trivolan: the program's "), 0u) << lines.front();
+      EXPECT_NE(lines.front().find(start.parent_path().string()), std::string::npos) << lines.front();
       EXPECT_NE(lines.front().find(c.file), std::string::npos) << lines.front();
     }
   }

@@ -32,8 +32,8 @@ constexpr const char* kRan = "DISPLAY is not set";
 
 // A folder on the program proper's way (the install's libexec folder, or the program proper's
 // own), the program proper itself, the folder it loads its libraries from, or a library file in
-// it, that its group may write to: started when that group holds no account but the user's (the private group each account gets under a umask of 002, a group
-// nobody is in), refused, the group and the account named, when it holds another, by name in any
+// it, that its group may write to: started when that group holds no account but the user's (the
+// private group each account gets under a umask of 002, a group nobody is in), refused, the group and the account named, when it holds another, by name in any
 // entry with its number or as that account's primary group. The accounts and groups are the
 // test's own, in a copy of the databases that only this test process sees.
 TEST(ProgramStartFile, AProgramProperItsGroupCanWriteRunsWhenTheGroupIsTheUsersAlone) {
