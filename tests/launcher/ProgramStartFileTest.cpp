@@ -48,7 +48,7 @@ TEST(ProgramStartFile, AStartProgramWhoseFileWasRemovedIsRefused) {
     ASSERT_EQ(::unlink(start.c_str()), 0);
     if (replaced) fs::copy_file(shippedProgram(), start);
     const fs::path log = root / "start.log";
-    expectOneLine(runHeld(held, nullptr, log), log, kRefused);
+    expectOneLine(runStartHeld(held, nullptr, log), log, kRefused);
     ::close(held);
   }
 }
@@ -101,7 +101,7 @@ TEST(ProgramStartFile, AStartProgramAtAPathPastItsBufferIsRefused) {
       ::close(file);
     }
     const fs::path log = root / "start.log";
-    expectOneLine(runHeld(into, "trivolan", log), log, kRefused);
+    expectOneLine(runStartHeld(into, "trivolan", log), log, kRefused);
     ::close(into);
   }
 }

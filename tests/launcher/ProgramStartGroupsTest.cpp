@@ -28,8 +28,6 @@ namespace {
 
 using namespace startinstall;
 
-constexpr const char* kRan = "DISPLAY is not set";
-
 // A folder on the program proper's way (the install's libexec folder, or the program proper's
 // own), the program proper itself, the folder it loads its libraries from, or a library file in
 // it, that its group may write to: started when that group holds no account but the user's (the

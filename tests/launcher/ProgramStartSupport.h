@@ -71,12 +71,13 @@ inline void ownCopy(const fs::path& path) {
 // Runs the program held by `program` (a descriptor, the path `name` from it, or the whole file
 // when `name` is empty) with no display, its error output in `log`: its wait status, or -1 when
 // it did not end.
-inline int runHeld(int program, const char* name, const fs::path& log) {
+inline int runStartHeld(int program, const char* name, const fs::path& log) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
+    // As a person starts it: the install's own resource folder, not the tests'.
     if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-        entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
+        entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("TRIVOLAN_RESOURCE_DIR=", 0) != 0)
       env.push_back(entry);
   }
   std::vector<char*> envp;
@@ -99,7 +100,7 @@ inline int runHeld(int program, const char* name, const fs::path& log) {
 inline int runAt(const fs::path& program, const fs::path& log) {
   const int folder = ::open(program.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   const std::string name = program.filename().string();
-  const int status = runHeld(folder, name.c_str(), log);
+  const int status = runStartHeld(folder, name.c_str(), log);
   ::close(folder);
   return status;
 }
