@@ -280,7 +280,7 @@ TEST(ProgramStartFile, ALibraryFileAnotherAccountCanChangeIsRefused) {
   ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
   // A plug-in bundle in the resource folder the program proper finds above its own: its library.
   const auto plugIn = [](const fs::path& libraries) {
-    const fs::path bundle = libraries.parent_path() / "resources" / "plugins" / "HSL.plugin";
+    const fs::path bundle = libraries.parent_path() / "share" / "trivolan" / "plugins" / "HSL.plugin";
     fs::create_directories(bundle);
     std::ofstream(bundle / "descriptor.plist") << "<plist/>\n";
     std::ofstream(bundle / "libhsl.so") << "a plug-in\n";
@@ -368,7 +368,7 @@ TEST(ProgramStartFile, ALibraryFileAnotherAccountCanChangeIsRefused) {
        [&](const fs::path& libraries, const fs::path&) {
          ASSERT_EQ(::chown(plugIn(libraries).c_str(), 65534, 65534), 0);
        },
-       true, "/resources/plugins/HSL.plugin/libhsl.so", "can be changed by the account nobody"},
+       true, "/share/trivolan/plugins/HSL.plugin/libhsl.so", "can be changed by the account nobody"},
       {"a plug-in's descriptor others can write",
        [&](const fs::path& libraries, const fs::path&) {
          ASSERT_EQ(::chmod((plugIn(libraries).parent_path() / "descriptor.plist").c_str(), 0666), 0);
@@ -378,7 +378,7 @@ TEST(ProgramStartFile, ALibraryFileAnotherAccountCanChangeIsRefused) {
        [&](const fs::path& libraries, const fs::path&) {
          ASSERT_EQ(::chmod(plugIn(libraries).parent_path().parent_path().c_str(), 01777), 0);
        },
-       false, "/resources/plugins", "can be changed by every account"},
+       false, "/share/trivolan/plugins", "can be changed by every account"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

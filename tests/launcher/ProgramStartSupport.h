@@ -38,7 +38,7 @@ inline fs::path librariesOf(const fs::path& start) {
 
 // An install of the shipped programs under `root`: the start program (or `startProgram`) in
 // `bin` (a folder named so, or `binName`), the program proper at its place from there, the
-// libraries in their folder, each a second name of the build's own file (a hard link: a file of
+// libraries in their folder (and a resource folder), each a second name of the build's own file (a hard link: a file of
 // the user's, as the start program asks of them): the start program's path.
 inline fs::path installUnder(const fs::path& root, const std::string& binName = "bin",
                              const fs::path& startProgram = shippedProgram()) {
@@ -57,6 +57,8 @@ inline fs::path installUnder(const fs::path& root, const std::string& binName = 
     for (const fs::directory_entry& library : fs::directory_iterator(builtLibraries))
       fs::create_hard_link(library.path(), libraries / library.path().filename());
   }
+  // Its resource folder, as installed: the one its program proper finds.
+  fs::create_directories(root / "share" / "trivolan");
   return bin / "trivolan";
 }
 
