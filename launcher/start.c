@@ -12,8 +12,9 @@
    whole, a file of its own that was removed or replaced since it started, or a program proper
    (or a folder on its way) that is missing, of another kind, a link, or that another account can
    change is refused, never followed, in one line that says which and why; so is a folder the
-   program proper loads libraries from that another account can change, or a library file in it
-   that is not the user's own as the program proper must be, and a library folder missing. */
+   program proper loads libraries or plug-ins from that another account can change, or a library
+   or plug-in file in it that is not the user's own as the program proper must be, and a library
+   folder missing. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
