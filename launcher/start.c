@@ -12,9 +12,10 @@
    whole, a file of its own that was removed or replaced since it started, or a program proper
    (or a folder on its way) that is missing, of another kind, a link, or that another account can
    change is refused, never followed, in one line that says which and why; so is a folder the
-   program proper loads its libraries from that another account can change. */
+   program proper loads libraries or plug-ins from that another account can change, or a library
+   or plug-in file in it that is not the user's own as the program proper must be, and a library
+   folder missing. */
 #define _GNU_SOURCE
-#include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -23,10 +24,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include "start_groups.h"
 
 #ifndef TRIVOLAN_PROGRAM_PLACE
 #error "TRIVOLAN_PROGRAM_PLACE: the program proper's place from this program's folder"
@@ -40,460 +42,260 @@ static const char kLibraries[] = TRIVOLAN_LIBRARY_PLACES;
 
 extern char** environ;
 
+/* The length of the program proper's folder in its place. */
+static int programLength(void) {
+  const char* slash = strrchr(kPlace, '/');
+  return slash ? (int)(slash - kPlace) : 0;
+}
+
 static int refuse(const char* why) {
   fprintf(stderr, "trivolan: %s: nothing was started\n", why);
   return 1;
 }
 
-static int ourselves(uid_t uid) { return uid == 0 || uid == geteuid(); }
+/* Places the program proper also loads its scan module from, when its library folders have
+   none: its own folder and "lib" beside it (the module loader's further places). */
+static const char kModulePlaces[] = ".:../lib";
 
-/* Where the system's own files are read from: its root, but for a test's copy of this program,
-   which reads them under the folder its variable names (no build tree's path is compiled in). */
-#ifdef TRIVOLAN_SYSTEM_FILES_VARIABLE
-static const char* systemRoot(void) {
-  const char* named = getenv(TRIVOLAN_SYSTEM_FILES_VARIABLE);
-  return named && named[0] == '/' ? named : "/nonexistent";
-}
-#else
-static const char* systemRoot(void) { return ""; }
-#endif
+/* The most files of a library folder read, and links followed from one of them. */
+enum { kMostLibraries = 1 << 16, kMostLinks = 8 };
 
-/* The system's file `name` opened to be read, its path into `path`; NULL with errno set when it
-   cannot be, EFBIG for one that is no regular file or is longer than `most` bytes (0: any
-   length). Never waits: a pipe in its place is not opened for a writer to come. */
-static FILE* systemFile(const char* name, char* path, size_t size, off_t most) {
-  snprintf(path, size, "%s%s", systemRoot(), name);
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return NULL;
-  struct stat st;
-  FILE* file = NULL;
-  if (fstat(fd, &st) == 0) {
-    if (!S_ISREG(st.st_mode) || (most > 0 && st.st_size > most))
-      errno = EFBIG;
-    else
-      file = fdopen(fd, "r");
-  }
-  if (!file) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-  }
-  return file;
+/* Whether the loader may take the file `name` for a library: "*.so" or "*.so.*". */
+static int libraryName(const char* name) {
+  for (const char* at = name; (at = strstr(at, ".so")) != NULL; ++at)
+    if (at[3] == '\0' || at[3] == '.') return 1;
+  return 0;
 }
 
-/* Why a system file could not be opened, in words. */
-static const char* systemFault(void) {
-  return errno == EFBIG ? "it is not a regular file of a size to read whole" : strerror(errno);
-}
-
-/* The most a configuration file or a record is read of: past it, it cannot be told. */
-enum { kMostText = 1 << 20, kMostRecords = 1 << 16 };
-
-/* The account and group databases, read from their files: this program is linked whole, and the
-   system's name services cannot be loaded into such a program. What they hold is trusted only
-   where the system's name-service configuration takes accounts, groups and memberships from those
-   files alone, or beside them from the user database ("systemd"), whose records are read here too;
-   an account of a directory (LDAP, a domain) may be in any group, so a group that may write is
-   then one whose accounts cannot be told. The configuration is read as the C library reads it:
-   blanks before a database's name and around its colon, a comment from '#' on, any line length,
-   an action list in brackets after a source. 0 when the sources are the files (`userdb` set when
-   the user database is among them), else 1 with the reason in `why`. */
-static int nameServices(int* userdb, char* why, size_t size) {
-  char path[PATH_MAX];
-  FILE* conf = systemFile("/etc/nsswitch.conf", path, sizeof path, kMostText);
-  if (!conf) {
-    if (errno == ENOENT) return 0; /* the C library's default: the files */
-    snprintf(why, size, "%.1024s cannot be read: %s", path, systemFault());
+/* The library files of the folder `folder` (`shown` in the line), or `everyFile` of it, each
+   under the program proper's rule: a regular file, ours or the superuser's, that no other
+   account can change. A link is followed only to another name of the same folder (a library's
+   other names, as installs make them), whose file is held to the rule; one leading out of the
+   folder is refused, for its file may lie where another account can put its own. 0, else 1
+   with the line said. */
+static int libraryFilesRefused(int folder, const char* shown, int everyFile) {
+  const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* files = fd >= 0 ? fdopendir(fd) : NULL;
+  if (!files) {
+    fprintf(stderr, "trivolan: the program's library folder %s cannot be read: %s: nothing was started\n", shown,
+            strerror(errno));
+    if (fd >= 0) close(fd);
     return 1;
   }
-  char* line = NULL;
-  size_t capacity = 0, total = 0;
-  ssize_t got;
-  int refused = 0;
-  while (!refused && (got = getline(&line, &capacity, conf)) > 0) {
-    total += (size_t)got;
-    if (total > kMostText) {
-      snprintf(why, size, "%.1024s is too long to read whole", path);
+  int refused = 0, count = 0;
+  errno = 0;
+  for (struct dirent* entry; !refused && (entry = readdir(files)) != NULL; errno = 0) {
+    if (everyFile ? strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0 : !libraryName(entry->d_name))
+      continue;
+    char name[NAME_MAX + 1], why[PATH_MAX + 1024];
+    snprintf(name, sizeof name, "%s", entry->d_name);
+    why[0] = '\0';
+    if (++count > kMostLibraries) {
+      fprintf(stderr, "trivolan: the program's library folder %s holds too many files to read: nothing was started\n",
+              shown);
       refused = 1;
       break;
     }
-    char* hash = memchr(line, '#', (size_t)got);
-    if (hash) *hash = '\0';
-    char* at = line;
-    while (isspace((unsigned char)*at)) ++at;
-    char* name = at;
-    while (*at && !isspace((unsigned char)*at) && *at != ':') ++at;
-    char* nameEnd = at;
-    while (isspace((unsigned char)*at)) ++at;
-    if (name == nameEnd || *at != ':') continue; /* names no database: passed over */
-    *nameEnd = '\0';
-    ++at;
-    /* Memberships come from the group database unless they have their own line. */
-    const char* what = strcasecmp(name, "passwd") == 0       ? "accounts"
-                       : strcasecmp(name, "group") == 0      ? "groups"
-                       : strcasecmp(name, "initgroups") == 0 ? "group memberships"
-                                                             : NULL;
-    if (!what) continue;
-    int afterSource = 0;
-    for (;;) {
-      while (isspace((unsigned char)*at)) ++at;
-      if (!*at) break;
-      if (*at == '[') {
-        char* close = strchr(at, ']');
-        if (!afterSource || !close) {
-          snprintf(why, size, "%.1024s has a %.32s line that cannot be read", path, name);
-          refused = 1;
-          break;
+    for (int links = 0; !why[0]; ++links) {
+      struct stat st;
+      if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        /* A link to a name not there gives nothing to load, and only those who may write the
+           folder can make that name. */
+        if (errno == ENOENT && links > 0) break;
+        snprintf(why, sizeof why, "cannot be reached: %s", strerror(errno));
+      } else if (S_ISLNK(st.st_mode)) {
+        char target[NAME_MAX + 2];
+        const ssize_t length = readlinkat(folder, name, target, sizeof target - 1);
+        if (length > 0 && (size_t)length < sizeof target - 1) target[length] = '\0';
+        if (length <= 0 || (size_t)length >= sizeof target - 1 || strchr(target, '/') || strcmp(target, ".") == 0 ||
+            strcmp(target, "..") == 0 || links >= kMostLinks) {
+          snprintf(why, sizeof why, "is a symbolic link that leads out of its folder");
+        } else {
+          memcpy(name, target, (size_t)length + 1);
+          continue;
         }
-        at = close + 1;
-        afterSource = 0;
-        continue;
-      }
-      char* source = at;
-      while (*at && !isspace((unsigned char)*at) && *at != '[') ++at;
-      const char end = *at;
-      *at = '\0';
-      if (strcmp(source, "systemd") == 0) {
-        *userdb = 1;
-      } else if (strcmp(source, "files") != 0 && strcmp(source, "compat") != 0) {
-        snprintf(why, size, "the system takes %s also from \"%.64s\" (%.1024s)", what, source, path);
-        refused = 1;
+      } else if (!S_ISREG(st.st_mode)) {
+        snprintf(why, sizeof why, "is not a regular file");
+      } else if (!changeableBy(&st, 0, why, sizeof why)) {
         break;
       }
-      *at = end;
-      afterSource = 1;
+    }
+    if (why[0]) {
+      const int linked = strcmp(name, entry->d_name) != 0;
+      fprintf(stderr, "trivolan: the program's %s file %s/%s%s%s%s %s: nothing was started\n",
+              everyFile ? "plug-in" : "library", shown, entry->d_name, linked ? " (a link to " : "",
+              linked ? name : "", linked ? ")" : "", why);
+      refused = 1;
     }
   }
-  if (!refused && ferror(conf)) {
-    snprintf(why, size, "%.1024s cannot be read: %s", path, strerror(errno));
+  if (!refused && errno != 0) {
+    fprintf(stderr, "trivolan: the program's library folder %s cannot be read: %s: nothing was started\n", shown,
+            strerror(errno));
     refused = 1;
   }
-  free(line);
-  fclose(conf);
+  closedir(files);
   return refused;
 }
 
-/* The next entry of a database file, its fields split at ':' into `fields` (at most `count`);
-   the number of fields, 0 at the end, -1 for a line that cannot be read whole or that brings
-   entries from elsewhere (the old "+" and "-" lines). */
-static int nextEntry(FILE* file, char* line, size_t size, char** fields, int count) {
-  for (;;) {
-    if (!fgets(line, (int)size, file)) return 0;
-    const size_t length = strlen(line);
-    if (length + 1 >= size && line[length - 1] != '\n') return -1;
-    if (line[0] == '+' || line[0] == '-') return -1;
-    if (line[0] == '#' || line[0] == '\n') continue;
-    line[strcspn(line, "\n")] = '\0';
-    int n = 0;
-    for (char* at = line; n < count;) {
-      fields[n++] = at;
-      char* colon = strchr(at, ':');
-      if (!colon) break;
-      *colon = '\0';
-      at = colon + 1;
-    }
-    return n;
-  }
-}
-
-/* The number of the account named `name` in the account file: 0 with the number in `uid`, else
-   -1 (no such account, or the file cannot be read whole). */
-static int accountNumbered(const char* name, uid_t* uid) {
-  char path[PATH_MAX];
-  FILE* accounts = systemFile("/etc/passwd", path, sizeof path, 0);
-  if (!accounts) return -1;
-  static char line[65536];
-  char* fields[7];
-  int n, found = -1;
-  while ((n = nextEntry(accounts, line, sizeof line, fields, 7)) != 0) {
-    if (n < 0) break;
-    if (n >= 4 && strcmp(fields[0], name) == 0) {
-      *uid = (uid_t)strtoul(fields[2], NULL, 10);
-      found = 0;
-      break;
-    }
-  }
-  fclose(accounts);
-  return found;
-}
-
-/* The name of the account numbered `uid` from the account file, or its number; into `name`. */
-static void accountName(uid_t uid, char* name, size_t size) {
-  snprintf(name, size, "%lu", (unsigned long)uid);
-  char path[PATH_MAX];
-  FILE* accounts = systemFile("/etc/passwd", path, sizeof path, 0);
-  if (!accounts) return;
-  static char line[65536];
-  char* fields[7];
-  int n;
-  while ((n = nextEntry(accounts, line, sizeof line, fields, 7)) > 0) {
-    if (n >= 4 && (uid_t)strtoul(fields[2], NULL, 10) == uid) {
-      snprintf(name, size, "%s", fields[0]);
-      break;
-    }
-  }
-  fclose(accounts);
-}
-
-/* The user database's folders of drop-in records, as its documentation lists them. */
-static const char* const kUserRecords[] = {"/etc/userdb", "/run/userdb", "/run/host/userdb", "/usr/local/lib/userdb",
-                                           "/usr/lib/userdb"};
-
-/* Whether `name` ends in `end`: the length before it into `stem`. */
-static int endsWith(const char* name, const char* end, size_t* stem) {
-  const size_t length = strlen(name), tail = strlen(end);
-  if (length <= tail || strcmp(name + length - tail, end) != 0) return 0;
-  *stem = length - tail;
-  return 1;
-}
-
-/* Whether a number given to `key` anywhere in the record `text` is `value`, or (`value` < 0) is
-   not ours or the superuser's, or there is none. The record is not parsed: any occurrence, nested
-   ones too, may be the one that counts. */
-static int recordNumber(const char* text, const char* key, long long value) {
-  const size_t length = strlen(key);
-  int seen = 0;
-  for (const char* at = text; (at = strstr(at, key)) != NULL; at += length) {
-    const char* p = at + length;
-    while (isspace((unsigned char)*p)) ++p;
-    if (*p++ != ':') continue;
-    while (isspace((unsigned char)*p)) ++p;
-    if (!isdigit((unsigned char)*p)) continue;
-    const unsigned long number = strtoul(p, NULL, 10);
-    seen = 1;
-    if (value >= 0 ? number == (unsigned long)value : !ourselves((uid_t)number)) return 1;
-  }
-  return value < 0 && !seen;
-}
-
-/* Whether the account record `name` in the user database's folder `records` (at `folder`) gives
-   an account not ours the primary group `gid`; a record that cannot be read whole counts as one,
-   its reason in `why`. */
-static int accountRecordHolds(int records, const char* folder, const char* name, gid_t gid, char* why, size_t size) {
-  static char text[65536];
-  const int file = openat(records, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (file < 0 && errno == ENOENT) return 0; /* a link to nothing: nothing read there either */
+/* Follows `steps` ('/' between, `length` bytes) from the folder `from` (shown as `shown`), each
+   a folder the program proper searches for names: not a link, and no other account can change it,
+   a name added included. 0 with the folder reached in `*reached` (-1 when one is not there: its
+   folder above, checked, keeps others from making it), else 1 with the line said, `what` naming
+   the folder in it. `from` itself is checked too when `checkFrom`. */
+static int folderReached(int from, const char* steps, size_t length, int checkFrom, const char* shown,
+                         const char* what, int* reached) {
+  char why[PATH_MAX + 1024];
   struct stat st;
-  size_t have = 0;
-  ssize_t got = -1;
-  if (file >= 0 && fstat(file, &st) == 0 && S_ISREG(st.st_mode))
-    while (have < sizeof text - 1 && (got = read(file, text + have, sizeof text - 1 - have)) > 0) have += (size_t)got;
-  if (file >= 0) close(file);
-  if (got != 0) {
-    snprintf(why, size, "the user database's record %.1024s/%.255s cannot be read whole", folder, name);
+  why[0] = '\0';
+  *reached = -1;
+  if (checkFrom && (fstat(from, &st) != 0 || changeableBy(&st, 1, why, sizeof why))) {
+    fprintf(stderr, "trivolan: the program's %s %s %s: nothing was started\n", what, shown, why[0] ? why : strerror(errno));
     return 1;
   }
-  text[have] = '\0';
-  return recordNumber(text, "\"gid\"", (long long)gid) && recordNumber(text, "\"uid\"", -1);
-}
-
-/* Whether the user database's drop-in records can put an account other than us in the group
-   named `group` (numbered `gid`): a membership record ("account:group.membership"), an account
-   record whose primary group it is, or a record of the group itself (whose members are not read
-   here). The account goes to `other`; a folder or record that cannot be read counts as holding
-   one, its reason in `why`. */
-static int userRecordsHoldAnother(const char* group, gid_t gid, char* other, size_t otherSize, char* why,
-                                  size_t size) {
-  char number[32];
-  snprintf(number, sizeof number, "%lu", (unsigned long)gid);
-  const size_t groupLength = strlen(group), numberLength = strlen(number);
-  for (size_t i = 0; i < sizeof kUserRecords / sizeof *kUserRecords; ++i) {
-    char path[PATH_MAX];
-    snprintf(path, sizeof path, "%s%s", systemRoot(), kUserRecords[i]);
-    DIR* records = opendir(path);
-    if (!records) {
-      if (errno == ENOENT) continue;
-      snprintf(why, size, "%.1024s cannot be read: %s", path, strerror(errno));
+  int folder = dup(from);
+  if (folder < 0) return refuse("the program proper's folders cannot be reached");
+  for (const char* step = steps; step < steps + length;) {
+    const char* end = memchr(step, '/', (size_t)(steps + length - step));
+    if (!end) end = steps + length;
+    const size_t size = (size_t)(end - step);
+    char name[NAME_MAX + 1];
+    if (size > NAME_MAX) {
+      close(folder);
+      return refuse("the program proper's folders are not ones the program can follow");
+    }
+    memcpy(name, step, size);
+    name[size] = '\0';
+    const char* done = end;
+    step = end < steps + length ? end + 1 : end;
+    if (size == 0 || strcmp(name, ".") == 0) continue;
+    const int next = openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    close(folder);
+    if (next < 0 && errno == ENOENT) return 0;
+    if (next < 0 || fstat(next, &st) != 0)
+      snprintf(why, sizeof why, "cannot be reached: %s", strerror(errno));
+    else if (S_ISLNK(st.st_mode))
+      snprintf(why, sizeof why, "is a symbolic link");
+    else if (!S_ISDIR(st.st_mode))
+      snprintf(why, sizeof why, "is not a folder");
+    else
+      changeableBy(&st, 1, why, sizeof why);
+    folder = next;
+    if (why[0]) {
+      fprintf(stderr, "trivolan: the program's %s %s/%.*s %s: nothing was started\n", what, shown, (int)(done - steps),
+              steps, why);
+      if (folder >= 0) close(folder);
       return 1;
     }
-    int holds = 0, count = 0;
-    errno = 0;
-    for (struct dirent* entry; !holds && (entry = readdir(records)) != NULL; errno = 0) {
-      const char* name = entry->d_name;
-      size_t stem = 0;
-      if (++count > kMostRecords) {
-        snprintf(why, size, "%.1024s holds too many records to read", path);
-        holds = 1;
-      } else if (endsWith(name, ".membership", &stem)) {
-        const char* colon = memchr(name, ':', stem);
-        if (!colon || (size_t)(name + stem - colon - 1) != groupLength || strncmp(colon + 1, group, groupLength) != 0)
-          continue;
-        snprintf(other, otherSize, "%.*s", (int)(colon - name), name);
-        uid_t uid = 0;
-        /* A name the account file does not know may be anyone's. */
-        if (accountNumbered(other, &uid) != 0 || !ourselves(uid))
-          holds = 1;
-        else
-          other[0] = '\0';
-      } else if (endsWith(name, ".group", &stem)) {
-        if ((stem == groupLength && strncmp(name, group, stem) == 0) ||
-            (stem == numberLength && strncmp(name, number, stem) == 0)) {
-          snprintf(why, size, "the user database holds a record of it, %.1024s/%.255s", path, name);
-          holds = 1;
-        }
-      } else if (endsWith(name, ".user", &stem) && accountRecordHolds(dirfd(records), path, name, gid, why, size)) {
-        if (!why[0]) snprintf(other, otherSize, "%.*s", (int)stem, name);
-        holds = 1;
-      }
-    }
-    if (!holds && errno != 0) {
-      snprintf(why, size, "%.1024s cannot be read: %s", path, strerror(errno));
-      holds = 1;
-    }
-    closedir(records);
-    if (holds) return 1;
   }
+  *reached = folder;
   return 0;
 }
 
-/* Whether an account other than us and the superuser writes with the group `gid`: one listed by
-   name in any entry with that number (a number given to two groups is one group to the system),
-   in the user database's records where the system reads them, or one whose primary group it is.
-   Its name goes to `other`; databases that cannot be read whole, or that the files (and the user
-   database's records) do not hold, count as holding one: `other` left empty, the reason in
-   `unknown`. The group's name goes to `group` (its number when it has none). Looked up only for a
-   group that may write on the way, which an install made as usual never has. */
-static int groupHoldsAnother(gid_t gid, char* group, size_t groupSize, char* other, size_t size, char* unknown,
-                             size_t unknownSize) {
-  snprintf(group, groupSize, "%lu", (unsigned long)gid);
-  other[0] = '\0';
-  unknown[0] = '\0';
-  int userdb = 0;
-  const int filesAlone = nameServices(&userdb, unknown, unknownSize) == 0;
-  static char line[65536];
-  char* fields[7];
-  int n, holds = 0, known = 0;
-  char path[PATH_MAX];
-  FILE* groups = systemFile("/etc/group", path, sizeof path, 0);
-  if (!groups) {
-    snprintf(unknown, unknownSize, "%.1024s cannot be read: %s", path, systemFault());
-    return 1;
-  }
-  while (!holds && (n = nextEntry(groups, line, sizeof line, fields, 4)) != 0) {
-    if (n < 0) {
-      snprintf(unknown, unknownSize, "%.1024s cannot be read whole", path);
-      holds = 1;
-      break;
-    }
-    if (n < 4 || (gid_t)strtoul(fields[2], NULL, 10) != gid) continue;
-    if (!known) snprintf(group, groupSize, "%s", fields[0]);
-    known = 1;
-    if (filesAlone && userdb && userRecordsHoldAnother(fields[0], gid, other, size, unknown, unknownSize)) holds = 1;
-    for (char* member = strtok(fields[3], ","); member && !holds; member = strtok(NULL, ",")) {
-      uid_t uid = 0;
-      /* A name the account file does not know may be anyone's. */
-      if (accountNumbered(member, &uid) != 0 || !ourselves(uid)) {
-        snprintf(other, size, "%s", member);
-        holds = 1;
-      }
-    }
-  }
-  fclose(groups);
-  if (holds || !filesAlone) return 1;
-  if (!known) {
-    snprintf(unknown, unknownSize, "it has no entry in %.1024s", path);
-    return 1;
-  }
-  FILE* accounts = systemFile("/etc/passwd", path, sizeof path, 0);
-  if (!accounts) {
-    snprintf(unknown, unknownSize, "%.1024s cannot be read: %s", path, systemFault());
-    return 1;
-  }
-  while ((n = nextEntry(accounts, line, sizeof line, fields, 7)) != 0) {
-    if (n < 0) {
-      snprintf(unknown, unknownSize, "%.1024s cannot be read whole", path);
-      holds = 1;
-      break;
-    }
-    if (n >= 4 && (gid_t)strtoul(fields[3], NULL, 10) == gid && !ourselves((uid_t)strtoul(fields[2], NULL, 10))) {
-      snprintf(other, size, "%s", fields[0]);
-      holds = 1;
-      break;
-    }
-  }
-  fclose(accounts);
-  return holds;
-}
-
-/* Why another account can change the folder or file `st` describes, in words for the line (into
-   `why`); false when none can: it is ours or the superuser's, and writable by nobody else. A
-   folder others may write in is ours all the same when it is sticky (they can add names there,
-   but neither rename nor remove ours), unless `namesCount`: a folder searched for names, as the
-   libraries' is, is changed by a name added. A group may write when it holds no account but
-   ours, as the private group each account gets under a umask of 002 does. */
-static int changeableBy(const struct stat* st, int namesCount, char* why, size_t size) {
-  char name[256];
-  if (!ourselves(st->st_uid)) {
-    accountName(st->st_uid, name, sizeof name);
-    snprintf(why, size, "can be changed by the account %s, which owns it", name);
-    return 1;
-  }
-  if (S_ISDIR(st->st_mode) && (st->st_mode & S_ISVTX) != 0 && !namesCount) return 0;
-  if (st->st_mode & S_IWOTH) {
-    snprintf(why, size, "can be changed by every account (others may write to it)");
-    return 1;
-  }
-  if ((st->st_mode & S_IWGRP) == 0) return 0;
-  char other[256], unknown[2048];
-  if (!groupHoldsAnother(st->st_gid, name, sizeof name, other, sizeof other, unknown, sizeof unknown)) return 0;
-  if (other[0])
-    snprintf(why, size, "can be changed by the group %s, which holds the account %s", name, other);
-  else
-    snprintf(why, size, "can be changed by the group %s, whose accounts cannot be told here: %s", name, unknown);
-  return 1;
-}
-
-/* The folders the program proper loads its libraries from (its search path, from its own folder
-   `programFolder`), under the same rule as its way: an account that can put a library there runs
-   its code in the user's program, a name added there included. One that is not there gives
-   nothing to load: its folder above, checked, keeps others from making it. 0, else 1 with the
-   line said. */
-static int librariesRefused(int programFolder, const char* path) {
-  const int programLength = (int)(strrchr(kPlace, '/') ? strrchr(kPlace, '/') - kPlace : 0);
-  for (const char* place = kLibraries; *place;) {
+/* The folders the program proper loads libraries from (`places`, from its own folder
+   `programFolder`, ':' between), under the same rule as its way: an account that can put a
+   library there runs its code in the user's program, a name added there included; and the
+   library files in them. `found` counts those that are there. 0, else 1 with the line said. */
+static int librariesRefused(int programFolder, const char* path, const char* places, int* found) {
+  for (const char* place = places; *place;) {
     const char* placeEnd = strchr(place, ':');
     if (!placeEnd) placeEnd = place + strlen(place);
-    int folder = dup(programFolder);
-    if (folder < 0) return refuse("the program proper's library folder cannot be reached");
-    for (const char* step = place; folder >= 0 && step < placeEnd;) {
-      const char* end = memchr(step, '/', (size_t)(placeEnd - step));
-      if (!end) end = placeEnd;
-      const size_t size = (size_t)(end - step);
-      char name[NAME_MAX + 1];
-      if (size > NAME_MAX) return refuse("the program proper's library folder is not one the program can follow");
-      memcpy(name, step, size);
-      name[size] = '\0';
-      step = end < placeEnd ? end + 1 : end;
-      if (size == 0 || strcmp(name, ".") == 0) continue;
-      const int next = openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-      struct stat st;
-      char why[PATH_MAX + 1024];
-      why[0] = '\0';
-      if (next < 0 && errno == ENOENT) {
-        close(folder);
-        folder = -1;
-        break;
-      }
-      if (next < 0 || fstat(next, &st) != 0)
-        snprintf(why, sizeof why, "cannot be reached: %s", strerror(errno));
-      else if (S_ISLNK(st.st_mode))
-        snprintf(why, sizeof why, "is a symbolic link");
-      else if (!S_ISDIR(st.st_mode))
-        snprintf(why, sizeof why, "is not a folder");
-      else
-        changeableBy(&st, 1, why, sizeof why);
+    const int own = placeEnd - place == 1 && place[0] == '.';
+    char from[PATH_MAX + 8], shown[2 * PATH_MAX + 16];
+    snprintf(from, sizeof from, "%s/%.*s", path, programLength(), kPlace);
+    snprintf(shown, sizeof shown, "%s%s%.*s", from, own ? "" : "/", own ? 0 : (int)(placeEnd - place), place);
+    /* The program proper's own folder, checked on its way, is searched for names as well. */
+    int folder = -1;
+    if (folderReached(programFolder, place, (size_t)(placeEnd - place), own, from, "library folder", &folder) != 0)
+      return 1;
+    if (folder >= 0) {
+      ++*found;
+      const int refused = libraryFilesRefused(folder, shown, 0);
       close(folder);
-      folder = next;
-      if (why[0]) {
-        fprintf(stderr, "trivolan: the program's library folder %s/%.*s/%.*s %s: nothing was started\n", path,
-                programLength, kPlace, (int)(end - place), place, why);
-        return 1;
-      }
+      if (refused) return 1;
     }
-    if (folder >= 0) close(folder);
     place = *placeEnd ? placeEnd + 1 : placeEnd;
   }
   return 0;
+}
+
+/* The image-processing plug-ins' bundles ("plugins/NAME.plugin") of the resource folder
+   `resources` (shown as `shown`): the folders down to each bundle under the library folders' rule,
+   and every file of a bundle under the library files' rule (its descriptor names the file
+   loaded). 0, else 1 with the line said. */
+static int bundlesRefused(int resources, const char* shown) {
+  int plugins = -1;
+  if (folderReached(resources, "plugins", 7, 1, shown, "plug-in folder", &plugins) != 0) return 1;
+  if (plugins < 0) return 0;
+  char pluginsShown[PATH_MAX + 16];
+  snprintf(pluginsShown, sizeof pluginsShown, "%s/plugins", shown);
+  const int fd = openat(plugins, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* bundles = fd >= 0 ? fdopendir(fd) : NULL;
+  int refused = 0, count = 0;
+  if (!bundles) {
+    if (fd >= 0) close(fd);
+    fprintf(stderr, "trivolan: the program's plug-in folder %s cannot be read: %s: nothing was started\n",
+            pluginsShown, strerror(errno));
+    refused = 1;
+  }
+  errno = 0;
+  for (struct dirent* entry; !refused && (entry = readdir(bundles)) != NULL; errno = 0) {
+    if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+    int bundle = -1;
+    if (++count > kMostLibraries)
+      refused = refuse("the program's plug-in folder holds too many bundles to read");
+    else if (folderReached(plugins, entry->d_name, strlen(entry->d_name), 0, pluginsShown, "plug-in folder", &bundle) != 0)
+      refused = 1;
+    if (bundle >= 0) {
+      char bundleShown[2 * PATH_MAX];
+      snprintf(bundleShown, sizeof bundleShown, "%s/%s", pluginsShown, entry->d_name);
+      refused = libraryFilesRefused(bundle, bundleShown, 1);
+      close(bundle);
+    }
+  }
+  if (!refused && errno != 0) {
+    fprintf(stderr, "trivolan: the program's plug-in folder %s cannot be read: %s: nothing was started\n",
+            pluginsShown, strerror(errno));
+    refused = 1;
+  }
+  if (bundles) closedir(bundles);
+  close(plugins);
+  return refused;
+}
+
+/* The resource folder the program proper finds from its own folder, as it finds it: "resources"
+   or "share/trivolan" in its folder or up to three above, the first there, else the system's;
+   each folder of that search under the library folders' rule, and its plug-ins (bundlesRefused).
+   One the user names in TRIVOLAN_RESOURCE_DIR is the user's own choice. 0, else 1 with the line
+   said. */
+static int resourcesRefused(int programFolder, const char* path) {
+  const char* named = getenv("TRIVOLAN_RESOURCE_DIR");
+  if (named && *named) return 0;
+  static const char* const kCandidates[] = {"resources", "share/trivolan"};
+  char shown[PATH_MAX + 64];
+  snprintf(shown, sizeof shown, "%s/%.*s", path, programLength(), kPlace);
+  int here = dup(programFolder), refused = 0, found = -1;
+  for (int up = 0; here >= 0 && up < 4 && found < 0 && !refused; ++up) {
+    for (size_t i = 0; i < 2 && found < 0 && !refused; ++i) {
+      refused = folderReached(here, kCandidates[i], strlen(kCandidates[i]), i == 0, shown, "resource folder", &found);
+      if (found >= 0 && strlen(shown) + strlen(kCandidates[i]) + 2 < sizeof shown)
+        strcat(strcat(shown, "/"), kCandidates[i]);
+    }
+    const int above = found < 0 && !refused ? openat(here, "..", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+    close(here);
+    here = above;
+    if (above >= 0 && strlen(shown) + 4 < sizeof shown) strcat(shown, "/..");
+  }
+  if (here >= 0) close(here);
+  if (!refused && found < 0) {
+    const int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    snprintf(shown, sizeof shown, "%s", "");
+    refused = root < 0 || folderReached(root, "usr/share/trivolan", 18, 0, shown, "resource folder", &found);
+    if (root >= 0) close(root);
+    snprintf(shown, sizeof shown, "/usr/share/trivolan");
+  }
+  if (!refused && found >= 0) refused = bundlesRefused(found, shown);
+  if (found >= 0) close(found);
+  return refused;
 }
 
 int main(int argc, char** argv) {
@@ -570,8 +372,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (!end) {
-      /* The program proper's folder, held, is where its libraries are found from. */
-      const int refused = librariesRefused(folder, path);
+      /* The program proper's folder, held, is where its libraries are found from. None of its
+         library folders there: the loader would refuse it in a line of its own. */
+      int found = 0;
+      int refused = librariesRefused(folder, path, kLibraries, &found);
+      if (!refused && found == 0) {
+        const char* first = strchr(kLibraries, ':');
+        fprintf(stderr, "trivolan: the program's library folder %s/%.*s/%.*s is missing: nothing was started\n", path,
+                programLength(), kPlace,
+                (int)(first ? first - kLibraries : (long)strlen(kLibraries)), kLibraries);
+        refused = 1;
+      }
+      if (!refused) refused = librariesRefused(folder, path, kModulePlaces, &found);
+      if (!refused) refused = resourcesRefused(folder, path);
       close(folder);
       if (refused) return 1;
       folder = next;

@@ -30,6 +30,8 @@
 #include "foundation/RunTempFolder.h"
 #include "kit/Application.h"
 #include "launcher/SignalEnding.h"
+#include "ui/controls/CTRLS_STDPreviewButton.h"
+#include "ui/controls/CTRLS_STDScanButton.h"
 #include "ui/modes/basic/StandardMode.h"
 
 extern char** environ;

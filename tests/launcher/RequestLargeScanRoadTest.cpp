@@ -18,6 +18,7 @@
 #include "kit/Application.h"
 #include "kit/Button.h"
 #include "ui/model/InitSettingFile.h"
+#include "ui/modes/basic/StandardMode.h"
 #include "ui/windows/CheckBoxDialog.h"
 #include "ui/windows/ProgressWindow.h"
 
