@@ -4,13 +4,11 @@ namespace kit {
 
 BusChoice chooseBuses(const char* sessionAddress, bool sessionAtRuntimeFolder, const char* accessibilityAddress) {
   BusChoice choice;
-  // Through the session bus the bridge finds the accessibility bus by itself.
-  if ((sessionAddress && *sessionAddress) || sessionAtRuntimeFolder) return choice;
-  choice.withoutSessionBus = true;
-  // An address given for it is the bridge's own first choice. Without one (a start from sudo, su,
-  // ssh -X or a launcher that cleaned the environment) the desktop's accessibility bus is still
-  // where the display publishes it.
-  choice.accessibilityBusFromDisplay = !(accessibilityAddress && *accessibilityAddress);
+  choice.withoutSessionBus = !((sessionAddress && *sessionAddress) || sessionAtRuntimeFolder);
+  // An address given for it is the user's own choice, taken as it is. Without one the bus is
+  // found through the session bus or, without that (a start from sudo, su, ssh -X or a launcher
+  // that cleaned the environment), where the display publishes it.
+  choice.accessibilityBusChosen = !(accessibilityAddress && *accessibilityAddress);
   return choice;
 }
 

@@ -7,10 +7,9 @@ struct BusChoice {
   // No session bus to reach: the toolkit is told there is none (its bus library would launch one
   // through the display, which waits for ever on a display that does not answer).
   bool withoutSessionBus = false;
-  // The toolkit's accessibility bridge, which finds the screen reader's bus through the session
-  // bus, has neither that nor an address given for it: it is handed the bus the display
-  // publishes, and with none no screen reader can reach the program.
-  bool accessibilityBusFromDisplay = false;
+  // No address was given for the accessibility bus: the program chooses the bus its toolkit's
+  // bridge takes (the one the session bus names, else the one the display publishes), or none.
+  bool accessibilityBusChosen = false;
 };
 
 // What the program was given: the session bus's address (DBUS_SESSION_BUS_ADDRESS, null or empty

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 
+#include "kit/BoundedSocket.h"
 #include "kit/ToolkitArguments.h"
 
 namespace kit {
@@ -93,40 +94,26 @@ DisplayAnswer askWaylandDisplay(const std::function<bool()>& interrupted) {
   if (path.empty() || path.size() >= sizeof address.sun_path) return Reach::Refused;
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.data(), path.size());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return Reach::Refused;
-  struct Closed {
-    int fd;
-    ~Closed() { ::close(fd); }
-  } closed{fd};
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS &&
-      errno != EAGAIN)
-    return Reach::Refused;
   // The display's sync request (object 1, request 0, 12 bytes) for a callback of id 2: a
   // compositor that answers says it is done, on that callback.
   const std::uint32_t sync[3] = {1, (12u << 16) | 0u, 2};
-  std::size_t sent = 0;
-  const auto until = std::chrono::steady_clock::now() + kDisplayAnswerBound;
-  for (;;) {
-    if (interrupted && interrupted()) return Reach::Interrupted;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= until) return Reach::Silent;
-    pollfd wait{fd, short(sent < sizeof sync ? POLLOUT : POLLIN), 0};
-    const int ready = ::poll(&wait, 1, int(kInterruptLook.count()));
-    if (ready < 0 && errno != EINTR) return Reach::Refused;
-    if (ready <= 0) continue;
-    if ((wait.revents & (POLLERR | POLLNVAL)) != 0) return Reach::Refused;
-    if (sent < sizeof sync) {
-      const ssize_t n = ::send(fd, reinterpret_cast<const char*>(sync) + sent, sizeof sync - sent, MSG_NOSIGNAL);
-      if (n < 0 && errno != EAGAIN && errno != EINTR) return Reach::Refused;
-      if (n > 0) sent += std::size_t(n);
-      continue;
-    }
-    char answer[64];
-    const ssize_t n = ::recv(fd, answer, sizeof answer, 0);
-    if (n > 0) return Reach::Answered;
-    if (n == 0 || (errno != EAGAIN && errno != EINTR)) return Reach::Refused;
+  BoundedSocket socket(std::chrono::steady_clock::now() + kDisplayAnswerBound, interrupted);
+  char answer[64];
+  std::size_t got = 0;
+  BoundedSocket::Step step = socket.connect(reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  if (step == BoundedSocket::Step::Done) step = socket.send(sync, sizeof sync);
+  if (step == BoundedSocket::Step::Done) step = socket.receiveSome(answer, sizeof answer, &got);
+  switch (step) {
+    case BoundedSocket::Step::Done:
+      return got > 0 ? Reach::Answered : Reach::Refused;
+    case BoundedSocket::Step::Silent:
+      return Reach::Silent;
+    case BoundedSocket::Step::Interrupted:
+      return Reach::Interrupted;
+    case BoundedSocket::Step::Refused:
+      break;
   }
+  return Reach::Refused;
 }
 
 std::string whyNoDisplay(int argc, char** argv, const std::function<bool()>& interrupted) {

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "kit/AccessibilityBridgeStart.h"
+#include "kit/BusAddress.h"
 #include "kit/BusChoice.h"
+#include "kit/BusProbe.h"
 #include "kit/DisplayReach.h"
 #include "kit/ProgramEnvironment.h"
+#include "kit/SessionAccessibility.h"
 #include "kit/StartWatch.h"
 #include "kit/ThreadWait.h"
 #include "kit/ToolkitArguments.h"
@@ -118,10 +121,10 @@ bool drawsOnScreen(int argc, char** argv) {
 // address given, none at the runtime folder's usual place, as under cron or from sudo), the
 // toolkit's bus library would launch one through the X display, a helper program that waits for
 // ever on a display that does not answer, and the start with it: the toolkit is told there is
-// none (an address no library connects to). The accessibility bus's variable is set now too,
-// empty (which the bridge takes for none), so that handing it the display's bus once the
-// toolkit's connection is open replaces a value and never grows the environment while the
-// toolkit's threads read it.
+// none (an address no library connects to). Where no accessibility bus was given, the program
+// chooses it (handAccessibilityBus): its variable is set now, empty, so that handing the bridge
+// its bus once the toolkit's connection is open replaces a value and never grows the environment
+// while the toolkit's threads read it.
 BusChoice chooseToolkitBuses() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   struct stat bus {};
@@ -130,33 +133,64 @@ BusChoice chooseToolkitBuses() {
   const BusChoice choice =
       chooseBuses(std::getenv("DBUS_SESSION_BUS_ADDRESS"), atRuntimeFolder, std::getenv("AT_SPI_BUS_ADDRESS"));
   if (choice.withoutSessionBus) setOwnVariable("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-  if (choice.accessibilityBusFromDisplay) setOwnVariable("AT_SPI_BUS_ADDRESS", "");
+  if (choice.accessibilityBusChosen) setOwnVariable("AT_SPI_BUS_ADDRESS", "");
   return choice;
 }
 
+// What the toolkit's bridge is handed for no bus: an address it fails to connect to at once,
+// which keeps it from looking for one elsewhere (the session bus, the display's root window).
+constexpr const char* kNoBus = "disabled:";
+
 // Once the toolkit's connection is open, before its accessibility bridge is made (it is made
-// here): the bus the X display publishes is handed to the bridge. Once the loop has run, a bridge
-// still off is turned on (Qt 6.4's loses the word of the bus it took in its making); where it
-// stays off, or nothing was published, one line says that no screen reader can reach the program.
-void handAccessibilityBus(QApplication& app, int argc, char** argv,
+// here): the bridge is handed one bus the program chose, or none. The toolkit's own choice would
+// take the display's root window's word as it is (any client of the display can write it: a
+// command to run, another account's bus) and wait without a bound on a bus that does not answer.
+// The bus is the one the session bus names where a screen reader is on (as its status says),
+// else the one the display publishes (`published`, read on the toolkit's connection); it is
+// taken only when it is the user's and answers within kAccessibilityBusAnswerBound
+// (whyBusNotTaken). Once the loop has run, the bridge that holds it is turned on (Qt 6.4's loses
+// the word of the bus it took in its making). Where a bus is published and not taken, or the
+// bridge stays off, one line says that no screen reader can reach the program, and the run goes
+// on; where none is published no screen reader can be there, and nothing is said.
+void handAccessibilityBus(QApplication& app, bool withoutSessionBus, const std::string& published,
+                          const std::function<void()>& whileWaiting,
                           const std::function<void(const std::string&)>& notice) {
-  xcb_connection_t* x11 = bridge::x11Connection();
-  const std::string published = x11 ? bridge::accessibilityBusPublished(x11) : std::string();
-  if (!published.empty()) ::setenv("AT_SPI_BUS_ADDRESS", published.c_str(), 1);
-  const bool onScreen = drawsOnScreen(argc, argv);
-  const std::string line =
-      "a screen reader cannot reach the program: it was started without a session bus "
-      "(DBUS_SESSION_BUS_ADDRESS is not set) and " +
-      (published.empty() ? std::string("the display publishes no accessibility bus (AT_SPI_BUS)")
-                         : "the windows' toolkit could not reach the accessibility bus the display publishes (" +
-                               published + ")");
-  if (published.empty()) {
-    if (notice && onScreen) notice(line);
+  const auto deadline = std::chrono::steady_clock::now() + kAccessibilityBusAnswerBound;
+  const auto say = [notice](const std::string& why) {
+    if (notice) notice("a screen reader cannot reach the program: " + why + "; the program runs without it");
+  };
+  const auto none = [] { ::setenv("AT_SPI_BUS_ADDRESS", kNoBus, 1); };
+  std::string address = published;
+  std::string from = "the display publishes";
+  if (!withoutSessionBus) {
+    const SessionAccessibility session = askSessionForAccessibility(deadline);
+    if (!session.why.empty()) {
+      none();
+      say("the session bus's accessibility service (org.a11y.Bus) " + session.why);
+      return;
+    }
+    // Nothing on: the bridge stays off, as the toolkit's own would, and takes no bus.
+    if (!session.readerOn) return none();
+    if (!session.address.empty()) {
+      address = session.address;
+      from = "the session bus names";
+    }
+  }
+  if (address.empty()) return none();
+  const std::string named = "the accessibility bus " + from + " (" + shownInALine(address) + ")";
+  const std::string why = whyBusNotTaken(address, deadline, [&whileWaiting] {
+    if (whileWaiting) whileWaiting();
+    return false;
+  });
+  if (!why.empty()) {
+    none();
+    say(named + " " + shownInALine(why, 512));
     return;
   }
+  ::setenv("AT_SPI_BUS_ADDRESS", address.c_str(), 1);
   QAccessible::isActive();
-  QTimer::singleShot(0, &app, [notice, line, onScreen] {
-    if (!startAccessibilityBridge() && notice && onScreen) notice(line);
+  QTimer::singleShot(0, &app, [say, named] {
+    if (!startAccessibilityBridge()) say("the windows' toolkit could not reach " + named);
   });
 }
 
@@ -173,6 +207,7 @@ std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
   gSaid = false;
   gPrevious = qInstallMessageHandler(holdMessage);
   std::unique_ptr<QApplication> app;
+  std::string published;
   {
     // Standing still is blamed on the display only when the display itself does not answer; a
     // start that waits on something else (a disk waking, a network mount, a service) is waited
@@ -186,8 +221,12 @@ std::unique_ptr<QApplication> startToolkit(int& argc, char** argv,
                            });
     app = std::make_unique<QApplication>(argc, argv);
     // Within the watch: a display gone silent since holds this read as it would the start.
-    if (buses.accessibilityBusFromDisplay) handAccessibilityBus(*app, argc, argv, notice);
+    xcb_connection_t* x11 = buses.accessibilityBusChosen ? bridge::x11Connection() : nullptr;
+    if (x11) published = bridge::accessibilityBusPublished(x11);
   }
+  // Past the watch: the bus has a bound of its own.
+  if (buses.accessibilityBusChosen && drawsOnScreen(argc, argv))
+    handAccessibilityBus(*app, buses.withoutSessionBus, published, whileWaiting, notice);
   qInstallMessageHandler(gPrevious);
   gCannotStart = nullptr;
   std::vector<std::pair<QtMsgType, QString>> held;

@@ -30,12 +30,14 @@ namespace kit {
 // meanwhile). The watching thread ends with the start.
 //
 // The desktop's buses are chosen first (BusChoice), for the program alone (ProgramEnvironment):
-// without a session bus, the toolkit does without one, and its accessibility bridge is handed
-// the bus the X display publishes on its root window, read on the toolkit's own connection
-// within the same watch; once the loop has run, a bridge that holds that bus and is still off is
-// turned on (AccessibilityBridgeStart). Where the program draws on a display and no screen reader
-// can reach it (nothing published, or a bridge still off then), `notice` is called with one line
-// that says so, and the run goes on.
+// without a session bus, the toolkit does without one. Where the program draws on a display and
+// no accessibility bus was given, its toolkit's bridge is handed the bus the session bus names
+// (where a screen reader is on), else the one the X display publishes on its root window (read on
+// the toolkit's own connection within the same watch), only when it is the user's and answers
+// within kAccessibilityBusAnswerBound, a bound of its own after the watch; once the loop has run,
+// a bridge that holds that bus and is still off is turned on (AccessibilityBridgeStart). Where a
+// bus is published and not taken, or the bridge stays off then, `notice` is called with one line,
+// in plain text, that says no screen reader can reach the program, and the run goes on.
 // How long the toolkit's start may wait at a stretch, its display answering.
 inline constexpr std::chrono::seconds kToolkitWaitBound{120};
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "PrivateDisplay.h"
+#include "ProgramStartLooks.h"
 #include "ProgramProcessSupport.h"
 #include "launcher/AppDelegate.h"
 
@@ -164,14 +165,6 @@ void expectEverySignalEndsIt(bool request) {
 TEST(ProgramStartSignalsRequest, EverySignalAtEveryMomentEndsItThroughExit) { expectEverySignalEndsIt(true); }
 
 TEST(ProgramStartSignalsWindow, EverySignalAtEveryMomentEndsItThroughExit) { expectEverySignalEndsIt(false); }
-
-// The program's error output, a line an entry.
-std::vector<std::string> linesOf(const fs::path& log) {
-  std::ifstream in(log);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // A start that cannot reach a display, a request or the window, with `settings` ("NAME=value")
 // added to its environment: it ends with the failed status and one line on its error output that
@@ -384,28 +377,6 @@ TEST(ProgramStartDisplays, ADisplayThatNeverAnswersIsSaidInOneLine) {
                           {"DISPLAY=" + display.name(), std::string("QT_QPA_PLATFORM=") + platform,
                            "WAYLAND_DISPLAY=wayland-none"});
     }
-}
-
-// Whether a window shows on `display` (mapped and viewable, as a person sees it).
-bool aWindowShows(const std::string& display) {
-  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  bool shows = false;
-  if (!xcb_connection_has_error(connection)) {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
-    if (tree) {
-      const xcb_window_t* children = xcb_query_tree_children(tree);
-      for (int i = 0; i < xcb_query_tree_children_length(tree) && !shows; ++i) {
-        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, children[i]), nullptr);
-        shows = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attributes);
-      }
-      std::free(tree);
-    }
-  }
-  xcb_disconnect(connection);
-  return shows;
 }
 
 // A folder whose session bus launcher does what the usual one does first: it connects to the
