@@ -54,9 +54,9 @@ bool isCheckable(const View* v) {
 
 // Runs an action asked for by assistive technology once the request has been answered: a press
 // may open a menu or a modal window, which must not hold up the caller. It acts only where a
-// person's press would (InputGate), then as now: a press on a dialog's OK under its own message
-// would end the message's run instead of the dialog's, one on a control of a busy window would
-// act under its work.
+// person's press would reach by then (InputGate): a press on a dialog's OK under its own message
+// would end the message's run instead of the dialog's; one on a control of a busy window would act
+// under its work.
 void AccessibleView::later(QWidget* widget, std::function<void(View&)> act, std::optional<fnd::Rect> part) {
   QPointer<QWidget> guard(widget);
   fnd::RunLoop::main().perform(
