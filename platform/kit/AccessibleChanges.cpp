@@ -310,7 +310,10 @@ bool AccessibleChanges::holdsBack(QWidget& control, QAccessibleInterface& elemen
     what.changedAt = now;
   }
   const bool young = changed && !control.hasFocus() && what.changedAt && now - *what.changedAt < kDimmingHold;
-  if (!changed || (!behind && !young)) return false;
+  // Behind another window it is held whatever it reads as now: a control lit under a box that
+  // blocks its window reads as dimmed until the box goes (InputGate), and is told then.
+  if (behind) return true;
+  if (!changed || !young) return false;
   if (young) wakeLater();
   return true;
 }

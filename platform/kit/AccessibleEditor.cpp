@@ -4,6 +4,8 @@
 #include <QLineEdit>
 
 #include "kit/Accessibility.h"
+#include "kit/InputGate.h"
+#include "kit/View.h"
 
 namespace kit {
 
@@ -20,6 +22,12 @@ QAccessible::State AccessibleEditor::state() const {
   s.editable = true;
   s.selectableText = true;
   s.readOnly = edit()->isReadOnly();
+  // Dimmed while a person could not use its field now (InputGate).
+  for (QWidget* w = edit()->parentWidget(); w; w = w->parentWidget())
+    if (const View* field = View::viewOfNativeWidget(w)) {
+      s.disabled = s.disabled || !InputGate::reaches(*field);
+      break;
+    }
   s.passwordEdit = edit()->echoMode() != QLineEdit::Normal;
   if (edit()->hasSelectedText()) s.selected = true;
   return s;

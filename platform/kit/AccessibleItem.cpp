@@ -1,12 +1,11 @@
 #include "kit/AccessibleItem.h"
 
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
 
-#include "foundation/RunLoop.h"
 #include "kit/Accessibility.h"
+#include "kit/InputGate.h"
 #include "kit/AccessibleView.h"
 #include "kit/Matrix.h"
 #include "kit/MenuItem.h"
@@ -71,10 +70,7 @@ QString AccessibleItem::text(QAccessible::Text t) const {
 QRect AccessibleItem::rect() const {
   View* v = view();
   if (!v || !isValid() || !v->nativeWidget()) return {};
-  fnd::Rect r;
-  if (auto* tv = dynamic_cast<TabView*>(v)) r = tv->tabRect(index_);
-  if (auto* m = dynamic_cast<Matrix*>(v)) r = m->cellFrame(index_ / m->numberOfColumns(), index_ % m->numberOfColumns());
-  if (auto* t = dynamic_cast<TableView*>(v)) r = t->rectOfRow(index_);
+  const fnd::Rect r = partOfView().value_or(fnd::Rect());
   // From the view's space (unturned) to its widget's pixels, then to the screen.
   const fnd::Rect b = v->bounds();
   const double top = v->isFlipped() ? r.minY() - b.minY() : b.maxY() - r.maxY();
@@ -92,7 +88,9 @@ QAccessible::State AccessibleItem::state() const {
     return s;
   }
   const QAccessible::State owner = parent_->state();
-  s.disabled = owner.disabled;
+  // Dimmed where a press on the item itself would not reach it, as on a tab under a busy
+  // window's overlay.
+  s.disabled = owner.disabled || !InputGate::reaches(*v, partOfView());
   s.invisible = owner.invisible;
   bool selected = false;
   // The item a closed pop-up shows is no stop of its own: the pop-up itself has the keyboard.
@@ -127,6 +125,8 @@ QAccessible::State AccessibleItem::state() const {
 
 void* AccessibleItem::interface_cast(QAccessible::InterfaceType t) {
   if (t == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+  if (t == QAccessible::TableCellInterface && dynamic_cast<const TableView*>(view()))
+    return static_cast<QAccessibleTableCellInterface*>(this);
   return nullptr;
 }
 
@@ -138,23 +138,37 @@ QStringList AccessibleItem::actionNames() const {
 
 void AccessibleItem::doAction(const QString& actionName) {
   if (!actionNames().contains(actionName)) return;
-  // As a click on the item, once the request has been answered.
-  QPointer<QWidget> widget(parent_->viewWidget());
+  // As a click on the item, once the request has been answered, where a click would reach it then.
   const int index = index_;
-  fnd::RunLoop::main().perform(
-      [widget, index] {
-        View* v = widget ? View::viewOfNativeWidget(widget) : nullptr;
-        if (auto* tv = dynamic_cast<TabView*>(v)) tv->selectTabViewItemAtIndex(index);
-        if (auto* t = dynamic_cast<TableView*>(v)) t->performClickOnRow(index);
-        if (auto* m = dynamic_cast<Matrix*>(v)) m->performClickOnCell(index / m->numberOfColumns(), index % m->numberOfColumns());
+  AccessibleView::later(
+      parent_->viewWidget(),
+      [index](View& v) {
+        if (auto* tv = dynamic_cast<TabView*>(&v)) tv->selectTabViewItemAtIndex(index);
+        if (auto* t = dynamic_cast<TableView*>(&v)) t->performClickOnRow(index);
+        if (auto* m = dynamic_cast<Matrix*>(&v)) m->performClickOnCell(index / m->numberOfColumns(), index % m->numberOfColumns());
         // As choosing the item from the opened menu.
-        if (auto* p = dynamic_cast<PopUpButton*>(v); p && p->isEnabled()) {
+        if (auto* p = dynamic_cast<PopUpButton*>(&v)) {
           p->selectItemAtIndex(index);
           if (MenuItem* item = p->itemAtIndex(index); item && item->action()) item->perform();
           p->sendAction();
         }
       },
-      fnd::kCommonModes);
+      partOfView());
+}
+
+bool AccessibleItem::isSelected() const {
+  auto* t = dynamic_cast<const TableView*>(view());
+  return t && t->isRowSelected(index_);
+}
+
+QAccessibleInterface* AccessibleItem::table() const { return parent_; }
+
+std::optional<fnd::Rect> AccessibleItem::partOfView() const {
+  View* v = view();
+  if (auto* tv = dynamic_cast<TabView*>(v)) return tv->tabRect(index_);
+  if (auto* m = dynamic_cast<Matrix*>(v)) return m->cellFrame(index_ / m->numberOfColumns(), index_ % m->numberOfColumns());
+  if (auto* t = dynamic_cast<TableView*>(v)) return t->rectOfRow(index_);
+  return std::nullopt;
 }
 
 }  // namespace kit

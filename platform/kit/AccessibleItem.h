@@ -4,13 +4,16 @@
 // a radio group), as assistive technology reads it: a child of the view's interface.
 
 #include <QAccessibleInterface>
+#include <optional>
+
+#include "foundation/Geometry.h"
 
 namespace kit {
 
 class AccessibleView;
 class View;
 
-class AccessibleItem : public QAccessibleInterface, public QAccessibleActionInterface {
+class AccessibleItem : public QAccessibleInterface, public QAccessibleActionInterface, public QAccessibleTableCellInterface {
  public:
   AccessibleItem(AccessibleView* parent, int index);
 
@@ -33,8 +36,20 @@ class AccessibleItem : public QAccessibleInterface, public QAccessibleActionInte
   void doAction(const QString& actionName) override;
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+  // A list's row, as the one cell of its row (AccessibleRows).
+  bool isSelected() const override;
+  QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+  QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+  int columnIndex() const override { return 0; }
+  int rowIndex() const override { return index_; }
+  int columnExtent() const override { return 1; }
+  int rowExtent() const override { return 1; }
+  QAccessibleInterface* table() const override;
+
  private:
   View* view() const;
+  // Where the item is drawn in its view's own space (none for a pop-up's menu item).
+  std::optional<fnd::Rect> partOfView() const;
   AccessibleView* parent_;
   int index_;
 };

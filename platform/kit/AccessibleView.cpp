@@ -11,11 +11,12 @@
 #include "kit/Accessibility.h"
 #include "kit/AccessibleChanges.h"
 #include "kit/AccessibleItem.h"
-#include "kit/Application.h"
+#include "kit/AccessibleRows.h"
 #include "kit/Box.h"
 #include "kit/Button.h"
 #include "kit/DatePicker.h"
 #include "kit/ImageView.h"
+#include "kit/InputGate.h"
 #include "kit/Matrix.h"
 #include "kit/PopUpButton.h"
 #include "kit/ProgressIndicator.h"
@@ -49,21 +50,24 @@ bool isCheckable(const View* v) {
   return false;
 }
 
+}  // namespace
+
 // Runs an action asked for by assistive technology once the request has been answered: a press
-// may open a menu or a modal window, which must not hold up the caller. A window that a modal
-// run blocks takes it no more than a click: a press on a dialog's OK under its own message
-// would end the message's run instead of the dialog's.
-void later(QWidget* widget, std::function<void(View&)> act) {
+// may open a menu or a modal window, which must not hold up the caller. It acts only where a
+// person's press would reach by then (InputGate): a press on a dialog's OK under its own message
+// would end the message's run instead of the dialog's; one on a control of a busy window would act
+// under its work.
+void AccessibleView::later(QWidget* widget, std::function<void(View&)> act, std::optional<fnd::Rect> part) {
   QPointer<QWidget> guard(widget);
   fnd::RunLoop::main().perform(
-      [guard, act = std::move(act)] {
+      [guard, act = std::move(act), part] {
         View* v = guard ? View::viewOfNativeWidget(guard) : nullptr;
-        if (!v) return;
-        if (const Window* w = v->window(); w && !Application::shared().takesInput(*w)) return;
-        act(*v);
+        if (v && InputGate::reaches(*v, part)) act(*v);
       },
       fnd::kCommonModes);
 }
+
+namespace {
 
 // A value set by assistive technology arrives as the user's own press would: the value, the
 // action, then the end of the press (owners often take a value for good only then).
@@ -161,7 +165,9 @@ QAccessible::State AccessibleView::state() const {
   const bool interactive = (r != QAccessible::Client && r != QAccessible::StaticText && r != QAccessible::Graphic &&
                             r != QAccessible::Grouping && r != QAccessible::Separator && r != QAccessible::ProgressBar) ||
                            (r == QAccessible::Graphic && !control && v->canBecomeKeyView());
-  s.disabled = control && !control->isEnabled();
+  // Dimmed also where a person could not use it now: under a busy window's overlay, in a window a
+  // modal run blocks or one that takes no input.
+  s.disabled = (control && !control->isEnabled()) || (interactive && !InputGate::reaches(*v));
   // What the keyboard can reach, also a control a click leaves the focus beside.
   s.focusable = interactive && !s.disabled && (v->canBecomeKeyView() || v->acceptsFirstResponder());
   // Only the window that has the keyboard has a focused control.
@@ -314,6 +320,14 @@ QAccessibleInterface* AccessibleView::focusChild() const {
 
 void* AccessibleView::interface_cast(QAccessible::InterfaceType t) {
   if (t == QAccessible::ValueInterface && hasValue()) return static_cast<QAccessibleValueInterface*>(this);
+  // A list's rows, to choose among.
+  if (dynamic_cast<const TableView*>(view())) {
+    if (!rows_) rows_ = std::make_unique<AccessibleRows>(*this);
+    if (t == QAccessible::TableInterface) return static_cast<QAccessibleTableInterface*>(rows_.get());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    if (t == QAccessible::SelectionInterface) return static_cast<QAccessibleSelectionInterface*>(rows_.get());
+#endif
+  }
   return QAccessibleWidget::interface_cast(t);
 }
 
@@ -322,9 +336,10 @@ void* AccessibleView::interface_cast(QAccessible::InterfaceType t) {
 QStringList AccessibleView::actionNames() const {
   QStringList names;
   const View* v = view();
-  if (v && v->accessibilityRole() == View::AccessibilityRole::ListItem) return {QAccessibleActionInterface::pressAction()};
+  if (v && v->accessibilityRole() == View::AccessibilityRole::ListItem)
+    return state().disabled ? QStringList() : QStringList{QAccessibleActionInterface::pressAction()};
   auto* control = dynamic_cast<const Control*>(v);
-  if (control && control->isEnabled()) {
+  if (control && !state().disabled) {
     switch (role()) {
       case QAccessible::PushButton:
         names << (isCheckable(v) ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction());

@@ -5,12 +5,18 @@
 
 #include <QAccessibleWidget>
 #include <QList>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+
+#include "foundation/Geometry.h"
 
 namespace kit {
 
 class View;
 class AccessibleItem;
+class AccessibleRows;
 
 class AccessibleView : public QAccessibleWidget, public QAccessibleValueInterface {
  public:
@@ -50,6 +56,9 @@ class AccessibleView : public QAccessibleWidget, public QAccessibleValueInterfac
 
   // The view has the keyboard (its window's focus ring or first responder on the key window).
   bool hasKeyboard() const;
+  // Runs an action of assistive technology on the view once the request has been answered, if
+  // a person could then use the view (at `part` of it, in its own coordinates).
+  static void later(QWidget* widget, std::function<void(View&)> act, std::optional<fnd::Rect> part = std::nullopt);
   // Items drawn by the view.
   int itemCount() const;
   // The item's interface, made once and kept while the view lives.
@@ -62,6 +71,8 @@ class AccessibleView : public QAccessibleWidget, public QAccessibleValueInterfac
   // The interfaces of the subviews' widgets that are part of the tree: none that is hidden.
   QList<QAccessibleInterface*> shownChildWidgets() const;
   mutable std::map<int, QAccessible::Id> items_;
+  // A list's rows as a reader chooses among them; made when first asked for.
+  std::unique_ptr<AccessibleRows> rows_;
 };
 
 }  // namespace kit

@@ -137,6 +137,7 @@ class Application {
  private:
   friend class Window;
   friend class InputFilter;
+  friend class InputGate;
   friend struct WindowAccess;
   Application();
   ~Application();

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "kit/ApplicationImpl.h"
+#include "kit/InputGate.h"
 #include "kit/View.h"
 #include "kit/WindowAccess.h"
 
@@ -170,9 +171,7 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
 
   if (nativeTarget) {
     // A Qt editor handles its own input once the hooks have let the event through.
-    if (!app.inputAllowed(e)) return true;
-    if (app.d_->hook && app.d_->hook(e) != EventHookResult::Pass) return true;
-    if (WindowAccess::runHook(window, e) != static_cast<int>(EventHookResult::Pass)) return true;
+    if (!InputGate::passes(e)) return true;
     if (e.type() == EventType::LeftMouseDown && nativeTarget->acceptsFirstResponder())
       window->makeFirstResponder(nativeTarget);
     app.d_->needsUpdate = true;

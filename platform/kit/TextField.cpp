@@ -11,10 +11,10 @@
 
 #include "foundation/RunLoop.h"
 #include "kit/Accessibility.h"
-#include "kit/Application.h"
 #include "kit/ControlDrawing.h"
 #include "kit/Formatter.h"
 #include "kit/GraphicsContext.h"
+#include "kit/InputGate.h"
 #include "kit/PainterContext.h"
 #include "kit/QtBridge.h"
 #include "kit/Window.h"
@@ -363,9 +363,9 @@ void TextField::textEditedByUser(const std::string& text) {
 void TextField::textSetFromOutside(const std::string& text) {
   if (text == text_) return;
   std::string accepted = text;
-  // A window a modal run blocks takes no text, from a screen reader no more than from the keys.
-  const Window* w = window();
-  bool taken = (!w || Application::shared().takesInput(*w)) && beginEditingIfNeeded();
+  // A field a person could not use now (a modal run blocks its window, a busy window's overlay
+  // covers it) takes no text, from a screen reader no more than from the keys.
+  bool taken = (!window() || InputGate::reaches(*this)) && beginEditingIfNeeded();
   if (taken && formatter_) {
     std::string proposed;
     if (!formatter_->isPartialStringValid(text, &proposed, nullptr)) {

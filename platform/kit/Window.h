@@ -178,6 +178,10 @@ class Window : public Responder {
   void resignKeyWindow();
   // Input reaches this window while a modal window runs (panels may say yes).
   virtual bool worksWhenModal() const { return false; }
+  // Whether the window takes the user's input now: a window busy with its own work or closing
+  // says no, and then no event reaches its views, nor does any action asked for by assistive
+  // technology (InputGate).
+  virtual bool acceptsUserInput() const { return true; }
   // The window manager's close button and title bar are outside the program: while these say no,
   // a close asked through the window manager is refused, and a move or a resize made there is
   // undone, as a click on our own title bar or buttons would be refused.
@@ -230,8 +234,9 @@ class Window : public Responder {
   WindowDelegate* delegate() const;
 
   // --- Events
-  // Dispatches one event: the hook first, then hit view, first responder, tracking and
-  // cursor rectangles. Subclasses may filter before calling this.
+  // Dispatches one event: nothing while the window takes no input (acceptsUserInput), else the
+  // hook first, then hit view, first responder, tracking and cursor rectangles. Subclasses may
+  // filter before calling this.
   virtual void sendEvent(const Event& event);
   // A hook before dispatch: it sees every event sent to this window first and may drop it.
   void setEventHook(std::function<EventHookResult(const Event&)> hook);

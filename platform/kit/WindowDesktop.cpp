@@ -10,6 +10,7 @@
 
 #include "foundation/RunLoop.h"
 #include "kit/Application.h"
+#include "kit/ApplicationImpl.h"
 #include "kit/Button.h"
 #include "kit/QtBridge.h"
 #include "kit/Screen.h"

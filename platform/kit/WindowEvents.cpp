@@ -21,7 +21,7 @@ using fnd::Size;
 void Window::setEventHook(std::function<EventHookResult(const Event&)> hook) { d_->hook = std::move(hook); }
 
 void Window::sendEvent(const Event& event) {
-  if (eventPassesHook(d_->hook, event, this)) dispatch(event);
+  if (acceptsUserInput() && eventPassesHook(d_->hook, event, this)) dispatch(event);
 }
 
 void Window::dispatch(const Event& event) {

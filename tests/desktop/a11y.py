@@ -11,6 +11,17 @@
 #                              ("Press"), "text" (the whole text set to TEXT), "value" (the
 #                              value set to the number TEXT) or "focus" (grab the focus). Exit status 3 when no such element is shown, 4
 #                              when it is shown dimmed (disabled or taking no input).
+#   a11y.py select PID TITLE ROLE NAME INDEX
+#                              chooses the child at INDEX (a list's row) of the shown element of
+#                              that role and name (NAME "*": any) as a screen reader's "select"
+#                              does: through AT-SPI Selection where the element offers it, else
+#                              through its Table's row selection. Exit status 0 when taken, 1 when
+#                              refused, 3 when no such element is shown, 5 when it offers neither.
+#   a11y.py force PID TITLE ROLE NAME ACTION
+#                              asks for that action of the shown element whatever it reads as, as
+#                              a reader that read the element before it was dimmed does (the first
+#                              action where it lists none now); prints its states, then "done" or
+#                              "refused". Exit status 3 when no such element is shown.
 #   a11y.py labels PID TITLE   every control a person can act on in the shown window titled TITLE
 #                              ("--active": the one with the keyboard) against the words a sighted
 #                              person reads for it, found from where things are drawn (below): one
@@ -68,10 +79,24 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
 INTERACTIVE_STATES = (Atspi.StateType.FOCUSABLE,)
+
+
+def load_factor():
+    # As the journeys' own waits (load_scaled): the runnable work of the last minute over the
+    # processors, rounded up, from 1 to 4, so that a loaded machine is waited for and a hang ends.
+    try:
+        with open("/proc/loadavg") as f:
+            load = int(float(f.read().split()[0])) + 1
+    except (OSError, ValueError, IndexError):
+        return 1
+    cpus = os.cpu_count() or 1
+    return max(1, min(4, (load + cpus - 1) // cpus))
+
+
 # How long a question to the program is waited for, and how long after its start (the library's
-# own figures: 800 ms and 15 s).
-ANSWER_MS = 10000
-STARTUP_MS = 15000
+# own figures: 800 ms and 15 s), longer on a loaded machine.
+ANSWER_MS = 10000 * load_factor()
+STARTUP_MS = 15000 * load_factor()
 
 
 def init():
@@ -85,7 +110,7 @@ def init():
 def application(pid):
     # The registry may learn of the program a moment after a reader first asks: ask again for a
     # few seconds.
-    for _ in range(50):
+    for _ in range(50 * load_factor()):
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
@@ -232,7 +257,7 @@ def shown(app, title, role, name):
         walk(win, 0, out)
         for acc, _ in out:
             try:
-                if (acc.get_role_name() == role and acc.get_name() == name and
+                if (acc.get_role_name() == role and (name == "*" or acc.get_name() == name) and
                         acc.get_state_set().contains(Atspi.StateType.SHOWING)):
                     yield acc
             except Exception:
@@ -424,6 +449,33 @@ def act(app, title, role, name, what, text=""):
     return 4 if dimmed else 3
 
 
+def choose(app, title, role, name, index):
+    for acc in shown(app, title, role, name):
+        chooser = acc.get_selection_iface() if hasattr(acc, "get_selection_iface") else None
+        if chooser is not None:
+            return 0 if chooser.select_child(int(index)) else 1
+        table = acc.get_table_iface() if hasattr(acc, "get_table_iface") else None
+        if table is not None:
+            return 0 if table.add_row_selection(int(index)) else 1
+        return 5
+    return 3
+
+
+def force(app, title, role, name, what):
+    for acc in shown(app, title, role, name):
+        print(" ".join(states_of(acc)))
+        names = actions_of(acc)
+        done = False
+        try:
+            a = acc.get_action_iface()
+            done = bool(a and a.do_action(names.index(what) if what in names else 0))
+        except Exception:
+            done = False
+        print("done" if done else "refused")
+        return 0
+    return 3
+
+
 def windows_titled(app, title):
     # The program's shown windows titled title ("--active": the one with the keyboard; None: all).
     for i in range(app.get_child_count()):
@@ -461,6 +513,10 @@ def main():
         return 0
     if sys.argv[1] == "do" and len(sys.argv) >= 7:
         return act(app, *sys.argv[3:])
+    if sys.argv[1] == "select" and len(sys.argv) == 7:
+        return choose(app, *sys.argv[3:])
+    if sys.argv[1] == "force" and len(sys.argv) == 7:
+        return force(app, *sys.argv[3:])
     if sys.argv[1] == "labels" and len(sys.argv) == 4:
         status = 3
         for win in windows_titled(app, sys.argv[3]):
@@ -562,7 +618,7 @@ def listen(pid, path, role, name, seconds, after=0.0):
     listener = Atspi.EventListener.new(on_event)
     for kind in ("object:", "window:", "focus:"):
         listener.register(kind)
-    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    GLib.timeout_add(int(seconds * load_factor() * 1000), loop.quit)
     # Registered: what the program does from now on is heard.
     GLib.idle_add(lambda: out.write("ready\n") and False)
     loop.run()

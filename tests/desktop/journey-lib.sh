@@ -48,10 +48,12 @@ mkfifo "$home/pause"
 exec {pause_fd}<>"$home/pause"
 sleep() { read -r -t "$1" -u "$pause_fd" _ || true; }
 
-# The bounds on what the machine's speed decides (an X server's start, a window manager's, a main
-# window's showing) are for a hang, and a loaded machine takes longer for all of it: each is
-# multiplied by the load factor, the runnable work of the last minute over the processors,
-# rounded up, from 1 (a machine with processors to spare) to 4 (so a hang still ends).
+# The bounds on what the machine's speed decides (an X server's start, a window manager's, a
+# window's showing or going, a file written, the keyboard's move, a screen reader's answer) are for
+# a hang, and a loaded machine takes longer for all of it: every bound of a wait is multiplied by
+# the load factor, the runnable work of the last minute over the processors, rounded up, from 1 (a
+# machine with processors to spare) to 4 (so a hang still ends). The waits below scale their own
+# bounds; a journey's own loop or deadline takes its bound from scaled.
 journey_processors=$(nproc)
 # load_scaled SECONDS: SECONDS times the load factor now, into scaled_seconds.
 scaled_seconds=0
@@ -62,6 +64,11 @@ load_scaled() {
   factor=$(((load + journey_processors - 1) / journey_processors))
   [ "$factor" -le 4 ] || factor=4
   scaled_seconds=$(($1 * factor))
+}
+# scaled SECONDS: SECONDS times the load factor now, printed (a deadline's or a loop's bound).
+scaled() {
+  load_scaled "$1"
+  echo "$scaled_seconds"
 }
 
 # The pictures of the steps: the screen copied as it is (journey_look shot), the last few kept,
@@ -446,7 +453,8 @@ app_running() { kill -0 "$app_pid" 2>/dev/null; }
 # wait_app_end SECONDS: the program ends by itself.
 wait_app_end() {
   local i
-  for ((i = 0; i < $1 * 10; i++)); do app_running || { wait "$app_pid" || true; app_pid=""; return 0; }; sleep 0.1; done
+  load_scaled "$1"
+  for ((i = 0; i < scaled_seconds * 10; i++)); do app_running || { wait "$app_pid" || true; app_pid=""; return 0; }; sleep 0.1; done
   fail "the program did not end"
 }
 
@@ -470,24 +478,24 @@ windows() { look windows "$app_pid"; }
 # status 1 when none comes; one process waits and looks (journey_look find), not one a look.
 
 # find_window TITLE [SECONDS]: a shown window titled TITLE.
-find_window() { look find "$app_pid" "$1" any "${2:-20}"; }
+find_window() { load_scaled "${2:-20}"; look find "$app_pid" "$1" any "$scaled_seconds"; }
 
 # find_main [SECONDS]: the main window, "Scanner", a window of its own.
-find_main() { look find "$app_pid" Scanner window "${1:-20}"; }
+find_main() { load_scaled "${1:-20}"; look find "$app_pid" Scanner window "$scaled_seconds"; }
 
 # find_box TITLE [SECONDS]: a shown window titled TITLE that stands over another.
-find_box() { look find "$app_pid" "$1" box "${2:-20}"; }
+find_box() { load_scaled "${2:-20}"; look find "$app_pid" "$1" box "$scaled_seconds"; }
 
 # box_gone TITLE [SECONDS]: no window titled TITLE that stands over another is shown any more.
-box_gone() { look gone "$app_pid" "$1" box "${2:-10}"; }
+box_gone() { load_scaled "${2:-10}"; look gone "$app_pid" "$1" box "$scaled_seconds"; }
 
 # wait_gone TITLE [SECONDS]: no window titled TITLE is shown any more.
-wait_gone() { look gone "$app_pid" "$1" any "${2:-10}"; }
+wait_gone() { load_scaled "${2:-10}"; look gone "$app_pid" "$1" any "$scaled_seconds"; }
 
 # has_keyboard TITLE [KIND [SECONDS]]: the X server gives the keys to the program's window titled
 # TITLE (of KIND: window, box or any, as above; any when not given), within SECONDS (20): what a
 # key typed next needs, where a window just shown or one just closed hands the keyboard on.
-has_keyboard() { look keyboard "$app_pid" "$1" "${2:-any}" "${3:-20}" >/dev/null; }
+has_keyboard() { load_scaled "${3:-20}"; look keyboard "$app_pid" "$1" "${2:-any}" "$scaled_seconds" >/dev/null; }
 
 # opened TITLE [KIND]: the window titled TITLE (of KIND) has the keyboard, as a window the user
 # just opened takes it, or the one shown again when the window over it closed; a journey fails
@@ -603,14 +611,14 @@ files_counted() {
 # wait_files N PATTERN SECONDS
 wait_files() {
   local i
-  for ((i = 0; i < $3 * 10; i++)); do files_counted "$2"; [ "$files_count" -ge "$1" ] && return 0; sleep 0.1; done
+  load_scaled "$3"
+  for ((i = 0; i < scaled_seconds * 10; i++)); do files_counted "$2"; [ "$files_count" -ge "$1" ] && return 0; sleep 0.1; done
   fail "expected $1 files $2 in the pictures folder, found $(count_files "$2")"
 }
 
 # The main window and its controls (basic tab), in points from the client area's top-left.
 main_window() {
-  load_scaled "${1:-40}"
-  find_main "$scaled_seconds" || fail "no main window within $scaled_seconds s"
+  find_main "${1:-40}" || fail "no main window within $scaled_seconds s"
 }
 # close_now: Close in the main window, and the program ends.
 close_now() {
@@ -631,7 +639,9 @@ answer_notice() {
 # wait_until SECONDS COMMAND...: the command run again and again until it succeeds, for what the
 # program shows some time after an action (longer on a busy machine); status 1 when the time is up.
 wait_until() {
-  local deadline=$((SECONDS + $1))
+  local deadline
+  load_scaled "$1"
+  deadline=$((SECONDS + scaled_seconds))
   shift
   until "$@"; do
     [ "$SECONDS" -lt "$deadline" ] || return 1
@@ -674,7 +684,8 @@ PREVIEW_PICTURE=(286 126 350 250)
 # or the last look after some seconds): what a preview started next is to change.
 preview_picture() {
   local now last="" i
-  for ((i = 0; i < 20; i++)); do
+  load_scaled 20
+  for ((i = 0; i < scaled_seconds; i++)); do
     now=$(region_sum "$1" "${PREVIEW_PICTURE[@]}")
     [ "$now" = "$last" ] && break
     last=$now
@@ -692,7 +703,9 @@ PROGRESS_TITLE=Pictavo
 # says which of these was still missing.
 preview_unended=""
 wait_preview() {
-  local deadline=$((SECONDS + ${3:-120})) now last=""
+  local deadline now last=""
+  load_scaled "${3:-120}"
+  deadline=$((SECONDS + scaled_seconds))
   preview_unended="the progress window stayed"
   while [ "$SECONDS" -lt "$deadline" ]; do
     if find_window "$PROGRESS_TITLE" 0 >/dev/null; then

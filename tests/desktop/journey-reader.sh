@@ -33,7 +33,7 @@ reader_ask() {
   local id line part pid status why tries=2 deadline
   [ "${1:-}" != do ] || tries=1
   while :; do
-    id="$BASHPID.$RANDOM.$tries" line="" why="" deadline=$((SECONDS + reader_seconds))
+    id="$BASHPID.$RANDOM.$tries" line="" why="" deadline=$((SECONDS + $(scaled "$reader_seconds")))
     printf '%s\x1f' "$id" "$@" >&"$reader_to"
     printf '\n' >&"$reader_to"
     while :; do

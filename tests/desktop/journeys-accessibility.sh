@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_temp_not_used, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders or a11y_scaled; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_temp_not_used, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders, a11y_scaled or a11y_busy; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -44,7 +44,7 @@ eval "$(grep -E '^(PREFS_FROM_BOTTOM|ADVANCED_TAB|ADV_DIALOG_BUTTONS|ADV_DIALOG_
 # read_tree TITLE FILE: the accessible tree of the program's shown windows titled TITLE
 # ("--active": the one with the keyboard), one element a line (a11y.py), once it has one.
 read_tree() {
-  for _ in $(seq 60); do
+  for _ in $(seq "$(scaled 60)"); do
     "${READER[@]}" tree "$app_pid" "$1" >"$2" 2>>"$JOURNEY_OUT/reader.log" && [ -s "$2" ] && return 0
     sleep 0.25
   done
@@ -141,7 +141,7 @@ names_own() {
 # leaving one control and reaching the next, can itself take the whole time); nothing printed
 # when nothing does.
 focused() {
-  local line="" deadline=$((SECONDS + ${1:-8})) reads=0
+  local line="" deadline=$((SECONDS + $(scaled "${1:-8}"))) reads=0
   while :; do
     reads=$((reads + 1))
     line=$("${READER[@]}" focus "$app_pid" 2>>"$JOURNEY_OUT/reader.log") && [ -n "$line" ] && break
@@ -174,7 +174,7 @@ has_focus() { [ "$(focused)" = "$1"$'\t'"$2" ]; }
 focus_after_key() {
   local now deadline
   xdo key "${2:-Tab}"
-  deadline=$((SECONDS + 5))
+  deadline=$((SECONDS + $(scaled 5)))
   while :; do
     now=$(focused 2)
     [ -n "$now" ] && [ "$now" != "$1" ] && break
@@ -493,7 +493,7 @@ journey_a11y_keyboard() {
 # again for some seconds while the element is not shown yet, or shown dimmed.
 do_a11y() {
   local status
-  for _ in $(seq 40); do
+  for _ in $(seq "$(scaled 40)"); do
     status=0
     "${READER[@]}" do "$app_pid" "$@" 2>>"$JOURNEY_OUT/reader.log" || status=$?
     [ "$status" -eq 0 ] && return 0
@@ -521,7 +521,7 @@ journey_a11y_prefix() {
   # The reader acts only on what a person could use: a dimmed button (no frame to crop before a
   # preview) is refused, not pressed.
   local status
-  for _ in $(seq 40); do
+  for _ in $(seq "$(scaled 40)"); do
     status=0
     "${READER[@]}" do "$app_pid" Scanner "push button" "Crop automatically" Press 2>>"$JOURNEY_OUT/reader.log" || status=$?
     [ "$status" -eq 3 ] || break
@@ -626,7 +626,7 @@ journey_a11y_scanner_tab() {
 # extents_of TITLE ROLE NAME: "x y width height" on the screen of that element as the bus gives it.
 extents_of() {
   local out
-  for _ in $(seq 40); do
+  for _ in $(seq "$(scaled 40)"); do
     out=$("${READER[@]}" extents "$app_pid" "$@" 2>>"$JOURNEY_OUT/reader.log") && [ -n "$out" ] && { echo "$out"; return 0; }
     sleep 0.25
   done
@@ -724,7 +724,7 @@ journey_a11y_scaled() {
   read -r _ wx wy ww wh <<<"$d"
   do_a11y Preferences "page tab" Save Press
   local out fx fy fw fh tx ty tw th cx cy cw ch
-  for _ in $(seq 40); do
+  for _ in $(seq "$(scaled 40)"); do
     out=$("${READER[@]}" textextents "$app_pid" Preferences text "File name:" 2>>"$JOURNEY_OUT/reader.log") && break
     sleep 0.25
   done
@@ -750,6 +750,73 @@ journey_a11y_scaled() {
 # Sourced by another journey file for its bus, reader and steps: the journeys here are run only
 # when called.
 [ "${BASH_SOURCE[0]}" = "$0" ] || return 0
+# page_tab_reads TITLE NAME STATE-TEST: the page tab of that name in the window titled TITLE reads
+# so: "selected", "dimmed" (neither enabled nor sensitive: nothing a person could use now) or "lit".
+page_tab_reads() {
+  read_tree "$1" "$JOURNEY_OUT/page-tab.txt"
+  awk -F'\t' -v n="$2" -v want="$3" '$2 == "page tab" && $3 == n {
+      s = "," $4 ","
+      lit = s ~ /,enabled,/ && s ~ /,sensitive,/
+      if ((want == "selected" && s ~ /,selected,/) || (want == "dimmed" && !lit) || (want == "lit" && lit)) ok = 1
+    } END { exit !ok }' "$JOURNEY_OUT/page-tab.txt"
+}
+
+# scanner_row_chosen N: the scanner list reads its row N (from 0) as the chosen one, and only it.
+scanner_row_chosen() {
+  read_tree "Select a Scanner" "$JOURNEY_OUT/scanner-rows.txt"
+  awk -F'\t' -v n="$1" '$2 == "list item" { if (("," $4 ",") ~ /,selected,/) chosen = chosen " " (i + 0); i++ }
+    END { exit chosen != " " n }' "$JOURNEY_OUT/scanner-rows.txt"
+}
+
+# A screen reader acts only where a person could, and chooses as a person does: the scanner at the
+# start is chosen through the list's own selection (AT-SPI Table's row selection, which is what
+# Qt 6.4's bridge carries for a list; Selection where the toolkit offers it); while a scan runs the
+# other mode's tab reads dimmed, and a press asked of it anyway (a reader that read it before)
+# brings no question over the scan and changes no mode, as a click on it does nothing then.
+journey_a11y_busy() {
+  start_display wm
+  # Both scanners slow enough for a scan that lasts while the reader reads and presses.
+  sed 's|<real>0.0002</real>|<real>0.006</real>|' "$here/two-scanners.plist" >"$home/two-slow-scanners.plist"
+  TRIVOLAN_DEVICE_FILE="$home/two-slow-scanners.plist" start_app
+  find_window "Select a Scanner" 40 >/dev/null || fail "no device-select dialog"
+  opened "Select a Scanner"
+  wait_until 10 scanner_row_chosen 0 || fail "the scanner list does not read its first row as chosen"
+  local status=0
+  "${READER[@]}" select "$app_pid" "Select a Scanner" list "*" 1 2>>"$JOURNEY_OUT/reader.log" || status=$?
+  [ "$status" -eq 0 ] || fail "the scanner list took no choice from the screen reader (status $status)"
+  wait_until 10 scanner_row_chosen 1 || fail "the screen reader's choice of the second scanner did not take"
+  screenshot scanner-chosen-by-reader
+  do_a11y "Select a Scanner" "push button" OK Press
+  wait_gone "Select a Scanner" 20 || fail "OK left the device-select dialog open"
+  local w before
+  w=$(main_window)
+  opened Scanner window
+  page_tab_reads Scanner "Advanced Mode" lit || fail "the advanced tab reads dimmed before any scan"
+  before=$(preview_picture "$w")
+  click_in "$w" "${PREVIEW[@]}"
+  wait_preview "$w" "$before" || fail "the preview did not end: $preview_unended"
+  click_in "$w" "${SCAN[@]}"
+  find_window Pictavo 20 >/dev/null || fail "no progress window"
+  wait_until 20 page_tab_reads Scanner "Advanced Mode" dimmed || fail "the advanced tab does not read dimmed while the scan runs"
+  local answer
+  answer=$("${READER[@]}" force "$app_pid" Scanner "page tab" "Advanced Mode" Press 2>>"$JOURNEY_OUT/reader.log") ||
+    fail "the advanced tab was not found to press"
+  echo "the advanced tab during the scan: $(tr '\n' ' ' <<<"$answer")" | tee -a "$JOURNEY_OUT/busy.txt"
+  [ "$(tail -1 <<<"$answer")" = refused ] || fail "the advanced tab took a press during the scan"
+  find_window Pictavo 0 >/dev/null || fail "the scan ended before the press could be checked against it"
+  ! find_box Scanner 3 >/dev/null || { screenshot question-over-scan; fail "a question came over the running scan"; }
+  page_tab_reads Scanner "Basic Mode" selected || fail "the mode changed under the running scan"
+  screenshot tab-pressed-during-scan
+  wait_gone Pictavo 180 || fail "the scan did not end"
+  find_box Scanner 30 >/dev/null || fail "no save notice after the scan"
+  opened Scanner box
+  key Return
+  box_gone Scanner 10 || fail "Return left the save notice open"
+  wait_until 20 page_tab_reads Scanner "Advanced Mode" lit || fail "the advanced tab stays dimmed after the scan"
+  page_tab_reads Scanner "Basic Mode" selected || fail "the basic tab is no longer the chosen one after the scan"
+  close_now
+}
+
 # The message that the preferences' temporary folder is not used (its disk filled before the
 # first preview), as a screen reader meets it: an alert with the keyboard, its words read once,
 # its OK named and pressed by Return.
@@ -777,6 +844,7 @@ case "$JOURNEY" in
   a11y_prefix) journey_a11y_prefix ;;
   a11y_scanner_tab) journey_a11y_scanner_tab ;;
   a11y_sliders) journey_a11y_sliders ;;
+  a11y_busy) journey_a11y_busy ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

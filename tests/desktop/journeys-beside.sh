@@ -6,7 +6,7 @@
 # shows within ten seconds.
 other_shown() {
   other_id=""
-  for _ in $(seq 100); do
+  for _ in $(seq "$(scaled 100)"); do
     other_id=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -1 || true)
     [ -n "$other_id" ] && return 0
     sleep 0.1
@@ -153,7 +153,7 @@ drag_points() {
 # as a window manager moves or sizes a window in its own time; the last line read when that does
 # not come within 10 s (the check after it says what is wrong).
 window_until() {
-  local test=$1 old=$2 dx=$3 dy=$4 n deadline=$((SECONDS + 10))
+  local test=$1 old=$2 dx=$3 dy=$4 n deadline=$((SECONDS + $(scaled 10)))
   shift 4
   while :; do
     n=$("$@") && "$test" "$old" "$n" "$dx" "$dy" && break
@@ -238,7 +238,7 @@ journey_drag() {
   click_bottom "$n" $((nw - (1520 - CLOSE_FROM_BOTTOM[0]))) "${CLOSE_FROM_BOTTOM[1]}"
   wait_app_end 20
   start_app
-  for _ in $(seq 30); do
+  for _ in $(seq "$(scaled 30)"); do
     n=$(main_window)
     [ "$(cut -d' ' -f2- <<<"$n")" = "$(cut -d' ' -f2- <<<"$before")" ] && break
     sleep 0.1

@@ -40,7 +40,7 @@ focused_window() { xdotool getwindowfocus 2>/dev/null || true; }
 # withdrawn late comes back mapped some moments after the box, so the box is watched a while.
 no_notice_beside() {
   local notice
-  for _ in $(seq 15); do
+  for _ in $(seq "$(scaled 15)"); do
     notice=$(windows | awk '$6 == "Trivolan"')
     [ -z "$notice" ] || { screenshot "$1-notice"; fail "$1: a wait notice is still shown beside the box: $notice"; }
     sleep 0.1
@@ -63,7 +63,7 @@ answer_box() {
       fail "$name: the box did not take the keyboard when the user came to it"
   fi
   key "$keyname"
-  for _ in $(seq 100); do [ -z "$(message_boxes)" ] && return 0; sleep 0.1; done
+  for _ in $(seq "$(scaled 100)"); do [ -z "$(message_boxes)" ] && return 0; sleep 0.1; done
   screenshot "$name-after-$keyname"
   fail "$name: $keyname left the box open"
 }

@@ -34,7 +34,7 @@ journey_signals() {
     preview_now
     screenshot "before-sig$sig"
     kill "-$sig" "$app_pid"
-    for _ in $(seq 200); do app_running || break; sleep 0.1; done
+    for _ in $(seq "$(scaled 200)"); do app_running || break; sleep 0.1; done
     app_running && fail "SIG$sig did not end the program"
     wait "$app_pid" && status=0 || status=$?
     app_pid=""
@@ -87,7 +87,7 @@ journey_lost_display() {
   kill -9 "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid="" wm_pid=""
-  for _ in $(seq 200); do app_running || break; sleep 0.1; done
+  for _ in $(seq "$(scaled 200)"); do app_running || break; sleep 0.1; done
   app_running && fail "the program went on without its display"
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
@@ -148,7 +148,7 @@ lost_at() {
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid="" wm_pid=""
   end_look
-  for _ in $(seq 300); do app_running || break; sleep 0.1; done
+  for _ in $(seq "$(scaled 300)"); do app_running || break; sleep 0.1; done
   app_running && fail "$moment: the program went on without its display"
   wait "$app_pid" && status=0 || status=$?
   app_pid=""
@@ -193,7 +193,7 @@ journey_signals_typed() {
     xdotool type --delay 80 175
     screenshot "typed-175-before-sig$sig"
     kill "-$sig" "$app_pid"
-    for _ in $(seq 200); do app_running || break; sleep 0.1; done
+    for _ in $(seq "$(scaled 200)"); do app_running || break; sleep 0.1; done
     app_running && fail "SIG$sig did not end the program"
     wait "$app_pid" && status=0 || status=$?
     app_pid=""
@@ -237,7 +237,7 @@ journey_close_at_first_instant() {
     fi
     : >"$home/round-start"
     start_app
-    deadline=$((SECONDS + 120))
+    deadline=$((SECONDS + $(scaled 120)))
     # wmctrl answers 1 while the window manager lists no window of that title.
     until wmctrl -c Scanner 2>/dev/null; do
       app_running || fail "round $round: the program ended before its window showed"
@@ -247,7 +247,7 @@ journey_close_at_first_instant() {
       fi
       sleep 0.02
     done
-    deadline=$((SECONDS + 60))
+    deadline=$((SECONDS + $(scaled 60)))
     while app_running; do
       if [ "$SECONDS" -ge "$deadline" ]; then
         thread_stacks "$app_pid"

@@ -403,7 +403,7 @@ journey_multiscan_temp_fills() {
   xdo mousemove $((x + w / 2)) $((y + h / 2)) click 1
   # Until the progress window has come and gone, no box: the pages come meanwhile.
   local seen=0
-  for _ in $(seq 600); do
+  for _ in $(seq "$(scaled 600)"); do
     if find_window Pictavo 0 >/dev/null; then
       seen=1
     elif [ "$seen" -eq 1 ]; then
@@ -445,7 +445,7 @@ journey_multiscan_temp_fills_mid_run() {
   find_box Scanner 2 >/dev/null && fail "a message at the start, while the folder takes files"
   xdo mousemove $((x + w / 2)) $((y + h / 2)) click 1
   # The first document saved, the disk fills; until the progress window has gone, no box.
-  for _ in $(seq 1500); do
+  for _ in $(seq "$(scaled 1500)"); do
     if find_window Pictavo 0 >/dev/null; then
       seen=1
     elif [ "$seen" -eq 1 ]; then

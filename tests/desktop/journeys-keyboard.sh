@@ -47,7 +47,7 @@ tab_to() {
   local base
   window_still "$1"
   base=$(region_sum "$@")
-  for _ in $(seq 60); do
+  for _ in $(seq "$(scaled 60)"); do
     tab_shown "$1"
     [ "$(region_sum "$@")" != "$base" ] && return 0
   done
@@ -59,7 +59,7 @@ tab_to() {
 # that needs it).
 window_still() {
   local now last=""
-  for _ in $(seq 40); do
+  for _ in $(seq "$(scaled 40)"); do
     now=$(ring_look "$1")
     [ "$now" = "$last" ] && return 0
     last=$now
@@ -197,7 +197,7 @@ second_start_hands_over() {
   start_app
   second=$app_pid
   app_pid=$first
-  for _ in $(seq 200); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq "$(scaled 200)"); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
   kill -0 "$second" 2>/dev/null && { kill -9 "$second"; fail "the second start did not end"; }
   wait "$second" || fail "the second start ended with a failure"
   app_running || fail "the first program ended on the second start"
@@ -347,7 +347,7 @@ journey_keyboard_two_scanners() {
   # Both scanners listed: the second row shows dark text.
   local row=$((SECOND_SCANNER_ROW[1] - 6)) listed="" x y
   read -r _ x y _ _ <<<"$d"
-  for _ in $(seq 100); do
+  for _ in $(seq "$(scaled 100)"); do
     [ "$(darkest $((x + 10)) $((y + row)) 300 12)" -lt 40 ] &&
       listed=1 && break
     sleep 0.1

@@ -24,7 +24,7 @@ journey_fresh_account() {
   main_window >/dev/null
   preview_now
   click_in "$(main_window)" "${SCAN[@]}"
-  for _ in $(seq 600); do [ "$(files_in "$HOME/Bilder")" -ge 1 ] && break; sleep 0.1; done
+  for _ in $(seq "$(scaled 600)"); do [ "$(files_in "$HOME/Bilder")" -ge 1 ] && break; sleep 0.1; done
   [ "$(files_in "$HOME/Bilder")" -eq 1 ] || fail "no file in the desktop's pictures folder $HOME/Bilder"
   answer_notice save-notice
   [ ! -e "$HOME/Pictures" ] || fail "a folder the desktop does not name was made"

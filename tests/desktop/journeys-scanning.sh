@@ -41,7 +41,7 @@ journey_reopen() {
   read -r id x y _ _ <<<"$w"
   xdotool windowmove "$id" 20 30
   # The window manager moves it in its own time.
-  for _ in $(seq 100); do
+  for _ in $(seq "$(scaled 100)"); do
     w=$(main_window); read -r id x1 y1 _ _ <<<"$w"
     [ "$x1,$y1" != "$x,$y" ] && break
     sleep 0.1
@@ -52,7 +52,7 @@ journey_reopen() {
   wait_app_end 20
   start_app
   # The window manager maps it first, then the program may set its place once more.
-  for _ in $(seq 30); do
+  for _ in $(seq "$(scaled 30)"); do
     w=$(main_window); read -r _ x2 y2 _ _ <<<"$w"
     [ "$x1,$y1" = "$x2,$y2" ] && break
     sleep 0.1
@@ -169,7 +169,7 @@ journey_cancel() {
 # status 0 and the settings written after the close was asked ("$home/close-asked"); else fails
 # saying WHY.
 kept_close_ends_the_run() {
-  local deadline=$((SECONDS + 60)) status
+  local deadline=$((SECONDS + $(scaled 60))) status
   while app_running; do
     [ "$SECONDS" -lt "$deadline" ] || { screenshot close-forgotten; fail "$1"; }
     sleep 0.1
@@ -232,7 +232,7 @@ journey_help() {
   TRIVOLAN_BROWSER="$here/record-browser.sh" start_app
   local w; w=$(main_window)
   click_in "$w" "${HELP_BUTTON[@]}"
-  for _ in $(seq 50); do [ -s "$JOURNEY_BROWSER_LOG" ] && break; sleep 0.1; done
+  for _ in $(seq "$(scaled 50)"); do [ -s "$JOURNEY_BROWSER_LOG" ] && break; sleep 0.1; done
   screenshot after-help
   [ -s "$JOURNEY_BROWSER_LOG" ] || fail "Help opened nothing"
   local page; page=$(head -n1 "$JOURNEY_BROWSER_LOG")
@@ -248,7 +248,7 @@ journey_help() {
 # stays_active TITLE: the active window comes to be the one with that title within 5 s and is
 # still it a moment later (a window manager may pass the focus through another window first).
 stays_active() {
-  for _ in $(seq 50); do
+  for _ in $(seq "$(scaled 50)"); do
     if [ "$(active_title)" = "$1" ]; then
       sleep 0.5
       [ "$(active_title)" = "$1" ] && return 0
@@ -304,7 +304,7 @@ journey_preferences() {
   preview
   w=$(main_window)
   click_in "$w" "${SCAN[@]}"
-  for _ in $(seq 600); do [ -n "$(find "$home/pictures/scans" -name 'IMG_*.tif*')" ] && break; sleep 0.1; done
+  for _ in $(seq "$(scaled 600)"); do [ -n "$(find "$home/pictures/scans" -name 'IMG_*.tif*')" ] && break; sleep 0.1; done
   [ -n "$(find "$home/pictures/scans" -name 'IMG_*.tif*')" ] || fail "no TIFF file in the chosen folder"
   [ "$(count_files 'IMG_*')" -eq 0 ] || fail "a file went to the old folder"
   local notice

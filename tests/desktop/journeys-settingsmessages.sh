@@ -56,7 +56,7 @@ journey_refused_folder() {
   app_running || fail "the program ended after the message"
   main_window >/dev/null
   click_in "$(main_window)" "${SCAN[@]}"
-  for _ in $(seq 600); do [ -n "$(find "$chosen" -maxdepth 1 -name 'IMG_*')" ] && break; sleep 0.1; done
+  for _ in $(seq "$(scaled 600)"); do [ -n "$(find "$chosen" -maxdepth 1 -name 'IMG_*')" ] && break; sleep 0.1; done
   [ -n "$(find "$chosen" -maxdepth 1 -name 'IMG_*')" ] || fail "no file in $chosen once the folder was back"
   answer_notice
   close_now

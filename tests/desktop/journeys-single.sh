@@ -19,14 +19,14 @@ journey_refused() {
   # The holder: a process with the lock that answers nothing (its own output away from the test's).
   (exec 9>"$lock" && flock 9 && exec sleep 120) </dev/null >/dev/null 2>&1 &
   local holder=$! refusal status
-  for _ in $(seq 50); do flock -n "$lock" true 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq "$(scaled 50)"); do flock -n "$lock" true 2>/dev/null || break; sleep 0.1; done
   start_app
   refusal=$(find_window Trivolan 40) || fail "no window said the start was refused"
   screenshot refused
   "$JOURNEY_LOOK" windows "$app_pid" >&2 || true
   grep -q "$home/config/trivolan" "$app_log" || fail "standard error did not name the folder"
   key Return
-  for _ in $(seq 100); do app_running || break; sleep 0.1; done
+  for _ in $(seq "$(scaled 100)"); do app_running || break; sleep 0.1; done
   app_running && fail "the refused start did not end on Return"
   wait "$app_pid" && status=0 || status=$?
   app_pid=""

@@ -32,7 +32,7 @@ goes_on_in_the_fallback() {
     key Return
     # The next box may come at once, under the same title: this one is gone.
     local gone=0
-    for _ in $(seq 50); do
+    for _ in $(seq "$(scaled 50)"); do
       windows | grep -q "^${box%% *} " || { gone=1; break; }
       sleep 0.2
     done

@@ -148,7 +148,7 @@ on_screen() {
 settled_main() {
   local a b
   a=$(main_window)
-  for _ in $(seq 30); do
+  for _ in $(seq "$(scaled 30)"); do
     sleep 0.2
     b=$(main_window)
     [ "$a" = "$b" ] && break
@@ -356,7 +356,7 @@ wm_synced() {
 # keeps_its_size TITLE SIZE STEP: the window titled TITLE comes to be shown at SIZE
 # ("w h") and not maximised (the program answers the window manager in its own time).
 keeps_its_size() {
-  local line size deadline=$((SECONDS + 30))
+  local line size deadline=$((SECONDS + $(scaled 30)))
   while :; do
     line=$(find_box "$1" 5) || fail "$3: the $1 window went away"
     size=$(cut -d' ' -f4,5 <<<"$line")
@@ -530,7 +530,7 @@ PLIST
   screenshot confirmation
   [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((${b%% *}))" ] || click_title "$b"
   key Return
-  for _ in $(seq 300); do app_running || break; sleep 0.1; done
+  for _ in $(seq "$(scaled 300)"); do app_running || break; sleep 0.1; done
   app_running && fail "the program did not end"
   status=0
   wait "$app_pid" || status=$?

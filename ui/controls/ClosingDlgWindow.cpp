@@ -1,5 +1,3 @@
 #include "ui/controls/ClosingDlgWindow.h"
 
-void Quirel_ClosingDlgWindow::sendEvent(const kit::Event& event) {
-  if (!mCloseFlg) kit::Window::sendEvent(event);
-}
+// Everything lives in the header; this file keeps the class's place in the library.

@@ -9,7 +9,7 @@ class Quirel_ClosingDlgWindow : public kit::Window {
   using kit::Window::Window;
   void setCloseFlg(bool on) { mCloseFlg = on; }
   bool closeFlg() const { return mCloseFlg; }
-  void sendEvent(const kit::Event& event) override;
+  bool acceptsUserInput() const override { return !mCloseFlg; }
 
  private:
   bool mCloseFlg = false;

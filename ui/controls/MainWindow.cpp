@@ -29,15 +29,14 @@ bool Quirel_MainWindow::passTitleBarDown(const kit::Event& event) {
 }
 
 void Quirel_MainWindow::sendEvent(const kit::Event& event) {
-  if (mCloseFlg) return;
+  if (!acceptsUserInput()) return;
   if (event.type() == kit::EventType::LeftMouseDown) {
     const fnd::Point at = event.locationInWindow();
     const fnd::Size content = contentRectSize();
     const bool inContent = at.x >= 0 && at.y >= 0 && at.x < content.width && at.y < content.height;
     if (!inContent && !passTitleBarDown(event)) return;
   }
-  // An observer of the zoom post may have started the closing.
-  if (mCloseFlg) return;
+  // An observer of the zoom post may have started the closing, which kit's dispatch then refuses.
   kit::Window::sendEvent(event);
   if (event.type() == kit::EventType::FlagsChanged)
     fnd::NotificationCenter::defaultCenter().post(

@@ -34,6 +34,8 @@ class Quirel_MainWindow : public kit::Window {
   // the window is free again.
   bool keepsRefusedWindowManagerClose() const override { return !mCloseFlg; }
   bool acceptsWindowManagerMove() const override { return mTitleDownOnOff && !mCloseFlg; }
+  // A closing window takes nothing, from any side.
+  bool acceptsUserInput() const override { return !mCloseFlg; }
   void setBaseWindowLevel(std::int32_t level) { mBaseWindowLevel = level; }
   std::int32_t baseWindowLevel() const { return mBaseWindowLevel; }
   void setEnabled(bool on) { mEnabled = on; }

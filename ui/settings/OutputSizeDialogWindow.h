@@ -11,7 +11,7 @@ class Quirel_OutputSizeDialogWindow : public kit::Window {
   using kit::Window::Window;
   void setCloseFlg(bool on) { mCloseFlg = on; }
   bool closeFlg() const { return mCloseFlg; }
-  void sendEvent(const kit::Event& event) override;
+  bool acceptsUserInput() const override { return !mCloseFlg; }
   void mouseDown(const kit::Event& event) override;
 
  private:

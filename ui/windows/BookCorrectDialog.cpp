@@ -104,7 +104,3 @@ void Quirel_BookCorrectDialog::windowDidUpdate(kit::Window& window) {
   if (window.level() != kLevel) window.setLevel(kLevel);
 }
 
-void Quirel_BookCorrectDialog::sendEvent(const kit::Event& event) {
-  if (mCloseFlg) return;
-  kit::Window::sendEvent(event);
-}

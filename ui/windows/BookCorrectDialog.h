@@ -40,7 +40,7 @@ class Quirel_BookCorrectDialog : public kit::Window, public kit::WindowDelegate 
 
   void windowDidBecomeKey(kit::Window& window) override;
   void windowDidUpdate(kit::Window& window) override;
-  void sendEvent(const kit::Event& event) override;
+  bool acceptsUserInput() const override { return !mCloseFlg; }
 
   // The content height for a text of this height: the picture, the text, the box, the line and
   // OK stacked with 10 between them and 10 above OK's top.

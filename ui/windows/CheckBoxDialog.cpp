@@ -158,7 +158,3 @@ void Quirel_CheckBoxDialog::windowDidUpdate(kit::Window& window) {
   if (window.isVisible() && window.level() != kLevel) window.setLevel(kLevel);
 }
 
-void Quirel_CheckBoxDialog::sendEvent(const kit::Event& event) {
-  if (mCloseFlg) return;
-  kit::Window::sendEvent(event);
-}

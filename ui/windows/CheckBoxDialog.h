@@ -41,7 +41,7 @@ class Quirel_CheckBoxDialog : public kit::Window, public kit::WindowDelegate {
 
   void windowDidBecomeKey(kit::Window& window) override;
   void windowDidUpdate(kit::Window& window) override;
-  void sendEvent(const kit::Event& event) override;
+  bool acceptsUserInput() const override { return !mCloseFlg; }
 
   // The text height of the message-number variant: each line's one-line width in 310-wide
   // lines (at least one a line), 23 a line, plus 10.

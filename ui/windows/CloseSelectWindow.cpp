@@ -1,6 +1,3 @@
 #include "ui/windows/CloseSelectWindow.h"
 
-void Quirel_CloseSelectWindow::sendEvent(const kit::Event& event) {
-  if (mStopEvent) return;
-  kit::Window::sendEvent(event);
-}
+// Everything lives in the header; this file keeps the class's place in the library.

@@ -10,7 +10,7 @@ class Quirel_CloseSelectWindow : public kit::Window {
 
   void setStopEvent(bool on) { mStopEvent = on; }
   bool stopEvent() const { return mStopEvent; }
-  void sendEvent(const kit::Event& event) override;
+  bool acceptsUserInput() const override { return !mStopEvent; }
   // The close-select question has no cancel: its one button carries the choice made in it, which
   // may be to close the program, so neither Escape nor the window manager's close answers it
   // (the close is refused, as for any window without a close button or a cancel). The notice's

@@ -1,6 +1,3 @@
 #include "ui/windows/OrientationDlgWindow.h"
 
-void Quirel_OrientationDlgWindow::sendEvent(const kit::Event& event) {
-  if (mCloseFlg == 1) return;
-  kit::Window::sendEvent(event);
-}
+// Everything lives in the header; this file keeps the class's place in the library.

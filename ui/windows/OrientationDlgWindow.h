@@ -12,7 +12,7 @@ class Quirel_OrientationDlgWindow : public kit::Window {
 
   void setCloseFlg(std::uint8_t flag) { mCloseFlg = flag; }
   std::uint8_t closeFlg() const { return mCloseFlg; }
-  void sendEvent(const kit::Event& event) override;
+  bool acceptsUserInput() const override { return mCloseFlg != 1; }
 
  private:
   std::uint8_t mCloseFlg = 0;

@@ -1,6 +1,3 @@
 #include "ui/windows/ProcessImagePanel.h"
 
-void Quirel_ProcessImagePanel::sendEvent(const kit::Event& event) {
-  if (mStopEvent) return;
-  kit::Panel::sendEvent(event);
-}
+// Everything lives in the header; this file keeps the class's place in the library.

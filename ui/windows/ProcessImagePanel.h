@@ -10,7 +10,7 @@ class Quirel_ProcessImagePanel : public kit::Panel {
 
   void setStopEvent(bool on) { mStopEvent = on; }
   bool stopEvent() const { return mStopEvent; }
-  void sendEvent(const kit::Event& event) override;
+  bool acceptsUserInput() const override { return !mStopEvent; }
 
  private:
   bool mStopEvent = false;

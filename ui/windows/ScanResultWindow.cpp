@@ -1,6 +1,3 @@
 #include "ui/windows/ScanResultWindow.h"
 
-void Quirel_ScanResultWindow::sendEvent(const kit::Event& event) {
-  if (mStopEvent) return;
-  kit::Window::sendEvent(event);
-}
+// Everything lives in the header; this file keeps the class's place in the library.

@@ -9,9 +9,11 @@
 #include "UserInterfaceModuleSupport.h"
 #include "foundation/RunLoop.h"
 #include "kit/RecordingWorkspace.h"
+#include "kit/TabView.h"
 #include "ui/base/ProgressLayout.h"
 #include "ui/controls/CTRLS_Preview.h"
 #include "ui/controls/CTRLS_PushButton.h"
+#include "ui/controls/CTRLS_TabView.h"
 #include "ui/controls/PreviewView.h"
 #include "ui/model/CropInfo.h"
 #include "ui/model/PreferenceInfo.h"
@@ -333,6 +335,38 @@ TEST_F(UserInterfaceModuleWiring, ACancelledScanIsAnnouncedOnTheMainWindow) {
   c->getStandardMode()->setProgressStatusValue(-1);
   c->endScanMainThreadMode();
   EXPECT_EQ(told(), std::vector<std::string>{"The scan was cancelled."});
+}
+
+// A mode tab acts for a screen reader only where the mouse would: while a scan holds the window
+// (its controls off, an overlay over it) the other mode's tab reads as dimmed, and its press asks
+// nothing and changes no mode; once the scan has ended it acts again.
+TEST_F(UserInterfaceModuleWiring, TheOtherModesTabIsNoReadersToPressDuringAScan) {
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    DataSourceStandIn ds;
+    Controller c(startIn("uimw-tab-in-scan", mode));
+    c->showMainWindowMainThreadMode();
+    kit::TabView* tabs = c->getTabView()->getTabView();
+    const int other = tabs->indexOfTabViewItem(mode == 0 ? c->getTabView()->extendTabItem()
+                                                         : c->getTabView()->standardTabItem());
+    QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(tabs->nativeWidget())->child(other);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_FALSE(tab->state().disabled);
+    // Should the press get through, the question it asks is answered rather than left waiting.
+    wiringApp().onNextModalWindow([](kit::Window&) { wiringApp().abortModal(); });
+    const std::uint64_t boxesBefore = wiringApp().modalRunsBegun();
+    c->setDisableMainWindowControlMainThreadMode();
+    EXPECT_TRUE(tab->state().disabled);
+    EXPECT_EQ(tab->actionInterface()->actionNames(), QStringList());
+    tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    fnd::RunLoop::main().runOnce(fnd::RunLoopMode::Default, 0);
+    EXPECT_EQ(wiringApp().modalRunsBegun(), boxesBefore) << "no question over the scan";
+    EXPECT_EQ(c->getMode(), mode);
+    EXPECT_NE(tabs->indexOfSelectedTabViewItem(), other);
+    c->setEnableMainWindowControlMainThreadMode();
+    EXPECT_FALSE(tab->state().disabled);
+    EXPECT_TRUE(tab->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  }
 }
 
 // After a preview the frames' cursor areas are renewed (older models keep them on the view).
