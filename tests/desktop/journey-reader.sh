@@ -33,7 +33,10 @@ reader_ask() {
   local id line part pid status why tries=2 deadline
   [ "${1:-}" != do ] || tries=1
   while :; do
-    id="$BASHPID.$RANDOM.$tries" line="" why="" deadline=$((SECONDS + $(scaled "$reader_seconds")))
+    # The bound follows the load where the journeys' library is there to measure it.
+    deadline=$reader_seconds
+    if declare -F load_scaled >/dev/null; then load_scaled "$reader_seconds" && deadline=$scaled_seconds; fi
+    id="$BASHPID.$RANDOM.$tries" line="" why="" deadline=$((SECONDS + deadline))
     printf '%s\x1f' "$id" "$@" >&"$reader_to"
     printf '\n' >&"$reader_to"
     while :; do

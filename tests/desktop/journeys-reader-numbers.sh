@@ -31,8 +31,8 @@ value_near() {
   awk -v a="$(value_of "$1" "$2" "$3")" -v b="$4" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(a != "" && d <= b * 0.02) }'
 }
 
-# scaled TEXT FACTOR: TEXT times FACTOR, with as many decimals as TEXT has.
-scaled() {
+# times_factor TEXT FACTOR: TEXT times FACTOR, with as many decimals as TEXT has.
+times_factor() {
   awk -v t="$1" -v f="$2" 'BEGIN { d = index(t, ".") ? length(t) - index(t, ".") : 0; printf "%.*f", d, t * f }'
 }
 
@@ -90,7 +90,7 @@ reader_field() {
   for where in elsewhere field; do
     in=$in1
     [ "$where" = field ] && in=$in2
-    case "$in" in x*) read_value Scanner text "$name" && in=$(scaled "$value" "${in#x}") ;; esac
+    case "$in" in x*) read_value Scanner text "$name" && in=$(times_factor "$value" "${in#x}") ;; esac
     keyboard_to "$where" "$name"
     do_a11y Scanner text "$name" text "$in"
     no_message "after $in set into '$name' (keyboard $where)"
