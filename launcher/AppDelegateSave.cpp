@@ -299,6 +299,8 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
 
 std::optional<std::string> Zorvik_AppDelegate::whySaveFolderLostTheImage(CMResult code) const {
   const std::string folder = folderOfPath(m_SaveFilePath);
+  // Asked first: a folder that stopped answering may hold any look at it too.
+  if (std::optional<std::string> held = heldCauseIn(folder)) return held;
   if (!fnd::FileManager::isFolder(folder)) return std::string(std::strerror(ENOENT));
   // The failed call's own reason, where it was kept: a folder that refused for a moment takes
   // files again when asked afterwards. Only what this image met counts.
@@ -315,6 +317,7 @@ std::optional<std::string> Zorvik_AppDelegate::whySaveFolderLostTheImage(CMResul
 }
 
 std::optional<std::string> Zorvik_AppDelegate::whyWorkingFolderLostTheImage(const std::string& folder) const {
+  if (std::optional<std::string> held = heldCauseIn(folder)) return held;
   if (std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder)) return refused;
   // On the save folder's disk, the save folder's own message names that disk.
   struct stat working {}, saving {};
