@@ -419,6 +419,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   bool leaveHeldWriter(const std::string& writing);
   // Why `folder` lost the image, when a writer there was given up so ("it stopped answering").
   std::optional<std::string> heldCauseIn(const std::string& folder) const;
+  static std::string heldCauseText();
   std::vector<std::string> mHeldFolders;
   // The work running beside the loop, counted: an ending that cannot turn the loop waits on it.
   struct BesideTheLoop {

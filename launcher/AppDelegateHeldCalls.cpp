@@ -34,7 +34,10 @@ bool Zorvik_AppDelegate::leaveHeldWriter(const std::string& writing) {
 std::optional<std::string> Zorvik_AppDelegate::heldCauseIn(const std::string& folder) const {
   const std::string key = folderKey(folder);
   for (const std::string& held : mHeldFolders)
-    if (held == key)
-      return fnd::Bundle::main().localizedString("PVTO_CAUSE_STOPPED_ANSWERING", "it stopped answering", "PictavoTrivo");
+    if (held == key) return heldCauseText();
   return std::nullopt;
+}
+
+std::string Zorvik_AppDelegate::heldCauseText() {
+  return fnd::Bundle::main().localizedString("PVTO_CAUSE_STOPPED_ANSWERING", "it stopped answering", "PictavoTrivo");
 }

@@ -73,12 +73,13 @@ HeldWriteRun runHeld(const std::string& name, int heldSeconds, int boundSeconds,
   const char* asan = std::getenv("ASAN_OPTIONS");
   const bool inTemp = in == HeldIn::TemporaryFolder;
   env.insert(env.end(), {"XDG_RUNTIME_DIR=" + runtime.string(), "LD_PRELOAD=" + shim.string(),
-                         "HELDFLUSH_FOLDER=" + (inTemp ? temp : folders.pictures).string(), "HELDFLUSH_REPORT=" + held.string(),
+                         "HELDFLUSH_FOLDER=" + (inTemp ? folders.root : folders.pictures).string(), "HELDFLUSH_REPORT=" + held.string(),
                          "HELDFLUSH_WRITES=1", "HELDFLUSH_COUNT=1", "HELDFLUSH_SECONDS=" + std::to_string(heldSeconds),
                          "TRIVOLAN_FLUSH_BOUND_SECONDS=" + std::to_string(boundSeconds),
                          "TRIVOLAN_END_BOUND_SECONDS=" + std::to_string(boundSeconds + 60),
                          std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"});
-  // The working TIFF of the run's own folder inside the temporary folder, and nothing else there.
+  // The working TIFF of the run's own folder, in whichever temporary folder it works, and nothing
+  // else there.
   if (inTemp) env.insert(env.end(), {"HELDFLUSH_DEEP=1", "HELDFLUSH_NAME=PVTO_tmpTF"});
   if (past > 0) env.push_back("HELDFLUSH_WRITES_PAST=" + std::to_string(past));
   const pid_t pid = startShippedProgram({"--request", request.string()}, env, folders.root / "program.log");
