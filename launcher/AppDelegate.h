@@ -564,8 +564,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // name): a copy under a visible name in the temporary folder, which `placing` then names. Main
   // thread.
   void keepHiddenPictureInSight(imageio::Placing* placing);
-  // Keeps each of `toKeep` out of the working folder (already in mKeptPictures), within a bound.
-  void keepOutside(const std::vector<SaveModuleCore::UnplacedImage>& toKeep);
+  // Keeps each of `toKeep` out of the working folder (already in mKeptPictures), within a bound;
+  // with writersDone (no writer reads them any more), their working names go once kept.
+  void keepOutside(const std::vector<SaveModuleCore::UnplacedImage>& toKeep, bool writersDone);
   // Says each picture kept that was not said yet, with where its bytes are: in a box when the
   // window can still show one (withBoxes, main thread), else on the error output. Whether any.
   bool tellKeptPictures(bool withBoxes = true);

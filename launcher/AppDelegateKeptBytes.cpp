@@ -149,20 +149,23 @@ std::size_t Zorvik_AppDelegate::keepUnplacedPictures() {
     record->pictures.push_back({image.target, image.bytesAt, false});
     toKeep.push_back(image);
   }
-  keepOutside(toKeep);
+  keepOutside(toKeep, false);
   std::lock_guard lock(record->mutex);
   return record->pictures.size();
 }
 
-void Zorvik_AppDelegate::keepOutside(const std::vector<SaveModuleCore::UnplacedImage>& toKeep) {
+void Zorvik_AppDelegate::keepOutside(const std::vector<SaveModuleCore::UnplacedImage>& toKeep, bool writersDone) {
   const std::shared_ptr<KeptPictures> record = mKeptPictures;
   // Within a bound of its own: the working folder may be on a file system that stopped answering
   // too. Then each is said where it lies, and the process ends with the keeping left to the system.
   if (!toKeep.empty() &&
-      !Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs), [record, toKeep] {
+      !Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs), [record, toKeep, writersDone] {
         for (const SaveModuleCore::UnplacedImage& image : toKeep) {
           const std::string kept = keepOutsideTheWorkingFolder(image.target, image.bytesAt);
           if (kept.empty()) continue;
+          // No writer reads the working name any more: it goes, so that a later image given the
+          // same working name never writes into the picture kept.
+          if (writersDone) ::unlink(image.bytesAt.c_str());
           std::lock_guard lock(record->mutex);
           for (KeptPicture& picture : record->pictures)
             if (picture.target == image.target) picture.bytesAt = kept;
@@ -192,7 +195,7 @@ void Zorvik_AppDelegate::keepRefusedPictures() {
     mKeptPictures->pictures.push_back({image.target, image.bytesAt, false, folder, why});
     toKeep.push_back(image);
   }
-  keepOutside(toKeep);
+  keepOutside(toKeep, true);
 }
 
 bool Zorvik_AppDelegate::tellKeptPictures(bool withBoxes) {
