@@ -180,14 +180,18 @@ void Zorvik_AppDelegate::keepRefusedPictures() {
   std::vector<SaveModuleCore::UnplacedImage> toKeep;
   for (const SaveModuleCore::UnplacedImage& image : refused) {
     const std::string folder = fs::path(image.target).parent_path().string();
-    // The refusal's own errno where one was noted there; else what the folder says now.
+    // Why its save folder refused it: what the folder says, else the refused call's own errno
+    // noted there for this image. A pass that failed for no reason of the folder's loses the
+    // picture as it always did, said as lost: its working file goes.
     std::string why;
-    if (const int noted = imageio::FailedWorkingFiles::lastErrorIn(folder); noted != 0)
-      why = std::strerror(noted);
-    else if (const std::optional<std::string> said = whySaveFolderLostTheImage(mSaveModule.GetErrorMessage()))
+    if (const std::optional<std::string> said = whySaveFolderLostTheImage(mSaveModule.GetErrorMessage())) {
       why = *said;
-    else
-      why = std::strerror(EIO);
+    } else if (const int noted = imageio::FailedWorkingFiles::lastErrorIn(folder, mWorkingFailuresMark); noted != 0) {
+      why = std::strerror(noted);
+    } else {
+      ::unlink(image.bytesAt.c_str());
+      continue;
+    }
     std::lock_guard lock(mKeptPictures->mutex);
     bool known = false;
     for (const KeptPicture& picture : mKeptPictures->pictures) known = known || picture.target == image.target;

@@ -405,10 +405,13 @@ std::uint32_t Zorvik_AppDelegate::FindMaxFileNumber(const std::string& folder, c
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const QString name = QString::fromStdString(fnd::normalizedNFC(it->path().filename().string()));
     if (name.size() <= wanted.size() || name.left(wanted.size()).compare(wanted, Qt::CaseInsensitive) != 0) continue;
-    QString rest = name;
-    const qsizetype dot = rest.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0) rest.truncate(dot);
-    rest.remove(stemMark, Qt::CaseInsensitive);
+    // The number runs from the stem to the first dot: a picture kept under a name of its own
+    // ("….trivolan-….jpg", "….may-be-incomplete.tif", "….not-saved.jpg") keeps its number taken,
+    // so that renaming it as advised never meets a name a later picture took.
+    if (name.size() <= stemMark.size() || name.left(stemMark.size()).compare(stemMark, Qt::CaseInsensitive) != 0) continue;
+    QString rest = name.mid(stemMark.size());
+    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+    if (dot >= 0) rest.truncate(dot);
     if (rest.isEmpty() ||
         !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
       continue;

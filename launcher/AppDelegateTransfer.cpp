@@ -168,6 +168,9 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
   Zorvik_SaveWorkWatch work(mSaveModule);
   std::optional<JpegWaitEnd> end;
   const auto ended = [&] {
+    // A picture its save folder refused keeps its bytes out of the working folder first: said
+    // then by its own notice, once.
+    if (finalJpegPassEnded() || mSaveModule.GetErrorMessage() != CM_OK) keepRefusedPictures();
     if (finalJpegPassEnded()) {
       // The picture may have gone to another name than the one it was given.
       notePlacings();
@@ -194,11 +197,8 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
   };
   // The save driver wakes the loop when its end flag or an error is set.
   if (work.waitWhileSaveMoves(ended, [this] { waitMainThreadForEvent(kPollSeconds); }) ==
-      Zorvik_SaveWorkWatch::Wait::Done) {
-    // A picture its save folder refused keeps its bytes out of the working folder, said.
-    if (*end != JpegWaitEnd::Saved && *end != JpegWaitEnd::WorkingFolderStopped) keepRefusedPictures();
+      Zorvik_SaveWorkWatch::Wait::Done)
     return *end;
-  }
   // Its flush or a write does not come back (or its pass stopped) for the flush bound: a
   // picture written whole takes its name all the same, and is saved wherever it went; its
   // writer keeps that placing. One not written whole is kept where its bytes are, and said.
