@@ -81,6 +81,9 @@ void Zorvik_AppDelegate::loseOnItsOwn(Zorvik_RunLosses& losses, const std::strin
 }
 
 void Zorvik_AppDelegate::sayLosses(const Zorvik_RunLosses& losses) {
+  // A picture whose bytes were kept in sight is said first, by its own notice, so that the words
+  // of the pages after it come after it.
+  tellKeptPictures();
   for (const Zorvik_RunLosses::Message& message : losses.messages()) {
     if (message.pictures.empty())
       showLauncherMessage(message.key.c_str(), kLostTable, message.rest);
