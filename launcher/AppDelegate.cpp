@@ -576,7 +576,8 @@ std::function<bool()> Zorvik_AppDelegate::saveWorkProbe() const {
 }
 
 bool Zorvik_AppDelegate::saveWorkLeftBehind() const {
-  if (mSaveModule.GetBusyWorkerCount() > 0 || mKeepingLeftBehind.load()) return true;
+  // A writer given up in a held call (its thread left to the system) reads the driver still.
+  if (mSaveModule.GetBusyWorkerCount() > 0 || mKeepingLeftBehind.load() || mSaveModule.WriterLeft()) return true;
   std::lock_guard lock(mBesideTheLoop->mutex);
   return mBesideTheLoop->running > 0;
 }

@@ -419,8 +419,18 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // endWithoutDisplay and endUnanswered: onTheMainThread, the image's main-thread steps may be
   // taken here.
   void endWithoutLoop(bool onTheMainThread);
-  // Runs work on a thread of its own while this (main) thread turns its loop, until it ends.
+  // Runs work on a thread of its own while this (main) thread turns its loop, until it ends. A
+  // write or close of a picture's file held in its writer past the flush bound since the save last
+  // moved gives the writer up (leaveHeldWriter): the work comes back with the aborted error.
   void runBesideTheLoop(const std::function<void()>& work);
+  // --- Calls on a picture's files held past the bound (AppDelegateHeldCalls.cpp)
+  // The open image's writer, held in a call on `writing` (its file, read before the work began),
+  // is given up and its folder noted as one that stopped answering. Whether it was. Main thread.
+  bool leaveHeldWriter(const std::string& writing);
+  // Why `folder` lost the image, when a writer there was given up so ("it stopped answering").
+  std::optional<std::string> heldCauseIn(const std::string& folder) const;
+  static std::string heldCauseText();
+  std::vector<std::string> mHeldFolders;
   // The work running beside the loop, counted: an ending that cannot turn the loop waits on it.
   struct BesideTheLoop {
     std::mutex mutex;
@@ -557,6 +567,17 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // beside that folder, never removed; within a bound (the file system of the working folder may
   // not answer either). Any thread. How many pictures are not placed so far.
   std::size_t keepUnplacedPictures();
+  // After the save's passes of a picture failed (its save folder refused the final file, for a
+  // moment or for good): its only complete bytes, its working file, are kept as by
+  // keepUnplacedPictures, said with the folder and why (tellKeptPictures). Main thread.
+  void keepRefusedPictures();
+  // A picture its save folder left whole under its hidden working name only (it refused every
+  // name): a copy under a visible name in the temporary folder, which `placing` then names. Main
+  // thread.
+  void keepHiddenPictureInSight(imageio::Placing* placing);
+  // Keeps each of `toKeep` out of the working folder (already in mKeptPictures), within a bound;
+  // with writersDone (no writer reads them any more), their working names go once kept.
+  void keepOutside(const std::vector<SaveModuleCore::UnplacedImage>& toKeep, bool writersDone);
   // Says each picture kept that was not said yet, with where its bytes are: in a box when the
   // window can still show one (withBoxes, main thread), else on the error output. Whether any.
   bool tellKeptPictures(bool withBoxes = true);
@@ -566,10 +587,14 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   void waitForSaveAtTheEnd();
   // A picture not placed, and where its bytes are (its kept name, or its working file when it
   // could not be kept).
+  // Its save folder and why that folder refused it, for one its folder refused
+  // (keepRefusedPictures); none for one held in its write.
   struct KeptPicture {
     std::string target;
     std::string bytesAt;
     bool said = false;
+    std::string folder;
+    std::string why;
   };
   struct KeptPictures {
     std::mutex mutex;

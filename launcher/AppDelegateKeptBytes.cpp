@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -18,6 +20,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
 #include "imageio/AtomicFile.h"
+#include "imageio/FailedWorkingFiles.h"
 #include "launcher/AppDelegate.h"
 #include "launcher/DisplayLossEnding.h"
 #include "launcher/LauncherMessage.h"
@@ -28,6 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kKeptTable = "PictavoTrivo";
+// A picture held in its write; one its save folder refused, with that folder and why.
+constexpr const char* kHeldKey = "PVTO_NOTICE_NOT_SAVED_KEPT";
+constexpr const char* kRefusedKey = "PVTO_NOTICE_REFUSED_KEPT";
 // Names tried beside the working folder before the file is left where it lies.
 constexpr int kKeptNames = 100;
 
@@ -67,7 +73,62 @@ std::string keepOutsideTheWorkingFolder(const std::string& target, const std::st
   return kept;
 }
 
+// A copy of the whole picture at `hidden` (left under its hidden working name: its folder refused
+// every name) under a free visible name in the temporary folder `base`, written as any file of ours
+// (a partial file flushed, then placed, never over a name that is taken); "" when none was made.
+std::string copyIntoSight(const std::string& target, const std::string& hidden, const std::string& base) {
+  const int from = ::open(hidden.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (from < 0) return {};
+  const std::string first = (fs::path(base) / keptName(target, target, 1)).string();
+  imageio::AtomicFile copy(first);
+  copy.setFreeNames({[target, base](const std::string& taken) {
+                       for (int attempt = 2; attempt <= kKeptNames; ++attempt) {
+                         const std::string next = (fs::path(base) / keptName(target, target, attempt)).string();
+                         if (next != taken && !fs::exists(next)) return next;
+                       }
+                       return std::string();
+                     },
+                     {}});
+  bool copied = copy.open();
+  char buffer[1 << 16];
+  while (copied) {
+    const ssize_t n = ::read(from, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      copied = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; copied && done < n;) {
+      const ssize_t w = ::write(copy.fd(), buffer + done, std::size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      copied = w > 0;
+      done += w > 0 ? w : 0;
+    }
+  }
+  ::close(from);
+  // A copy placed aside under a name of its own is no copy in sight either.
+  if (!copied || !copy.commitNew() || copy.keptAside()) return {};
+  return copy.placedPath();
+}
+
 }  // namespace
+
+void Zorvik_AppDelegate::keepHiddenPictureInSight(imageio::Placing* placing) {
+  if (!placing->keptAside || fs::path(placing->placed).filename().string().rfind('.', 0) != 0) return;
+  const std::string base = fnd::RunTempFolder::givenFor(fnd::RunTempFolder::path());
+  if (base.empty()) return;
+  auto made = std::make_shared<std::string>();
+  const std::string target = placing->wanted, hidden = placing->placed;
+  // Within a bound: a save folder that refuses every name may hold its reads too.
+  if (!Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs), [made, target, hidden, base] {
+        *made = copyIntoSight(target, hidden, base);
+      })) {
+    mKeepingLeftBehind = true;
+    return;
+  }
+  // Said where the copy is; the hidden file stays for the next save's sweep.
+  if (!made->empty()) placing->placed = *made;
+}
 
 std::size_t Zorvik_AppDelegate::keepUnplacedPictures() {
   const std::shared_ptr<KeptPictures> record = mKeptPictures;
@@ -88,21 +149,57 @@ std::size_t Zorvik_AppDelegate::keepUnplacedPictures() {
     record->pictures.push_back({image.target, image.bytesAt, false});
     toKeep.push_back(image);
   }
+  keepOutside(toKeep, false);
+  std::lock_guard lock(record->mutex);
+  return record->pictures.size();
+}
+
+void Zorvik_AppDelegate::keepOutside(const std::vector<SaveModuleCore::UnplacedImage>& toKeep, bool writersDone) {
+  const std::shared_ptr<KeptPictures> record = mKeptPictures;
   // Within a bound of its own: the working folder may be on a file system that stopped answering
   // too. Then each is said where it lies, and the process ends with the keeping left to the system.
   if (!toKeep.empty() &&
-      !Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs), [record, toKeep] {
+      !Zorvik_DisplayLossEnding::runWithin(std::chrono::milliseconds(kEndingStopWaitMs), [record, toKeep, writersDone] {
         for (const SaveModuleCore::UnplacedImage& image : toKeep) {
           const std::string kept = keepOutsideTheWorkingFolder(image.target, image.bytesAt);
           if (kept.empty()) continue;
+          // No writer reads the working name any more: it goes, so that a later image given the
+          // same working name never writes into the picture kept.
+          if (writersDone) ::unlink(image.bytesAt.c_str());
           std::lock_guard lock(record->mutex);
           for (KeptPicture& picture : record->pictures)
             if (picture.target == image.target) picture.bytesAt = kept;
         }
       }))
     mKeepingLeftBehind = true;
-  std::lock_guard lock(record->mutex);
-  return record->pictures.size();
+}
+
+void Zorvik_AppDelegate::keepRefusedPictures() {
+  const std::vector<SaveModuleCore::UnplacedImage> refused = mSaveModule.TakeRefusedImages();
+  if (refused.empty()) return;
+  std::vector<SaveModuleCore::UnplacedImage> toKeep;
+  for (const SaveModuleCore::UnplacedImage& image : refused) {
+    const std::string folder = fs::path(image.target).parent_path().string();
+    // Why its save folder refused it: what the folder says, else the refused call's own errno
+    // noted there for this image. A pass that failed for no reason of the folder's loses the
+    // picture as it always did, said as lost: its working file goes.
+    std::string why;
+    if (const std::optional<std::string> said = whySaveFolderLostTheImage(mSaveModule.GetErrorMessage())) {
+      why = *said;
+    } else if (const int noted = imageio::FailedWorkingFiles::lastErrorIn(folder, mWorkingFailuresMark); noted != 0) {
+      why = std::strerror(noted);
+    } else {
+      ::unlink(image.bytesAt.c_str());
+      continue;
+    }
+    std::lock_guard lock(mKeptPictures->mutex);
+    bool known = false;
+    for (const KeptPicture& picture : mKeptPictures->pictures) known = known || picture.target == image.target;
+    if (known) continue;
+    mKeptPictures->pictures.push_back({image.target, image.bytesAt, false, folder, why});
+    toKeep.push_back(image);
+  }
+  keepOutside(toKeep, true);
 }
 
 bool Zorvik_AppDelegate::tellKeptPictures(bool withBoxes) {
@@ -111,17 +208,25 @@ bool Zorvik_AppDelegate::tellKeptPictures(bool withBoxes) {
     std::lock_guard lock(mKeptPictures->mutex);
     for (KeptPicture& picture : mKeptPictures->pictures) {
       if (std::exchange(picture.said, true)) continue;
-      toTell.push_back({fnd::Value(fs::path(picture.target).filename().string()), fnd::Value(picture.bytesAt)});
+      const fnd::Value name(fs::path(picture.target).filename().string());
+      if (picture.why.empty())
+        toTell.push_back({fnd::Value(kHeldKey), name, fnd::Value(picture.bytesAt)});
+      else
+        toTell.push_back({fnd::Value(kRefusedKey), name, fnd::Value(picture.folder), fnd::Value(picture.why),
+                          fnd::Value(picture.bytesAt)});
     }
   }
   // The window, while it can still show a box; whoever started a request, or an ending with no
   // window left, reads it on the error output.
   const bool boxes = withBoxes && !mRequest && mEndSignal == 0 && fnd::RunLoop::isMainThread();
-  for (const fnd::Array& args : toTell) {
+  for (const fnd::Array& told : toTell) {
+    // The message's key first, then its values.
+    const std::string key = told[0].toString();
+    const fnd::Array args(told.begin() + 1, told.end());
     if (boxes)
-      showLauncherMessage("PVTO_NOTICE_NOT_SAVED_KEPT", kKeptTable, args);
+      showLauncherMessage(key.c_str(), kKeptTable, args);
     else
-      sayOnErrorOutput(MES_LauncherMessageText("PVTO_NOTICE_NOT_SAVED_KEPT", kKeptTable, args));
+      sayOnErrorOutput(MES_LauncherMessageText(key.c_str(), kKeptTable, args));
   }
   return !toTell.empty();
 }
@@ -135,16 +240,13 @@ void Zorvik_AppDelegate::waitForSaveAtTheEnd() {
   mEndWaitRuns = true;
   Zorvik_SaveWorkWatch work(mSaveModule);
   fnd::RunLoop& loop = fnd::RunLoop::main();
-  while (mSaveModule.GetRunningWorkerCount() > 0) {
-    // The windows are painted and answer; the calls the ordinary loop queued wait (nothing of the
-    // run starts again). The save driver wakes the loop when a worker ends.
-    loop.runOnce(fnd::RunLoopMode::ModalPanel, kPollSeconds);
-    work.moved();
-    if (work.flushStuck() || work.stalled()) {
-      keepWrittenPictures();
-      keepUnplacedPictures();
-      break;
-    }
+  // The windows are painted and answer; the calls the ordinary loop queued wait (nothing of the
+  // run starts again). The save driver wakes the loop when a worker ends.
+  if (work.waitWhileSaveMoves([this] { return mSaveModule.GetRunningWorkerCount() == 0; },
+                              [&loop] { loop.runOnce(fnd::RunLoopMode::ModalPanel, kPollSeconds); }) ==
+      Zorvik_SaveWorkWatch::Wait::Stalled) {
+    keepWrittenPictures();
+    keepUnplacedPictures();
   }
   mEndWaitRuns = false;
 }

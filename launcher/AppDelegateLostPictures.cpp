@@ -1,5 +1,6 @@
 // The pictures a transfer run lost, named in its messages: each once, in one message per cause.
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
 #include "launcher/AppDelegate.h"
+#include "launcher/LauncherMessage.h"
 #include "launcher/RunLosses.h"
 
 namespace {
@@ -15,18 +17,37 @@ constexpr const char* kLostTable = "PictavoTrivo";
 
 }  // namespace
 
-void Zorvik_AppDelegate::showLostPictures(const std::string& key, const std::vector<std::string>& pictures,
+void Zorvik_AppDelegate::showLostPictures(const std::string& key, const std::vector<std::string>& named,
                                           fnd::Array rest) {
+  // A picture whose bytes were kept in sight is said once, by its own notice (the folder, the
+  // cause and where its bytes are): not again here.
+  std::vector<std::string> pictures;
+  {
+    std::lock_guard lock(mKeptPictures->mutex);
+    for (const std::string& picture : named) {
+      bool kept = false;
+      for (const KeptPicture& k : mKeptPictures->pictures)
+        kept = kept || std::filesystem::path(k.target).filename().string() == picture;
+      if (!kept) pictures.push_back(picture);
+    }
+  }
   if (pictures.empty()) return;
+  // Lost to a folder that stopped answering (its cause after the folder): a request says it on its
+  // error output, as the held road's other words, for the process ends with that call left to the
+  // system and no one to answer a box.
+  const bool asLine = mRequest && !mHeldFolders.empty() && rest.size() > 1 && rest[1].toString() == heldCauseText();
+  const std::string shownKey = pictures.size() == 1 ? key : key + "_MANY";
   if (pictures.size() == 1) {
     rest.insert(rest.begin(), fnd::Value(pictures.front()));
-    showLauncherMessage(key.c_str(), kLostTable, rest);
-    return;
+  } else {
+    std::string names;
+    for (const std::string& picture : pictures) names += (names.empty() ? "“" : ", “") + picture + "”";
+    rest.insert(rest.begin(), fnd::Value(names));
   }
-  std::string names;
-  for (const std::string& picture : pictures) names += (names.empty() ? "“" : ", “") + picture + "”";
-  rest.insert(rest.begin(), fnd::Value(names));
-  showLauncherMessage((key + "_MANY").c_str(), kLostTable, rest);
+  if (asLine)
+    sayOnErrorOutput(MES_LauncherMessageText(shownKey.c_str(), kLostTable, rest));
+  else
+    showLauncherMessage(shownKey.c_str(), kLostTable, rest);
 }
 
 fnd::Array Zorvik_AppDelegate::saveFolderRefusal(const std::string& folder, const std::string& why) {
@@ -60,12 +81,21 @@ void Zorvik_AppDelegate::loseOnItsOwn(Zorvik_RunLosses& losses, const std::strin
 }
 
 void Zorvik_AppDelegate::sayLosses(const Zorvik_RunLosses& losses) {
+  // A picture whose bytes were kept in sight is said first, by its own notice, so that the words
+  // of the pages after it come after it.
+  tellKeptPictures();
   for (const Zorvik_RunLosses::Message& message : losses.messages()) {
     if (message.pictures.empty())
       showLauncherMessage(message.key.c_str(), kLostTable, message.rest);
     else
       showLostPictures(message.key, message.pictures, message.rest);
   }
-  if (!losses.stoppedAfter().empty())
-    showLauncherMessage("PVTO_ERROR_REST_NOT_SCANNED", kLostTable, {fnd::Value(losses.stoppedAfter())});
+  if (!losses.stoppedAfter().empty()) {
+    const fnd::Array rest{fnd::Value(losses.stoppedAfter())};
+    // A request left with a held call ends with no one to answer a box: a line, as its other words.
+    if (mRequest && !mHeldFolders.empty())
+      sayOnErrorOutput(MES_LauncherMessageText("PVTO_ERROR_REST_NOT_SCANNED", kLostTable, rest));
+    else
+      showLauncherMessage("PVTO_ERROR_REST_NOT_SCANNED", kLostTable, rest);
+  }
 }

@@ -40,6 +40,13 @@ PlacingWords wordsOf(const imageio::Placing& placing) {
   if (placing.found && placing.incomplete)
     return {"PVTO_NOTICE_FOUND_INCOMPLETE", {fnd::Value(wanted), fnd::Value(found)}};
   if (placing.found) return {"PVTO_NOTICE_FOUND", {fnd::Value(wanted), fnd::Value(found)}};
+  // The folder refused every name, its hidden one's too: a copy kept in sight elsewhere, said with
+  // that folder.
+  const std::string wantedIn = std::filesystem::path(placing.wanted).parent_path().string();
+  if (placing.keptAside && placing.refused != 0 && std::filesystem::path(placing.placed).parent_path() != wantedIn)
+    return {"PVTO_NOTICE_KEPT_REFUSED_ELSEWHERE",
+            {fnd::Value(wanted), fnd::Value(wantedIn), fnd::Value(std::string(std::strerror(placing.refused))),
+             fnd::Value(placing.placed)}};
   // The folder refused the name itself: why, and where the bytes are, in full.
   if (placing.keptAside && placing.refused != 0)
     return {"PVTO_NOTICE_KEPT_REFUSED",
@@ -60,9 +67,11 @@ void Zorvik_AppDelegate::notePlacings() {
     if (placing.found) {
       // An earlier run's picture: nothing of this run's.
     } else if (placing.keptAside) {
-      // Whole, but not under a name of the save's: not saved as asked.
+      // Whole, but not under a name of the save's: not saved as asked. Never under a hidden name
+      // only.
       mLostASave = true;
       ++mKeptAsideCount;
+      keepHiddenPictureInSight(&placing);
     } else if (placing.wanted == m_SaveFilePath) {
       // The next picture is numbered after this one.
       m_SaveFilePath = placing.placed;
@@ -82,6 +91,9 @@ void Zorvik_AppDelegate::notePlacings() {
 
 void Zorvik_AppDelegate::tellPlacings() {
   notePlacings();
+  // A picture its save folder refused keeps its bytes out of the working folder, said now too.
+  keepRefusedPictures();
+  tellKeptPictures(mEndSignal == 0 && !isTerminating());
   // Once the run is over (a box in the middle of it would let the data source's next steps in),
   // one message for each.
   for (imageio::Placing& placing : std::exchange(mPlacingsToTell, {})) {
@@ -157,18 +169,16 @@ CMResult Zorvik_AppDelegate::waitForPlacing() {
   // Bounded as the wait for a JPEG's final pass: by work that stopped moving for the flush bound,
   // never by its length.
   Zorvik_SaveWorkWatch work(mSaveModule);
-  for (;;) {
-    // Placed, or its placing failed: the driver's error says which.
-    if (!mSaveModule.LastClosedImageUnfinished()) return mSaveModule.GetErrorMessage();
-    work.moved();
-    if (isTerminating() || work.flushStuck() || work.stalled()) {
-      // Its flush does not come back (or the program ends meanwhile): written whole, it takes its
-      // name all the same, and its writer keeps that placing. One the folder did not take either
-      // is said with where its bytes are.
-      if (keepWrittenPictures()) return CM_OK;
-      return mSaveModule.LastClosedImageUnfinished() ? SM_ERR_IMAGE : mSaveModule.GetErrorMessage();
-    }
-    // The save driver wakes the loop when a worker ends.
-    waitMainThreadForEvent(kPollSeconds);
-  }
+  // Placed, or its placing failed: the driver's error says which. The save driver wakes the loop
+  // when a worker ends.
+  const bool placed =
+      work.waitWhileSaveMoves([this] { return !mSaveModule.LastClosedImageUnfinished() || isTerminating(); },
+                              [this] { waitMainThreadForEvent(kPollSeconds); }) == Zorvik_SaveWorkWatch::Wait::Done &&
+      !mSaveModule.LastClosedImageUnfinished();
+  if (placed) return mSaveModule.GetErrorMessage();
+  // Its flush does not come back (or the program ends meanwhile): written whole, it takes its
+  // name all the same, and its writer keeps that placing. One the folder did not take either
+  // is said with where its bytes are.
+  if (keepWrittenPictures()) return CM_OK;
+  return mSaveModule.LastClosedImageUnfinished() ? SM_ERR_IMAGE : mSaveModule.GetErrorMessage();
 }

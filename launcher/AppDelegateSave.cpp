@@ -302,6 +302,8 @@ CMResult Zorvik_AppDelegate::checkSavePathAccess(const std::string& path, std::u
 
 std::optional<std::string> Zorvik_AppDelegate::whySaveFolderLostTheImage(CMResult code) const {
   const std::string folder = folderOfPath(m_SaveFilePath);
+  // Asked first: a folder that stopped answering may hold any look at it too.
+  if (std::optional<std::string> held = heldCauseIn(folder)) return held;
   if (!fnd::FileManager::isFolder(folder)) return std::string(std::strerror(ENOENT));
   // The failed call's own reason, where it was kept: a folder that refused for a moment takes
   // files again when asked afterwards. Only what this image met counts; a folder's refusal is
@@ -320,6 +322,7 @@ std::optional<std::string> Zorvik_AppDelegate::whySaveFolderLostTheImage(CMResul
 }
 
 std::optional<std::string> Zorvik_AppDelegate::whyWorkingFolderLostTheImage(const std::string& folder) const {
+  if (std::optional<std::string> held = heldCauseIn(folder)) return held;
   if (std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder)) return refused;
   // On the save folder's disk, the save folder's own message names that disk.
   struct stat working {}, saving {};
@@ -407,10 +410,13 @@ std::uint32_t Zorvik_AppDelegate::FindMaxFileNumber(const std::string& folder, c
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const QString name = QString::fromStdString(fnd::normalizedNFC(it->path().filename().string()));
     if (name.size() <= wanted.size() || name.left(wanted.size()).compare(wanted, Qt::CaseInsensitive) != 0) continue;
-    QString rest = name;
-    const qsizetype dot = rest.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0) rest.truncate(dot);
-    rest.remove(stemMark, Qt::CaseInsensitive);
+    // The number runs from the stem to the first dot: a picture kept under a name of its own
+    // ("….trivolan-….jpg", "….may-be-incomplete.tif", "….not-saved.jpg") keeps its number taken,
+    // so that renaming it as advised never meets a name a later picture took.
+    if (name.size() <= stemMark.size() || name.left(stemMark.size()).compare(stemMark, Qt::CaseInsensitive) != 0) continue;
+    QString rest = name.mid(stemMark.size());
+    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+    if (dot >= 0) rest.truncate(dot);
     if (rest.isEmpty() ||
         !std::all_of(rest.begin(), rest.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
       continue;

@@ -91,25 +91,23 @@ void Zorvik_AppDelegate::waitForSaveWorkers(bool turnLoop) {
   // No bound cuts a save whose work moves (a large picture on a slow disk); one that has not
   // moved for the bound is given up.
   Zorvik_SaveWorkWatch work(mSaveModule);
-  for (;;) {
-    if (turnLoop) {
-      if (mSaveModule.GetRunningWorkerCount() == 0) return;
-      // A worker that ends wakes the loop; the poll interval only bounds a look.
-      waitMainThreadForEvent(kPollSeconds);
-    } else if (mSaveModule.WaitForRunningWorkers(std::uint32_t(kPollSeconds * 1000 * 10))) {
-      // Woken by the driver when a worker finishes.
-      return;
-    }
-    work.moved();
+  const auto done = [&] {
+    // Woken by the driver when a worker finishes; the poll interval only bounds a look.
+    return turnLoop ? mSaveModule.GetRunningWorkerCount() == 0
+                    : mSaveModule.WaitForRunningWorkers(std::uint32_t(kPollSeconds * 1000 * 10));
+  };
+  const auto pause = [&] {
+    if (turnLoop) waitMainThreadForEvent(kPollSeconds);
+  };
+  if (work.waitWhileSaveMoves(done, pause) == Zorvik_SaveWorkWatch::Wait::Stalled) {
     // A flush or a write held past the flush bound (a folder that stopped answering): given up,
     // the pictures written whole put in place for their writers, the bytes of those not written
     // whole kept where the run's end leaves them.
-    if (work.flushStuck() || work.stalled()) {
-      keepWrittenPictures();
-      keepUnplacedPictures();
-      return;
-    }
+    keepWrittenPictures();
+    keepUnplacedPictures();
   }
+  // Pictures their save folder refused keep their bytes before the working folders go.
+  if (turnLoop) keepRefusedPictures();
 }
 
 void Zorvik_AppDelegate::runBesideTheLoop(const std::function<void()>& work) {
@@ -144,17 +142,21 @@ void Zorvik_AppDelegate::runBesideTheLoop(const std::function<void()>& work) {
   }
   // Woken as soon as the work ends; the poll interval only bounds a look. A file's flush held past
   // its bound (a folder that stopped answering) is not waited for to put the picture written
-  // whole on its name: its writer, back, keeps that placing.
+  // whole on its name: its writer, back, keeps that placing. A write or a close held as long is
+  // given up: the work comes back at once, the held call left to the system.
+  const std::string writing = mSaveModule.GetOpenOutputPath();
   Zorvik_SaveWorkWatch saving(mSaveModule);
   bool kept = false;
-  while (!done.load()) {
-    waitMainThreadForEvent(kPollSeconds);
-    saving.moved();
+  bool left = false;
+  const auto pause = [this] { waitMainThreadForEvent(kPollSeconds); };
+  while (saving.waitWhileSaveMoves([&done] { return done.load(); }, pause) == Zorvik_SaveWorkWatch::Wait::Stalled) {
     // Once: a folder that does not answer the placing either holds that attempt, not the next.
     if (!kept && saving.flushStuck()) {
       keepWrittenPictures();
       kept = true;
     }
+    if (!left) left = leaveHeldWriter(writing);
+    pause();
   }
   worker.join();
 }
@@ -175,39 +177,47 @@ Zorvik_AppDelegate::JpegWaitEnd Zorvik_AppDelegate::waitForFinalJpeg() {
   };
   // Bounded as the wait for the workers: by a pass whose work stopped moving, never by its length.
   Zorvik_SaveWorkWatch work(mSaveModule);
-  for (;;) {
+  std::optional<JpegWaitEnd> end;
+  const auto ended = [&] {
+    // A picture its save folder refused keeps its bytes out of the working folder first: said
+    // then by its own notice, once.
+    if (finalJpegPassEnded() || mSaveModule.GetErrorMessage() != CM_OK) keepRefusedPictures();
     if (finalJpegPassEnded()) {
       // The picture may have gone to another name than the one it was given.
       notePlacings();
       const CMResult check = checkSavePathAccess(m_SaveFilePath, 0);
-      if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) return JpegWaitEnd::FolderRefused;
-      if (mSaveModule.GetErrorMessage() != CM_OK) return workerFailed();
-      if (check == CM_OK) return JpegWaitEnd::Saved;
+      if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) end = JpegWaitEnd::FolderRefused;
+      else if (mSaveModule.GetErrorMessage() != CM_OK) end = workerFailed();
+      else if (check == CM_OK) end = JpegWaitEnd::Saved;
       // Not there: with its own work done, it never will be.
-      if (!IsFile(m_SaveFilePath) && !imageio::placedWhole(m_SaveFilePath)) return JpegWaitEnd::Failed;
+      else if (!IsFile(m_SaveFilePath) && !imageio::placedWhole(m_SaveFilePath)) end = JpegWaitEnd::Failed;
     } else if (mSaveModule.GetErrorMessage() != CM_OK) {
-      if (mSaveModule.GetParkedImage(nullptr)) return JpegWaitEnd::WorkingFolderStopped;
       // A pass that failed because its folder went away or filled up says so, whichever of its
       // error and its end the loop saw first.
-      const CMResult check = checkSavePathAccess(m_SaveFilePath, 0);
-      if (check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION) return JpegWaitEnd::FolderRefused;
-      return workerFailed();
+      if (mSaveModule.GetParkedImage(nullptr)) {
+        end = JpegWaitEnd::WorkingFolderStopped;
+      } else {
+        const CMResult check = checkSavePathAccess(m_SaveFilePath, 0);
+        end = check == CM_ERR_FOLDER_NOT_WRITABLE || check == CM_ERR_NO_PERMISSION ? JpegWaitEnd::FolderRefused
+                                                                                   : workerFailed();
+      }
+    } else if (isTerminating()) {
+      end = JpegWaitEnd::Failed;
     }
-    work.moved();
-    if (isTerminating()) return JpegWaitEnd::Failed;
-    if (work.flushStuck() || work.stalled()) {
-      // Its flush or a write does not come back (or its pass stopped) for the flush bound: a
-      // picture written whole takes its name all the same, and is saved wherever it went; its
-      // writer keeps that placing. One not written whole is kept where its bytes are, and said.
-      keepWrittenPictures();
-      notePlacings();
-      if (IsFile(m_SaveFilePath) || imageio::placedWhole(m_SaveFilePath)) return JpegWaitEnd::Saved;
-      keepUnplacedPictures();
-      return JpegWaitEnd::Failed;
-    }
-    // The save driver wakes the loop when its end flag or an error is set.
-    waitMainThreadForEvent(kPollSeconds);
-  }
+    return end.has_value();
+  };
+  // The save driver wakes the loop when its end flag or an error is set.
+  if (work.waitWhileSaveMoves(ended, [this] { waitMainThreadForEvent(kPollSeconds); }) ==
+      Zorvik_SaveWorkWatch::Wait::Done)
+    return *end;
+  // Its flush or a write does not come back (or its pass stopped) for the flush bound: a
+  // picture written whole takes its name all the same, and is saved wherever it went; its
+  // writer keeps that placing. One not written whole is kept where its bytes are, and said.
+  keepWrittenPictures();
+  notePlacings();
+  if (IsFile(m_SaveFilePath) || imageio::placedWhole(m_SaveFilePath)) return JpegWaitEnd::Saved;
+  keepUnplacedPictures();
+  return JpegWaitEnd::Failed;
 }
 
 void Zorvik_AppDelegate::xferReady() {

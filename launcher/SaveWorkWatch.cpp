@@ -95,3 +95,14 @@ bool Zorvik_SaveWorkWatch::stalled() const {
   const auto at = std::chrono::steady_clock::now();
   return at - lastMoveWith(mark(), at) >= flushBound();
 }
+
+Zorvik_SaveWorkWatch::Wait Zorvik_SaveWorkWatch::waitWhileSaveMoves(const std::function<bool()>& done,
+                                                                   const std::function<void()>& waitOnce) {
+  for (;;) {
+    if (done()) return Wait::Done;
+    moved();
+    // A flush held (flushStuck) is one way of standing still.
+    if (stalled()) return Wait::Stalled;
+    if (waitOnce) waitOnce();
+  }
+}

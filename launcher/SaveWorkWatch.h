@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 class SaveModuleCore;
 
@@ -30,6 +31,15 @@ class Zorvik_SaveWorkWatch {
   // flush). Counted from the work's last move, for every wait alike: a wait begun after another
   // gave up does not give the held work a bound of its own again.
   bool stalled() const;
+
+  // How a wait on the save ended: what it waited for came, or nothing of the save moved for
+  // flushBound() (a flush or a write held: a file system that stopped answering).
+  enum class Wait { Done, Stalled };
+  // The one wait on the save: asks `done`, then looks at the work, then runs `waitOnce` (the
+  // caller's own pause: a turn of the loop, or the driver's wait for its workers), until `done`
+  // answers true or the work stalled (stalled(), flushStuck() alike). Never bounded by the
+  // save's length, only by its standing still.
+  Wait waitWhileSaveMoves(const std::function<bool()>& done, const std::function<void()>& waitOnce);
 
   // How long a flush under way counts as work with nothing else moving: kFlushBound, or the
   // whole seconds of TRIVOLAN_FLUSH_BOUND_SECONDS (the tests' shorter one), as the last watch

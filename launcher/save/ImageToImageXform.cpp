@@ -24,6 +24,8 @@
 namespace {
 
 constexpr std::uint32_t kAbortWaitMs = 180000;
+// How often a wait for the writer's end looks whether the writer was given up.
+constexpr std::uint32_t kLeftLookMs = 200;
 // A hand-off wait also ends as soon as the other side has ended or failed or the transform was
 // aborted (each of them wakes it); it is taken in rounds of this length only so that a change
 // nothing announced is still seen.
@@ -348,7 +350,26 @@ bool ImageToImageXform::LockDataWhen(int condition, bool writerSide) {
   }
 }
 
+namespace {
+
+// Counts a wait for the writer while it lasts.
+struct WriterWait {
+  std::atomic<int>& count;
+  explicit WriterWait(std::atomic<int>& c) : count(c) { ++count; }
+  ~WriterWait() { --count; }
+  WriterWait(const WriterWait&) = delete;
+  WriterWait& operator=(const WriterWait&) = delete;
+};
+
+}  // namespace
+
+void ImageToImageXform::LeaveHeldWriter() {
+  m_bWriterLeft = true;
+  SetErrorMessage(SM_ERR_ABORTED);
+}
+
 void ImageToImageXform::LockEmptyBlock() {
+  const WriterWait waiting(m_WaitsForWriter);
   if (!LockDataWhen(1, false)) {
     CMResult failed = GetErrorMessage();
     // The writer ended without failing: it needed no more lines.
@@ -559,9 +580,17 @@ CMResult ImageToImageXform::EndXform() {
     WakeHandOffWaiters();
     CMResult waited = SM_ERR_IMAGE;
     if (m_pThreadXform) {
-      std::uint32_t result = 0;
-      // The writer always ends now: it has its lines, or it finds that none will come.
-      if (CM_WaitThreadEnd(&m_pThreadXform, CM_WAIT_FOREVER, &result) == CM_OK && result == 0) waited = CM_OK;
+      const WriterWait waiting(m_WaitsForWriter);
+      // The writer ends now (it has its lines, or it finds that none will come), unless a call
+      // on its file is held: then it is waited for until it is given up (LeaveHeldWriter).
+      for (;;) {
+        std::uint32_t result = 2;
+        const CMResult rc = CM_WaitThreadEnd(&m_pThreadXform, kLeftLookMs, &result);
+        if (rc == CM_OK && result == 0) waited = CM_OK;
+        if (rc != CM_OK || !m_pThreadXform) break;
+        // Its buffers and locks stay with it.
+        if (m_bWriterLeft.load()) CM_ThrowIfError(SM_ERR_ABORTED);
+      }
     }
     ReleaseTransform();
     CM_ThrowIfError(waited);
@@ -587,7 +616,7 @@ CMResult ImageToImageXform::AbortXform() {
     if (m_pImageBuf && m_DataLock && m_DataLock->tryLock()) m_DataLock->unlockWithCondition(0);
     if (m_pThreadXform) {
       std::uint32_t result = 0;
-      CMResult rc = CM_WaitThreadEnd(&m_pThreadXform, kAbortWaitMs, &result);
+      CMResult rc = CM_WaitThreadEnd(&m_pThreadXform, m_bWriterLeft.load() ? 0 : kAbortWaitMs, &result);
       // Still running: its buffers and locks stay with it.
       if (rc != CM_OK || result != 0) CM_ThrowIfError(SM_ERR_IMAGE);
     }

@@ -88,6 +88,15 @@ class ImageToImageXform {
   // 0xACA04 without an open transform; 0xAF207 when the writer did not end within 180000 ms
   // (its buffers are then kept for it).
   CMResult AbortXform();
+  // The producer (HandOverLines, WriteLines) or EndXform waits for the writer now: it holds the
+  // last block, or its file's end. Any thread.
+  bool WaitsForWriter() const { return m_WaitsForWriter.load() > 0; }
+  // A writer held in a call on its file (a file system that stopped answering) is given up: the
+  // waits for it end at once with the aborted error, AbortXform no longer waits for it, and its
+  // thread is left to the system with its buffers and locks (the object then never ends while
+  // the process runs: see WriterLeft). Any thread.
+  void LeaveHeldWriter();
+  bool WriterLeft() const { return m_bWriterLeft.load(); }
   // With keep set, the next transforms' files never replace a file already at the output path:
   // a name found taken as the file is put in place goes by the free names (imageio/FreeNames.h).
   // Off by default: temporary files are rewritten in place.
@@ -198,5 +207,8 @@ class ImageToImageXform {
   // Set by the writer thread when its file is in place.
   std::atomic<bool> m_bOutputWritten{false};
   std::atomic<std::uint64_t> m_DeliveredBytes{0};
+  // How many waits for the writer go on (WaitsForWriter), and whether it was left (LeaveHeldWriter).
+  std::atomic<int> m_WaitsForWriter{0};
+  std::atomic<bool> m_bWriterLeft{false};
   std::atomic<std::uint64_t> m_PeakBlockBytes{0};
 };

@@ -569,6 +569,12 @@ void SaveModuleCore::AbandonReceivingImage() {
   m_ImageXformer.SetErrorMessage(SM_ERR_ABORTED);
 }
 
+bool SaveModuleCore::LeaveHeldWriter() {
+  if (!m_ImageXformer.WaitsForWriter()) return false;
+  m_ImageXformer.LeaveHeldWriter();
+  return true;
+}
+
 bool SaveModuleCore::HasQueuedImages() const {
   if (!m_mxQueue) return false;
   pthread_mutex_lock(&m_mxQueue->handle);

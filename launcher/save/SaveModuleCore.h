@@ -213,6 +213,16 @@ class SaveModuleCore {
   std::string GetOpenWorkingPath() const {
     return m_bImageOpen && m_SlotRoute[m_uiOpenSlot] != Route::Final ? m_OpenOutputPath : std::string();
   }
+  // The open image's file, working or final, whatever its route; "" when none is open. Main thread.
+  std::string GetOpenOutputPath() const { return m_bImageOpen ? m_OpenOutputPath : std::string(); }
+  // The open image's rows or close wait for its writer, held in a call on its file (a file system
+  // that stopped answering) past the save's bound: the writer is given up, its thread left to the
+  // system (ImageToImageXform::LeaveHeldWriter), and the wait ends with the aborted error. False
+  // when nothing waits for a writer that can be left so (a strip-wise TIFF is written on its
+  // feeder's own thread). Any thread.
+  bool LeaveHeldWriter();
+  // A writer was left so: the driver must then never end while the process runs.
+  bool WriterLeft() const { return m_ImageXformer.WriterLeft(); }
   // An ending that cannot wait for the rest of an image's rows (the scan is stopped): the open
   // image's writer gives up at once, its thread ends and its partial file goes, whichever thread
   // feeds it. Any thread; nothing else of the image changes.
@@ -227,6 +237,12 @@ class SaveModuleCore {
     std::string bytesAt;
   };
   std::vector<UnplacedImage> GetUnplacedImages() const;
+  // Pictures whose passes failed (their save folder refused the final file: full, read-only, gone,
+  // an input/output error; or an earlier image's error dropped them) while their working file held
+  // their only complete bytes: that file is never removed with the slot, and the name it was given
+  // and the file are kept here for the transfer loop to keep out of the working folder. Handed
+  // over once. Any thread.
+  std::vector<UnplacedImage> TakeRefusedImages();
   // Workers whose work has not ended, without reaping any. Any thread.
   std::size_t GetBusyWorkerCount() const { return m_uiBusyWorkers.load(); }
 
@@ -368,6 +384,11 @@ class SaveModuleCore {
   // Each queued picture's name and working file (GetUnplacedImages), under their own mutex.
   mutable std::mutex m_BytesAtMutex;
   std::array<UnplacedImage, kSlotCount> m_SlotBytesAt;
+  // TakeRefusedImages's, under the same mutex.
+  std::vector<UnplacedImage> m_RefusedImages;
+  // The slot's picture failed in its passes: its working file, when it holds the picture's bytes,
+  // is noted in m_RefusedImages. Whether it was (its file is then not to be removed).
+  bool KeepRefusedBytes(std::uint32_t slot);
   // The temporary folder a resumed image's passes run in, under the queue's mutex.
   std::array<std::unique_ptr<ICMSTR_CLASS>, kSlotCount> m_SlotFolder;
 

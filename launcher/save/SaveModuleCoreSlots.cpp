@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "launcher/save/CMFileSystem.h"
@@ -34,6 +35,20 @@ std::vector<SaveModuleCore::UnplacedImage> SaveModuleCore::GetUnplacedImages() c
   for (const UnplacedImage& image : m_SlotBytesAt)
     if (!image.bytesAt.empty()) unplaced.push_back(image);
   return unplaced;
+}
+
+bool SaveModuleCore::KeepRefusedBytes(std::uint32_t slot) {
+  if (slot >= kSlotCount) return false;
+  std::lock_guard lock(m_BytesAtMutex);
+  const UnplacedImage& image = m_SlotBytesAt[slot];
+  if (image.bytesAt.empty() || image.target.empty()) return false;
+  m_RefusedImages.push_back(image);
+  return true;
+}
+
+std::vector<SaveModuleCore::UnplacedImage> SaveModuleCore::TakeRefusedImages() {
+  std::lock_guard lock(m_BytesAtMutex);
+  return std::exchange(m_RefusedImages, {});
 }
 
 void SaveModuleCore::ReleaseSlot(std::uint32_t slot, bool deleteTemporaries, const ICMSTR_CLASS* tempFolder) {

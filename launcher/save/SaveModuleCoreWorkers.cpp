@@ -205,9 +205,12 @@ void SaveModuleCore::RunWorker(WorkerStart* raw) {
       if (rc == CM_OK || core->m_SlotRoute[slot] == Route::Place) rc = core->RunImagePasses(*start, slot);
       // Kept before its error is told, so that whoever sees the error finds it kept.
       const bool parked = rc != CM_OK && core->ParkForAnotherFolder(*start, slot);
+      // A picture not put on its name keeps its only complete bytes, its working file, for the
+      // transfer loop to keep out of the working folder: never removed with its slot.
+      const bool keptBytes = rc != CM_OK && !parked && core->KeepRefusedBytes(slot);
       if (rc != CM_OK) core->SetErrorMessage(rc);
       if (!parked) {
-        core->ReleaseSlot(slot, rc != CM_OK, start->tempFolder.get());
+        core->ReleaseSlot(slot, rc != CM_OK && !keptBytes, start->tempFolder.get());
         core->IncFinishedImgCount();
       }
       if (folder) std::swap(start->tempFolder, folder);

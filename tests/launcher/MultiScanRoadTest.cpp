@@ -317,7 +317,7 @@ TEST_F(MultiScanRoad, ATemporaryFolderThatFillsMidRunCostsNoDocumentAndIsToldOnc
 }
 
 // Several documents on the platen and a save folder that refuses every picture from the first
-// (no right to write in it): the first picture is named with the folder, the cause and advice that
+// (no right to write in it): the first picture, its bytes kept in sight, is named with the folder and the cause,
 // fits it, never "make room", and the documents after it, never scanned, are said to be so; the
 // window stays and its status says a picture was not saved.
 TEST_F(MultiScanRoad, ASaveFolderRefusingFromTheFirstDocumentNamesItAndSaysTheRestWasNotScanned) {
@@ -354,10 +354,11 @@ TEST_F(MultiScanRoad, ASaveFolderRefusingFromTheFirstDocumentNamesItAndSaysTheRe
   ASSERT_EQ(texts.size(), 2u) << testing::PrintToString(texts);
   const std::string lost = texts[0].substr(texts[0].find("“") + std::string("“").size());
   const std::string first = lost.substr(0, lost.find("”"));
-  EXPECT_EQ(texts[0], fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE_LOST", "", "PictavoTrivo"),
-                                        {first, folder.string(), std::strerror(EACCES),
-                                         fnd::Bundle::main().localizedString("PVTO_SAVE_ADVICE_NOT_WRITABLE", "",
-                                                                             "PictavoTrivo")}));
+  // Its bytes, whole in the working folder, are kept in sight: said with the folder and the cause.
+  const std::string kept = fnd::formatString(fnd::Bundle::main().localizedString("PVTO_NOTICE_REFUSED_KEPT", "", "PictavoTrivo"),
+                                             {first, folder.string(), std::strerror(EACCES), ""});
+  EXPECT_EQ(texts[0].substr(0, kept.find("“”")), kept.substr(0, kept.find("“”"))) << texts[0];
+  EXPECT_EQ(texts[0].find("Make room"), std::string::npos) << texts[0];
   EXPECT_EQ(texts[1], fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_REST_NOT_SCANNED", "",
                                                                             "PictavoTrivo"),
                                         {first}));

@@ -4,7 +4,10 @@
 // comes back within the bound costs nothing; one held past it ends the run with the picture named,
 // its bytes kept whole under a visible name beside the run's working folder, and status 1: never
 // a run that waits for ever, nor one that removes the picture's only bytes with its working folder,
-// whether the run ends as asked or by a signal.
+// whether the run ends as asked or by a signal. A TIFF held in its rows or at its end (its
+// directory, written as the file is closed) in the save folder, and a JPEG's working file held in
+// the temporary folder, end within the bound too: the picture, its rows held with the call, named
+// lost with its folder and the cause, status 1.
 #include <signal.h>
 
 #include <chrono>
@@ -25,12 +28,22 @@
 namespace launchertest {
 namespace {
 
+// Where the held write is: the picture's own file in the save folder (a JPEG's final file, a
+// TIFF's rows, a TIFF's directory written last), or its working TIFF in the temporary folder.
+enum class HeldIn { SaveFolder, SaveFolderFileEnd, TemporaryFolder };
+// What becomes of the picture: on its name (the write came back within the bound), its bytes kept
+// under a visible name beside the run's working folder, or lost with its rows and named with its
+// folder and cause.
+enum class Outcome { Placed, Kept, Lost };
+
 struct HeldWrite {
   const char* name;
   int heldSeconds;  // how long the write is held
   int boundSeconds; // TRIVOLAN_FLUSH_BOUND_SECONDS
-  bool placed;      // the write came back within the bound: the picture is on its name
+  Outcome outcome;
   bool signalled;   // SIGTERM once the write is held
+  int format = 0;   // the request's "SaveFileFormat": 0 JPEG, 1 TIFF
+  HeldIn in = HeldIn::SaveFolder;
 };
 
 void PrintTo(const HeldWrite& c, std::ostream* os) { *os << c.name; }
@@ -44,24 +57,31 @@ struct HeldWriteRun {
   std::vector<std::string> left;   // what the run left of its own
 };
 
-HeldWriteRun runHeld(const std::string& name, int heldSeconds, int boundSeconds, bool signalled = false) {
+// With `past` > 0 only a write reaching past the file's first `past` bytes is held.
+HeldWriteRun runHeld(const std::string& name, int heldSeconds, int boundSeconds, bool signalled = false,
+                     int format = 0, HeldIn in = HeldIn::SaveFolder, std::uintmax_t past = 0) {
   HeldWriteRun run;
   const fs::path shim = testenv::buildDir() / "launcher" / "standin" / "libheldflush.so";
   const ProgramFolders folders("held-write-" + name);
   const fs::path temp = folders.root / "tmp";
   fs::create_directories(temp);
   const fs::path request = folders.root / "request.plist";
-  if (!writeRequest(request, folders, {.format = 0, .source = 1, .resolution = 150})) return run;
+  if (!writeRequest(request, folders, {.format = format, .source = 1, .resolution = 150})) return run;
   const fs::path held = folders.root / "held";
   const fs::path runtime = privateFolder(folders.root);
   std::vector<std::string> env = programEnvironment(folders, temp, roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1));
   const char* asan = std::getenv("ASAN_OPTIONS");
+  const bool inTemp = in == HeldIn::TemporaryFolder;
   env.insert(env.end(), {"XDG_RUNTIME_DIR=" + runtime.string(), "LD_PRELOAD=" + shim.string(),
-                         "HELDFLUSH_FOLDER=" + folders.pictures.string(), "HELDFLUSH_REPORT=" + held.string(),
+                         "HELDFLUSH_FOLDER=" + (inTemp ? folders.root : folders.pictures).string(), "HELDFLUSH_REPORT=" + held.string(),
                          "HELDFLUSH_WRITES=1", "HELDFLUSH_COUNT=1", "HELDFLUSH_SECONDS=" + std::to_string(heldSeconds),
                          "TRIVOLAN_FLUSH_BOUND_SECONDS=" + std::to_string(boundSeconds),
                          "TRIVOLAN_END_BOUND_SECONDS=" + std::to_string(boundSeconds + 60),
                          std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"});
+  // The working TIFF of the run's own folder, in whichever temporary folder it works, and nothing
+  // else there.
+  if (inTemp) env.insert(env.end(), {"HELDFLUSH_DEEP=1", "HELDFLUSH_NAME=PVTO_tmpTF"});
+  if (past > 0) env.push_back("HELDFLUSH_WRITES_PAST=" + std::to_string(past));
   const pid_t pid = startShippedProgram({"--request", request.string()}, env, folders.root / "program.log");
   if (pid <= 0) return run;
   if (signalled) {
@@ -90,10 +110,19 @@ TEST_P(ShippedProgramHeldWrite, APictureHeldInItsWriteIsPlacedOrKeptAndNamed) {
   const HeldWrite& c = GetParam();
   ASSERT_TRUE(fs::exists(shippedProgram())) << shippedProgram();
   ASSERT_TRUE(fs::exists(testenv::buildDir() / "launcher" / "standin" / "libheldflush.so"));
-  const HeldWriteRun run = runHeld(c.name, c.heldSeconds, c.boundSeconds, c.signalled);
+  // The same scan with nothing held: what the picture is, pixel for pixel, and its file's size.
+  const HeldWriteRun clean = runHeld(std::string(c.name) + "-clean", 0, c.boundSeconds, false, c.format);
+  ASSERT_EQ(clean.status, Zorvik_AppDelegate::kExitSaved) << clean.said;
+  ASSERT_EQ(clean.pictures.size(), 1u);
+  const std::string picture = clean.pictures[0].filename().string();
+  const SavedImage saved = readSavedImage(clean.pictures[0]);
+  // A file's end: only a write reaching into its last bytes (a TIFF's directory) is held.
+  const std::uintmax_t past = c.in == HeldIn::SaveFolderFileEnd ? fs::file_size(clean.pictures[0]) - 8 : 0;
+
+  const HeldWriteRun run = runHeld(c.name, c.heldSeconds, c.boundSeconds, c.signalled, c.format, c.in, past);
   ASSERT_EQ(run.held.rfind("held-write ", 0), 0u) << "no write was held\n" << run.said;
   EXPECT_EQ(run.left, std::vector<std::string>{}) << "the lock, the socket or a working folder was left";
-  if (c.placed) {
+  if (c.outcome == Outcome::Placed) {
     EXPECT_EQ(run.status, Zorvik_AppDelegate::kExitSaved) << "(-1: it crashed or did not end)\n" << run.said;
     ASSERT_EQ(run.pictures.size(), 1u) << run.said;
     EXPECT_TRUE(readSavedImage(run.pictures[0]).ok) << run.pictures[0] << " is not whole";
@@ -104,33 +133,48 @@ TEST_P(ShippedProgramHeldWrite, APictureHeldInItsWriteIsPlacedOrKeptAndNamed) {
   EXPECT_EQ(run.status, c.signalled ? Zorvik_AppDelegate::kExitSignalBase + SIGTERM : Zorvik_AppDelegate::kExitFailed)
       << "(-1: it crashed or did not end)\n" << run.said;
   EXPECT_EQ(run.pictures, std::vector<fs::path>{}) << "the write was never let go";
+  if (c.outcome == Outcome::Lost) {
+    // Its rows held with the call: nothing of it to keep. Named with its folder and the cause.
+    const std::string cause = fnd::Bundle::main().localizedString("PVTO_CAUSE_STOPPED_ANSWERING", "", "PictavoTrivo");
+    EXPECT_GE(occurrences(run.said, "“" + picture + "”"), 1u) << run.said;
+    EXPECT_GE(occurrences(run.said, "(" + cause + ")"), 1u) << run.said;
+    const std::string heldFile = run.held.substr(std::string("held-write ").size(), run.held.find('\n') - 11);
+    const fs::path heldFolder = c.in == HeldIn::TemporaryFolder ? fs::path(heldFile).parent_path().parent_path()
+                                                                : fs::path(heldFile).parent_path();
+    EXPECT_GE(occurrences(run.said, "“" + heldFolder.string() + "”"), 1u) << run.said;
+    return;
+  }
   // The picture's bytes, whole, beside the run's working folder (which is gone), under a visible
   // name, and said once with that name.
   ASSERT_EQ(run.kept.size(), 1u) << run.said;
   const SavedImage kept = readSavedImage(run.kept[0]);
   EXPECT_TRUE(kept.ok) << run.kept[0] << " is not whole";
   EXPECT_DOUBLE_EQ(kept.dpiX, 150);
-  const std::string picture = run.kept[0].filename().string().substr(0, run.kept[0].filename().string().find('.')) + ".jpg";
+  EXPECT_EQ(run.kept[0].filename().string().substr(0, run.kept[0].filename().string().find('.')) + ".jpg", picture);
   const std::string said = fnd::formatString(
       fnd::Bundle::main().localizedString("PVTO_NOTICE_NOT_SAVED_KEPT", "", "PictavoTrivo"), {picture, run.kept[0].string()});
   EXPECT_EQ(occurrences(run.said, said), 1u) << run.said;
-
-  // The same scan with nothing held: the picture kept is the picture it saves, pixel for pixel.
-  const HeldWriteRun clean = runHeld(std::string(c.name) + "-clean", 0, c.boundSeconds);
-  ASSERT_EQ(clean.status, Zorvik_AppDelegate::kExitSaved) << clean.said;
-  ASSERT_EQ(clean.pictures.size(), 1u);
-  EXPECT_EQ(clean.pictures[0].filename().string(), picture);
-  const SavedImage saved = readSavedImage(clean.pictures[0]);
+  // The picture kept is the picture the scan saves, pixel for pixel.
   EXPECT_EQ(kept.width, saved.width);
   EXPECT_EQ(kept.height, saved.height);
   EXPECT_TRUE(kept.pixels == saved.pixels) << "the picture kept is not the picture scanned";
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, ShippedProgramHeldWrite,
-                         ::testing::Values(HeldWrite{"BackWithinTheBound", 3, 30, true, false},
-                                           HeldWrite{"HeldPastTheBound", 3600, 5, false, false},
+                         ::testing::Values(HeldWrite{"BackWithinTheBound", 3, 30, Outcome::Placed, false},
+                                           HeldWrite{"HeldPastTheBound", 3600, 5, Outcome::Kept, false},
                                            // The signal's ending keeps the picture's bytes as well.
-                                           HeldWrite{"HeldPastTheBoundSignalled", 3600, 5, false, true}),
+                                           HeldWrite{"HeldPastTheBoundSignalled", 3600, 5, Outcome::Kept, true},
+                                           // A TIFF is written straight into the save folder: held
+                                           // in its rows or at its end (its directory, written as
+                                           // the file is closed), it is lost with its rows.
+                                           HeldWrite{"TiffRowsHeldPastTheBound", 3600, 5, Outcome::Lost, false, 1},
+                                           HeldWrite{"TiffEndHeldPastTheBound", 3600, 5, Outcome::Lost, false, 1,
+                                                     HeldIn::SaveFolderFileEnd},
+                                           HeldWrite{"TiffBackWithinTheBound", 3, 30, Outcome::Placed, false, 1},
+                                           // The working TIFF of a JPEG, in the temporary folder.
+                                           HeldWrite{"WorkingFileHeldPastTheBound", 3600, 5, Outcome::Lost, false, 0,
+                                                     HeldIn::TemporaryFolder}),
                          [](const ::testing::TestParamInfo<HeldWrite>& info) { return std::string(info.param.name); });
 
 }  // namespace

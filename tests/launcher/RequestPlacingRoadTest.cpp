@@ -18,6 +18,7 @@
 #include "RefusedNames.h"
 #include "RequestRoadSupport.h"
 #include "TestFiles.h"
+#include "TransferTestSupport.h"
 #include "capture/Constants.h"
 #include "foundation/Bundle.h"
 #include "foundation/StringFormat.h"
@@ -96,10 +97,26 @@ TEST_F(RequestSourceRoad, APictureWhoseNameTheFolderRefusesIsKeptWholeAndNamedWi
       const std::size_t at = kept.find("sheet_");
       ASSERT_NE(at, std::string::npos) << kept;
       const std::string wanted = kept.substr(at, std::string("sheet_YYYYMMDD_0001").size()) + "." + extension;
-      const std::string line = "trivolan: " + fnd::formatString(fnd::Bundle::main().localizedString(
-                                                                    "PVTO_NOTICE_KEPT_REFUSED", "", "PictavoTrivo"),
-                                                                {wanted, std::strerror(ENOSPC), files[0].string()}) +
-                               "\n";
+      // Kept under its hidden name only, it is copied into sight in the temporary folder and said
+      // there, with its folder.
+      const std::vector<fs::path> copies = picturesKeptAside();
+      ASSERT_EQ(copies.size(), asideToo ? 1u : 0u);
+      const fs::path copy = asideToo ? copies[0] : fs::path();
+      EXPECT_EQ(copy.filename().string(),
+                asideToo ? wanted.substr(0, wanted.size() - extension.size() - 1) + ".not-saved." + extension : "");
+      if (asideToo) {
+        EXPECT_TRUE(independentlyWhole(copy)) << copy << " is not whole";
+      }
+      const std::string line =
+          "trivolan: " +
+          (asideToo ? fnd::formatString(fnd::Bundle::main().localizedString("PVTO_NOTICE_KEPT_REFUSED_ELSEWHERE", "",
+                                                                             "PictavoTrivo"),
+                                        {wanted, folder.string(), std::strerror(ENOSPC), copy.string()})
+                    : fnd::formatString(fnd::Bundle::main().localizedString("PVTO_NOTICE_KEPT_REFUSED", "", "PictavoTrivo"),
+                                        {wanted, std::strerror(ENOSPC), files[0].string()})) +
+          "\n";
+      std::error_code removed;
+      if (asideToo) fs::remove(copy, removed);
       EXPECT_NE(said.find(line), std::string::npos) << said;
       EXPECT_EQ(said.find(line), said.rfind(line)) << "said once: " << said;
       EXPECT_EQ(texts, std::vector<std::string>{}) << "no box saying it was not saved: the line says where it is";

@@ -42,6 +42,14 @@ TEST_F(TransferTest, FileNamesCarryTheDateAndTheNextFreeNumber) {
       {"10000 prints with five digits", nullptr, 0, {"IMG_20170325_9999.tif"}, "IMG_20170325_10000.jpg",
        "IMG_20170325_10001.jpg"},
       {"an empty name is the default", "", 1, {}, "IMG_20170325_0001.tif", nullptr},
+      // A picture kept under a name of its own keeps its number: renamed as advised, it meets no
+      // later picture's name.
+      {"a number kept aside is taken", nullptr, 0, {"IMG_20170325_0001.trivolan-0-5f3a.jpg"}, "IMG_20170325_0002.jpg",
+       "IMG_20170325_0003.jpg"},
+      {"a number kept as may be incomplete is taken", nullptr, 1, {"IMG_20170325_0003.may-be-incomplete.tif"},
+       "IMG_20170325_0004.tif", nullptr},
+      {"a number kept as not saved is taken", nullptr, 0, {"IMG_20170325_0004.not-saved.jpg"}, "IMG_20170325_0005.jpg",
+       nullptr},
   };
   Zorvik_AppDelegate& d = launched();
   for (const Case& c : cases) {
@@ -156,8 +164,9 @@ TEST_F(TransferTest, FolderChecksRefuseTheRequestWithTheirMessage) {
       {"too full, 8-bit TIFF", 1, false, false, 8, grey8 - 1, "IDMAC_ERROR_05", "Message", false},
       {"16-bit needs twice an 8-bit image", 1, false, false, 16, grey8 * 2 - 1, "IDMAC_ERROR_05", "Message", false},
       {"too full, large TIFF", 2, false, false, 8, grey8 - 1, "IDMAC_ERROR_05", "Message", false},
-      // A JPEG is looked at once its picture was made: the picture lost is named too, with why.
-      {"missing, JPEG", 0, true, false, 8, 1ull << 40, "PVTO_ERROR_SAVE_LOST", "PictavoTrivo", true},
+      // A JPEG is looked at once its picture was made: the picture is named too, with why and where
+      // its bytes are kept.
+      {"missing, JPEG", 0, true, false, 8, 1ull << 40, "PVTO_NOTICE_REFUSED_KEPT", "PictavoTrivo", true},
   };
   Zorvik_AppDelegate& d = launched();
   for (const Case& c : cases) {
@@ -175,14 +184,16 @@ TEST_F(TransferTest, FolderChecksRefuseTheRequestWithTheirMessage) {
     postSaveInfo(folder.string(), c.format);
     answerNextMessage();
     ASSERT_TRUE(runTransfer());
-    // The message names the folder the user has to mend or replace.
+    // The message names the folder the user has to mend or replace; a JPEG's, whole in the working
+    // folder, where its bytes are kept in sight too.
+    const std::vector<fs::path> keptAside = picturesKeptAside();
+    ASSERT_EQ(keptAside.size(), c.transferred ? 1u : 0u);
     const fnd::Array named = c.transferred ? fnd::Array{fnd::Value("IMG_20170325_0001.jpg"), fnd::Value(folder.string()),
-                                                        fnd::Value(std::strerror(ENOENT)),
-                                                        fnd::Value(fnd::Bundle::main().localizedString(
-                                                            "PVTO_SAVE_ADVICE_MISSING", "", "PictavoTrivo"))}
+                                                        fnd::Value(std::strerror(ENOENT)), fnd::Value(keptAside[0].string())}
                                            : fnd::Array{fnd::Value(folder.string())};
     EXPECT_EQ(messages,
               std::vector<std::string>{fnd::formatString(fnd::Bundle::main().localizedString(c.key, "", c.table), named)});
+    for (const fs::path& kept : keptAside) fs::remove(kept);
     EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
     // The rest given up with the main window kept for the user to choose another folder.
     ASSERT_FALSE(log->pendingModes.empty());

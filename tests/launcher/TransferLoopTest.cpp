@@ -483,11 +483,19 @@ TEST_F(TransferTest, AFullDiskShowsTheMessageAndLeavesNoHalfFile) {
     if (format == 0) {
       EXPECT_EQ(delegate->searchingNotice().lastShownKey(), "IDS_ERROR_01");
     }
-    // Naming the picture lost.
+    // Naming the picture lost; a JPEG's bytes, whole in the working folder, kept in sight and said
+    // where they are instead.
     const std::string lost = format == 0 ? "IMG_20170325_0002.jpg" : "IMG_20170325_0002.tif";
-    EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(text("PVTO_ERROR_SAVE_LOST", "PictavoTrivo"),
-                                                                   {lost, folder.string(), std::string(std::strerror(ENOSPC)),
-                                                                    text("PVTO_SAVE_ADVICE_FULL", "PictavoTrivo")})});
+    const std::vector<fs::path> keptAside = picturesKeptAside();
+    ASSERT_EQ(keptAside.size(), format == 0 ? 1u : 0u);
+    EXPECT_EQ(messages,
+              std::vector<std::string>{format == 0 ? fnd::formatString(text("PVTO_NOTICE_REFUSED_KEPT", "PictavoTrivo"),
+                                                                       {lost, folder.string(), std::string(std::strerror(ENOSPC)),
+                                                                        keptAside[0].string()})
+                                                   : fnd::formatString(text("PVTO_ERROR_SAVE_LOST", "PictavoTrivo"),
+                                                                       {lost, folder.string(), std::string(std::strerror(ENOSPC)),
+                                                                         text("PVTO_SAVE_ADVICE_FULL", "PictavoTrivo")})});
+    for (const fs::path& kept : keptAside) fs::remove(kept);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"IMG_20170325_0001.jpg"}) << "no half file";
     EXPECT_EQ(fs::file_size(folder / "IMG_20170325_0001.jpg"), 1000u);
     EXPECT_FALSE(anyTemporaryFileLeft());

@@ -27,6 +27,16 @@ std::string saveFolderLostText(const std::string& picture, const fs::path& folde
                            {picture, folder.string(), std::string(std::strerror(error)), text(advice)});
 }
 
+// What the run says of a JPEG `picture` its save folder `folder` refused for `error`, up to where
+// its bytes are kept in sight.
+std::string refusedKeptHead(const std::string& picture, const fs::path& folder, int error) {
+  const std::string said =
+      fnd::formatString(text("PVTO_NOTICE_REFUSED_KEPT"), {picture, folder.string(), std::string(std::strerror(error)), ""});
+  return said.substr(0, said.find("“”"));
+}
+
+bool startsWith(const std::string& said, const std::string& head) { return said.rfind(head, 0) == 0; }
+
 class TransferLosses : public TransferTest {
  protected:
   void TearDown() override {
@@ -49,33 +59,42 @@ TEST_F(TransferLosses, ASaveFolderThatRefusesIsSaidWithAdviceThatFitsItsCause) {
                         {EPERM, "PVTO_SAVE_ADVICE_NOT_WRITABLE"},
                         {EIO, "PVTO_SAVE_ADVICE_OTHER"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::strerror(c.error));
-    Zorvik_AppDelegate& d = launched();
-    messages.clear();
-    const fs::path folder = testenv::freshFolder("refusing-save-folder");
-    fnd::WorkingFileSteps::setWatcher(
-        [&](std::uint64_t, Kind kind, const std::string& path) {
-          return kind == Kind::Open && fs::path(path).parent_path() == folder ? c.error : 0;
-        },
-        folder.string());
-    log->images = {image(120, 90, 24)};
-    answerNextMessage();
-    postSaveInfo(folder.string(), 0);
-    ASSERT_TRUE(runTransfer());
-    fnd::WorkingFileSteps::setWatcher({});
-    EXPECT_EQ(messages, std::vector<std::string>{saveFolderLostText("IMG_20170325_0001.jpg", folder, c.error, c.advice)});
-    if (c.error != ENOSPC) {
-      for (const std::string& said : messages) EXPECT_EQ(said.find("Make room"), std::string::npos) << said;
+    for (const int format : {0, 1}) {
+      SCOPED_TRACE(std::string(std::strerror(c.error)) + (format == 0 ? ", JPEG" : ", TIFF"));
+      Zorvik_AppDelegate& d = launched();
+      messages.clear();
+      const fs::path folder = testenv::freshFolder("refusing-save-folder");
+      fnd::WorkingFileSteps::setWatcher(
+          [&](std::uint64_t, Kind kind, const std::string& path) {
+            return kind == Kind::Open && fs::path(path).parent_path() == folder ? c.error : 0;
+          },
+          folder.string());
+      log->images = {image(120, 90, 24)};
+      answerNextMessage();
+      postSaveInfo(folder.string(), format);
+      ASSERT_TRUE(runTransfer());
+      fnd::WorkingFileSteps::setWatcher({});
+      if (format == 0) {
+        // A JPEG's bytes, whole in the working folder, are kept in sight: said with the folder and
+        // the cause, and where they are.
+        ASSERT_EQ(messages.size(), 1u) << testing::PrintToString(messages);
+        EXPECT_TRUE(startsWith(messages[0], refusedKeptHead("IMG_20170325_0001.jpg", folder, c.error))) << messages[0];
+      } else {
+        EXPECT_EQ(messages, std::vector<std::string>{saveFolderLostText("IMG_20170325_0001.tif", folder, c.error, c.advice)});
+      }
+      if (c.error != ENOSPC) {
+        for (const std::string& said : messages) EXPECT_EQ(said.find("Make room"), std::string::npos) << said;
+      }
+      EXPECT_EQ(log->finishStatuses.back(), 2);
+      // The window's status by the request's rule: a picture was not saved.
+      EXPECT_EQ(d.exitStatus(), Zorvik_AppDelegate::kExitFailed);
+      TearDown();
+      SetUp();
     }
-    EXPECT_EQ(log->finishStatuses.back(), 2);
-    // The window's status by the request's rule: a picture was not saved.
-    EXPECT_EQ(d.exitStatus(), Zorvik_AppDelegate::kExitFailed);
-    TearDown();
-    SetUp();
   }
 }
 
-// One picture lost to its save folder, the next to the working folder (it takes no working file,
+// One picture refused by its save folder (its bytes kept in sight), the next to the working folder (it takes no working file,
 // nor does its fallback): each is named, in a message of its own cause.
 TEST_F(TransferLosses, APictureLostToItsOwnCauseIsNamedBesideOneLostToTheWorkingFolder) {
   launched();
@@ -101,7 +120,7 @@ TEST_F(TransferLosses, APictureLostToItsOwnCauseIsNamedBesideOneLostToTheWorking
   fnd::WorkingFileSteps::setWatcher({});
   ASSERT_TRUE(saveRefused);
   ASSERT_EQ(messages.size(), 2u) << testing::PrintToString(messages);
-  EXPECT_EQ(messages[0], saveFolderLostText("IMG_20170325_0001.jpg", folder, EACCES, "PVTO_SAVE_ADVICE_NOT_WRITABLE"));
+  EXPECT_TRUE(startsWith(messages[0], refusedKeptHead("IMG_20170325_0001.jpg", folder, EACCES))) << messages[0];
   EXPECT_NE(messages[1].find("“IMG_20170325_0002.jpg”"), std::string::npos) << messages[1];
   EXPECT_NE(messages[1].find(std::strerror(ENOSPC)), std::string::npos) << messages[1];
   EXPECT_EQ(messages[1].find("IMG_20170325_0001.jpg"), std::string::npos) << "named twice: " << messages[1];
@@ -109,7 +128,7 @@ TEST_F(TransferLosses, APictureLostToItsOwnCauseIsNamedBesideOneLostToTheWorking
 }
 
 // Several documents, the save folder refusing from the first (read-only by its mode): the first is
-// named with its cause, and the others, never scanned, are said to be so; none is pulled.
+// named with its cause and where its bytes are kept, and the others, never scanned, are said to be so; none is pulled.
 TEST_F(TransferLosses, ASaveFolderRefusingFromTheFirstDocumentSaysTheRestWasNotScanned) {
   launched();
   const fs::path folder = testenv::freshFolder("refusing-from-the-first");
@@ -126,8 +145,9 @@ TEST_F(TransferLosses, ASaveFolderRefusingFromTheFirstDocumentSaysTheRestWasNotS
   ASSERT_TRUE(runTransfer());
   fnd::WorkingFileSteps::setWatcher({});
   const std::string first = "IMG_20170325_0001.jpg";
-  EXPECT_EQ(messages, (std::vector<std::string>{saveFolderLostText(first, folder, EACCES, "PVTO_SAVE_ADVICE_NOT_WRITABLE"),
-                                                fnd::formatString(text("PVTO_ERROR_REST_NOT_SCANNED"), {first})}));
+  ASSERT_EQ(messages.size(), 2u) << testing::PrintToString(messages);
+  EXPECT_TRUE(startsWith(messages[0], refusedKeptHead(first, folder, EACCES))) << messages[0];
+  EXPECT_EQ(messages[1], fnd::formatString(text("PVTO_ERROR_REST_NOT_SCANNED"), {first}));
   ASSERT_FALSE(log->pendingModes.empty());
   EXPECT_EQ(log->pendingModes.back(), Zorvik_DataSourcePort::kGiveUpRestKeepingTheWindow) << "the rest given up";
   EXPECT_EQ(std::count(log->calls.begin(), log->calls.end(), "dtScannerGetImageInfo"), 1);

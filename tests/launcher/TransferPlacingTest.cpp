@@ -14,6 +14,7 @@
 #include "RefusedNames.h"
 #include "TakenName.h"
 #include "TestEnvironment.h"
+#include "foundation/Paths.h"
 #include "TestFiles.h"
 #include "TransferTestSupport.h"
 #include "foundation/StringFormat.h"
@@ -120,9 +121,14 @@ TEST_P(TransferPlacingTest, APictureWhoseNameTheFolderRefusesIsKeptWholeAndSaidA
   EXPECT_EQ(identifiedSize(kept), std::make_pair(300L, 200L)) << "the first picture, whole";
   EXPECT_EQ(names[1], second) << "the next picture keeps its own number";
   EXPECT_EQ(identifiedSize(folder / second), std::make_pair(120L, 90L));
+  // Never under a hidden name only: a copy in sight in the temporary folder, said in its place.
+  const fs::path copy = fs::path(fnd::Paths::tempDir()) / fnd::stringWithFormat("IMG_20170325_0001.not-saved.%s", c.extension);
+  EXPECT_EQ(identifiedSize(copy), std::make_pair(300L, 200L)) << "the first picture, copied whole into sight";
   ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "nothing was said";
-  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_KEPT_REFUSED"),
-                                                                 {first, std::strerror(ENOSPC), kept.string()})});
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_KEPT_REFUSED_ELSEWHERE"),
+                                                                 {first, folder.string(), std::strerror(ENOSPC), copy.string()})});
+  std::error_code ec;
+  fs::remove(copy, ec);
   EXPECT_FALSE(anyTemporaryFileLeft());
 }
 

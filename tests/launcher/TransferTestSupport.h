@@ -91,6 +91,21 @@ inline bool anyTemporaryFileLeft() {
   return false;
 }
 
+// The pictures a run kept out of its working folder under a visible name (`….not-saved.…`), in
+// the temporary folder the run worked in: the system's, the settings folder's own, or `chosen`
+// (one the settings named).
+inline std::vector<std::filesystem::path> picturesKeptAside(const std::string& chosen = {}) {
+  std::vector<std::filesystem::path> kept;
+  for (const std::string& folder : {fnd::Paths::tempDir(), fnd::Paths::configDir() + "/temp", chosen}) {
+    if (folder.empty()) continue;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+      if (e.is_regular_file() && e.path().filename().string().find(".not-saved") != std::string::npos)
+        kept.push_back(e.path());
+  }
+  return kept;
+}
+
 class TransferTest : public LauncherTest {
  protected:
   void SetUp() override {

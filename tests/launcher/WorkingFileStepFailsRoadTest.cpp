@@ -198,6 +198,8 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     int sheetsBegun = 0;  // the sheets the scanner began
     fs::path chosen;
     fs::path saveFolder;
+    // Pictures kept in sight in a temporary folder (`….not-saved.…`), by path, decoded.
+    std::map<std::string, SavedPixels> keptAside;
   };
   struct Failure {
     Step step;
@@ -290,6 +292,11 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     run.status = delegate->exitStatus();
     run.sheetsBegun = sheetsBegun.load();
     run.pictures = picturesIn(folder);
+    for (const fs::path& kept : picturesKeptAside(chosen.string())) {
+      run.keptAside[kept.string()] = savedPixels(kept);
+      std::error_code gone;
+      fs::remove(kept, gone);
+    }
     // A working file in a folder gone read-only cannot be removed: it goes with the run's folder
     // once that can be written again, and is no hidden file among the pictures.
     run.leftBehind = !(failure.fault == EROFS && failure.refusal != Refusal::Once) && anyTemporaryFileLeft();
@@ -351,7 +358,15 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
         std::string of;
         for (const std::string& name : lost)
           if (pixels == clean.pictures.visible.at(name)) of = name;
-        if (!of.empty() && occurrences(run.said, file) > 0) {
+        // Or a copy of it kept in sight in the temporary folder, said there.
+        bool copySaid = false;
+        if (!of.empty()) {
+          const std::string stem = fs::path(of).stem().string() + ".not-saved";
+          for (const auto& [path, copy] : run.keptAside)
+            copySaid = copySaid || (fs::path(path).filename().string().rfind(stem, 0) == 0 &&
+                                    occurrences(run.said, path) > 0 && copy == clean.pictures.visible.at(of));
+        }
+        if (!of.empty() && (occurrences(run.said, file) > 0 || copySaid)) {
           kept.insert(of);
         } else if (!of.empty()) {
           problem(of + "'s bytes are kept in " + file + ", which is not said");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // A driver of the save module core as the transfer loop drives it, one image at a time, and the
 // passes that copy each image to its final name: shared by the core's test files.
 
@@ -117,6 +119,15 @@ class Driver {
   }
 
   std::vector<std::string> temporaries() const { return savetest::filesStartingWith(tempFolder, "PVTO_tmp"); }
+  // The working files the driver kept for pictures its passes could not place (TakeRefusedImages),
+  // by name, sorted: the temporaries a failed JPEG leaves, for its bytes to be kept.
+  std::vector<std::string> refusedTemporaries() {
+    std::vector<std::string> names;
+    for (const SaveModuleCore::UnplacedImage& image : core.TakeRefusedImages())
+      names.push_back(fs::path(image.bytesAt).filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   fs::path saveFolder;
   fs::path tempFolder;

@@ -435,6 +435,7 @@ TEST(SaveModuleCore, OnlyFilesOutsideTheProgramsWorkingFolderAreFlushed) {
   fnd::RunTempFolder::remove();
 }
 
+// (Its working file, the picture's only bytes, stays for the transfer loop to keep in sight.)
 TEST(SaveModuleCore, WithoutTheJpegPassesAJpegImageEndsWithAClearErrorAndLeavesNothingBehind) {
   Driver d("nopass");
   d.core.SetFilePasses({}, {});
@@ -445,7 +446,9 @@ TEST(SaveModuleCore, WithoutTheJpegPassesAJpegImageEndsWithAClearErrorAndLeavesN
   EXPECT_EQ(d.core.GetErrorMessage(), SM_ERR_UNSUPPORTED);
   EXPECT_EQ(d.core.GetEndXformFlag(), 1) << "the transfer loop's wait ends";
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_TRUE(d.temporaries().empty());
+  const std::vector<std::string> kept = d.refusedTemporaries();
+  EXPECT_EQ(kept.size(), 1u) << "the picture's working file, kept for it";
+  EXPECT_EQ(d.temporaries(), kept);
   EXPECT_EQ(d.core.GetFinishedImgCount(), 1u);
 }
 
@@ -531,7 +534,10 @@ TEST(SaveModuleCore, StressManySmallImagesOfBothKindsAreEachHandledExactlyOnce) 
     ASSERT_TRUE(d.settle());
     EXPECT_EQ(d.core.GetFinishedImgCount(), d.core.GetTotalImgCount());
     EXPECT_EQ(d.core.GetTotalImgCount(), queued.size());
-    EXPECT_TRUE(d.temporaries().empty()) << d.temporaries().size() << " temporary files left";
+    // Only the working files kept for pictures not placed (every JPEG without the passes).
+    std::vector<std::string> left = d.temporaries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, d.refusedTemporaries()) << left.size() << " temporary files left";
     for (const fs::path& p : dropped) EXPECT_FALSE(fs::exists(p)) << p;
     int jpegs = 0;
     for (const fs::path& p : queued) {

@@ -6,7 +6,11 @@
 // many flushes there are held, the first ones. Every other flush goes through. With
 // HELDFLUSH_WRITES=1 the writes of a regular file there are held in the flushes' place (a share
 // that stops answering in the middle of a file), the flushes going through; the report's line then
-// reads "held-write <path>".
+// reads "held-write <path>". With HELDFLUSH_WRITES_PAST=N as well, only a write that reaches past
+// the file's first N bytes is held (the end of a file whose size is known: a TIFF's directory,
+// written last). HELDFLUSH_FOLDER may name a folder's folder with HELDFLUSH_DEEP=1: the files of any
+// folder inside it are held too (a run's own working folder, made inside the one named). With
+// HELDFLUSH_NAME, only files whose name holds that text are held.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -45,7 +49,21 @@ bool heldHere(int fd) {
   path[n] = '\0';
   const std::string file(path);
   const std::size_t slash = file.rfind('/');
-  return slash != std::string::npos && file.compare(0, slash, folder) == 0 && std::strlen(folder) == slash;
+  if (slash == std::string::npos || file.compare(0, std::strlen(folder), folder) != 0) return false;
+  const char* name = std::getenv("HELDFLUSH_NAME");
+  if (name && *name && file.find(name, slash + 1) == std::string::npos) return false;
+  if (std::strlen(folder) == slash) return true;
+  const char* deep = std::getenv("HELDFLUSH_DEEP");
+  return deep && std::strcmp(deep, "1") == 0 && file.size() > std::strlen(folder) && file[std::strlen(folder)] == '/';
+}
+
+// The write of `size` bytes at `at` (-1: the file's own offset) reaches past HELDFLUSH_WRITES_PAST,
+// when that is named.
+bool reachesPast(int fd, size_t size, off_t at) {
+  const char* past = std::getenv("HELDFLUSH_WRITES_PAST");
+  if (!past || !*past) return true;
+  const off_t from = at >= 0 ? at : ::lseek(fd, 0, SEEK_CUR);
+  return from >= 0 && from + off_t(size) > off_t(std::atoll(past));
 }
 
 void hold(int fd, const char* what) {
@@ -83,7 +101,9 @@ int flushThrough(const char* name, int fd) {
 }
 
 // The report's own line goes through the C library's real write: it is never in the folder.
-bool writeHeld(int fd) { return holdsWrites() && heldHere(fd) && stillHolds(); }
+bool writeHeld(int fd, size_t size, off_t at) {
+  return holdsWrites() && heldHere(fd) && reachesPast(fd, size, at) && stillHolds();
+}
 
 }  // namespace
 
@@ -92,16 +112,16 @@ extern "C" int fdatasync(int fd) { return flushThrough("fdatasync", fd); }
 
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
   static const auto real = reinterpret_cast<WriteCall>(::dlsym(RTLD_NEXT, "write"));
-  if (writeHeld(fd)) hold(fd, "held-write");
+  if (writeHeld(fd, size, -1)) hold(fd, "held-write");
   return real(fd, data, size);
 }
 extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t at) {
   static const auto real = reinterpret_cast<PwriteCall>(::dlsym(RTLD_NEXT, "pwrite"));
-  if (writeHeld(fd)) hold(fd, "held-write");
+  if (writeHeld(fd, size, at)) hold(fd, "held-write");
   return real(fd, data, size, at);
 }
 extern "C" ssize_t pwrite64(int fd, const void* data, size_t size, off_t at) {
   static const auto real = reinterpret_cast<PwriteCall>(::dlsym(RTLD_NEXT, "pwrite64"));
-  if (writeHeld(fd)) hold(fd, "held-write");
+  if (writeHeld(fd, size, at)) hold(fd, "held-write");
   return real(fd, data, size, at);
 }
