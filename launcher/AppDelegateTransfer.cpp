@@ -277,8 +277,10 @@ void Zorvik_AppDelegate::xferReady() {
   std::optional<fnd::Array> workingFolderLost;
   // The pictures lost to a working folder: each named in that message, once.
   std::vector<std::string> lostPictures;
-  // Whether that folder could be given up for the fallback, which took them no more.
+  // Whether that folder could be given up for the fallback, which took them no more; or whether
+  // what their working files took could not be read back from it.
   bool lostInTheFallbackToo = false;
+  bool lostReadingBack = false;
   const auto currentPicture = [&] { return fs::path(m_SaveFilePath).filename().string(); };
   const auto noteLostPicture = [&](std::vector<std::string>& lost) {
     if (std::find(lost.begin(), lost.end(), currentPicture()) == lost.end()) lost.push_back(currentPicture());
@@ -334,10 +336,12 @@ void Zorvik_AppDelegate::xferReady() {
   std::optional<std::string> lostFolderWhy;
   std::vector<std::string> lostOnTheirOwn;
 
-  const std::optional<std::string> tempRefused =
+  std::optional<std::string> tempRefused =
       tempText.empty()
           ? std::optional<std::string>(fnd::RunTempFolder::reasonText(noTemp.error ? noTemp.error : ENOENT))
           : fnd::FileManager::whyFolderTakesNoFiles(tempText);
+  // Refused even for a moment: the run goes on in the fallback when that takes it.
+  if (tempRefused && !tempText.empty() && startTheRunInTheFallback(&workingFolder, *tempRefused)) tempRefused.reset();
   if (!mHasSaveSettings) {
     // Images without save settings have nowhere to go.
     endWithError();
@@ -525,11 +529,23 @@ void Zorvik_AppDelegate::xferReady() {
         int lostWhy = 0;
         const WorkingFolderEnd end = goOnInTheFallback(&workingFolder, workingFile, recent, &lostWhy);
         if (end == WorkingFolderEnd::Refused) refusedWhy = lostWhy;
+        if (end == WorkingFolderEnd::ReadBackFailed && !workingFolderLost) lostReadingBack = true;
         if (end == WorkingFolderEnd::WrittenAgain) {
           writeFailed = false;
           workingFile = mSaveModule.GetOpenWorkingPath();
           if (code != TWRC_XFERDONE) runBesideTheLoop(pullBlocks);
-        } else if (end == WorkingFolderEnd::ImageLost) {
+          // Refused again where it went on: gone on with as the rules say, a few times at most.
+          for (WorkingFolderEnd more = WorkingFolderEnd::WrittenAgain; writeFailed && more == WorkingFolderEnd::WrittenAgain;) {
+            more = goOnInTheFallback(&workingFolder, workingFile, recent, &lostWhy);
+            if (more == WorkingFolderEnd::WrittenAgain) {
+              writeFailed = false;
+              workingFile = mSaveModule.GetOpenWorkingPath();
+              if (code != TWRC_XFERDONE) runBesideTheLoop(pullBlocks);
+            } else if (more != WorkingFolderEnd::NotTheFolder) {
+              refusedWhy = lostWhy;
+            }
+          }
+        } else if (end == WorkingFolderEnd::ImageLost || end == WorkingFolderEnd::ReadBackFailed) {
           runBesideTheLoop([&] {
             while (code == TWRC_SUCCESS) {
               xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, mTransferBlock.get()};
@@ -573,16 +589,19 @@ void Zorvik_AppDelegate::xferReady() {
           // Its working file's last rows met a folder that had stopped taking files.
           if (rc != CM_OK && mSaveFileFormat == 0) {
             int why = 0;
-            const WorkingFolderEnd end = goOnInTheFallback(&workingFolder, workingFile, recent, &why);
-            if (end == WorkingFolderEnd::WrittenAgain) {
+            const std::string metIn = workingFolder;
+            WorkingFolderEnd end = goOnInTheFallback(&workingFolder, workingFile, recent, &why);
+            // Written again: closed there, or, refused there too, gone on with as the rules say.
+            while (end == WorkingFolderEnd::WrittenAgain) {
+              workingFile = mSaveModule.GetOpenWorkingPath();
               runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
-              // The fallback did not take it either: its own reason.
-              if (rc != CM_OK) {
-                closeWhy = imageio::FailedWorkingFiles::lastErrorIn(workingFolder);
-                if (!fnd::RunTempFolder::isFolderCause(closeWhy)) closeWhy = 0;
-              }
-            } else if (end == WorkingFolderEnd::Refused) {
-              closeWhy = why;
+              if (rc == CM_OK) break;
+              end = goOnInTheFallback(&workingFolder, workingFile, recent, &why);
+            }
+            if (rc != CM_OK && end != WorkingFolderEnd::NotTheFolder) closeWhy = why;
+            if (end == WorkingFolderEnd::ReadBackFailed && !workingFolderLost) {
+              lostReadingBack = true;
+              workingFolder = metIn;
             }
           }
         } else {
@@ -710,8 +729,10 @@ void Zorvik_AppDelegate::xferReady() {
         if (lostPictures.empty()) {
           showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, *workingFolderLost);
         } else {
-          showLostPictures(lostInTheFallbackToo ? "PVTO_ERROR_TEMP_LOST" : "PVTO_ERROR_TEMP_LOST_HERE", lostPictures,
-                           *workingFolderLost);
+          showLostPictures(lostReadingBack        ? "PVTO_ERROR_TEMP_READ_BACK"
+                           : lostInTheFallbackToo ? "PVTO_ERROR_TEMP_LOST"
+                                                  : "PVTO_ERROR_TEMP_LOST_HERE",
+                           lostPictures, *workingFolderLost);
         }
       }
       // Images lost on their own while the others were saved: one message for the run, naming
