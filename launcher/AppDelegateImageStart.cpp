@@ -27,6 +27,8 @@ int Zorvik_AppDelegate::whyWorkingFolderRefused(const std::string& folder, int o
 CMResult Zorvik_AppDelegate::startInTheFallback(std::string* workingFolder, const ISM_IMAGE_INFO* image, CMResult rc,
                                                 int* refusedWhy) {
   *refusedWhy = 0;
+  // Refused wherever it went, the picture is named with the folder that refused it first.
+  const std::string firstRefused = *workingFolder;
   // The chosen folder, then the fallback; a fallback that refuses too, the chosen folder again, then
   // the fallback made anew (each picture moves a few times at most).
   while (rc != CM_OK) {
@@ -35,6 +37,7 @@ CMResult Zorvik_AppDelegate::startInTheFallback(std::string* workingFolder, cons
     const std::string instead = nextWorkingFolder(*workingFolder, why);
     if (instead.empty()) {
       *refusedWhy = why;
+      *workingFolder = firstRefused;
       return rc;
     }
     *workingFolder = instead;

@@ -107,6 +107,8 @@ Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::
     return thereWhy;
   };
   std::vector<std::uint8_t> rows;
+  // Refused wherever it went, the picture is named with the folder that refused it first.
+  const std::string firstRefused = *workingFolder;
   // The folder chosen given up for the fallback; a fallback that refuses too is left for the
   // folder chosen again, then for the fallback made anew.
   for (bool first = true;; first = false) {
@@ -115,6 +117,7 @@ Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::
       if (first) return WorkingFolderEnd::Refused;
       // The last folder tried took it no more: its own reason is what is said.
       if (whyOut) *whyOut = why;
+      *workingFolder = firstRefused;
       return WorkingFolderEnd::Refused;
     }
     *workingFolder = instead;

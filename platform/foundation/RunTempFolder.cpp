@@ -657,11 +657,9 @@ std::string RunTempFolder::tryAgainAfter(const std::string& folder, int error) {
   // Only the fallback in use, for the folder chosen from the preferences.
   if (!gChoice.made || gChoice.base.empty() || gChoice.base == gChoice.wanted) return {};
   if (givenFor(runFolderBase(folder)) != gChoice.base) return {};
+  // For this use alone: the run stays in the fallback, the folder chosen given up as it was.
   RunTempFolder::Refusal why;
-  if (std::string made = madeInUsable(gChoice.wanted, &why); !made.empty()) {
-    gChoice.base = gChoice.wanted;
-    return made;
-  }
+  if (std::string made = madeInUsable(gChoice.wanted, &why); !made.empty()) return made;
   return madeInUsable(gChoice.base, &why);
 }
 

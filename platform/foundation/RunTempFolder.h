@@ -64,7 +64,8 @@ class RunTempFolder {
   // fallback itself, or when the fallback cannot take the run's folder either.
   static std::string giveUp(const std::string& folder, int error);
   // The fallback in use refused the run's folder `folder` there for `error`: that same use tries
-  // the folder chosen again (used from then on when it takes files), then the fallback made anew.
+  // the folder chosen again (for that use alone: the run stays in the fallback), then the
+  // fallback made anew.
   // "" for any other folder, or when neither takes the run's folder.
   static std::string tryAgainAfter(const std::string& folder, int error);
   // When the run's folder `folder` lies in the folder chosen from the preferences and that one was

@@ -135,7 +135,8 @@ TEST_F(WorkingRowsReadBack, ARefusedRowBlockCostsNoRowOfThePicture) {
 TEST_F(WorkingRowsReadBack, ARowReadBackThatFailsIsSaidAsSuch) {
   const Run clean = runOnce(150, 0);
   ASSERT_EQ(clean.names.size(), 1u) << clean.said;
-  const Run run = runOnce(150, 2, ENOSPC, EIO);
+  // A block in the middle: those before it are on the disk, to be read back.
+  const Run run = runOnce(150, clean.tiffWrites / 2 + 1, ENOSPC, EIO);
   ASSERT_TRUE(run.refused) << "the write was reached";
   ASSERT_TRUE(run.readRefused) << "the rows were read back";
   EXPECT_EQ(run.status, Zorvik_AppDelegate::kExitFailed) << run.said;
