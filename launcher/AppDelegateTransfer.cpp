@@ -351,8 +351,15 @@ void Zorvik_AppDelegate::xferReady() {
     // room and scan again.
     dropImage();
     cancelRestForTheUser();
-    showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*tempRefused),
-                                                              fnd::Value(fnd::RunTempFolder::adviceForReason(*tempRefused, tempShown))});
+    const fnd::Array why{fnd::Value(tempShown), fnd::Value(*tempRefused),
+                         fnd::Value(fnd::RunTempFolder::adviceForReason(*tempRefused, tempShown))};
+    // The picture the scan's page was to become is named, when it is known.
+    const std::string picture = fnd::WorkingFolderLoss::pictureOfPage(mPicturesNamed + 1);
+    if (picture.empty())
+      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, why);
+    else
+      showLostPictures(fnd::RunTempFolder::mayGiveUp(tempText) ? "PVTO_ERROR_TEMP_LOST" : "PVTO_ERROR_TEMP_LOST_HERE",
+                       {picture}, why);
     mLostASave = true;
     broken = true;
   } else if (mSaveNameTooLong) {
