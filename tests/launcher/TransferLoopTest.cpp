@@ -444,10 +444,12 @@ TEST_F(TransferTest, AFileSizeLimitReachedAtTheEndFailsTheImage) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
   ASSERT_TRUE(ended);
-  // Named, with the folder and the cause: never a bare failure.
-  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(text("PVTO_ERROR_SAVE_LOST", "PictavoTrivo"),
-                                                                 {"IMG_20170325_0001.tif", folder.string(),
-                                                                  std::string(std::strerror(EFBIG))})});
+  // Named, with the folder, the cause and the advice for a cause that is neither room nor rights:
+  // never a bare failure.
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(
+                          text("PVTO_ERROR_SAVE_LOST", "PictavoTrivo"),
+                          {"IMG_20170325_0001.tif", folder.string(), std::string(std::strerror(EFBIG)),
+                           text("PVTO_SAVE_ADVICE_OTHER", "PictavoTrivo")})});
   EXPECT_TRUE(namesIn(folder).empty());
   EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
 }
