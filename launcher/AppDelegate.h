@@ -242,6 +242,7 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
     WrittenAgain,  // begun again in the fallback from what was on the disk: the image goes on there
     ImageLost,     // the fallback took the folder's place, but this image could not be written again
     Refused,       // not given up (a request's folder, or the fallback too takes no files)
+    ReadBackFailed,  // what its working file took whole could not be read back (why: the read's own)
   };
   // The open image's working file `workingFile` in `*workingFolder` could not be written: when
   // the folder is the cause and can be given up for the fallback, the image is begun again there,
@@ -260,6 +261,14 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // names it), so that the disk short of room is never filled by the other writer. False only
   // when the save module could not be pointed there.
   bool followTheScanToItsFallback(const Zorvik_DataSourcePort& ds, std::string* workingFolder);
+  // Where the working files of the picture now saved go once `folder` refused them for `why`: the
+  // fallback, for the folder chosen; for the fallback, the folder chosen again, then the fallback
+  // made anew. A picture moves a few times at most: "" past that, or when no folder takes it.
+  std::string nextWorkingFolder(const std::string& folder, int why);
+  // The run's working folder `*workingFolder` refused its second look at the run's start
+  // (`refused`, in the system's words), even for a moment: the run goes on in the fallback, the
+  // save module pointed there and *workingFolder naming it. False when none takes it.
+  bool startTheRunInTheFallback(std::string* workingFolder, const std::string& refused);
   // (AppDelegateImageStart.cpp) Why the working folder `folder` refused the open image's working
   // file, as an errno, when it is the folder's cause: `ownError` (the failed call's own reason),
   // else the last refusal noted there since the image began, else what the folder says now. 0
@@ -513,6 +522,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   int mPicturesNamed = 0;  // the pictures of this scan named so far
   // Working-file failures noted before the open image began (imageio::FailedWorkingFiles).
   std::uint64_t mWorkingFailuresMark = 0;
+  // The picture whose working files moved between temporary folders, and how many times.
+  std::string mMovesOf;
+  int mMoves = 0;
   // The image being transferred (AppDelegateTransfer.cpp).
   SM_ImageProperty_Struct m_RawImageProperty{};
   bool mTransferring = false;

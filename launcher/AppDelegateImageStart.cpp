@@ -27,13 +27,17 @@ int Zorvik_AppDelegate::whyWorkingFolderRefused(const std::string& folder, int o
 CMResult Zorvik_AppDelegate::startInTheFallback(std::string* workingFolder, const ISM_IMAGE_INFO* image, CMResult rc,
                                                 int* refusedWhy) {
   *refusedWhy = 0;
-  // The chosen folder, then the fallback: the fallback itself is never given up.
-  for (int tries = 0; rc != CM_OK && tries < 2; ++tries) {
+  // Refused wherever it went, the picture is named with the folder that refused it first.
+  const std::string firstRefused = *workingFolder;
+  // The chosen folder, then the fallback; a fallback that refuses too, the chosen folder again, then
+  // the fallback made anew (each picture moves a few times at most).
+  while (rc != CM_OK) {
     const int why = whyWorkingFolderRefused(*workingFolder, 0);
     if (!fnd::RunTempFolder::isFolderCause(why)) return rc;
-    const std::string instead = fnd::RunTempFolder::giveUp(*workingFolder, why);
+    const std::string instead = nextWorkingFolder(*workingFolder, why);
     if (instead.empty()) {
       *refusedWhy = why;
+      *workingFolder = firstRefused;
       return rc;
     }
     *workingFolder = instead;

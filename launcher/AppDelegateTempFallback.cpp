@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/FileCalls.h"
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
 #include "imageio/FailedWorkingFiles.h"
@@ -27,19 +28,6 @@ std::uint64_t workingRowBytes(const SM_ImageProperty_Struct& p) {
   return bits == 1 ? (std::uint64_t(p.uiImageWidth) + 7) / 8 : bits / 8 * p.uiImageWidth;
 }
 
-// Reads exactly `size` bytes at `at`; false on a read error or a short file.
-bool readBackAt(int fd, std::uint8_t* out, std::uint64_t size, std::uint64_t at) {
-  while (size > 0) {
-    const ssize_t n = ::pread(fd, out, size, off_t(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    out += n;
-    at += std::uint64_t(n);
-    size -= std::uint64_t(n);
-  }
-  return true;
-}
-
 struct ReadBackDescriptor {
   int fd;
   ~ReadBackDescriptor() {
@@ -47,7 +35,36 @@ struct ReadBackDescriptor {
   }
 };
 
+// How many times one picture's working files move between temporary folders: to the fallback,
+// back to the folder chosen, to the fallback made anew.
+constexpr int kMovesPerPicture = 3;
+
 }  // namespace
+
+std::string Zorvik_AppDelegate::nextWorkingFolder(const std::string& folder, int why) {
+  if (mMovesOf != m_SaveFilePath) {
+    mMovesOf = m_SaveFilePath;
+    mMoves = 0;
+  }
+  if (mMoves >= kMovesPerPicture) return {};
+  std::string instead = fnd::RunTempFolder::giveUp(folder, why);
+  if (instead.empty()) instead = fnd::RunTempFolder::tryAgainAfter(folder, why);
+  if (!instead.empty()) ++mMoves;
+  return instead;
+}
+
+bool Zorvik_AppDelegate::startTheRunInTheFallback(std::string* workingFolder, const std::string& refused) {
+  const int named = fnd::FileManager::errorOf(refused);
+  // The probe's own reason where it was kept; words no errno has are a refusal all the same.
+  int why = imageio::FailedWorkingFiles::lastErrorIn(*workingFolder, mWorkingFailuresMark);
+  if (!fnd::RunTempFolder::isFolderCause(why)) why = named != 0 ? named : EIO;
+  const std::string instead = nextWorkingFolder(*workingFolder, why);
+  std::unique_ptr<ICMSTR_CLASS> folder;
+  if (!instead.empty()) CM_CreateStringWithNSString(&folder, &instead, 1024);
+  if (!folder || mSaveModule.SetTempFolderPath(folder.get()) != CM_OK) return false;
+  *workingFolder = instead;
+  return true;
+}
 
 Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::string* workingFolder,
                                                                           const std::string& workingFile,
@@ -59,21 +76,9 @@ Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::
   // The write's own reason when it was the folder's (or the open's, noted without a file); else
   // what the folder says now. A folder that still takes files is not given up, whatever the size
   // of the picture.
-  const int why = whyWorkingFolderRefused(*workingFolder, failed.error);
+  int why = whyWorkingFolderRefused(*workingFolder, failed.error);
   if (!fnd::RunTempFolder::isFolderCause(why)) return WorkingFolderEnd::NotTheFolder;
   if (whyOut) *whyOut = why;
-  const std::string instead = fnd::RunTempFolder::giveUp(*workingFolder, why);
-  if (instead.empty()) return WorkingFolderEnd::Refused;
-  *workingFolder = instead;
-  // What is left of the image's working file goes (the descriptor kept still reads it): what
-  // follows is written in the fallback.
-  mSaveModule.CancelXformImage();
-  mPlacedFiles.take();
-  mSaveModule.ClearErrorMessage();
-  std::unique_ptr<ICMSTR_CLASS> folder;
-  CM_CreateStringWithNSString(&folder, &instead, 1024);
-  if (!folder || mSaveModule.SetTempFolderPath(folder.get()) != CM_OK) return WorkingFolderEnd::ImageLost;
-
   // Every row must be had: those its writer kept as gone whole into the file (never guessed from
   // the file's size, which may hold what no row is), then the recent ones from where those end.
   // Rows that neither holds lose the picture: it is never saved with others in their place.
@@ -83,57 +88,98 @@ Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::
   const std::uint64_t firstByte = failed.rows.firstByte;
   std::uint32_t firstRecent = 0;
   const bool anyRecent = recent.firstRow(&firstRecent);
-  if (anyRecent ? firstRecent > diskRows : diskRows < property.uiImageLength) return WorkingFolderEnd::ImageLost;
+  const bool rowsHad = anyRecent ? firstRecent <= diskRows : diskRows >= property.uiImageLength;
 
-  std::unique_ptr<ISM_IMAGE_INFO> image;
-  SM_CreateImageInfo(&image);
-  SM_ImageProperty_Struct again = property;
-  if (!image || image->SetProperty(&again) != CM_OK) return WorkingFolderEnd::ImageLost;
-  image->SetOutputPath(&m_SaveFilePath);
-  if (mSaveModule.StartXformImage(image.get()) != CM_OK) {
-    mSaveModule.ClearErrorMessage();
-    return WorkingFolderEnd::ImageLost;
-  }
-  const auto giveUpTheImage = [&](WorkingFolderEnd end) {
-    // The fallback refused it too: its own reason is what is said.
-    if (end == WorkingFolderEnd::Refused && whyOut) {
-      int there = imageio::FailedWorkingFiles::lastErrorIn(instead);
-      if (!fnd::RunTempFolder::isFolderCause(there)) {
-        const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(instead);
-        there = refused ? fnd::FileManager::errorOf(*refused) : 0;
-      }
-      if (fnd::RunTempFolder::isFolderCause(there)) *whyOut = there;
-    }
+  const auto dropTheImage = [&] {
     mSaveModule.CancelXformImage();
     mPlacedFiles.take();
     mSaveModule.ClearErrorMessage();
-    return end;
   };
-  // Read back a block's worth of rows at a time.
-  const std::uint32_t perRead = std::uint32_t(std::max<std::uint64_t>(1, kBlockSize / rowBytes));
-  std::vector<std::uint8_t> rows(std::size_t(std::uint64_t(perRead) * rowBytes));
-  for (std::uint32_t y = 0; y < diskRows;) {
-    const std::uint32_t n = std::min(perRead, diskRows - y);
-    const std::uint64_t bytes = std::uint64_t(n) * rowBytes;
-    if (!readBackAt(failed.fd, rows.data(), bytes, firstByte + std::uint64_t(y) * rowBytes))
-      return giveUpTheImage(WorkingFolderEnd::ImageLost);
-    if (mSaveModule.WriteImageLines(y, n, std::uint32_t(rowBytes), bytes, rows.data()) != CM_OK)
-      return giveUpTheImage(WorkingFolderEnd::Refused);
-    y += n;
+  // Why the folder now tried refused the image begun again there: its working file's own reason,
+  // else what the folder says. The image goes.
+  const auto refusedThere = [&] {
+    const std::string path = mSaveModule.GetOpenWorkingPath();
+    const imageio::FailedWorkingFiles::Taken there =
+        path.empty() ? imageio::FailedWorkingFiles::Taken{} : imageio::FailedWorkingFiles::take(path);
+    const ReadBackDescriptor closedThere{there.fd};
+    const int thereWhy = whyWorkingFolderRefused(*workingFolder, there.error);
+    dropTheImage();
+    return thereWhy;
+  };
+  std::vector<std::uint8_t> rows;
+  // Refused wherever it went, the picture is named with the folder that refused it first.
+  const std::string firstRefused = *workingFolder;
+  // The folder chosen given up for the fallback; a fallback that refuses too is left for the
+  // folder chosen again, then for the fallback made anew.
+  for (bool first = true;; first = false) {
+    const std::string instead = nextWorkingFolder(*workingFolder, why);
+    if (instead.empty()) {
+      if (first) return WorkingFolderEnd::Refused;
+      // The last folder tried took it no more: its own reason is what is said.
+      if (whyOut) *whyOut = why;
+      *workingFolder = firstRefused;
+      return WorkingFolderEnd::Refused;
+    }
+    *workingFolder = instead;
+    // What is left of the image's working file goes (the descriptor kept still reads it): what
+    // follows is written in the folder now tried.
+    if (first) dropTheImage();
+    std::unique_ptr<ICMSTR_CLASS> folder;
+    CM_CreateStringWithNSString(&folder, &instead, 1024);
+    if (!folder || mSaveModule.SetTempFolderPath(folder.get()) != CM_OK) return WorkingFolderEnd::ImageLost;
+    if (!rowsHad) return WorkingFolderEnd::ImageLost;
+
+    std::unique_ptr<ISM_IMAGE_INFO> image;
+    SM_CreateImageInfo(&image);
+    SM_ImageProperty_Struct again = property;
+    if (!image || image->SetProperty(&again) != CM_OK) return WorkingFolderEnd::ImageLost;
+    image->SetOutputPath(&m_SaveFilePath);
+    // What the image meets from here is its own.
+    mWorkingFailuresMark = imageio::FailedWorkingFiles::failuresNoted();
+    if (mSaveModule.StartXformImage(image.get()) != CM_OK) {
+      why = refusedThere();
+      if (!fnd::RunTempFolder::isFolderCause(why)) return WorkingFolderEnd::ImageLost;
+      continue;
+    }
+    // Read back a block's worth of rows at a time.
+    const std::uint32_t perRead = std::uint32_t(std::max<std::uint64_t>(1, kBlockSize / rowBytes));
+    rows.resize(std::size_t(std::uint64_t(perRead) * rowBytes));
+    bool refused = false;
+    for (std::uint32_t y = 0; y < diskRows && !refused;) {
+      const std::uint32_t n = std::min(perRead, diskRows - y);
+      const std::uint64_t bytes = std::uint64_t(n) * rowBytes;
+      int readWhy = 0;
+      const fnd::FileCalls::Read read =
+          fnd::FileCalls::readAt(failed.fd, rows.data(), std::size_t(bytes), firstByte + std::uint64_t(y) * rowBytes,
+                                 &readWhy, workingFile);
+      if (read != fnd::FileCalls::Read::Whole) {
+        // Said as what it is, the read-back's failure in the folder first refused, never as a
+        // refusal of the folder now tried.
+        if (whyOut) *whyOut = read == fnd::FileCalls::Read::Failed && readWhy != 0 ? readWhy : EIO;
+        dropTheImage();
+        return WorkingFolderEnd::ReadBackFailed;
+      }
+      refused = mSaveModule.WriteImageLines(y, n, std::uint32_t(rowBytes), bytes, rows.data()) != CM_OK;
+      y += n;
+    }
+    if (!refused) {
+      const long written = recent.replayFrom(
+          diskRows, [this](std::uint32_t yOffset, std::uint32_t count, std::uint32_t bytesPerRow, const std::uint8_t* data) {
+            return static_cast<long>(mSaveModule.WriteImageLines(yOffset, count, bytesPerRow,
+                                                                 std::uint64_t(count) * bytesPerRow, data));
+          });
+      refused = written != 0;
+    }
+    if (!refused) return WorkingFolderEnd::WrittenAgain;
+    why = refusedThere();
+    if (!fnd::RunTempFolder::isFolderCause(why)) return WorkingFolderEnd::ImageLost;
   }
-  const long written = recent.replayFrom(
-      diskRows, [this](std::uint32_t yOffset, std::uint32_t count, std::uint32_t bytesPerRow, const std::uint8_t* data) {
-        return static_cast<long>(mSaveModule.WriteImageLines(yOffset, count, bytesPerRow,
-                                                             std::uint64_t(count) * bytesPerRow, data));
-      });
-  if (written != 0) return giveUpTheImage(WorkingFolderEnd::Refused);
-  return WorkingFolderEnd::WrittenAgain;
 }
 
 bool Zorvik_AppDelegate::finalPassInTheFallback(std::string* workingFolder, int* lostWhy) {
   int why = 0;
   if (!mSaveModule.GetParkedImage(&why)) return false;
-  const std::string instead = fnd::RunTempFolder::giveUp(*workingFolder, why);
+  const std::string instead = nextWorkingFolder(*workingFolder, why);
   std::unique_ptr<ICMSTR_CLASS> folder;
   if (!instead.empty()) CM_CreateStringWithNSString(&folder, &instead, 1024);
   if (!folder || mSaveModule.SetTempFolderPath(folder.get()) != CM_OK || mSaveModule.ResumeParkedImage() != CM_OK) {

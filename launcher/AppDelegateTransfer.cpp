@@ -42,12 +42,17 @@ constexpr const char* kTransferMessages = "Message";
 constexpr int kEmptyBlockLimit = 1000;
 constexpr const char* kLostToTheWorkingFolder = Zorvik_RunLosses::kWorkingFolder;
 
-// The working folder `shown` lost pictures for `reason`: said with the advice for it; whether it
-// could be given up for the fallback, which took them no more, chooses the words.
-Zorvik_RunLosses::Cause workingFolderCause(const std::string& shown, const std::string& reason, bool inTheFallbackToo) {
+// The working folder `shown` lost pictures for `reason`: said with the advice for it; whether what
+// their working files took could not be read back from it, or else whether it could be given up
+// for the fallback, which took them no more, chooses the words.
+Zorvik_RunLosses::Cause workingFolderCause(const std::string& shown, const std::string& reason, bool inTheFallbackToo,
+                                           bool readingBack) {
   const fnd::Array words{fnd::Value(shown), fnd::Value(reason),
                          fnd::Value(fnd::RunTempFolder::adviceForReason(reason, shown))};
-  return {inTheFallbackToo ? "PVTO_ERROR_TEMP_LOST" : "PVTO_ERROR_TEMP_LOST_HERE", words, "PVTO_ERROR_TEMP", words};
+  return {readingBack        ? "PVTO_ERROR_TEMP_READ_BACK"
+          : inTheFallbackToo ? "PVTO_ERROR_TEMP_LOST"
+                             : "PVTO_ERROR_TEMP_LOST_HERE",
+          words, "PVTO_ERROR_TEMP", words};
 }
 
 }  // namespace
@@ -318,10 +323,12 @@ void Zorvik_AppDelegate::xferReady() {
     mLostASave = true;
     broken = true;
   };
+  // Whether what the working files took could not be read back from the folder that lost them.
+  bool lostReadingBack = false;
   // The current picture lost to the working folder `shown` for `reason` (the first folder and
   // reason met name every picture lost to a working folder).
   const auto loseToTheWorkingFolder = [&](const std::string& shown, const std::string& reason, bool inTheFallbackToo) {
-    losses.meet(kLostToTheWorkingFolder, workingFolderCause(shown, reason, inTheFallbackToo));
+    losses.meet(kLostToTheWorkingFolder, workingFolderCause(shown, reason, inTheFallbackToo, lostReadingBack));
     losses.lose(kLostToTheWorkingFolder, currentPicture());
   };
   auto noteLostToWorkingFolder = [&](const std::string& folder, int why) {
@@ -367,10 +374,12 @@ void Zorvik_AppDelegate::xferReady() {
     broken = true;
     return true;
   };
-  const std::optional<std::string> tempRefused =
+  std::optional<std::string> tempRefused =
       tempText.empty()
           ? std::optional<std::string>(fnd::RunTempFolder::reasonText(noTemp.error ? noTemp.error : ENOENT))
           : fnd::FileManager::whyFolderTakesNoFiles(tempText);
+  // Refused even for a moment: the run goes on in the fallback when that takes it.
+  if (tempRefused && !tempText.empty() && startTheRunInTheFallback(&workingFolder, *tempRefused)) tempRefused.reset();
   if (!mHasSaveSettings) {
     // Images without save settings have nowhere to go.
     endWithError();
@@ -380,8 +389,15 @@ void Zorvik_AppDelegate::xferReady() {
     // room and scan again.
     dropImage();
     cancelRestForTheUser();
-    showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, {fnd::Value(tempShown), fnd::Value(*tempRefused),
-                                                              fnd::Value(fnd::RunTempFolder::adviceForReason(*tempRefused, tempShown))});
+    const fnd::Array why{fnd::Value(tempShown), fnd::Value(*tempRefused),
+                         fnd::Value(fnd::RunTempFolder::adviceForReason(*tempRefused, tempShown))};
+    // The picture the scan's page was to become is named, when it is known.
+    const std::string picture = fnd::WorkingFolderLoss::pictureOfPage(mPicturesNamed + 1);
+    if (picture.empty())
+      showLauncherMessage("PVTO_ERROR_TEMP", kTransferStrings, why);
+    else
+      showLostPictures(fnd::RunTempFolder::mayGiveUp(tempText) ? "PVTO_ERROR_TEMP_LOST" : "PVTO_ERROR_TEMP_LOST_HERE",
+                       {picture}, why);
     mLostASave = true;
     broken = true;
   } else if (mSaveNameTooLong) {
@@ -558,11 +574,23 @@ void Zorvik_AppDelegate::xferReady() {
         int lostWhy = 0;
         const WorkingFolderEnd end = goOnInTheFallback(&workingFolder, workingFile, recent, &lostWhy);
         if (end == WorkingFolderEnd::Refused) refusedWhy = lostWhy;
+        if (end == WorkingFolderEnd::ReadBackFailed && !losses.met(kLostToTheWorkingFolder)) lostReadingBack = true;
         if (end == WorkingFolderEnd::WrittenAgain) {
           writeFailed = false;
           workingFile = mSaveModule.GetOpenWorkingPath();
           if (code != TWRC_XFERDONE) runBesideTheLoop(pullBlocks);
-        } else if (end == WorkingFolderEnd::ImageLost) {
+          // Refused again where it went on: gone on with as the rules say, a few times at most.
+          for (WorkingFolderEnd more = WorkingFolderEnd::WrittenAgain; writeFailed && more == WorkingFolderEnd::WrittenAgain;) {
+            more = goOnInTheFallback(&workingFolder, workingFile, recent, &lostWhy);
+            if (more == WorkingFolderEnd::WrittenAgain) {
+              writeFailed = false;
+              workingFile = mSaveModule.GetOpenWorkingPath();
+              if (code != TWRC_XFERDONE) runBesideTheLoop(pullBlocks);
+            } else if (more != WorkingFolderEnd::NotTheFolder) {
+              refusedWhy = lostWhy;
+            }
+          }
+        } else if (end == WorkingFolderEnd::ImageLost || end == WorkingFolderEnd::ReadBackFailed) {
           runBesideTheLoop([&] {
             while (code == TWRC_SUCCESS) {
               xfer.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, kBlockSize, mTransferBlock.get()};
@@ -608,16 +636,19 @@ void Zorvik_AppDelegate::xferReady() {
           // Its working file's last rows met a folder that had stopped taking files.
           if (rc != CM_OK && mSaveFileFormat == 0) {
             int why = 0;
-            const WorkingFolderEnd end = goOnInTheFallback(&workingFolder, workingFile, recent, &why);
-            if (end == WorkingFolderEnd::WrittenAgain) {
+            const std::string metIn = workingFolder;
+            WorkingFolderEnd end = goOnInTheFallback(&workingFolder, workingFile, recent, &why);
+            // Written again: closed there, or, refused there too, gone on with as the rules say.
+            while (end == WorkingFolderEnd::WrittenAgain) {
+              workingFile = mSaveModule.GetOpenWorkingPath();
               runBesideTheLoop([&] { rc = mSaveModule.EndXformImage(option.get()); });
-              // The fallback did not take it either: its own reason.
-              if (rc != CM_OK) {
-                closeWhy = imageio::FailedWorkingFiles::lastErrorIn(workingFolder);
-                if (!fnd::RunTempFolder::isFolderCause(closeWhy)) closeWhy = 0;
-              }
-            } else if (end == WorkingFolderEnd::Refused) {
-              closeWhy = why;
+              if (rc == CM_OK) break;
+              end = goOnInTheFallback(&workingFolder, workingFile, recent, &why);
+            }
+            if (rc != CM_OK && end != WorkingFolderEnd::NotTheFolder) closeWhy = why;
+            if (end == WorkingFolderEnd::ReadBackFailed && !losses.met(kLostToTheWorkingFolder)) {
+              lostReadingBack = true;
+              workingFolder = metIn;
             }
           }
         } else {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "foundation/RunTempFolder.h"
-#include "foundation/WorkingFileSteps.h"
+#include "foundation/FileCalls.h"
 #include "imageio/AtomicFile.h"
 #include "imageio/FailedWorkingFiles.h"
 #include "launcher/save/CMText.h"
@@ -55,7 +55,8 @@ constexpr int kNotRegular = -2;
 // Only a regular file is opened for reading or updating, and the open never waits: a FIFO in its
 // place would hold a plain open() until a writer came.
 int openRegular(const std::string& path, int access) {
-  const int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = fnd::FileCalls::made(fnd::FileCalls::Kind::Open, {},
+                                      [&] { return ::open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); });
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -251,25 +252,15 @@ CMResult CMFILE_CLASS::writeAll(const void* bytes, std::size_t length) {
     errno = m_writeErrno;
     return CM_WriteErrnoToResult(m_writeErrno);
   }
-  if (const int refused = fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, m_fd)) {
+  std::uint64_t written = 0;
+  const int refused = fnd::FileCalls::write(m_fd, p, length, fnd::FileCalls::pathOf(m_fd), &written);
+  imageio::noteBytesWritten(std::size_t(written));
+  if (refused != 0) {
     m_writeFailed = true;
     m_writeErrno = refused;
     noteFailed(refused);
+    errno = refused;
     return CM_WriteErrnoToResult(refused);
-  }
-  while (length > 0) {
-    ssize_t n = ::write(m_fd, p, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      m_writeFailed = true;
-      m_writeErrno = errno;
-      noteFailed(m_writeErrno);
-      errno = m_writeErrno;
-      return CM_WriteErrnoToResult(m_writeErrno);
-    }
-    p += n;
-    length -= static_cast<std::size_t>(n);
-    imageio::noteBytesWritten(static_cast<std::size_t>(n));
   }
   return CM_OK;
 }

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/FileCalls.h"
 #include "foundation/RunTempFolder.h"
-#include "foundation/WorkingFileSteps.h"
 #include "imageio/AtomicFile.h"
 #include "imageio/FailedWorkingFiles.h"
 #include "launcher/save/CMText.h"
@@ -47,18 +47,10 @@ std::string siblingTempName(const std::string& target) {
 }
 
 bool writeAll(int fd, const char* data, std::size_t length) {
-  if (fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, fd) != 0) return false;
-  while (length > 0) {
-    ssize_t n = ::write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-    imageio::noteBytesWritten(static_cast<std::size_t>(n));
-  }
-  return true;
+  std::uint64_t written = 0;
+  const int refused = fnd::FileCalls::write(fd, data, length, fnd::FileCalls::pathOf(fd), &written);
+  imageio::noteBytesWritten(std::size_t(written));
+  return refused == 0;
 }
 
 // Copies what is left of `in` to `out`; answers an errno.
@@ -124,8 +116,9 @@ int CM_WhyFolderRefusesOutput(const std::string& outputPath) {
   if (outputPath.empty()) return ENOENT;
   std::string folder = fs::path(outputPath).parent_path().string();
   if (folder.empty()) folder = ".";
-  int why = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Probe, outputPath);
-  if (why == 0 && ::access(folder.c_str(), W_OK) != 0) why = errno != 0 ? errno : EACCES;
+  int why = 0;
+  if (fnd::FileCalls::made(fnd::FileCalls::Kind::Probe, outputPath, [&] { return ::access(folder.c_str(), W_OK); }) != 0)
+    why = errno != 0 ? errno : EACCES;
   if (why != 0) imageio::FailedWorkingFiles::noteFailure(outputPath, why);
   return why;
 }

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "foundation/WorkingFileSteps.h"
+#include "foundation/FileCalls.h"
 #include "imageio/AtomicFile.h"
 #include "imageio/FailedWorkingFiles.h"
 #include "launcher/save/CMText.h"
@@ -449,20 +449,10 @@ CMResult SM_FindExifInsertPoint(ICMFILE_CLASS* file, std::uint64_t* point) {
 }
 
 CMResult SM_WriteBytes(int fd, const void* bytes, std::size_t length) {
-  const char* p = static_cast<const char*>(bytes);
-  if (const int refused = fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, fd))
-    return CM_WriteErrnoToResult(refused);
-  while (length > 0) {
-    const ssize_t n = ::write(fd, p, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return CM_WriteErrnoToResult(errno);
-    }
-    p += n;
-    length -= std::size_t(n);
-    imageio::noteBytesWritten(std::size_t(n));
-  }
-  return CM_OK;
+  std::uint64_t written = 0;
+  const int refused = fnd::FileCalls::write(fd, bytes, length, fnd::FileCalls::pathOf(fd), &written);
+  imageio::noteBytesWritten(std::size_t(written));
+  return refused == 0 ? CM_OK : CM_WriteErrnoToResult(refused);
 }
 
 CMResult SM_CopyFileTail(ICMFILE_CLASS* source, std::uint64_t from, int fd) {

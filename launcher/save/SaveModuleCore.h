@@ -293,8 +293,9 @@ class SaveModuleCore {
 
   bool ClaimQueuedImage(std::uint32_t* slot);
   // Keeps the slot for another working folder (GetParkedImage) when start's folder stopped taking
-  // files and the slot's working file is still whole there.
-  bool ParkForAnotherFolder(const WorkerStart& start, std::uint32_t slot);
+  // files and the slot's working file is still whole there; never when the failure its passes
+  // met since the mark `since` (FailedWorkingFiles) was its save folder's.
+  bool ParkForAnotherFolder(const WorkerStart& start, std::uint32_t slot, std::uint64_t since);
   CMResult RunImagePasses(const WorkerStart& start, std::uint32_t slot);
   CMResult RotationPass(const WorkerStart& start, std::uint32_t slot, const ISM_XFORM_INFO* xform);
   // The conversion's thumbnail (or null) comes back in thumbnail, for the final JPEG pass.

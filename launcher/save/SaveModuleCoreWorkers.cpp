@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <iterator>
 
 #include "foundation/FileManager.h"
@@ -201,10 +202,11 @@ void SaveModuleCore::RunWorker(WorkerStart* raw) {
       pthread_mutex_unlock(&core->m_mxQueue->handle);
       if (folder) std::swap(start->tempFolder, folder);
       CMResult rc = core->GetErrorMessage();
+      const std::uint64_t failuresBefore = imageio::FailedWorkingFiles::failuresNoted();
       // A picture written whole is placed whatever another image met: its bytes are never dropped.
       if (rc == CM_OK || core->m_SlotRoute[slot] == Route::Place) rc = core->RunImagePasses(*start, slot);
       // Kept before its error is told, so that whoever sees the error finds it kept.
-      const bool parked = rc != CM_OK && core->ParkForAnotherFolder(*start, slot);
+      const bool parked = rc != CM_OK && core->ParkForAnotherFolder(*start, slot, failuresBefore);
       // A picture not put on its name keeps its only complete bytes, its working file, for the
       // transfer loop to keep out of the working folder: never removed with its slot.
       const bool keptBytes = rc != CM_OK && !parked && core->KeepRefusedBytes(slot);
@@ -222,7 +224,7 @@ void SaveModuleCore::RunWorker(WorkerStart* raw) {
   }
 }
 
-bool SaveModuleCore::ParkForAnotherFolder(const WorkerStart& start, std::uint32_t slot) {
+bool SaveModuleCore::ParkForAnotherFolder(const WorkerStart& start, std::uint32_t slot, std::uint64_t since) {
   if (!m_wszTmpFileArray[slot] || !start.tempFolder || !start.tempFolder->GetNSString()) return false;
   const std::string input = *m_wszTmpFileArray[slot]->GetNSString();
   bool whole = false;
@@ -230,6 +232,12 @@ bool SaveModuleCore::ParkForAnotherFolder(const WorkerStart& start, std::uint32_
   // Why its own file failed there, when the disk said; else what the folder says now.
   const std::string& folder = *start.tempFolder->GetNSString();
   int why = imageio::FailedWorkingFiles::lastErrorIn(folder);
+  // Refused by its save folder, the picture is that folder's loss, whatever the working folder
+  // would say if asked now.
+  if (why == 0 && m_wszOutFileArray[slot] && m_wszOutFileArray[slot]->GetNSString()) {
+    const std::string saveFolder = std::filesystem::path(*m_wszOutFileArray[slot]->GetNSString()).parent_path();
+    if (imageio::FailedWorkingFiles::lastErrorIn(saveFolder, since) != 0) return false;
+  }
   if (!fnd::RunTempFolder::isFolderCause(why)) {
     const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder);
     why = refused ? fnd::FileManager::errorOf(*refused) : 0;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/AccountGroups.h"
+#include "foundation/FileCalls.h"
 #include "foundation/HeldFolder.h"
 #include "foundation/NoReplaceRename.h"
 #include "foundation/PrivateFolder.h"
@@ -580,6 +581,9 @@ const char* FileManager::causeOf(int error) {
 int FileManager::errorOf(const std::string& reason) {
   for (const int error : kCausedErrors)
     if (reason == std::strerror(error)) return error;
+  // Any other refusal a call meets (a failing disk, an interruption past bearing) by its own words.
+  for (int error = 1; error < 256; ++error)
+    if (reason == std::strerror(error)) return error;
   return 0;
 }
 
@@ -587,13 +591,18 @@ int FileManager::renameWithoutReplacing(int folderFd, const std::string& from, c
   return renameNoReplace(folderFd, from, to);
 }
 
-int FileManager::whyHeldFolderTakesNoFiles(int folderFd) {
+namespace {
+
+// Why the folder open as `folderFd` takes no file; its probe's calls are steps on a file
+// `probePath` names (none for "") and take the one rule of calls on a picture's files.
+int whyHeldTakesNoFiles(int folderFd, const std::string& probePath) {
   struct stat st {};
   if (::fstat(folderFd, &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return ENOTDIR;
   // A full disk still makes an empty file: the first block says whether there is room.
-  const auto firstBlock = [](int fd) {
-    const int error = ::posix_fallocate(fd, 0, 4096);
+  const auto firstBlock = [&probePath](int fd) {
+    const int error = FileCalls::madeWithError(FileCalls::Kind::Write, probePath,
+                                               [fd] { return ::posix_fallocate(fd, 0, 4096); });
     ::close(fd);
     return error == EOPNOTSUPP || error == EINVAL ? 0 : error;
   };
@@ -607,7 +616,8 @@ int FileManager::whyHeldFolderTakesNoFiles(int folderFd) {
     return vfs.f_bavail == 0 ? ENOSPC : 0;
   }
   // A file without a name, made through the folder held: nothing to find, keep or remove.
-  const int unnamed = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const int unnamed = FileCalls::made(FileCalls::Kind::Probe, probePath,
+                                     [folderFd] { return ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
   if (unnamed >= 0) return firstBlock(unnamed);
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
   // A file system without such files: a named one, in the folder held, that only the user can
@@ -624,11 +634,15 @@ int FileManager::whyHeldFolderTakesNoFiles(int folderFd) {
   return EEXIST;
 }
 
+}  // namespace
+
+int FileManager::whyHeldFolderTakesNoFiles(int folderFd) { return whyHeldTakesNoFiles(folderFd, {}); }
+
 std::optional<std::string> FileManager::whyFolderTakesNoFiles(const std::string& folder) {
   // Held once, and probed through what is held: a name swapped meanwhile leads nowhere else.
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::string(std::strerror(errno));
-  const int error = whyHeldFolderTakesNoFiles(fd);
+  const int error = whyHeldTakesNoFiles(fd, folder + "/" + kProbeName);
   ::close(fd);
   if (error != 0) return std::string(std::strerror(error));
   return std::nullopt;

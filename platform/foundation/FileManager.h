@@ -93,6 +93,8 @@ class FileManager {
   // when a file made there takes its first block. The folder is held once and probed through
   // its descriptor (whyHeldFolderTakesNoFiles).
   static std::optional<std::string> whyFolderTakesNoFiles(const std::string& folder);
+  // The name its probe's steps (WorkingFileSteps) are told, the probe's file having none.
+  static constexpr const char* kProbeName = ".unnamed-probe";
   // The same for the folder open as `folderFd`, as an errno (0 when it takes files). The probe is
   // a file without a name made through the descriptor (a named one, removed at once, where the
   // file system has no such files); in a folder another account owns or can rename in
@@ -106,7 +108,7 @@ class FileManager {
   // "MISSING", "TAKEN" (something else in a folder's place), "NAME_TOO_LONG", "FULL", "READ_ONLY", "NOT_WRITABLE", "UNSUPPORTED" (a file system
   // that cannot do what is needed: a rename's flag, a lock, a kind of file) or "OTHER".
   static const char* causeOf(int error);
-  // The errno whose words (strerror) are `reason`, among those causeOf() knows; 0 for none.
+  // The errno whose words (strerror) are `reason`, those causeOf() knows first; 0 for none.
   static int errorOf(const std::string& reason);
   static int renameWithoutReplacing(int folderFd, const std::string& from, const std::string& to);
 };

@@ -601,7 +601,11 @@ RunTempFolder::Refusal RunTempFolder::takeNotUsedToTell() {
 }
 
 bool RunTempFolder::isFolderCause(int error) {
-  return error == ENOSPC || error == EDQUOT || error == EROFS || error == ENOENT || error == ESTALE;
+  // Every refusal a call on a file meets is its folder's (a full disk, a quota, a read-only
+  // remount, the folder gone, the disk failing, the rights taken away, calls interrupted past
+  // bearing), but the program's own: its ending, a descriptor it lost, memory it ran out of.
+  return error > 0 && error != kOthersCanRename && error != ECANCELED && error != EBADF && error != EFAULT &&
+         error != ENOMEM;
 }
 
 bool RunTempFolder::mayGiveUp(const std::string& folder) {
@@ -645,6 +649,18 @@ std::string RunTempFolder::giveUp(const std::string& folder, int error) {
   }
   postNotUsed();
   return made;
+}
+
+std::string RunTempFolder::tryAgainAfter(const std::string& folder, int error) {
+  if (folder.empty() || !isFolderCause(error)) return {};
+  std::lock_guard choosing(gChoiceMutex);
+  // Only the fallback in use, for the folder chosen from the preferences.
+  if (!gChoice.made || gChoice.base.empty() || gChoice.base == gChoice.wanted) return {};
+  if (givenFor(runFolderBase(folder)) != gChoice.base) return {};
+  // For this use alone: the run stays in the fallback, the folder chosen given up as it was.
+  RunTempFolder::Refusal why;
+  if (std::string made = madeInUsable(gChoice.wanted, &why); !made.empty()) return made;
+  return madeInUsable(gChoice.base, &why);
 }
 
 std::string RunTempFolder::movedTo(const std::string& folder) {

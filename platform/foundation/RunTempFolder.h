@@ -63,6 +63,11 @@ class RunTempFolder {
   // for the work to go on in. "" when `folder` is a folder a request named (never given up), the
   // fallback itself, or when the fallback cannot take the run's folder either.
   static std::string giveUp(const std::string& folder, int error);
+  // The fallback in use refused the run's folder `folder` there for `error`: that same use tries
+  // the folder chosen again (for that use alone: the run stays in the fallback), then the
+  // fallback made anew.
+  // "" for any other folder, or when neither takes the run's folder.
+  static std::string tryAgainAfter(const std::string& folder, int error);
   // When the run's folder `folder` lies in the folder chosen from the preferences and that one was
   // given up meanwhile (by any writer of the run): the run's folder in the fallback, for a writer
   // still holding the old one to follow. "" otherwise.
@@ -75,7 +80,9 @@ class RunTempFolder {
   // Whether giveUp() would send a writer of `folder` to the fallback: `folder` lies in the folder
   // chosen from the preferences (given up already or not), not in one a request named.
   static bool mayGiveUp(const std::string& folder);
-  // Whether `error` is the folder's own cause, one a write meets there whatever it writes.
+  // Whether `error` is the folder's own cause: any refusal a call on a file meets there (ENOSPC,
+  // EDQUOT, EROFS, EIO, EACCES, EPERM, ENOENT, an interruption past bearing, ...), none of the
+  // program's own making.
   static bool isFolderCause(int error);
   // A refusal's reason as the user reads it: the system's words for an errno, ours for
   // kOthersCanRename.

@@ -54,9 +54,11 @@ int WorkingFileSteps::before(Kind kind, const std::string& path) {
   }
   if (!watcher) return 0;
   const int error = (*watcher)(index, kind, path);
-  if (error != 0) errno = error;
+  if (error > 0) errno = error;
   return error;
 }
+
+bool WorkingFileSteps::watching() { return gStepWatching.load(std::memory_order_relaxed); }
 
 int WorkingFileSteps::beforeFd(Kind kind, int fd) {
   if (!gStepWatching.load(std::memory_order_relaxed) || fd < 0) return 0;
@@ -74,6 +76,7 @@ const char* WorkingFileSteps::name(Kind kind) {
     case Kind::Rename: return "rename";
     case Kind::Flush: return "flush";
     case Kind::Probe: return "probe";
+    case Kind::Read: return "read";
   }
   return "?";
 }

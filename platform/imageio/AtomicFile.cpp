@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "foundation/RunTempFolder.h"
-#include "foundation/WorkingFileSteps.h"
+#include "foundation/FileCalls.h"
 #include "imageio/FailedWorkingFiles.h"
 #include "imageio/NoReplacePlacing.h"
 #include "imageio/WorkingNames.h"
@@ -101,7 +101,7 @@ void syncFolderOf(const std::string& path) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   // A folder's flush is refused by some file systems (EINVAL): the rename itself stands.
-  if (::fsync(fd) == 0) tell("folder", folder);
+  if (fnd::FileCalls::sync(fd, {}) == 0) tell("folder", folder);
   ::close(fd);
 }
 
@@ -156,9 +156,9 @@ void markWhole(std::uint64_t id) {
   // the file keeps its working name: this process still places it, only a later run's sweep
   // cannot tell it whole.
   const std::string to = wholeSiblingName(from);
-  const bool renamed = folderFd >= 0 &&
-                       fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Rename, inFolder(folder, to)) == 0 &&
-                       placeWithoutReplacing(folderFd, from.c_str(), folderFd, to.c_str());
+  const bool renamed = folderFd >= 0 && fnd::FileCalls::made(fnd::FileCalls::Kind::Rename, inFolder(folder, to), [&] {
+                         return placeWithoutReplacing(folderFd, from.c_str(), folderFd, to.c_str()) ? 0 : -1;
+                       }) == 0;
   if (folderFd >= 0) ::close(folderFd);
   {
     std::lock_guard registry(gPartsMutex);
@@ -248,8 +248,9 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
 }
 
 bool renameInto(const std::string& from, const std::string& to, bool keepExisting) {
-  const bool renamed = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Rename, to) == 0 &&
-                       (keepExisting ? renameOntoFreeName(from, to) : ::rename(from.c_str(), to.c_str()) == 0);
+  const bool renamed = fnd::FileCalls::made(fnd::FileCalls::Kind::Rename, to, [&] {
+                         return (keepExisting ? renameOntoFreeName(from, to) : ::rename(from.c_str(), to.c_str()) == 0) ? 0 : -1;
+                       }) == 0;
   if (!renamed) {
     const int saved = errno;
     if (fnd::RunTempFolder::holds(to)) FailedWorkingFiles::noteFailure(to, saved);
@@ -276,10 +277,7 @@ bool syncFile(int fd, const std::string& path) {
   gFlushes.fetch_add(1);
   gProgress.fetch_add(1);
   tell("flushing", path);
-  if (synced && fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Flush, path) != 0) synced = false;
-  while (synced && ::fsync(which) != 0) {
-    if (errno != EINTR) synced = false;
-  }
+  if (synced && fnd::FileCalls::sync(which, path) != 0) synced = false;
   gFlushes.fetch_sub(1);
   const int saved = errno;
   if (own >= 0) ::close(own);
@@ -325,13 +323,9 @@ int createPartialFile(const std::string& path, int flags, int* lockFd) {
   // A working file of the program's own folder is the user's alone; a file meant to stay gets
   // the ordinary permissions (the umask applies).
   const mode_t mode = fnd::RunTempFolder::holds(path) ? 0600 : 0666;
-  if (const int refused = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Open, path)) {
-    ::close(folderFd);
-    FailedWorkingFiles::noteFailure(path, refused);
-    errno = refused;
-    return -1;
-  }
-  const int fd = ::openat(folderFd, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  const int fd = fnd::FileCalls::made(fnd::FileCalls::Kind::Open, path, [&] {
+    return ::openat(folderFd, name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  });
   if (fd < 0) {
     const int saved = errno;
     // Why a working file (or a picture's own) could not be begun, for the one who weighs its folder.

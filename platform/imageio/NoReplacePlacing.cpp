@@ -1,7 +1,7 @@
 #include "imageio/NoReplacePlacing.h"
 
 #include "foundation/NoReplaceRename.h"
-#include "foundation/WorkingFileSteps.h"
+#include "foundation/FileCalls.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -61,8 +61,9 @@ std::string serialFor(const std::string& name, int attempt) {
 // placeWithoutReplacing of `fromName` onto the name of `to`, in the folder held, as a step of the
 // picture's writing (fnd::WorkingFileSteps).
 bool placeStep(int dirFd, const std::string& fromName, const std::string& to) {
-  return fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Rename, to) == 0 &&
-         placeWithoutReplacing(dirFd, fromName.c_str(), dirFd, lastNameOf(to).c_str());
+  return fnd::FileCalls::made(fnd::FileCalls::Kind::Rename, to, [&] {
+           return placeWithoutReplacing(dirFd, fromName.c_str(), dirFd, lastNameOf(to).c_str()) ? 0 : -1;
+         }) == 0;
 }
 
 // "<folder>/<stem>.trivolan-<serial><extension>" of `to`: visible, and no temporary sibling's.

@@ -7,27 +7,13 @@
 #include <utility>
 
 #include "foundation/RunTempFolder.h"
-#include "foundation/WorkingFileSteps.h"
+#include "foundation/FileCalls.h"
 
 namespace velmor {
 
 namespace {
 
 // Writes all of `bytes` at `at`; false with errno.
-bool writeAllAt(int fd, const std::uint8_t* bytes, std::size_t length, std::uint64_t at) {
-  while (length > 0) {
-    const ssize_t n = ::pwrite(fd, bytes, length, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-    at += static_cast<std::uint64_t>(n);
-  }
-  return true;
-}
 
 // The path a step on the working file's part names.
 std::string partPath(const std::string& folder, const TempFileCreate::WorkingFile& file) {
@@ -78,23 +64,19 @@ bool PageFileWriter::goOnElsewhere(int why) {
   std::vector<std::uint8_t> chunk(static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, written_)));
   for (std::uint64_t at = 0; at < written_;) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), written_ - at));
-    const ssize_t got = ::pread(old.fd, chunk.data(), want, static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      const int lost = got < 0 ? errno : EIO;
+    int lost = 0;
+    const fnd::FileCalls::Read read = fnd::FileCalls::readAt(old.fd, chunk.data(), want, at, &lost);
+    if (read != fnd::FileCalls::Read::Whole) {
       TempFileCreate::abandon(old);
       failedFolder_ = oldFolder;
-      error_ = lost;
+      error_ = read == fnd::FileCalls::Read::Failed ? lost : EIO;
       return false;
     }
-    const std::size_t n = static_cast<std::size_t>(got);
-    if (const int refused = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Write, partPath(folder_, file_));
-        refused != 0 || !writeAllAt(file_.fd, chunk.data(), n, at)) {
-      const int there = refused != 0 ? refused : errno;
+    if (const int there = fnd::FileCalls::writeAt(file_.fd, chunk.data(), want, at, partPath(folder_, file_))) {
       TempFileCreate::abandon(old);
       return fail(there);
     }
-    at += n;
+    at += want;
   }
   // What is left of the old file goes with its folder when it cannot be removed now.
   TempFileCreate::abandon(old);
@@ -103,13 +85,10 @@ bool PageFileWriter::goOnElsewhere(int why) {
 
 bool PageFileWriter::writeOut(const std::uint8_t* bytes, std::size_t length) {
   for (;;) {
-    int why = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Write, partPath(folder_, file_));
+    const int why = fnd::FileCalls::writeAt(file_.fd, bytes, length, written_, partPath(folder_, file_));
     if (why == 0) {
-      if (writeAllAt(file_.fd, bytes, length, written_)) {
-        written_ += length;
-        return true;
-      }
-      why = errno;
+      written_ += length;
+      return true;
     }
     if (!goOnElsewhere(why)) return false;
   }

@@ -16,7 +16,7 @@
 #include "foundation/FileManager.h"
 #include "foundation/PrivateFolder.h"
 #include "foundation/RunTempFolder.h"
-#include "foundation/WorkingFileSteps.h"
+#include "foundation/FileCalls.h"
 #include "scanmodule/ScanBitmap.h"
 
 namespace velmor {
@@ -134,12 +134,9 @@ bool TempFileCreate::makeWorkingFile(const char* suffix, WorkingFile* file) cons
     struct stat st {};
     if (::fstatat(file->folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
     const std::string part = std::string(name) + ".part";
-    if (const int refused = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Open, folder_ + "/" + part)) {
-      ::close(std::exchange(file->folderFd, -1));
-      errno = refused;
-      return false;
-    }
-    file->fd = ::openat(file->folderFd, part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    file->fd = fnd::FileCalls::made(fnd::FileCalls::Kind::Open, folder_ + "/" + part, [&] {
+      return ::openat(file->folderFd, part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    });
     if (file->fd < 0 && errno == EEXIST) continue;
     if (file->fd < 0) break;
     file->name = name;
@@ -153,9 +150,10 @@ bool TempFileCreate::makeWorkingFile(const char* suffix, WorkingFile* file) cons
 }
 
 bool TempFileCreate::finish(const WorkingFile& file) {
-  if (fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Rename, file.path) != 0) return false;
   // The run's own folder: on a file system whose rename takes no flags, a check then a rename.
-  return fnd::FileManager::renameWithoutReplacing(file.folderFd, file.part(), file.name) == 0;
+  return fnd::FileCalls::made(fnd::FileCalls::Kind::Rename, file.path, [&] {
+           return fnd::FileManager::renameWithoutReplacing(file.folderFd, file.part(), file.name);
+         }) == 0;
 }
 
 void TempFileCreate::abandon(WorkingFile& file, bool finished) {

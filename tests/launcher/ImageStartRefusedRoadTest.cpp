@@ -1,7 +1,8 @@
 // A feeder request whose working folder refuses a step of an image's start (the look whether the
 // folder takes the working TIFF, its open, its first write), once or for good: met as a refused
 // write is, the folder given up for the fallback and the image made there, so that every sheet is
-// saved with the pixels of a clean run and the folder given up is said once. Beside it, the same
+// saved with the pixels of a clean run and the folder given up is said once; where the fallback
+// refuses too, the sheet is named lost and the sheets never scanned said so. Beside it, the same
 // road losing one sheet to its save folder names that sheet, the sheets after it keeping their own
 // numbers; and a final pass whose working folder turns read-only after its picture is placed runs
 // once.
@@ -172,9 +173,10 @@ TEST_F(ImageStartRefused, ARefusedFirstWriteGoesOnInTheFallbackAndSavesEveryShee
 }
 
 // The second sheet's working TIFF is refused in the chosen folder and, from then on, in the
-// fallback too: the sheets from there are lost, the one before saved; one message names each
-// sheet lost, the folder and why; status 1.
-TEST_F(ImageStartRefused, SheetsTheFallbackRefusesTooAreEachNamedInOneMessage) {
+// fallback too: that sheet is lost, the one before saved, and the batch stops there, since no
+// folder takes a later sheet's working files either. One message names the sheet lost, the folder
+// and why; the third sheet, never scanned, is said to be so and never named as lost; status 1.
+TEST_F(ImageStartRefused, ASheetTheFallbackRefusesTooIsNamedAndTheSheetsAfterItSaidNotScanned) {
   const fs::path chosen = chooseTheTemporaryFolder();
   const std::string fallback = (fs::path(fnd::Paths::configDir()) / "temp").string();
   std::atomic<bool> refusing{false};
@@ -189,14 +191,18 @@ TEST_F(ImageStartRefused, SheetsTheFallbackRefusesTooAreEachNamedInOneMessage) {
   const std::string stem = run.names[0].substr(0, run.names[0].size() - 8);
   EXPECT_EQ(run.names[0], stem + "0001.jpg");
   EXPECT_EQ(run.status, Zorvik_AppDelegate::kExitFailed) << run.said;
+  const auto text = [](const char* key, const fnd::Array& values) {
+    return fnd::formatString(fnd::Bundle::main().localizedString(key, "", "PictavoTrivo"), values);
+  };
   // (Up to the advice, which is the folder's message's own.)
-  std::string lost = fnd::formatString(
-      fnd::Bundle::main().localizedString("PVTO_ERROR_TEMP_LOST_MANY", "", "PictavoTrivo"),
-      {"“" + stem + "0002.jpg”, “" + stem + "0003.jpg”", chosen.string(), fnd::RunTempFolder::reasonText(EROFS), ""});
+  std::string lost =
+      text("PVTO_ERROR_TEMP_LOST", {stem + "0002.jpg", chosen.string(), fnd::RunTempFolder::reasonText(EROFS), ""});
   lost.pop_back();
   EXPECT_EQ(occurrences(run.said, lost), 1u) << lost << "\n" << run.said;
-  EXPECT_EQ(occurrences(run.said, stem + "0002.jpg"), 1u) << run.said;
-  EXPECT_EQ(occurrences(run.said, stem + "0003.jpg"), 1u) << run.said;
+  EXPECT_EQ(occurrences(run.said, text("PVTO_ERROR_REST_NOT_SCANNED", {stem + "0002.jpg"})), 1u) << run.said;
+  // Named in the lost message and as the sheet the scan stopped after: nowhere else.
+  EXPECT_EQ(occurrences(run.said, stem + "0002.jpg"), 2u) << run.said;
+  EXPECT_EQ(occurrences(run.said, stem + "0003.jpg"), 0u) << run.said;
   EXPECT_EQ(occurrences(run.said, bareLossText()), 0u) << run.said;
 }
 

@@ -320,8 +320,9 @@ TEST_F(TransferTest, AnUnusableTemporaryFolderIsNamedWithItsReason) {
   };
   // "fills during the write": room for the program's folder and a little, not for the image's
   // working files, so the disk fills in the middle of their write.
-  const Case cases[] = {{"read-only", MS_RDONLY, "size=1m", false, EROFS, nullptr},
-                        {"full", 0, "size=8k", true, ENOSPC, nullptr},
+  // The picture the scan's page was to become is named, even when the run's look refused it.
+  const Case cases[] = {{"read-only", MS_RDONLY, "size=1m", false, EROFS, "IMG_20170325_0001.jpg"},
+                        {"full", 0, "size=8k", true, ENOSPC, "IMG_20170325_0001.jpg"},
                         {"fills during the write", 0, "size=256k", false, ENOSPC, "IMG_20170325_0001.jpg"}};
   const char* before = std::getenv("TMPDIR");
   const std::string kept = before ? before : "";
@@ -443,7 +444,12 @@ TEST_F(TransferTest, AFileSizeLimitReachedAtTheEndFailsTheImage) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
   ASSERT_TRUE(ended);
-  EXPECT_EQ(messages, std::vector<std::string>{text("IDS_ERROR_08", "Message")});
+  // Named, with the folder, the cause and the advice for a cause that is neither room nor rights:
+  // never a bare failure.
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(
+                          text("PVTO_ERROR_SAVE_LOST", "PictavoTrivo"),
+                          {"IMG_20170325_0001.tif", folder.string(), std::string(std::strerror(EFBIG)),
+                           text("PVTO_SAVE_ADVICE_OTHER", "PictavoTrivo")})});
   EXPECT_TRUE(namesIn(folder).empty());
   EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
 }

@@ -1,8 +1,9 @@
 // Every step of the I/O on a run's files fails in turn: the steps of a clean run are counted
-// (fnd::WorkingFileSteps: the working files of the run's temporary folder and the pictures' own
-// files in the save folder), then each run fails one of them, with a full disk or a read-only
-// one, once (the next call succeeds: another program freed a little) or for good (every later
-// call of its kind fails, the disk itself full or read-only from there). Each picture saved must
+// (fnd::WorkingFileSteps: the working files of the run's temporary folder, both looks whether it
+// takes files included, and the pictures' own files in the save folder), then each run fails one
+// of them, with a full disk, a read-only one, a failing one (EIO) or a call interrupted, or takes
+// only part of a write, once (the next call succeeds: another program freed a little) or for
+// good (every later call of its kind fails, the disk itself full or read-only from there). Each picture saved must
 // be the clean run's, pixel for pixel; a picture not saved is named lost with status 1, and one
 // written whole is never deleted: its bytes stay where the user is told.
 #include <algorithm>
@@ -112,12 +113,33 @@ struct Step {
   }
 };
 
+// A write the disk takes only part of, as a fault of the table.
+constexpr int kShortWrite = fnd::WorkingFileSteps::kShortWrite;
+
+std::string faultName(int fault) {
+  switch (fault) {
+    case ENOSPC: return "ENOSPC";
+    case EROFS: return "EROFS";
+    case EIO: return "EIO";
+    case EINTR: return "EINTR";
+    case kShortWrite: return "a short write";
+  }
+  return std::to_string(fault);
+}
+
 // How a step is refused.
 enum class Refusal {
   Once,                 // that call alone: the next one finds room again
   ForGood,              // that call and every later one of its kind in its folder, the disk full or read-only
   ForGoodFallbackFull,  // the same, and the fallback's disk with it
 };
+
+// Whether `fault` is met by the call as the rule bears it: an interrupted call is made again, a
+// short write goes on where it stopped; nothing is lost, given up or said. (A call interrupted
+// every time it is made is its folder's refusal, as any other.)
+bool borneByTheCall(int fault, Refusal refusal) {
+  return fault == kShortWrite || (fault == EINTR && refusal == Refusal::Once);
+}
 const char* refusalName(Refusal refusal) {
   switch (refusal) {
     case Refusal::Once: return "once";
@@ -242,9 +264,10 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     };
     const auto makeDiskRefuse = [&](Where where) {
       const fs::path at = where == Where::Save ? folder : where == Where::Fallback ? fallback : chosen;
+      // (A failing disk, interrupted calls and short writes are the steps' answers alone.)
       if (failure.fault == ENOSPC)
         testenv::fillDisk(at);
-      else
+      else if (failure.fault == EROFS)
         (where == Where::Fallback ? readOnlyFallback : readOnly).put(at);
     };
     fnd::WorkingFileSteps::setWatcher(
@@ -404,6 +427,14 @@ class WorkingFileStepFails : public RequestRoad, public testing::WithParamInterf
     if (!road.window && (run.status == Zorvik_AppDelegate::kExitSaved) != lost.empty())
       problem("status " + std::to_string(run.status) + " with " + std::to_string(lost.size()) + " of " +
               std::to_string(road.sheets) + " pictures not saved");
+    if (borneByTheCall(failure.fault, failure.refusal)) {
+      // Made again, or gone on with where it stopped: the clean run's pictures, nothing said.
+      if (!lost.empty()) problem(std::to_string(lost.size()) + " of " + std::to_string(road.sheets) + " pictures lost");
+      if (run.said != clean.said) problem("something is said");
+      if (!road.window && run.status != Zorvik_AppDelegate::kExitSaved) problem("status " + std::to_string(run.status));
+      if (run.leftBehind) problem("a working file is left behind");
+      return problems;
+    }
     // (A save folder gone read-only is said as one that cannot be written to.)
     const bool causeSaid = occurrences(run.said, std::strerror(failure.fault)) > 0 ||
                            (failure.fault == EROFS && failure.where() == Where::Save &&
@@ -491,10 +522,14 @@ TEST_P(WorkingFileStepFails, EachStepInTurn) {
     std::erase_if(steps, [](const Step& step) { return step.where == Where::Save; });
   ASSERT_FALSE(steps.empty()) << "a row that fails no step";
   std::vector<std::string> failing;
+  std::size_t runs = 0;
   for (const int fault : row.faults) {
     for (const Step& step : steps) {
+      // Only a write can be taken in part.
+      if (fault == kShortWrite && step.kind != Kind::Write) continue;
+      ++runs;
       const Failure failure{step, fault, row.refusal};
-      const std::string what = std::string(fault == ENOSPC ? "ENOSPC" : "EROFS") + ", " + step.text();
+      const std::string what = faultName(fault) + ", " + step.text();
       SCOPED_TRACE(what);
       const Run run = runOnce(road, failure);
       const std::vector<std::string> problems = outcomeProblems(clean, run, road, failure);
@@ -508,7 +543,7 @@ TEST_P(WorkingFileStepFails, EachStepInTurn) {
   if (!failing.empty()) {
     std::string summary;
     for (const std::string& line : failing) summary += "  " + line + "\n";
-    ADD_FAILURE() << failing.size() << " of " << steps.size() * row.faults.size() << " runs failed:\n" << summary;
+    ADD_FAILURE() << failing.size() << " of " << runs << " runs failed:\n" << summary;
   }
 }
 
@@ -518,9 +553,14 @@ TEST_P(WorkingFileStepFails, EachStepInTurn) {
 // last are the one-sheet roads' own); the window's page in a file, its page file's and working
 // TIFF's (the rest are the window's one-sheet road's). A lasting refusal is tried with a full disk and a read-only
 // one; a refusal once is a full disk's (another program freed a little), on the cheap 50 dpi
-// roads a read-only one's too.
+// roads a read-only one's too. On the 50 dpi roads, the feeder's and the window's, a failing disk,
+// interrupted calls and short writes are tried too, once and for good.
 constexpr std::initializer_list<int> kBoth{ENOSPC, EROFS};
 constexpr std::initializer_list<int> kFull{ENOSPC};
+// Every refusal a call meets, and a write taken in part: one rule takes them all.
+constexpr std::initializer_list<int> kEvery{ENOSPC, EROFS, EIO, EINTR, kShortWrite};
+// Beside a full disk: a failing one, and interrupted calls and short writes, which cost nothing.
+constexpr std::initializer_list<int> kFullFailing{ENOSPC, EIO, EINTR, kShortWrite};
 
 const StepsRoad kJpeg50{"a one-sheet JPEG request at 50 dpi", 1, 0, 50, false, false, Steps::Every};
 const StepsRoad kTiff50{"a one-sheet TIFF request at 50 dpi", 1, 1, 50, false, false, Steps::Every};
@@ -545,37 +585,39 @@ struct RoadRows {
   const StepsRoad& road;
   std::initializer_list<int> onceFaults;
   const char* prefix = "";
+  std::initializer_list<int> forGoodFaults = kBoth;
 };
 std::vector<StepsRow> everyRefusal(std::initializer_list<RoadRows> roads) {
   std::vector<StepsRow> rows;
   for (const RoadRows& r : roads) {
     rows.push_back(StepsRow{r.road, Refusal::Once, r.onceFaults, std::string(r.prefix) + "Once"});
-    rows.push_back(StepsRow{r.road, Refusal::ForGood, kBoth, std::string(r.prefix) + "ForGood"});
+    rows.push_back(StepsRow{r.road, Refusal::ForGood, r.forGoodFaults, std::string(r.prefix) + "ForGood"});
     rows.push_back(StepsRow{r.road, Refusal::ForGoodFallbackFull, kBoth, std::string(r.prefix) + "FallbackFull"});
   }
   return rows;
 }
 
-INSTANTIATE_TEST_SUITE_P(RequestOneSheet, WorkingFileStepFails, testing::ValuesIn(everyRefusal({{kJpeg50, kBoth, "Jpeg"}})),
-                         rowName);
+INSTANTIATE_TEST_SUITE_P(RequestOneSheet, WorkingFileStepFails,
+                         testing::ValuesIn(everyRefusal({{kJpeg50, kEvery, "Jpeg", kEvery}})), rowName);
 // A TIFF request writes its picture straight into the save folder: no working file, so no row
 // with the fallback full.
 INSTANTIATE_TEST_SUITE_P(RequestTiff, WorkingFileStepFails,
-                         testing::Values(StepsRow{kTiff50, Refusal::Once, kBoth, "Tiff50Once"},
-                                         StepsRow{kTiff50, Refusal::ForGood, kBoth, "Tiff50ForGood"},
+                         testing::Values(StepsRow{kTiff50, Refusal::Once, kEvery, "Tiff50Once"},
+                                         StepsRow{kTiff50, Refusal::ForGood, kEvery, "Tiff50ForGood"},
                                          StepsRow{kTiff300, Refusal::Once, kFull, "Tiff300Once"},
                                          StepsRow{kTiff300, Refusal::ForGood, kBoth, "Tiff300ForGood"}),
                          rowName);
 INSTANTIATE_TEST_SUITE_P(RequestOneSheet300, WorkingFileStepFails, testing::ValuesIn(everyRefusal({{kJpeg300, kFull}})),
                          rowName);
-INSTANTIATE_TEST_SUITE_P(RequestFeeder150, WorkingFileStepFails, testing::ValuesIn(everyRefusal({{kFeeder150, kFull}})),
-                         rowName);
+INSTANTIATE_TEST_SUITE_P(RequestFeeder150, WorkingFileStepFails,
+                         testing::ValuesIn(everyRefusal({{kFeeder150, kFullFailing, "", kEvery}})), rowName);
 INSTANTIATE_TEST_SUITE_P(RequestOneSheetInAFile, WorkingFileStepFails,
                          testing::ValuesIn(everyRefusal({{kJpeg50InAFile, kBoth, "Jpeg"}, {kTiff50InAFile, kFull, "Tiff"}})),
                          rowName);
 INSTANTIATE_TEST_SUITE_P(RequestFeederInFiles, WorkingFileStepFails,
                          testing::ValuesIn(everyRefusal({{kFeederInFiles, kFull}})), rowName);
-INSTANTIATE_TEST_SUITE_P(WindowOneSheet, WorkingFileStepFails, testing::ValuesIn(everyRefusal({{kWindow, kFull}})), rowName);
+INSTANTIATE_TEST_SUITE_P(WindowOneSheet, WorkingFileStepFails,
+                         testing::ValuesIn(everyRefusal({{kWindow, kFullFailing, "", kEvery}})), rowName);
 INSTANTIATE_TEST_SUITE_P(WindowOneSheetInAFile, WorkingFileStepFails,
                          testing::ValuesIn(everyRefusal({{kWindowInAFile, kFull}})), rowName);
 

@@ -17,7 +17,9 @@
 #include "TestFiles.h"
 #include "TransferTestSupport.h"
 #include "capture/Constants.h"
+#include "foundation/Bundle.h"
 #include "foundation/Paths.h"
+#include "foundation/StringFormat.h"
 #include "foundation/RunTempFolder.h"
 #include "foundation/WorkingFileSteps.h"
 
@@ -31,13 +33,17 @@ class WorkingRowsReadBack : public RequestRoad {
   struct Run {
     int tiffWrites = 0;  // the writes of the image's first working TIFF
     bool refused = false;
+    bool readRefused = false;
     int status = -1;
     std::vector<SavedImage> saved;
+    std::vector<std::string> names;
     std::string said;
+    fs::path chosen;
   };
   // One run; the working TIFF's write `refuse` (0: none) refused once with `fault` (no room, a
-  // read-only disk), the next one let through.
-  Run runOnce(int dpi, int refuse, int fault = ENOSPC) {
+  // read-only disk, a failing one), the next one let through; the first read back of its rows
+  // refused with `readFault` (0: none).
+  Run runOnce(int dpi, int refuse, int fault = ENOSPC, int readFault = 0) {
     Run run;
     const fs::path chosen = testenv::freshFolder("rows-chosen");
     // The preferences name the temporary folder: it may be given up for the fallback.
@@ -46,7 +52,9 @@ class WorkingRowsReadBack : public RequestRoad {
     const fs::path folder = testenv::freshFolder("rows-saved");
     std::atomic<int> writes{0};
     std::atomic<bool> refused{false};
+    std::atomic<bool> readRefused{false};
     fnd::WorkingFileSteps::setWatcher([&](std::uint64_t, fnd::WorkingFileSteps::Kind kind, const std::string& path) {
+      if (kind == fnd::WorkingFileSteps::Kind::Read) return readFault != 0 && !readRefused.exchange(true) ? readFault : 0;
       // The first working TIFF only: once given up, the one in the fallback takes every write.
       if (kind != fnd::WorkingFileSteps::Kind::Write || refused || path.find("PVTO_tmpTF") == std::string::npos ||
           path.rfind(chosen.string(), 0) != 0)
@@ -68,8 +76,13 @@ class WorkingRowsReadBack : public RequestRoad {
     for (const std::string& text : texts) run.said += text + "\n";
     run.tiffWrites = writes.load();
     run.refused = refused.load();
+    run.readRefused = readRefused.load();
     run.status = delegate->exitStatus();
-    for (const auto& e : fs::directory_iterator(folder)) run.saved.push_back(readSavedImage(e.path()));
+    for (const auto& e : fs::directory_iterator(folder)) {
+      run.saved.push_back(readSavedImage(e.path()));
+      run.names.push_back(e.path().filename().string());
+    }
+    run.chosen = chosen;
     endRun();
     fnd::RunTempFolder::remove();
     return run;
@@ -91,7 +104,7 @@ TEST_F(WorkingRowsReadBack, ARefusedRowBlockCostsNoRowOfThePicture) {
     int dpi;
     int fault;
   };
-  for (const Case c : {Case{150, ENOSPC}, Case{300, ENOSPC}, Case{150, EROFS}}) {
+  for (const Case c : {Case{150, ENOSPC}, Case{300, ENOSPC}, Case{150, EROFS}, Case{150, EIO}}) {
     const int dpi = c.dpi;
     SCOPED_TRACE(std::to_string(dpi) + " dpi, " + std::strerror(c.fault));
     const Run clean = runOnce(dpi, 0);
@@ -114,6 +127,26 @@ TEST_F(WorkingRowsReadBack, ARefusedRowBlockCostsNoRowOfThePicture) {
       EXPECT_EQ(firstRowApart(picture, clean.saved[0]), -1) << "the picture saved is the one scanned";
     }
   }
+}
+
+// The rows the working TIFF took whole cannot be read back (its disk fails as they are read): the
+// picture is lost, said as a read back that failed in the folder it was written to, with the
+// read's own cause, never as a fallback that refused it too; status 1.
+TEST_F(WorkingRowsReadBack, ARowReadBackThatFailsIsSaidAsSuch) {
+  const Run clean = runOnce(150, 0);
+  ASSERT_EQ(clean.names.size(), 1u) << clean.said;
+  // A block in the middle: those before it are on the disk, to be read back.
+  const Run run = runOnce(150, clean.tiffWrites / 2 + 1, ENOSPC, EIO);
+  ASSERT_TRUE(run.refused) << "the write was reached";
+  ASSERT_TRUE(run.readRefused) << "the rows were read back";
+  EXPECT_EQ(run.status, Zorvik_AppDelegate::kExitFailed) << run.said;
+  EXPECT_TRUE(run.saved.empty()) << run.said;
+  const std::string expected = fnd::formatString(
+      fnd::Bundle::main().localizedString("PVTO_ERROR_TEMP_READ_BACK", "", "PictavoTrivo"),
+      {clean.names[0], run.chosen.string(), fnd::RunTempFolder::reasonText(EIO),
+       fnd::RunTempFolder::adviceText(EIO, run.chosen.string())});
+  EXPECT_EQ(occurrences(run.said, expected), 1u) << run.said;
+  EXPECT_EQ(run.said.find("nor to its fallback"), std::string::npos) << run.said;
 }
 
 }  // namespace

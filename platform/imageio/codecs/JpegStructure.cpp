@@ -11,6 +11,8 @@
 
 #include <jpeglib.h>
 
+#include "foundation/FileCalls.h"
+
 namespace imageio {
 
 // Named apart: the module is built in batches, where another file's helpers share this scope.
@@ -72,13 +74,13 @@ boolean fillInput(j_decompress_ptr cinfo) {
   if (c.position >= c.size) leave(c, Wholeness::NotWhole);
   const std::size_t want = c.size - c.position < kBlock ? std::size_t(c.size - c.position) : kBlock;
   if (!c.budget->takeBytes(want)) leave(c, Wholeness::NotJudged);
-  ssize_t n;
-  do n = ::pread(c.fd, c.buffer.data(), want, off_t(c.position));
-  while (n < 0 && errno == EINTR);
-  if (n <= 0) leave(c, Wholeness::NotWhole);
-  c.position += std::uint64_t(n);
+  // A file that cannot be read is not judged, never taken for one cut short.
+  const fnd::FileCalls::Read read = fnd::FileCalls::readAt(c.fd, c.buffer.data(), want, c.position);
+  if (read == fnd::FileCalls::Read::Failed) leave(c, Wholeness::NotJudged);
+  if (read == fnd::FileCalls::Read::EndOfFile) leave(c, Wholeness::NotWhole);
+  c.position += std::uint64_t(want);
   c.src.next_input_byte = c.buffer.data();
-  c.src.bytes_in_buffer = std::size_t(n);
+  c.src.bytes_in_buffer = want;
   return TRUE;
 }
 

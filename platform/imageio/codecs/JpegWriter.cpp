@@ -12,7 +12,7 @@
 
 #include <jpeglib.h>
 
-#include "foundation/WorkingFileSteps.h"
+#include "foundation/FileCalls.h"
 #include <jerror.h>
 
 #include "imageio/AtomicFile.h"
@@ -49,22 +49,10 @@ struct Destination {
 };
 
 bool writeAll(int fd, const JOCTET* p, std::size_t n, int& savedErrno) {
-  if (const int refused = fnd::WorkingFileSteps::beforeFd(fnd::WorkingFileSteps::Kind::Write, fd)) {
-    savedErrno = refused;
-    return false;
-  }
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      savedErrno = errno;
-      return false;
-    }
-    p += w;
-    n -= std::size_t(w);
-    noteBytesWritten(std::size_t(w));
-  }
-  return true;
+  std::uint64_t written = 0;
+  savedErrno = fnd::FileCalls::write(fd, p, n, fnd::FileCalls::pathOf(fd), &written);
+  noteBytesWritten(std::size_t(written));
+  return savedErrno == 0;
 }
 
 void initDestination(j_compress_ptr cinfo) {

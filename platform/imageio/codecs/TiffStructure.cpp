@@ -12,6 +12,8 @@
 
 #include <tiffio.h>
 
+#include "foundation/FileCalls.h"
+
 namespace imageio {
 
 // Named apart: the module is built in batches, where another file's helpers share this scope.
@@ -124,10 +126,7 @@ class Layout {
   }
   bool read(std::uint64_t offset, std::uint8_t* out, std::uint64_t bytes) const {
     if (offset > size_ || bytes > size_ - offset) return false;
-    ssize_t n;
-    do n = ::pread(fd_, out, std::size_t(bytes), off_t(offset));
-    while (n < 0 && errno == EINTR);
-    return n == ssize_t(bytes);
+    return fnd::FileCalls::readAt(fd_, out, std::size_t(bytes), offset) == fnd::FileCalls::Read::Whole;
   }
   static std::uint64_t typeSize(std::uint64_t type) {
     switch (type) {

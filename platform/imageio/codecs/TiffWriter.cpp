@@ -12,7 +12,7 @@
 
 #include <tiffio.h>
 
-#include "foundation/WorkingFileSteps.h"
+#include "foundation/FileCalls.h"
 #include "imageio/ImageProperties.h"
 #include "imageio/OutputSettings.h"
 #include "imageio/RowReader.h"
@@ -38,7 +38,8 @@ int onTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // image's rows only up to where they went whole, and never bytes that read as more rows.
 struct ShutOnFailure {
   int fd = -1;
-  int failed = 0;  // why the first write failed (an errno), 0 while none did
+  std::string name;  // the file's path, for its steps
+  int failed = 0;    // why the first write failed (an errno), 0 while none did
   bool shut = false;
 };
 
@@ -62,20 +63,13 @@ tmsize_t writeFile(thandle_t handle, void* buffer, tmsize_t size) {
     errno = file->failed != 0 ? file->failed : EBADF;
     return -1;
   }
-  const auto* p = static_cast<const char*>(buffer);
-  tmsize_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(file->fd, p + done, std::size_t(size - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // A write that took nothing and said nothing found no room.
-      file->failed = n < 0 && errno != 0 ? errno : ENOSPC;
-      errno = file->failed;
-      return -1;
-    }
-    done += n;
+  if (size <= 0) return 0;
+  if (const int refused = fnd::FileCalls::write(file->fd, buffer, std::size_t(size), file->name)) {
+    file->failed = refused;
+    errno = refused;
+    return -1;
   }
-  return done;
+  return size;
 }
 
 toff_t seekFile(thandle_t handle, toff_t offset, int whence) {
@@ -122,7 +116,7 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(opts, onTiffError, &error);
   TIFFOpenOptionsSetWarningHandlerExtR(opts, onTiffWarning, nullptr);
-  ShutOnFailure file{fd};
+  ShutOnFailure file{fd, name};
   // "m": nothing of the file is mapped.
   TIFF* tif = TIFFClientOpenExt(name.c_str(), big ? "w8m" : "wm", &file, readFile, writeFile, seekFile, closeFile,
                                 fileSize, mapNothing, unmapNothing, opts);
@@ -200,9 +194,7 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
         data = strip.data();
       }
       // A raw strip is written as it is: libtiff does not touch the bytes.
-      const int refused = ok ? fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Write, name) : 0;
-      if (refused != 0) file.failed = refused;
-      if (ok && (refused != 0 || TIFFWriteRawStrip(tif, s, const_cast<void*>(data), tmsize_t(bytes)) < 0)) {
+      if (ok && TIFFWriteRawStrip(tif, s, const_cast<void*>(data), tmsize_t(bytes)) < 0) {
         if (error.empty()) error = "cannot write strip " + std::to_string(s);
         ok = false;
       }
@@ -231,9 +223,7 @@ bool TiffWriter::write(const Image& image, const fnd::Dictionary& properties, in
       if (!data) {
         error = "the image data ended at row " + std::to_string(y) + " of " + std::to_string(h);
         ok = false;
-      } else if (const int refused = fnd::WorkingFileSteps::before(fnd::WorkingFileSteps::Kind::Write, name);
-                 refused != 0 || TIFFWriteScanline(tif, data, y, 0) < 0) {
-        if (refused != 0) file.failed = refused;
+      } else if (TIFFWriteScanline(tif, data, y, 0) < 0) {
         if (error.empty()) error = "cannot write row " + std::to_string(y);
         ok = false;
       } else {

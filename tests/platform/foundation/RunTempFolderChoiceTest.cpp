@@ -293,8 +293,11 @@ TEST(RunTempFolderChoice, AFolderARequestNamedIsNeverGivenUp) {
   EXPECT_FALSE(fnd::RunTempFolder::mayGiveUp(inside));
   EXPECT_TRUE(fnd::RunTempFolder::mayGiveUp(fnd::RunTempFolder::path()));
   for (const int error : {ENOSPC, EDQUOT, EROFS, ENOENT}) EXPECT_EQ(fnd::RunTempFolder::giveUp(inside, error), "") << error;
-  // Nor for a cause that is not the folder's.
-  EXPECT_EQ(fnd::RunTempFolder::giveUp(fnd::RunTempFolder::path(), EIO), "");
+  // Nor for a cause that is not the folder's but the program's own (its ending, a descriptor it
+  // lost); any refusal the folder answers (a failing disk among them) is the folder's.
+  for (const int error : {0, ECANCELED, EBADF}) EXPECT_EQ(fnd::RunTempFolder::giveUp(fnd::RunTempFolder::path(), error), "");
+  EXPECT_TRUE(fnd::RunTempFolder::isFolderCause(EIO));
+  EXPECT_TRUE(fnd::RunTempFolder::isFolderCause(EACCES));
   EXPECT_EQ(posts.count, 0);
   EXPECT_EQ(fs::path(fnd::RunTempFolder::path()).parent_path(), preferences);
   fnd::RunTempFolder::remove();

@@ -52,7 +52,7 @@ ImageRef endingAfter(const Gradient& g, std::size_t rows) {
 
 struct FailedWrite {
   const char* what;
-  int refusedWrite;         // the working file's write refused once (0: none)
+  int refusedWrite;         // the working file's write refused once, the header's first (0: none)
   std::size_t rowsGiven;    // rows the picture gives before it ends
   std::uint32_t rowsWhole;  // rows that go whole into the file
   int error;                // why the writing failed, as kept (-1: no write failed, not looked at)
@@ -113,9 +113,10 @@ TEST_P(FailedWorkingFileRows, KeepTheRowsThatWentWholeAndNothingWrittenAfterTheF
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, FailedWorkingFileRows,
-    ::testing::Values(FailedWrite{"the first strip's write refused", 1, 1100, 0, ENOSPC},
-                      FailedWrite{"the second strip's write refused", 2, 1100, kRowsPerStrip, ENOSPC},
-                      FailedWrite{"the last strip's write refused", 4, 1100, 3 * kRowsPerStrip, ENOSPC},
+    // (Every write the file takes is a step: the header's is the first.)
+    ::testing::Values(FailedWrite{"the first strip's write refused", 2, 1100, 0, ENOSPC},
+                      FailedWrite{"the second strip's write refused", 3, 1100, kRowsPerStrip, ENOSPC},
+                      FailedWrite{"the last strip's write refused", 5, 1100, 3 * kRowsPerStrip, ENOSPC},
                       FailedWrite{"the rows ending in the third strip", 0, 800, 2 * kRowsPerStrip, -1}));
 
 }  // namespace
