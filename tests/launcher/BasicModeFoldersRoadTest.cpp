@@ -66,12 +66,23 @@ TEST_F(BasicModeRoad, AfterAFolderMessageTheWindowStaysAndTheNextScanIntoANewFol
     if (c.key == nullptr) {
       EXPECT_NE(lost.find(c.format == 0 ? ".jpg" : ".tif"), std::string::npos) << said;
     }
+    // A JPEG's bytes, whole in the working folder, are kept in sight and said with where they are;
+    // a TIFF written straight into the full folder is lost, with the advice for its cause.
+    const fs::path keptCopy = fs::path(fnd::Paths::configDir()) / "temp" / (fs::path(lost).stem().string() + ".not-saved.jpg");
     const std::string expected =
         c.key ? fnd::formatString(fnd::Bundle::main().localizedString(c.key, "", "PictavoTrivo"), {refused.string()})
-              : fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE_LOST", "", "PictavoTrivo"),
-                                  {lost, refused.string(), std::string(std::strerror(ENOSPC)),
-                                   fnd::Bundle::main().localizedString("PVTO_SAVE_ADVICE_FULL", "", "PictavoTrivo")});
+        : c.format == 0
+            ? fnd::formatString(fnd::Bundle::main().localizedString("PVTO_NOTICE_REFUSED_KEPT", "", "PictavoTrivo"),
+                                {lost, refused.string(), std::string(std::strerror(ENOSPC)), keptCopy.string()})
+            : fnd::formatString(fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE_LOST", "", "PictavoTrivo"),
+                                {lost, refused.string(), std::string(std::strerror(ENOSPC)),
+                                 fnd::Bundle::main().localizedString("PVTO_SAVE_ADVICE_FULL", "", "PictavoTrivo")});
     EXPECT_EQ(texts, std::vector<std::string>{expected});
+    if (c.key == nullptr && c.format == 0) {
+      EXPECT_TRUE(fs::is_regular_file(keptCopy)) << keptCopy;
+      std::error_code ec;
+      fs::remove(keptCopy, ec);
+    }
     // After the message the program still runs with its window usable: past the calls and the
     // closing timer's ticks the message could have set going, and again after the next scan.
     ASSERT_TRUE(stillRunningAfterTheMessage()) << "the program ended after asking the user to act";

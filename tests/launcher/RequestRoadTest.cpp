@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ErrorOutput.h"
 #include "ProgramRoadSupport.h"
 #include "RequestRoadSupport.h"
 #include "RgbProfile.h"
@@ -180,8 +181,10 @@ TEST_F(RequestRoad, OnAFreshAccountTheFirstScanMakesTheDesktopsPicturesFolderAnd
   }
 }
 
-// A request whose save folder is full: no file, a message naming the picture, the folder and the
-// system's reason, and the program ends saying so to whoever started it.
+// A request whose save folder is full: no file there, the picture's bytes kept in sight in the
+// temporary folder, one line on the error output naming the picture, the folder, the system's
+// reason and where the bytes are (no box: a request has nobody to answer it), and the program
+// ends saying so to whoever started it.
 TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
   const fs::path folder = testenv::freshFolder("request-full-folder");
   const testenv::SmallDisk disk(folder, "size=16k");
@@ -189,20 +192,26 @@ TEST_F(RequestRoad, AFullSaveFolderIsNamedWithItsReasonAndTheRunFails) {
   const fnd::Dictionary request = shippedRequestSavingIn(folder.string());
   std::vector<std::string> texts;
   collectMessages(texts);
+  ErrorOutput said;
   launchWithRequest(request);
   ASSERT_TRUE(scanTheOfferedFrames()) << "the frames found are offered";
   ASSERT_TRUE(runUntil([] { return kit::Application::shared().isTerminated(); }, 2400)) << "the program ended";
-  ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
-  // The picture lost is the request's first: its name, as the save settings give it.
-  const std::string named = texts[0].substr(texts[0].find("“") + std::string("“").size());
-  const std::string lost = named.substr(0, named.find("”"));
-  EXPECT_EQ(lost.rfind("film_", 0), 0u) << lost;
-  EXPECT_EQ(texts, std::vector<std::string>{fnd::formatString(
-                       fnd::Bundle::main().localizedString("PVTO_ERROR_SAVE_LOST", "", "PictavoTrivo"),
-                       {lost, folder.string(), std::string(std::strerror(ENOSPC)),
-                        fnd::Bundle::main().localizedString("PVTO_SAVE_ADVICE_FULL", "", "PictavoTrivo")})});
+  const std::string lines = said.text();
+  EXPECT_TRUE(texts.empty()) << testing::PrintToString(texts);
+  // The picture kept is the request's first: its name, as the save settings give it.
+  const std::size_t at = lines.find("could not be saved in the folder");
+  ASSERT_NE(at, std::string::npos) << lines;
+  EXPECT_NE(lines.find("“" + folder.string() + "” (" + std::strerror(ENOSPC) + ")"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("“film_"), std::string::npos) << lines;
+  const std::size_t keptAt = lines.find(".not-saved.jpg");
+  ASSERT_NE(keptAt, std::string::npos) << lines;
+  const std::size_t from = lines.rfind("“", keptAt) + std::string("“").size();
+  const fs::path kept = lines.substr(from, keptAt + std::string(".not-saved.jpg").size() - from);
+  EXPECT_TRUE(readSavedImage(kept).ok) << kept;
   EXPECT_EQ(filesIn(folder), 0u);
-  EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose image made no file fails";
+  EXPECT_EQ(delegate->exitStatus(), 1) << "a request whose image was not saved on its name fails";
+  std::error_code ec;
+  fs::remove(kept, ec);
 }
 
 // A request's run with no window: what it says on standard error about the settings.
@@ -352,9 +361,12 @@ TEST_F(RequestRoad, ASaveFolderThatFillsAfterTwoFramesFailsTheRunInEveryFormat) 
     for (const auto& e : fs::directory_iterator(folder))
       if (e.path().filename() != ".filler" && readSavedImage(e.path()).ok) ++saved;
     EXPECT_EQ(saved, 2u) << "the two frames before the disk filled";
-    // The folder's message; then, where the run stopped with frames left, that they were not
-    // scanned, naming the picture it stopped at.
-    ASSERT_GE(texts.size(), 1u);
+    // The folder's message (a JPEG's bytes kept in sight are said on the error output, a TIFF's
+    // loss in a box); then, where the run stopped with frames left, that they were not scanned,
+    // naming the picture it stopped at.
+    if (c.format != 0) {
+      ASSERT_GE(texts.size(), 1u);
+    }
     EXPECT_LE(texts.size(), 2u) << testing::PrintToString(texts);
     if (texts.size() == 2) {
       const std::string stop = fnd::Bundle::main().localizedString("PVTO_ERROR_REST_NOT_SCANNED", "", "PictavoTrivo");

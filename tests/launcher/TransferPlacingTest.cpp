@@ -151,9 +151,14 @@ TEST_P(TransferPlacingTest, APictureKeptForAFolderReadOnlyAtItsPlacingIsNeverNot
   ASSERT_EQ(names.size(), 1u);
   const fs::path kept = folder / names[0];
   EXPECT_EQ(identifiedSize(kept), std::make_pair(300L, 200L)) << "the picture, whole";
+  // Never under a hidden name only: a copy in sight in the temporary folder, said in its place.
+  const fs::path copy = fs::path(fnd::Paths::tempDir()) / fnd::stringWithFormat("IMG_20170325_0001.not-saved.%s", c.extension);
+  EXPECT_EQ(identifiedSize(copy), std::make_pair(300L, 200L)) << "the picture, copied whole into sight";
   ASSERT_TRUE(runUntil([&] { return !messages.empty(); })) << "nothing was said";
-  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_KEPT_REFUSED"),
-                                                                 {first, std::strerror(EACCES), kept.string()})});
+  EXPECT_EQ(messages, std::vector<std::string>{fnd::formatString(textOf("PVTO_NOTICE_KEPT_REFUSED_ELSEWHERE"),
+                                                                 {first, folder.string(), std::strerror(EACCES), copy.string()})});
+  std::error_code ec;
+  fs::remove(copy, ec);
   // 0 and 1 bring the notice that the pictures were saved in the folder.
   EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
   EXPECT_EQ(d.exitStatus(), Zorvik_AppDelegate::kExitFailed);
