@@ -4,11 +4,13 @@
 // it failed, never that the request was done.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QObject>
 
 #include <csignal>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,14 +132,40 @@ std::string feederScannerBehaving(int sheets, const fnd::Dictionary& behaviour) 
   return path;
 }
 
+// Calls `ask` on the first event the application handles once `inside` holds: the close's own
+// show of its notice sends events at once, so a second close is asked inside the first whatever
+// the moment (the close's waits, which serve a timer's too, may have nothing to wait for).
+class AskedOnFirstEvent : public QObject {
+ public:
+  AskedOnFirstEvent(std::function<bool()> inside, std::function<void()> ask)
+      : inside_(std::move(inside)), ask_(std::move(ask)) {
+    QApplication::instance()->installEventFilter(this);
+  }
+  ~AskedOnFirstEvent() override { QApplication::instance()->removeEventFilter(this); }
+  int asked = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent*) override {
+    if (asked == 0 && !running_ && inside_()) {
+      running_ = true;
+      ++asked;
+      ask_();
+      running_ = false;
+    }
+    return false;
+  }
+
+ private:
+  std::function<bool()> inside_;
+  std::function<void()> ask_;
+  bool running_ = false;
+};
+
 // A signal as the first sheet of a feeder batch (one-sided and two-sided) is put on its name: the
-// close it asks for waits for the document's end, serving events, and a second close asked
+// close it asks for may wait for the document's end, serving events, and a second close asked
 // meanwhile (the scan's own end asks for one too) runs inside it. The program closes once: no
 // crash, the signal's status, the pictures saved whole, nothing left in the working folders.
 TEST_F(RequestEnding, ASignalAsASheetIsSavedClosesOnce) {
-  // Whether the close waits at all depends on the moment (the document may have ended first):
-  // the table as a whole must have run a close inside another.
-  int nestedInAll = 0;
   for (const int source : {1, 2})
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
       SCOPED_TRACE(testing::Message() << "source " << source << ", signal " << signal);
@@ -149,31 +177,30 @@ TEST_F(RequestEnding, ASignalAsASheetIsSavedClosesOnce) {
       // Looked for in every mode of the loop, as the transfer and the close turn it in waits of
       // their own.
       bool signalled = false;
-      int nested = 0;
+      const auto closing = [&] { return signalled && delegate->closingNotice().isShowing() && !app.isTerminated(); };
       const StoppedAtEnd watch(fnd::Timer::scheduled(
           0.002, true,
           [&](fnd::Timer&) {
             if (!signalled && picturesIn(folder) > 0) {
               delegate->endOnSignal(signal);
               signalled = true;
-            } else if (signalled && delegate->closingNotice().isShowing() && !app.isTerminated()) {
-              ++nested;
+            } else if (closing()) {
               delegate->closeRequest();
             }
           },
           fnd::kCommonModes));
+      const AskedOnFirstEvent inside(closing, [&] { delegate->closeRequest(); });
       launchWithRequest(request);
       ASSERT_TRUE(runUntil([&] { return app.isTerminated() && !delegate->isTransferring(); }, 2400))
           << "the program ended";
       ASSERT_TRUE(signalled) << "the run ended before a sheet was saved";
-      nestedInAll += nested;
+      EXPECT_EQ(inside.asked, 1) << "a second close was asked inside the first";
       EXPECT_GE(filesIn(folder), 1u);
       for (const auto& e : fs::directory_iterator(folder)) EXPECT_TRUE(readSavedImage(e.path()).ok) << e.path();
       EXPECT_FALSE(anyTemporaryFileLeft());
       EXPECT_EQ(delegate->exitStatus(), Zorvik_AppDelegate::kExitSignalBase + signal);
       endRun();
     }
-  EXPECT_GE(nestedInAll, 1) << "no second close was asked inside the first";
 }
 
 // A request whose scan the scanner ends on its error after some images (a jam on the first,
