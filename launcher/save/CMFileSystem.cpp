@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "foundation/FileCalls.h"
+#include "foundation/WorkingFileRemoval.h"
 #include "foundation/RunTempFolder.h"
 #include "imageio/AtomicFile.h"
 #include "imageio/FailedWorkingFiles.h"
@@ -146,13 +147,8 @@ CMResult CM_RemovePath(const std::string* path) {
 
 CMResult CM_RemoveFile(const std::string* path) {
   if (!path) return CM_ERR_BAD_ARGUMENT;
-  return CM_Guard([&] {
-    std::error_code ec;
-    fs::file_status st = fs::symlink_status(*path, ec);
-    if (!fs::exists(st) || fs::is_directory(st)) return CM_OK;
-    fs::remove(*path, ec);
-    return ec ? CM_ERR_SYSTEM : CM_OK;
-  });
+  // A working file in the run's folder is removed through the folder held since its making.
+  return CM_Guard([&] { return fnd::removeWorkingFile(*path) == 0 ? CM_OK : CM_ERR_SYSTEM; });
 }
 
 CMResult CM_RemoveMatchingFiles(const std::string* folder, const std::string* pattern) {

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace fnd {
+
+// Removes the working file `path`. Inside a run folder this program made and still holds, the
+// name is taken from the folder held since its making (whatever was renamed or mounted over the
+// folder's path since), never from a folder reached again by its path. A folder is never removed.
+// 0 when the file is gone (or was never there), else the errno of the refusal.
+int removeWorkingFile(const std::string& path);
+
+}  // namespace fnd
