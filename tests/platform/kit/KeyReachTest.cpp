@@ -26,14 +26,6 @@ using fnd::Rect;
 using kit::View;
 using Log = std::vector<std::string>;
 
-class ReachRows : public kit::TableViewDataSource {
- public:
-  int numberOfRowsInTableView(kit::TableView&) override { return 3; }
-  fnd::Value objectValueForTableColumn(kit::TableView&, const kit::TableColumn*, int row) override {
-    return fnd::Value("row " + std::to_string(row));
-  }
-};
-
 class KeyReachTest : public kittest::KitTest {
  protected:
   void SetUp() override {
@@ -120,7 +112,7 @@ class KeyReachTest : public kittest::KitTest {
   }
 
   Log log;
-  ReachRows rows;
+  kittest::ThreeRows rows;
   std::unique_ptr<kit::Window> window;
   kit::Button* scan = nullptr;
   kit::Button* preview = nullptr;
