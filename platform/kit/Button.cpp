@@ -5,6 +5,7 @@
 
 #include "kit/Accessibility.h"
 #include "kit/ControlDrawing.h"
+#include "kit/InputGate.h"
 #include "kit/Window.h"
 
 namespace kit {
@@ -63,7 +64,8 @@ void Button::setKeyEquivalent(const std::string& key) {
 }
 
 bool Button::performKeyEquivalent(const Event& event) {
-  if (keyEquivalent_.empty() || !isEnabled() || isHiddenOrHasHiddenAncestor()) return false;
+  // Only where a press would reach it (InputGate): a button under a busy window's overlay.
+  if (keyEquivalent_.empty() || !InputGate::reaches(*this)) return false;
   if (event.type() != EventType::KeyDown) return false;
   unsigned relevant = kShiftKeyMask | kControlKeyMask | kAlternateKeyMask | kCommandKeyMask;
   if ((event.modifierFlags() & relevant) != (keyModifiers_ & relevant)) return false;

@@ -163,7 +163,10 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event) {
       const bool windowKey = plain && (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
                                        k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ||
                                        k->key() == Qt::Key_Escape);
-      if (auto* v = dynamic_cast<View*>(window->firstResponder()); v && v->handlesNativeInput() && !windowKey)
+      // An editor under a busy window's overlay types nothing: its keys are kit's, as any
+      // covered control's (InputGate).
+      if (auto* v = dynamic_cast<View*>(window->firstResponder());
+          v && v->handlesNativeInput() && !windowKey && InputGate::takesKeys(v))
         nativeTarget = v;
       break;
     }

@@ -44,4 +44,9 @@ bool InputGate::reaches(const View& view, std::optional<Rect> part) {
   return false;
 }
 
+bool InputGate::takesKeys(const Responder* responder) {
+  const auto* view = dynamic_cast<const View*>(responder);
+  return !view || reaches(*view);
+}
+
 }  // namespace kit

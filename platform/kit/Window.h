@@ -283,6 +283,8 @@ class Window : public Responder {
 
   void forgetView(View* view, bool keepInTree = false);
   void dispatch(const Event& event);
+  // Where a key goes: the first responder where a press would reach it, else the window itself.
+  Responder* keyResponder();
   void updateTracking(fnd::Point location, bool insideWindow);
   void updateCursor(fnd::Point location);
   void applyFrame(bool display);

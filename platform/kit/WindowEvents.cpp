@@ -5,6 +5,7 @@
 #include "kit/Application.h"
 #include "kit/ApplicationImpl.h"
 #include "kit/Cursor.h"
+#include "kit/InputGate.h"
 #include "kit/QtBridge.h"
 #include "kit/TextField.h"
 #include "kit/View.h"
@@ -105,29 +106,37 @@ void Window::dispatch(const Event& event) {
       if (View* v = hit()) v->scrollWheel(event);
       return;
     case EventType::KeyDown: {
+      Responder* to = keyResponder();
       const std::string& chars = event.characters();
       bool isReturn = chars == std::string(1, keys::kReturn) || chars == std::string(1, keys::kEnter);
       // Return in a field ends its editing and sends its action first (the field may refuse to
       // end, and keeps the key); then it is the window's, as anywhere.
-      if (auto* field = dynamic_cast<TextField*>(d_->firstResponder); isReturn && field && field->isEditable()) {
+      if (auto* field = dynamic_cast<TextField*>(to); isReturn && field && field->isEditable()) {
         if (!field->returnPressed()) return;
       }
       if (content && content->performKeyEquivalent(event)) return;
-      if (isReturn && d_->defaultButton && !d_->defaultButton->isHiddenOrHasHiddenAncestor() &&
-          d_->defaultButton->window() == this && d_->defaultButton->performClick())
+      if (isReturn && d_->defaultButton && d_->defaultButton->window() == this &&
+          InputGate::reaches(*d_->defaultButton) && d_->defaultButton->performClick())
         return;
-      if (d_->firstResponder) d_->firstResponder->keyDown(event);
+      if (to) to->keyDown(event);
       return;
     }
     case EventType::KeyUp:
-      if (d_->firstResponder) d_->firstResponder->keyUp(event);
+      if (Responder* to = keyResponder()) to->keyUp(event);
       return;
     case EventType::FlagsChanged:
-      if (d_->firstResponder) d_->firstResponder->flagsChanged(event);
+      if (Responder* to = keyResponder()) to->flagsChanged(event);
       return;
     default:
       return;
   }
+}
+
+Responder* Window::keyResponder() {
+  // A key acts on the focused view only where a press would reach it (InputGate): under a busy
+  // window's overlay the view keeps the focus, and its keys go to the window, which moves the
+  // focus (Tab) and presses no covered control.
+  return InputGate::takesKeys(d_->firstResponder) ? d_->firstResponder : this;
 }
 
 void Window::keyDown(const Event& event) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "kit/Accessibility.h"
+#include "kit/InputGate.h"
 #include "kit/KeyViewLoop.h"
 #include "kit/Panel.h"
 #include "kit/TextField.h"
@@ -21,7 +22,9 @@ void Window::cancelOperation() {
   // The cancel the window names (cancelButton: the one set, the push button that answers Escape,
   // or a notice's only button); never a button picked by its words, which are a table's.
   if (View* button = cancelButton()) {
-    button->performClick();
+    // Only where a press would reach it (InputGate): a cancel under a busy window's overlay does
+    // nothing.
+    if (InputGate::reaches(*button)) button->performClick();
     return;
   }
   // Escape never closes a window the program lives in (one to minimise or resize, not a panel):

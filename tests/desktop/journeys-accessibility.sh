@@ -2,7 +2,7 @@
 # Desktop journeys of a person who uses a screen reader and the keyboard: the real program on its
 # own X server and its own D-Bus session with the accessibility bus, its windows read from that
 # bus by a small reader (a11y.py), as assistive technology reads them.
-# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_temp_not_used, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders, a11y_scaled or a11y_busy; WM openbox,
+# Usage: journeys-accessibility.sh NAME [WM]   (NAME: a11y_tree, a11y_temp_not_used, a11y_keyboard, a11y_progress, a11y_prefix, a11y_scanner_tab, a11y_sliders, a11y_scaled, a11y_busy or a11y_keys_busy; WM openbox,
 # icewm or fluxbox, openbox when not given)
 # Environment: TRIVOLAN_BIN (the program), JOURNEY_OUT (screenshots and the trees read).
 
@@ -835,6 +835,53 @@ journey_a11y_temp_not_used() {
   close_now
 }
 
+# Keys reach a control only where a click would: while a scan runs, the main window given the
+# keyboard back by a click on its title, the mode tabs keep the focus they had but read dimmed,
+# and Right on them asks nothing over the scan and changes no mode, as a click on them does
+# nothing then; the progress window's Escape still cancels, and once the scan is over the same key
+# on the tabs asks about the other mode again.
+journey_a11y_keys_busy() {
+  start_display wm
+  # A scan that lasts while the keys are pressed and read; it is cancelled.
+  sed 's|<real>0.006</real>|<real>0.03</real>|' "$here/slow-scanner.plist" >"$home/slower-scanner.plist"
+  TRIVOLAN_DEVICE_FILE="$home/slower-scanner.plist" start_app
+  local w p before
+  w=$(main_window)
+  opened Scanner window
+  before=$(preview_picture "$w")
+  click_in "$w" "${PREVIEW[@]}"
+  wait_preview "$w" "$before" || fail "the preview did not end: $preview_unended"
+  tab_to_named "Basic Mode" >/dev/null || fail "Tab did not reach the mode tabs ($(focused))"
+  click_in "$w" "${SCAN[@]}"
+  p=$(find_window Pictavo 20) || fail "no progress window"
+  click_title "$w"
+  opened Scanner window
+  wait_until 10 has_focus "page tab" "Basic Mode" || fail "the mode tabs lost the keyboard ($(focused))"
+  wait_until 20 page_tab_reads Scanner "Advanced Mode" dimmed || fail "the advanced tab does not read dimmed while the scan runs"
+  page_tab_reads Scanner "Basic Mode" dimmed || fail "the basic tab does not read dimmed while the scan runs"
+  cp "$JOURNEY_OUT/page-tab.txt" "$JOURNEY_OUT/tabs-during-scan.txt"
+  key Right
+  find_window Pictavo 0 >/dev/null || fail "the scan ended before the key could be checked against it"
+  ! find_box Scanner 3 >/dev/null || { screenshot question-over-scan; fail "Right on the mode tabs brought a question over the running scan"; }
+  page_tab_reads Scanner "Basic Mode" selected || fail "Right on the mode tabs changed the mode under the running scan"
+  has_focus "page tab" "Basic Mode" || fail "the mode tabs lost the keyboard to Right ($(focused))"
+  screenshot right-during-scan
+  click_title "$p"
+  opened Pictavo
+  key Escape
+  wait_gone Pictavo 20 || fail "Escape left the progress window open"
+  if find_box Scanner 2 >/dev/null; then key Return; box_gone Scanner 10 || fail "Return left the box after the cancel open"; fi
+  opened Scanner window
+  wait_until 20 page_tab_reads Scanner "Advanced Mode" lit || fail "the advanced tab stays dimmed after the scan"
+  has_focus "page tab" "Basic Mode" || fail "the mode tabs lost the keyboard after the scan ($(focused))"
+  key Right
+  find_box Scanner 10 >/dev/null || fail "Right on the mode tabs asked nothing once the scan was over"
+  key Escape
+  box_gone Scanner 10 || fail "Escape left the question about the other mode open"
+  page_tab_reads Scanner "Basic Mode" selected || fail "Escape on the question changed the mode"
+  close_now
+}
+
 case "$JOURNEY" in
   a11y_tree) journey_a11y_tree ;;
   a11y_temp_not_used) journey_a11y_temp_not_used ;;
@@ -845,6 +892,7 @@ case "$JOURNEY" in
   a11y_scanner_tab) journey_a11y_scanner_tab ;;
   a11y_sliders) journey_a11y_sliders ;;
   a11y_busy) journey_a11y_busy ;;
+  a11y_keys_busy) journey_a11y_keys_busy ;;
   *) fail "no journey named $JOURNEY" ;;
 esac
 echo "journey $JOURNEY passed"

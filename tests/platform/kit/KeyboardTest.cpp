@@ -49,14 +49,6 @@ class ClickKeepsFocusButton : public Button {
   bool acceptsFirstResponder() const override { return false; }
 };
 
-class KeyRows : public kit::TableViewDataSource {
- public:
-  int numberOfRowsInTableView(kit::TableView&) override { return 3; }
-  fnd::Value objectValueForTableColumn(kit::TableView&, const kit::TableColumn*, int row) override {
-    return fnd::Value("row " + std::to_string(row));
-  }
-};
-
 class KeyboardTest : public kittest::KitTest {
  protected:
   void SetUp() override {
@@ -148,7 +140,7 @@ class KeyboardTest : public kittest::KitTest {
   static bool focusBlue(const QColor& c) { return c.blue() > c.red() + 80; }
 
   Log log;
-  KeyRows rows;
+  kittest::ThreeRows rows;
   std::unique_ptr<CancelWindow> window;
   Button* ok = nullptr;
   Button* cancel = nullptr;

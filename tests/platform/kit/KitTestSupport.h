@@ -16,6 +16,7 @@
 #include "kit/Color.h"
 #include "kit/Font.h"
 #include "kit/GraphicsContext.h"
+#include "kit/TableView.h"
 #include "kit/View.h"
 #include "kit/Window.h"
 
@@ -138,5 +139,14 @@ inline kit::Event mouse(kit::EventType type, kit::Window& w, double x, double y,
 inline kit::Event key(kit::Window& w, const std::string& chars, unsigned mods = 0) {
   return kit::Event::keyEvent(kit::EventType::KeyDown, chars, mods, &w);
 }
+
+// A list's rows for the keyboard's tests: "row 0" to "row 2".
+class ThreeRows : public kit::TableViewDataSource {
+ public:
+  int numberOfRowsInTableView(kit::TableView&) override { return 3; }
+  fnd::Value objectValueForTableColumn(kit::TableView&, const kit::TableColumn*, int row) override {
+    return fnd::Value("row " + std::to_string(row));
+  }
+};
 
 }  // namespace kittest
