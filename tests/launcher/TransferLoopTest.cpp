@@ -593,7 +593,9 @@ TEST_F(TransferTest, TheNextSaveRemovesTheTemporaryFilesOfEndedRuns) {
 // A worker's error loses only the image it was saving: "IDS_ERROR_01" in the notice, the other
 // images saved under their own numbers, one message at the end naming each picture lost (the
 // folder had room, so without a folder's reason), and the data source told 2.
-TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) {
+// A pass that fails for no reason of the save folder's (here the conversion's own error): the
+// picture's working file, whole, is kept in sight and said with that cause, never removed.
+TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeKeepsItsImageAsideAndTellsTwo) {
   struct Case {
     const char* what;
     std::vector<int> failing;  // the images (from 1) whose conversion pass fails
@@ -620,16 +622,25 @@ TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) 
     log->images = {image(300, 200, 24), image(300, 150, 24), image(300, 250, 24)};
     postSaveInfo(folder.string(), 0);
     messages.clear();
-    answerNextMessage();
+    for (std::size_t i = 0; i < c.failing.size(); ++i) answerNextMessage();
     ASSERT_TRUE(runTransfer());
     d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
     EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDS_ERROR_01");
     const auto nameOf = [](int number) { return fnd::stringWithFormat("IMG_20170325_%04d.jpg", number); };
-    const std::string lost = c.failing.size() == 1
-                                 ? fnd::formatString(text("PVTO_ERROR_LOST", "PictavoTrivo"), {nameOf(c.failing[0])})
-                                 : fnd::formatString(text("PVTO_ERROR_LOST_MANY", "PictavoTrivo"),
-                                                     {"“" + nameOf(1) + "”, “" + nameOf(2) + "”, “" + nameOf(3) + "”"});
-    EXPECT_EQ(messages, std::vector<std::string>{lost});
+    // Each failed picture in its own words, its working file kept as it is (no thumbnail).
+    std::vector<std::string> kept;
+    for (const int number : c.failing) {
+      const std::string keptAt =
+          (fs::path(fnd::Paths::tempDir()) / ("IMG_20170325_" + fnd::stringWithFormat("%04d", number) + ".not-saved.tif"))
+              .string();
+      EXPECT_TRUE(fs::is_regular_file(keptAt)) << keptAt;
+      kept.push_back(fnd::formatString(text("PVTO_NOTICE_REFUSED_KEPT_PLAIN", "PictavoTrivo"),
+                                       {nameOf(number), folder.string(), text("PVTO_CAUSE_NOT_FINISHED", "PictavoTrivo"),
+                                        keptAt}));
+    }
+    EXPECT_EQ(messages, kept);
+    // The next case finds none of them.
+    for (const fs::path& aside : picturesKeptAside()) fs::remove(aside);
     EXPECT_FALSE(d.searchingNotice().isShowing());
     const std::vector<std::string> names = namesIn(folder);
     ASSERT_EQ(names.size(), c.savedHeights.size());
