@@ -211,6 +211,7 @@ void SaveModuleCore::RunWorker(WorkerStart* raw) {
       const bool parked = rc != CM_OK && core->ParkForAnotherFolder(*start, slot, failuresBefore);
       // A picture not put on its name keeps its only complete bytes, its working file, for the
       // transfer loop to keep out of the working folder: never removed with its slot.
+      // Kept as the saved picture would be where its final pass can still make it so.
       if (rc != CM_OK && !parked) core->KeepWithItsDetails(*start, slot);
       const bool keptBytes = rc != CM_OK && !parked && core->KeepRefusedBytes(slot);
       if (rc != CM_OK) core->SetErrorMessage(rc);
