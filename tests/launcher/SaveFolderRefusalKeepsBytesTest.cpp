@@ -5,6 +5,7 @@
 // visible name outside the working folder, pixel for pixel the picture a clean run saves, and said
 // with the picture, the folder, the cause and where they are (status 1). A folder that refuses every
 // name leaves the picture whole under its hidden name: a copy is kept in sight the same way.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -39,6 +40,8 @@ struct SaveRefusal {
   // From the refusal on, the working folder makes no thumbnail either: the picture can only be
   // kept as its working file, and the message says what that lacks.
   bool noThumbnails = false;
+  // Sheets of a feeder request; with more than one, only the second picture's file is refused.
+  int sheets = 1;
 };
 
 // What an independent reader (ImageMagick's identify, which scripts/install-deps installs) finds
@@ -104,7 +107,7 @@ class SaveFolderRefusalKeepsBytes : public RequestSourceRoad, public testing::Wi
     Run run;
     run.folder = testenv::freshFolder("refused-save");
     const testenv::ScopedEnv devices(capture::kDeviceFileVariable,
-                                     roadScannersAtFullPace(roadScannerAloneWithPages("Vantrel TS-500 Virtual", 1)));
+                                     roadScannersAtFullPace(roadScannerAloneWithPages("Vantrel TS-500 Virtual", c.sheets)));
     std::mutex mutex;
     bool refusing = false;
     const std::string folder = run.folder.lexically_normal().string();
@@ -117,6 +120,7 @@ class SaveFolderRefusalKeepsBytes : public RequestSourceRoad, public testing::Wi
           if (fault == 0 || kind != c.kind || fs::path(path).parent_path().lexically_normal().string() != folder) return 0;
           // The final file's own steps: a probe of the folder is no picture's.
           if (fs::path(path).filename().string().find(".jpg") == std::string::npos) return 0;
+          if (c.sheets > 1 && path.find("_0002") == std::string::npos) return 0;
           if (refusing && !c.forGood) return 0;
           refusing = true;
           run.refused = true;
@@ -134,6 +138,7 @@ class SaveFolderRefusalKeepsBytes : public RequestSourceRoad, public testing::Wi
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(run.folder, ec))
       (e.path().filename().string().rfind('.', 0) != 0 ? run.pictures : run.hidden).push_back(e.path());
+    std::sort(run.pictures.begin(), run.pictures.end());
     run.kept = picturesKeptAside();
     endRun();
     fnd::RunTempFolder::remove();
@@ -151,7 +156,7 @@ TEST_P(SaveFolderRefusalKeepsBytes, ThePictureIsSavedOrItsBytesKeptVisiblyAndNam
   const SaveRefusal& c = GetParam();
   const Run clean = runOnce(c, 0);
   ASSERT_EQ(clean.status, Zorvik_AppDelegate::kExitSaved) << clean.said;
-  ASSERT_EQ(clean.pictures.size(), 1u) << clean.said;
+  ASSERT_EQ(clean.pictures.size(), std::size_t(c.sheets)) << clean.said;
   const std::string picture = clean.pictures[0].filename().string();
   const SavedPixels scanned = savedPixels(clean.pictures[0]);
   ASSERT_TRUE(scanned.ok) << scanned.why;
@@ -167,9 +172,11 @@ TEST_P(SaveFolderRefusalKeepsBytes, ThePictureIsSavedOrItsBytesKeptVisiblyAndNam
       // Refused once: the final pass is made again, and the picture is on its own name (never the
       // next number), the one a clean run saves; nothing kept aside, no loss said.
       EXPECT_EQ(run.status, Zorvik_AppDelegate::kExitSaved) << run.said;
-      ASSERT_EQ(run.pictures.size(), 1u) << run.said;
-      EXPECT_EQ(run.pictures[0].filename(), clean.pictures[0].filename());
-      EXPECT_EQ(pixelDifference(savedPixels(run.pictures[0]), scanned), "");
+      ASSERT_EQ(run.pictures.size(), clean.pictures.size()) << run.said;
+      for (std::size_t i = 0; i < run.pictures.size(); ++i) {
+        EXPECT_EQ(run.pictures[i].filename(), clean.pictures[i].filename());
+        EXPECT_EQ(pixelDifference(savedPixels(run.pictures[i]), savedPixels(clean.pictures[i])), "") << run.pictures[i];
+      }
       EXPECT_TRUE(run.hidden.empty()) << run.hidden[0];
       EXPECT_TRUE(run.kept.empty()) << run.said;
       EXPECT_EQ(occurrences(run.said, "could not be saved"), 0u) << run.said;
@@ -206,6 +213,9 @@ INSTANTIATE_TEST_SUITE_P(FinalFile, SaveFolderRefusalKeepsBytes,
                          testing::Values(SaveRefusal{"OpenOnce", Kind::Open, false},
                                          SaveRefusal{"OpenForGood", Kind::Open, true},
                                          SaveRefusal{"WriteOnce", Kind::Write, false},
+                                         // The second of three sheets: the numbers stay those of a
+                                         // clean run.
+                                         SaveRefusal{"WriteOnceSecondOfThree", Kind::Write, false, false, 3},
                                          SaveRefusal{"WriteForGood", Kind::Write, true},
                                          SaveRefusal{"FlushOnce", Kind::Flush, false},
                                          SaveRefusal{"FlushForGood", Kind::Flush, true},
