@@ -600,13 +600,15 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // A picture not placed, and where its bytes are (its kept name, or its working file when it
   // could not be kept).
   // Its save folder and why that folder refused it, for one its folder refused
-  // (keepRefusedPictures); none for one held in its write.
+  // (keepRefusedPictures); none for one held in its write. Whether the file kept lacks what the
+  // saved picture would carry (its EXIF block and thumbnail: a working file kept as it was).
   struct KeptPicture {
     std::string target;
     std::string bytesAt;
     bool said = false;
     std::string folder;
     std::string why;
+    bool lacksDetails = true;
   };
   struct KeptPictures {
     std::mutex mutex;

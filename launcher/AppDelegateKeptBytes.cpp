@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Bundle.h"
 #include "foundation/NoReplaceRename.h"
 #include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
@@ -25,6 +25,7 @@
 #include "launcher/DisplayLossEnding.h"
 #include "launcher/LauncherMessage.h"
 #include "launcher/SaveWorkWatch.h"
+#include "launcher/save/KeptPictureNames.h"
 
 namespace {
 
@@ -34,18 +35,10 @@ constexpr const char* kKeptTable = "PictavoTrivo";
 // A picture held in its write; one its save folder refused, with that folder and why.
 constexpr const char* kHeldKey = "PVTO_NOTICE_NOT_SAVED_KEPT";
 constexpr const char* kRefusedKey = "PVTO_NOTICE_REFUSED_KEPT";
-// Names tried beside the working folder before the file is left where it lies.
-constexpr int kKeptNames = 100;
-
-// "NAME.not-saved.jpg", then "NAME.not-saved-2.jpg", ...: the picture's own name, the working
-// file's kind.
-std::string keptName(const std::string& target, const std::string& bytesAt, int attempt) {
-  std::string ext = fs::path(bytesAt).extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::string stem = fs::path(target).stem().string();
-  return stem + ".not-saved" + (attempt > 1 ? "-" + std::to_string(attempt) : std::string()) + ext;
-}
-
+// The same, kept as its working file: without the details and the thumbnail the saved one carries.
+constexpr const char* kRefusedPlainKey = "PVTO_NOTICE_REFUSED_KEPT_PLAIN";
+// Why, when its pass failed for no reason of its folder's.
+constexpr const char* kSaveFailedCause = "PVTO_CAUSE_NOT_FINISHED";
 // A second link of the working file `bytesAt` under a free visible name in the folder the user gave
 // for the working files (beside the run's own folder, which goes at the end): the writer still
 // reading it keeps its own name. Where a second link cannot be made, the file is moved there
@@ -60,8 +53,8 @@ std::string keepOutsideTheWorkingFolder(const std::string& target, const std::st
   const std::string base = fnd::RunTempFolder::givenFor(folder);
   const int toDir = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   std::string kept;
-  for (int attempt = 1; toDir >= 0 && attempt <= kKeptNames && kept.empty(); ++attempt) {
-    const std::string candidate = keptName(target, bytesAt, attempt);
+  for (int attempt = 1; toDir >= 0 && attempt <= kKeptPictureNames && kept.empty(); ++attempt) {
+    const std::string candidate = SM_KeptPictureName(target, bytesAt, attempt);
     if (::linkat(fromDir, name.c_str(), toDir, candidate.c_str(), 0) == 0 ||
         (errno != EEXIST && fnd::placeWithoutReplacing(fromDir, name.c_str(), toDir, candidate.c_str())))
       kept = (fs::path(base) / candidate).string();
@@ -79,16 +72,9 @@ std::string keepOutsideTheWorkingFolder(const std::string& target, const std::st
 std::string copyIntoSight(const std::string& target, const std::string& hidden, const std::string& base) {
   const int from = ::open(hidden.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (from < 0) return {};
-  const std::string first = (fs::path(base) / keptName(target, target, 1)).string();
+  const std::string first = (fs::path(base) / SM_KeptPictureName(target, target, 1)).string();
   imageio::AtomicFile copy(first);
-  copy.setFreeNames({[target, base](const std::string& taken) {
-                       for (int attempt = 2; attempt <= kKeptNames; ++attempt) {
-                         const std::string next = (fs::path(base) / keptName(target, target, attempt)).string();
-                         if (next != taken && !fs::exists(next)) return next;
-                       }
-                       return std::string();
-                     },
-                     {}});
+  copy.setFreeNames(SM_KeptPictureFreeNames(target, target, base));
   bool copied = copy.open();
   char buffer[1 << 16];
   while (copied) {
@@ -181,23 +167,25 @@ void Zorvik_AppDelegate::keepRefusedPictures() {
   for (const SaveModuleCore::UnplacedImage& image : refused) {
     const std::string folder = fs::path(image.target).parent_path().string();
     // Why its save folder refused it: what the folder says, else the refused call's own errno
-    // noted there for this image. A pass that failed for no reason of the folder's loses the
-    // picture as it always did, said as lost: its working file goes.
+    // noted there for this image. A pass that failed for no reason of the folder's keeps the bytes
+    // all the same (the working file holds the whole picture), said with the save's own failure.
     std::string why;
     if (const std::optional<std::string> said = whySaveFolderLostTheImage(mSaveModule.GetErrorMessage())) {
       why = *said;
     } else if (const int noted = imageio::FailedWorkingFiles::lastErrorIn(folder, mWorkingFailuresMark); noted != 0) {
       why = std::strerror(noted);
     } else {
-      ::unlink(image.bytesAt.c_str());
-      continue;
+      why = fnd::Bundle::main().localizedString(kSaveFailedCause, "Trivolan could not finish writing it", kKeptTable);
     }
     std::lock_guard lock(mKeptPictures->mutex);
     bool known = false;
     for (const KeptPicture& picture : mKeptPictures->pictures) known = known || picture.target == image.target;
     if (known) continue;
-    mKeptPictures->pictures.push_back({image.target, image.bytesAt, false, folder, why});
-    toKeep.push_back(image);
+    // A copy its final pass made outside the working folder carries what the saved one would;
+    // else the working file is kept as it is, said lacking them.
+    const bool carried = !image.keptAt.empty();
+    mKeptPictures->pictures.push_back({image.target, carried ? image.keptAt : image.bytesAt, false, folder, why, !carried});
+    if (!carried) toKeep.push_back(image);
   }
   keepOutside(toKeep, true);
 }
@@ -212,8 +200,8 @@ bool Zorvik_AppDelegate::tellKeptPictures(bool withBoxes) {
       if (picture.why.empty())
         toTell.push_back({fnd::Value(kHeldKey), name, fnd::Value(picture.bytesAt)});
       else
-        toTell.push_back({fnd::Value(kRefusedKey), name, fnd::Value(picture.folder), fnd::Value(picture.why),
-                          fnd::Value(picture.bytesAt)});
+        toTell.push_back({fnd::Value(picture.lacksDetails ? kRefusedPlainKey : kRefusedKey), name,
+                          fnd::Value(picture.folder), fnd::Value(picture.why), fnd::Value(picture.bytesAt)});
     }
   }
   // The window, while it can still show a box; whoever started a request, or an ending with no

@@ -235,6 +235,10 @@ class SaveModuleCore {
   struct UnplacedImage {
     std::string target;
     std::string bytesAt;
+    // For a picture whose passes failed: a copy made by its final pass outside the run's working
+    // folder, under a visible name of SM_KeptPictureName, flushed, carrying what the saved picture
+    // would (its EXIF block, its thumbnail); "" when none could be made.
+    std::string keptAt;
   };
   std::vector<UnplacedImage> GetUnplacedImages() const;
   // Pictures whose passes failed (their save folder refused the final file: full, read-only, gone,
@@ -301,8 +305,18 @@ class SaveModuleCore {
   // The conversion's thumbnail (or null) comes back in thumbnail, for the final JPEG pass.
   CMResult TmpToOutputPass(const WorkerStart& start, std::uint32_t slot, const ISM_XFORM_INFO* xform,
                            std::shared_ptr<const SM_ThumbnailPixels>* thumbnail);
+  // Made once more when its save folder refused the first (SaveFolderRefused).
   CMResult FinalJpegPass(const WorkerStart& start, std::uint32_t slot, const ISM_XFORM_INFO* xform, bool removeInput,
                          std::shared_ptr<const SM_ThumbnailPixels> thumbnail);
+  CMResult FinalJpegPassOnce(const WorkerStart& start, std::uint32_t slot, const ISM_XFORM_INFO* xform,
+                             bool removeInput, std::shared_ptr<const SM_ThumbnailPixels> thumbnail);
+  // The slot's save folder refused a call on its final file since the mark `since`, the picture is
+  // on no name and its working file is still there: a pass may be made again.
+  bool SaveFolderRefused(std::uint32_t slot, std::uint64_t since) const;
+  // The EXIF JPEG pass of the slot's picture from `input` into `output`, new there by `names`.
+  CMResult ExifPassInto(const WorkerStart& start, std::uint32_t slot, const ISM_XFORM_INFO* xform,
+                        const std::string& input, const std::string& output,
+                        std::shared_ptr<const SM_ThumbnailPixels> thumbnail, imageio::FreeNames names);
   // Frees the slot's entries, after deleting its temporary files when asked (those in
   // tempFolder, or in the driver's temporary folder for null).
   void ReleaseSlot(std::uint32_t slot, bool deleteTemporaries, const ICMSTR_CLASS* tempFolder);
@@ -387,6 +401,12 @@ class SaveModuleCore {
   std::array<UnplacedImage, kSlotCount> m_SlotBytesAt;
   // TakeRefusedImages's, under the same mutex.
   std::vector<UnplacedImage> m_RefusedImages;
+  // The slot's picture failed in its passes, its working file the JPEG its final pass reads: that
+  // pass is made once more into the temporary folder the user gave, under a free visible name
+  // (UnplacedImage::keptAt), so that the bytes kept carry what the saved picture would.
+  void KeepWithItsDetails(const WorkerStart& start, std::uint32_t slot);
+  // The conversion's thumbnail of each slot's picture, for every final pass made of it.
+  std::array<std::shared_ptr<const SM_ThumbnailPixels>, kSlotCount> m_SlotThumbnail;
   // The slot's picture failed in its passes: its working file, when it holds the picture's bytes,
   // is noted in m_RefusedImages. Whether it was (its file is then not to be removed).
   bool KeepRefusedBytes(std::uint32_t slot);

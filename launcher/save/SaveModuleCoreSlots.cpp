@@ -27,6 +27,8 @@ void SaveModuleCore::NoteBytesAt(std::uint32_t slot, const std::string& bytesAt,
   std::lock_guard lock(m_BytesAtMutex);
   if (target) m_SlotBytesAt[slot].target = *target;
   m_SlotBytesAt[slot].bytesAt = bytesAt;
+  // A copy kept of the picture is said once, for the bytes it was made from.
+  m_SlotBytesAt[slot].keptAt.clear();
 }
 
 std::vector<SaveModuleCore::UnplacedImage> SaveModuleCore::GetUnplacedImages() const {
@@ -65,6 +67,7 @@ void SaveModuleCore::ReleaseSlot(std::uint32_t slot, bool deleteTemporaries, con
   ReleaseTmpFileName(slot);
   ReleaseOptionInfo(slot);
   if (slot < kSlotCount) {
+    m_SlotThumbnail[slot].reset();
     m_SlotPlacing[slot].reset();
     m_SlotBusy[slot] = false;
   }

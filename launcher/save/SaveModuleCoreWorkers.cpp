@@ -7,11 +7,13 @@
 
 #include "foundation/FileManager.h"
 #include "foundation/RunTempFolder.h"
+#include "imageio/AtomicFile.h"
 #include "imageio/FailedWorkingFiles.h"
 #include "launcher/save/CMCommon.h"
 #include "launcher/save/CMFileSystem.h"
 #include "launcher/save/ExifJpegXform.h"
 #include "launcher/save/ImageConvertXform.h"
+#include "launcher/save/KeptPictureNames.h"
 #include "launcher/save/RotateResizeXform.h"
 #include "launcher/save/SMCodes.h"
 #include "launcher/save/SaveModuleCore.h"
@@ -209,6 +211,8 @@ void SaveModuleCore::RunWorker(WorkerStart* raw) {
       const bool parked = rc != CM_OK && core->ParkForAnotherFolder(*start, slot, failuresBefore);
       // A picture not put on its name keeps its only complete bytes, its working file, for the
       // transfer loop to keep out of the working folder: never removed with its slot.
+      // Kept as the saved picture would be where its final pass can still make it so.
+      if (rc != CM_OK && !parked) core->KeepWithItsDetails(*start, slot);
       const bool keptBytes = rc != CM_OK && !parked && core->KeepRefusedBytes(slot);
       if (rc != CM_OK) core->SetErrorMessage(rc);
       if (!parked) {
@@ -229,15 +233,15 @@ bool SaveModuleCore::ParkForAnotherFolder(const WorkerStart& start, std::uint32_
   const std::string input = *m_wszTmpFileArray[slot]->GetNSString();
   bool whole = false;
   if (CM_FileExists(&input, &whole) != CM_OK || !whole) return false;
-  // Why its own file failed there, when the disk said; else what the folder says now.
-  const std::string& folder = *start.tempFolder->GetNSString();
-  int why = imageio::FailedWorkingFiles::lastErrorIn(folder);
   // Refused by its save folder, the picture is that folder's loss, whatever the working folder
-  // would say if asked now.
-  if (why == 0 && m_wszOutFileArray[slot] && m_wszOutFileArray[slot]->GetNSString()) {
+  // says, or met when its final pass was made again.
+  if (m_wszOutFileArray[slot] && m_wszOutFileArray[slot]->GetNSString()) {
     const std::string saveFolder = std::filesystem::path(*m_wszOutFileArray[slot]->GetNSString()).parent_path();
     if (imageio::FailedWorkingFiles::lastErrorIn(saveFolder, since) != 0) return false;
   }
+  // Why its own file failed there, when the disk said; else what the folder says now.
+  const std::string& folder = *start.tempFolder->GetNSString();
+  int why = imageio::FailedWorkingFiles::lastErrorIn(folder);
   if (!fnd::RunTempFolder::isFolderCause(why)) {
     const std::optional<std::string> refused = fnd::FileManager::whyFolderTakesNoFiles(folder);
     why = refused ? fnd::FileManager::errorOf(*refused) : 0;
@@ -334,10 +338,12 @@ CMResult SaveModuleCore::RunImagePasses(const WorkerStart& start, std::uint32_t 
     std::shared_ptr<const SM_ThumbnailPixels> thumbnail;
     if (route == Route::TiffToJpeg) {
       CM_ThrowIfError(TmpToOutputPass(start, slot, xform.get(), &thumbnail));
+      // Kept with the slot: a pass made again, or into the place the picture is kept, carries it.
+      m_SlotThumbnail[slot] = thumbnail;
       // Its working file is the temporary JPEG from now on: a pass run again starts from there.
       m_SlotRoute[slot] = Route::ExifOnly;
     }
-    CM_ThrowIfError(FinalJpegPass(start, slot, xform.get(), true, std::move(thumbnail)));
+    CM_ThrowIfError(FinalJpegPass(start, slot, xform.get(), true, thumbnail ? thumbnail : m_SlotThumbnail[slot]));
     return CM_OK;
   });
 }
@@ -415,6 +421,33 @@ CMResult SaveModuleCore::TmpToOutputPass(const WorkerStart& start, std::uint32_t
 CMResult SaveModuleCore::FinalJpegPass(const WorkerStart& start, std::uint32_t slot, const ISM_XFORM_INFO* xform,
                                        bool removeInput, std::shared_ptr<const SM_ThumbnailPixels> thumbnail) {
   SetEndXformFlag(0);
+  const std::uint64_t mark = imageio::FailedWorkingFiles::failuresNoted();
+  CMResult rc = FinalJpegPassOnce(start, slot, xform, removeInput, thumbnail);
+  // A save folder that refused the final file for a moment (no room, read-only, an input/output
+  // error, in the partial file's open, a write or its flush) gets one more pass through a fresh
+  // partial file, from the working file that still holds the picture. Once only, and never after
+  // the picture went anywhere: a second copy would take the next number.
+  if (rc != CM_OK && SaveFolderRefused(slot, mark)) rc = FinalJpegPassOnce(start, slot, xform, removeInput, thumbnail);
+  // Set also after a failure: the transfer loop's wait ends on it.
+  SetEndXformFlag(1);
+  return rc;
+}
+
+bool SaveModuleCore::SaveFolderRefused(std::uint32_t slot, std::uint64_t since) const {
+  if (m_bStopWorkers.load() || !m_wszOutFileArray[slot] || !m_wszOutFileArray[slot]->GetNSString() ||
+      !m_wszTmpFileArray[slot] || !m_wszTmpFileArray[slot]->GetNSString())
+    return false;
+  const std::filesystem::path target = *m_wszOutFileArray[slot]->GetNSString();
+  if (imageio::FailedWorkingFiles::lastErrorIn(target.parent_path().string(), since) == 0) return false;
+  std::filesystem::path placed = target;
+  placed.replace_extension(".jpg");
+  bool whole = false;
+  return !imageio::placedWhole(placed.string()) &&
+         CM_FileExists(m_wszTmpFileArray[slot]->GetNSString(), &whole) == CM_OK && whole;
+}
+
+CMResult SaveModuleCore::FinalJpegPassOnce(const WorkerStart& start, std::uint32_t slot, const ISM_XFORM_INFO* xform,
+                                           bool removeInput, std::shared_ptr<const SM_ThumbnailPixels> thumbnail) {
   CMAutoreleasePool* pool = nullptr;
   CM_CreateAutoreleasePool(&pool);
   CMResult rc = CM_Guard([&]() -> CMResult {
@@ -428,24 +461,7 @@ CMResult SaveModuleCore::FinalJpegPass(const WorkerStart& start, std::uint32_t s
     CM_ThrowIfError(CM_CopyString(&output, m_wszOutFileArray[slot].get()));
     const std::string jpg = "jpg";
     CM_ThrowIfError(output->ChangePathExtension(&jpg));
-    std::unique_ptr<ISM_IMAGE_INFO> image;
-    SM_ImageProperty_Struct none{};
-    CM_ThrowIfError(SM_CreateImageInfoWithProperty(&image, &none, &input, output->GetNSString()));
-    std::unique_ptr<ISM_XFORM_INFO> pair;
-    CM_ThrowIfError(SM_CopyXformInfo(&pair, xform));
-    CM_ThrowIfError(pair->SetFormat(SM_FORMAT_JPEG, SM_FORMAT_JPEG_EXIF));
-    std::unique_ptr<ISM_OPTION_INFO> option;
-    CM_ThrowIfError(SM_CopyOptionInfo(&option, m_OptionInfoArray[slot].get()));
-    CM_ThrowIfError(SetExifOptionInfo(pair.get(), option.get()));
-    ImageToImageXform writer;
-    CM_ThrowIfError(writer.Initialize());
-    CM_ThrowIfError(writer.SetTempFolderPath(start.tempFolder->GetNSString()));
-    CM_ThrowIfError(writer.SetColorSetting(start.colorSetting, start.profilePath.get()));
-    writer.SetThumbnail(std::move(thumbnail));
-    writer.SetFreeNames(start.freeNames);
-    // Without an EXIF pass the chain stops here: no final file is claimed.
-    CM_ThrowIfError(start.exifJpegPass ? start.exifJpegPass(writer, pair.get(), image.get(), option.get())
-                                       : SM_ERR_UNSUPPORTED);
+    CM_ThrowIfError(ExifPassInto(start, slot, xform, input, *output->GetNSString(), std::move(thumbnail), start.freeNames));
     // On its name: its working file holds its only bytes no more. A working file its folder no
     // longer lets go (turned read-only since) goes with the run's folder, and never makes the pass
     // run again, which would place a second copy under the next number.
@@ -457,7 +473,55 @@ CMResult SaveModuleCore::FinalJpegPass(const WorkerStart& start, std::uint32_t s
     return CM_OK;
   });
   CM_ReleaseAutoreleasePool(pool);
-  // Set also after a failure: the transfer loop's wait ends on it.
-  SetEndXformFlag(1);
   return rc;
+}
+
+CMResult SaveModuleCore::ExifPassInto(const WorkerStart& start, std::uint32_t slot, const ISM_XFORM_INFO* xform,
+                                      const std::string& input, const std::string& output,
+                                      std::shared_ptr<const SM_ThumbnailPixels> thumbnail, imageio::FreeNames names) {
+  return CM_Guard([&]() -> CMResult {
+    if (!m_OptionInfoArray[slot] || !xform) CM_ThrowIfError(SM_ERR_CREATE);
+    std::unique_ptr<ISM_IMAGE_INFO> image;
+    SM_ImageProperty_Struct none{};
+    CM_ThrowIfError(SM_CreateImageInfoWithProperty(&image, &none, &input, &output));
+    std::unique_ptr<ISM_XFORM_INFO> pair;
+    CM_ThrowIfError(SM_CopyXformInfo(&pair, xform));
+    CM_ThrowIfError(pair->SetFormat(SM_FORMAT_JPEG, SM_FORMAT_JPEG_EXIF));
+    std::unique_ptr<ISM_OPTION_INFO> option;
+    CM_ThrowIfError(SM_CopyOptionInfo(&option, m_OptionInfoArray[slot].get()));
+    CM_ThrowIfError(SetExifOptionInfo(pair.get(), option.get()));
+    ImageToImageXform writer;
+    CM_ThrowIfError(writer.Initialize());
+    CM_ThrowIfError(writer.SetTempFolderPath(start.tempFolder->GetNSString()));
+    CM_ThrowIfError(writer.SetColorSetting(start.colorSetting, start.profilePath.get()));
+    writer.SetThumbnail(std::move(thumbnail));
+    writer.SetFreeNames(std::move(names));
+    // Without an EXIF pass the chain stops here: no final file is claimed.
+    CM_ThrowIfError(start.exifJpegPass ? start.exifJpegPass(writer, pair.get(), image.get(), option.get())
+                                       : SM_ERR_UNSUPPORTED);
+    return CM_OK;
+  });
+}
+
+void SaveModuleCore::KeepWithItsDetails(const WorkerStart& start, std::uint32_t slot) {
+  if (m_bStopWorkers.load() || m_SlotRoute[slot] != Route::ExifOnly || !start.xform || !start.tempFolder) return;
+  UnplacedImage image;
+  {
+    std::lock_guard lock(m_BytesAtMutex);
+    image = m_SlotBytesAt[slot];
+  }
+  if (image.bytesAt.empty() || image.target.empty()) return;
+  // Beside the run's working folder, which goes at the end: in the folder the user gave for them.
+  const std::string base = fnd::RunTempFolder::givenFor(std::filesystem::path(image.bytesAt).parent_path().string());
+  if (base.empty()) return;
+  auto placing = std::make_shared<imageio::Placing>();
+  imageio::FreeNames names = SM_KeptPictureFreeNames(image.target, image.bytesAt, base);
+  names.placed = [placing](const imageio::Placing& where) { *placing = where; };
+  const std::string first = (std::filesystem::path(base) / SM_KeptPictureName(image.target, image.bytesAt, 1)).string();
+  if (ExifPassInto(start, slot, start.xform.get(), image.bytesAt, first, m_SlotThumbnail[slot], std::move(names)) != CM_OK)
+    return;
+  // Where it went (its working file, taken by the pass, is gone): said there, whatever name the
+  // folder gave it.
+  std::lock_guard lock(m_BytesAtMutex);
+  m_SlotBytesAt[slot].keptAt = placing->placed.empty() ? first : placing->placed;
 }

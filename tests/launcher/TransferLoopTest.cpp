@@ -590,63 +590,6 @@ TEST_F(TransferTest, TheNextSaveRemovesTheTemporaryFilesOfEndedRuns) {
   EXPECT_EQ(namesIn(folder), kept);
 }
 
-// A worker's error loses only the image it was saving: "IDS_ERROR_01" in the notice, the other
-// images saved under their own numbers, one message at the end naming each picture lost (the
-// folder had room, so without a folder's reason), and the data source told 2.
-TEST_F(TransferTest, AWorkersErrorShowsInTheNoticeLosesOnlyItsImageAndTellsTwo) {
-  struct Case {
-    const char* what;
-    std::vector<int> failing;  // the images (from 1) whose conversion pass fails
-    std::vector<std::size_t> savedHeights;
-    std::vector<int> savedNumbers;
-  };
-  const std::vector<Case> cases = {
-      {"the second of three", {2}, {200, 250}, {1, 3}},
-      {"the first of three", {1}, {150, 250}, {2, 3}},
-      {"every image", {1, 2, 3}, {}, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Zorvik_AppDelegate& d = launched();
-    const fs::path folder = testenv::freshFolder("worker-error");
-    int pass = 0;
-    d.saveModule().SetFilePasses(
-        [&](ImageToImageXform& writer, const ISM_XFORM_INFO* xform, const ISM_IMAGE_INFO* image,
-            const ISM_OPTION_INFO* option) -> CMResult {
-          if (std::count(c.failing.begin(), c.failing.end(), ++pass)) return SM_ERR_IMAGE;
-          return SaveModuleCore::RunConversionPass(writer, xform, image, option);
-        },
-        &SaveModuleCore::RunExifJpegPass);
-    log->images = {image(300, 200, 24), image(300, 150, 24), image(300, 250, 24)};
-    postSaveInfo(folder.string(), 0);
-    messages.clear();
-    answerNextMessage();
-    ASSERT_TRUE(runTransfer());
-    d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
-    EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDS_ERROR_01");
-    const auto nameOf = [](int number) { return fnd::stringWithFormat("IMG_20170325_%04d.jpg", number); };
-    const std::string lost = c.failing.size() == 1
-                                 ? fnd::formatString(text("PVTO_ERROR_LOST", "PictavoTrivo"), {nameOf(c.failing[0])})
-                                 : fnd::formatString(text("PVTO_ERROR_LOST_MANY", "PictavoTrivo"),
-                                                     {"“" + nameOf(1) + "”, “" + nameOf(2) + "”, “" + nameOf(3) + "”"});
-    EXPECT_EQ(messages, std::vector<std::string>{lost});
-    EXPECT_FALSE(d.searchingNotice().isShowing());
-    const std::vector<std::string> names = namesIn(folder);
-    ASSERT_EQ(names.size(), c.savedHeights.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      EXPECT_EQ(names[i], nameOf(c.savedNumbers[i]));
-      const SavedImage saved = readSavedImage(folder / names[i]);
-      ASSERT_TRUE(saved.ok) << names[i];
-      EXPECT_EQ(saved.height, c.savedHeights[i]);
-    }
-    EXPECT_EQ(log->pendingModes, (std::vector<std::int32_t>{0, 0, 0})) << "nothing was given up";
-    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
-    EXPECT_FALSE(anyTemporaryFileLeft());
-    TearDown();
-    SetUp();
-  }
-}
-
 TEST_F(TransferTest, UnusableImagesAndMissingSettingsEndTheRunInOrder) {
   struct Case {
     const char* what;

@@ -12,6 +12,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/StringFormat.h"
 #include "foundation/WorkingFileSteps.h"
+#include "launcher/save/SMCodes.h"
 
 namespace launchertest {
 namespace {
@@ -153,6 +154,73 @@ TEST_F(TransferLosses, ASaveFolderRefusingFromTheFirstDocumentSaysTheRestWasNotS
   EXPECT_EQ(std::count(log->calls.begin(), log->calls.end(), "dtScannerGetImageInfo"), 1);
   EXPECT_EQ(log->finishStatuses.back(), 2);
   EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// A worker's error stops only the image it was saving: "IDS_ERROR_01" in the notice, the other
+// images saved under their own numbers, and the data source told 2. The pass failed for no reason
+// of the save folder's (the conversion's own error): the picture's working file, whole, is kept in
+// sight and said with that cause, one message for each, never removed.
+TEST_F(TransferLosses, AWorkersErrorShowsInTheNoticeKeepsItsImageAsideAndTellsTwo) {
+  struct Case {
+    const char* what;
+    std::vector<int> failing;  // the images (from 1) whose conversion pass fails
+    std::vector<std::size_t> savedHeights;
+    std::vector<int> savedNumbers;
+  };
+  const std::vector<Case> cases = {
+      {"the second of three", {2}, {200, 250}, {1, 3}},
+      {"the first of three", {1}, {150, 250}, {2, 3}},
+      {"every image", {1, 2, 3}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Zorvik_AppDelegate& d = launched();
+    const fs::path folder = testenv::freshFolder("worker-error");
+    int pass = 0;
+    d.saveModule().SetFilePasses(
+        [&](ImageToImageXform& writer, const ISM_XFORM_INFO* xform, const ISM_IMAGE_INFO* image,
+            const ISM_OPTION_INFO* option) -> CMResult {
+          if (std::count(c.failing.begin(), c.failing.end(), ++pass)) return SM_ERR_IMAGE;
+          return SaveModuleCore::RunConversionPass(writer, xform, image, option);
+        },
+        &SaveModuleCore::RunExifJpegPass);
+    log->images = {image(300, 200, 24), image(300, 150, 24), image(300, 250, 24)};
+    postSaveInfo(folder.string(), 0);
+    messages.clear();
+    for (std::size_t i = 0; i < c.failing.size(); ++i) answerNextMessage();
+    ASSERT_TRUE(runTransfer());
+    d.saveModule().SetFilePasses(&SaveModuleCore::RunConversionPass, &SaveModuleCore::RunExifJpegPass);
+    EXPECT_EQ(d.searchingNotice().lastShownKey(), "IDS_ERROR_01");
+    const auto nameOf = [](int number) { return fnd::stringWithFormat("IMG_20170325_%04d.jpg", number); };
+    // Each failed picture in its own words, its working file kept as it is (no thumbnail).
+    std::vector<std::string> kept;
+    for (const int number : c.failing) {
+      const std::string keptAt =
+          (fs::path(fnd::Paths::tempDir()) / ("IMG_20170325_" + fnd::stringWithFormat("%04d", number) + ".not-saved.tif"))
+              .string();
+      EXPECT_TRUE(fs::is_regular_file(keptAt)) << keptAt;
+      kept.push_back(fnd::formatString(text("PVTO_NOTICE_REFUSED_KEPT_PLAIN"),
+                                       {nameOf(number), folder.string(), text("PVTO_CAUSE_NOT_FINISHED"),
+                                        keptAt}));
+    }
+    EXPECT_EQ(messages, kept);
+    // The next case finds none of them.
+    for (const fs::path& aside : picturesKeptAside()) fs::remove(aside);
+    EXPECT_FALSE(d.searchingNotice().isShowing());
+    const std::vector<std::string> names = namesIn(folder);
+    ASSERT_EQ(names.size(), c.savedHeights.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(names[i], nameOf(c.savedNumbers[i]));
+      const SavedImage saved = readSavedImage(folder / names[i]);
+      ASSERT_TRUE(saved.ok) << names[i];
+      EXPECT_EQ(saved.height, c.savedHeights[i]);
+    }
+    EXPECT_EQ(log->pendingModes, (std::vector<std::int32_t>{0, 0, 0})) << "nothing was given up";
+    EXPECT_EQ(log->finishStatuses, std::vector<std::int32_t>{2});
+    EXPECT_FALSE(anyTemporaryFileLeft());
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace
