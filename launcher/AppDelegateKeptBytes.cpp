@@ -19,6 +19,7 @@
 #include "foundation/NoReplaceRename.h"
 #include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
+#include "foundation/WorkingFileRemoval.h"
 #include "imageio/AtomicFile.h"
 #include "imageio/FailedWorkingFiles.h"
 #include "launcher/AppDelegate.h"
@@ -151,7 +152,7 @@ void Zorvik_AppDelegate::keepOutside(const std::vector<SaveModuleCore::UnplacedI
           if (kept.empty()) continue;
           // No writer reads the working name any more: it goes, so that a later image given the
           // same working name never writes into the picture kept.
-          if (writersDone) ::unlink(image.bytesAt.c_str());
+          if (writersDone) fnd::removeWorkingFile(image.bytesAt);
           std::lock_guard lock(record->mutex);
           for (KeptPicture& picture : record->pictures)
             if (picture.target == image.target) picture.bytesAt = kept;
