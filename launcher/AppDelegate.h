@@ -611,6 +611,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   struct KeptPictures {
     std::mutex mutex;
     std::vector<KeptPicture> pictures;
+    // The names of the pictures a run has named lost (showLostPictures): the ending never names
+    // them again for their files left unfinished.
+    std::vector<std::string> namedLost;
   };
   const std::shared_ptr<KeptPictures> mKeptPictures = std::make_shared<KeptPictures>();
   bool mEndWaitRuns = false;
