@@ -15,6 +15,7 @@
 
 #include "capture/DeviceBrowserDelegate.h"
 #include "capture/ScannerDeviceDelegate.h"
+#include "foundation/FileCalls.h"
 #include "foundation/FileManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Timer.h"
@@ -439,6 +440,13 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   // Why `folder` lost the image, when a writer there was given up so ("it stopped answering").
   std::optional<std::string> heldCauseIn(const std::string& folder) const;
   static std::string heldCauseText();
+  // Reads `size` bytes at `at` of the working file `file` (open as `fd`) into `out` on a thread of
+  // its own while this (main) thread turns its loop, waited for as the save's work (up to the
+  // flush bound since it last moved). Held past that, the read is left to the system with a
+  // descriptor and a buffer of its own, the file's folder is noted as one that stopped answering,
+  // and nothing is answered. Main thread.
+  std::optional<fnd::FileCalls::Read> readBackWithinTheBound(int fd, std::uint8_t* out, std::size_t size,
+                                                             std::uint64_t at, int* error, const std::string& file);
   std::vector<std::string> mHeldFolders;
   // The work running beside the loop, counted: an ending that cannot turn the loop waits on it.
   struct BesideTheLoop {
@@ -613,6 +621,9 @@ class Zorvik_AppDelegate : public kit::ApplicationDelegate,
   struct KeptPictures {
     std::mutex mutex;
     std::vector<KeptPicture> pictures;
+    // The names of the pictures a run has named lost (showLostPictures): the ending never names
+    // them again for their files left unfinished.
+    std::vector<std::string> namedLost;
   };
   const std::shared_ptr<KeptPictures> mKeptPictures = std::make_shared<KeptPictures>();
   bool mEndWaitRuns = false;

@@ -30,6 +30,7 @@ void Zorvik_AppDelegate::showLostPictures(const std::string& key, const std::vec
         kept = kept || std::filesystem::path(k.target).filename().string() == picture;
       if (!kept) pictures.push_back(picture);
     }
+    mKeptPictures->namedLost.insert(mKeptPictures->namedLost.end(), pictures.begin(), pictures.end());
   }
   if (pictures.empty()) return;
   // Lost to a folder that stopped answering (its cause after the folder): a request says it on its

@@ -141,15 +141,19 @@ void Zorvik_AppDelegate::sayUnkeptPictures(bool cutShortToo) const {
   static std::atomic<bool> said{false};
   if (imageio::unfinishedFileCount() == 0 || said.exchange(true)) return;
   std::vector<std::string> kept;
+  std::vector<std::string> namedLost;
   {
     std::lock_guard lock(mKeptPictures->mutex);
     for (const KeptPicture& picture : mKeptPictures->pictures) kept.push_back(picture.target);
+    namedLost = mKeptPictures->namedLost;
   }
   // Any thread: the registry of working files only, never the file system.
   for (const imageio::UnfinishedFile& file : imageio::unfinishedFiles()) {
     // Its bytes kept aside from its working file: said with where they are, once.
     if (!file.whole && std::find(kept.begin(), kept.end(), file.target) != kept.end()) continue;
     const std::string name = std::filesystem::path(file.target).filename().string();
+    // Named lost by its run already, with its folder and cause: once is enough.
+    if (!file.whole && std::find(namedLost.begin(), namedLost.end(), name) != namedLost.end()) continue;
     if (file.whole)
       sayOnErrorOutput(MES_LauncherMessageText("PVTO_NOTICE_NOT_PLACED", kPlacingTable,
                                                {fnd::Value(name), fnd::Value(file.where)}));

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/FileCalls.h"
@@ -149,9 +150,10 @@ Zorvik_AppDelegate::WorkingFolderEnd Zorvik_AppDelegate::goOnInTheFallback(std::
       const std::uint32_t n = std::min(perRead, diskRows - y);
       const std::uint64_t bytes = std::uint64_t(n) * rowBytes;
       int readWhy = 0;
-      const fnd::FileCalls::Read read =
-          fnd::FileCalls::readAt(failed.fd, rows.data(), std::size_t(bytes), firstByte + std::uint64_t(y) * rowBytes,
-                                 &readWhy, workingFile);
+      // Held past the bound (a folder that stopped answering): lost as a failed read, its folder
+      // then known as held, whose cause names it.
+      const std::optional<fnd::FileCalls::Read> read = readBackWithinTheBound(
+          failed.fd, rows.data(), std::size_t(bytes), firstByte + std::uint64_t(y) * rowBytes, &readWhy, workingFile);
       if (read != fnd::FileCalls::Read::Whole) {
         // Said as what it is, the read-back's failure in the folder first refused, never as a
         // refusal of the folder now tried.

@@ -75,7 +75,28 @@ void LargeTiffXform::DropWrittenFile() {
   }
 }
 
+CMResult LargeTiffXform::WriteOut(const void* bytes, std::size_t length) {
+  ICMFILE_CLASS* file = m_pOutFile.get();
+  const CMResult rc = m_FileCalls.Run([file, bytes, length] { return file->Write(bytes, length); });
+  if (rc == SM_ERR_ABORTED) m_bOutHeld = true;
+  return rc;
+}
+
+CMResult LargeTiffXform::CloseOut() {
+  ICMFILE_CLASS* file = m_pOutFile.get();
+  const CMResult rc = m_FileCalls.Run([file] { return file->Close(); });
+  if (rc == SM_ERR_ABORTED) m_bOutHeld = true;
+  return rc;
+}
+
 void LargeTiffXform::ReleaseOutput() {
+  if (m_bOutHeld) {
+    // Still in the held call's hands, should it ever come back: neither closed nor freed. The
+    // file system holds any other call on it as well.
+    (void)m_pOutFile.release();
+    (void)new std::vector<std::uint8_t>(std::move(m_Staging));
+    m_bOutHeld = false;
+  }
   if (m_pOutFile) {
     // A new file that did not end whole is not put in place.
     if (m_bOpenKeepsExisting)
@@ -150,7 +171,7 @@ CMResult LargeTiffXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IMAGE
     m_bOpenKeepsExisting = m_bKeepExistingOutput;
     std::uint8_t header[8] = {'M', 'M', 0, 42, 0, 0, 0, 0};
     Put32(header + 4, m_Offset);
-    CM_ThrowIfError(m_pOutFile->Write(header, sizeof header));
+    CM_ThrowIfError(WriteOut(header, sizeof header));
     m_LinesWritten = 0;
     m_StagingUsed = 0;
     return CM_OK;
@@ -161,7 +182,7 @@ CMResult LargeTiffXform::StartXform(const ISM_XFORM_INFO* xform, const ISM_IMAGE
 
 CMResult LargeTiffXform::FlushStaging() {
   if (m_StagingUsed == 0) return CM_OK;
-  CMResult rc = m_pOutFile->Write(m_Staging.data(), m_StagingUsed);
+  CMResult rc = WriteOut(m_Staging.data(), m_StagingUsed);
   m_StagingUsed = 0;
   return rc;
 }
@@ -179,7 +200,7 @@ CMResult LargeTiffXform::WriteLines(std::uint32_t lineCount, std::uint64_t srcRo
     const auto* src = static_cast<const std::uint8_t*>(data);
     if (!swap && srcRowStride == m_BytesPerLine && m_StagingUsed == 0) {
       // Packed 8-bit lines go out as they are, in one write.
-      CM_ThrowIfError(m_pOutFile->Write(src, std::size_t(m_BytesPerLine * lineCount)));
+      CM_ThrowIfError(WriteOut(src, std::size_t(m_BytesPerLine * lineCount)));
     } else {
       if (m_Staging.empty()) {
         const std::uint64_t lines = std::max<std::uint64_t>(1, kStagingBytes / m_BytesPerLine);
@@ -255,7 +276,7 @@ CMResult LargeTiffXform::WriteDirectory(const std::string* profilePath) {
 
   if (m_Offset > 8 + imageBytes) {
     const std::uint8_t pad = 0;
-    CM_ThrowIfError(m_pOutFile->Write(&pad, 1));
+    CM_ThrowIfError(WriteOut(&pad, 1));
   }
 
   std::uint8_t dir[kDirectoryBytes] = {};
@@ -285,12 +306,12 @@ CMResult LargeTiffXform::WriteDirectory(const std::string* profilePath) {
   // Without a profile the 17th slot stays zero; its first bytes are the next-directory offset.
   if (!profile.empty()) PutEntry(e, 34675, kFieldUndefined, std::uint32_t(profile.size()), profileOffset);
   // The next-directory offset (the last four bytes) stays 0.
-  CM_ThrowIfError(m_pOutFile->Write(dir, sizeof dir));
+  CM_ThrowIfError(WriteOut(dir, sizeof dir));
 
   if (rgb) {
     std::uint8_t values[6];
     for (int i = 0; i < 3; ++i) Put16(values + 2 * i, bits);
-    CM_ThrowIfError(m_pOutFile->Write(values, sizeof values));
+    CM_ThrowIfError(WriteOut(values, sizeof values));
   }
   if (multiStrip) {
     const std::uint64_t stripBytes = std::uint64_t(m_RowsPerStrip) * m_BytesPerLine;
@@ -301,18 +322,18 @@ CMResult LargeTiffXform::WriteDirectory(const std::string* profilePath) {
       return SM_ERR_CREATE;
     }
     for (std::uint64_t i = 0; i < strips; ++i) Put32(&table[std::size_t(4 * i)], 8 + i * stripBytes);
-    CM_ThrowIfError(m_pOutFile->Write(table.data(), table.size()));
+    CM_ThrowIfError(WriteOut(table.data(), table.size()));
     for (std::uint64_t i = 0; i < strips; ++i)
       Put32(&table[std::size_t(4 * i)], i + 1 < strips ? stripBytes : imageBytes - i * stripBytes);
-    CM_ThrowIfError(m_pOutFile->Write(table.data(), table.size()));
+    CM_ThrowIfError(WriteOut(table.data(), table.size()));
   }
   std::uint8_t resolution[16];
   Put32(resolution, WholeDpi(property->fResolutionX));
   Put32(resolution + 4, 1);
   Put32(resolution + 8, WholeDpi(property->fResolutionY));
   Put32(resolution + 12, 1);
-  CM_ThrowIfError(m_pOutFile->Write(resolution, sizeof resolution));
-  if (!profile.empty()) CM_ThrowIfError(m_pOutFile->Write(profile.data(), profile.size()));
+  CM_ThrowIfError(WriteOut(resolution, sizeof resolution));
+  if (!profile.empty()) CM_ThrowIfError(WriteOut(profile.data(), profile.size()));
   return CM_OK;
 }
 
@@ -331,7 +352,7 @@ CMResult LargeTiffXform::EndXform(const std::string* profilePath) {
       m_bOpenKeepsExisting = false;
       return CM_OK;
     }
-    CM_ThrowIfError(m_pOutFile->Close());
+    CM_ThrowIfError(CloseOut());
     if (m_bOpenKeepsExisting) m_PlacedPath = m_pOutFile->PlacedPath();
     m_bOutputWritten = true;
     return CM_OK;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "launcher/save/CMError.h"
+#include "launcher/save/HeldFileCall.h"
 #include "launcher/save/ICMFILE_CLASS.h"
 #include "launcher/save/ICMSTR_CLASS.h"
 #include "launcher/save/ISM_IMAGE_INFO.h"
@@ -77,6 +78,14 @@ class LargeTiffXform {
   bool OutputWritten() const { return m_bOutputWritten; }
   const std::string& PlacedPath() const { return m_PlacedPath; }
 
+  // A write or close of the open file held (a file system that stopped answering) is given up:
+  // the operation waiting for it answers 0xA0B0D at once, and the file, its bytes and the thread
+  // held in the call are left to the system (see CallLeft). Whether a call was under way. Any
+  // thread.
+  bool LeaveHeldCall() { return m_FileCalls.Leave(); }
+  // A call was left so: the object then never ends while the process runs. Any thread.
+  bool CallLeft() const { return m_FileCalls.Left(); }
+
   // Geometry of the open transform, for tests.
   std::uint32_t GetRowsPerStrip() const { return m_RowsPerStrip; }
   std::uint32_t GetStripCount() const { return m_Strip_count; }
@@ -88,6 +97,9 @@ class LargeTiffXform {
   void ReleaseOutput();
   void DropWrittenFile();
   CMResult FlushStaging();
+  // The open file's writes and close, each given up when held (LeaveHeldCall).
+  CMResult WriteOut(const void* bytes, std::size_t length);
+  CMResult CloseOut();
   CMResult WriteDirectory(const std::string* profilePath);
 
   std::unique_ptr<ISM_IMAGE_INFO> m_pImageInfo;
@@ -113,4 +125,7 @@ class LargeTiffXform {
   std::unique_ptr<ICMFILE_CLASS> m_pWrittenFile;
   imageio::FreeNames m_FreeNames;
   std::string m_PlacedPath;
+  HeldFileCall m_FileCalls;
+  // The open file's call was given up: the file and the staging buffer stay the held call's.
+  bool m_bOutHeld = false;
 };

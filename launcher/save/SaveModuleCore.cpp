@@ -570,6 +570,8 @@ void SaveModuleCore::AbandonReceivingImage() {
 }
 
 bool SaveModuleCore::LeaveHeldWriter() {
+  // A strip-wise TIFF's feeder waits on its own file calls.
+  if (m_LargeTiffXformer.LeaveHeldCall()) return true;
   if (!m_ImageXformer.WaitsForWriter()) return false;
   m_ImageXformer.LeaveHeldWriter();
   return true;

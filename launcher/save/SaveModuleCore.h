@@ -217,12 +217,11 @@ class SaveModuleCore {
   std::string GetOpenOutputPath() const { return m_bImageOpen ? m_OpenOutputPath : std::string(); }
   // The open image's rows or close wait for its writer, held in a call on its file (a file system
   // that stopped answering) past the save's bound: the writer is given up, its thread left to the
-  // system (ImageToImageXform::LeaveHeldWriter), and the wait ends with the aborted error. False
-  // when nothing waits for a writer that can be left so (a strip-wise TIFF is written on its
-  // feeder's own thread). Any thread.
+  // system (ImageToImageXform::LeaveHeldWriter, LargeTiffXform::LeaveHeldCall), and the wait ends
+  // with the aborted error. False when nothing waits for a writer. Any thread.
   bool LeaveHeldWriter();
   // A writer was left so: the driver must then never end while the process runs.
-  bool WriterLeft() const { return m_ImageXformer.WriterLeft(); }
+  bool WriterLeft() const { return m_ImageXformer.WriterLeft() || m_LargeTiffXformer.CallLeft(); }
   // An ending that cannot wait for the rest of an image's rows (the scan is stopped): the open
   // image's writer gives up at once, its thread ends and its partial file goes, whichever thread
   // feeds it. Any thread; nothing else of the image changes.

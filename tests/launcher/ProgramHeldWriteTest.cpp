@@ -5,9 +5,10 @@
 // its bytes kept whole under a visible name beside the run's working folder, and status 1: never
 // a run that waits for ever, nor one that removes the picture's only bytes with its working folder,
 // whether the run ends as asked or by a signal. A TIFF held in its rows or at its end (its
-// directory, written as the file is closed) in the save folder, and a JPEG's working file held in
-// the temporary folder, end within the bound too: the picture, its rows held with the call, named
-// lost with its folder and the cause, status 1.
+// directory, written as the file is closed) in the save folder, whether written by its encoder or
+// strip by strip, and a JPEG's working file held in the temporary folder, end within the bound
+// too: the picture, its rows held with the call, named lost once with its folder and the cause,
+// status 1.
 #include <signal.h>
 
 #include <chrono>
@@ -29,8 +30,9 @@ namespace launchertest {
 namespace {
 
 // Where the held write is: the picture's own file in the save folder (a JPEG's final file, a
-// TIFF's rows, a TIFF's directory written last), or its working TIFF in the temporary folder.
-enum class HeldIn { SaveFolder, SaveFolderFileEnd, TemporaryFolder };
+// TIFF's rows, a row block past the file's first half, a TIFF's directory written last), or its
+// working TIFF in the temporary folder.
+enum class HeldIn { SaveFolder, SaveFolderRows, SaveFolderFileEnd, TemporaryFolder };
 // What becomes of the picture: on its name (the write came back within the bound), its bytes kept
 // under a visible name beside the run's working folder, or lost with its rows and named with its
 // folder and cause.
@@ -42,7 +44,7 @@ struct HeldWrite {
   int boundSeconds; // TRIVOLAN_FLUSH_BOUND_SECONDS
   Outcome outcome;
   bool signalled;   // SIGTERM once the write is held
-  int format = 0;   // the request's "SaveFileFormat": 0 JPEG, 1 TIFF
+  int format = 0;   // the request's "SaveFileFormat": 0 JPEG, 1 TIFF, 2 TIFF strip by strip
   HeldIn in = HeldIn::SaveFolder;
 };
 
@@ -116,8 +118,10 @@ TEST_P(ShippedProgramHeldWrite, APictureHeldInItsWriteIsPlacedOrKeptAndNamed) {
   ASSERT_EQ(clean.pictures.size(), 1u);
   const std::string picture = clean.pictures[0].filename().string();
   const SavedImage saved = readSavedImage(clean.pictures[0]);
-  // A file's end: only a write reaching into its last bytes (a TIFF's directory) is held.
-  const std::uintmax_t past = c.in == HeldIn::SaveFolderFileEnd ? fs::file_size(clean.pictures[0]) - 8 : 0;
+  // A file's end: only a write reaching into its last bytes (a TIFF's directory) is held; its
+  // rows: only one reaching past its first half.
+  const std::uintmax_t size = fs::file_size(clean.pictures[0]);
+  const std::uintmax_t past = c.in == HeldIn::SaveFolderFileEnd ? size - 8 : c.in == HeldIn::SaveFolderRows ? size / 2 : 0;
 
   const HeldWriteRun run = runHeld(c.name, c.heldSeconds, c.boundSeconds, c.signalled, c.format, c.in, past);
   ASSERT_EQ(run.held.rfind("held-write ", 0), 0u) << "no write was held\n" << run.said;
@@ -136,7 +140,8 @@ TEST_P(ShippedProgramHeldWrite, APictureHeldInItsWriteIsPlacedOrKeptAndNamed) {
   if (c.outcome == Outcome::Lost) {
     // Its rows held with the call: nothing of it to keep. Named with its folder and the cause.
     const std::string cause = fnd::Bundle::main().localizedString("PVTO_CAUSE_STOPPED_ANSWERING", "", "PictavoTrivo");
-    EXPECT_GE(occurrences(run.said, "“" + picture + "”"), 1u) << run.said;
+    // Once: the held line names it, and nothing of the ending names it again.
+    EXPECT_EQ(occurrences(run.said, picture), 1u) << run.said;
     EXPECT_GE(occurrences(run.said, "(" + cause + ")"), 1u) << run.said;
     const std::string heldFile = run.held.substr(std::string("held-write ").size(), run.held.find('\n') - 11);
     const fs::path heldFolder = c.in == HeldIn::TemporaryFolder ? fs::path(heldFile).parent_path().parent_path()
@@ -172,6 +177,13 @@ INSTANTIATE_TEST_SUITE_P(Writes, ShippedProgramHeldWrite,
                                            HeldWrite{"TiffEndHeldPastTheBound", 3600, 5, Outcome::Lost, false, 1,
                                                      HeldIn::SaveFolderFileEnd},
                                            HeldWrite{"TiffBackWithinTheBound", 3, 30, Outcome::Placed, false, 1},
+                                           // The strip-wise TIFF ("SaveFileFormat" 2, whatever
+                                           // the picture's size), written on its feeder's thread.
+                                           HeldWrite{"StripTiffRowsHeldPastTheBound", 3600, 5, Outcome::Lost, false, 2,
+                                                     HeldIn::SaveFolderRows},
+                                           HeldWrite{"StripTiffEndHeldPastTheBound", 3600, 5, Outcome::Lost, false, 2,
+                                                     HeldIn::SaveFolderFileEnd},
+                                           HeldWrite{"StripTiffBackWithinTheBound", 3, 30, Outcome::Placed, false, 2},
                                            // The working TIFF of a JPEG, in the temporary folder.
                                            HeldWrite{"WorkingFileHeldPastTheBound", 3600, 5, Outcome::Lost, false, 0,
                                                      HeldIn::TemporaryFolder}),

@@ -4,6 +4,10 @@
 // picture scanned, pixel for pixel the one a run without the refusal saves, status 0.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +32,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A read back held as a folder that stopped answering holds it: until the test lets it go, or a
+// while far past any bound of the program (so that a run that waits for it still ends).
+struct HeldRead {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  std::atomic<bool> cameBack{false};
+  void hold() {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(60), [&] { return open; });
+    cameBack = true;
+  }
+  void letGo() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
 class WorkingRowsReadBack : public RequestRoad {
  protected:
   struct Run {
@@ -42,8 +65,8 @@ class WorkingRowsReadBack : public RequestRoad {
   };
   // One run; the working TIFF's write `refuse` (0: none) refused once with `fault` (no room, a
   // read-only disk, a failing one), the next one let through; the first read back of its rows
-  // refused with `readFault` (0: none).
-  Run runOnce(int dpi, int refuse, int fault = ENOSPC, int readFault = 0) {
+  // refused with `readFault` (0: none), or, with `readHeld` given, held until it is let go.
+  Run runOnce(int dpi, int refuse, int fault = ENOSPC, int readFault = 0, const std::shared_ptr<HeldRead>& readHeld = {}) {
     Run run;
     const fs::path chosen = testenv::freshFolder("rows-chosen");
     // The preferences name the temporary folder: it may be given up for the fallback.
@@ -53,7 +76,12 @@ class WorkingRowsReadBack : public RequestRoad {
     std::atomic<int> writes{0};
     std::atomic<bool> refused{false};
     std::atomic<bool> readRefused{false};
-    fnd::WorkingFileSteps::setWatcher([&](std::uint64_t, fnd::WorkingFileSteps::Kind kind, const std::string& path) {
+    fnd::WorkingFileSteps::setWatcher([&, readHeld](std::uint64_t, fnd::WorkingFileSteps::Kind kind, const std::string& path) {
+      if (kind == fnd::WorkingFileSteps::Kind::Read && readHeld && !readRefused.exchange(true)) {
+        // Nothing of the run is touched from here: the read may outlive it.
+        readHeld->hold();
+        return 0;
+      }
       if (kind == fnd::WorkingFileSteps::Kind::Read) return readFault != 0 && !readRefused.exchange(true) ? readFault : 0;
       // The first working TIFF only: once given up, the one in the fallback takes every write.
       if (kind != fnd::WorkingFileSteps::Kind::Write || refused || path.find("PVTO_tmpTF") == std::string::npos ||
@@ -147,6 +175,31 @@ TEST_F(WorkingRowsReadBack, ARowReadBackThatFailsIsSaidAsSuch) {
        fnd::RunTempFolder::adviceText(EIO, run.chosen.string())});
   EXPECT_EQ(occurrences(run.said, expected), 1u) << run.said;
   EXPECT_EQ(run.said.find("nor to its fallback"), std::string::npos) << run.said;
+}
+
+// The rows the working TIFF took whole are held as they are read back (its folder, on a share,
+// stopped answering once it had refused the write): the read is given up at the save's bound and
+// left to the system, the run ends, and the picture is named once, lost with the folder it was
+// written to and that cause; status 1.
+TEST_F(WorkingRowsReadBack, ARowReadBackHeldPastTheBoundIsGivenUpAndSaidOnce) {
+  const Run clean = runOnce(150, 0);
+  ASSERT_EQ(clean.names.size(), 1u) << clean.said;
+  const testenv::ScopedEnv bound("TRIVOLAN_FLUSH_BOUND_SECONDS", "5");
+  const auto held = std::make_shared<HeldRead>();
+  const Run run = runOnce(150, clean.tiffWrites / 2 + 1, ENOSPC, 0, held);
+  const bool cameBack = held->cameBack.load();
+  held->letGo();
+  ASSERT_TRUE(run.refused) << "the write was reached";
+  ASSERT_TRUE(run.readRefused) << "the rows were read back";
+  EXPECT_FALSE(cameBack) << "the run waited for the held read";
+  EXPECT_EQ(run.status, Zorvik_AppDelegate::kExitFailed) << run.said;
+  EXPECT_TRUE(run.saved.empty()) << run.said;
+  const std::string cause = fnd::Bundle::main().localizedString("PVTO_CAUSE_STOPPED_ANSWERING", "", "PictavoTrivo");
+  const std::string expected = fnd::formatString(
+      fnd::Bundle::main().localizedString("PVTO_ERROR_TEMP_READ_BACK", "", "PictavoTrivo"),
+      {clean.names[0], run.chosen.string(), cause, fnd::RunTempFolder::adviceForReason(cause, run.chosen.string())});
+  EXPECT_EQ(occurrences(run.said, expected), 1u) << run.said;
+  EXPECT_EQ(occurrences(run.said, clean.names[0]), 1u) << run.said;
 }
 
 }  // namespace
