@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "scanmodule/ImageRenderer.h"
@@ -62,6 +63,37 @@ TEST(ImageRenderer, SameAreaGivesSameBytesAndSubAreasLineUp) {
   for (int row = 0; row < 40; ++row) {
     ASSERT_EQ(0, std::memcmp(part.data() + row * 150, whole.data() + (80 + row) * 1200 + 120 * 3, 150)) << row;
   }
+}
+
+// A photo's waves are kept from row to row on the drawing thread: whatever that thread drew
+// before (other photos over the same columns, film frames, rows in another order, two renders
+// taking turns), each render holds the pixels of one drawn on a thread that drew nothing yet.
+TEST(ImageRenderer, PixelsDoNotDependOnWhatTheThreadDrewBefore) {
+  const Scene tidy = Scene::platen(8.5, 11.7);
+  const Scene defects = Scene::platen(8.5, 11.7, Scene::Layout::Defects);
+  const Scene film = Scene::filmStrip(4, true);
+  const RenderSpec photos = renderSpec(60, 0, 0, 510, 702, ColourMode::Colour, 16);
+  const RenderSpec strip = renderSpec(90, 0, 0, int(film.width() * 90), int(film.height() * 90), ColourMode::Colour, 16);
+  std::vector<std::uint8_t> freshTidy, freshDefects, freshFilm;
+  std::thread([&] { freshTidy = render(tidy, photos); }).join();
+  std::thread([&] { freshDefects = render(defects, photos); }).join();
+  std::thread([&] { freshFilm = render(film, strip); }).join();
+
+  EXPECT_EQ(freshDefects, render(defects, photos));
+  EXPECT_EQ(freshFilm, render(film, strip));
+  EXPECT_EQ(freshTidy, render(tidy, photos));
+  // Bottom row first, then two renders row by row in turn.
+  ImageRenderer up(tidy, photos), turn(defects, photos);
+  const std::size_t bytes = up.rowBytes();
+  std::vector<std::uint8_t> upwards(freshTidy.size()), tidyInTurn(freshTidy.size()), defectsInTurn(freshDefects.size());
+  for (int row = up.rows() - 1; row >= 0; --row) up.renderRow(row, upwards.data() + bytes * static_cast<std::size_t>(row));
+  EXPECT_EQ(freshTidy, upwards);
+  for (int row = 0; row < up.rows(); ++row) {
+    up.renderRow(row, tidyInTurn.data() + bytes * static_cast<std::size_t>(row));
+    turn.renderRow(row, defectsInTurn.data() + bytes * static_cast<std::size_t>(row));
+  }
+  EXPECT_EQ(freshTidy, tidyInTurn);
+  EXPECT_EQ(freshDefects, defectsInTurn);
 }
 
 TEST(ImageRenderer, DocumentsShowOnThePlaten) {
