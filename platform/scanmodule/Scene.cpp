@@ -152,6 +152,27 @@ Rgb photo(double u, double v, double aspect, std::uint32_t seed) {
   return {clamp01(c.r * vig), clamp01(c.g * vig), clamp01(c.b * vig)};
 }
 
+// What a printed page's point takes from its line and its glyph's cell, kept for the next points
+// on the same thread: a row of a page crosses one line, and a cell's width in points, so the
+// same values would be worked out again at each point. Kept values are the ones worked out
+// afresh, so the pixels stay the same.
+struct TextMemo {
+  bool lineKnown = false;
+  std::uint32_t lineSeed = 0;
+  int line = 0;
+  bool paragraphBreak = false;
+  std::uint32_t endHash = 0;  // what the line's end is drawn from
+  bool cellKnown = false;
+  std::uint32_t cellSeed = 0;
+  int cellLine = 0, cell = 0;
+  std::uint32_t cellHash = 0, glyph = 0;
+};
+
+TextMemo& textMemo() {
+  thread_local TextMemo memo;
+  return memo;
+}
+
 // A printed page: a heading, then ragged lines of blocky glyphs; (x, y) inches on the page.
 Rgb textPage(double x, double y, double w, double h, std::uint32_t seed) {
   const Rgb paper{0.97, 0.96, 0.93};
@@ -173,21 +194,31 @@ Rgb textPage(double x, double y, double w, double h, std::uint32_t seed) {
     line = static_cast<int>(ly / pitch);
     ly -= line * pitch;
     if (ly > glyphH) return paper;
-    if (hash(seed, line, 77) % 9 == 0) return paper;  // paragraph break
   }
+  TextMemo& memo = textMemo();
+  if (!memo.lineKnown || memo.lineSeed != seed || memo.line != line) {
+    memo.lineKnown = true, memo.lineSeed = seed, memo.line = line;
+    memo.paragraphBreak = line >= 0 && hash(seed, line, 77) % 9 == 0;
+    memo.endHash = line < 0 ? hash(seed, 99) : hash(seed, line, 5);
+  }
+  if (memo.paragraphBreak) return paper;
   const double cellW = glyphW * 1.1;
   const int cell = static_cast<int>(lx / cellW);
-  const double lineEnd = line < 0 ? textWidth * (0.4 + 0.3 * unit(hash(seed, 99)))
-                                  : textWidth - (hash(seed, line, 5) % 12) * cellW;
+  const double lineEnd = line < 0 ? textWidth * (0.4 + 0.3 * unit(memo.endHash)) : textWidth - (memo.endHash % 12) * cellW;
   if (lx > lineEnd) return paper;
-  const std::uint32_t cellHash = hash(seed, static_cast<std::uint32_t>(line + 1), static_cast<std::uint32_t>(cell));
+  if (!memo.cellKnown || memo.cellSeed != seed || memo.cellLine != line || memo.cell != cell) {
+    memo.cellKnown = true, memo.cellSeed = seed, memo.cellLine = line, memo.cell = cell;
+    memo.cellHash = hash(seed, static_cast<std::uint32_t>(line + 1), static_cast<std::uint32_t>(cell));
+    memo.glyph = mix(memo.cellHash % 48 + 1000);
+  }
+  const std::uint32_t cellHash = memo.cellHash;
   if (cellHash % 6 == 0) return paper;  // space between words
   const double fx = (lx - cell * cellW) / glyphW;
   const double fy = ly / glyphH;
   if (fx >= 1.0) return paper;
   const int col = std::min(4, static_cast<int>(fx * 5));
   const int row = std::min(6, static_cast<int>(fy * 7));
-  const std::uint32_t glyph = mix(cellHash % 48 + 1000);
+  const std::uint32_t glyph = memo.glyph;
   // Keep a stem on the left so glyphs read as letters rather than noise.
   const bool on = col == 0 ? row > 0 : ((glyph >> (row * 4 + col - 1)) & 1U) != 0;
   return on ? ink : paper;

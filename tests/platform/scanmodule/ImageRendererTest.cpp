@@ -65,7 +65,7 @@ TEST(ImageRenderer, SameAreaGivesSameBytesAndSubAreasLineUp) {
   }
 }
 
-// A photo's waves are kept from row to row on the drawing thread: whatever that thread drew
+// A photo's waves and a page's lines are kept from point to point on the drawing thread: whatever it drew
 // before (other photos over the same columns, film frames, rows in another order, two renders
 // taking turns), each render holds the pixels of one drawn on a thread that drew nothing yet.
 TEST(ImageRenderer, PixelsDoNotDependOnWhatTheThreadDrewBefore) {
@@ -94,6 +94,18 @@ TEST(ImageRenderer, PixelsDoNotDependOnWhatTheThreadDrewBefore) {
   }
   EXPECT_EQ(freshTidy, tidyInTurn);
   EXPECT_EQ(freshDefects, defectsInTurn);
+  // A point drawn alone, on a thread of its own, is the same point of the whole render: nothing
+  // kept from an earlier point of another line, column or cell takes the place of its own.
+  for (const auto& [scene, whole] : {std::pair{&tidy, &freshTidy}, std::pair{&defects, &freshDefects}}) {
+    for (int y = 3; y < photos.height; y += 23) {
+      for (int x = 5; x < photos.width; x += 19) {
+        std::vector<std::uint8_t> alone;
+        std::thread([&] { alone = render(*scene, renderSpec(60, x, y, 1, 1, ColourMode::Colour, 16)); }).join();
+        ASSERT_EQ(0, std::memcmp(alone.data(), whole->data() + bytes * static_cast<std::size_t>(y) + 6 * static_cast<std::size_t>(x), 6))
+            << "at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(ImageRenderer, DocumentsShowOnThePlaten) {
