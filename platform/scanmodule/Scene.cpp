@@ -414,6 +414,7 @@ Scene Scene::platen(double widthInch, double heightInch, Layout layout) {
       const double angle = -5 + 10 * unit(hash(77, i, 3));
       s.documents_.push_back({DocumentKind::Photo, x, y, w, h, 60 + i, angle});
     }
+    s.keepTurns();
     return s;
   }
   if (layout == Layout::Defects) {
@@ -486,14 +487,23 @@ Scene Scene::filmStrip(int frames, bool defects) {
   return s;
 }
 
+void Scene::keepTurns() {
+  turns_.clear();
+  for (const Document& d : documents_) {
+    const double a = d.angle * kPi / 180;
+    turns_.push_back({std::cos(a), std::sin(a)});
+  }
+}
+
 Rgb Scene::colourAt(double px, double py) const {
-  for (auto it = documents_.rbegin(); it != documents_.rend(); ++it) {
-    const Document& d = *it;
+  for (std::size_t i = documents_.size(); i-- > 0;) {
+    const Document& d = documents_[i];
     double x = px, y = py;
     if (d.angle != 0) {
       // The point in the document's own frame: turned back about its middle.
       const double cx = d.x + d.width / 2, cy = d.y + d.height / 2;
-      const double a = d.angle * kPi / 180, c = std::cos(a), s = std::sin(a);
+      const double a = d.angle * kPi / 180;
+      const double c = i < turns_.size() ? turns_[i][0] : std::cos(a), s = i < turns_.size() ? turns_[i][1] : std::sin(a);
       const double u = px - cx, v = py - cy;
       x = cx + u * c - v * s;
       y = cy + u * s + v * c;
