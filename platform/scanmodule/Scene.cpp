@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace velmor {
 
@@ -36,15 +37,65 @@ double smoothstep(double e0, double e1, double x) {
   return t * t * (3 - 2 * t);
 }
 
+// What a photo takes from its seed alone: the same for every point of it.
+struct PhotoLook {
+  double hue, sunX, sunY, ridge, phase, dusk;
+};
+PhotoLook photoLook(std::uint32_t seed) {
+  return {unit(hash(seed, 1)),       0.2 + 0.6 * unit(hash(seed, 2)),  0.12 + 0.2 * unit(hash(seed, 3)),
+          0.42 + 0.12 * unit(hash(seed, 4)), 2 * kPi * unit(hash(seed, 5)), unit(hash(seed, 6))};
+}
+
+// The waves of a photo's edges at one point across it (u), each worked out once it is asked
+// for: its hills' two edges, the water's edge and the ripples' bend.
+struct PhotoColumn {
+  double u = -1;
+  std::uint32_t seed = 0;
+  unsigned known = 0;
+  double far = 0, nearEdge = 0, shore = 0, bend = 0;
+};
+enum : unsigned { kFar = 1, kNear = 2, kShore = 4, kBend = 8 };
+
+// A picture is drawn row by row, so each point across a photo comes again on every row: its
+// waves (and the photo's look) are kept for the next rows on the same thread, each column in a
+// slot of its own. A kept value is the one worked out afresh, so the pixels stay the same.
+class PhotoMemo {
+ public:
+  const PhotoLook& look(std::uint32_t seed) {
+    if (!lookValid_ || lookSeed_ != seed) look_ = photoLook(seed), lookSeed_ = seed, lookValid_ = true;
+    return look_;
+  }
+  PhotoColumn& column(double u, std::uint32_t seed) {
+    if (columns_.empty()) columns_.resize(kSlots);
+    // Neighbouring points in neighbouring slots (a row's walk stays in the processor's cache);
+    // each photo's columns shifted by its seed, so that photos side by side seldom share one.
+    const auto at = static_cast<std::size_t>(static_cast<std::int64_t>(u * kSlots) + seed * 977U);
+    PhotoColumn& c = columns_[at & (kSlots - 1)];
+    if (c.u != u || c.seed != seed || c.known == 0) c = PhotoColumn{u, seed, 0};
+    return c;
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 1 << 14;
+  bool lookValid_ = false;
+  std::uint32_t lookSeed_ = 0;
+  PhotoLook look_{};
+  std::vector<PhotoColumn> columns_;
+};
+
+PhotoMemo& photoMemo() {
+  thread_local PhotoMemo memo;
+  return memo;
+}
+
 // A landscape: sky, sun, two ranges of hills and water; u, v from 0 to 1 across the picture,
 // aspect its width over its height (so the sun stays round).
 Rgb photo(double u, double v, double aspect, std::uint32_t seed) {
-  const double hue = unit(hash(seed, 1));
-  const double sunX = 0.2 + 0.6 * unit(hash(seed, 2));
-  const double sunY = 0.12 + 0.2 * unit(hash(seed, 3));
-  const double ridge = 0.42 + 0.12 * unit(hash(seed, 4));
-  const double phase = 2 * kPi * unit(hash(seed, 5));
-  const double dusk = unit(hash(seed, 6));
+  PhotoMemo& memo = photoMemo();
+  const PhotoLook look = memo.look(seed);
+  const double hue = look.hue, sunX = look.sunX, sunY = look.sunY, ridge = look.ridge, phase = look.phase,
+               dusk = look.dusk;
+  PhotoColumn& column = memo.column(u, seed);
 
   Rgb skyTop{0.18 + 0.3 * dusk, 0.35 + 0.1 * hue, 0.75 - 0.25 * dusk};
   Rgb skyLow{0.85, 0.78 - 0.2 * dusk, 0.6 + 0.25 * hue};
@@ -61,28 +112,65 @@ Rgb photo(double u, double v, double aspect, std::uint32_t seed) {
   // at a fraction of the cost over the sky.
   constexpr double kSlack = 1e-9;
   if (v > ridge - 0.09 - kSlack) {
-    const double far = ridge + 0.06 * std::sin(u * 7.0 + phase) + 0.03 * std::sin(u * 17.0 + 2 * phase);
-    if (v > far) {
+    if (!(column.known & kFar)) {
+      column.far = ridge + 0.06 * std::sin(u * 7.0 + phase) + 0.03 * std::sin(u * 17.0 + 2 * phase);
+      column.known |= kFar;
+    }
+    if (v > column.far) {
       Rgb hill{0.35 + 0.2 * hue, 0.45 + 0.1 * dusk, 0.55};
       c = mixRgb(c, hill, 0.85);
     }
   }
   if (v > ridge + 0.16 - 0.07 - kSlack) {
-    const double nearEdge = ridge + 0.16 + 0.05 * std::sin(u * 4.0 - phase) + 0.02 * std::sin(u * 23.0 + phase);
-    if (v > nearEdge) {
+    if (!(column.known & kNear)) {
+      column.nearEdge = ridge + 0.16 + 0.05 * std::sin(u * 4.0 - phase) + 0.02 * std::sin(u * 23.0 + phase);
+      column.known |= kNear;
+    }
+    if (v > column.nearEdge) {
       const double shade = 0.5 + 0.5 * std::sin(u * 11.0 + v * 9.0 + phase);
       Rgb grass{0.18 + 0.15 * shade, 0.42 + 0.2 * shade * (1 - hue * 0.5), 0.12 + 0.1 * hue};
       c = grass;
     }
   }
-  if (v > 0.84 - 0.03 - kSlack && v > 0.84 + 0.03 * std::sin(u * 3.0 + phase)) {
-    const double ripple = 0.5 + 0.5 * std::sin(v * 120.0 + std::sin(u * 30.0) * 2.0);
-    c = mixRgb(Rgb{0.12, 0.28, 0.45 + 0.1 * dusk}, Rgb{0.55, 0.65, 0.8}, 0.25 * ripple);
+  if (v > 0.84 - 0.03 - kSlack) {
+    if (!(column.known & kShore)) {
+      column.shore = 0.84 + 0.03 * std::sin(u * 3.0 + phase);
+      column.known |= kShore;
+    }
+    if (v > column.shore) {
+      if (!(column.known & kBend)) {
+        column.bend = std::sin(u * 30.0) * 2.0;
+        column.known |= kBend;
+      }
+      const double ripple = 0.5 + 0.5 * std::sin(v * 120.0 + column.bend);
+      c = mixRgb(Rgb{0.12, 0.28, 0.45 + 0.1 * dusk}, Rgb{0.55, 0.65, 0.8}, 0.25 * ripple);
+    }
   }
   // Vignette of a print.
   const double vx = u - 0.5, vy = v - 0.5;
   const double vig = 1.0 - 0.35 * (vx * vx + vy * vy);
   return {clamp01(c.r * vig), clamp01(c.g * vig), clamp01(c.b * vig)};
+}
+
+// What a printed page's point takes from its line and its glyph's cell, kept for the next points
+// on the same thread: a row of a page crosses one line, and a cell's width in points, so the
+// same values would be worked out again at each point. Kept values are the ones worked out
+// afresh, so the pixels stay the same.
+struct TextMemo {
+  bool lineKnown = false;
+  std::uint32_t lineSeed = 0;
+  int line = 0;
+  bool paragraphBreak = false;
+  std::uint32_t endHash = 0;  // what the line's end is drawn from
+  bool cellKnown = false;
+  std::uint32_t cellSeed = 0;
+  int cellLine = 0, cell = 0;
+  std::uint32_t cellHash = 0, glyph = 0;
+};
+
+TextMemo& textMemo() {
+  thread_local TextMemo memo;
+  return memo;
 }
 
 // A printed page: a heading, then ragged lines of blocky glyphs; (x, y) inches on the page.
@@ -106,21 +194,31 @@ Rgb textPage(double x, double y, double w, double h, std::uint32_t seed) {
     line = static_cast<int>(ly / pitch);
     ly -= line * pitch;
     if (ly > glyphH) return paper;
-    if (hash(seed, line, 77) % 9 == 0) return paper;  // paragraph break
   }
+  TextMemo& memo = textMemo();
+  if (!memo.lineKnown || memo.lineSeed != seed || memo.line != line) {
+    memo.lineKnown = true, memo.lineSeed = seed, memo.line = line;
+    memo.paragraphBreak = line >= 0 && hash(seed, line, 77) % 9 == 0;
+    memo.endHash = line < 0 ? hash(seed, 99) : hash(seed, line, 5);
+  }
+  if (memo.paragraphBreak) return paper;
   const double cellW = glyphW * 1.1;
   const int cell = static_cast<int>(lx / cellW);
-  const double lineEnd = line < 0 ? textWidth * (0.4 + 0.3 * unit(hash(seed, 99)))
-                                  : textWidth - (hash(seed, line, 5) % 12) * cellW;
+  const double lineEnd = line < 0 ? textWidth * (0.4 + 0.3 * unit(memo.endHash)) : textWidth - (memo.endHash % 12) * cellW;
   if (lx > lineEnd) return paper;
-  const std::uint32_t cellHash = hash(seed, static_cast<std::uint32_t>(line + 1), static_cast<std::uint32_t>(cell));
+  if (!memo.cellKnown || memo.cellSeed != seed || memo.cellLine != line || memo.cell != cell) {
+    memo.cellKnown = true, memo.cellSeed = seed, memo.cellLine = line, memo.cell = cell;
+    memo.cellHash = hash(seed, static_cast<std::uint32_t>(line + 1), static_cast<std::uint32_t>(cell));
+    memo.glyph = mix(memo.cellHash % 48 + 1000);
+  }
+  const std::uint32_t cellHash = memo.cellHash;
   if (cellHash % 6 == 0) return paper;  // space between words
   const double fx = (lx - cell * cellW) / glyphW;
   const double fy = ly / glyphH;
   if (fx >= 1.0) return paper;
   const int col = std::min(4, static_cast<int>(fx * 5));
   const int row = std::min(6, static_cast<int>(fy * 7));
-  const std::uint32_t glyph = mix(cellHash % 48 + 1000);
+  const std::uint32_t glyph = memo.glyph;
   // Keep a stem on the left so glyphs read as letters rather than noise.
   const bool on = col == 0 ? row > 0 : ((glyph >> (row * 4 + col - 1)) & 1U) != 0;
   return on ? ink : paper;
@@ -316,6 +414,7 @@ Scene Scene::platen(double widthInch, double heightInch, Layout layout) {
       const double angle = -5 + 10 * unit(hash(77, i, 3));
       s.documents_.push_back({DocumentKind::Photo, x, y, w, h, 60 + i, angle});
     }
+    s.keepTurns();
     return s;
   }
   if (layout == Layout::Defects) {
@@ -388,14 +487,23 @@ Scene Scene::filmStrip(int frames, bool defects) {
   return s;
 }
 
+void Scene::keepTurns() {
+  turns_.clear();
+  for (const Document& d : documents_) {
+    const double a = d.angle * kPi / 180;
+    turns_.push_back({std::cos(a), std::sin(a)});
+  }
+}
+
 Rgb Scene::colourAt(double px, double py) const {
-  for (auto it = documents_.rbegin(); it != documents_.rend(); ++it) {
-    const Document& d = *it;
+  for (std::size_t i = documents_.size(); i-- > 0;) {
+    const Document& d = documents_[i];
     double x = px, y = py;
     if (d.angle != 0) {
       // The point in the document's own frame: turned back about its middle.
       const double cx = d.x + d.width / 2, cy = d.y + d.height / 2;
-      const double a = d.angle * kPi / 180, c = std::cos(a), s = std::sin(a);
+      const double a = d.angle * kPi / 180;
+      const double c = i < turns_.size() ? turns_[i][0] : std::cos(a), s = i < turns_.size() ? turns_[i][1] : std::sin(a);
       const double u = px - cx, v = py - cy;
       x = cx + u * c - v * s;
       y = cy + u * s + v * c;

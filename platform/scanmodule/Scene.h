@@ -101,6 +101,8 @@ class Scene {
 
  private:
   Scene(double w, double h, Rgb background, bool film) : width_(w), height_(h), background_(background), film_(film) {}
+  // The documents' turns worked out once (cosine, sine), not at every point drawn.
+  void keepTurns();
 
   double width_;
   double height_;
@@ -108,6 +110,7 @@ class Scene {
   bool film_;
   bool grain_ = false;
   std::vector<Document> documents_;
+  std::vector<std::array<double, 2>> turns_;
 };
 
 }  // namespace velmor

@@ -247,6 +247,21 @@ def deepest_focused(acc, depth):
     return found
 
 
+def walk_named(acc, out, limit=4000):
+    # The elements walk() reaches, in its order, each with its role and name alone: a step that
+    # looks for one element asks the bus two questions an element, not a whole line's ten.
+    if len(out) > limit:
+        return
+    try:
+        role = acc.get_role_name()
+        name = acc.get_name()
+    except Exception:
+        return
+    out.append((acc, role, name))
+    for child in children(acc):
+        walk_named(child, out, limit)
+
+
 def shown(app, title, role, name):
     # The shown elements of that role and name in the windows titled title, in reading order.
     for i in range(app.get_child_count()):
@@ -254,10 +269,10 @@ def shown(app, title, role, name):
         if win is None or win.get_name() != title:
             continue
         out = []
-        walk(win, 0, out)
-        for acc, _ in out:
+        walk_named(win, out)
+        for acc, acc_role, acc_name in out:
             try:
-                if (acc.get_role_name() == role and (name == "*" or acc.get_name() == name) and
+                if (acc_role == role and (name == "*" or acc_name == name) and
                         acc.get_state_set().contains(Atspi.StateType.SHOWING)):
                     yield acc
             except Exception:

@@ -30,7 +30,7 @@ reader_start() {
 }
 
 reader_ask() {
-  local id line part pid status why tries=2 deadline
+  local id line part pid status why tries=2 deadline text
   [ "${1:-}" != do ] || tries=1
   while :; do
     # The bound follows the load where the journeys' library is there to measure it.
@@ -69,8 +69,13 @@ reader_ask() {
     [ "$tries" -gt 0 ] || return 124
   done
   status=${line#* }
-  cat "$reader_dir/out.$id"
-  cat "$reader_dir/err.$id" >&2
+  # Read by the shell itself: a journey asks hundreds of times, and a process a read adds up.
+  text=""
+  IFS= read -r -d '' text <"$reader_dir/out.$id" || true
+  printf '%s' "$text"
+  text=""
+  IFS= read -r -d '' text <"$reader_dir/err.$id" || true
+  [ -z "$text" ] || printf '%s' "$text" >&2
   rm -f "$reader_dir/out.$id" "$reader_dir/err.$id"
   return "$status"
 }

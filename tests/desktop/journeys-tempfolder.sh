@@ -19,7 +19,13 @@ goes_on_in_the_fallback() {
   # The slowed scanner's page takes about two minutes whatever the load (its delay is per line).
   local waited=0
   while [ "$(count_files 'IMG_*')" -eq 0 ]; do
-    find_box Scanner 0 >/dev/null && { screenshot box-while-scanning; fail "a box came while the rows came"; }
+    # A box seen just after the look at the folder may be the notice of a picture saved in between:
+    # the folder is looked at once more (the boxes after the scan are counted below).
+    if find_box Scanner 0 >/dev/null; then
+      [ "$(count_files 'IMG_*')" -eq 0 ] || break
+      screenshot box-while-scanning
+      fail "a box came while the rows came"
+    fi
     waited=$((waited + 1))
     [ "$waited" -lt 1500 ] || fail "the picture was not saved"
     sleep 0.2

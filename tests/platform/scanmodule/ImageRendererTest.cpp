@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "scanmodule/ImageRenderer.h"
@@ -61,6 +62,49 @@ TEST(ImageRenderer, SameAreaGivesSameBytesAndSubAreasLineUp) {
   const auto part = render(scene, renderSpec(150, 120, 80, 50, 40));
   for (int row = 0; row < 40; ++row) {
     ASSERT_EQ(0, std::memcmp(part.data() + row * 150, whole.data() + (80 + row) * 1200 + 120 * 3, 150)) << row;
+  }
+}
+
+// A photo's waves and a page's lines are kept from point to point on the drawing thread: whatever it drew
+// before (other photos over the same columns, film frames, rows in another order, two renders
+// taking turns), each render holds the pixels of one drawn on a thread that drew nothing yet.
+TEST(ImageRenderer, PixelsDoNotDependOnWhatTheThreadDrewBefore) {
+  const Scene tidy = Scene::platen(8.5, 11.7);
+  const Scene defects = Scene::platen(8.5, 11.7, Scene::Layout::Defects);
+  const Scene film = Scene::filmStrip(4, true);
+  const RenderSpec photos = renderSpec(60, 0, 0, 510, 702, ColourMode::Colour, 16);
+  const RenderSpec strip = renderSpec(90, 0, 0, int(film.width() * 90), int(film.height() * 90), ColourMode::Colour, 16);
+  std::vector<std::uint8_t> freshTidy, freshDefects, freshFilm;
+  std::thread([&] { freshTidy = render(tidy, photos); }).join();
+  std::thread([&] { freshDefects = render(defects, photos); }).join();
+  std::thread([&] { freshFilm = render(film, strip); }).join();
+
+  EXPECT_EQ(freshDefects, render(defects, photos));
+  EXPECT_EQ(freshFilm, render(film, strip));
+  EXPECT_EQ(freshTidy, render(tidy, photos));
+  // Bottom row first, then two renders row by row in turn.
+  ImageRenderer up(tidy, photos), turn(defects, photos);
+  const std::size_t bytes = up.rowBytes();
+  std::vector<std::uint8_t> upwards(freshTidy.size()), tidyInTurn(freshTidy.size()), defectsInTurn(freshDefects.size());
+  for (int row = up.rows() - 1; row >= 0; --row) up.renderRow(row, upwards.data() + bytes * static_cast<std::size_t>(row));
+  EXPECT_EQ(freshTidy, upwards);
+  for (int row = 0; row < up.rows(); ++row) {
+    up.renderRow(row, tidyInTurn.data() + bytes * static_cast<std::size_t>(row));
+    turn.renderRow(row, defectsInTurn.data() + bytes * static_cast<std::size_t>(row));
+  }
+  EXPECT_EQ(freshTidy, tidyInTurn);
+  EXPECT_EQ(freshDefects, defectsInTurn);
+  // A point drawn alone, on a thread of its own, is the same point of the whole render: nothing
+  // kept from an earlier point of another line, column or cell takes the place of its own.
+  for (const auto& [scene, whole] : {std::pair{&tidy, &freshTidy}, std::pair{&defects, &freshDefects}}) {
+    for (int y = 3; y < photos.height; y += 23) {
+      for (int x = 5; x < photos.width; x += 19) {
+        std::vector<std::uint8_t> alone;
+        std::thread([&] { alone = render(*scene, renderSpec(60, x, y, 1, 1, ColourMode::Colour, 16)); }).join();
+        ASSERT_EQ(0, std::memcmp(alone.data(), whole->data() + bytes * static_cast<std::size_t>(y) + 6 * static_cast<std::size_t>(x), 6))
+            << "at " << x << "," << y;
+      }
+    }
   }
 }
 
