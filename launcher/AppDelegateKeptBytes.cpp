@@ -19,7 +19,7 @@
 #include "foundation/NoReplaceRename.h"
 #include "foundation/RunLoop.h"
 #include "foundation/RunTempFolder.h"
-#include "foundation/WorkingFileRemoval.h"
+#include "foundation/WorkingFileNames.h"
 #include "imageio/AtomicFile.h"
 #include "imageio/FailedWorkingFiles.h"
 #include "launcher/AppDelegate.h"

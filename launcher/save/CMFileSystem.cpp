@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "foundation/FileCalls.h"
-#include "foundation/WorkingFileRemoval.h"
+#include "foundation/WorkingFileNames.h"
 #include "foundation/RunTempFolder.h"
 #include "imageio/AtomicFile.h"
 #include "imageio/FailedWorkingFiles.h"

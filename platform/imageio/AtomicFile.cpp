@@ -19,6 +19,7 @@
 
 #include "foundation/RunTempFolder.h"
 #include "foundation/FileCalls.h"
+#include "foundation/WorkingFileNames.h"
 #include "imageio/FailedWorkingFiles.h"
 #include "imageio/NoReplacePlacing.h"
 #include "imageio/WorkingNames.h"
@@ -249,7 +250,11 @@ bool placeNewFile(const std::string& from, const std::string& to, const FreeName
 
 bool renameInto(const std::string& from, const std::string& to, bool keepExisting) {
   const bool renamed = fnd::FileCalls::made(fnd::FileCalls::Kind::Rename, to, [&] {
-                         return (keepExisting ? renameOntoFreeName(from, to) : ::rename(from.c_str(), to.c_str()) == 0) ? 0 : -1;
+                         if (keepExisting) return renameOntoFreeName(from, to) ? 0 : -1;
+                         // A working file in the run's folder goes through the folder held.
+                         const int why = fnd::renameWorkingFile(from, to);
+                         errno = why;
+                         return why == 0 ? 0 : -1;
                        }) == 0;
   if (!renamed) {
     const int saved = errno;

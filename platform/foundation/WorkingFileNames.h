@@ -10,4 +10,9 @@ namespace fnd {
 // 0 when the file is gone (or was never there), else the errno of the refusal.
 int removeWorkingFile(const std::string& path);
 
+// Renames the working file `from` onto `to` (the rename's own rule: a name taken is replaced).
+// When both lie right inside the same run folder this program made and still holds, through that
+// folder's descriptor; else by path. 0 when renamed, else the errno of the refusal.
+int renameWorkingFile(const std::string& from, const std::string& to);
+
 }  // namespace fnd

@@ -1,5 +1,6 @@
-// A working file is removed through the run folder held since its making: a folder put under the
-// run folder's path since (another folder moved there) loses nothing, and a folder is never taken.
+// A working file is removed and renamed through the run folder held since its making: a folder put
+// under the run folder's path since (another folder moved there) loses nothing, and a folder is
+// never taken.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,7 +10,7 @@
 
 #include "TestEnvironment.h"
 #include "foundation/RunTempFolder.h"
-#include "foundation/WorkingFileRemoval.h"
+#include "foundation/WorkingFileNames.h"
 
 namespace {
 
@@ -29,6 +30,12 @@ TEST(WorkingFileRemoval, GoesThroughTheHeldRunFolder) {
   EXPECT_EQ(fnd::removeWorkingFile(run + "/PVTO_tmpTF000.TIF"), 0);
   EXPECT_FALSE(fs::exists(moved / "PVTO_tmpTF000.TIF")) << "the working file in the held folder went";
   EXPECT_TRUE(fs::exists(run + "/PVTO_tmpTF000.TIF")) << "the file now under the path stays";
+  // Renamed the same way: inside the folder held, never inside the one under its path.
+  std::ofstream(moved / "PVTO_tmpEX000.jpg") << "working picture";
+  EXPECT_EQ(fnd::renameWorkingFile(run + "/PVTO_tmpEX000.jpg", run + "/PVTO_tmpEX001.jpg"), 0);
+  EXPECT_TRUE(fs::exists(moved / "PVTO_tmpEX001.jpg")) << "renamed in the held folder";
+  EXPECT_FALSE(fs::exists(run + "/PVTO_tmpEX001.jpg")) << "nothing made in the folder under the path";
+  EXPECT_EQ(fnd::renameWorkingFile(run + "/gone.jpg", run + "/next.jpg"), ENOENT);
   fs::remove_all(run);
   fs::rename(moved, run);
   fnd::RunTempFolder::remove();
